@@ -1,0 +1,16 @@
+# Every library the build links. Installed by scripts/install-deps.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network DBus Concurrent Qml Quick QuickControls2 Svg Test)
+find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network Qml)
+qt_standard_project_setup()
+set(CMAKE_AUTORCC ON)
+
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
+find_package(SQLite3 REQUIRED)
+find_package(SQLiteCpp REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-ewmh xcb-icccm xcb-xtest xcb-xinput xcb-keysyms xcb-image)
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+find_package(benchmark QUIET)
