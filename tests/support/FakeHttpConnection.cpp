@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -58,6 +60,9 @@ bool statusAllowsBody(int status)
     return status >= 200 && status != 204 && status != 304;
 }
 
+// How long a refused client may go on sending before the connection is cut.
+constexpr std::chrono::seconds drainTime(2);
+
 // What a client may have sent beyond the request being answered before we stop reading it.
 constexpr qsizetype maxBufferedBytes = FakeHttpRequestParser::maxHeadBytes + FakeHttpRequestParser::maxBodyBytes;
 
@@ -96,7 +101,7 @@ void FakeHttpConnection::shutdown()
 void FakeHttpConnection::readIncoming()
 {
     m_buffer += m_socket->readAll();
-    if (m_phase == Phase::closing) {
+    if (m_phase == Phase::closing || m_phase == Phase::draining) {
         m_buffer.clear();
         return;
     }
@@ -161,6 +166,8 @@ void FakeHttpConnection::timerFired()
     } else if (m_phase == Phase::waitingChunk) {
         m_phase = Phase::sending;
         advance();
+    } else if (m_phase == Phase::draining) {
+        close();
     }
 }
 
@@ -273,7 +280,19 @@ void FakeHttpConnection::refuse(const QByteArray &error)
     m_socket->write("HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: "
                     + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     m_buffer.clear();
-    close();
+    // Closing with unread input would reset the connection, and the client could lose the answer. So end only
+    // our side, and read on until the client closes (or the drain time is up).
+    m_phase = Phase::draining;
+    m_timer.start(drainTime);
+    m_socket->flush();
+    if (m_socket->bytesToWrite() == 0) {
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+        return;
+    }
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_phase == Phase::draining && m_socket->bytesToWrite() == 0)
+            ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    });
 }
 
 void FakeHttpConnection::disconnected()

@@ -32,6 +32,7 @@ private:
         sending,      // writing an answer
         waitingChunk, // an answer waits before its next piece
         stalled,      // an answer holds until released
+        draining,     // a refusal is sent; what the client still sends is read and dropped until it closes
         closing,      // closed or closing; nothing more is read or written
     };
 

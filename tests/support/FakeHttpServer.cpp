@@ -5,11 +5,30 @@
 
 #include <QPointer>
 #include <QTcpSocket>
-#include <QTest>
+#include <QTestEventLoop>
 
 #include <exception>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the event loop until `done()` holds, checking each time `signal` fires.
+template<typename Signal, typename Predicate>
+bool waitUntil(FakeHttpServer *server, Signal signal, Predicate done, std::chrono::milliseconds timeout)
+{
+    if (done())
+        return true;
+    QTestEventLoop loop;
+    QObject::connect(server, signal, &loop, [&loop, &done] {
+        if (done())
+            loop.exitLoop();
+    });
+    loop.enterLoopMSecs(int(timeout.count()));
+    return done();
+}
+
+} // namespace
 
 FakeHttpServer::FakeHttpServer(QObject *parent)
     : QObject(parent)
@@ -95,7 +114,8 @@ RecordedRequest FakeHttpServer::lastRequest() const
 
 bool FakeHttpServer::waitForRequests(qsizetype count, std::chrono::milliseconds timeout)
 {
-    return QTest::qWaitFor([this, count] { return m_requests.size() >= count; }, int(timeout.count()));
+    return waitUntil(this, &FakeHttpServer::requestReceived, [this, count] { return m_requests.size() >= count; },
+                     timeout);
 }
 
 void FakeHttpServer::clearRequests()
@@ -122,13 +142,15 @@ int FakeHttpServer::stalledCount() const
 
 bool FakeHttpServer::waitForStalled(int count, std::chrono::milliseconds timeout)
 {
-    return QTest::qWaitFor([this, count] { return stalledCount() >= count; }, int(timeout.count()));
+    return waitUntil(this, &FakeHttpServer::stalled, [this, count] { return stalledCount() >= count; }, timeout);
 }
 
 void FakeHttpServer::acceptConnections()
 {
     while (m_server.hasPendingConnections()) {
         QTcpSocket *socket = m_server.nextPendingConnection();
+        // Each piece of a stream leaves at once, not when the previous one is acknowledged.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_connections.append(new FakeHttpConnection(socket, m_nextConnectionId++, this));
     }
 }
