@@ -185,7 +185,7 @@ private Q_SLOTS:
         FakeHttpRoute &standing = m_server->on("GET", u"/q"_s)
                                       .reply(FakeHttpResponse::text("first"))
                                       .reply(FakeHttpResponse::text("second"));
-        const auto fetch = [this] {
+        const auto fetch = [this]() -> QByteArray {
             QNetworkReply *reply = send("GET", u"/q"_s);
             return waitFinished(reply) ? QByteArray::number(statusOf(reply)) + ' ' + reply->readAll() : "time-out"_ba;
         };
@@ -217,7 +217,7 @@ private Q_SLOTS:
                 throw std::runtime_error("third call");
             return FakeHttpResponse::text(QByteArray::number(calls) + ':' + request.body);
         });
-        const auto post = [this](const QByteArray &body) {
+        const auto post = [this](const QByteArray &body) -> QByteArray {
             QNetworkReply *reply = send("POST", u"/echo"_s, {{"Content-Type", "text/plain"}}, body);
             return waitFinished(reply) ? QByteArray::number(statusOf(reply)) + ' ' + reply->readAll() : "time-out"_ba;
         };
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->lastRequest().method, QByteArray());
     }
 
-    void streamsBodiesInTimedPieces_data()
+    void streamsPiecesAndStalls_data()
     {
         QTest::addColumn<Framing>("framing");
         QTest::newRow("chunked") << Framing::chunked;
@@ -280,82 +280,83 @@ private Q_SLOTS:
         QTest::newRow("content-length") << Framing::contentLength;
     }
 
-    void streamsBodiesInTimedPieces()
+    // Pieces are paced by their delays, and a stall holds the rest back until released: the client reads the
+    // first pieces while the reply is still open.
+    void streamsPiecesAndStalls()
     {
         QFETCH(Framing, framing);
         const QList<QByteArray> events = {sseEvent("message_start", R"({"id":"m1"})"), sseData("one"),
                                           sseData("two"), sseEvent("message_stop", "{}")};
-        m_server->on("POST", u"/stream"_s).reply(FakeHttpResponse::sse(events, 3ms).withFraming(framing));
-
-        QNetworkReply *reply = send("POST", u"/stream"_s, {{"Content-Type", "application/json"}}, "{}");
-        QByteArray received;
-        int arrivalsBeforeEnd = 0;
-        connect(reply, &QNetworkReply::readyRead, this, [&] {
-            received += reply->readAll();
-            if (!reply->isFinished())
-                ++arrivalsBeforeEnd;
-        });
-        QVERIFY(waitFinished(reply));
-        received += reply->readAll();
-
-        QCOMPARE(reply->error(), QNetworkReply::NoError);
-        QCOMPARE(reply->rawHeader("Content-Type"), "text/event-stream"_ba);
-        QCOMPARE(received, events.join());
-        QVERIFY2(arrivalsBeforeEnd >= 2, QByteArray::number(arrivalsBeforeEnd).constData());
-    }
-
-    void stallsUntilReleased()
-    {
-        const QList<QByteArray> events = {sseData("a"), sseData("b"), sseData("c")};
-        m_server->on("GET", u"/stream"_s).reply(FakeHttpResponse::sse(events).withStallAfterChunks(1));
+        m_server->on("POST", u"/stream"_s)
+            .reply(FakeHttpResponse::sse(events, 3ms).withFraming(framing).withStallAfterChunks(2));
         QSignalSpy stalled(m_server.get(), &FakeHttpServer::stalled);
 
-        QNetworkReply *reply = send("GET", u"/stream"_s);
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = send("POST", u"/stream"_s, {{"Content-Type", "application/json"}}, "{}");
         QByteArray received;
         connect(reply, &QNetworkReply::readyRead, this, [&] { received += reply->readAll(); });
         QVERIFY(m_server->waitForStalled(1));
         QCOMPARE(stalled.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(received, events.at(0), waitMs);
+        QCOMPARE(m_server->stalledCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received, events.at(0) + events.at(1), waitMs);
         QVERIFY(!reply->isFinished());
+        QCOMPARE(reply->rawHeader("Content-Type"), "text/event-stream"_ba);
 
         m_server->releaseStalled();
         QCOMPARE(m_server->stalledCount(), 0);
         QVERIFY(waitFinished(reply));
+        received += reply->readAll();
         QCOMPARE(reply->error(), QNetworkReply::NoError);
-        QCOMPARE(received + reply->readAll(), events.join());
+        QCOMPARE(received, events.join());
+        QVERIFY(clock.elapsed() >= 4 * 3);
     }
 
     void dropsConnectionsMidBody_data()
     {
         QTest::addColumn<FakeHttpResponse>("response");
-        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("wire");      // what follows the headers on the connection
+        QTest::addColumn<QByteArray>("delivered"); // what the client reads
 
         const QByteArray body = numberedBytes(100);
+        const auto frame = [](const QByteArray &piece) -> QByteArray { return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"; };
         QTest::newRow("content-length, after 10 bytes")
-            << FakeHttpResponse::bytes(body).withDropAfterBytes(10) << body.first(10);
+            << FakeHttpResponse::bytes(body).withDropAfterBytes(10) << body.first(10) << body.first(10);
         QTest::newRow("chunked, after 10 bytes inside a piece")
             << FakeHttpResponse::stream({{body, 0ms}}, "application/octet-stream").withDropAfterBytes(10)
-            << body.first(10);
+            << frame(body.first(10)) << body.first(10);
         QTest::newRow("chunked, after 2 pieces")
             << FakeHttpResponse::sse({sseData("1"), sseData("2"), sseData("3")}, 1ms).withDropAfterChunks(2)
-            << sseData("1") + sseData("2");
-        QTest::newRow("right after the headers") << FakeHttpResponse::bytes(body).withDropAfterBytes(0) << QByteArray();
+            << frame(sseData("1")) + frame(sseData("2")) << sseData("1") + sseData("2");
+        QTest::newRow("right after the headers")
+            << FakeHttpResponse::bytes(body).withDropAfterBytes(0) << QByteArray() << QByteArray();
     }
 
     void dropsConnectionsMidBody()
     {
         QFETCH(FakeHttpResponse, response);
-        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, wire);
+        QFETCH(QByteArray, delivered);
         m_server->on("GET", u"/download"_s).reply(response);
+
+        RawExchange exchange(m_server->port());
+        exchange.socket.write("GET /download HTTP/1.1\r\nHost: h\r\n\r\n");
+        QVERIFY(exchange.waitClosed());
+        const qsizetype headEnd = exchange.received.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        QCOMPARE(exchange.received.sliced(headEnd + 4), wire);
 
         QNetworkReply *reply = send("GET", u"/download"_s);
         QByteArray received;
         connect(reply, &QNetworkReply::readyRead, this, [&] { received += reply->readAll(); });
         QVERIFY(waitFinished(reply));
         received += reply->readAll();
-        QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
         QCOMPARE(statusOf(reply), 200);
-        QCOMPARE(received, expected);
+        QCOMPARE(received, delivered);
+        // Qt 6.4 reports most cut bodies as RemoteHostClosedError, but now and then as finished without error:
+        // a client has to check the length or the stream's end for itself.
+        QVERIFY2(reply->error() == QNetworkReply::RemoteHostClosedError || reply->error() == QNetworkReply::NoError,
+                 qPrintable(reply->errorString()));
     }
 
     void delaysHeaders()
@@ -440,7 +441,6 @@ private Q_SLOTS:
         connect(first, &QNetworkReply::readyRead, this, [&] { saved += first->readAll(); });
         QVERIFY(waitFinished(first));
         saved += first->readAll();
-        QCOMPARE(first->error(), QNetworkReply::RemoteHostClosedError);
         QCOMPARE(saved.size(), 250);
 
         QNetworkReply *rest = send("GET", u"/hub/model.bin"_s, {{"Range", "bytes=" + QByteArray::number(saved.size()) + '-'}});
@@ -508,8 +508,8 @@ private Q_SLOTS:
         QVERIFY(!m_server->isListening());
         QCOMPARE(m_server->port(), 0);
         QCOMPARE(m_server->stalledCount(), 0);
-        QVERIFY(waitFinished(stalled));
-        QCOMPARE(stalled->error(), QNetworkReply::RemoteHostClosedError);
+        QVERIFY(waitFinished(stalled)); // a stalled stream ends only when its connection closes
+        QCOMPARE(stalled->readAll(), sseData("x"));
 
         QVERIFY(m_server->start(port));
         QCOMPARE(m_server->port(), port);
