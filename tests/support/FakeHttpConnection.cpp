@@ -13,42 +13,72 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Content Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 529: return "Overloaded";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 413:
+        return "Content Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 529:
+        return "Overloaded";
+    default:
+        return "Status";
     }
 }
 
 bool isServerHeader(QByteArrayView name)
 {
-    for (QByteArrayView own : {"Content-Length", "Transfer-Encoding", "Connection"}) {
+    for (QByteArrayView own : { "Content-Length", "Transfer-Encoding", "Connection" }) {
         if (name.compare(own, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -145,8 +175,8 @@ void FakeHttpConnection::startAnswer(FakeHttpResponse response, bool headOnly, b
 {
     m_response = std::move(response);
     m_hasBody = !headOnly && statusAllowsBody(m_response.status);
-    m_keepAlive = keepAlive && !m_response.closeConnection
-        && m_response.framing != FakeHttpResponse::Framing::closeDelimited;
+    m_keepAlive
+        = keepAlive && !m_response.closeConnection && m_response.framing != FakeHttpResponse::Framing::closeDelimited;
     m_nextChunk = 0;
     m_bytesSent = 0;
     m_stallPassed = false;
@@ -278,7 +308,7 @@ void FakeHttpConnection::refuse(const QByteArray &error)
 {
     const QByteArray body = "malformed request: " + error + '\n';
     m_socket->write("HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: "
-                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     m_buffer.clear();
     // Closing with unread input would reset the connection, and the client could lose the answer. So end only
     // our side, and read on until the client closes (or the drain time is up).

@@ -27,13 +27,13 @@ public:
 
 private:
     enum class Phase {
-        idle,         // waiting for (the rest of) a request
+        idle, // waiting for (the rest of) a request
         delayingHead, // an answer waits before its status line
-        sending,      // writing an answer
+        sending, // writing an answer
         waitingChunk, // an answer waits before its next piece
-        stalled,      // an answer holds until released
-        draining,     // a refusal is sent; what the client still sends is read and dropped until it closes
-        closing,      // closed or closing; nothing more is read or written
+        stalled, // an answer holds until released
+        draining, // a refusal is sent; what the client still sends is read and dropped until it closes
+        closing, // closed or closing; nothing more is read or written
     };
 
     void readIncoming();

@@ -43,7 +43,7 @@ RangeKind parseRange(QByteArrayView header, qint64 size, ByteRange &range)
             return RangeKind::ignore;
         if (*suffix == 0 || size == 0)
             return RangeKind::unsatisfiable;
-        range = {std::max<qint64>(0, size - *suffix), size - 1};
+        range = { std::max<qint64>(0, size - *suffix), size - 1 };
         return RangeKind::satisfiable;
     }
     const std::optional<qint64> first = parseDecimal(firstText);
@@ -52,7 +52,7 @@ RangeKind parseRange(QByteArrayView header, qint64 size, ByteRange &range)
         return RangeKind::ignore;
     if (*first >= size)
         return RangeKind::unsatisfiable;
-    range = {*first, std::min(*last, size - 1)};
+    range = { *first, std::min(*last, size - 1) };
     return RangeKind::satisfiable;
 }
 
@@ -65,7 +65,7 @@ QList<FakeHttpResponse::Chunk> slice(const QList<FakeHttpResponse::Chunk> &chunk
         const qint64 begin = std::max(at, range.first);
         const qint64 end = std::min(at + chunk.data.size(), range.last + 1);
         if (begin < end)
-            out.append({chunk.data.mid(begin - at, end - begin), chunk.delay});
+            out.append({ chunk.data.mid(begin - at, end - begin), chunk.delay });
         at += chunk.data.size();
     }
     return out;
@@ -101,7 +101,7 @@ FakeHttpResponse applyRangeRequest(FakeHttpResponse response, const RecordedRequ
         refusal.headers.removeIf([](const auto &header) {
             return QByteArrayView(header.first).compare("Content-Type", Qt::CaseInsensitive) == 0;
         });
-        refusal.headers.append({"Content-Range", "bytes */" + QByteArray::number(size)});
+        refusal.headers.append({ "Content-Range", "bytes */" + QByteArray::number(size) });
         refusal.headerDelay = response.headerDelay;
         refusal.closeConnection = response.closeConnection;
         return refusal;
@@ -112,6 +112,7 @@ FakeHttpResponse applyRangeRequest(FakeHttpResponse response, const RecordedRequ
     response.status = 206;
     response.reason.clear();
     response.chunks = slice(response.chunks, range);
-    return response.withHeader("Content-Range", "bytes " + QByteArray::number(range.first) + '-'
-                                                    + QByteArray::number(range.last) + '/' + QByteArray::number(size));
+    return response.withHeader("Content-Range",
+        "bytes " + QByteArray::number(range.first) + '-' + QByteArray::number(range.last) + '/'
+            + QByteArray::number(size));
 }

@@ -176,7 +176,8 @@ Result parse(const QByteArray &buffer)
         start += 2;
 
     const qsizetype lineEnd = buffer.indexOf("\r\n", start);
-    const QByteArrayView lineSoFar = QByteArrayView(buffer).sliced(start, (lineEnd < 0 ? buffer.size() : lineEnd) - start);
+    const QByteArrayView lineSoFar
+        = QByteArrayView(buffer).sliced(start, (lineEnd < 0 ? buffer.size() : lineEnd) - start);
     if (!isPlausibleRequestLine(lineSoFar))
         return malformed("bad request line");
     if (lineEnd < 0)
@@ -222,7 +223,7 @@ Result parse(const QByteArray &buffer)
                 if (c == '\r' || c == '\n' || c == '\0')
                     return malformed("bad header value");
             }
-            request.headers.append({line.first(colon), value});
+            request.headers.append({ line.first(colon), value });
         }
     }
 

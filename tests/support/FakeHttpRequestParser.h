@@ -15,9 +15,9 @@ inline constexpr qsizetype maxBodyBytes = 64 * 1024 * 1024;
 struct Result {
     enum class Status { needMore, complete, malformed };
     Status status = Status::needMore;
-    qsizetype consumed = 0;  ///< bytes of the buffer the request took (complete only)
+    qsizetype consumed = 0; ///< bytes of the buffer the request took (complete only)
     RecordedRequest request; ///< method, target, path, query, version, headers, body (complete only)
-    QByteArray error;        ///< why it is malformed, for the 400 body
+    QByteArray error; ///< why it is malformed, for the 400 body
 };
 
 [[nodiscard]] Result parse(const QByteArray &buffer);

@@ -40,9 +40,9 @@ FakeHttpResponse FakeHttpResponse::bytes(QByteArray body, QByteArray contentType
     FakeHttpResponse response;
     response.status = status;
     if (!contentType.isEmpty())
-        response.headers.append({"Content-Type", std::move(contentType)});
+        response.headers.append({ "Content-Type", std::move(contentType) });
     if (!body.isEmpty())
-        response.chunks.append({std::move(body), {}});
+        response.chunks.append({ std::move(body), {} });
     return response;
 }
 
@@ -65,7 +65,7 @@ FakeHttpResponse FakeHttpResponse::sse(QList<QByteArray> events, std::chrono::mi
 {
     QList<Chunk> chunks;
     for (QByteArray &event : events)
-        chunks.append({std::move(event), gap});
+        chunks.append({ std::move(event), gap });
     return stream(std::move(chunks), "text/event-stream").withHeader("Cache-Control", "no-cache");
 }
 
@@ -79,10 +79,9 @@ FakeHttpResponse FakeHttpResponse::bytesWithRanges(QByteArray body, QByteArray c
 FakeHttpResponse FakeHttpResponse::withHeader(QByteArray name, QByteArray value) const
 {
     FakeHttpResponse copy = *this;
-    copy.headers.removeIf([&name](const auto &header) {
-        return QByteArrayView(header.first).compare(name, Qt::CaseInsensitive) == 0;
-    });
-    copy.headers.append({std::move(name), std::move(value)});
+    copy.headers.removeIf(
+        [&name](const auto &header) { return QByteArrayView(header.first).compare(name, Qt::CaseInsensitive) == 0; });
+    copy.headers.append({ std::move(name), std::move(value) });
     return copy;
 }
 
@@ -142,7 +141,7 @@ FakeHttpResponse FakeHttpResponse::withChunkSize(qsizetype size, std::chrono::mi
     const QByteArray all = body();
     copy.chunks.clear();
     for (qsizetype at = 0; at < all.size(); at += size)
-        copy.chunks.append({all.mid(at, size), delay});
+        copy.chunks.append({ all.mid(at, size), delay });
     return copy;
 }
 

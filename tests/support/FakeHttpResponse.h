@@ -21,8 +21,8 @@
 struct FakeHttpResponse {
     /// How the client learns where the body ends.
     enum class Framing {
-        contentLength,  ///< a Content-Length header; the connection stays open for the next request
-        chunked,        ///< Transfer-Encoding: chunked; the connection stays open
+        contentLength, ///< a Content-Length header; the connection stays open for the next request
+        chunked, ///< Transfer-Encoding: chunked; the connection stays open
         closeDelimited, ///< no length: the server closes the connection after the last byte
     };
 
@@ -30,7 +30,7 @@ struct FakeHttpResponse {
     /// An empty piece only waits.
     struct Chunk {
         QByteArray data;
-        std::chrono::milliseconds delay{0};
+        std::chrono::milliseconds delay { 0 };
     };
 
     int status = 200;
@@ -40,7 +40,7 @@ struct FakeHttpResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QList<Chunk> chunks; ///< the body, in pieces; a plain body is one piece
     Framing framing = Framing::contentLength;
-    std::chrono::milliseconds headerDelay{0}; ///< wait before sending the status line
+    std::chrono::milliseconds headerDelay { 0 }; ///< wait before sending the status line
     /// After this many pieces, send nothing (the connection stays open) until FakeHttpServer::releaseStalled()
     /// or stop(); -1: never. 0 stalls right after the headers.
     int stallAfterChunks = -1;
@@ -61,19 +61,19 @@ struct FakeHttpResponse {
     [[nodiscard]] static FakeHttpResponse json(const QJsonObject &object, int status = 200);
     [[nodiscard]] static FakeHttpResponse json(const QJsonArray &array, int status = 200);
     /// Any body with the given Content-Type (none when `contentType` is empty).
-    [[nodiscard]] static FakeHttpResponse bytes(QByteArray body, QByteArray contentType = "application/octet-stream",
-                                                int status = 200);
+    [[nodiscard]] static FakeHttpResponse bytes(
+        QByteArray body, QByteArray contentType = "application/octet-stream", int status = 200);
     /// An answer with no body (e.g. 204, 401, 500).
     [[nodiscard]] static FakeHttpResponse empty(int status);
     /// A body streamed in pieces, chunked unless another framing is given.
-    [[nodiscard]] static FakeHttpResponse stream(QList<Chunk> chunks, QByteArray contentType,
-                                                 Framing framing = Framing::chunked);
+    [[nodiscard]] static FakeHttpResponse stream(
+        QList<Chunk> chunks, QByteArray contentType, Framing framing = Framing::chunked);
     /// Server-sent events: text/event-stream, chunked, one piece per entry of `events`, each sent `gap`
     /// after the previous one. Build the entries with sseEvent() and sseData().
     [[nodiscard]] static FakeHttpResponse sse(QList<QByteArray> events, std::chrono::milliseconds gap = {});
     /// A download that honours Range requests (see `servesRanges`).
-    [[nodiscard]] static FakeHttpResponse bytesWithRanges(QByteArray body,
-                                                          QByteArray contentType = "application/octet-stream");
+    [[nodiscard]] static FakeHttpResponse bytesWithRanges(
+        QByteArray body, QByteArray contentType = "application/octet-stream");
 
     /// Sets a header, replacing one of the same name (case-insensitive).
     [[nodiscard]] FakeHttpResponse withHeader(QByteArray name, QByteArray value) const;

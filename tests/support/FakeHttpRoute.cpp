@@ -34,7 +34,7 @@ FakeHttpRoute &FakeHttpRoute::once()
 
 FakeHttpRoute &FakeHttpRoute::withQueryItem(QString key, QString value)
 {
-    m_queryItems.append({std::move(key), std::move(value)});
+    m_queryItems.append({ std::move(key), std::move(value) });
     return *this;
 }
 

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Runs the event loop until `done()` holds, checking each time `signal` fires.
-template<typename Signal, typename Predicate>
+template <typename Signal, typename Predicate>
 bool waitUntil(FakeHttpServer *server, Signal signal, Predicate done, std::chrono::milliseconds timeout)
 {
     if (done())
@@ -80,14 +80,14 @@ QUrl FakeHttpServer::url(const QString &pathAndQuery) const
 
 FakeHttpRoute &FakeHttpServer::on(QByteArray method, QString path)
 {
-    return addRoute(std::make_unique<Route>(std::move(method), Route::PathMatch::exact, std::move(path),
-                                            QRegularExpression()));
+    return addRoute(
+        std::make_unique<Route>(std::move(method), Route::PathMatch::exact, std::move(path), QRegularExpression()));
 }
 
 FakeHttpRoute &FakeHttpServer::onPrefix(QByteArray method, QString prefix)
 {
-    return addRoute(std::make_unique<Route>(std::move(method), Route::PathMatch::prefix, std::move(prefix),
-                                            QRegularExpression()));
+    return addRoute(
+        std::make_unique<Route>(std::move(method), Route::PathMatch::prefix, std::move(prefix), QRegularExpression()));
 }
 
 FakeHttpRoute &FakeHttpServer::onRegex(QByteArray method, QRegularExpression pattern)
@@ -114,8 +114,8 @@ RecordedRequest FakeHttpServer::lastRequest() const
 
 bool FakeHttpServer::waitForRequests(qsizetype count, std::chrono::milliseconds timeout)
 {
-    return waitUntil(this, &FakeHttpServer::requestReceived, [this, count] { return m_requests.size() >= count; },
-                     timeout);
+    return waitUntil(
+        this, &FakeHttpServer::requestReceived, [this, count] { return m_requests.size() >= count; }, timeout);
 }
 
 void FakeHttpServer::clearRequests()
@@ -137,12 +137,13 @@ void FakeHttpServer::releaseStalled()
 int FakeHttpServer::stalledCount() const
 {
     return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
-                             [](const FakeHttpConnection *connection) { return connection->isStalled(); }));
+        [](const FakeHttpConnection *connection) { return connection->isStalled(); }));
 }
 
 bool FakeHttpServer::waitForStalled(int count, std::chrono::milliseconds timeout)
 {
-    return waitUntil(this, &FakeHttpServer::stalled, [this, count] { return stalledCount() >= count; }, timeout);
+    return waitUntil(
+        this, &FakeHttpServer::stalled, [this, count] { return stalledCount() >= count; }, timeout);
 }
 
 void FakeHttpServer::acceptConnections()

@@ -26,10 +26,9 @@ class FakeHttpConnection;
 /// @code
 ///   FakeHttpServer server;
 ///   QVERIFY(server.start());
-///   server.on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({sseEvent("ping", "{}"), sseData("[DONE]")}, 2ms));
-///   server.on("GET", u"/v1/models"_s).reply(FakeHttpResponse::json(R"({"data":[]})"));
-///   server.onPrefix("GET", u"/files/"_s).serveBytesWithRanges(modelBytes);
-///   client.setBaseUrl(server.baseUrl());
+///   server.on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({sseEvent("ping", "{}"), sseData("[DONE]")},
+///   2ms)); server.on("GET", u"/v1/models"_s).reply(FakeHttpResponse::json(R"({"data":[]})")); server.onPrefix("GET",
+///   u"/files/"_s).serveBytesWithRanges(modelBytes); client.setBaseUrl(server.baseUrl());
 ///   ...
 ///   QVERIFY(server.waitForRequests(1));
 ///   QCOMPARE(server.lastRequest().header("x-api-key"), "secret"_ba);
@@ -75,8 +74,7 @@ public:
     /// The newest request; an empty one (no method) when there is none.
     [[nodiscard]] RecordedRequest lastRequest() const;
     /// Runs the event loop until `count` requests are recorded; false on time-out.
-    [[nodiscard]] bool waitForRequests(qsizetype count,
-                                       std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    [[nodiscard]] bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void clearRequests();
     /// How many connections were accepted since construction.
     [[nodiscard]] int connectionCount() const { return m_nextConnectionId; }

@@ -1,5 +1,5 @@
-// The fake every network client is tested against: exercised with a real QNetworkAccessManager, and with a
-// raw socket where a client library would never send the bytes.
+// The fake every network client is tested against, exercised with a real QNetworkAccessManager.
+// What it reads and writes byte for byte is checked in fakehttpwiretest.
 #include "support/FakeHttpServer.h"
 
 #include <QElapsedTimer>
@@ -8,7 +8,6 @@
 #include <QNetworkReply>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -44,26 +43,6 @@ QByteArray numberedBytes(int size)
     return bytes;
 }
 
-// A raw client connection: what the server sent, and whether it closed.
-struct RawExchange {
-    QTcpSocket socket;
-    QByteArray received;
-
-    explicit RawExchange(quint16 port)
-    {
-        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
-        socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    [[nodiscard]] bool waitClosed()
-    {
-        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, waitMs);
-    }
-    [[nodiscard]] bool waitResponses(int count)
-    {
-        return QTest::qWaitFor([this, count] { return received.count("HTTP/1.1 ") >= count; }, waitMs);
-    }
-};
-
 } // namespace
 
 class FakeHttpServerTest : public QObject {
@@ -73,8 +52,8 @@ private:
     std::unique_ptr<FakeHttpServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_nam;
 
-    QNetworkReply *send(const QByteArray &method, const QString &path, const Headers &headers = {},
-                        const QByteArray &body = {})
+    QNetworkReply *send(
+        const QByteArray &method, const QString &path, const Headers &headers = {}, const QByteArray &body = {})
     {
         QNetworkRequest request(m_server->url(path));
         request.setTransferTimeout(waitMs);
@@ -133,8 +112,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         m_server->on("GET", u"/v1/models"_s).reply(FakeHttpResponse::text("models"));
         m_server->onPrefix("GET", u"/files/"_s).reply(FakeHttpResponse::text("file"));
-        m_server->onRegex("POST", QRegularExpression(u"/v1/threads/[0-9]+/runs"_s)).reply(FakeHttpResponse::text("run"));
-        m_server->on("GET", u"/search"_s).withQueryItem(u"q"_s, u"hello world"_s).reply(FakeHttpResponse::text("found"));
+        m_server->onRegex("POST", QRegularExpression(u"/v1/threads/[0-9]+/runs"_s))
+            .reply(FakeHttpResponse::text("run"));
+        m_server->on("GET", u"/search"_s)
+            .withQueryItem(u"q"_s, u"hello world"_s)
+            .reply(FakeHttpResponse::text("found"));
         m_server->on("*", u"/any"_s).reply(FakeHttpResponse::text("any"));
 
         QNetworkReply *reply = send(method, target);
@@ -152,14 +134,14 @@ private Q_SLOTS:
     void answersWithScriptedStatusHeadersAndJson()
     {
         m_server->on("POST", u"/v1/messages"_s)
-            .reply(FakeHttpResponse::json(QJsonObject{{u"id"_s, u"msg_1"_s}}, 201)
+            .reply(FakeHttpResponse::json(QJsonObject { { u"id"_s, u"msg_1"_s } }, 201)
                        .withReason("Made")
                        .withHeader("request-id", "req-7")
                        .withHeader("Content-Length", "999")); // the server's own framing wins
         m_server->on("DELETE", u"/v1/messages/1"_s).reply(FakeHttpResponse::empty(204));
         m_server->on("HEAD", u"/v1/messages"_s).reply(FakeHttpResponse::text("twelve bytes"));
 
-        QNetworkReply *created = send("POST", u"/v1/messages"_s, {{"Content-Type", "application/json"}}, "{}");
+        QNetworkReply *created = send("POST", u"/v1/messages"_s, { { "Content-Type", "application/json" } }, "{}");
         QVERIFY(waitFinished(created));
         QCOMPARE(created->error(), QNetworkReply::NoError);
         QCOMPARE(statusOf(created), 201);
@@ -218,7 +200,7 @@ private Q_SLOTS:
             return FakeHttpResponse::text(QByteArray::number(calls) + ':' + request.body);
         });
         const auto post = [this](const QByteArray &body) -> QByteArray {
-            QNetworkReply *reply = send("POST", u"/echo"_s, {{"Content-Type", "text/plain"}}, body);
+            QNetworkReply *reply = send("POST", u"/echo"_s, { { "Content-Type", "text/plain" } }, body);
             return waitFinished(reply) ? QByteArray::number(statusOf(reply)) + ' ' + reply->readAll() : "time-out"_ba;
         };
         QCOMPARE(post("ping"), "200 1:ping"_ba);
@@ -231,10 +213,8 @@ private Q_SLOTS:
     {
         m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json("{}"));
         QSignalSpy received(m_server.get(), &FakeHttpServer::requestReceived);
-        const Headers headers = {{"x-api-key", "sk-test"},
-                                 {"anthropic-version", "2023-06-01"},
-                                 {"Authorization", "Bearer tok"},
-                                 {"Content-Type", "application/json"}};
+        const Headers headers = { { "x-api-key", "sk-test" }, { "anthropic-version", "2023-06-01" },
+            { "Authorization", "Bearer tok" }, { "Content-Type", "application/json" } };
         const QByteArray body = R"({"model":"m","stream":true})";
         QNetworkReply *reply = send("POST", u"/v1/messages?beta=tools%2Cfiles&n=1"_s, headers, body);
         QVERIFY(m_server->waitForRequests(1));
@@ -285,15 +265,15 @@ private Q_SLOTS:
     void streamsPiecesAndStalls()
     {
         QFETCH(Framing, framing);
-        const QList<QByteArray> events = {sseEvent("message_start", R"({"id":"m1"})"), sseData("one"),
-                                          sseData("two"), sseEvent("message_stop", "{}")};
+        const QList<QByteArray> events = { sseEvent("message_start", R"({"id":"m1"})"), sseData("one"), sseData("two"),
+            sseEvent("message_stop", "{}") };
         m_server->on("POST", u"/stream"_s)
             .reply(FakeHttpResponse::sse(events, 3ms).withFraming(framing).withStallAfterChunks(2));
         QSignalSpy stalled(m_server.get(), &FakeHttpServer::stalled);
 
         QElapsedTimer clock;
         clock.start();
-        QNetworkReply *reply = send("POST", u"/stream"_s, {{"Content-Type", "application/json"}}, "{}");
+        QNetworkReply *reply = send("POST", u"/stream"_s, { { "Content-Type", "application/json" } }, "{}");
         QByteArray received;
         connect(reply, &QNetworkReply::readyRead, this, [&] { received += reply->readAll(); });
         QVERIFY(m_server->waitForStalled(1));
@@ -315,36 +295,26 @@ private Q_SLOTS:
     void dropsConnectionsMidBody_data()
     {
         QTest::addColumn<FakeHttpResponse>("response");
-        QTest::addColumn<QByteArray>("wire");      // what follows the headers on the connection
-        QTest::addColumn<QByteArray>("delivered"); // what the client reads
+        QTest::addColumn<QByteArray>("delivered");
 
         const QByteArray body = numberedBytes(100);
-        const auto frame = [](const QByteArray &piece) -> QByteArray { return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"; };
         QTest::newRow("content-length, after 10 bytes")
-            << FakeHttpResponse::bytes(body).withDropAfterBytes(10) << body.first(10) << body.first(10);
+            << FakeHttpResponse::bytes(body).withDropAfterBytes(10) << body.first(10);
         QTest::newRow("chunked, after 10 bytes inside a piece")
-            << FakeHttpResponse::stream({{body, 0ms}}, "application/octet-stream").withDropAfterBytes(10)
-            << frame(body.first(10)) << body.first(10);
+            << FakeHttpResponse::stream({ { body, 0ms } }, "application/octet-stream").withDropAfterBytes(10)
+            << body.first(10);
         QTest::newRow("chunked, after 2 pieces")
-            << FakeHttpResponse::sse({sseData("1"), sseData("2"), sseData("3")}, 1ms).withDropAfterChunks(2)
-            << frame(sseData("1")) + frame(sseData("2")) << sseData("1") + sseData("2");
-        QTest::newRow("right after the headers")
-            << FakeHttpResponse::bytes(body).withDropAfterBytes(0) << QByteArray() << QByteArray();
+            << FakeHttpResponse::sse({ sseData("1"), sseData("2"), sseData("3") }, 1ms).withDropAfterChunks(2)
+            << sseData("1") + sseData("2");
+        QTest::newRow("right after the headers") << FakeHttpResponse::bytes(body).withDropAfterBytes(0) << QByteArray();
     }
 
+    // The bytes on the wire are checked in fakehttpwiretest; here, what a client makes of them.
     void dropsConnectionsMidBody()
     {
         QFETCH(FakeHttpResponse, response);
-        QFETCH(QByteArray, wire);
         QFETCH(QByteArray, delivered);
         m_server->on("GET", u"/download"_s).reply(response);
-
-        RawExchange exchange(m_server->port());
-        exchange.socket.write("GET /download HTTP/1.1\r\nHost: h\r\n\r\n");
-        QVERIFY(exchange.waitClosed());
-        const qsizetype headEnd = exchange.received.indexOf("\r\n\r\n");
-        QVERIFY(headEnd > 0);
-        QCOMPARE(exchange.received.sliced(headEnd + 4), wire);
 
         QNetworkReply *reply = send("GET", u"/download"_s);
         QByteArray received;
@@ -356,7 +326,7 @@ private Q_SLOTS:
         // Qt 6.4 reports most cut bodies as RemoteHostClosedError, but now and then as finished without error:
         // a client has to check the length or the stream's end for itself.
         QVERIFY2(reply->error() == QNetworkReply::RemoteHostClosedError || reply->error() == QNetworkReply::NoError,
-                 qPrintable(reply->errorString()));
+            qPrintable(reply->errorString()));
     }
 
     void delaysHeaders()
@@ -389,19 +359,22 @@ private Q_SLOTS:
 
         const QByteArray all = numberedBytes(100);
         QTest::newRow("no range") << QByteArray() << QByteArray() << 200 << all << QByteArray();
-        QTest::newRow("closed range") << "bytes=10-19"_ba << QByteArray() << 206 << all.mid(10, 10) << "bytes 10-19/100"_ba;
+        QTest::newRow("closed range") << "bytes=10-19"_ba << QByteArray() << 206 << all.mid(10, 10)
+                                      << "bytes 10-19/100"_ba;
         QTest::newRow("open range") << "bytes=90-"_ba << QByteArray() << 206 << all.mid(90) << "bytes 90-99/100"_ba;
         QTest::newRow("suffix range") << "bytes=-5"_ba << QByteArray() << 206 << all.mid(95) << "bytes 95-99/100"_ba;
         QTest::newRow("end past the size is cut")
             << "bytes=95-500"_ba << QByteArray() << 206 << all.mid(95) << "bytes 95-99/100"_ba;
-        QTest::newRow("start past the end") << "bytes=100-"_ba << QByteArray() << 416 << QByteArray() << "bytes */100"_ba;
+        QTest::newRow("start past the end")
+            << "bytes=100-"_ba << QByteArray() << 416 << QByteArray() << "bytes */100"_ba;
         QTest::newRow("empty suffix") << "bytes=-0"_ba << QByteArray() << 416 << QByteArray() << "bytes */100"_ba;
         QTest::newRow("reversed range is ignored") << "bytes=5-2"_ba << QByteArray() << 200 << all << QByteArray();
         QTest::newRow("several ranges: whole body") << "bytes=0-1,5-6"_ba << QByteArray() << 200 << all << QByteArray();
         QTest::newRow("other unit is ignored") << "items=0-5"_ba << QByteArray() << 200 << all << QByteArray();
-        QTest::newRow("If-Range names this body")
-            << "bytes=98-"_ba << "\"v2\""_ba << 206 << all.mid(98) << "bytes 98-99/100"_ba;
-        QTest::newRow("If-Range names an older body") << "bytes=98-"_ba << "\"v1\""_ba << 200 << all << QByteArray();
+        QTest::newRow("If-Range names this body") << "bytes=98-"_ba
+                                                  << "\"v2\""_ba << 206 << all.mid(98) << "bytes 98-99/100"_ba;
+        QTest::newRow("If-Range names an older body") << "bytes=98-"_ba
+                                                      << "\"v1\""_ba << 200 << all << QByteArray();
     }
 
     void servesRanges()
@@ -417,9 +390,9 @@ private Q_SLOTS:
 
         Headers headers;
         if (!range.isEmpty())
-            headers.append({"Range", range});
+            headers.append({ "Range", range });
         if (!ifRange.isEmpty())
-            headers.append({"If-Range", ifRange});
+            headers.append({ "If-Range", ifRange });
         QNetworkReply *reply = send("GET", u"/model.gguf"_s, headers);
         QVERIFY(waitFinished(reply));
         QCOMPARE(statusOf(reply), status);
@@ -443,7 +416,8 @@ private Q_SLOTS:
         saved += first->readAll();
         QCOMPARE(saved.size(), 250);
 
-        QNetworkReply *rest = send("GET", u"/hub/model.bin"_s, {{"Range", "bytes=" + QByteArray::number(saved.size()) + '-'}});
+        QNetworkReply *rest
+            = send("GET", u"/hub/model.bin"_s, { { "Range", "bytes=" + QByteArray::number(saved.size()) + '-' } });
         QVERIFY(waitFinished(rest));
         QCOMPARE(statusOf(rest), 206);
         QCOMPARE(saved + rest->readAll(), model);
@@ -453,9 +427,10 @@ private Q_SLOTS:
     {
         m_server->on("GET", u"/ping"_s).reply(FakeHttpResponse::text("pong"));
         m_server->on("GET", u"/bye"_s).reply(FakeHttpResponse::text("bye").withConnectionClose());
-        m_server->on("GET", u"/chunked"_s).reply(FakeHttpResponse::stream({{"a", 0ms}, {"b", 0ms}}, "text/plain"));
+        m_server->on("GET", u"/chunked"_s)
+            .reply(FakeHttpResponse::stream({ { "a", 0ms }, { "b", 0ms } }, "text/plain"));
 
-        for (const QString &path : {u"/ping"_s, u"/chunked"_s, u"/ping"_s, u"/bye"_s, u"/ping"_s}) {
+        for (const QString &path : { u"/ping"_s, u"/chunked"_s, u"/ping"_s, u"/bye"_s, u"/ping"_s }) {
             QNetworkReply *reply = send("GET", path);
             QVERIFY(waitFinished(reply));
             QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -471,7 +446,7 @@ private Q_SLOTS:
     void servesConcurrentConnections()
     {
         m_server->onPrefix("GET", u"/stream/"_s)
-            .reply(FakeHttpResponse::sse({sseData("x"), sseData("y")}).withStallAfterChunks(1));
+            .reply(FakeHttpResponse::sse({ sseData("x"), sseData("y") }).withStallAfterChunks(1));
         QList<QNetworkReply *> replies;
         for (int i = 0; i < 3; ++i)
             replies.append(send("GET", u"/stream/%1"_s.arg(i)));
@@ -491,7 +466,8 @@ private Q_SLOTS:
 
     void stopClosesEveryConnectionAndRestartsOnItsPort()
     {
-        m_server->on("GET", u"/stream"_s).reply(FakeHttpResponse::sse({sseData("x"), sseData("y")}).withStallAfterChunks(1));
+        m_server->on("GET", u"/stream"_s)
+            .reply(FakeHttpResponse::sse({ sseData("x"), sseData("y") }).withStallAfterChunks(1));
         m_server->on("GET", u"/ping"_s).reply(FakeHttpResponse::text("pong"));
         const quint16 port = m_server->port();
         QVERIFY(port != 0);
@@ -519,121 +495,12 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 3);
     }
 
-    void refusesMalformedRequests_data()
-    {
-        QTest::addColumn<QByteArray>("raw");
-        QTest::newRow("binary garbage") << "\x00\x01\x02\xff\xfe garbage"_ba;
-        QTest::newRow("no version") << "GET /\r\n\r\n"_ba;
-        QTest::newRow("HTTP/2 preface") << "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n"_ba;
-        QTest::newRow("relative target") << "GET index.html HTTP/1.1\r\n\r\n"_ba;
-        QTest::newRow("bare LF line ends") << "GET / HTTP/1.1\nHost: x\n\n"_ba;
-        QTest::newRow("bare LF between headers") << "GET / HTTP/1.1\r\nA: 1\nB: 2\r\n\r\n"_ba;
-        QTest::newRow("header without colon") << "GET / HTTP/1.1\r\nHost x\r\n\r\n"_ba;
-        QTest::newRow("space before colon") << "GET / HTTP/1.1\r\nHost : x\r\n\r\n"_ba;
-        QTest::newRow("folded header") << "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n"_ba;
-        QTest::newRow("negative length") << "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n"_ba;
-        QTest::newRow("conflicting lengths") << "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"_ba;
-        QTest::newRow("length and chunked")
-            << "POST / HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"_ba;
-        QTest::newRow("unknown transfer coding") << "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n"_ba;
-        QTest::newRow("bad chunk size") << "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"_ba;
-        QTest::newRow("chunk longer than its size")
-            << "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n"_ba;
-        QTest::newRow("huge header section")
-            << "GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n";
-        QTest::newRow("endless request line") << "GET /" + QByteArray(70 * 1024, 'x');
-        QTest::newRow("body over the cap") << "POST / HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n"_ba;
-    }
-
-    void refusesMalformedRequests()
-    {
-        QFETCH(QByteArray, raw);
-        m_server->onPrefix("*", u"/"_s).reply(FakeHttpResponse::text("ok"));
-
-        RawExchange exchange(m_server->port());
-        exchange.socket.write(raw);
-        QVERIFY(exchange.waitClosed());
-        QVERIFY2(exchange.received.startsWith("HTTP/1.1 400 Bad Request\r\n"), exchange.received.constData());
-        QVERIFY(exchange.received.contains("Connection: close\r\n"));
-        QVERIFY(m_server->requests().isEmpty());
-
-        QNetworkReply *reply = send("GET", u"/after"_s);
-        QVERIFY(waitFinished(reply));
-        QCOMPARE(reply->readAll(), "ok"_ba);
-    }
-
-    void readsRawRequests_data()
-    {
-        QTest::addColumn<QByteArray>("raw");
-        QTest::addColumn<QByteArray>("rest"); // sent once the server has the connection
-        QTest::addColumn<QStringList>("paths");
-        QTest::addColumn<QList<QByteArray>>("bodies");
-        QTest::addColumn<bool>("closes");
-
-        QTest::newRow("chunked body with extension and trailer")
-            << "POST /up HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
-               "5;name=x\r\nhello\r\n6\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n"_ba << QByteArray()
-            << QStringList{u"/up"_s} << QList<QByteArray>{"hello world"} << false;
-        QTest::newRow("body split across writes is awaited")
-            << "POST /up HTTP/1.1\r\nContent-Length: 4\r\n\r\nab"_ba << "cd"_ba << QStringList{u"/up"_s} << QList<QByteArray>{"abcd"}
-            << false;
-        QTest::newRow("empty lines before the request")
-            << "\r\n\r\nGET /a HTTP/1.1\r\n\r\n"_ba << QByteArray() << QStringList{u"/a"_s} << QList<QByteArray>{""} << false;
-        QTest::newRow("absolute-form target")
-            << "GET http://127.0.0.1/a/b?x=1 HTTP/1.1\r\n\r\n"_ba << QByteArray() << QStringList{u"/a/b"_s} << QList<QByteArray>{""}
-            << false;
-        QTest::newRow("pipelined requests, answered in turn")
-            << "GET /1 HTTP/1.1\r\n\r\nPOST /2 HTTP/1.1\r\nContent-Length: 2\r\n\r\nhiGET /3 HTTP/1.1\r\n\r\n"_ba << QByteArray()
-            << QStringList{u"/1"_s, u"/2"_s, u"/3"_s} << QList<QByteArray>{"", "hi", ""} << false;
-        QTest::newRow("HTTP/1.0 closes after its answer")
-            << "GET /old HTTP/1.0\r\n\r\n"_ba << QByteArray() << QStringList{u"/old"_s} << QList<QByteArray>{""} << true;
-        QTest::newRow("Connection: close is honoured")
-            << "GET /c HTTP/1.1\r\nConnection: close\r\n\r\n"_ba << QByteArray() << QStringList{u"/c"_s} << QList<QByteArray>{""} << true;
-    }
-
-    void readsRawRequests()
-    {
-        QFETCH(QByteArray, raw);
-        QFETCH(QByteArray, rest);
-        QFETCH(QStringList, paths);
-        QFETCH(QList<QByteArray>, bodies);
-        QFETCH(bool, closes);
-        m_server->onPrefix("*", u"/"_s).reply([](const RecordedRequest &request) {
-            return FakeHttpResponse::text(request.path.toUtf8());
-        });
-
-        RawExchange exchange(m_server->port());
-        exchange.socket.write(raw);
-        if (!rest.isEmpty()) {
-            QVERIFY(QTest::qWaitFor([this] { return m_server->connectionCount() == 1; }, waitMs));
-            QCoreApplication::processEvents();
-            QVERIFY(m_server->requests().isEmpty());
-            exchange.socket.write(rest);
-        }
-        QVERIFY(m_server->waitForRequests(paths.size()));
-        QVERIFY(exchange.waitResponses(int(paths.size())));
-        QCOMPARE(m_server->requests().size(), paths.size());
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            QCOMPARE(m_server->requests().at(i).path, paths.at(i));
-            QCOMPARE(m_server->requests().at(i).body, bodies.at(i));
-        }
-        // Answers come back in request order.
-        qsizetype at = 0;
-        for (const QString &path : std::as_const(paths)) {
-            at = exchange.received.indexOf(QByteArray("\r\n\r\n" + path.toUtf8()), at);
-            QVERIFY2(at >= 0, exchange.received.constData());
-        }
-        if (closes)
-            QVERIFY(exchange.waitClosed());
-        else
-            QCOMPARE(exchange.socket.state(), QAbstractSocket::ConnectedState);
-    }
-
     void buildsServerSentEvents_data()
     {
         QTest::addColumn<QByteArray>("built");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("named event") << sseEvent("message_start", R"({"a":1})") << "event: message_start\ndata: {\"a\":1}\n\n"_ba;
+        QTest::newRow("named event") << sseEvent("message_start", R"({"a":1})")
+                                     << "event: message_start\ndata: {\"a\":1}\n\n"_ba;
         QTest::newRow("data only") << sseData("[DONE]") << "data: [DONE]\n\n"_ba;
         QTest::newRow("a data line per line") << sseData("a\nb") << "data: a\ndata: b\n\n"_ba;
         QTest::newRow("empty data") << sseEvent("ping", "") << "event: ping\ndata: \n\n"_ba;
