@@ -45,8 +45,12 @@ struct FakeHttpResponse {
     /// or stop(); -1: never. 0 stalls right after the headers.
     int stallAfterChunks = -1;
     /// Close the connection (without ending the body) once this many pieces are sent; -1: never.
+    /// Under closeDelimited framing a drop reads as a normal end. Note: QNetworkAccessManager (Qt 6.4) reports
+    /// most cut bodies as RemoteHostClosedError but now and then as a normal finish, so a client must check the
+    /// length or the stream's closing event itself, and a test should assert on what the client makes of it.
     int dropAfterChunks = -1;
     /// Close the connection (without ending the body) once this many body bytes are sent; -1: never.
+    /// A piece is cut to fit; 0 closes right after the headers.
     qsizetype dropAfterBytes = -1;
     bool closeConnection = false; ///< close after this answer even when the client keeps connections alive
     /// Answer a GET or HEAD with a Range header from the body: 206 with Content-Range, 416 when the range
