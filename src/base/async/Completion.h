@@ -31,14 +31,16 @@ void wakeWaiter(std::coroutine_handle<> handle, QObject *anchor, Wake wake);
 /// @brief A value (or error) set once from any thread and awaited by coroutines, each of which
 /// resumes on its own thread. Later settle calls are ignored. Hold it in a shared_ptr: whoever
 /// settles it must keep it alive for the call.
-template <typename T>
-class Completion {
+template <typename T> class Completion {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
     class Awaiter {
     public:
-        explicit Awaiter(Completion &completion) : m_completion(completion) {}
+        explicit Awaiter(Completion &completion)
+            : m_completion(completion)
+        {
+        }
         [[nodiscard]] bool await_ready() const { return m_completion.isDone(); }
         bool await_suspend(std::coroutine_handle<> handle) { return m_completion.addWaiter(handle); }
         T await_resume() { return m_completion.result(); }
@@ -81,7 +83,7 @@ private:
         std::lock_guard lock(m_mutex);
         if (m_done)
             return false;
-        m_waiters.push_back({handle, makeAnchor()});
+        m_waiters.push_back({ handle, makeAnchor() });
         return true;
     }
 

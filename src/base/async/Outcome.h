@@ -12,8 +12,7 @@
 ///
 /// Reads like std::optional (has_value, operator bool, *, ->, value()) and keeps the error;
 /// value() rethrows it. A default-constructed Outcome holds neither.
-template <typename T>
-class Outcome {
+template <typename T> class Outcome {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
@@ -75,8 +74,7 @@ private:
 
 /// Awaits `task` and captures what it returns or throws. Also the way to drive a task that may
 /// throw with QCoro::waitFor, which would otherwise never return.
-template <typename T>
-QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
+template <typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
 {
     try {
         if constexpr (std::is_void_v<T>) {

@@ -37,5 +37,8 @@ public:
 
 private:
     struct State;
+    static QCoro::Task<void> runBody(std::shared_ptr<State> state, Body body);
+    static QCoro::Task<void> awaitEnd(std::shared_ptr<State> state);
+
     std::shared_ptr<State> m_state;
 };
