@@ -38,7 +38,8 @@ struct Endpoints
     [[nodiscard]] static Endpoints &shared();
     static void setShared(const Endpoints &table);
 
-    /// `base` with `path` appended after exactly one "/" (keeps the base's own path, query dropped).
+    /// `base` with `path` appended after exactly one "/", keeping the base's own path and dropping its
+    /// query. `path` is a path only (percent-encoded parts stay as they are); add a query afterwards.
     [[nodiscard]] static QUrl appending(const QUrl &base, QStringView path);
 
     class ScopedOverride;
