@@ -10,12 +10,29 @@
 
 namespace {
 
+// The text with every lone surrogate replaced by U+FFFD (Qt's UTF-8 encoder would write "?").
+QString wellFormed(QStringView text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool paired = c.isHighSurrogate() ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                                                : !c.isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
+        if (paired)
+            continue;
+        if (result.isNull())
+            result = text.toString();
+        result[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return result.isNull() ? text.toString() : result;
+}
+
 void writeString(QByteArray &out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    // Lone surrogates become U+FFFD; everything outside the escapes is copied as UTF-8.
-    const QByteArray utf8 = text.toUtf8();
+    // Everything outside the escapes is copied as UTF-8.
+    const QByteArray utf8 = wellFormed(text).toUtf8();
     for (const char byte : utf8) {
         const auto c = static_cast<unsigned char>(byte);
         switch (c) {

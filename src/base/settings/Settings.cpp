@@ -4,7 +4,9 @@
 #include "base/settings/SettingsJsonFormat.h"
 #include "base/settings/SettingsKeys.h"
 
+#include <QDir>
 #include <QMutexLocker>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <limits>
@@ -13,15 +15,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<QSettings> userStorage()
-{
-    return std::make_unique<QSettings>(SettingsJsonFormat::format(), QSettings::UserScope, u"tamsorvell"_s,
-                                       u"pravel"_s);
-}
-
 std::unique_ptr<QSettings> fileStorage(const QString &path)
 {
     return std::make_unique<QSettings>(path, SettingsJsonFormat::format());
+}
+
+// The place QSettings gives organization "tamsorvell", application "pravel" in the user scope,
+// taken from QStandardPaths so that its test mode keeps tests away from the user's file.
+std::unique_ptr<QSettings> userStorage()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return fileStorage(QDir(folder).filePath(u"tamsorvell/pravel.json"_s));
 }
 
 bool isNumber(const QVariant &value)
@@ -64,14 +68,29 @@ Settings::Settings(const QString &path, QObject *parent)
 
 Settings::~Settings() = default;
 
+namespace {
+
+QMutex isolatedPathMutex;
+QString isolatedPath; // set by tests before or after the first shared()
+
+} // namespace
+
 Settings &Settings::shared()
 {
-    static Settings instance(userStorage());
+    static Settings instance([] {
+        QMutexLocker lock(&isolatedPathMutex);
+        return isolatedPath.isEmpty() ? userStorage() : fileStorage(isolatedPath);
+    }());
     return instance;
 }
 
 void Settings::useIsolatedStorageForTests(const QString &path)
 {
+    {
+        QMutexLocker lock(&isolatedPathMutex);
+        isolatedPath = path;
+    }
+    // Made after the path is set, so the user's file is never opened.
     shared().replaceStorage(fileStorage(path));
 }
 

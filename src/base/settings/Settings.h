@@ -17,7 +17,8 @@
 /// @brief The application's user defaults.
 ///
 /// Values are kept in a JSON file (types survive: Booleans, numbers, texts, lists, maps and bytes)
-/// under the user's configuration folder, "tamsorvell/pravel.json". A typed key reads its default
+/// under the user's configuration folder, "tamsorvell/pravel.json" (under QStandardPaths' test
+/// location when its test mode is on at the first call of shared()). A typed key reads its default
 /// while it is absent or holds a value of another type; plain names read what is stored, nothing
 /// when absent. Names may hold any character ("/" included): they are stored as given, never split
 /// into groups. All members may be called from any thread; valueChanged is emitted on the thread

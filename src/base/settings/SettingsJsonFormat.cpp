@@ -2,6 +2,9 @@
 
 #include "base/Logging.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,6 +111,22 @@ QVariant fromJson(const QJsonValue &value)
     return {};
 }
 
+void setAside(QIODevice &device)
+{
+    auto *file = qobject_cast<QFile *>(&device);
+    if (!file) {
+        qCWarning(lcBase) << "Settings: the settings data is not a JSON object";
+        return;
+    }
+    const QString copy = file->fileName() % u".unreadable-"_s
+        % QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+    if (QFile::exists(copy) || QFile::copy(file->fileName(), copy))
+        qCWarning(lcBase) << "Settings: the settings file is not a JSON object; a copy was kept as"
+                          << QFileInfo(copy).fileName();
+    else
+        qCWarning(lcBase) << "Settings: the settings file is not a JSON object and no copy could be kept";
+}
+
 bool readJson(QIODevice &device, QSettings::SettingsMap &map)
 {
     const QByteArray bytes = device.readAll();
@@ -116,8 +135,8 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        // QSettings then reports FormatError and does not write over the file.
-        qCWarning(lcBase) << "Settings: the settings file is not a JSON object; it is left as it is";
+        // QSettings reports FormatError and writes the next change over the file: keep a copy.
+        setAside(device);
         return false;
     }
     const QJsonObject object = document.object();
