@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <limits>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -15,6 +17,9 @@ namespace {
 // Canonical composition, then full lower case with the root locale (no locale's special rules).
 QString composedLowerCase(const QString &text)
 {
+    // ICU strings are limited to 2^31 units; Qt's own tables serve the (theoretical) larger texts.
+    if (text.size() > std::numeric_limits<int32_t>::max() / 2)
+        return text.normalized(QString::NormalizationForm_C).toLower();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
     icu::UnicodeString source(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
