@@ -67,11 +67,4 @@ struct GranolaAccount {
     bool operator==(const GranolaAccount &) const = default;
 };
 
-/// Seconds since 2001-01-01 00:00:00 UTC, the date form of the records.
-[[nodiscard]] double referenceSeconds(const QDateTime &date);
-
-/// The date for a number of seconds since 2001-01-01 00:00:00 UTC (clamped to the range a date can
-/// hold, millisecond precision).
-[[nodiscard]] QDateTime dateFromReferenceSeconds(double seconds);
-
 } // namespace KeychainStore
