@@ -245,30 +245,54 @@ public:
     }
 
     /// Locks the default collection the way the desktop does when the session locks.
-    [[nodiscard]] bool lockDefaultCollection()
-    {
-        const QDBusObjectPath collection = defaultCollection();
-        const QDBusMessage reply = connection().call(serviceCall(QStringLiteral("org.freedesktop.Secret.Service"),
-            QStringLiteral("Lock"), { QVariant::fromValue(QList<QDBusObjectPath> { collection }) }));
-        return reply.type() == QDBusMessage::ReplyMessage && isLocked(collection);
-    }
+    [[nodiscard]] bool lockDefaultCollection() { return lockCollection(defaultCollection()); }
 
     /// Unlocks it again with the password, without any prompt.
     [[nodiscard]] bool unlockDefaultCollection()
     {
-        QDBusConnection bus = connection();
         const QDBusObjectPath collection = defaultCollection();
-        const QDBusMessage opened = bus.call(serviceCall(QStringLiteral("org.freedesktop.Secret.Service"),
-            QStringLiteral("OpenSession"), { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) }));
-        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
-            return false;
-        WireSecret secret { opened.arguments().at(1).value<QDBusObjectPath>(), {}, QByteArray(password),
-            QStringLiteral("text/plain") };
+        const QDBusMessage reply
+            = connection().call(serviceCall(QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                QStringLiteral("UnlockWithMasterPassword"),
+                { QVariant::fromValue(collection), QVariant::fromValue(plainSecret(QByteArray(password))) }));
+        return reply.type() == QDBusMessage::ReplyMessage && !isLocked(collection);
+    }
+
+    /// Makes a second, unlocked collection (not the default one); its path, or an empty one.
+    [[nodiscard]] QDBusObjectPath createSecondCollection(const QString &label)
+    {
+        QDBusConnection bus = connection();
+        const QVariantMap properties { { QStringLiteral("org.freedesktop.Secret.Collection.Label"), label } };
         const QDBusMessage reply
             = bus.call(serviceCall(QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
-                QStringLiteral("UnlockWithMasterPassword"),
-                { QVariant::fromValue(collection), QVariant::fromValue(secret) }));
-        return reply.type() == QDBusMessage::ReplyMessage && !isLocked(collection);
+                QStringLiteral("CreateWithMasterPassword"),
+                { properties, QVariant::fromValue(plainSecret(QByteArray(password))) }));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().first().value<QDBusObjectPath>();
+    }
+
+    /// Puts an item of our schema into the given collection, bypassing the code under test.
+    [[nodiscard]] bool storeInCollection(
+        const QDBusObjectPath &collection, const QString &service, const QString &account, const QByteArray &value)
+    {
+        using Attributes = QMap<QString, QString>;
+        qDBusRegisterMetaType<Attributes>();
+        const Attributes attributes { { QStringLiteral("service"), service }, { QStringLiteral("account"), account },
+            { QStringLiteral("xdg:schema"), QStringLiteral("tamsorvell.pravel.Secret") } };
+        const QVariantMap properties { { QStringLiteral("org.freedesktop.Secret.Item.Label"), account },
+            { QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes) } };
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), collection.path(),
+            QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"));
+        call << properties << QVariant::fromValue(plainSecret(value)) << true;
+        return connection().call(call).type() == QDBusMessage::ReplyMessage;
+    }
+
+    [[nodiscard]] bool lockCollection(const QDBusObjectPath &collection)
+    {
+        const QDBusMessage reply = connection().call(serviceCall(QStringLiteral("org.freedesktop.Secret.Service"),
+            QStringLiteral("Lock"), { QVariant::fromValue(QList<QDBusObjectPath> { collection }) }));
+        return reply.type() == QDBusMessage::ReplyMessage && isLocked(collection);
     }
 
     /// How many items (locked or not) carry these two attributes, whatever their schema.
@@ -298,6 +322,18 @@ public:
     }
 
 private:
+    // A secret for the service in a "plain" session of our connection (fine on a private test bus).
+    WireSecret plainSecret(const QByteArray &value)
+    {
+        if (m_plainSession.path().isEmpty()) {
+            const QDBusMessage opened = connection().call(serviceCall(QStringLiteral("org.freedesktop.Secret.Service"),
+                QStringLiteral("OpenSession"), { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) }));
+            if (opened.type() == QDBusMessage::ReplyMessage && opened.arguments().size() == 2)
+                m_plainSession = opened.arguments().at(1).value<QDBusObjectPath>();
+        }
+        return WireSecret { m_plainSession, {}, value, QStringLiteral("text/plain") };
+    }
+
     [[nodiscard]] QString connectionName() const { return QStringLiteral("quorvel-private-keyring"); }
 
     QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, connectionName()); }
@@ -314,6 +350,7 @@ private:
     std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_keyring;
     QString m_address;
+    QDBusObjectPath m_plainSession;
 };
 
 } // namespace KeyringTesting
