@@ -1,11 +1,13 @@
 #include "account/AtRestEnvelope.h"
 
 #include <QtCore/QStringDecoder>
+#include <QtCore/QStringEncoder>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -15,7 +17,9 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-constexpr int boxOverhead = AtRestEnvelope::nonceSize + AtRestEnvelope::tagSize;
+using AtRestEnvelope::nonceSize;
+using AtRestEnvelope::tagSize;
+constexpr int boxOverhead = nonceSize + tagSize;
 // The cipher calls take int lengths; longer texts go through in pieces.
 constexpr qsizetype maxPiece = 1 << 30;
 
@@ -28,7 +32,7 @@ CipherContext startCipher(Direction direction, const AtRestKey &key, const unsig
         return nullptr;
     const int encrypt = direction == Direction::seal ? 1 : 0;
     if (EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, AtRestEnvelope::nonceSize, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
         || EVP_CipherInit_ex(context.get(), nullptr, nullptr, key.data(), nonce, encrypt) != 1)
         return nullptr;
     return context;
@@ -46,73 +50,73 @@ bool runCipher(EVP_CIPHER_CTX *context, const unsigned char *in, qsizetype lengt
     return true;
 }
 
-std::optional<QByteArray> sealBox(const QByteArray &plain, const AtRestKey &key)
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<qint8, 128> base64Values = [] {
+    std::array<qint8, 128> values {};
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(base64Alphabet[i])] = static_cast<qint8>(i);
+    return values;
+}();
+
+constexpr qsizetype base64Length(qsizetype bytes)
 {
-    QByteArray box(boxOverhead + plain.size(), Qt::Uninitialized);
-    auto *nonce = reinterpret_cast<unsigned char *>(box.data());
-    unsigned char *cipherText = nonce + AtRestEnvelope::nonceSize;
-    unsigned char *tag = cipherText + plain.size();
-    if (RAND_bytes(nonce, AtRestEnvelope::nonceSize) != 1)
-        return std::nullopt;
-    CipherContext context = startCipher(Direction::seal, key, nonce);
-    int tail = 0;
-    if (!context
-        || !runCipher(context.get(), reinterpret_cast<const unsigned char *>(plain.constData()), plain.size(), cipherText)
-        || EVP_CipherFinal_ex(context.get(), tag, &tail) != 1 || tail != 0
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, AtRestEnvelope::tagSize, tag) != 1)
-        return std::nullopt;
-    return box;
+    return 4 * ((bytes + 2) / 3);
 }
 
-std::optional<QByteArray> openBox(const QByteArray &box, const AtRestKey &key)
+// Standard base64 with "=" padding, written straight into the envelope's characters.
+void encodeBase64(const unsigned char *in, qsizetype length, char16_t *out)
 {
-    if (box.size() < boxOverhead)
-        return std::nullopt;
-    const qsizetype length = box.size() - boxOverhead;
-    const auto *nonce = reinterpret_cast<const unsigned char *>(box.constData());
-    const unsigned char *cipherText = nonce + AtRestEnvelope::nonceSize;
-    // The cipher's interface wants a writable tag buffer although it only reads it.
-    unsigned char tag[AtRestEnvelope::tagSize];
-    std::copy_n(cipherText + length, AtRestEnvelope::tagSize, tag);
-
-    QByteArray plain(length, Qt::Uninitialized);
-    CipherContext context = startCipher(Direction::open, key, nonce);
-    int tail = 0;
-    if (!context || !runCipher(context.get(), cipherText, length, reinterpret_cast<unsigned char *>(plain.data()))
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, AtRestEnvelope::tagSize, tag) != 1
-        || EVP_CipherFinal_ex(context.get(), nullptr, &tail) != 1)
-        return std::nullopt;
-    return plain;
+    qsizetype i = 0;
+    for (; i + 3 <= length; i += 3) {
+        const quint32 group = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *out++ = char16_t(base64Alphabet[(group >> 18) & 63]);
+        *out++ = char16_t(base64Alphabet[(group >> 12) & 63]);
+        *out++ = char16_t(base64Alphabet[(group >> 6) & 63]);
+        *out++ = char16_t(base64Alphabet[group & 63]);
+    }
+    if (const qsizetype rest = length - i; rest > 0) {
+        const quint32 group = (quint32(in[i]) << 16) | (rest == 2 ? quint32(in[i + 1]) << 8 : 0);
+        *out++ = char16_t(base64Alphabet[(group >> 18) & 63]);
+        *out++ = char16_t(base64Alphabet[(group >> 12) & 63]);
+        *out++ = rest == 2 ? char16_t(base64Alphabet[(group >> 6) & 63]) : u'=';
+        *out++ = u'=';
+    }
 }
 
-bool isBase64Letter(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+'
-        || c == u'/';
-}
-
-// Standard base64 with padding and nothing else: no blanks, no line breaks, no data after "=".
+// Standard base64 with padding and nothing else: a blank, a line break, a character of another
+// alphabet, missing or misplaced padding all fail.
 std::optional<QByteArray> decodeStrictBase64(QStringView text)
 {
-    if (text.size() % 4 != 0)
+    const qsizetype length = text.size();
+    if (length % 4 != 0)
         return std::nullopt;
-    qsizetype padding = 0;
-    for (const QChar c : text) {
-        if (c == u'=') {
-            if (++padding > 2)
-                return std::nullopt;
-        } else if (padding > 0 || !isBase64Letter(c.unicode())) {
+    const qsizetype padding
+        = length == 0 ? 0 : (text[length - 1] == u'=') + (text[length - 2] == u'=' && text[length - 1] == u'=');
+    QByteArray decoded(length / 4 * 3 - padding, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(decoded.data());
+    const char16_t *in = text.utf16();
+    const auto value = [](char16_t c) -> int { return c < 128 ? base64Values[c] : -1; };
+    for (qsizetype i = 0; i < length; i += 4) {
+        const bool last = i + 4 == length;
+        const int a = value(in[i]);
+        const int b = value(in[i + 1]);
+        const int c = last && padding == 2 ? 0 : value(in[i + 2]);
+        const int d = last && padding >= 1 ? 0 : value(in[i + 3]);
+        if ((a | b | c | d) < 0)
             return std::nullopt;
-        }
+        const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        *out++ = static_cast<unsigned char>(group >> 16);
+        if (!last || padding < 2)
+            *out++ = static_cast<unsigned char>(group >> 8);
+        if (!last || padding < 1)
+            *out++ = static_cast<unsigned char>(group);
     }
-    auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return std::move(decoded.decoded);
+    return decoded;
 }
 
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -127,23 +131,50 @@ namespace AtRestEnvelope {
 
 std::optional<QString> seal(const QString &text, const AtRestKey &key)
 {
-    const std::optional<QByteArray> box = sealBox(text.toUtf8(), key);
-    if (!box)
+    // The box is built in one buffer: nonce, then the UTF-8 text encrypted in place, then the tag.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray box(boxOverhead + encoder.requiredSpace(text.size()), Qt::Uninitialized);
+    auto *nonce = reinterpret_cast<unsigned char *>(box.data());
+    unsigned char *body = nonce + nonceSize;
+    const qsizetype length
+        = encoder.appendToBuffer(reinterpret_cast<char *>(body), text) - reinterpret_cast<char *>(body);
+    unsigned char *tag = body + length;
+    if (RAND_bytes(nonce, nonceSize) != 1)
         return std::nullopt;
-    return prefix + QString::fromLatin1(box->toBase64());
+    CipherContext context = startCipher(Direction::seal, key, nonce);
+    int tail = 0;
+    if (!context || !runCipher(context.get(), body, length, body) || EVP_CipherFinal_ex(context.get(), tag, &tail) != 1
+        || tail != 0 || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) != 1)
+        return std::nullopt;
+
+    const qsizetype boxSize = boxOverhead + length;
+    QString envelope(prefix.size() + base64Length(boxSize), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(envelope.data());
+    for (const char c : prefix)
+        *out++ = char16_t(c);
+    encodeBase64(nonce, boxSize, out);
+    return envelope;
 }
 
 std::optional<QString> open(const QString &text, const AtRestKey &key)
 {
     if (!text.startsWith(prefix, Qt::CaseSensitive))
         return text;
-    const std::optional<QByteArray> box = decodeStrictBase64(QStringView(text).mid(prefix.size()));
-    if (!box)
+    std::optional<QByteArray> box = decodeStrictBase64(QStringView(text).mid(prefix.size()));
+    if (!box || box->size() < boxOverhead)
         return std::nullopt;
-    const std::optional<QByteArray> plain = openBox(*box, key);
-    if (!plain)
+    // Decrypted in place; nothing of it is used unless the tag checks out.
+    const qsizetype length = box->size() - boxOverhead;
+    auto *nonce = reinterpret_cast<unsigned char *>(box->data());
+    unsigned char *body = nonce + nonceSize;
+    unsigned char *tag = body + length;
+    CipherContext context = startCipher(Direction::open, key, nonce);
+    int tail = 0;
+    if (!context || !runCipher(context.get(), body, length, body)
+        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag) != 1
+        || EVP_CipherFinal_ex(context.get(), nullptr, &tail) != 1)
         return std::nullopt;
-    return decodeUtf8(*plain);
+    return decodeUtf8(QByteArrayView(reinterpret_cast<const char *>(body), length));
 }
 
 std::optional<QString> seal(const QString &text, AtRestKeyring &keyring)
@@ -169,8 +200,14 @@ std::optional<QString> open(const QString &text, AtRestKeyring &keyring)
     return open(text, *key);
 }
 
-std::optional<QString> seal(const QString &text) { return seal(text, AtRestKeyring::shared()); }
+std::optional<QString> seal(const QString &text)
+{
+    return seal(text, AtRestKeyring::shared());
+}
 
-std::optional<QString> open(const QString &text) { return open(text, AtRestKeyring::shared()); }
+std::optional<QString> open(const QString &text)
+{
+    return open(text, AtRestKeyring::shared());
+}
 
 } // namespace AtRestEnvelope

@@ -16,7 +16,7 @@
 /// or logs; bad input of any size gives none.
 namespace AtRestEnvelope {
 
-inline constexpr QLatin1String prefix{"enc1:"};
+inline constexpr QLatin1String prefix { "enc1:" };
 inline constexpr int nonceSize = 12;
 inline constexpr int tagSize = 16;
 

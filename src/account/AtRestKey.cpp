@@ -30,9 +30,15 @@ std::optional<AtRestKey> AtRestKey::fromBytes(const QByteArray &bytes)
     return key;
 }
 
-AtRestKey::~AtRestKey() { OPENSSL_cleanse(m_bytes.data(), m_bytes.size()); }
+AtRestKey::~AtRestKey()
+{
+    OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+}
 
-QByteArray AtRestKey::bytes() const { return QByteArray(reinterpret_cast<const char *>(m_bytes.data()), size); }
+QByteArray AtRestKey::bytes() const
+{
+    return QByteArray(reinterpret_cast<const char *>(m_bytes.data()), size);
+}
 
 bool AtRestKey::operator==(const AtRestKey &other) const
 {
@@ -41,7 +47,10 @@ bool AtRestKey::operator==(const AtRestKey &other) const
 
 namespace KeychainStore {
 
-std::optional<QByteArray> localEncryptionKeyData() { return localEncryptionKeyData(localEncryptionKeyItem); }
+std::optional<QByteArray> localEncryptionKeyData()
+{
+    return localEncryptionKeyData(localEncryptionKeyItem);
+}
 
 std::optional<QByteArray> localEncryptionKeyData(const QString &itemName)
 {
@@ -136,4 +145,7 @@ AtRestKeyring &AtRestKeyring::shared()
     return keyring;
 }
 
-std::optional<AtRestKey> atRestKey() { return AtRestKeyring::shared().key(); }
+std::optional<AtRestKey> atRestKey()
+{
+    return AtRestKeyring::shared().key();
+}

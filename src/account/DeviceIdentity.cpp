@@ -94,7 +94,10 @@ QString deviceID()
     return *cached;
 }
 
-void saveDeviceID(const QString &identifier) { save(identifier.toUtf8(), deviceIDItem); }
+void saveDeviceID(const QString &identifier)
+{
+    save(identifier.toUtf8(), deviceIDItem);
+}
 
 QString prettyHostNameFromMachineInfo(const QByteArray &machineInfo)
 {

@@ -39,7 +39,10 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
     return text;
 }
 
-QString itemLabel(const QString &name) { return u"Quorvel: "_s + name; }
+QString itemLabel(const QString &name)
+{
+    return u"Quorvel: "_s + name;
+}
 
 } // namespace
 
@@ -73,9 +76,15 @@ const QStringList &teamProviderNames()
     return names;
 }
 
-QString organizationKeyItem(const QString &providerName) { return organizationKeyPrefix + providerName; }
+QString organizationKeyItem(const QString &providerName)
+{
+    return organizationKeyPrefix + providerName;
+}
 
-SecretRead readItem(const QString &name) { return SecretStorage::read(service, name); }
+SecretRead readItem(const QString &name)
+{
+    return SecretStorage::read(service, name);
+}
 
 std::optional<QByteArray> readData(const QString &name)
 {
@@ -106,9 +115,15 @@ bool save(const QByteArray &data, const QString &name)
     return SecretStorage::store(service, name, data, itemLabel(name)) == SecretStatus::ok;
 }
 
-void saveString(const QString &text, const QString &name) { save(text.toUtf8(), name); }
+void saveString(const QString &text, const QString &name)
+{
+    save(text.toUtf8(), name);
+}
 
-void deleteItem(const QString &name) { SecretStorage::remove(service, name); }
+void deleteItem(const QString &name)
+{
+    SecretStorage::remove(service, name);
+}
 
 void deleteAll()
 {
@@ -118,7 +133,10 @@ void deleteAll()
     deleteAllRuns.fetch_add(1);
 }
 
-quint64 deleteAllGeneration() { return deleteAllRuns.load(); }
+quint64 deleteAllGeneration()
+{
+    return deleteAllRuns.load();
+}
 
 void syncOrganizationKeys(const QMap<QString, QString> &keys)
 {
@@ -159,7 +177,10 @@ std::optional<QString> providerKey(AIProvider provider)
     return std::nullopt;
 }
 
-std::optional<QString> anthropicAPIKey() { return providerKey(AIProvider::anthropic); }
+std::optional<QString> anthropicAPIKey()
+{
+    return providerKey(AIProvider::anthropic);
+}
 
 std::optional<AuthSession> loadAuthSession()
 {
@@ -169,14 +190,18 @@ std::optional<AuthSession> loadAuthSession()
     return AuthSession::fromJson(*data);
 }
 
-void deleteAuthSession() { deleteItem(sessionItem); }
+void deleteAuthSession()
+{
+    deleteItem(sessionItem);
+}
 
 std::optional<LinearAccount> loadLinearAccount()
 {
     const std::optional<QByteArray> data = readData(linearTokenItem);
     if (!data)
         return std::nullopt;
-    if (std::optional<LinearAccount> account = LinearAccount::fromJson(*data); account && !account->accessToken.isEmpty())
+    if (std::optional<LinearAccount> account = LinearAccount::fromJson(*data);
+        account && !account->accessToken.isEmpty())
         return account;
     // The bare-token form: a pasted key kept as plain text.
     std::optional<QString> text = decodeUtf8(*data);

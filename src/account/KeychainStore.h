@@ -21,24 +21,24 @@
 namespace KeychainStore {
 
 /// The service attribute of every item.
-inline constexpr QLatin1String service{"tamsorvell.pravel"};
+inline constexpr QLatin1String service { "tamsorvell.pravel" };
 
-inline constexpr QLatin1String anthropicAPIKeyItem{"anthropic-api-key"};
-inline constexpr QLatin1String openAIAPIKeyItem{"openai-api-key"};
-inline constexpr QLatin1String perplexityAPIKeyItem{"perplexity-api-key"};
-inline constexpr QLatin1String geminiAPIKeyItem{"gemini-api-key"};
-inline constexpr QLatin1String openRouterAPIKeyItem{"openrouter-api-key"};
-inline constexpr QLatin1String deepseekAPIKeyItem{"deepseek-api-key"};
-inline constexpr QLatin1String githubTokenItem{"github-token"};
-inline constexpr QLatin1String googleAccountItem{"google-account"};
-inline constexpr QLatin1String slackTokenItem{"slack-token"};
-inline constexpr QLatin1String notionTokenItem{"notion-token"};
-inline constexpr QLatin1String linearTokenItem{"linear-token"};
-inline constexpr QLatin1String granolaAccountItem{"granola-account"};
-inline constexpr QLatin1String sessionItem{"supabase-session"};
-inline constexpr QLatin1String localEncryptionKeyItem{"local-encryption-key"};
-inline constexpr QLatin1String deviceIDItem{"device-id"};
-inline constexpr QLatin1String organizationKeyPrefix{"org-api-key-"};
+inline constexpr QLatin1String anthropicAPIKeyItem { "anthropic-api-key" };
+inline constexpr QLatin1String openAIAPIKeyItem { "openai-api-key" };
+inline constexpr QLatin1String perplexityAPIKeyItem { "perplexity-api-key" };
+inline constexpr QLatin1String geminiAPIKeyItem { "gemini-api-key" };
+inline constexpr QLatin1String openRouterAPIKeyItem { "openrouter-api-key" };
+inline constexpr QLatin1String deepseekAPIKeyItem { "deepseek-api-key" };
+inline constexpr QLatin1String githubTokenItem { "github-token" };
+inline constexpr QLatin1String googleAccountItem { "google-account" };
+inline constexpr QLatin1String slackTokenItem { "slack-token" };
+inline constexpr QLatin1String notionTokenItem { "notion-token" };
+inline constexpr QLatin1String linearTokenItem { "linear-token" };
+inline constexpr QLatin1String granolaAccountItem { "granola-account" };
+inline constexpr QLatin1String sessionItem { "supabase-session" };
+inline constexpr QLatin1String localEncryptionKeyItem { "local-encryption-key" };
+inline constexpr QLatin1String deviceIDItem { "device-id" };
+inline constexpr QLatin1String organizationKeyPrefix { "org-api-key-" };
 
 /// The fourteen fixed items, in the order `deleteAll` removes them ("device-id" is not among them).
 [[nodiscard]] const QStringList &fixedItemNames();

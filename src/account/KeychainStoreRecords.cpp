@@ -102,7 +102,10 @@ void putOptional(QJsonObject &object, const QString &key, const std::optional<QD
         object.insert(key, referenceSeconds(*value));
 }
 
-QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 

@@ -41,8 +41,14 @@ QString envelopeOfBytes(const QByteArray &plain, const AtRestKey &key)
     return u"enc1:"_s + QString::fromLatin1(box.toBase64());
 }
 
-QByteArray boxOf(const QString &envelope) { return QByteArray::fromBase64(envelope.mid(5).toLatin1()); }
-QString envelopeOfBox(const QByteArray &box) { return u"enc1:"_s + QString::fromLatin1(box.toBase64()); }
+QByteArray boxOf(const QString &envelope)
+{
+    return QByteArray::fromBase64(envelope.mid(5).toLatin1());
+}
+QString envelopeOfBox(const QByteArray &box)
+{
+    return u"enc1:"_s + QString::fromLatin1(box.toBase64());
+}
 
 QString flipBit(const QString &envelope, qsizetype byte)
 {

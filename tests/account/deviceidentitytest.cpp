@@ -64,12 +64,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // empty: a new identifier
         QTest::newRow("keyring wins over settings") << QByteArray("KEYRING-ID") << u"SETTINGS-ID"_s << u"KEYRING-ID"_s;
         QTest::newRow("settings copy repairs the keyring") << QByteArray("-") << u"SETTINGS-ID"_s << u"SETTINGS-ID"_s;
-        QTest::newRow("keyring copy repairs the settings") << QByteArray("keyring id, any form") << QString()
-                                                           << u"keyring id, any form"_s;
+        QTest::newRow("keyring copy repairs the settings")
+            << QByteArray("keyring id, any form") << QString() << u"keyring id, any form"_s;
         QTest::newRow("neither: a new identifier") << QByteArray("-") << QString() << QString();
         QTest::newRow("empty keyring value counts as missing") << QByteArray() << u"SETTINGS-ID"_s << u"SETTINGS-ID"_s;
-        QTest::newRow("invalid UTF-8 counts as missing") << QByteArray("\xff\xfe") << u"SETTINGS-ID"_s
-                                                         << u"SETTINGS-ID"_s;
+        QTest::newRow("invalid UTF-8 counts as missing")
+            << QByteArray("\xff\xfe") << u"SETTINGS-ID"_s << u"SETTINGS-ID"_s;
         QTest::newRow("empty settings value counts as missing") << QByteArray("-") << u""_s << QString();
     }
 
@@ -118,8 +118,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("encoded");
-        QTest::newRow("typographic apostrophe and blanks") << u"Jane’s MacBook Pro"_s
-                                                           << QByteArray("Jane%E2%80%99s%20MacBook%20Pro");
+        QTest::newRow("typographic apostrophe and blanks")
+            << u"Jane’s MacBook Pro"_s << QByteArray("Jane%E2%80%99s%20MacBook%20Pro");
         QTest::newRow("dot encoded") << u"Mac mini.local"_s << QByteArray("Mac%20mini%2Elocal");
         QTest::newRow("unreserved marks encoded too") << u"a-b_c~d"_s << QByteArray("a%2Db%5Fc%7Ed");
         QTest::newRow("letters and digits stay") << u"Zz09"_s << QByteArray("Zz09");
@@ -138,17 +138,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("machineInfo");
         QTest::addColumn<QString>("hostName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("pretty name, double quotes")
-            << QByteArray("CHASSIS=laptop\nPRETTY_HOSTNAME=\"Jane’s Laptop\"\n") << u"jane-laptop"_s
-            << u"Jane’s Laptop"_s;
-        QTest::newRow("pretty name with escapes") << QByteArray("PRETTY_HOSTNAME=\"Say \\\"hi\\\" \\\\ now\"")
-                                                  << u"host"_s << u"Say \"hi\" \\ now"_s;
-        QTest::newRow("pretty name, single quotes") << QByteArray("PRETTY_HOSTNAME='Büro PC'") << u"host"_s
-                                                    << u"Büro PC"_s;
-        QTest::newRow("unquoted pretty name") << QByteArray("PRETTY_HOSTNAME=Workstation") << u"host"_s
-                                              << u"Workstation"_s;
-        QTest::newRow("no pretty name: host name, trimmed") << QByteArray("CHASSIS=desktop\n") << u" devbox \n"_s
-                                                            << u"devbox"_s;
+        QTest::newRow("pretty name, double quotes") << QByteArray("CHASSIS=laptop\nPRETTY_HOSTNAME=\"Jane’s Laptop\"\n")
+                                                    << u"jane-laptop"_s << u"Jane’s Laptop"_s;
+        QTest::newRow("pretty name with escapes")
+            << QByteArray("PRETTY_HOSTNAME=\"Say \\\"hi\\\" \\\\ now\"") << u"host"_s << u"Say \"hi\" \\ now"_s;
+        QTest::newRow("pretty name, single quotes")
+            << QByteArray("PRETTY_HOSTNAME='Büro PC'") << u"host"_s << u"Büro PC"_s;
+        QTest::newRow("unquoted pretty name")
+            << QByteArray("PRETTY_HOSTNAME=Workstation") << u"host"_s << u"Workstation"_s;
+        QTest::newRow("no pretty name: host name, trimmed")
+            << QByteArray("CHASSIS=desktop\n") << u" devbox \n"_s << u"devbox"_s;
         QTest::newRow("blank pretty name") << QByteArray("PRETTY_HOSTNAME=\"  \"") << u"devbox"_s << u"devbox"_s;
         QTest::newRow("nothing at all") << QByteArray() << u" \t"_s << u"Mac"_s;
     }

@@ -9,8 +9,14 @@ using namespace Qt::StringLiterals;
 using namespace KeychainStore;
 
 namespace {
-QDateTime utc(qint64 msecsSince2001) { return QDateTime::fromMSecsSinceEpoch(978'307'200'000LL + msecsSince2001, Qt::UTC); }
-QJsonObject objectOf(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
+QDateTime utc(qint64 msecsSince2001)
+{
+    return QDateTime::fromMSecsSinceEpoch(978'307'200'000LL + msecsSince2001, Qt::UTC);
+}
+QJsonObject objectOf(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 } // namespace
 
 class KeychainStoreRecordsTest : public QObject {
@@ -26,27 +32,27 @@ private Q_SLOTS:
 
         const QByteArray base = R"("accessToken":"a","refreshToken":"r","email":"e@x","userId":"u")";
         QTest::newRow("without displayName") << "{" + base + R"(,"expiresAt":0})" << true << qint64(0) << u"-"_s;
-        QTest::newRow("displayName null") << "{" + base + R"(,"expiresAt":1.5,"displayName":null})" << true
-                                          << qint64(1500) << u"-"_s;
-        QTest::newRow("with displayName") << "{" + base + R"(,"expiresAt":-10,"displayName":"Jane"})" << true
-                                          << qint64(-10'000) << u"Jane"_s;
-        QTest::newRow("unknown members ignored") << "{" + base + R"(,"expiresAt":2,"extra":[1]})" << true
-                                                 << qint64(2000) << u"-"_s;
+        QTest::newRow("displayName null")
+            << "{" + base + R"(,"expiresAt":1.5,"displayName":null})" << true << qint64(1500) << u"-"_s;
+        QTest::newRow("with displayName")
+            << "{" + base + R"(,"expiresAt":-10,"displayName":"Jane"})" << true << qint64(-10'000) << u"Jane"_s;
+        QTest::newRow("unknown members ignored")
+            << "{" + base + R"(,"expiresAt":2,"extra":[1]})" << true << qint64(2000) << u"-"_s;
         QTest::newRow("ISO-8601 date") << "{" + base + R"(,"expiresAt":"2031-05-06T07:08:09Z"})" << false << qint64(0)
                                        << QString();
         QTest::newRow("date missing") << "{" + base + "}" << false << qint64(0) << QString();
-        QTest::newRow("userId missing")
-            << QByteArray(R"({"accessToken":"a","refreshToken":"r","email":"e","expiresAt":0})") << false << qint64(0)
-            << QString();
-        QTest::newRow("email a number")
-            << QByteArray(R"({"accessToken":"a","refreshToken":"r","email":5,"userId":"u","expiresAt":0})") << false
-            << qint64(0) << QString();
-        QTest::newRow("displayName a number") << "{" + base + R"(,"expiresAt":0,"displayName":7})" << false
-                                              << qint64(0) << QString();
+        QTest::newRow("userId missing") << QByteArray(
+            R"({"accessToken":"a","refreshToken":"r","email":"e","expiresAt":0})")
+                                        << false << qint64(0) << QString();
+        QTest::newRow("email a number") << QByteArray(
+            R"({"accessToken":"a","refreshToken":"r","email":5,"userId":"u","expiresAt":0})")
+                                        << false << qint64(0) << QString();
+        QTest::newRow("displayName a number")
+            << "{" + base + R"(,"expiresAt":0,"displayName":7})" << false << qint64(0) << QString();
         QTest::newRow("not an object") << QByteArray(R"(["a"])") << false << qint64(0) << QString();
         QTest::newRow("not JSON") << QByteArray("access-token") << false << qint64(0) << QString();
-        QTest::newRow("huge date is clamped, not undefined") << "{" + base + R"(,"expiresAt":1e300})" << true
-                                                             << qint64(100'000'000'000'000LL) << u"-"_s;
+        QTest::newRow("huge date is clamped, not undefined")
+            << "{" + base + R"(,"expiresAt":1e300})" << true << qint64(100'000'000'000'000LL) << u"-"_s;
     }
 
     void sessionDecoding()

@@ -16,7 +16,10 @@ Q_DECLARE_METATYPE(TextMap)
 Q_DECLARE_METATYPE(AIProvider)
 
 // Lets QCOMPARE print statuses by name.
-char *toString(SecretStatus status) { return qstrdup(secretStatusLabel(status)); }
+char *toString(SecretStatus status)
+{
+    return qstrdup(secretStatusLabel(status));
+}
 
 class KeychainStoreTest : public QObject {
     Q_OBJECT
@@ -32,7 +35,8 @@ private:
     static void fillTeamItems()
     {
         for (const QString &provider : KeychainStore::teamProviderNames())
-            QVERIFY(KeychainStore::save(u"old-%1"_s.arg(provider).toUtf8(), KeychainStore::organizationKeyItem(provider)));
+            QVERIFY(
+                KeychainStore::save(u"old-%1"_s.arg(provider).toUtf8(), KeychainStore::organizationKeyItem(provider)));
     }
 
     PrivateKeyring m_keyring;
@@ -167,9 +171,8 @@ private Q_SLOTS:
         QTest::addColumn<TextMap>("keys");
         QTest::addColumn<TextMap>("expected"); // provider -> stored text; absent providers have no item
         QTest::newRow("empty map deletes every team key") << TextMap {} << TextMap {};
-        QTest::newRow("empty text deletes that provider's key")
-            << TextMap { { u"anthropic"_s, u""_s }, { u"openai"_s, u"sk-team"_s } }
-            << TextMap { { u"openai"_s, u"sk-team"_s } };
+        QTest::newRow("empty text deletes that provider's key") << TextMap { { u"anthropic"_s, u""_s },
+            { u"openai"_s, u"sk-team"_s } } << TextMap { { u"openai"_s, u"sk-team"_s } };
         QTest::newRow("openrouter is stored like the others")
             << TextMap { { u"openrouter"_s, u"or-team"_s } } << TextMap { { u"openrouter"_s, u"or-team"_s } };
         QTest::newRow("other names and letter cases are ignored")
@@ -211,8 +214,8 @@ private Q_SLOTS:
         QTest::newRow("team key trimmed") << AIProvider::perplexity << u" pplx-team\n"_s << QString() << u"pplx-team"_s;
         QTest::newRow("anthropic without keys in an unconfigured build")
             << AIProvider::anthropic << QString() << QString() << QString();
-        QTest::newRow("anthropic team key") << AIProvider::anthropic << u"sk-ant-team"_s << u"sk-ant-own"_s
-                                            << u"sk-ant-team"_s;
+        QTest::newRow("anthropic team key")
+            << AIProvider::anthropic << u"sk-ant-team"_s << u"sk-ant-own"_s << u"sk-ant-team"_s;
         QTest::newRow("openrouter is never looked up")
             << AIProvider::openRouter << u"or-team"_s << u"or-own"_s << QString();
     }
@@ -225,7 +228,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QString name = provider == AIProvider::openRouter ? u"openrouter"_s : *keychainName(provider);
         if (!teamKey.isEmpty())
-            KeychainStore::saveString(teamKey == u"-"_s ? u" \n "_s : teamKey, KeychainStore::organizationKeyItem(name));
+            KeychainStore::saveString(
+                teamKey == u"-"_s ? u" \n "_s : teamKey, KeychainStore::organizationKeyItem(name));
         if (!ownKey.isEmpty())
             KeychainStore::saveString(ownKey, name + u"-api-key"_s);
 
@@ -268,8 +272,7 @@ private Q_SLOTS:
     void authSessionRoundTrip()
     {
         const KeychainStore::AuthSession session { u"access"_s, u"refresh"_s,
-            QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9, 250), Qt::UTC), u"jane@example.com"_s, u"user-1"_s,
-            u"Jane"_s };
+            QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9, 250), Qt::UTC), u"jane@example.com"_s, u"user-1"_s, u"Jane"_s };
         QVERIFY(KeychainStore::save(session.toJson(), KeychainStore::sessionItem));
         QCOMPARE(KeychainStore::loadAuthSession(), std::optional(session));
 
@@ -295,7 +298,8 @@ private Q_SLOTS:
         QTest::newRow("record") << QByteArray(R"({"accessToken":"lin_oauth","refreshToken":"r","expiresAt":10})")
                                 << true << u"lin_oauth"_s << true;
         QTest::newRow("bare token") << QByteArray("lin_api_123") << true << u"lin_api_123"_s << false;
-        QTest::newRow("bare token kept untrimmed") << QByteArray("lin_api_123\n") << true << u"lin_api_123\n"_s << false;
+        QTest::newRow("bare token kept untrimmed")
+            << QByteArray("lin_api_123\n") << true << u"lin_api_123\n"_s << false;
         QTest::newRow("empty item") << QByteArray() << false << QString() << false;
         QTest::newRow("invalid UTF-8") << QByteArray("\xff\xfe") << false << QString() << false;
     }

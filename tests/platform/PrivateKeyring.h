@@ -58,10 +58,16 @@ namespace KeyringTesting {
 /// instead of starting another child.
 inline constexpr char childMarker[] = "QUORVEL_KEYRING_CHILD";
 
-[[nodiscard]] inline bool isChild() { return qEnvironmentVariableIsSet(childMarker); }
+[[nodiscard]] inline bool isChild()
+{
+    return qEnvironmentVariableIsSet(childMarker);
+}
 
 /// A bus address where nothing listens.
-[[nodiscard]] inline QString deadBusAddress() { return QStringLiteral("unix:path=/nonexistent/quorvel-no-bus"); }
+[[nodiscard]] inline QString deadBusAddress()
+{
+    return QStringLiteral("unix:path=/nonexistent/quorvel-no-bus");
+}
 
 /// Runs `function:tag` of this test program in a child whose session bus is `busAddress`; the
 /// child's output is returned in `output`.
@@ -153,19 +159,20 @@ public:
         if (!config.open(QIODevice::WriteOnly))
             return QStringLiteral("cannot write the bus configuration");
         // No service folders: nothing is started on demand, so a bus without the keyring stays so.
-        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                   "<busconfig>\n"
-                                   "  <type>session</type>\n"
-                                   "  <listen>unix:path=%1/bus</listen>\n"
-                                   "  <policy context=\"default\">\n"
-                                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                   "    <allow eavesdrop=\"true\"/>\n"
-                                   "    <allow own=\"*\"/>\n"
-                                   "  </policy>\n"
-                                   "</busconfig>\n")
-                         .arg(root)
-                         .toUtf8());
+        config.write(
+            QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig>\n"
+                           "  <type>session</type>\n"
+                           "  <listen>unix:path=%1/bus</listen>\n"
+                           "  <policy context=\"default\">\n"
+                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                           "    <allow eavesdrop=\"true\"/>\n"
+                           "    <allow own=\"*\"/>\n"
+                           "  </policy>\n"
+                           "</busconfig>\n")
+                .arg(root)
+                .toUtf8());
         config.close();
 
         m_bus = std::make_unique<QProcess>();
@@ -207,7 +214,8 @@ public:
         QDBusServiceWatcher watcher(
             QStringLiteral("org.freedesktop.secrets"), bus, QDBusServiceWatcher::WatchForRegistration);
         QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
-        if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")) && !registered.wait(20'000))
+        if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+            && !registered.wait(20'000))
             return QStringLiteral("the keyring did not appear on the bus");
         // The login collection is unlocked and becomes the default one as the daemon starts.
         for (int attempt = 0; attempt < 100 && defaultCollection().path().size() <= 1; ++attempt)
@@ -239,8 +247,9 @@ public:
 
     [[nodiscard]] QDBusObjectPath defaultCollection()
     {
-        QDBusReply<QDBusObjectPath> reply = connection().call(serviceCall(
-            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"), { QStringLiteral("default") }));
+        QDBusReply<QDBusObjectPath> reply
+            = connection().call(serviceCall(QStringLiteral("org.freedesktop.Secret.Service"),
+                QStringLiteral("ReadAlias"), { QStringLiteral("default") }));
         return reply.isValid() ? reply.value() : QDBusObjectPath();
     }
 
@@ -326,8 +335,9 @@ private:
     WireSecret plainSecret(const QByteArray &value)
     {
         if (m_plainSession.path().isEmpty()) {
-            const QDBusMessage opened = connection().call(serviceCall(QStringLiteral("org.freedesktop.Secret.Service"),
-                QStringLiteral("OpenSession"), { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) }));
+            const QDBusMessage opened = connection().call(
+                serviceCall(QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+                    { QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())) }));
             if (opened.type() == QDBusMessage::ReplyMessage && opened.arguments().size() == 2)
                 m_plainSession = opened.arguments().at(1).value<QDBusObjectPath>();
         }

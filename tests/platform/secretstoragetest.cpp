@@ -6,11 +6,16 @@
 
 #include <QtTest/QTest>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using KeyringTesting::PrivateKeyring;
 
 // Lets QCOMPARE print statuses by name.
-char *toString(SecretStatus status) { return qstrdup(secretStatusLabel(status)); }
+char *toString(SecretStatus status)
+{
+    return qstrdup(secretStatusLabel(status));
+}
 
 namespace {
 const QString testService = u"tamsorvell.pravel"_s;
@@ -112,6 +117,31 @@ private Q_SLOTS:
         QCOMPARE(SecretStorage::read(otherService, first).value, QByteArray("elsewhere"));
         QCOMPARE(SecretStorage::remove(otherService, first), SecretStatus::ok);
         QCOMPARE(SecretStorage::read(testService, first).value, QByteArray("one"));
+    }
+
+    void concurrentCallsFromThreads()
+    {
+        QStringList names;
+        for (int t = 0; t < 6; ++t)
+            names.append(account(u"thread-%1"_s.arg(t)));
+        std::vector<int> failures(names.size(), 0);
+        std::vector<std::thread> threads;
+        for (qsizetype t = 0; t < names.size(); ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 4; ++round) {
+                    const QByteArray value = QByteArray::number(t * 100 + round);
+                    if (SecretStorage::store(testService, names[t], value, u"Test item"_s) != SecretStatus::ok
+                        || SecretStorage::read(testService, names[t]).value != value)
+                        ++failures[size_t(t)];
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (qsizetype t = 0; t < names.size(); ++t) {
+            QCOMPARE(failures[size_t(t)], 0);
+            QCOMPARE(SecretStorage::read(testService, names[t]).value, QByteArray::number(t * 100 + 3));
+        }
     }
 
     // A locked keyring gives nothing and takes nothing, asks the user nothing, and loses nothing.

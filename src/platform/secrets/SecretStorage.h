@@ -38,8 +38,8 @@ namespace SecretStorage {
 /// Stores the value in the default collection, replacing an item with the same attributes in one
 /// step: an existing value is never removed before the new one is in place. `label` is what keyring
 /// managers show for the item.
-[[nodiscard]] SecretStatus store(const QString &service, const QString &account, const QByteArray &value,
-    const QString &label);
+[[nodiscard]] SecretStatus store(
+    const QString &service, const QString &account, const QByteArray &value, const QString &label);
 
 /// Deletes every unlocked item with these attributes: `ok` when one or more went, `notFound` when
 /// there was none, `locked` when a locked item stayed behind.
