@@ -20,8 +20,8 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 using AtRestEnvelope::nonceSize;
 using AtRestEnvelope::tagSize;
 constexpr int boxOverhead = nonceSize + tagSize;
-// The cipher calls take int lengths; longer texts go through in pieces.
-constexpr qsizetype maxPiece = 1 << 30;
+// The cipher calls take int lengths; longer texts go through in chunks.
+constexpr qsizetype maxChunk = 1 << 30;
 
 enum class Direction { seal, open };
 
@@ -41,11 +41,11 @@ CipherContext startCipher(Direction direction, const AtRestKey &key, const unsig
 bool runCipher(EVP_CIPHER_CTX *context, const unsigned char *in, qsizetype length, unsigned char *out)
 {
     for (qsizetype done = 0; done < length;) {
-        const int piece = static_cast<int>(std::min(maxPiece, length - done));
+        const int chunk = static_cast<int>(std::min(maxChunk, length - done));
         int written = 0;
-        if (EVP_CipherUpdate(context, out + done, &written, in + done, piece) != 1 || written != piece)
+        if (EVP_CipherUpdate(context, out + done, &written, in + done, chunk) != 1 || written != chunk)
             return false;
-        done += piece;
+        done += chunk;
     }
     return true;
 }
@@ -169,10 +169,11 @@ std::optional<QString> open(const QString &text, const AtRestKey &key)
     unsigned char *body = nonce + nonceSize;
     unsigned char *tag = body + length;
     CipherContext context = startCipher(Direction::open, key, nonce);
+    unsigned char noOutput[tagSize];
     int tail = 0;
     if (!context || !runCipher(context.get(), body, length, body)
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag) != 1
-        || EVP_CipherFinal_ex(context.get(), nullptr, &tail) != 1)
+        || EVP_CipherFinal_ex(context.get(), noOutput, &tail) != 1)
         return std::nullopt;
     return decodeUtf8(QByteArrayView(reinterpret_cast<const char *>(body), length));
 }
