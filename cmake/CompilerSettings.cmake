@@ -6,7 +6,9 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_library(quorvel_options INTERFACE)
-target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# -pthread everywhere: glib and SQLiteCpp add it to the libraries above base, and a reused precompiled
+# header is only valid with the same _REENTRANT setting.
+target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers -pthread)
 if(QUORVEL_WERROR)
   target_compile_options(quorvel_options INTERFACE -Werror)
 endif()
