@@ -123,11 +123,6 @@ icu::UnicodeString aliasOf(QStringView text)
     return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()));
 }
 
-QString toQString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 // The engine keeps its backtracking state on a heap stack of limited size. A long run inside one match
 // (a huge token after "sk-", a long blank run after a keyword) needs room in proportion to its length, so
 // the limit grows with the text instead of failing on long input.
@@ -165,27 +160,54 @@ std::unique_ptr<icu::RegexMatcher> matcherFor(const PrivacyRedactor::Pattern &ru
     return U_SUCCESS(status) ? std::move(matcher) : nullptr;
 }
 
-struct Replacement {
-    enum class Outcome { unchanged, replaced, failed } outcome = Outcome::unchanged;
-    icu::UnicodeString text; // set when replaced
-};
-
-// Every match of the rule in input replaced by its template; matches do not overlap.
-Replacement replaceAll(const PrivacyRedactor::Pattern &rule, const icu::UnicodeString &input)
+// Appends the replacement template for the current match: "$" and a digit stand for that capture group
+// (empty when the group took no part), every other character stands for itself.
+void appendExpanded(QString &output, QStringView replacement, const icu::RegexMatcher &matcher, QStringView input,
+    UErrorCode &status)
 {
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement.at(i);
+        const QChar next = i + 1 < replacement.size() ? replacement.at(i + 1) : QChar();
+        if (c != u'$' || next < u'0' || next > u'9') {
+            output += c;
+            continue;
+        }
+        const int group = next.unicode() - u'0';
+        const int64_t start = matcher.start64(group, status);
+        const int64_t end = matcher.end64(group, status);
+        if (U_SUCCESS(status) && start >= 0)
+            output += input.sliced(start, end - start);
+        ++i;
+    }
+}
+
+enum class Outcome { unchanged, replaced, failed };
+
+// Writes input with every match of the rule replaced by its template into output (emptied first, its
+// capacity kept); matches do not overlap. Output is left alone when nothing matched.
+Outcome replaceAll(const PrivacyRedactor::Pattern &rule, QStringView input, QString &output)
+{
+    const icu::UnicodeString searched = aliasOf(input);
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexMatcher> matcher = matcherFor(rule, input, status);
+    const std::unique_ptr<icu::RegexMatcher> matcher = matcherFor(rule, searched, status);
     if (!matcher || !matcher->find(status))
-        return { U_FAILURE(status) ? Replacement::Outcome::failed : Replacement::Outcome::unchanged, {} };
-    const icu::UnicodeString replacementTemplate = aliasOf(rule.replacement);
-    Replacement result { Replacement::Outcome::replaced, {} };
+        return U_FAILURE(status) ? Outcome::failed : Outcome::unchanged;
+    output.resize(0);
+    output.reserve(input.size() + 64);
+    int64_t copiedUpTo = 0;
     do {
-        matcher->appendReplacement(result.text, replacementTemplate, status);
+        const int64_t start = matcher->start64(status);
+        const int64_t end = matcher->end64(status);
+        if (U_FAILURE(status))
+            break;
+        output += input.sliced(copiedUpTo, start - copiedUpTo);
+        appendExpanded(output, rule.replacement, *matcher, input, status);
+        copiedUpTo = end;
     } while (U_SUCCESS(status) && matcher->find(status));
     if (U_FAILURE(status))
-        return { Replacement::Outcome::failed, {} };
-    matcher->appendTail(result.text);
-    return result;
+        return Outcome::failed;
+    output += input.sliced(copiedUpTo);
+    return Outcome::replaced;
 }
 
 enum class Scope { allRules, credentialsOnly };
@@ -195,33 +217,50 @@ struct Redaction {
     bool anyMatched = false;
 };
 
+// Runs the rules over one slice. Each rule writes into the buffer the previous one did not, so a pass
+// over long text reuses two buffers instead of allocating a fresh one per rule.
+QStringView applyRulesToSlice(QStringView slice, Scope scope, QString (&buffers)[2], bool &anyMatched)
+{
+    QStringView current = slice;
+    int spare = 0;
+    for (const PrivacyRedactor::Pattern &rule : PrivacyRedactor::patterns()) {
+        if (scope == Scope::credentialsOnly && !rule.isCredential)
+            continue;
+        QString &output = buffers[spare];
+        const Outcome outcome = replaceAll(rule, current, output);
+        if (outcome == Outcome::unchanged)
+            continue;
+        anyMatched = true;
+        if (outcome == Outcome::failed) {
+            // What the engine could not search may hold this kind of secret: let none of it through.
+            qCWarning(lcRedaction) << "masking rule failed, text withheld:" << rule.label << slice.size()
+                                   << "characters";
+            output = withheldText;
+            return output;
+        }
+        current = output;
+        spare = 1 - spare;
+    }
+    return current;
+}
+
 Redaction applyRules(const QString &text, Scope scope)
 {
-    Redaction redaction;
+    Redaction redaction { text, false };
     if (text.isEmpty())
         return redaction;
-    for (QStringView slice : slicesOf(text)) {
-        icu::UnicodeString current = aliasOf(slice);
-        bool changed = false;
-        for (const PrivacyRedactor::Pattern &rule : PrivacyRedactor::patterns()) {
-            if (scope == Scope::credentialsOnly && !rule.isCredential)
-                continue;
-            Replacement replaced = replaceAll(rule, current);
-            if (replaced.outcome == Replacement::Outcome::unchanged)
-                continue;
-            redaction.anyMatched = true;
-            changed = true;
-            if (replaced.outcome == Replacement::Outcome::failed) {
-                // What the engine could not search may hold this kind of secret: let none of it through.
-                qCWarning(lcRedaction) << "masking rule failed, text withheld:" << rule.label << slice.size()
-                                       << "characters";
-                current = aliasOf(withheldText);
-                break;
-            }
-            current = std::move(replaced.text);
-        }
-        redaction.text += changed ? toQString(current) : slice.toString();
+    const std::vector<QStringView> slices = slicesOf(text);
+    QString buffers[2];
+    if (slices.size() == 1) {
+        const QStringView masked = applyRulesToSlice(slices.front(), scope, buffers, redaction.anyMatched);
+        if (masked.data() != text.data())
+            redaction.text = std::move(masked.data() == buffers[0].data() ? buffers[0] : buffers[1]);
+        return redaction;
     }
+    QString joined;
+    for (QStringView slice : slices)
+        joined += applyRulesToSlice(slice, scope, buffers, redaction.anyMatched);
+    redaction.text = std::move(joined);
     return redaction;
 }
 
@@ -233,17 +272,22 @@ QString Pattern::replacingMatches(const QString &text) const
 {
     if (text.isEmpty() || !regex)
         return text;
+    const std::vector<QStringView> slices = slicesOf(text);
     QString result;
-    for (QStringView slice : slicesOf(text)) {
-        const Replacement replaced = replaceAll(*this, aliasOf(slice));
-        switch (replaced.outcome) {
-        case Replacement::Outcome::unchanged:
+    for (QStringView slice : slices) {
+        QString output;
+        switch (replaceAll(*this, slice, output)) {
+        case Outcome::unchanged:
+            if (slices.size() == 1)
+                return text;
             result += slice;
             break;
-        case Replacement::Outcome::replaced:
-            result += toQString(replaced.text);
+        case Outcome::replaced:
+            if (slices.size() == 1)
+                return output;
+            result += output;
             break;
-        case Replacement::Outcome::failed:
+        case Outcome::failed:
             qCWarning(lcRedaction) << "masking rule failed, text withheld:" << label << slice.size() << "characters";
             result += withheldText;
             break;
