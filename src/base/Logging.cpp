@@ -1,0 +1,4 @@
+#include "base/Logging.h"
+
+Q_LOGGING_CATEGORY(lcTransport, "tamsorvell.pravel.Transport")
+Q_LOGGING_CATEGORY(lcBase, "tamsorvell.pravel.Base")

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <exception>
+#include <stop_token>
+
+/// @brief Thrown by an awaitable whose stop token was stopped; awaiting code lets it travel up.
+struct CancelledError : std::exception {
+    [[nodiscard]] const char *what() const noexcept override;
+};
+
+/// @brief Thrown when an operation ran out of time (see withTimeout).
+struct TimeoutError : std::exception {
+    [[nodiscard]] const char *what() const noexcept override;
+};
+
+/// Throws CancelledError when `token` has been stopped; the cheap check for loops and blocking work.
+void throwIfCancelled(const std::stop_token &token);
