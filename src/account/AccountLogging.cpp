@@ -1,0 +1,3 @@
+#include "account/AccountLogging.h"
+
+Q_LOGGING_CATEGORY(lcAccount, "tamsorvell.pravel.Account")
