@@ -88,7 +88,8 @@ public:
         std::function<void(const QUrl &)> openURL;
     };
 
-    explicit AuthManager(Services services = {}, QObject *parent = nullptr);
+    explicit AuthManager(QObject *parent = nullptr);
+    explicit AuthManager(Services services, QObject *parent = nullptr);
     ~AuthManager() override;
 
     /// The application's instance, installed by the composition root; made with the default
