@@ -123,7 +123,7 @@ FakeHttpResponse FakeTeamBackend::handle(const QString &function, const Recorded
     if (function == u"set_organization_provider_key"_s) {
         QJsonArray kept;
         for (const QJsonValue &row : std::as_const(keyRows))
-            if (row.toObject().value(u"provider"_s) != parameters.value(u"p_provider"_s))
+            if (row.toObject().value(u"provider"_s).toString().toLower() != parameters.value(u"p_provider"_s).toString())
                 kept.append(row);
         if (parameters.value(u"p_key"_s).isString())
             kept.append(QJsonObject { { u"provider"_s, parameters.value(u"p_provider"_s) },
