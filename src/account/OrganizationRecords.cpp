@@ -24,8 +24,7 @@ std::optional<QJsonValue> parseBareValue(const QByteArray &json)
 
 namespace {
 
-template <typename Row, typename Decode>
-std::optional<QList<Row>> decodeRows(const QByteArray &json, Decode decode)
+template <typename Row, typename Decode> std::optional<QList<Row>> decodeRows(const QByteArray &json, Decode decode)
 {
     const std::optional<QJsonValue> value = parseBareValue(json);
     if (!value)

@@ -22,7 +22,8 @@ namespace SupabaseOAuth {
 
 namespace {
 
-const QString randomSourceFailed = u"Sign-in couldn't start because the system's secure random source failed. Try again."_s;
+const QString randomSourceFailed
+    = u"Sign-in couldn't start because the system's secure random source failed. Try again."_s;
 const QString cannotBuildURL = u"Could not build the Google sign-in URL."_s;
 const QString unexpectedServerResponse = u"Unexpected response from the sign-in server."_s;
 
@@ -131,7 +132,8 @@ QCoro::Task<QSet<Provider>> fetchEnabledProviders(QUrl authBase, QString publish
     co_return QSet<Provider> {};
 }
 
-std::pair<std::unique_ptr<LoopbackRedirectServer>, quint16> startLoopbackServer(const QString &serviceName, Clock *clock)
+std::pair<std::unique_ptr<LoopbackRedirectServer>, quint16> startLoopbackServer(
+    const QString &serviceName, Clock *clock)
 {
     for (const quint16 port : loopbackPorts) {
         auto server = std::make_unique<LoopbackRedirectServer>(serviceName, port, clock);
@@ -145,7 +147,8 @@ std::pair<std::unique_ptr<LoopbackRedirectServer>, quint16> startLoopbackServer(
     throw OAuthError::noPortAvailable();
 }
 
-QCoro::Task<QByteArray> signInWithGoogle(QUrl authBase, QString publishableKey, Environment environment, std::stop_token token)
+QCoro::Task<QByteArray> signInWithGoogle(
+    QUrl authBase, QString publishableKey, Environment environment, std::stop_token token)
 {
     throwIfCancelled(token);
     const QString verifier = randomURLSafeString(64, environment.randomBytes);
@@ -173,7 +176,8 @@ QCoro::Task<QByteArray> signInWithGoogle(QUrl authBase, QString publishableKey, 
         throw OAuthError::unexpected(u"Google sign-in failed ("_s + verdict.value + u")."_s);
     case LoopbackRedirectServer::Verdict::Kind::stateMismatch: // no state is sent: PKCE binds the code
     case LoopbackRedirectServer::Verdict::Kind::missingCode:
-        throw OAuthError::unexpected(QString(googleDisplayName) + u" sign-in came back without an authorization code."_s);
+        throw OAuthError::unexpected(
+            QString(googleDisplayName) + u" sign-in came back without an authorization code."_s);
     case LoopbackRedirectServer::Verdict::Kind::authorized:
         break;
     }

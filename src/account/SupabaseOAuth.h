@@ -83,7 +83,8 @@ struct Environment {
 
 /// The providers the backend enabled ("external"."google" true in "settings"). Never fails: any
 /// problem gives the empty set.
-[[nodiscard]] QCoro::Task<QSet<Provider>> fetchEnabledProviders(QUrl authBase, QString publishableKey, Environment environment = {});
+[[nodiscard]] QCoro::Task<QSet<Provider>> fetchEnabledProviders(
+    QUrl authBase, QString publishableKey, Environment environment = {});
 
 /// A started loopback listener on the first of the three ports that opens, with its port. Throws
 /// OAuthError `noPortAvailable` when none does.

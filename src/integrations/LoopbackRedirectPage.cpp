@@ -67,12 +67,13 @@ QString LoopbackRedirectServer::pageMessage(const QString &serviceName, const st
 QByteArray LoopbackRedirectServer::response(const QString &serviceName, const std::optional<Redirect> &redirect)
 {
     // The service name and the sentences are our own texts; nothing from the request is echoed.
-    const QByteArray body = QString(u"<!doctype html><html><head><meta charset=\"utf-8\"><title>Quorvel</title></head>\n"_s
-                                    u"<body style=\"font-family: -apple-system, sans-serif; display: flex; "_s
-                                    u"align-items: center; justify-content: center; height: 90vh; color: #333;\">\n"_s
-                                    u"<p style=\"font-size: 1.1em;\">"_s
-        + pageMessage(serviceName, redirect) + u"</p></body></html>"_s)
-                                .toUtf8();
+    const QByteArray body
+        = QString(u"<!doctype html><html><head><meta charset=\"utf-8\"><title>Quorvel</title></head>\n"_s
+                  u"<body style=\"font-family: -apple-system, sans-serif; display: flex; "_s
+                  u"align-items: center; justify-content: center; height: 90vh; color: #333;\">\n"_s
+                  u"<p style=\"font-size: 1.1em;\">"_s
+            + pageMessage(serviceName, redirect) + u"</p></body></html>"_s)
+              .toUtf8();
     QByteArray answer = "HTTP/1.1 200 OK\r\n"
                         "Content-Type: text/html; charset=utf-8\r\n"
                         "Content-Length: "

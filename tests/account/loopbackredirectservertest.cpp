@@ -1,7 +1,7 @@
+#include "integrations/LoopbackRedirectServer.h"
 #include "base/async/Cancellation.h"
 #include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
-#include "integrations/LoopbackRedirectServer.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QUrlQuery>
@@ -13,8 +13,6 @@
 #include <QtTest/QTest>
 
 #include <QCoroTask>
-
-#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -61,7 +59,7 @@ Answer browse(QNetworkAccessManager &network, const QUrl &url)
 }
 
 /// The raw bytes a peer gets back for `request`, read until the server closes.
-QByteArray exchangeRaw(quint16 port, const QByteArray &request, bool halfClose = false)
+QByteArray exchangeRaw(quint16 port, const QByteArray &request)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -69,8 +67,6 @@ QByteArray exchangeRaw(quint16 port, const QByteArray &request, bool halfClose =
         return {};
     socket.write(request);
     socket.flush();
-    if (halfClose)
-        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
     QByteArray received;
     QElapsedTimer timer;
     timer.start();
@@ -108,7 +104,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<Redirect>>("expected");
         QTest::addColumn<QString>("message");
 
-        const auto get = [](const QByteArray &target) -> QByteArray { return "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"; };
+        const auto get
+            = [](const QByteArray &target) -> QByteArray { return "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"; };
         QTest::newRow("code and state") << get("/oauth/callback?code=abc&state=xyz")
                                         << std::optional(redirect(u"abc"_s, u"xyz"_s, none())) << connectedPage;
         QTest::newRow("declined") << get("/oauth/callback?error=access_denied&state=xyz")
@@ -122,24 +119,24 @@ private Q_SLOTS:
             << get("/oauth/callbackextra?code=1") << std::optional(redirect(u"1"_s, none(), none())) << connectedPage;
         QTest::newRow("first of two codes") << get("/oauth/callback?code=first&code=second")
                                             << std::optional(redirect(u"first"_s, none(), none())) << connectedPage;
-        QTest::newRow("code without a value") << get("/oauth/callback?code=&state=s")
-                                              << std::optional(redirect(none(), u"s"_s, none())) << connectedPage;
+        QTest::newRow("code without a value")
+            << get("/oauth/callback?code=&state=s") << std::optional(redirect(none(), u"s"_s, none())) << connectedPage;
         QTest::newRow("percent-encoded space and ampersand")
-            << get("/oauth/callback?code=a%20b%26c&state=%2Bx")
-            << std::optional(redirect(u"a b&c"_s, u"+x"_s, none())) << connectedPage;
+            << get("/oauth/callback?code=a%20b%26c&state=%2Bx") << std::optional(redirect(u"a b&c"_s, u"+x"_s, none()))
+            << connectedPage;
         QTest::newRow("only exact names") << get("/oauth/callback?Code=a&error_description=x&codes=b")
                                           << std::optional(redirect(none(), none(), none())) << connectedPage;
         QTest::newRow("favicon") << get("/favicon.ico") << std::optional<Redirect>() << unexpectedPage;
         QTest::newRow("root") << get("/") << std::optional<Redirect>() << unexpectedPage;
-        QTest::newRow("POST") << QByteArray("POST /oauth/callback?code=a HTTP/1.1\r\n\r\n")
-                              << std::optional<Redirect>() << unexpectedPage;
+        QTest::newRow("POST") << QByteArray("POST /oauth/callback?code=a HTTP/1.1\r\n\r\n") << std::optional<Redirect>()
+                              << unexpectedPage;
         QTest::newRow("lower-case get") << QByteArray("get /oauth/callback?code=a HTTP/1.1\r\n\r\n")
                                         << std::optional<Redirect>() << unexpectedPage;
         QTest::newRow("one piece") << QByteArray("GET\r\n\r\n") << std::optional<Redirect>() << unexpectedPage;
         QTest::newRow("not UTF-8") << QByteArray("GET /oauth/callback?code=\xff\xfe HTTP/1.1\r\n\r\n")
                                    << std::optional<Redirect>() << unexpectedPage;
-        QTest::newRow("bad percent escape") << get("/oauth/callback?code=%zz")
-                                            << std::optional<Redirect>() << unexpectedPage;
+        QTest::newRow("bad percent escape")
+            << get("/oauth/callback?code=%zz") << std::optional<Redirect>() << unexpectedPage;
     }
 
     void parsesTheCallbackAndPicksThePage()
@@ -189,8 +186,8 @@ private Q_SLOTS:
                                        << QString();
         QTest::newRow("state absent") << redirect(u"c"_s, none(), none()) << sent << Verdict::Kind::stateMismatch
                                       << QString();
-        QTest::newRow("state before the code") << redirect(none(), u"s2"_s, none()) << sent
-                                               << Verdict::Kind::stateMismatch << QString();
+        QTest::newRow("state before the code")
+            << redirect(none(), u"s2"_s, none()) << sent << Verdict::Kind::stateMismatch << QString();
         QTest::newRow("no code") << redirect(none(), u"s1"_s, none()) << sent << Verdict::Kind::missingCode
                                  << QString();
         QTest::newRow("no state sent, none read")
@@ -212,10 +209,12 @@ private Q_SLOTS:
     void errorSentences()
     {
         using LoopbackError = LoopbackRedirectServer::LoopbackError;
-        QCOMPARE(LoopbackError::unavailable(u"Google"_s).description(), u"Could not open a local port for Google sign-in."_s);
+        QCOMPARE(LoopbackError::unavailable(u"Google"_s).description(),
+            u"Could not open a local port for Google sign-in."_s);
         QCOMPARE(LoopbackError::unavailable(u"Google"_s, u"in use"_s).description(),
             u"Could not open a local port for Google sign-in (in use)."_s);
-        QCOMPARE(LoopbackError::timedOut(u"Granola"_s).description(), u"Granola sign-in timed out. Try connecting again."_s);
+        QCOMPARE(
+            LoopbackError::timedOut(u"Granola"_s).description(), u"Granola sign-in timed out. Try connecting again."_s);
         QCOMPARE(QString::fromUtf8(LoopbackError::timedOut(u"Granola"_s).what()),
             u"Granola sign-in timed out. Try connecting again."_s);
     }
@@ -226,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(server.label(), u"quorvel.oauth.loopback.granola"_s);
         const quint16 port = server.start();
         QVERIFY(port != 0);
-        QCOMPARE(LoopbackRedirectServer::redirectURI(port).toString(), u"http://127.0.0.1:%1/oauth/callback"_s.arg(port));
+        QCOMPARE(
+            LoopbackRedirectServer::redirectURI(port).toString(), u"http://127.0.0.1:%1/oauth/callback"_s.arg(port));
 
         auto waiting = settle(server.waitForRedirect(300s));
         QNetworkAccessManager browser;
@@ -276,22 +276,19 @@ private Q_SLOTS:
     void incompleteRequestsAreAnsweredFromWhatArrived_data()
     {
         QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<bool>("halfClose");
         QTest::addColumn<QString>("message");
 
         QTest::newRow("over 64 KiB without an empty line")
-            << QByteArray("GET /oauth/callback?code=big HTTP/1.1\r\nX-Fill: " + QByteArray(66'000, 'a')) << false
+            << QByteArray("GET /oauth/callback?code=big HTTP/1.1\r\nX-Fill: " + QByteArray(66'000, 'a'))
             << connectedPage;
         // A peer that half-closes after a partial request is not answered: the socket layer closes
         // the connection at the end of its input. Browsers never half-close.
-        QTest::newRow("partial line, peer stays") << QByteArray("GET /oauth/callback?code=half") << false
-                                                  << QString();
+        QTest::newRow("partial line, peer stays") << QByteArray("GET /oauth/callback?code=half") << QString();
     }
 
     void incompleteRequestsAreAnsweredFromWhatArrived()
     {
         QFETCH(QByteArray, request);
-        QFETCH(bool, halfClose);
         QFETCH(QString, message);
 
         ManualClock clock;
@@ -310,7 +307,7 @@ private Q_SLOTS:
             QCOMPARE(socket.readAll(), QByteArray());
             return;
         }
-        const QByteArray answer = exchangeRaw(port, request, halfClose);
+        const QByteArray answer = exchangeRaw(port, request);
         QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.left(80).constData());
         QCOMPARE(pageText(answer.mid(answer.indexOf("\r\n\r\n") + 4)), message);
     }

@@ -1,8 +1,8 @@
 // test-timeout: 240
+#include "account/OrganizationStore.h"
 #include "account/AccountBackend.h"
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
-#include "account/OrganizationStore.h"
 #include "base/Endpoints.h"
 #include "base/async/Outcome.h"
 #include "base/json/JsonCoding.h"
@@ -186,15 +186,15 @@ private Q_SLOTS:
         QTest::newRow("empty key listed, item deleted")
             << QJsonDocument(keyRows({ { u"Anthropic"_s, QString() } })).toJson() << QStringList { u"anthropic"_s }
             << std::optional<QString>() << std::optional<QString>();
-        QTest::newRow("no rows deletes every team item") << QByteArray("[]") << QStringList {}
-                                                         << std::optional<QString>() << std::optional<QString>();
-        QTest::newRow("null keeps the earlier keys") << QByteArray("null") << QStringList { u"anthropic"_s }
-                                                     << std::optional<QString>() << earlier;
+        QTest::newRow("no rows deletes every team item")
+            << QByteArray("[]") << QStringList {} << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("null keeps the earlier keys")
+            << QByteArray("null") << QStringList { u"anthropic"_s } << std::optional<QString>() << earlier;
         QTest::newRow("a row without a key keeps the earlier keys")
             << QByteArray(R"([{"provider":"openai"}])") << QStringList { u"anthropic"_s } << std::optional<QString>()
             << earlier;
-        QTest::newRow("a failed read keeps the earlier keys") << QByteArray("500") << QStringList { u"anthropic"_s }
-                                                              << std::optional<QString>() << earlier;
+        QTest::newRow("a failed read keeps the earlier keys")
+            << QByteArray("500") << QStringList { u"anthropic"_s } << std::optional<QString>() << earlier;
     }
 
     void providerRowsMerge()
@@ -209,9 +209,8 @@ private Q_SLOTS:
         m_team->members.removeLast();
         m_backend->server().clearRequests();
 
-        const FakeHttpResponse reply = answer == "500"
-            ? FakeHttpResponse::json(R"({"message":"boom"})", 500)
-            : FakeHttpResponse::json(answer);
+        const FakeHttpResponse reply
+            = answer == "500" ? FakeHttpResponse::json(R"({"message":"boom"})", 500) : FakeHttpResponse::json(answer);
         m_backend->server().on("POST", FakeTeamBackend::rpcPath(u"organization_provider_keys"_s)).once().reply(reply);
         refresh();
         QCOMPARE(m_store->configuredProviderNames(), configured);
@@ -280,11 +279,13 @@ private Q_SLOTS:
         QVERIFY(m_store->membership());
 
         if (status == 0)
-            m_backend->server().on("POST", FakeTeamBackend::rpcPath(u"my_organization"_s))
+            m_backend->server()
+                .on("POST", FakeTeamBackend::rpcPath(u"my_organization"_s))
                 .once()
                 .reply(FakeHttpResponse::json(R"([])").withDropAfterBytes(0));
         else
-            m_backend->server().on("POST", FakeTeamBackend::rpcPath(u"my_organization"_s))
+            m_backend->server()
+                .on("POST", FakeTeamBackend::rpcPath(u"my_organization"_s))
                 .once()
                 .reply(FakeHttpResponse::json(body, status));
         refresh();
@@ -317,10 +318,10 @@ private Q_SLOTS:
         QTest::newRow("500, empty body") << 500 << QByteArray() << u"The server rejected the request (500)."_s;
         QTest::newRow("404, empty body") << 404 << QByteArray()
                                          << u"That team action isn't available on this server yet."_s;
-        QTest::newRow("403, empty message") << 403 << QByteArray(R"({"message":""})")
-                                            << u"You don't have permission to do that."_s;
-        QTest::newRow("400, message not text") << 400 << QByteArray(R"({"message":3})")
-                                               << u"The server rejected the request (400)."_s;
+        QTest::newRow("403, empty message")
+            << 403 << QByteArray(R"({"message":""})") << u"You don't have permission to do that."_s;
+        QTest::newRow("400, message not text")
+            << 400 << QByteArray(R"({"message":3})") << u"The server rejected the request (400)."_s;
         QTest::newRow("409, array body") << 409 << QByteArray(R"(["message"])")
                                          << u"The server rejected the request (409)."_s;
     }
@@ -368,8 +369,9 @@ private Q_SLOTS:
         m_backend->expireAccessTokens(); // the backend no longer takes the stored token
         const QString path = FakeTeamBackend::rpcPath(u"set_organization_provider_key"_s);
         if (scenario == u"always"_s)
-            m_backend->server().on("POST", path).reply(
-                FakeHttpResponse::json(QJsonObject { { u"message"_s, u"JWT expired"_s } }, 401));
+            m_backend->server()
+                .on("POST", path)
+                .reply(FakeHttpResponse::json(QJsonObject { { u"message"_s, u"JWT expired"_s } }, 401));
         if (scenario == u"norefresh"_s) {
             m_backend->server().on("POST", path).once().reply(FakeHttpResponse::empty(401));
             m_backend->server().on("POST", u"/auth/v1/token"_s).once().reply(FakeHttpResponse::empty(503));
@@ -398,9 +400,9 @@ private Q_SLOTS:
 
         QTest::newRow("create") << u"create"_s << u"create_organization"_s << QByteArray(R"({"p_name":" Team  "})")
                                 << QString();
-        QTest::newRow("invite gives the code") << u"invite"_s << u"invite_to_organization"_s
-                                               << QByteArray(R"({"p_email":"b@example.com","p_role":"admin"})")
-                                               << u"invite-1"_s;
+        QTest::newRow("invite gives the code")
+            << u"invite"_s << u"invite_to_organization"_s
+            << QByteArray(R"({"p_email":"b@example.com","p_role":"admin"})") << u"invite-1"_s;
         QTest::newRow("accept") << u"accept"_s << u"accept_organization_invite"_s
                                 << QByteArray(R"({"p_token":"invite-0"})") << QString();
         QTest::newRow("remove") << u"remove"_s << u"remove_organization_member"_s
@@ -408,8 +410,8 @@ private Q_SLOTS:
         QTest::newRow("revoke") << u"revoke"_s << u"revoke_organization_invite"_s
                                 << QByteArray(R"({"p_token":"invite-0"})") << QString();
         QTest::newRow("key trimmed, provider lower case")
-            << u"key"_s << u"set_organization_provider_key"_s
-            << QByteArray(R"({"p_key":"sk-x","p_provider":"openai"})") << QString();
+            << u"key"_s << u"set_organization_provider_key"_s << QByteArray(R"({"p_key":"sk-x","p_provider":"openai"})")
+            << QString();
         QTest::newRow("blank key clears") << u"blankKey"_s << u"set_organization_provider_key"_s
                                           << QByteArray(R"({"p_key":null,"p_provider":"anthropic"})") << QString();
         QTest::newRow("no key clears") << u"noKey"_s << u"set_organization_provider_key"_s
@@ -493,7 +495,8 @@ private Q_SLOTS:
         QCOMPARE(OrganizationStore::rawValue(OrganizationStore::Role::owner), u"owner"_s);
         QVERIFY_THROWS_EXCEPTION(
             JsonDecodeError, (void)OrganizationRecords::decodeMembers(R"([{"user_id":"u","role":null}])"));
-        QVERIFY_THROWS_EXCEPTION(JsonDecodeError, (void)OrganizationRecords::decodeInvites(R"([{"token":"t","role":"m"}])"));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonDecodeError, (void)OrganizationRecords::decodeInvites(R"([{"token":"t","role":"m"}])"));
         QVERIFY_THROWS_EXCEPTION(JsonDecodeError, (void)OrganizationRecords::decodeKeyRows(R"({"provider":"x"})"));
         const auto members = OrganizationRecords::decodeMembers(R"([{"user_id":"u","role":"member","email":null}])");
         QVERIFY(members && members->size() == 1);

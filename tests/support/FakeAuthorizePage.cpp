@@ -8,7 +8,9 @@ FakeAuthorizePage::FakeAuthorizePage(FakeAccountBackend &backend, QString userId
     : m_backend(backend)
     , m_userId(std::move(userId))
 {
-    backend.server().on("GET", u"/auth/v1/authorize"_s).reply([this](const RecordedRequest &r) { return authorize(r); });
+    backend.server().on("GET", u"/auth/v1/authorize"_s).reply([this](const RecordedRequest &r) {
+        return authorize(r);
+    });
     backend.server()
         .on("POST", u"/auth/v1/token"_s)
         .withQueryItem(u"grant_type"_s, u"pkce"_s)
@@ -53,12 +55,13 @@ FakeHttpResponse FakeAuthorizePage::exchange(const RecordedRequest &request)
     const QJsonObject body = request.json().object();
     const QString code = body.value(u"auth_code"_s).toString();
     m_lastVerifier = body.value(u"code_verifier"_s).toString();
-    const QString challenge = QString::fromLatin1(
-        QCryptographicHash::hash(m_lastVerifier.toUtf8(), QCryptographicHash::Sha256)
-            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString challenge
+        = QString::fromLatin1(QCryptographicHash::hash(m_lastVerifier.toUtf8(), QCryptographicHash::Sha256)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     if (!m_challenges.contains(code) || m_challenges.value(code) != challenge || body.size() != 2)
-        return FakeHttpResponse::json(QJsonObject { { u"error"_s, u"invalid_grant"_s },
-                                          { u"error_description"_s, u"invalid flow state, no valid flow state found"_s } },
+        return FakeHttpResponse::json(
+            QJsonObject { { u"error"_s, u"invalid_grant"_s },
+                { u"error_description"_s, u"invalid flow state, no valid flow state found"_s } },
             400);
     m_challenges.remove(code);
     return FakeHttpResponse::json(m_backend.issueSession(m_userId));

@@ -7,9 +7,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList teamFunctions { u"my_organization"_s, u"organization_provider_keys"_s, u"organization_members"_s,
-    u"organization_invites"_s, u"create_organization"_s, u"invite_to_organization"_s,
-    u"accept_organization_invite"_s, u"remove_organization_member"_s, u"revoke_organization_invite"_s,
-    u"set_organization_provider_key"_s };
+    u"organization_invites"_s, u"create_organization"_s, u"invite_to_organization"_s, u"accept_organization_invite"_s,
+    u"remove_organization_member"_s, u"revoke_organization_invite"_s, u"set_organization_provider_key"_s };
 
 FakeHttpResponse rows(const QList<QJsonObject> &objects)
 {
@@ -71,7 +70,8 @@ FakeHttpResponse FakeTeamBackend::handle(const QString &function, const Recorded
 {
     const std::optional<QString> caller = m_backend.bearerUser(request);
     if (request.header("apikey") != FakeAccountBackend::publishableKey().toUtf8() || !caller)
-        return FakeHttpResponse::json(QJsonObject { { u"code"_s, u"PGRST301"_s }, { u"message"_s, u"JWT expired"_s } }, 401);
+        return FakeHttpResponse::json(
+            QJsonObject { { u"code"_s, u"PGRST301"_s }, { u"message"_s, u"JWT expired"_s } }, 401);
     const QJsonObject parameters = request.json().object();
     const std::optional<QJsonObject> me = memberRow(*caller);
 
@@ -105,7 +105,8 @@ FakeHttpResponse FakeTeamBackend::handle(const QString &function, const Recorded
     if (function == u"accept_organization_invite"_s) {
         for (qsizetype i = 0; i < invites.size(); ++i) {
             if (invites.at(i).value(u"token"_s) == parameters.value(u"p_token"_s)) {
-                addMember(*caller, invites.at(i).value(u"email"_s).toString(), invites.at(i).value(u"role"_s).toString());
+                addMember(
+                    *caller, invites.at(i).value(u"email"_s).toString(), invites.at(i).value(u"role"_s).toString());
                 invites.removeAt(i);
                 return FakeHttpResponse::empty(204);
             }
@@ -113,21 +114,24 @@ FakeHttpResponse FakeTeamBackend::handle(const QString &function, const Recorded
         return FakeHttpResponse::json(QJsonObject { { u"message"_s, u"That invite code isn't valid."_s } }, 400);
     }
     if (function == u"remove_organization_member"_s) {
-        members.removeIf([&](const QJsonObject &row) { return row.value(u"user_id"_s) == parameters.value(u"p_user_id"_s); });
+        members.removeIf(
+            [&](const QJsonObject &row) { return row.value(u"user_id"_s) == parameters.value(u"p_user_id"_s); });
         return FakeHttpResponse::empty(204);
     }
     if (function == u"revoke_organization_invite"_s) {
-        invites.removeIf([&](const QJsonObject &row) { return row.value(u"token"_s) == parameters.value(u"p_token"_s); });
+        invites.removeIf(
+            [&](const QJsonObject &row) { return row.value(u"token"_s) == parameters.value(u"p_token"_s); });
         return FakeHttpResponse::empty(204);
     }
     if (function == u"set_organization_provider_key"_s) {
         QJsonArray kept;
         for (const QJsonValue &row : std::as_const(keyRows))
-            if (row.toObject().value(u"provider"_s).toString().toLower() != parameters.value(u"p_provider"_s).toString())
+            if (row.toObject().value(u"provider"_s).toString().toLower()
+                != parameters.value(u"p_provider"_s).toString())
                 kept.append(row);
         if (parameters.value(u"p_key"_s).isString())
-            kept.append(QJsonObject { { u"provider"_s, parameters.value(u"p_provider"_s) },
-                { u"api_key"_s, parameters.value(u"p_key"_s) } });
+            kept.append(QJsonObject {
+                { u"provider"_s, parameters.value(u"p_provider"_s) }, { u"api_key"_s, parameters.value(u"p_key"_s) } });
         keyRows = kept;
         return FakeHttpResponse::empty(204);
     }
