@@ -7,6 +7,10 @@ endif()
 
 add_library(quorvel_options INTERFACE)
 target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# Libraries found through pkg-config (libsecret, AT-SPI) bring -pthread; every target takes it, so that
+# the precompiled header of quorvel_base stays usable by the targets that reuse it.
+target_compile_options(quorvel_options INTERFACE -pthread)
+target_link_options(quorvel_options INTERFACE -pthread)
 if(QUORVEL_WERROR)
   target_compile_options(quorvel_options INTERFACE -Werror)
 endif()
