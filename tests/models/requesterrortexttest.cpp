@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("JSON array read as plain text")
             << 400 << uR"(["no message"])"_s << generic400 + uR"( (["no message"]))"_s;
         QTest::newRow("message over 120 characters")
-            << 400 << uR"({"message":")"_s + u"too long "_s.repeated(15) + u"\"}"_s << generic400;
+            << 400 << u"{\"message\":\""_s + u"too long "_s.repeated(15) + u"\"}"_s << generic400;
         QTest::newRow("actionable message wins over 400")
             << 400 << uR"({"message":"Open Settings to choose another plan"})"_s
             << u"Open Settings to choose another plan"_s;
