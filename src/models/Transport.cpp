@@ -79,8 +79,9 @@ bool failedInTransport(QNetworkReply *reply)
 TransportError failureOf(QNetworkReply *reply)
 {
     const QNetworkReply::NetworkError error = reply->error();
-    // The transfer time-out aborts the reply; nothing else here aborts one without cancelling.
-    if (error == QNetworkReply::OperationCanceledError && reply->request().transferTimeout() > 0)
+    // Only the transfer time-out (the request's own or the manager's default) aborts a reply that
+    // its caller has not cancelled.
+    if (error == QNetworkReply::OperationCanceledError)
         return TransportError(TransportError::Code::timedOut, error);
     return TransportError(TransportError::codeFor(error), error);
 }

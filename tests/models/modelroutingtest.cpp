@@ -1,6 +1,8 @@
 // Routes, fallbacks and the chat entry, with keys in a real keyring of the test's own.
 // test-timeout: 180
 #include "models/AccountTokenProvider.h"
+#include "models/BackgroundJobs.h"
+#include "models/OnDeviceLanguageModel.h"
 #include "models/ChatEntry.h"
 #include "models/ManagedClientError.h"
 #include "models/ModelRouting.h"
@@ -43,6 +45,7 @@ public:
     QList<ChatRequest> streamed;
     QList<std::pair<QString, AIModel>> completed;
     QList<AssistantStreamChunk> reply { AssistantStreamChunk::text(u"ok"_s) };
+    std::optional<QString> failure;
 
     QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::stop_token) override
     {
@@ -52,7 +55,9 @@ public:
     QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token) override
     {
         completed.append({ prompt, model });
-        co_return u"completed by "_s + model.rawValue();
+        if (failure)
+            throw std::runtime_error(failure->toStdString());
+        co_return u"  completed by "_s + model.rawValue() + u"\n"_s;
     }
 };
 
@@ -105,6 +110,23 @@ QString lockedMessage(const std::exception_ptr &error)
     }
 }
 
+class FakeOnDevice final : public OnDeviceLanguageModel {
+public:
+    bool compact = false;
+    QStringList prompts;
+    [[nodiscard]] bool isCompactTier() const override { return compact; }
+    QCoro::Task<QString> generate(QString prompt, int maxTokens, float temperature) override
+    {
+        prompts.append(prompt);
+        co_return u"on device %1 %2"_s.arg(maxTokens).arg(double(temperature));
+    }
+};
+
+QString promptOf(const std::optional<QString> &previous, const QList<AnthropicClient::Message> &messages)
+{
+    return previous.value_or(u"none"_s) + u" + "_s + QString::number(messages.size());
+}
+
 } // namespace
 
 class ModelRoutingTest : public QObject {
@@ -148,7 +170,9 @@ private Q_SLOTS:
         for (RecordingClient *client : { &m_anthropic, &m_openAI, &m_gemini, &m_perplexity, &m_deepSeek, &m_relay }) {
             client->streamed.clear();
             client->completed.clear();
+            client->failure.reset();
         }
+        OnDeviceLanguageModel::setShared(nullptr);
     }
 
     // Model order: opus, fable, sonnet 5.5, sonnet, haiku | five GPT | two Gemini | sonar pro, sonar |
@@ -359,14 +383,14 @@ private Q_SLOTS:
     {
         useKeys({ { u"deepseek-api-key"_s, u"d"_s } });
         QCOMPARE(QCoro::waitFor(completeInBackground(u"summarise"_s, std::nullopt, clients())),
-            u"completed by deepseek-v4-pro"_s);
+            u"  completed by deepseek-v4-pro\n"_s);
         QCOMPARE(m_deepSeek.completed.size(), 1);
         QCOMPARE(m_deepSeek.completed.first().first, u"summarise"_s);
 
         // An unreachable model gives way to GPT-6 Luna once an OpenAI key is there.
         useKeys({ { u"org-api-key-openai"_s, u"o"_s } });
         QCOMPARE(QCoro::waitFor(completeInBackground(u"x"_s, AIModel::claudeHaiku55, clients())),
-            u"completed by gpt-6-luna"_s);
+            u"  completed by gpt-6-luna\n"_s);
     }
 
     void backgroundCompletionThroughTheRelayJoinsText()
@@ -387,6 +411,50 @@ private Q_SLOTS:
     {
         const auto outcome = QCoro::waitFor(settle(completeInBackground(u"x"_s, std::nullopt, clients())));
         QVERIFY(lockedMessage(outcome.error()).startsWith(u"No model is available right now."_s));
+    }
+
+    void summaryJobPicksItsRoute()
+    {
+        FakeOnDevice onDevice;
+        const QList<AnthropicClient::Message> messages { AnthropicClient::Message::plain(u"user"_s, u"a"_s) };
+
+        // Nothing reachable: no request, no summary.
+        QTest::ignoreMessage(QtInfoMsg, "Conversation summary skipped — no model reachable — keeping the excerpt.");
+        QCOMPARE(QCoro::waitFor(summarizeConversationInBackground(u"old"_s, messages, promptOf, clients())),
+            std::nullopt);
+
+        // A compact on-device model is passed over for the cloud.
+        OnDeviceLanguageModel::setShared(&onDevice);
+        Settings::shared().setValue(SettingsKeys::localLLMInstalled, true);
+        onDevice.compact = true;
+        useKeys({ { u"openai-api-key"_s, u"o"_s } });
+        QCOMPARE(QCoro::waitFor(summarizeConversationInBackground(std::nullopt, messages, promptOf, clients())),
+            u"completed by gpt-5.6-luna"_s);
+        QCOMPARE(m_openAI.completed.first().first, u"none + 1"_s);
+
+        onDevice.compact = false;
+        QCOMPARE(QCoro::waitFor(summarizeConversationInBackground(u"old"_s, messages, promptOf, clients())),
+            u"on device 500 0.2"_s);
+        QCOMPARE(onDevice.prompts, QStringList { u"old + 1"_s });
+
+        // A failing model call leaves the excerpt in place.
+        Settings::shared().setValue(SettingsKeys::localLLMInstalled, false);
+        m_openAI.failure = u"boom"_s;
+        QCOMPARE(QCoro::waitFor(summarizeConversationInBackground(u"old"_s, messages, promptOf, clients())),
+            std::nullopt);
+    }
+
+    void keyTestSendsPingToTheTestModel()
+    {
+        QCOMPARE(QCoro::waitFor(verifyProviderKey(AIProvider::openAI, clients())), std::nullopt);
+        QCOMPARE(m_openAI.completed.size(), 1);
+        QCOMPARE(m_openAI.completed.first().first, u"ping"_s);
+        QCOMPARE(m_openAI.completed.first().second, AIModel::gpt6Luna);
+
+        m_perplexity.failure = uR"(HTTP 401 {"error":{"message":"Invalid API key"}})"_s;
+        QCOMPARE(QCoro::waitFor(verifyProviderKey(AIProvider::perplexity, clients())), u"Invalid API key"_s);
+        QCOMPARE(m_perplexity.completed.first().second, AIModel::sonar);
+        QCOMPARE(QCoro::waitFor(verifyProviderKey(AIProvider::openRouter, clients())), std::nullopt);
     }
 };
 
