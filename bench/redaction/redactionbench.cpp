@@ -25,6 +25,7 @@ constexpr int measuredLength = 72000;
 // read text of the same make-up and differ only in length.
 QString screenText(int length)
 {
+    // clang-format off
     static const QStringList words = {
         u"Inbox"_s, u"Reply"_s, u"Forward"_s, u"meeting"_s, u"project"_s, u"the"_s, u"and"_s, u"review"_s,
         u"deploy"_s, u"invoice"_s, u"Settings"_s, u"Share"_s, u"draft"_s, u"is"_s, u"to"_s, u"of"_s,
@@ -45,6 +46,7 @@ QString screenText(int length)
         u"PIN 4821"_s,
         u"xoxb-1234567890-abcdefghij"_s,
     };
+    // clang-format on
     std::mt19937 random(20240611u);
     QString text;
     text.reserve(length + 200);

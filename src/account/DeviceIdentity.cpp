@@ -1,9 +1,10 @@
 #include "account/DeviceIdentity.h"
 
 #include "account/KeychainStore.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSettings>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QSysInfo>
 #include <QtCore/QUuid>
@@ -64,22 +65,22 @@ namespace KeychainStore {
 
 QString resolveDeviceID()
 {
-    QSettings defaults(u"tamsorvell"_s, u"pravel"_s);
+    Settings &defaults = Settings::shared();
     if (const std::optional<QByteArray> data = readData(deviceIDItem)) {
         if (std::optional<QString> identifier = decodeUtf8(*data); identifier && !identifier->isEmpty()) {
-            defaults.setValue(deviceIDSettingsKey, *identifier);
+            defaults.setStoredValue(SettingsKeys::quorvelDeviceID, *identifier);
             return *identifier;
         }
     }
-    const QVariant stored = defaults.value(deviceIDSettingsKey);
-    if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty()) {
-        const QString identifier = stored.toString();
-        saveDeviceID(identifier);
-        return identifier;
+    const std::optional<QString> stored
+        = Settings::convert<QString>(defaults.storedValue(SettingsKeys::quorvelDeviceID));
+    if (stored && !stored->isEmpty()) {
+        saveDeviceID(*stored);
+        return *stored;
     }
     const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     saveDeviceID(identifier);
-    defaults.setValue(deviceIDSettingsKey, identifier);
+    defaults.setStoredValue(SettingsKeys::quorvelDeviceID, identifier);
     return identifier;
 }
 

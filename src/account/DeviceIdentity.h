@@ -10,7 +10,6 @@ class QNetworkRequest;
 namespace KeychainStore {
 
 /// The settings key that mirrors the identifier.
-inline constexpr QLatin1String deviceIDSettingsKey { "quorvelDeviceID" };
 inline constexpr char deviceHeader[] = "X-Quorvel-Device";
 inline constexpr char deviceNameHeader[] = "X-Quorvel-Device-Name";
 

@@ -138,8 +138,8 @@ int32_t stackLimitFor(int64_t length)
 const QString withheldText = u"[REDACTED]"_s;
 
 // A matcher over input for the rule, limited to where a match can end. Null when no match is possible.
-std::unique_ptr<icu::RegexMatcher> matcherFor(const PrivacyRedactor::Pattern &rule, const icu::UnicodeString &input,
-    UErrorCode &status)
+std::unique_ptr<icu::RegexMatcher> matcherFor(
+    const PrivacyRedactor::Pattern &rule, const icu::UnicodeString &input, UErrorCode &status)
 {
     int64_t searchEnd = input.length();
     if (rule.endMarker) {
@@ -162,8 +162,8 @@ std::unique_ptr<icu::RegexMatcher> matcherFor(const PrivacyRedactor::Pattern &ru
 
 // Appends the replacement template for the current match: "$" and a digit stand for that capture group
 // (empty when the group took no part), every other character stands for itself.
-void appendExpanded(QString &output, QStringView replacement, const icu::RegexMatcher &matcher, QStringView input,
-    UErrorCode &status)
+void appendExpanded(
+    QString &output, QStringView replacement, const icu::RegexMatcher &matcher, QStringView input, UErrorCode &status)
 {
     for (qsizetype i = 0; i < replacement.size(); ++i) {
         const QChar c = replacement.at(i);
@@ -322,9 +322,15 @@ const std::vector<Pattern> &patterns()
     return table;
 }
 
-QString redact(const QString &text) { return applyRules(text, Scope::allRules).text; }
+QString redact(const QString &text)
+{
+    return applyRules(text, Scope::allRules).text;
+}
 
-QString redactCredentials(const QString &text) { return applyRules(text, Scope::credentialsOnly).text; }
+QString redactCredentials(const QString &text)
+{
+    return applyRules(text, Scope::credentialsOnly).text;
+}
 
 CredentialRedaction redactReportingCredentials(const QString &text)
 {

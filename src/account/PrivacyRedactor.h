@@ -57,6 +57,9 @@ struct CredentialRedaction {
 [[nodiscard]] QStringList detectedSecrets(const QString &text);
 
 /// Same as detectedSecrets(); the name the memory screens use.
-[[nodiscard]] inline QStringList credentialLabels(const QString &text) { return detectedSecrets(text); }
+[[nodiscard]] inline QStringList credentialLabels(const QString &text)
+{
+    return detectedSecrets(text);
+}
 
 } // namespace PrivacyRedactor

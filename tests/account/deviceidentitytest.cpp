@@ -4,10 +4,11 @@
 
 #include "account/DeviceIdentity.h"
 #include "account/KeychainStore.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSettings>
-#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkRequest>
 #include <QtTest/QTest>
 
@@ -18,16 +19,12 @@ namespace {
 
 QVariant storedSetting()
 {
-    return QSettings(u"tamsorvell"_s, u"pravel"_s).value(KeychainStore::deviceIDSettingsKey);
+    return Settings::shared().storedValue(SettingsKeys::quorvelDeviceID);
 }
 
 void setStoredSetting(const QString &value)
 {
-    QSettings settings(u"tamsorvell"_s, u"pravel"_s);
-    if (value.isNull())
-        settings.remove(KeychainStore::deviceIDSettingsKey);
-    else
-        settings.setValue(KeychainStore::deviceIDSettingsKey, value);
+    Settings::shared().setStoredValue(SettingsKeys::quorvelDeviceID, value.isNull() ? QVariant() : QVariant(value));
 }
 
 const QRegularExpression canonicalUuid(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
@@ -39,11 +36,13 @@ class DeviceIdentityTest : public QObject {
 
 private:
     PrivateKeyring m_keyring;
+    QTemporaryDir m_settingsDir;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_settingsDir.isValid());
+        Settings::useIsolatedStorageForTests(m_settingsDir.filePath(u"settings.json"_s));
         const QString failure = m_keyring.start(PrivateKeyring::Mode::keyring);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_keyring.useForThisProcess();

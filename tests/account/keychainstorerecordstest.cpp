@@ -51,8 +51,8 @@ private Q_SLOTS:
             << "{" + base + R"(,"expiresAt":0,"displayName":7})" << false << qint64(0) << QString();
         QTest::newRow("not an object") << QByteArray(R"(["a"])") << false << qint64(0) << QString();
         QTest::newRow("not JSON") << QByteArray("access-token") << false << qint64(0) << QString();
-        QTest::newRow("huge date is clamped, not undefined")
-            << "{" + base + R"(,"expiresAt":1e300})" << true << qint64(100'000'000'000'000LL) << u"-"_s;
+        QTest::newRow("date beyond any calendar")
+            << "{" + base + R"(,"expiresAt":1e300})" << false << qint64(0) << QString();
     }
 
     void sessionDecoding()

@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString jwt = u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c"_s;
+const QString jwt
+    = u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c"_s;
 const QString anthropicKey = u"sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"_s;
 const QString githubToken = u"ghp_16C7e42F292c6912E7710c838347Ae178B4a"_s;
 const QString awsKey = u"AKIAIOSFODNN7EXAMPLE"_s;
@@ -116,13 +117,12 @@ void PrivacyRedactorTest::redactsEachRule_data()
     QTest::addColumn<QString>("expected");
 
     // Private key blocks.
-    QTest::newRow("key block with text after it") << u"before\n"_s + pemBlock + u"\nafter"_s
-                                                  << u"before\n[REDACTED_PRIVATE_KEY]\nafter"_s;
+    QTest::newRow("key block with text after it")
+        << u"before\n"_s + pemBlock + u"\nafter"_s << u"before\n[REDACTED_PRIVATE_KEY]\nafter"_s;
     QTest::newRow("key types chosen independently")
-        << u"-----BEGIN RSA PRIVATE KEY-----\nabc\n-----END OPENSSH PRIVATE KEY-----"_s
-        << u"[REDACTED_PRIVATE_KEY]"_s;
-    QTest::newRow("key block in lower case") << u"-----begin ec private key-----\nabc\n-----end private key-----"_s
-                                             << u"[REDACTED_PRIVATE_KEY]"_s;
+        << u"-----BEGIN RSA PRIVATE KEY-----\nabc\n-----END OPENSSH PRIVATE KEY-----"_s << u"[REDACTED_PRIVATE_KEY]"_s;
+    QTest::newRow("key block in lower case")
+        << u"-----begin ec private key-----\nabc\n-----end private key-----"_s << u"[REDACTED_PRIVATE_KEY]"_s;
     QTest::newRow("two key blocks masked apart")
         << pemBlock + u"\nkeep\n"_s + pemBlock << u"[REDACTED_PRIVATE_KEY]\nkeep\n[REDACTED_PRIVATE_KEY]"_s;
     QTest::newRow("second begin line inside the first block")
@@ -130,37 +130,38 @@ void PrivacyRedactorTest::redactsEachRule_data()
         << u"[REDACTED_PRIVATE_KEY]\ntail"_s;
     QTest::newRow("unterminated key block")
         << u"-----BEGIN PRIVATE KEY-----\nabc\n"_s << u"-----BEGIN PRIVATE KEY-----\nabc\n"_s;
-    QTest::newRow("end line before the begin line")
-        << u"-----END PRIVATE KEY-----\n-----BEGIN PRIVATE KEY-----\nabc"_s
-        << u"-----END PRIVATE KEY-----\n-----BEGIN PRIVATE KEY-----\nabc"_s;
+    QTest::newRow("end line before the begin line") << u"-----END PRIVATE KEY-----\n-----BEGIN PRIVATE KEY-----\nabc"_s
+                                                    << u"-----END PRIVATE KEY-----\n-----BEGIN PRIVATE KEY-----\nabc"_s;
     QTest::newRow("public key block") << u"-----BEGIN PUBLIC KEY-----\nabc\n-----END PUBLIC KEY-----"_s
                                       << u"-----BEGIN PUBLIC KEY-----\nabc\n-----END PUBLIC KEY-----"_s;
 
     // Credentials in URLs.
     QTest::newRow("URL password") << u"db at postgres://admin:s3cr3t!x@db.internal:5432/app now"_s
                                   << u"db at postgres://admin:[REDACTED_PASSWORD]@db.internal:5432/app now"_s;
-    QTest::newRow("URL scheme with plus and dots") << u"git+ssh.v2://deploy:pa:ss@host"_s
-                                                   << u"git+ssh.v2://deploy:[REDACTED_PASSWORD]@host"_s;
-    QTest::newRow("URL scheme after a digit and hyphen") << u"1-https://u:p@h"_s << u"1-https://u:[REDACTED_PASSWORD]@h"_s;
+    QTest::newRow("URL scheme with plus and dots")
+        << u"git+ssh.v2://deploy:pa:ss@host"_s << u"git+ssh.v2://deploy:[REDACTED_PASSWORD]@host"_s;
+    QTest::newRow("URL scheme after a digit and hyphen")
+        << u"1-https://u:p@h"_s << u"1-https://u:[REDACTED_PASSWORD]@h"_s;
     QTest::newRow("URL user without password") << u"ssh://git@github.com:repo"_s << u"ssh://git@github.com:repo"_s;
     QTest::newRow("URL with port, no credentials")
         << u"https://example.com:8080/path"_s << u"https://example.com:8080/path"_s;
 
     // Vendor keys.
-    QTest::newRow("Anthropic key") << u"my key="_s + anthropicKey
-                                   << u"my key=[REDACTED_ANTHROPIC_KEY]"_s;
+    QTest::newRow("Anthropic key") << u"my key="_s + anthropicKey << u"my key=[REDACTED_ANTHROPIC_KEY]"_s;
     QTest::newRow("Anthropic prefix, short body") << u"sk-ant-abcdefghij"_s << u"sk-ant-abcdefghij"_s;
     QTest::newRow("Google key, no boundary") << u"xAIzaSyD-abcdefghijklmnopqrstu_v"_s << u"x[REDACTED_GOOGLE_KEY]"_s;
     QTest::newRow("Google prefix, 19 characters") << u"AIzaabcdefghijklmnopqrs"_s << u"AIzaabcdefghijklmnopqrs"_s;
     QTest::newRow("Perplexity key") << u"pplx-0123456789abcdefghijABCD."_s << u"[REDACTED_PERPLEXITY_KEY]."_s;
-    QTest::newRow("Perplexity key stops at hyphen") << u"pplx-0123456789-abcdefghij"_s << u"pplx-0123456789-abcdefghij"_s;
+    QTest::newRow("Perplexity key stops at hyphen")
+        << u"pplx-0123456789-abcdefghij"_s << u"pplx-0123456789-abcdefghij"_s;
     QTest::newRow("Stripe secret key") << u"sk_live_4eC39HqLyjWDarjtT1zdp7dc"_s << u"[REDACTED_STRIPE_KEY]"_s;
-    QTest::newRow("Stripe publishable test key") << u"(pk_test_TYooMQauvdEDq54NiTphI7jx)"_s
-                                                 << u"([REDACTED_STRIPE_KEY])"_s;
+    QTest::newRow("Stripe publishable test key")
+        << u"(pk_test_TYooMQauvdEDq54NiTphI7jx)"_s << u"([REDACTED_STRIPE_KEY])"_s;
     QTest::newRow("Stripe restricted key") << u"rk_live_0123456789abcdef"_s << u"[REDACTED_STRIPE_KEY]"_s;
-    QTest::newRow("Stripe prefix inside a word") << u"xsk_live_4eC39HqLyjWDarjtT1zdp7dc"_s
-                                                 << u"xsk_live_4eC39HqLyjWDarjtT1zdp7dc"_s;
-    QTest::newRow("Stripe other mode") << u"sk_prod_4eC39HqLyjWDarjtT1zdp7dc"_s << u"sk_prod_4eC39HqLyjWDarjtT1zdp7dc"_s;
+    QTest::newRow("Stripe prefix inside a word")
+        << u"xsk_live_4eC39HqLyjWDarjtT1zdp7dc"_s << u"xsk_live_4eC39HqLyjWDarjtT1zdp7dc"_s;
+    QTest::newRow("Stripe other mode") << u"sk_prod_4eC39HqLyjWDarjtT1zdp7dc"_s
+                                       << u"sk_prod_4eC39HqLyjWDarjtT1zdp7dc"_s;
     QTest::newRow("Stripe webhook secret") << u"whsec_abcdefghij0123456789"_s << u"[REDACTED_STRIPE_WEBHOOK_SECRET]"_s;
     QTest::newRow("AWS access key") << u"id "_s + awsKey + u" ok"_s << u"id [REDACTED_AWS_ACCESS_KEY] ok"_s;
     QTest::newRow("AWS access key in lower case") << u"akiaiosfodnn7example"_s << u"[REDACTED_AWS_ACCESS_KEY]"_s;
@@ -177,14 +178,16 @@ void PrivacyRedactorTest::redactsEachRule_data()
     QTest::newRow("bearer token keeps the word as written")
         << u"Authorization: BEARER abcdef0123456789ABCDEF"_s << u"Authorization: BEARER [REDACTED_TOKEN]"_s;
     QTest::newRow("bearer with short token") << u"Bearer abc123"_s << u"Bearer abc123"_s;
-    QTest::newRow("generic secret key") << u"OPENAI=sk-proj-abcdefghijklmnopqrstuvwx"_s << u"OPENAI=[REDACTED_API_KEY]"_s;
+    QTest::newRow("generic secret key") << u"OPENAI=sk-proj-abcdefghijklmnopqrstuvwx"_s
+                                        << u"OPENAI=[REDACTED_API_KEY]"_s;
 
     // Assignments.
     QTest::newRow("password with colon") << u"password: hunter22"_s << u"password: [REDACTED_PASSWORD]"_s;
     QTest::newRow("password in prose") << u"my Password hunter2 ok"_s << u"my Password: [REDACTED_PASSWORD] ok"_s;
     QTest::newRow("upper-case password with equals") << u"PASSWORD=abc123"_s << u"PASSWORD: [REDACTED_PASSWORD]"_s;
     QTest::newRow("quoted password keeps closing quote") << u"pwd='abc'"_s << u"pwd: [REDACTED_PASSWORD]'"_s;
-    QTest::newRow("pass phrase with blank") << u"pass phrase = correct-horse"_s << u"pass phrase: [REDACTED_PASSWORD]"_s;
+    QTest::newRow("pass phrase with blank")
+        << u"pass phrase = correct-horse"_s << u"pass phrase: [REDACTED_PASSWORD]"_s;
     QTest::newRow("passcode") << u"Passcode 4821"_s << u"Passcode: [REDACTED_PASSWORD]"_s;
     QTest::newRow("plural passwords") << u"passwords are hashed"_s << u"passwords are hashed"_s;
     QTest::newRow("password followed by a short word") << u"my password is ok"_s << u"my password is ok"_s;
@@ -195,8 +198,8 @@ void PrivacyRedactorTest::redactsEachRule_data()
     QTest::newRow("PIN with two digits") << u"pin 12"_s << u"pin 12"_s;
     QTest::newRow("pin inside a word") << u"spin 1234"_s << u"spin 1234"_s;
     QTest::newRow("client id") << u"client_id: 1234abcd"_s << u"client_id: [REDACTED_API_KEY]"_s;
-    QTest::newRow("client secret quoted") << u"\"client-secret\" = \"abcdefgh12\""_s
-                                          << u"\"client-secret: [REDACTED_SECRET]\""_s;
+    QTest::newRow("client secret quoted")
+        << u"\"client-secret\" = \"abcdefgh12\""_s << u"\"client-secret: [REDACTED_SECRET]\""_s;
     QTest::newRow("private key assignment") << u"private_key=abcdefgh"_s << u"private_key: [REDACTED_API_KEY]"_s;
     QTest::newRow("named key with short value") << u"api_key=abc"_s << u"api_key=abc"_s;
     QTest::newRow("token assignment") << u"token=abcdefgh12"_s << u"token: [REDACTED_SECRET]"_s;
@@ -212,7 +215,8 @@ void PrivacyRedactorTest::redactsEachRule_data()
     QTest::newRow("19 digits") << u"order 1234567890123456789"_s << u"order [REDACTED_NUMBER]"_s;
     QTest::newRow("12 digits") << u"order 123456789012"_s << u"order 123456789012"_s;
     QTest::newRow("unbroken 20 digits") << u"id 12345678901234567890"_s << u"id 12345678901234567890"_s;
-    QTest::newRow("nothing to mask") << u"Meeting at 10:30 with Ana, room 4.2"_s << u"Meeting at 10:30 with Ana, room 4.2"_s;
+    QTest::newRow("nothing to mask") << u"Meeting at 10:30 with Ana, room 4.2"_s
+                                     << u"Meeting at 10:30 with Ana, room 4.2"_s;
 }
 
 void PrivacyRedactorTest::redactsEachRule()
@@ -228,20 +232,20 @@ void PrivacyRedactorTest::laterRulesWorkOnEarlierOutput_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("api key re-masked as secret") << u"api_key=abcdefghijk"_s << u"api_key: [REDACTED_SECRET]"_s;
-    QTest::newRow("access token re-masked as secret") << u"access_token=abcdefghijk"_s
-                                                      << u"access_token: [REDACTED_SECRET]"_s;
+    QTest::newRow("access token re-masked as secret")
+        << u"access_token=abcdefghijk"_s << u"access_token: [REDACTED_SECRET]"_s;
     QTest::newRow("client id keeps the key marker") << u"client_id=abcdefghijk"_s << u"client_id: [REDACTED_API_KEY]"_s;
-    QTest::newRow("secret key keeps the key marker") << u"secret_key=abcdefghijk"_s
-                                                     << u"secret_key: [REDACTED_API_KEY]"_s;
+    QTest::newRow("secret key keeps the key marker")
+        << u"secret_key=abcdefghijk"_s << u"secret_key: [REDACTED_API_KEY]"_s;
     QTest::newRow("Anthropic key before generic key") << anthropicKey << u"[REDACTED_ANTHROPIC_KEY]"_s;
-    QTest::newRow("token masked before bearer") << u"Authorization: Bearer "_s + jwt
-                                                << u"Authorization: Bearer [REDACTED_JWT]"_s;
-    QTest::newRow("URL password marker not re-masked") << u"https://bob:password@host"_s
-                                                       << u"https://bob:[REDACTED_PASSWORD]@host"_s;
-    QTest::newRow("bearer with colon is a secret assignment") << u"bearer: abcdefghijklmnop1234"_s
-                                                              << u"bearer: [REDACTED_SECRET]"_s;
-    QTest::newRow("Slack token digits are not a card") << u"xoxp-1234567890123-1234567890123"_s
-                                                       << u"[REDACTED_SLACK_TOKEN]"_s;
+    QTest::newRow("token masked before bearer")
+        << u"Authorization: Bearer "_s + jwt << u"Authorization: Bearer [REDACTED_JWT]"_s;
+    QTest::newRow("URL password marker not re-masked")
+        << u"https://bob:password@host"_s << u"https://bob:[REDACTED_PASSWORD]@host"_s;
+    QTest::newRow("bearer with colon is a secret assignment")
+        << u"bearer: abcdefghijklmnop1234"_s << u"bearer: [REDACTED_SECRET]"_s;
+    QTest::newRow("Slack token digits are not a card")
+        << u"xoxp-1234567890123-1234567890123"_s << u"[REDACTED_SLACK_TOKEN]"_s;
 }
 
 void PrivacyRedactorTest::laterRulesWorkOnEarlierOutput()
@@ -258,8 +262,8 @@ void PrivacyRedactorTest::credentialRulesOnly_data()
     QTest::addColumn<bool>("foundCredential");
 
     QTest::newRow("plain text") << u"Lunch at noon"_s << u"Lunch at noon"_s << false;
-    QTest::newRow("personal numbers kept") << u"SSN 123-45-6789, card 4242 4242 4242 4242"_s
-                                           << u"SSN 123-45-6789, card 4242 4242 4242 4242"_s << false;
+    QTest::newRow("personal numbers kept")
+        << u"SSN 123-45-6789, card 4242 4242 4242 4242"_s << u"SSN 123-45-6789, card 4242 4242 4242 4242"_s << false;
     QTest::newRow("credential masked, number kept")
         << u"PIN: 1234 card 4242424242424242 "_s + githubToken
         << u"PIN: [REDACTED_PIN] card 4242424242424242 [REDACTED_GITHUB_TOKEN]"_s << true;
@@ -287,21 +291,19 @@ void PrivacyRedactorTest::detectsLabelsOnly_data()
     QTest::newRow("empty") << QString() << QStringList();
     QTest::newRow("plain text") << u"See you at 5"_s << QStringList();
     QTest::newRow("personal numbers are not reported") << u"123-45-6789 4242 4242 4242 4242"_s << QStringList();
-    QTest::newRow("named and generic assignment") << u"api_key=abcdefghijk"_s
-                                                  << QStringList { u"API key"_s, u"API key or secret"_s };
+    QTest::newRow("named and generic assignment")
+        << u"api_key=abcdefghijk"_s << QStringList { u"API key"_s, u"API key or secret"_s };
     QTest::newRow("client id only named") << u"client_id=abcdefghijk"_s << QStringList { u"API key"_s };
-    QTest::newRow("Anthropic key also generic") << anthropicKey
-                                                << QStringList { u"Anthropic API key"_s, u"API key"_s };
-    QTest::newRow("bearer and token") << u"Bearer "_s + jwt
-                                      << QStringList { u"session token"_s, u"bearer token"_s };
-    QTest::newRow("table order, not text order")
-        << githubToken + u"\n"_s + awsKey + u"\n"_s + pemBlock
-        << QStringList { u"private key"_s, u"AWS access key"_s, u"GitHub token"_s };
+    QTest::newRow("Anthropic key also generic") << anthropicKey << QStringList { u"Anthropic API key"_s, u"API key"_s };
+    QTest::newRow("bearer and token") << u"Bearer "_s + jwt << QStringList { u"session token"_s, u"bearer token"_s };
+    QTest::newRow("table order, not text order") << githubToken + u"\n"_s + awsKey + u"\n"_s
+            + pemBlock << QStringList { u"private key"_s, u"AWS access key"_s, u"GitHub token"_s };
     QTest::newRow("label listed once") << u"sk-abcdefghijklmnopqrstuv and client_id=abcdefghijk"_s
                                        << QStringList { u"API key"_s };
-    QTest::newRow("URL password") << u"mysql://root:toor@localhost"_s << QStringList { u"connection string password"_s };
-    QTest::newRow("password in prose and PIN") << u"password hunter2, pin 1234"_s
-                                               << QStringList { u"password"_s, u"PIN"_s };
+    QTest::newRow("URL password") << u"mysql://root:toor@localhost"_s
+                                  << QStringList { u"connection string password"_s };
+    QTest::newRow("password in prose and PIN")
+        << u"password hunter2, pin 1234"_s << QStringList { u"password"_s, u"PIN"_s };
 }
 
 void PrivacyRedactorTest::detectsLabelsOnly()
@@ -353,14 +355,15 @@ void PrivacyRedactorTest::badInputIsHandled_data()
         << QString(high) + githubToken + QString(low) << QString(high) + u"[REDACTED_GITHUB_TOKEN]"_s + QString(low);
     QTest::newRow("reversed surrogate pair in a password")
         << u"password: ab"_s + QString(low) + QString(high) + u"c"_s << u"password: [REDACTED_PASSWORD]"_s;
-    QTest::newRow("emoji around secrets") << u"🔑 PIN 9876 🔑 "_s + awsKey + u"🔑"_s
-                                          << u"🔑 PIN: [REDACTED_PIN] 🔑 [REDACTED_AWS_ACCESS_KEY]🔑"_s;
+    QTest::newRow("emoji around secrets")
+        << u"🔑 PIN 9876 🔑 "_s + awsKey + u"🔑"_s << u"🔑 PIN: [REDACTED_PIN] 🔑 [REDACTED_AWS_ACCESS_KEY]🔑"_s;
     QTest::newRow("NUL characters") << u"a\0b password=xyz1\0"_s << u"a\0b password: [REDACTED_PASSWORD]"_s;
 
     QString longText;
     for (int i = 0; i < 20000; ++i)
         longText += u"Plain words of a long screen. "_s;
-    QTest::newRow("long text with a key at the end") << longText + anthropicKey << longText + u"[REDACTED_ANTHROPIC_KEY]"_s;
+    QTest::newRow("long text with a key at the end")
+        << longText + anthropicKey << longText + u"[REDACTED_ANTHROPIC_KEY]"_s;
 }
 
 void PrivacyRedactorTest::badInputIsHandled()
@@ -379,33 +382,33 @@ void PrivacyRedactorTest::pathologicalInputStaysCorrect_data()
     QTest::addColumn<QString>("expected");
 
     const QString blanks(200000, u' ');
-    QTest::newRow("password, long blank run, short value") << u"password"_s + blanks + u"ab"_s
-                                                           << u"password"_s + blanks + u"ab"_s;
-    QTest::newRow("password, long blank run, value") << u"password"_s + blanks + u"=abc"_s
-                                                     << u"password: [REDACTED_PASSWORD]"_s;
-    QTest::newRow("api key, long blank run, colon, value") << u"api key"_s + blanks + u":"_s + blanks + u"abcdefgh"_s
-                                                           << u"api key: [REDACTED_SECRET]"_s;
+    QTest::newRow("password, long blank run, short value")
+        << u"password"_s + blanks + u"ab"_s << u"password"_s + blanks + u"ab"_s;
+    QTest::newRow("password, long blank run, value")
+        << u"password"_s + blanks + u"=abc"_s << u"password: [REDACTED_PASSWORD]"_s;
+    QTest::newRow("api key, long blank run, colon, value")
+        << u"api key"_s + blanks + u":"_s + blanks + u"abcdefgh"_s << u"api key: [REDACTED_SECRET]"_s;
 
     const QString longValue(500000, u'x');
-    QTest::newRow("password with a huge value") << u"password="_s + longValue + u" end"_s
-                                                << u"password: [REDACTED_PASSWORD] end"_s;
+    QTest::newRow("password with a huge value")
+        << u"password="_s + longValue + u" end"_s << u"password: [REDACTED_PASSWORD] end"_s;
     QTest::newRow("key with a huge body") << u"sk-ant-"_s + longValue << u"[REDACTED_ANTHROPIC_KEY]"_s;
     QTest::newRow("digits across a long blank run") << u"1"_s + blanks + u"1"_s << u"1"_s + blanks + u"1"_s;
 
     const QString beginLines = u"-----BEGIN PRIVATE KEY-----\n"_s.repeated(20000);
     QTest::newRow("many unterminated key blocks") << beginLines << beginLines;
-    QTest::newRow("many begin lines closed at the end") << beginLines + u"-----END PRIVATE KEY-----!"_s
-                                                        << u"[REDACTED_PRIVATE_KEY]!"_s;
+    QTest::newRow("many begin lines closed at the end")
+        << beginLines + u"-----END PRIVATE KEY-----!"_s << u"[REDACTED_PRIVATE_KEY]!"_s;
 
     const QString hyphenRun = u"a-"_s.repeated(100000);
     QTest::newRow("long hyphenated run") << hyphenRun << hyphenRun;
-    QTest::newRow("long hyphenated run ending in a URL") << hyphenRun + u"http://u:p@h"_s
-                                                         << hyphenRun + u"http://u:[REDACTED_PASSWORD]@h"_s;
+    QTest::newRow("long hyphenated run ending in a URL")
+        << hyphenRun + u"http://u:p@h"_s << hyphenRun + u"http://u:[REDACTED_PASSWORD]@h"_s;
 
     const QString spacedDigits = u"1 "_s.repeated(100000);
     // The separators are matched lazily, so a run of single digits is cut into numbers of thirteen.
-    QTest::newRow("long run of spaced digits") << spacedDigits
-                                               << u"[REDACTED_NUMBER] "_s.repeated(100000 / 13) + u"1 "_s.repeated(100000 % 13);
+    QTest::newRow("long run of spaced digits")
+        << spacedDigits << u"[REDACTED_NUMBER] "_s.repeated(100000 / 13) + u"1 "_s.repeated(100000 % 13);
 }
 
 void PrivacyRedactorTest::pathologicalInputStaysCorrect()
