@@ -111,6 +111,20 @@ ReplyPointer startReply(const HttpRequest &request, const QByteArray &body)
     return ReplyPointer(manager.sendCustomRequest(request.request, method, body));
 }
 
+// Qt now and then reports a body cut short as a normal finish; where the answer announced its
+// length (and is not compressed, which Qt undoes), fewer bytes than announced is a lost connection.
+bool bodyCutShort(QNetworkReply *reply, qint64 received)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->operation() == QNetworkAccessManager::HeadOperation || status == 204 || status == 304)
+        return false; // no body, whatever the length says
+    if (reply->hasRawHeader("Content-Encoding") || !reply->hasRawHeader("Content-Length"))
+        return false;
+    bool ok = false;
+    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && received < announced;
+}
+
 void chopLineBreak(QByteArray &line)
 {
     if (line.endsWith('\n'))
@@ -121,9 +135,11 @@ void chopLineBreak(QByteArray &line)
 
 QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token token)
 {
+    qint64 received = 0;
     for (;;) {
         while (reply->canReadLine()) {
             QByteArray line = reply->readLine();
+            received += line.size();
             chopLineBreak(line);
             co_yield line;
         }
@@ -131,6 +147,8 @@ QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token 
             if (failedInTransport(reply.get()))
                 throw failureOf(reply.get());
             QByteArray rest = reply->readAll();
+            if (bodyCutShort(reply.get(), received + rest.size()))
+                throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
             if (!rest.isEmpty())
                 co_yield rest;
             co_return;
@@ -150,7 +168,10 @@ QCoro::Task<HttpReply> sendWhole(HttpRequest request, QByteArray body, std::stop
     }
     if (failedInTransport(reply.get()))
         throw failureOf(reply.get());
-    co_return HttpReply { reply->readAll(), headOf(reply.get()) };
+    QByteArray received = reply->readAll();
+    if (bodyCutShort(reply.get(), received.size()))
+        throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
+    co_return HttpReply { std::move(received), headOf(reply.get()) };
 }
 
 template <typename T, typename Operation>

@@ -239,17 +239,32 @@ private Q_SLOTS:
 
     void streamOpeningIsRetriedButNotItsBody()
     {
+        // Opening fails once with a lost connection, then opens for real.
         m_server->on("POST", u"/v1/stream"_s).reply(FakeHttpResponse::sse({ sseData("a"), sseData("b") }, 5ms));
-        m_server->on("POST", u"/v1/stream"_s).once().reply(dropped());
+        int attempts = 0;
+        OpenOperation flaky = [&attempts](HttpRequest sent, std::stop_token token) -> QCoro::Task<ByteStream> {
+            if (++attempts == 1)
+                throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
+            co_return co_await Transport::bytes(std::move(sent), std::move(token));
+        };
         QTest::ignoreMessage(QtInfoMsg, qPrintable(retryLine()));
-        const auto opened = run(openAndRead(request("POST", u"/v1/stream"_s)));
+        auto open = [](HttpRequest sent, OpenOperation operation) -> QCoro::Task<QList<QByteArray>> {
+            ByteStream stream = co_await streamWithOneRetry(std::move(sent), {}, std::move(operation));
+            co_return co_await readAllLines(std::move(stream));
+        };
+        const auto opened = run(open(request("POST", u"/v1/stream"_s), flaky));
+        QCOMPARE(attempts, 2);
         QVERIFY(opened.has_value());
         QCOMPARE(*opened, (QList<QByteArray> { "data: a", "", "data: b", "" }));
 
+        // A connection lost while the body is read reaches the caller.
+        QCOMPARE(m_server->requests().size(), 1);
         m_server->clearRoutes();
         m_server->clearRequests();
         m_server->on("POST", u"/v1/stream"_s)
-            .reply(FakeHttpResponse::sse({ sseData("a"), sseData("b"), sseData("c") }, 20ms).withDropAfterChunks(1));
+            .reply(FakeHttpResponse::sse({ sseData("a"), sseData("b"), sseData("c") }, 20ms)
+                       .withFraming(FakeHttpResponse::Framing::contentLength)
+                       .withDropAfterChunks(1));
         const auto cut = run(openAndRead(request("POST", u"/v1/stream"_s)));
         QCOMPARE(transportCode(cut.error()), TransportError::Code::connectionLost);
         QCOMPARE(m_server->requests().size(), 1);
