@@ -6,9 +6,11 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_library(quorvel_options INTERFACE)
-# -pthread everywhere: glib and SQLiteCpp add it to the libraries above base, and a reused precompiled
-# header is only valid with the same _REENTRANT setting.
-target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers -pthread)
+target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# Libraries found through pkg-config (libsecret, AT-SPI) bring -pthread; every target takes it, so that
+# the precompiled header of quorvel_base stays usable by the targets that reuse it.
+target_compile_options(quorvel_options INTERFACE -pthread)
+target_link_options(quorvel_options INTERFACE -pthread)
 if(QUORVEL_WERROR)
   target_compile_options(quorvel_options INTERFACE -Werror)
 endif()

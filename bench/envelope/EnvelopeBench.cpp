@@ -1,0 +1,145 @@
+// Seal and open of a 1 MiB text in the at-rest envelope, against a bare AES-256-GCM round trip of
+// the same bytes; prints the ratio (envelope cost / bare cipher cost).
+//
+// The envelope hands out new buffers of a few MiB on every call, so on machines where first touches of
+// fresh pages are dear, page faults dominate. "--keep-heap" tells the C library to keep freed memory
+// and measures the envelope's own work.
+#include "account/AtRestEnvelope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QString>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr qsizetype textSize = 1024 * 1024;
+
+// JSON-like text of exactly 1 MiB, the shape of a store's file.
+const QString &sampleText()
+{
+    static const QString text = [] {
+        QString s;
+        s.reserve(textSize);
+        for (int i = 0; s.size() < textSize; ++i)
+            s += QStringLiteral("{\"id\":\"%1\",\"text\":\"remembers the quarterly review\"},").arg(i);
+        s.truncate(textSize);
+        return s;
+    }();
+    return text;
+}
+
+const AtRestKey &benchKey()
+{
+    static const AtRestKey key = [] {
+        QByteArray bytes(AtRestKey::size, Qt::Uninitialized);
+        RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), AtRestKey::size);
+        return *AtRestKey::fromBytes(bytes);
+    }();
+    return key;
+}
+
+void envelopeSealOpen(benchmark::State &state)
+{
+    const QString &text = sampleText();
+    for (auto _ : state) {
+        const std::optional<QString> envelope = AtRestEnvelope::seal(text, benchKey());
+        std::optional<QString> opened = AtRestEnvelope::open(*envelope, benchKey());
+        if (!opened || opened->size() != text.size())
+            state.SkipWithError("round trip failed");
+        benchmark::DoNotOptimize(opened);
+    }
+    state.SetBytesProcessed(state.iterations() * textSize);
+}
+
+// The baseline: the cipher alone on the same bytes, fresh nonce, tag made and checked.
+void bareCipherRoundTrip(benchmark::State &state)
+{
+    const QByteArray plain = sampleText().toUtf8();
+    const auto size = static_cast<int>(plain.size());
+    QByteArray sealed(size, Qt::Uninitialized);
+    QByteArray opened(size, Qt::Uninitialized);
+    unsigned char nonce[12];
+    unsigned char tag[16];
+    const auto *in = reinterpret_cast<const unsigned char *>(plain.constData());
+    auto *mid = reinterpret_cast<unsigned char *>(sealed.data());
+    auto *out = reinterpret_cast<unsigned char *>(opened.data());
+    for (auto _ : state) {
+        int written = 0;
+        RAND_bytes(nonce, sizeof nonce);
+        EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, benchKey().data(), nonce);
+        EVP_EncryptUpdate(context, mid, &written, in, size);
+        EVP_EncryptFinal_ex(context, mid + written, &written);
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, sizeof tag, tag);
+        EVP_CIPHER_CTX_free(context);
+
+        context = EVP_CIPHER_CTX_new();
+        EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, benchKey().data(), nonce);
+        EVP_DecryptUpdate(context, out, &written, mid, size);
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, sizeof tag, tag);
+        if (EVP_DecryptFinal_ex(context, out + written, &written) != 1)
+            state.SkipWithError("tag check failed");
+        EVP_CIPHER_CTX_free(context);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * textSize);
+}
+
+BENCHMARK(envelopeSealOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareCipherRoundTrip)->Unit(benchmark::kMillisecond);
+
+// Shows the usual table and keeps each benchmark's time for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool keepHeap = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep-heap") == 0) {
+            keepHeap = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    if (keepHeap) {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto envelope = reporter.times.find("envelopeSealOpen");
+    const auto bare = reporter.times.find("bareCipherRoundTrip");
+    if (envelope != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
+        std::printf("envelope seal+open of 1 MiB%s: %.3f ms, bare AES-256-GCM round trip: %.3f ms, ratio %.2f\n",
+            keepHeap ? " (heap kept)" : "", envelope->second, bare->second, envelope->second / bare->second);
+    }
+    return 0;
+}

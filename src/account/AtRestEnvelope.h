@@ -1,0 +1,38 @@
+// The one text form in which local files and stored payloads are sealed.
+#pragma once
+
+#include "account/AtRestKey.h"
+
+#include <QtCore/QLatin1String>
+#include <QtCore/QString>
+
+#include <optional>
+
+/// @brief Sealing and opening of "enc1:" envelopes.
+///
+/// An envelope is "enc1:" followed by the standard base64 (padded, no line breaks) of the AES-256-GCM
+/// box of the text's UTF-8 bytes: a fresh random 12-byte nonce, the ciphertext, the 16-byte tag; no
+/// associated data. Text without the prefix is a plain value and opens as itself. Nothing here throws
+/// or logs; bad input of any size gives none.
+namespace AtRestEnvelope {
+
+inline constexpr QLatin1String prefix { "enc1:" };
+inline constexpr int nonceSize = 12;
+inline constexpr int tagSize = 16;
+
+/// The envelope of the text under the process's key; none when there is no key or the cipher fails.
+[[nodiscard]] std::optional<QString> seal(const QString &text);
+
+/// The text of an envelope under the process's key, or the text itself when it has no prefix; none
+/// when the envelope does not open (bad base64, short box, other key, changed bytes, bad UTF-8).
+[[nodiscard]] std::optional<QString> open(const QString &text);
+
+/// The same with a keyring of one's own (a fresh one stands for a new process).
+[[nodiscard]] std::optional<QString> seal(const QString &text, AtRestKeyring &keyring);
+[[nodiscard]] std::optional<QString> open(const QString &text, AtRestKeyring &keyring);
+
+/// The same with a given key.
+[[nodiscard]] std::optional<QString> seal(const QString &text, const AtRestKey &key);
+[[nodiscard]] std::optional<QString> open(const QString &text, const AtRestKey &key);
+
+} // namespace AtRestEnvelope

@@ -1,0 +1,59 @@
+// Requests and responses of the HTTP send layer.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoroAsyncGenerator>
+
+#include <chrono>
+#include <utility>
+
+/// @brief One HTTP request: address, headers and time-out on the QNetworkRequest, with the method
+/// and body beside it.
+struct HttpRequest {
+    /// The usual time-out of a request: how long the transfer may go without any progress.
+    static constexpr std::chrono::milliseconds defaultTimeout { std::chrono::seconds(60) };
+
+    QNetworkRequest request;
+    /// Empty counts as "GET".
+    QByteArray method = "GET";
+    QByteArray body;
+
+    /// A request to `url` with the default time-out.
+    [[nodiscard]] static HttpRequest make(QUrl url, QByteArray method = "GET", QByteArray body = {});
+
+    [[nodiscard]] QUrl url() const { return request.url(); }
+    void setHeader(const QByteArray &name, const QByteArray &value) { request.setRawHeader(name, value); }
+};
+
+/// @brief The status line and headers of an answer. Any status is an answer, not an error.
+struct HttpResponse {
+    int status = 0;
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    /// Status 200 to 299.
+    [[nodiscard]] bool isSuccess() const { return status >= 200 && status < 300; }
+    /// The header's value (case-insensitive name); empty when absent.
+    [[nodiscard]] QByteArray header(QByteArrayView name) const;
+};
+
+/// @brief A whole answer: its body and its head.
+struct HttpReply {
+    QByteArray body;
+    HttpResponse response;
+};
+
+/// @brief An answer whose body is read as it arrives.
+///
+/// `lines` yields the body's lines without their line break ("\n" or "\r\n"); a last line without
+/// one is yielded too. It throws TransportError when the connection fails while the body is read,
+/// and CancelledError when the token given to the opening call is stopped. Destroying the
+/// generator, or no longer iterating it and dropping it, aborts the transfer.
+struct ByteStream {
+    HttpResponse response;
+    QCoro::AsyncGenerator<QByteArray> lines;
+};

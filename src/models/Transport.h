@@ -1,0 +1,49 @@
+// The thin HTTP layer every model client sends through, with its one retry after a lost connection.
+#pragma once
+
+#include "models/HttpTypes.h"
+#include "models/TransportError.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <stop_token>
+
+class QNetworkAccessManager;
+
+/// Plain sends over the main thread's network access manager. They add nothing to the request and
+/// never retry. Every non-2xx status is an answer; only transport failures throw (TransportError),
+/// and a stopped token aborts the transfer and throws CancelledError. Call them on the main thread.
+namespace Transport {
+
+/// The one network access manager, made on first use; lives on the main thread.
+[[nodiscard]] QNetworkAccessManager &network();
+
+/// Sends the request and reads the whole answer.
+QCoro::Task<HttpReply> data(HttpRequest request, std::stop_token token = {});
+/// Sends the request and resumes once the answer's head has arrived; the body is read through the
+/// stream's lines.
+QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token = {});
+/// Sends the request with `body` as its body and reads the whole answer.
+QCoro::Task<HttpReply> upload(HttpRequest request, QByteArray body, std::stop_token token = {});
+
+} // namespace Transport
+
+using SendOperation = std::function<QCoro::Task<HttpReply>(HttpRequest, std::stop_token)>;
+using OpenOperation = std::function<QCoro::Task<ByteStream>(HttpRequest, std::stop_token)>;
+
+/// Sends once; when the connection was lost in flight and `token` is not stopped, logs the host
+/// and sends once more at once, returning or throwing whatever that attempt gives. Every other
+/// failure is thrown unchanged.
+QCoro::Task<HttpReply> sendWithOneRetry(
+    HttpRequest request, std::stop_token token = {}, SendOperation send = &Transport::data);
+/// The same for opening a stream; the retry covers the answer's head only, never the body.
+QCoro::Task<ByteStream> streamWithOneRetry(
+    HttpRequest request, std::stop_token token = {}, OpenOperation open = &Transport::bytes);
+/// GET and HEAD (an empty method counts as GET, any letter case) through sendWithOneRetry; any
+/// other method is sent once.
+QCoro::Task<HttpReply> sendRetryingIdempotent(HttpRequest request, std::stop_token token = {});
+
+/// Whether the error is a TransportError for a connection lost in flight.
+[[nodiscard]] bool isConnectionLost(const std::exception_ptr &error);

@@ -1,0 +1,361 @@
+// The at-rest envelope and its key in the keyring (a real GNOME Keyring on a private bus).
+// test-timeout: 240
+#include "platform/PrivateKeyring.h"
+
+#include "account/AtRestEnvelope.h"
+#include "account/KeychainStore.h"
+
+#include <QtTest/QTest>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using KeyringTesting::PrivateKeyring;
+
+namespace {
+
+AtRestKey randomKey()
+{
+    QByteArray bytes(AtRestKey::size, Qt::Uninitialized);
+    RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), AtRestKey::size);
+    return *AtRestKey::fromBytes(bytes);
+}
+
+// An envelope of arbitrary bytes, made independently of the code under test with the same cipher.
+QString envelopeOfBytes(const QByteArray &plain, const AtRestKey &key)
+{
+    QByteArray box(12 + plain.size() + 16, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(box.data());
+    RAND_bytes(out, 12);
+    EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+    int written = 0;
+    EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, key.data(), out);
+    EVP_EncryptUpdate(context, out + 12, &written, reinterpret_cast<const unsigned char *>(plain.constData()),
+        static_cast<int>(plain.size()));
+    EVP_EncryptFinal_ex(context, out + 12 + written, &written);
+    EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, 16, out + 12 + plain.size());
+    EVP_CIPHER_CTX_free(context);
+    return u"enc1:"_s + QString::fromLatin1(box.toBase64());
+}
+
+QByteArray boxOf(const QString &envelope)
+{
+    return QByteArray::fromBase64(envelope.mid(5).toLatin1());
+}
+QString envelopeOfBox(const QByteArray &box)
+{
+    return u"enc1:"_s + QString::fromLatin1(box.toBase64());
+}
+
+QString flipBit(const QString &envelope, qsizetype byte)
+{
+    QByteArray box = boxOf(envelope);
+    box[byte] = static_cast<char>(box.at(byte) ^ 0x01);
+    return envelopeOfBox(box);
+}
+
+} // namespace
+
+class AtRestEnvelopeTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString keyItem()
+    {
+        const QString name = u"account-"_s + QString::fromLatin1(QTest::currentTestFunction()) + u"-key"_s;
+        m_used.append(name);
+        return name;
+    }
+
+    PrivateKeyring m_keyring;
+    QStringList m_used;
+    std::optional<AtRestKey> m_key;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_key = randomKey();
+        if (KeyringTesting::isChild())
+            return;
+        const QString failure = m_keyring.start(PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
+    }
+
+    void cleanup()
+    {
+        if (KeyringTesting::isChild())
+            return;
+        if (m_keyring.isLocked(m_keyring.defaultCollection()))
+            QVERIFY(m_keyring.unlockDefaultCollection());
+        for (const QString &name : std::as_const(m_used))
+            KeychainStore::deleteItem(name);
+        m_used.clear();
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty text") << QString();
+        QTest::newRow("JSON") << uR"({"memories":[{"id":"A1","text":"likes tea"}]})"_s;
+        QTest::newRow("non-ASCII and emoji") << u"Grüße, 日本語, עברית 🙂"_s;
+        QTest::newRow("four mebibytes") << QString(4 * 1024 * 1024, u'x');
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, text);
+        const std::optional<QString> envelope = AtRestEnvelope::seal(text, *m_key);
+        QVERIFY(envelope);
+        QVERIFY(envelope->startsWith(u"enc1:"_s));
+        const qsizetype boxSize = 28 + text.toUtf8().size();
+        QCOMPARE(envelope->size(), 5 + 4 * ((boxSize + 2) / 3));
+        QCOMPARE(AtRestEnvelope::open(*envelope, *m_key), std::optional(text));
+    }
+
+    void emptyTextMakesTheShortestBox()
+    {
+        const std::optional<QString> envelope = AtRestEnvelope::seal(QString(), *m_key);
+        QVERIFY(envelope);
+        QCOMPARE(envelope->size(), 5 + 40);
+        QCOMPARE(boxOf(*envelope).size(), 28);
+    }
+
+    void everySealUsesAFreshNonce()
+    {
+        const QString text = uR"({"a":1})"_s;
+        const std::optional<QString> first = AtRestEnvelope::seal(text, *m_key);
+        const std::optional<QString> second = AtRestEnvelope::seal(text, *m_key);
+        QVERIFY(first && second);
+        QVERIFY(*first != *second);
+        QVERIFY(boxOf(*first).left(12) != boxOf(*second).left(12));
+        QCOMPARE(AtRestEnvelope::open(*first, *m_key), std::optional(text));
+        QCOMPARE(AtRestEnvelope::open(*second, *m_key), std::optional(text));
+    }
+
+    void plainValueOpensAsItself_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain JSON") << uR"({"title":"Notes"})"_s;
+        QTest::newRow("upper-case prefix") << u"ENC1:AAAA"_s;
+        QTest::newRow("blank before the prefix") << u" enc1:AAAA"_s;
+        QTest::newRow("empty text") << QString();
+        QTest::newRow("plain title") << u"Trip to Lisbon"_s;
+    }
+
+    void plainValueOpensAsItself()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(AtRestEnvelope::open(text, *m_key), std::optional(text));
+    }
+
+    void damagedEnvelopeOpensAsNone_data()
+    {
+        QTest::addColumn<QString>("envelope");
+        const QString good = *AtRestEnvelope::seal(uR"({"secret":"value","n":12345})"_s, *m_key);
+        const qsizetype boxSize = boxOf(good).size();
+        Q_ASSERT(boxSize == 56 && good.endsWith(u'=') && !good.endsWith(u"=="_s));
+
+        QTest::newRow("line break after the base64") << good + u'\n';
+        QTest::newRow("blank inside the base64") << good.left(20) + u' ' + good.mid(20);
+        QTest::newRow("character outside the alphabet") << good.left(20) + u'*' + good.mid(21);
+        // The sealed text is 28 bytes long, so the box is 56 bytes and its base64 ends in one "=".
+        QTest::newRow("padding dropped") << good.chopped(1);
+        QTest::newRow("extra padding") << good + u"===="_s;
+        QTest::newRow("data after the padding") << good + u"AAAA"_s;
+        QTest::newRow("prefix alone") << u"enc1:"_s;
+        QTest::newRow("box of 27 bytes") << envelopeOfBox(boxOf(good).left(27));
+        QTest::newRow("box cut short") << envelopeOfBox(boxOf(good).chopped(1));
+        QTest::newRow("box grown by a byte") << envelopeOfBox(boxOf(good) + 'x');
+        QTest::newRow("bit flipped in the nonce") << flipBit(good, 0);
+        QTest::newRow("bit flipped at the nonce's end") << flipBit(good, 11);
+        QTest::newRow("bit flipped in the ciphertext") << flipBit(good, 12);
+        QTest::newRow("bit flipped in the tag") << flipBit(good, boxSize - 1);
+        QTest::newRow("another key") << *AtRestEnvelope::seal(uR"({"a":1})"_s, randomKey());
+        QTest::newRow("plaintext not UTF-8") << envelopeOfBytes(QByteArray("\xc3\x28 bad"), *m_key);
+        QTest::newRow("eight mebibytes of valid base64")
+            << u"enc1:"_s + QString::fromLatin1(QByteArray(6 * 1024 * 1024, '\x5a').toBase64());
+        QTest::newRow("eight mebibytes of garbage") << u"enc1:"_s + QString(8 * 1024 * 1024, u'\u00e9');
+    }
+
+    void damagedEnvelopeOpensAsNone()
+    {
+        QFETCH(QString, envelope);
+        QCOMPARE(AtRestEnvelope::open(envelope, *m_key), std::nullopt);
+    }
+
+    // The key item is made anew only when the keyring says it is missing or holds the wrong size;
+    // a locked keyring never gets a new key that would strand what the old one sealed.
+    void keyIsMadeOnlyWhenMissingOrWrongSize_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // "-" for no item
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("keyGiven");
+        QTest::addColumn<bool>("keptStored");
+        QTest::newRow("no item") << QByteArray("-") << false << true << false;
+        QTest::newRow("16 bytes") << QByteArray(16, 'k') << false << true << false;
+        QTest::newRow("33 bytes") << QByteArray(33, 'k') << false << true << false;
+        QTest::newRow("empty value") << QByteArray() << false << true << false;
+        QTest::newRow("32 bytes") << QByteArray(32, 'k') << false << true << true;
+        QTest::newRow("locked, 32 bytes") << QByteArray(32, 'k') << true << false << true;
+        QTest::newRow("locked, 16 bytes") << QByteArray(16, 'k') << true << false << true;
+    }
+
+    void keyIsMadeOnlyWhenMissingOrWrongSize()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, locked);
+        QFETCH(bool, keyGiven);
+        QFETCH(bool, keptStored);
+        const QString item = keyItem();
+        const bool hadItem = stored != "-";
+        if (hadItem)
+            QVERIFY(KeychainStore::save(stored, item));
+        if (locked)
+            QVERIFY(m_keyring.lockDefaultCollection());
+
+        const std::optional<QByteArray> key = KeychainStore::localEncryptionKeyData(item);
+
+        QCOMPARE(key.has_value(), keyGiven);
+        if (locked)
+            QVERIFY(m_keyring.unlockDefaultCollection());
+        const std::optional<QByteArray> after = KeychainStore::readData(item);
+        if (keptStored) {
+            QCOMPARE(after, std::optional(stored));
+        } else {
+            QVERIFY(after);
+            QCOMPARE(after->size(), 32);
+            QVERIFY(*after != stored);
+        }
+        if (key)
+            QCOMPARE(*key, *after);
+        QCOMPARE(m_keyring.countItems(KeychainStore::service, item), hadItem || keyGiven ? 1 : 0);
+    }
+
+    // The key sits in a second keyring that is locked while the default one is open: the read says
+    // "locked", and a new key must not be put into the open keyring beside it.
+    void keyLockedElsewhereIsNotReplaced()
+    {
+        const QString item = keyItem();
+        const QDBusObjectPath second = m_keyring.createSecondCollection(u"Second"_s);
+        QVERIFY(!second.path().isEmpty());
+        QVERIFY(m_keyring.storeInCollection(second, KeychainStore::service, item, QByteArray(32, 'b')));
+        QCOMPARE(KeychainStore::readData(item), std::optional(QByteArray(32, 'b')));
+        QVERIFY(m_keyring.lockCollection(second));
+        QCOMPARE(KeychainStore::readItem(item).status, SecretStatus::locked);
+
+        AtRestKeyring keyring(item);
+        QCOMPARE(AtRestEnvelope::seal(u"x"_s, keyring), std::nullopt);
+        QVERIFY(!KeychainStore::localEncryptionKeyData(item));
+        QCOMPARE(m_keyring.countItems(KeychainStore::service, item), 1);
+    }
+
+    void replacedKeyStrandsOldEnvelopes()
+    {
+        const QString item = keyItem();
+        QVERIFY(KeychainStore::save(QByteArray(16, 's'), item));
+        const QString oldEnvelope = envelopeOfBytes("{}", *AtRestKey::fromBytes(QByteArray(32, 'o')));
+        AtRestKeyring keyring(item);
+        QCOMPARE(AtRestEnvelope::open(oldEnvelope, keyring), std::nullopt);
+        QCOMPARE(KeychainStore::readData(item)->size(), 32);
+    }
+
+    void lockedKeyringSealsNothingUntilUnlocked()
+    {
+        const QString item = keyItem();
+        AtRestKeyring first(item);
+        const std::optional<QString> envelope = AtRestEnvelope::seal(u"before"_s, first);
+        QVERIFY(envelope);
+
+        QVERIFY(m_keyring.lockDefaultCollection());
+        AtRestKeyring restarted(item);
+        QCOMPARE(AtRestEnvelope::seal(u"while locked"_s, restarted), std::nullopt);
+        QCOMPARE(AtRestEnvelope::open(*envelope, restarted), std::nullopt);
+        QCOMPARE(AtRestEnvelope::open(u"plain"_s, restarted), std::optional(u"plain"_s));
+
+        // Once the keyring opens again, the same key is found: nothing sealed before is stranded.
+        QVERIFY(m_keyring.unlockDefaultCollection());
+        QCOMPARE(AtRestEnvelope::open(*envelope, restarted), std::optional(u"before"_s));
+        QVERIFY(AtRestEnvelope::seal(u"after"_s, restarted));
+        QCOMPARE(first.key(), restarted.key());
+    }
+
+    // After delete-all removed the key item, what this process seals must still open in the next one.
+    void sealedAfterDeleteAllOpensAfterRestart()
+    {
+        m_used.append(KeychainStore::localEncryptionKeyItem);
+        AtRestKeyring running(KeychainStore::localEncryptionKeyItem);
+        const std::optional<QString> before = AtRestEnvelope::seal(u"before"_s, running);
+        QVERIFY(before);
+
+        KeychainStore::deleteAll();
+        QCOMPARE(KeychainStore::readItem(KeychainStore::localEncryptionKeyItem).status, SecretStatus::notFound);
+        QCOMPARE(AtRestEnvelope::open(*before, running), std::optional(u"before"_s));
+
+        const std::optional<QString> after = AtRestEnvelope::seal(u"after"_s, running);
+        QVERIFY(after);
+        QCOMPARE(KeychainStore::readData(KeychainStore::localEncryptionKeyItem), std::optional(running.key()->bytes()));
+
+        AtRestKeyring nextProcess(KeychainStore::localEncryptionKeyItem);
+        QCOMPARE(AtRestEnvelope::open(*after, nextProcess), std::optional(u"after"_s));
+        QCOMPARE(AtRestEnvelope::open(*before, nextProcess), std::optional(u"before"_s));
+    }
+
+    void processWideEnvelopeRoundTrip()
+    {
+        m_used.append(KeychainStore::localEncryptionKeyItem);
+        const std::optional<QString> envelope = AtRestEnvelope::seal(uR"({"k":"v"})"_s);
+        QVERIFY(envelope);
+        QCOMPARE(AtRestEnvelope::open(*envelope), std::optional(uR"({"k":"v"})"_s));
+        QCOMPARE(atRestKey(), AtRestKeyring::shared().key());
+    }
+
+    void concurrentFirstUseMakesOneKey()
+    {
+        const QString item = keyItem();
+        AtRestKeyring keyring(item);
+        std::vector<std::optional<QString>> envelopes(8);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < envelopes.size(); ++i)
+            threads.emplace_back([&, i] { envelopes[i] = AtRestEnvelope::seal(QString::number(i), keyring); });
+        for (std::thread &thread : threads)
+            thread.join();
+
+        AtRestKeyring nextProcess(item);
+        for (size_t i = 0; i < envelopes.size(); ++i) {
+            QVERIFY(envelopes[i]);
+            QCOMPARE(AtRestEnvelope::open(*envelopes[i], nextProcess), std::optional(QString::number(i)));
+        }
+        QCOMPARE(m_keyring.countItems(KeychainStore::service, item), 1);
+    }
+
+    void absentKeyring_data()
+    {
+        QTest::addColumn<QString>("busAddress");
+        QTest::newRow("no session bus") << KeyringTesting::deadBusAddress();
+    }
+
+    void absentKeyring()
+    {
+        if (KeyringTesting::isChild()) {
+            AtRestKeyring keyring;
+            QVERIFY(!KeychainStore::localEncryptionKeyData());
+            QCOMPARE(AtRestEnvelope::seal(u"x"_s, keyring), std::nullopt);
+            QCOMPARE(AtRestEnvelope::seal(u"x"_s), std::nullopt);
+            QCOMPARE(AtRestEnvelope::open(*AtRestEnvelope::seal(u"x"_s, *m_key), keyring), std::nullopt);
+            QCOMPARE(AtRestEnvelope::open(u"[1,2]"_s, keyring), std::optional(u"[1,2]"_s));
+            return;
+        }
+        QFETCH(QString, busAddress);
+        QByteArray output;
+        const int exitCode = KeyringTesting::runChild(
+            u"absentKeyring:"_s + QString::fromUtf8(QTest::currentDataTag()), busAddress, output);
+        QVERIFY2(exitCode == 0, output.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(AtRestEnvelopeTest)
+#include "atrestenvelopetest.moc"
