@@ -1,0 +1,241 @@
+#include "models/Transport.h"
+
+#include "base/Logging.h"
+#include "base/async/Cancellation.h"
+#include "base/async/Completion.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+HttpRequest HttpRequest::make(QUrl url, QByteArray method, QByteArray body)
+{
+    HttpRequest request;
+    request.request.setUrl(url);
+    request.request.setTransferTimeout(int(defaultTimeout.count()));
+    request.method = std::move(method);
+    request.body = std::move(body);
+    return request;
+}
+
+QByteArray HttpResponse::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+// Aborts a transfer still under way and lets the event loop delete the reply.
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+enum class WakeOn { finished, headOrFinished, dataOrFinished };
+
+// Resumes at the reply's next relevant signal, or when the token is stopped.
+QCoro::Task<void> waitForReply(QNetworkReply *reply, WakeOn wakeOn, std::stop_token token)
+{
+    auto done = std::make_shared<AsyncDetail::Completion<void>>();
+    const auto wake = [done] { done->setValue({}); };
+    QObject context;
+    QObject::connect(reply, &QNetworkReply::finished, &context, wake);
+    if (wakeOn == WakeOn::headOrFinished)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, wake);
+    if (wakeOn == WakeOn::dataOrFinished)
+        QObject::connect(reply, &QNetworkReply::readyRead, &context, wake);
+    const std::stop_callback onStop(token, wake);
+    co_await done->wait();
+}
+
+bool hasHead(QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// Qt reports HTTP error statuses as reply errors too; those are answers. Codes below 200 are
+// failures of the connection itself (network and proxy errors).
+bool failedInTransport(QNetworkReply *reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return false;
+    return error < QNetworkReply::ContentAccessDenied || !hasHead(reply);
+}
+
+TransportError failureOf(QNetworkReply *reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    // The transfer time-out aborts the reply; nothing else here aborts one without cancelling.
+    if (error == QNetworkReply::OperationCanceledError && reply->request().transferTimeout() > 0)
+        return TransportError(TransportError::Code::timedOut, error);
+    return TransportError(TransportError::codeFor(error), error);
+}
+
+HttpResponse headOf(QNetworkReply *reply)
+{
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.url = reply->url();
+    const auto pairs = reply->rawHeaderPairs();
+    response.headers.reserve(pairs.size());
+    for (const auto &pair : pairs)
+        response.headers.append(pair);
+    return response;
+}
+
+ReplyPointer startReply(const HttpRequest &request, const QByteArray &body)
+{
+    Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "Transport",
+        "requests are sent on the main thread");
+    const QByteArray method = request.method.isEmpty() ? QByteArray("GET") : request.method.toUpper();
+    QNetworkAccessManager &manager = Transport::network();
+    if (method == "GET" && body.isEmpty())
+        return ReplyPointer(manager.get(request.request));
+    if (method == "HEAD")
+        return ReplyPointer(manager.head(request.request));
+    return ReplyPointer(manager.sendCustomRequest(request.request, method, body));
+}
+
+void chopLineBreak(QByteArray &line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+}
+
+QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token token)
+{
+    for (;;) {
+        while (reply->canReadLine()) {
+            QByteArray line = reply->readLine();
+            chopLineBreak(line);
+            co_yield line;
+        }
+        if (reply->isFinished()) {
+            if (failedInTransport(reply.get()))
+                throw failureOf(reply.get());
+            QByteArray rest = reply->readAll();
+            if (!rest.isEmpty())
+                co_yield rest;
+            co_return;
+        }
+        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token);
+        throwIfCancelled(token); // the reply is aborted as the generator goes
+    }
+}
+
+QCoro::Task<HttpReply> sendWhole(HttpRequest request, QByteArray body, std::stop_token token)
+{
+    throwIfCancelled(token);
+    ReplyPointer reply = startReply(request, body);
+    while (!reply->isFinished()) {
+        co_await waitForReply(reply.get(), WakeOn::finished, token);
+        throwIfCancelled(token);
+    }
+    if (failedInTransport(reply.get()))
+        throw failureOf(reply.get());
+    co_return HttpReply { reply->readAll(), headOf(reply.get()) };
+}
+
+template <typename T, typename Operation>
+QCoro::Task<T> retryingOnce(HttpRequest request, std::stop_token token, Operation operation)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await operation(request, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isConnectionLost(failure) || token.stop_requested())
+        std::rethrow_exception(failure);
+    const QString host = request.url().host(QUrl::FullyEncoded);
+    qCInfo(lcTransport, "Connection lost to %s; retrying once.", qUtf8Printable(host.isEmpty() ? u"host"_s : host));
+    co_return co_await operation(std::move(request), token);
+}
+
+} // namespace
+
+namespace Transport {
+
+QNetworkAccessManager &network()
+{
+    static QNetworkAccessManager *const manager = [] {
+        auto *made = new QNetworkAccessManager(QCoreApplication::instance());
+        made->setTransferTimeout(int(HttpRequest::defaultTimeout.count()));
+        return made;
+    }();
+    return *manager;
+}
+
+QCoro::Task<HttpReply> data(HttpRequest request, std::stop_token token)
+{
+    QByteArray body = request.body;
+    return sendWhole(std::move(request), std::move(body), std::move(token));
+}
+
+QCoro::Task<HttpReply> upload(HttpRequest request, QByteArray body, std::stop_token token)
+{
+    return sendWhole(std::move(request), std::move(body), std::move(token));
+}
+
+QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token)
+{
+    throwIfCancelled(token);
+    ReplyPointer reply = startReply(request, request.body);
+    while (!hasHead(reply.get()) && !reply->isFinished()) {
+        co_await waitForReply(reply.get(), WakeOn::headOrFinished, token);
+        throwIfCancelled(token);
+    }
+    if (failedInTransport(reply.get()))
+        throw failureOf(reply.get());
+    HttpResponse head = headOf(reply.get());
+    co_return ByteStream { std::move(head), readLines(std::move(reply), std::move(token)) };
+}
+
+} // namespace Transport
+
+QCoro::Task<HttpReply> sendWithOneRetry(HttpRequest request, std::stop_token token, SendOperation send)
+{
+    return retryingOnce<HttpReply>(std::move(request), std::move(token), std::move(send));
+}
+
+QCoro::Task<ByteStream> streamWithOneRetry(HttpRequest request, std::stop_token token, OpenOperation open)
+{
+    return retryingOnce<ByteStream>(std::move(request), std::move(token), std::move(open));
+}
+
+QCoro::Task<HttpReply> sendRetryingIdempotent(HttpRequest request, std::stop_token token)
+{
+    const QByteArray method = request.method.isEmpty() ? QByteArray("GET") : request.method.toUpper();
+    if (method == "GET" || method == "HEAD")
+        return sendWithOneRetry(std::move(request), std::move(token));
+    return Transport::data(std::move(request), std::move(token));
+}
+
+bool isConnectionLost(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError &transport) {
+        return transport.code() == TransportError::Code::connectionLost;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,39 @@
+#include "models/TransportError.h"
+
+#include "models/RequestErrorText.h"
+
+TransportError::TransportError(Code code, QNetworkReply::NetworkError networkError)
+    : m_code(code)
+    , m_networkError(networkError)
+{
+    const std::optional<QString> text = transportErrorText(code);
+    m_message = text ? text->toStdString() : std::string("The request was cancelled.");
+}
+
+const char *TransportError::what() const noexcept
+{
+    return m_message.c_str();
+}
+
+TransportError::Code TransportError::codeFor(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+        return Code::connectionLost;
+    case QNetworkReply::TimeoutError:
+        return Code::timedOut;
+    case QNetworkReply::HostNotFoundError:
+        return Code::cannotFindHost;
+    case QNetworkReply::ConnectionRefusedError:
+        return Code::cannotConnectToHost;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return Code::notConnected;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Code::secureConnectionFailed;
+    case QNetworkReply::OperationCanceledError:
+        return Code::cancelled;
+    default:
+        return Code::other;
+    }
+}

@@ -1,0 +1,276 @@
+// The HTTP send layer against a local server: one retry after a lost connection, and nothing else.
+#include "models/Transport.h"
+
+#include "base/async/Cancellation.h"
+#include "base/async/Outcome.h"
+#include "support/FakeHttpServer.h"
+
+#include <QtTest/QTest>
+
+#include <QCoroTask>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(TransportError::Code)
+
+namespace {
+
+template <typename T> Outcome<T> run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(settle(std::move(task)));
+}
+
+std::optional<TransportError::Code> transportCode(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError &transport) {
+        return transport.code();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+template <typename E> bool holds(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const E &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A body the server cuts off right after the headers: the client sees a lost connection.
+FakeHttpResponse dropped()
+{
+    return FakeHttpResponse::json(R"({"partial":true})").withDropAfterBytes(0);
+}
+
+QCoro::Task<QList<QByteArray>> readAllLines(ByteStream stream)
+{
+    QList<QByteArray> lines;
+    auto it = co_await stream.lines.begin();
+    while (it != stream.lines.end()) {
+        lines.append(*it);
+        co_await ++it;
+    }
+    co_return lines;
+}
+
+QCoro::Task<QList<QByteArray>> openAndRead(HttpRequest request)
+{
+    ByteStream stream = co_await streamWithOneRetry(std::move(request));
+    co_return co_await readAllLines(std::move(stream));
+}
+
+} // namespace
+
+class TransportTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeHttpServer> m_server;
+
+    HttpRequest request(const QByteArray &method, const QString &path)
+    {
+        HttpRequest made = HttpRequest::make(m_server->url(path), method, method == "POST" ? "{}"_ba : QByteArray());
+        if (method == "POST")
+            made.request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        return made;
+    }
+
+    QString retryLine() const
+    {
+        return u"Connection lost to 127.0.0.1; retrying once."_s;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<FakeHttpServer>();
+        QVERIFY(m_server->start());
+    }
+
+    void cleanup() { m_server.reset(); }
+
+    void lostConnectionIsSentOnceMore_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("idempotentOnly");
+        QTest::addColumn<int>("expectedRequests");
+
+        QTest::newRow("POST, model client") << "POST"_ba << false << 2;
+        QTest::newRow("POST, idempotent sender") << "POST"_ba << true << 1;
+        QTest::newRow("GET, idempotent sender") << "GET"_ba << true << 2;
+        QTest::newRow("lower-case get, idempotent sender") << "get"_ba << true << 2;
+        QTest::newRow("no method, idempotent sender") << QByteArray() << true << 2;
+    }
+
+    void lostConnectionIsSentOnceMore()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, idempotentOnly);
+        QFETCH(int, expectedRequests);
+        const QByteArray wire = method.isEmpty() ? "GET"_ba : method.toUpper();
+        m_server->on(wire, u"/v1/x"_s).reply(FakeHttpResponse::json(R"({"ok":true})"));
+        m_server->on(wire, u"/v1/x"_s).once().reply(dropped());
+        if (expectedRequests == 2)
+            QTest::ignoreMessage(QtInfoMsg, qPrintable(retryLine()));
+
+        HttpRequest sent = request(wire, u"/v1/x"_s);
+        sent.method = method;
+        const auto outcome = run(idempotentOnly ? sendRetryingIdempotent(sent) : sendWithOneRetry(sent));
+        QCOMPARE(m_server->requests().size(), expectedRequests);
+        if (expectedRequests == 2) {
+            QVERIFY(outcome.has_value());
+            QCOMPARE(outcome->response.status, 200);
+            QCOMPARE(outcome->body, R"({"ok":true})"_ba);
+        } else {
+            QCOMPARE(transportCode(outcome.error()), TransportError::Code::connectionLost);
+        }
+    }
+
+    void secondLostConnectionReachesTheCaller()
+    {
+        m_server->on("POST", u"/v1/x"_s).reply(dropped());
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(retryLine()));
+        const auto outcome = run(sendWithOneRetry(request("POST", u"/v1/x"_s)));
+        QCOMPARE(transportCode(outcome.error()), TransportError::Code::connectionLost);
+        QVERIFY(isConnectionLost(outcome.error()));
+        QCOMPARE(m_server->requests().size(), 2);
+    }
+
+    void errorStatusIsAnAnswer()
+    {
+        m_server->on("POST", u"/v1/x"_s).reply(FakeHttpResponse::json(R"({"error":"busy"})", 500));
+        const auto outcome = run(sendWithOneRetry(request("POST", u"/v1/x"_s)));
+        QVERIFY(outcome.has_value());
+        QCOMPARE(outcome->response.status, 500);
+        QVERIFY(!outcome->response.isSuccess());
+        QCOMPARE(outcome->body, R"({"error":"busy"})"_ba);
+        QCOMPARE(outcome->response.header("content-type"), "application/json"_ba);
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    void failuresAreToldApart_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<TransportError::Code>("code");
+        QTest::newRow("time-out") << u"slow"_s << TransportError::Code::timedOut;
+        QTest::newRow("refused") << u"refused"_s << TransportError::Code::cannotConnectToHost;
+        QTest::newRow("host not found") << u"http://quorvel-test.invalid/v1/x"_s << TransportError::Code::cannotFindHost;
+    }
+
+    void failuresAreToldApart()
+    {
+        QFETCH(QString, address);
+        QFETCH(TransportError::Code, code);
+        m_server->on("POST", u"/v1/x"_s).reply(FakeHttpResponse::json("{}").withHeaderDelay(3s));
+        HttpRequest sent = request("POST", u"/v1/x"_s);
+        sent.request.setTransferTimeout(200);
+        if (address == u"refused"_s) {
+            FakeHttpServer closed;
+            QVERIFY(closed.start());
+            sent.request.setUrl(closed.url(u"/v1/x"_s));
+        } else if (address != u"slow"_s) {
+            sent.request.setUrl(QUrl(address));
+            sent.request.setTransferTimeout(5000);
+        }
+        const auto outcome = run(sendWithOneRetry(sent));
+        QCOMPARE(transportCode(outcome.error()), code);
+        QCOMPARE(m_server->requests().size(), address == u"slow"_s ? 1 : 0);
+    }
+
+    void noRetryOnceCancelled()
+    {
+        std::stop_source stop;
+        int attempts = 0;
+        SendOperation failing = [&](HttpRequest, std::stop_token) -> QCoro::Task<HttpReply> {
+            ++attempts;
+            stop.request_stop();
+            throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
+            co_return HttpReply {};
+        };
+        const auto outcome = run(sendWithOneRetry(request("POST", u"/v1/x"_s), stop.get_token(), failing));
+        QCOMPARE(attempts, 1);
+        QCOMPARE(transportCode(outcome.error()), TransportError::Code::connectionLost);
+    }
+
+    void retryLineNamesHostWhenThereIsNone()
+    {
+        int attempts = 0;
+        SendOperation failing = [&](HttpRequest, std::stop_token) -> QCoro::Task<HttpReply> {
+            ++attempts;
+            throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
+            co_return HttpReply {};
+        };
+        QTest::ignoreMessage(QtInfoMsg, "Connection lost to host; retrying once.");
+        const auto outcome = run(sendWithOneRetry(HttpRequest::make(QUrl(u"/relative"_s), "POST"), {}, failing));
+        QCOMPARE(attempts, 2);
+        QVERIFY(isConnectionLost(outcome.error()));
+    }
+
+    void cancellingAbortsTheTransfer()
+    {
+        m_server->on("POST", u"/v1/x"_s).reply(FakeHttpResponse::json("{}").withStallAfterChunks(0));
+        std::stop_source stop;
+        auto task = settle(sendWithOneRetry(request("POST", u"/v1/x"_s), stop.get_token()));
+        QVERIFY(m_server->waitForStalled());
+        stop.request_stop();
+        const auto outcome = QCoro::waitFor(std::move(task));
+        QVERIFY(holds<CancelledError>(outcome.error()));
+        QCOMPARE(m_server->requests().size(), 1);
+        QTRY_COMPARE(m_server->stalledCount(), 0);
+    }
+
+    void streamIsReadLineByLine()
+    {
+        m_server->on("POST", u"/v1/stream"_s)
+            .reply(FakeHttpResponse::stream({ { "data: one\r\n\r\n", 0ms }, { "data: tw", 5ms }, { "o\n", 5ms },
+                                                { "last without break", 5ms } },
+                "text/event-stream"));
+        const auto outcome = run(openAndRead(request("POST", u"/v1/stream"_s)));
+        QVERIFY(outcome.has_value());
+        QCOMPARE(*outcome, (QList<QByteArray> { "data: one", "", "data: two", "last without break" }));
+    }
+
+    void streamOpeningIsRetriedButNotItsBody()
+    {
+        m_server->on("POST", u"/v1/stream"_s).reply(FakeHttpResponse::sse({ sseData("a"), sseData("b") }, 5ms));
+        m_server->on("POST", u"/v1/stream"_s).once().reply(dropped());
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(retryLine()));
+        const auto opened = run(openAndRead(request("POST", u"/v1/stream"_s)));
+        QVERIFY(opened.has_value());
+        QCOMPARE(*opened, (QList<QByteArray> { "data: a", "", "data: b", "" }));
+
+        m_server->clearRoutes();
+        m_server->clearRequests();
+        m_server->on("POST", u"/v1/stream"_s)
+            .reply(FakeHttpResponse::sse({ sseData("a"), sseData("b"), sseData("c") }, 20ms).withDropAfterChunks(1));
+        const auto cut = run(openAndRead(request("POST", u"/v1/stream"_s)));
+        QCOMPARE(transportCode(cut.error()), TransportError::Code::connectionLost);
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    void droppingTheStreamAbortsTheReply()
+    {
+        m_server->on("POST", u"/v1/stream"_s).reply(FakeHttpResponse::sse({ sseData("a"), sseData("b") }).withStallAfterChunks(1));
+        auto first = [](ByteStream stream) -> QCoro::Task<QByteArray> {
+            auto it = co_await stream.lines.begin();
+            co_return *it; // the stream goes with this frame
+        };
+        auto opened = run(streamWithOneRetry(request("POST", u"/v1/stream"_s)));
+        QVERIFY(opened.has_value());
+        QCOMPARE(opened->response.status, 200);
+        QVERIFY(m_server->waitForStalled());
+        const auto line = run(first(std::move(*opened)));
+        QCOMPARE(*line, "data: a"_ba);
+        QTRY_COMPARE(m_server->stalledCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TransportTest)
+#include "transporttest.moc"
