@@ -1,7 +1,9 @@
 // The Anthropic Messages client: request building, the one-shot completion and the streamed reply.
 #pragma once
 
+#include "models/AIModel.h"
 #include "models/AssistantStreamChunk.h"
+#include "models/ChatStreamingClient.h"
 #include "models/ConversationMessage.h"
 #include "models/HttpTypes.h"
 
@@ -15,6 +17,7 @@
 
 #include <exception>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 /// @brief A failed Anthropic request; `what()` is the sentence for the user.
@@ -71,25 +74,39 @@ inline constexpr char webSearchToolType[] = "web_search_20260209";
 /// The prompt-size estimate of a request: message texts, tool inputs and results, then the tools.
 [[nodiscard]] qsizetype estimatedPromptTokens(const QList<Message> &messages, const QList<QJsonObject> &tools);
 
-/// The request body, with keys sorted at every level.
-[[nodiscard]] QByteArray requestBody(const QList<Message> &messages, const QString &modelID, bool stream,
+/// The request body, with keys sorted at every level. The web search tool goes first when asked
+/// for and the model can search (the Claude, GPT and Gemini models).
+[[nodiscard]] QByteArray requestBody(const QList<Message> &messages, AIModel model, bool stream,
     const std::optional<QString> &context, bool webSearch, const QList<QJsonObject> &tools);
 
-/// The Messages request for a model identifier. Throws AnthropicError (promptTooLarge before the
-/// key is read, then missingAPIKey). The key is read from the keyring at every call.
-[[nodiscard]] HttpRequest makeRequest(const QList<Message> &messages, const QString &modelID, bool stream,
+/// The Messages request. Throws AnthropicError (promptTooLarge before the key is read, then
+/// missingAPIKey). The key is read from the keyring at every call (the team's first).
+[[nodiscard]] HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stream,
     const std::optional<QString> &context, bool webSearch, const std::optional<QList<QJsonObject>> &tools);
 
 /// One answer to one user prompt, not streamed.
-QCoro::Task<QString> complete(QString prompt, QString modelID);
+QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {});
 
 /// The streamed answer. Throws (from the stream) AnthropicError, TransportError or CancelledError.
-/// Nothing is sent until the stream is first awaited; dropping it aborts the transfer.
-QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, QString modelID,
-    std::optional<QString> context, bool webSearch, std::optional<QList<QJsonObject>> tools);
+/// Nothing is sent until the stream is first awaited; stopping `stop` or dropping the stream aborts
+/// the transfer.
+QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, AIModel model,
+    std::optional<QString> context, bool webSearch, std::optional<QList<QJsonObject>> tools,
+    std::stop_token stop = {});
 
 /// The text of the first text block of a one-shot reply body; throws JsonDecodeError when the body
 /// is not a reply.
 [[nodiscard]] QString completionText(const QByteArray &body);
 
 } // namespace AnthropicClient
+
+/// @brief The Anthropic client as the chat entry calls it (messages, model, context, web search,
+/// tools).
+class AnthropicChatClient : public ChatStreamingClient {
+public:
+    QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::stop_token stop) override;
+    QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {}) override;
+
+    /// The one instance the composition root puts into ChatClients.
+    [[nodiscard]] static AnthropicChatClient &shared();
+};

@@ -148,8 +148,9 @@ bool imagePromptIntent(const QString &text)
     return containsAny(lower, verbs) && containsAny(lower, nouns);
 }
 
-std::optional<ImageProvider> availableImageProvider(bool geminiChatModel)
+std::optional<ImageProvider> availableImageProvider(AIModel model)
 {
+    const bool geminiChatModel = model == AIModel::geminiPro35 || model == AIModel::geminiFlashLite;
     const bool hasOpenAI = openAIKey().has_value();
     const bool hasGemini = geminiKey().has_value();
     if (geminiChatModel) {
@@ -208,7 +209,7 @@ QCoro::Task<QByteArray> generateImageWithGemini(QString prompt)
     HttpRequest request = HttpRequest::make(
         Endpoints::appending(Endpoints::shared().gemini, u"v1beta/models/gemini-2.5-flash-image:generateContent"),
         "POST", body.toJson());
-    request.request.setTransferTimeout(std::chrono::seconds(120));
+    request.request.setTransferTimeout(120000);
     request.setHeader("Content-Type", "application/json");
     request.setHeader("x-goog-api-key", key->toUtf8());
     const HttpReply reply = co_await sendWithOneRetry(std::move(request));
@@ -226,7 +227,7 @@ QCoro::Task<QByteArray> generateImageWithOpenAI(QString prompt, QString size)
     body.insert(u"model"_s, u"gpt-image-1"_s).insert(u"prompt"_s, text).insert(u"size"_s, size).insert(u"n"_s, 1);
     HttpRequest request = HttpRequest::make(
         Endpoints::appending(Endpoints::shared().openAI, u"v1/images/generations"), "POST", body.toJson());
-    request.request.setTransferTimeout(std::chrono::seconds(120));
+    request.request.setTransferTimeout(120000);
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Authorization", QByteArray("Bearer " + key->toUtf8()));
     const HttpReply reply = co_await sendWithOneRetry(std::move(request));

@@ -1,6 +1,8 @@
 // Image generation with the user's own (or the team's) OpenAI or Gemini key.
 #pragma once
 
+#include "models/AIModel.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
@@ -39,9 +41,9 @@ private:
 /// Whether a request text asks for a picture (rather than, say, code that draws one).
 [[nodiscard]] bool imagePromptIntent(const QString &text);
 
-/// The service to draw with: for a Gemini chat model Gemini first, else OpenAI first; whichever has
-/// a key (the team's or the user's). Reads the keyring at every call.
-[[nodiscard]] std::optional<ImageProvider> availableImageProvider(bool geminiChatModel);
+/// The service to draw with for the selected chat model: for the Gemini models Gemini first, else
+/// OpenAI first; whichever has a key (the team's or the user's). Reads the keyring at every call.
+[[nodiscard]] std::optional<ImageProvider> availableImageProvider(AIModel model);
 
 /// The prompt as sent: trimmed, and cut near 24000 characters when it estimates above 6000 tokens.
 /// Throws emptyPrompt when nothing is left.

@@ -1,7 +1,9 @@
 // The Perplexity chat-completions client for the Sonar models: text only, answers with web citations.
 #pragma once
 
+#include "models/AIModel.h"
 #include "models/AssistantStreamChunk.h"
+#include "models/ChatStreamingClient.h"
 #include "models/ConversationMessage.h"
 #include "models/HttpTypes.h"
 
@@ -14,6 +16,7 @@
 
 #include <exception>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 /// @brief A failed Perplexity request; `what()` is the sentence for the user.
@@ -46,14 +49,14 @@ inline constexpr qsizetype promptTokenLimit = 24000;
 
 /// The chat-completions request. Throws PerplexityError (promptTooLarge before the key is read).
 /// Only the message texts are sent.
-[[nodiscard]] HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, const QString &modelID,
-    bool stream, const std::optional<QString> &context);
+[[nodiscard]] HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel model, bool stream,
+    const std::optional<QString> &context);
 
-QCoro::Task<QString> complete(QString prompt, QString modelID);
+QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {});
 
 /// The streamed answer: webSearchStarted first, then sources (each URL once) and text.
-QCoro::AsyncGenerator<AssistantStreamChunk> stream(
-    QList<AnthropicClient::Message> messages, QString modelID, std::optional<QString> context);
+QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<AnthropicClient::Message> messages, AIModel model,
+    std::optional<QString> context, std::stop_token stop = {});
 
 /// The first choice's message content of a one-shot reply; throws JsonDecodeError when the body is
 /// not a reply.
@@ -64,3 +67,13 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(
 void readStreamLine(QByteArrayView line, QSet<QString> &seenURLs, QList<AssistantStreamChunk> &out);
 
 } // namespace PerplexityClient
+
+/// @brief The Perplexity client as the chat entry calls it (messages, model, context).
+class PerplexityChatClient : public ChatStreamingClient {
+public:
+    QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::stop_token stop) override;
+    QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {}) override;
+
+    /// The one instance the composition root puts into ChatClients.
+    [[nodiscard]] static PerplexityChatClient &shared();
+};

@@ -15,12 +15,15 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
+/// JSON written with single quotes for readability, as the real double-quoted text.
+QByteArray q(const char *text) { return QByteArray(text).replace('\'', '"'); }
+
 QByteArray jsonText(const QString &text) { return OrderedJson(text).toJson(); }
 
 QByteArray compact(const QJsonValue &value) { return OrderedJson::write(value); }
 
 const QByteArray systemBlock
-    = R"([{"cache_control":{"type":"ephemeral"},"text":)" + jsonText(AnthropicClient::defaultSystemPrompt()) + R"(,"type":"text"}])";
+    = q("[{'cache_control':{'type':'ephemeral'},'text':") + jsonText(AnthropicClient::defaultSystemPrompt()) + q(",'type':'text'}]");
 
 } // namespace
 
@@ -45,14 +48,14 @@ private Q_SLOTS:
         const QByteArray body = AnthropicClient::requestBody(
             { Message::plain(u"user"_s, u"Hi"_s), Message::plain(u"assistant"_s, u"Hello ✓"_s),
                 Message::plain(u"user"_s, u"Go"_s) },
-            u"claude-test-1"_s, true, std::nullopt, true, { tool });
-        const QByteArray expected = R"({"max_tokens":4096,"messages":[{"content":"Hi","role":"user"},)"
-                                    R"({"content":"Hello ✓","role":"assistant"},)"
-                                    R"({"content":[{"cache_control":{"type":"ephemeral"},"text":"Go","type":"text"}],"role":"user"}],)"
-                                    R"("model":"claude-test-1","stream":true,"system":)"
-            + systemBlock
-            + R"(,"tools":[{"name":"web_search","type":"web_search_20260209"},)"
-              R"({"description":"Reads a note / page","input_schema":{"type":"object"},"name":"read_note"}]})";
+            AIModel::claudeSonnet, true, std::nullopt, true, { tool });
+        const QByteArray expected = q("{'max_tokens':4096,'messages':[{'content':'Hi','role':'user'},"
+                                      "{'content':'Hello ✓','role':'assistant'},"
+                                      "{'content':[{'cache_control':{'type':'ephemeral'},'text':'Go','type':'text'}],'role':'user'}],"
+                                      "'model':'")
+            + AIModel(AIModel::claudeSonnet).rawValue().toUtf8() + q("','stream':true,'system':") + systemBlock
+            + q(",'tools':[{'name':'web_search','type':'web_search_20260209'},"
+                "{'description':'Reads a note / page','input_schema':{'type':'object'},'name':'read_note'}]}");
         QCOMPARE(body, expected);
     }
 
@@ -76,7 +79,7 @@ private Q_SLOTS:
         for (int i = 0; i < tools; ++i)
             specs.append(QJsonObject { { u"name"_s, u"t%1"_s.arg(i) } });
         const QJsonObject body = QJsonDocument::fromJson(AnthropicClient::requestBody(
-            { Message::plain(u"user"_s, u"x"_s) }, u"m"_s, false, std::nullopt, webSearch, specs)).object();
+            { Message::plain(u"user"_s, u"x"_s) }, AIModel::claudeHaiku55, false, std::nullopt, webSearch, specs)).object();
         QCOMPARE(body.contains(u"tools"_s), !names.isEmpty());
         QStringList sent;
         for (const QJsonValue &tool : body.value(u"tools"_s).toArray())
@@ -93,35 +96,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isLast");
         QTest::addColumn<QByteArray>("content");
 
-        QTest::newRow("plain, not last") << Message::plain(u"user"_s, u"a"_s) << false << QByteArray(R"("a")");
+        QTest::newRow("plain, not last") << Message::plain(u"user"_s, u"a"_s) << false << q("'a'");
         QTest::newRow("plain, last") << Message::plain(u"user"_s, u"a"_s) << true
-                                     << QByteArray(R"([{"cache_control":{"type":"ephemeral"},"text":"a","type":"text"}])");
+                                     << q("[{'cache_control':{'type':'ephemeral'},'text':'a','type':'text'}]");
 
         Message image = Message::plain(u"user"_s, QString());
         image.images = { { u"image/png"_s, u"iVBO"_s } };
         QTest::newRow("image, last: empty text first, no marker")
             << image << true
-            << QByteArray(R"([{"text":"","type":"text"},{"source":{"data":"iVBO","media_type":"image/png","type":"base64"},"type":"image"}])");
+            << q("[{'text':'','type':'text'},{'source':{'data':'iVBO','media_type':'image/png','type':'base64'},'type':'image'}]");
 
         Message use = Message::plain(u"assistant"_s, u"Looking"_s);
         use.toolUses = { { u"toolu_1"_s, u"find"_s, u"[1,2]"_s }, { u"toolu_2"_s, u"open"_s, u"{\"b\":1,\"a\":[true]}"_s } };
         use.images = { { u"image/png"_s, u"dropped"_s } };
         QTest::newRow("tool uses: text first, array input becomes {}, images dropped")
             << use << false
-            << QByteArray(R"([{"text":"Looking","type":"text"},{"id":"toolu_1","input":{},"name":"find","type":"tool_use"},)"
-                          R"({"id":"toolu_2","input":{"a":[true],"b":1},"name":"open","type":"tool_use"}])");
+            << q("[{'text':'Looking','type':'text'},{'id':'toolu_1','input':{},'name':'find','type':'tool_use'},"
+                          "{'id':'toolu_2','input':{'a':[true],'b':1},'name':'open','type':'tool_use'}]");
 
         Message result = Message::plain(u"user"_s, QString());
         result.toolResults = { { u"toolu_1"_s, u"no such file"_s, true }, { u"toolu_2"_s, u"ok"_s, false } };
         QTest::newRow("failed and good result, last: marker on the last block")
             << result << true
-            << QByteArray(R"([{"content":"no such file","is_error":true,"tool_use_id":"toolu_1","type":"tool_result"},)"
-                          R"({"cache_control":{"type":"ephemeral"},"content":"ok","tool_use_id":"toolu_2","type":"tool_result"}])");
+            << q("[{'content':'no such file','is_error':true,'tool_use_id':'toolu_1','type':'tool_result'},"
+                          "{'cache_control':{'type':'ephemeral'},'content':'ok','tool_use_id':'toolu_2','type':'tool_result'}]");
 
         Message notJson = Message::plain(u"assistant"_s, QString());
         notJson.toolUses = { { u"t"_s, u"n"_s, u"{broken"_s } };
         QTest::newRow("input that is not JSON") << notJson << false
-                                                << QByteArray(R"([{"id":"t","input":{},"name":"n","type":"tool_use"}])");
+                                                << q("[{'id':'t','input':{},'name':'n','type':'tool_use'}]");
     }
 
     void messageContentCases()
@@ -137,9 +140,9 @@ private Q_SLOTS:
         Message image = Message::plain(u"user"_s, u"What is this?"_s);
         image.images = { { u"image/jpeg"_s, u"/9j/"_s } };
         const QByteArray body = AnthropicClient::requestBody(
-            { Message::plain(u"user"_s, u"earlier"_s), image }, u"m"_s, true, std::nullopt, false, {});
+            { Message::plain(u"user"_s, u"earlier"_s), image }, AIModel::claudeHaiku55, true, std::nullopt, false, {});
         QCOMPARE(body.count("cache_control"), 1);
-        QVERIFY(body.contains(R"("system":[{"cache_control")"));
+        QVERIFY(body.contains(q("'system':[{'cache_control'")));
     }
 
     void contextAppendedUnlessBlank_data()
@@ -175,7 +178,7 @@ private Q_SLOTS:
         // Refused whatever the keyring holds: the guard runs first.
         const QString huge(200000, u'w');
         try {
-            (void)AnthropicClient::makeRequest({ Message::plain(u"user"_s, huge) }, u"m"_s, true, std::nullopt, false, std::nullopt);
+            (void)AnthropicClient::makeRequest({ Message::plain(u"user"_s, huge) }, AIModel::claudeHaiku55, true, std::nullopt, false, std::nullopt);
             QFAIL("no error");
         } catch (const AnthropicError &error) {
             QCOMPARE(error.kind(), AnthropicError::Case::promptTooLarge);

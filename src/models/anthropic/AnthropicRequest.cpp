@@ -144,7 +144,7 @@ qsizetype estimatedPromptTokens(const QList<Message> &messages, const QList<QJso
     return estimatedTokenCount(texts.join(u"\n\n"_s));
 }
 
-QByteArray requestBody(const QList<Message> &messages, const QString &modelID, bool stream,
+QByteArray requestBody(const QList<Message> &messages, AIModel model, bool stream,
     const std::optional<QString> &context, bool webSearch, const QList<QJsonObject> &tools)
 {
     QJsonObject systemBlock = textBlock(systemText(context));
@@ -158,11 +158,11 @@ QByteArray requestBody(const QList<Message> &messages, const QString &modelID, b
     }
 
     // QJsonObject keeps its keys sorted, which is the order this body is written in.
-    QJsonObject body { { u"model"_s, modelID }, { u"system"_s, QJsonArray { systemBlock } },
+    QJsonObject body { { u"model"_s, model.rawValue() }, { u"system"_s, QJsonArray { systemBlock } },
         { u"max_tokens"_s, maxTokens }, { u"stream"_s, stream }, { u"messages"_s, messageList } };
 
     QJsonArray toolList;
-    if (webSearch)
+    if (webSearch && model.acceptsImages())
         toolList.append(QJsonObject { { u"type"_s, QLatin1String(webSearchToolType) }, { u"name"_s, u"web_search"_s } });
     for (const QJsonObject &tool : tools)
         toolList.append(tool);
@@ -171,7 +171,7 @@ QByteArray requestBody(const QList<Message> &messages, const QString &modelID, b
     return OrderedJson::write(body);
 }
 
-HttpRequest makeRequest(const QList<Message> &messages, const QString &modelID, bool stream,
+HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stream,
     const std::optional<QString> &context, bool webSearch, const std::optional<QList<QJsonObject>> &tools)
 {
     const QList<QJsonObject> toolSpecs = tools.value_or(QList<QJsonObject>());
@@ -186,7 +186,7 @@ HttpRequest makeRequest(const QList<Message> &messages, const QString &modelID, 
         throw AnthropicError::missingAPIKey();
     request.setHeader("x-api-key", key->toUtf8());
     request.setHeader("anthropic-version", apiVersion);
-    request.body = requestBody(messages, modelID, stream, context, webSearch, toolSpecs);
+    request.body = requestBody(messages, model, stream, context, webSearch, toolSpecs);
     return request;
 }
 
