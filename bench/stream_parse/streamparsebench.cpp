@@ -128,7 +128,7 @@ public:
         for (const Run &run : reports) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
-            const double seconds = run.real_accumulated_time / double(run.iterations);
+            const double seconds = run.cpu_accumulated_time / double(run.iterations);
             const double mibPerSecond = double(streamText().size()) / (1024.0 * 1024.0) / seconds;
             auto [entry, added] = bestMiBPerSecond.try_emplace(run.run_name.function_name, mibPerSecond);
             if (!added)
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
     const auto parse = reporter.bestMiBPerSecond.find("parseIntoChunks");
     if (split == reporter.bestMiBPerSecond.end() || parse == reporter.bestMiBPerSecond.end())
         return 0;
-    std::printf("\nAnthropic event stream of %.1f MiB (best of the repetitions):\n",
+    std::printf("\nAnthropic event stream of %.1f MiB (CPU time, best of the repetitions):\n",
         double(streamText().size()) / (1024.0 * 1024.0));
     std::printf("  split into lines only (baseline): %8.1f MiB/s\n", split->second);
     std::printf("  parsed into reply chunks:         %8.1f MiB/s\n", parse->second);

@@ -207,7 +207,7 @@ public:
         case '"':
             return string(nullptr);
         case '{':
-            return object(depth, [this, depth](QStringView) { return skipValue(depth + 1); });
+            return object(depth, [this, depth](QByteArrayView) { return skipValue(depth + 1); });
         case '[': {
             ++m_p;
             if (consume(']'))
@@ -229,7 +229,8 @@ public:
         }
     }
 
-    /// Walks an object, calling `member` with each key while the reader stands before its value.
+    /// Walks an object, calling `member` with each key (as UTF-8) while the reader stands before its
+    /// value. Keys without escapes are read in place, without a copy.
     template <typename Member> bool object(int depth, Member member)
     {
         skipSpace();
@@ -237,12 +238,29 @@ public:
             return false;
         if (consume('}'))
             return true;
-        QString key;
+        QString decodedKey;
+        QByteArray decodedBytes;
         do {
             skipSpace();
-            if (!string(&key) || !consume(':'))
+            if (m_p >= m_end || *m_p != '"')
                 return false;
-            if (!member(QStringView(key)))
+            const char *start = m_p + 1;
+            const char *p = start;
+            while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+                ++p;
+            QByteArrayView key;
+            if (p < m_end && *p == '"') {
+                key = QByteArrayView(start, p - start);
+                m_p = p + 1;
+            } else {
+                if (!string(&decodedKey))
+                    return false;
+                decodedBytes = decodedKey.toUtf8();
+                key = decodedBytes;
+            }
+            if (!consume(':'))
+                return false;
+            if (!member(key))
                 return false;
         } while (consume(','));
         return consume('}');
@@ -314,10 +332,10 @@ bool readCitation(Reader &reader, std::optional<StreamEvent::Citation> &out)
         return true;
     }
     StreamEvent::Citation citation;
-    const bool ok = reader.object(2, [&](QStringView key) {
-        if (key == u"url")
+    const bool ok = reader.object(2, [&](QByteArrayView key) {
+        if (key == "url")
             return reader.optionalString(citation.url);
-        if (key == u"title")
+        if (key == "title")
             return reader.optionalString(citation.title);
         return reader.skipValue(3);
     });
@@ -333,16 +351,16 @@ bool readDelta(Reader &reader, std::optional<StreamEvent::Delta> &out)
         return true;
     }
     StreamEvent::Delta delta;
-    const bool ok = reader.object(1, [&](QStringView key) {
-        if (key == u"type")
+    const bool ok = reader.object(1, [&](QByteArrayView key) {
+        if (key == "type")
             return reader.optionalString(delta.type);
-        if (key == u"text")
+        if (key == "text")
             return reader.optionalString(delta.text);
-        if (key == u"partial_json")
+        if (key == "partial_json")
             return reader.optionalString(delta.partial_json);
-        if (key == u"stop_reason")
+        if (key == "stop_reason")
             return reader.optionalString(delta.stop_reason);
-        if (key == u"citation")
+        if (key == "citation")
             return readCitation(reader, delta.citation);
         return reader.skipValue(2);
     });
@@ -358,12 +376,12 @@ bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &
         return true;
     }
     StreamEvent::ContentBlock block;
-    const bool ok = reader.object(1, [&](QStringView key) {
-        if (key == u"type")
+    const bool ok = reader.object(1, [&](QByteArrayView key) {
+        if (key == "type")
             return reader.optionalString(block.type);
-        if (key == u"id")
+        if (key == "id")
             return reader.optionalString(block.id);
-        if (key == u"name")
+        if (key == "name")
             return reader.optionalString(block.name);
         return reader.skipValue(2);
     });
@@ -381,10 +399,10 @@ std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
     Reader reader(json);
     StreamEvent event;
     std::optional<QString> type;
-    const bool ok = reader.object(0, [&](QStringView key) {
-        if (key == u"type")
+    const bool ok = reader.object(0, [&](QByteArrayView key) {
+        if (key == "type")
             return reader.optionalString(type);
-        if (key == u"index") {
+        if (key == "index") {
             if (reader.takeNull()) {
                 event.index.reset();
                 return true;
@@ -392,9 +410,9 @@ std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
             reader.skipSpace();
             return reader.integer(event.index);
         }
-        if (key == u"delta")
+        if (key == "delta")
             return readDelta(reader, event.delta);
-        if (key == u"content_block")
+        if (key == "content_block")
             return readContentBlock(reader, event.content_block);
         return reader.skipValue(1);
     });
