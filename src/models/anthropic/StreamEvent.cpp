@@ -1,0 +1,426 @@
+#include "models/anthropic/StreamEvent.h"
+
+#include <cstring>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace AnthropicClient {
+
+namespace {
+
+// Deep enough for any event; deeper nesting is refused rather than recursed into.
+constexpr int maxDepth = 64;
+
+/// A strict reader over one JSON text. Every function returns false on malformed input.
+class Reader {
+public:
+    explicit Reader(QByteArrayView text)
+        : m_p(text.data())
+        , m_end(text.data() + text.size())
+    {
+    }
+
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+            ++m_p;
+    }
+    [[nodiscard]] bool atEnd() const { return m_p == m_end; }
+    [[nodiscard]] char peek() const { return m_p < m_end ? *m_p : '\0'; }
+    bool consume(char c)
+    {
+        skipSpace();
+        if (m_p < m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    /// Reads a string into `out` (or skips it when `out` is null); the reader stands on the quote.
+    bool string(QString *out)
+    {
+        if (m_p >= m_end || *m_p != '"')
+            return false;
+        ++m_p;
+        const char *start = m_p;
+        // Fast path: no escapes.
+        while (m_p < m_end) {
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                if (out)
+                    *out = QString::fromUtf8(start, m_p - start);
+                ++m_p;
+                return true;
+            }
+            if (c == '\\')
+                break;
+            if (c < 0x20)
+                return false;
+            ++m_p;
+        }
+        if (m_p >= m_end)
+            return false;
+        QByteArray bytes(start, m_p - start);
+        while (m_p < m_end) {
+            const unsigned char c = static_cast<unsigned char>(*m_p++);
+            if (c == '"') {
+                if (out)
+                    *out = QString::fromUtf8(bytes);
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c != '\\') {
+                bytes.append(char(c));
+                continue;
+            }
+            if (m_p >= m_end)
+                return false;
+            const char e = *m_p++;
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                bytes.append(e);
+                break;
+            case 'b':
+                bytes.append('\b');
+                break;
+            case 'f':
+                bytes.append('\f');
+                break;
+            case 'n':
+                bytes.append('\n');
+                break;
+            case 'r':
+                bytes.append('\r');
+                break;
+            case 't':
+                bytes.append('\t');
+                break;
+            case 'u': {
+                char32_t unit = 0;
+                if (!hex4(unit))
+                    return false;
+                char32_t code = unit;
+                if (unit >= 0xD800 && unit < 0xDC00) {
+                    char32_t low = 0;
+                    if (m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                        m_p += 2;
+                        if (!hex4(low))
+                            return false;
+                        if (low >= 0xDC00 && low < 0xE000)
+                            code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                        else {
+                            appendUtf8(bytes, 0xFFFD);
+                            code = low;
+                        }
+                    } else
+                        code = 0xFFFD;
+                } else if (unit >= 0xDC00 && unit < 0xE000)
+                    code = 0xFFFD;
+                appendUtf8(bytes, code);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    /// Reads an integer number (a fraction or exponent is refused).
+    bool integer(std::optional<int> &out)
+    {
+        const char *start = m_p;
+        if (!number())
+            return false;
+        const QByteArrayView digits(start, m_p - start);
+        bool ok = false;
+        const qlonglong value = digits.toLongLong(&ok);
+        if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return false;
+        out = int(value);
+        return true;
+    }
+
+    bool number()
+    {
+        const char *p = m_p;
+        if (p < m_end && *p == '-')
+            ++p;
+        if (p >= m_end)
+            return false;
+        if (*p == '0')
+            ++p;
+        else if (*p >= '1' && *p <= '9') {
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+        } else
+            return false;
+        if (p < m_end && *p == '.') {
+            ++p;
+            if (p >= m_end || *p < '0' || *p > '9')
+                return false;
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+        }
+        if (p < m_end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < m_end && (*p == '+' || *p == '-'))
+                ++p;
+            if (p >= m_end || *p < '0' || *p > '9')
+                return false;
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+        }
+        m_p = p;
+        return true;
+    }
+
+    bool literal(const char *word)
+    {
+        const auto length = qsizetype(std::strlen(word));
+        if (m_end - m_p < length || std::memcmp(m_p, word, size_t(length)) != 0)
+            return false;
+        m_p += length;
+        return true;
+    }
+
+    /// Whether the next value is null (and consumes it).
+    bool takeNull()
+    {
+        skipSpace();
+        if (peek() == 'n')
+            return literal("null");
+        return false;
+    }
+
+    bool skipValue(int depth)
+    {
+        skipSpace();
+        if (depth > maxDepth)
+            return false;
+        switch (peek()) {
+        case '"':
+            return string(nullptr);
+        case '{':
+            return object(depth, [this, depth](QByteArrayView) { return skipValue(depth + 1); });
+        case '[': {
+            ++m_p;
+            if (consume(']'))
+                return true;
+            do {
+                if (!skipValue(depth + 1))
+                    return false;
+            } while (consume(','));
+            return consume(']');
+        }
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default:
+            return number();
+        }
+    }
+
+    /// Walks an object, calling `member` with each key (as UTF-8) while the reader stands before its
+    /// value. Keys without escapes are read in place, without a copy.
+    template <typename Member> bool object(int depth, Member member)
+    {
+        skipSpace();
+        if (depth > maxDepth || !consume('{'))
+            return false;
+        if (consume('}'))
+            return true;
+        QString decodedKey;
+        QByteArray decodedBytes;
+        do {
+            skipSpace();
+            if (m_p >= m_end || *m_p != '"')
+                return false;
+            const char *start = m_p + 1;
+            const char *p = start;
+            while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+                ++p;
+            QByteArrayView key;
+            if (p < m_end && *p == '"') {
+                key = QByteArrayView(start, p - start);
+                m_p = p + 1;
+            } else {
+                if (!string(&decodedKey))
+                    return false;
+                decodedBytes = decodedKey.toUtf8();
+                key = decodedBytes;
+            }
+            if (!consume(':'))
+                return false;
+            if (!member(key))
+                return false;
+        } while (consume(','));
+        return consume('}');
+    }
+
+    /// An optional text member: null leaves it absent, another type fails.
+    bool optionalString(std::optional<QString> &out)
+    {
+        if (takeNull()) {
+            out.reset();
+            return true;
+        }
+        skipSpace();
+        QString value;
+        if (!string(&value))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+
+private:
+    bool hex4(char32_t &out)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            out <<= 4;
+            if (c >= '0' && c <= '9')
+                out |= char32_t(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                out |= char32_t(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                out |= char32_t(c - 'A' + 10);
+            else
+                return false;
+        }
+        return true;
+    }
+
+    static void appendUtf8(QByteArray &bytes, char32_t code)
+    {
+        if (code < 0x80)
+            bytes.append(char(code));
+        else if (code < 0x800) {
+            bytes.append(char(0xC0 | (code >> 6)));
+            bytes.append(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            bytes.append(char(0xE0 | (code >> 12)));
+            bytes.append(char(0x80 | ((code >> 6) & 0x3F)));
+            bytes.append(char(0x80 | (code & 0x3F)));
+        } else {
+            bytes.append(char(0xF0 | (code >> 18)));
+            bytes.append(char(0x80 | ((code >> 12) & 0x3F)));
+            bytes.append(char(0x80 | ((code >> 6) & 0x3F)));
+            bytes.append(char(0x80 | (code & 0x3F)));
+        }
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+bool readCitation(Reader &reader, std::optional<StreamEvent::Citation> &out)
+{
+    if (reader.takeNull()) {
+        out.reset();
+        return true;
+    }
+    StreamEvent::Citation citation;
+    const bool ok = reader.object(2, [&](QByteArrayView key) {
+        if (key == "url")
+            return reader.optionalString(citation.url);
+        if (key == "title")
+            return reader.optionalString(citation.title);
+        return reader.skipValue(3);
+    });
+    if (ok)
+        out = std::move(citation);
+    return ok;
+}
+
+bool readDelta(Reader &reader, std::optional<StreamEvent::Delta> &out)
+{
+    if (reader.takeNull()) {
+        out.reset();
+        return true;
+    }
+    StreamEvent::Delta delta;
+    const bool ok = reader.object(1, [&](QByteArrayView key) {
+        if (key == "type")
+            return reader.optionalString(delta.type);
+        if (key == "text")
+            return reader.optionalString(delta.text);
+        if (key == "partial_json")
+            return reader.optionalString(delta.partial_json);
+        if (key == "stop_reason")
+            return reader.optionalString(delta.stop_reason);
+        if (key == "citation")
+            return readCitation(reader, delta.citation);
+        return reader.skipValue(2);
+    });
+    if (ok)
+        out = std::move(delta);
+    return ok;
+}
+
+bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &out)
+{
+    if (reader.takeNull()) {
+        out.reset();
+        return true;
+    }
+    StreamEvent::ContentBlock block;
+    const bool ok = reader.object(1, [&](QByteArrayView key) {
+        if (key == "type")
+            return reader.optionalString(block.type);
+        if (key == "id")
+            return reader.optionalString(block.id);
+        if (key == "name")
+            return reader.optionalString(block.name);
+        return reader.skipValue(2);
+    });
+    if (ok)
+        out = std::move(block);
+    return ok;
+}
+
+} // namespace
+
+std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
+{
+    if (!json.isValidUtf8())
+        return std::nullopt;
+    Reader reader(json);
+    StreamEvent event;
+    std::optional<QString> type;
+    const bool ok = reader.object(0, [&](QByteArrayView key) {
+        if (key == "type")
+            return reader.optionalString(type);
+        if (key == "index") {
+            if (reader.takeNull()) {
+                event.index.reset();
+                return true;
+            }
+            reader.skipSpace();
+            return reader.integer(event.index);
+        }
+        if (key == "delta")
+            return readDelta(reader, event.delta);
+        if (key == "content_block")
+            return readContentBlock(reader, event.content_block);
+        return reader.skipValue(1);
+    });
+    reader.skipSpace();
+    if (!ok || !reader.atEnd() || !type)
+        return std::nullopt;
+    event.type = std::move(*type);
+    return event;
+}
+
+} // namespace AnthropicClient
