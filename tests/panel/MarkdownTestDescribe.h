@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 inline QString describeKind(const TextBlock::Kind &k)
 {
     using C = TextBlock::Kind::Case;
-    auto body = [](QString s) { return u'[' + s.replace(u'\n', u"\\n"_s) + u']'; };
+    auto body = [](QString s) -> QString { return u'[' + s.replace(u'\n', u"\\n"_s) + u']'; };
     switch (k.kind) {
     case C::heading: return u"h"_s + QString::number(k.level) + body(k.text);
     case C::paragraph: return u"p"_s + body(k.text);

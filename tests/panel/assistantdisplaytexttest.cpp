@@ -21,12 +21,14 @@ private Q_SLOTS:
         QTest::newRow("links after a sentence at line end") << u"See the plan. [[Plan]]\nNext"_s << u"See the plan.\nNext"_s;
         QTest::newRow("links after a sentence before text") << u"Done. [[A]], [[B]] Next step"_s << u"Done. Next step"_s;
         QTest::newRow("line of links only") << u"Before\n[[A]] [[B]]\nAfter"_s << u"Before\nAfter"_s;
-        QTest::newRow("alias") << u"[[Project X|the project]]"_s << u"the project"_s;
+        QTest::newRow("alias") << u"Ask about [[Project X|the project]] today"_s << u"Ask about the project today"_s;
         QTest::newRow("alias trimmed") << u"go to [[X| there ]] now"_s << u"go to there now"_s;
         QTest::newRow("heading") << u"x [[Note#Heading]]"_s << u"x Note \u203A Heading"_s;
         QTest::newRow("nested heading") << u"x [[Note#Heading#Sub]]"_s << u"x Note \u203A Heading \u203A Sub"_s;
         QTest::newRow("block reference") << u"x [[Note#^a1b2]]"_s << u"x Note"_s;
-        QTest::newRow("embed") << u"x ![[diagram.png]]"_s << u"x diagram.png"_s;
+        QTest::newRow("embed") << u"see ![[diagram.png]] below"_s << u"see diagram.png below"_s;
+        QTest::newRow("embed at the end of a line") << u"x ![[diagram.png]]\ny"_s << u"x diagram.png\ny"_s;
+        QTest::newRow("embed after a sentence") << u"Done. ![[a.png]]"_s << u"Done."_s;
         QTest::newRow("numbered item keeps its marker") << u"1. [[Plan]]"_s << u"1. Plan"_s;
         QTest::newRow("inline code untouched") << u"`[[x]]` and [[y]]"_s << u"`[[x]]` and y"_s;
         QTest::newRow("fenced code untouched") << u"```\n[[x]]\n```\n[[y]] z"_s << u"```\n[[x]]\n```\ny z"_s;
@@ -44,6 +46,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(AssistantDisplayText::cleaned(text), expected);
+    }
+
+    void rendersLinkNames()
+    {
+        QCOMPARE(AssistantDisplayText::renderWikilinks(u"[[Project X|the project]]"_s), u"the project"_s);
+        QCOMPARE(AssistantDisplayText::renderWikilinks(u"![[diagram.png]]"_s), u"diagram.png"_s);
+        QCOMPARE(AssistantDisplayText::renderWikilinks(u"[[#^only]]"_s), QString());
+        // A line of links alone is a trailing list of references and disappears with its line break.
+        QCOMPARE(AssistantDisplayText::cleaned(u"[[Project X|the project]]"_s), QString());
     }
 };
 

@@ -19,7 +19,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("empty finished") << u""_s << false << u"0 p[]"_s;
-        QTest::newRow("empty streaming") << u""_s << true << u"0 p[ \u258B]"_s;
+        QTest::newRow("empty streaming") << u""_s << true << u"0 p[\u258B]"_s;
         QTest::newRow("two blank lines keep the first gap")
             << u"One\n\n\nTwo"_s << false << u"0 p[One] 1 g 3 p[Two]"_s;
         QTest::newRow("leading and trailing blanks") << u"\n\nOne\n\n"_s << false << u"0 p[One]"_s;
@@ -159,8 +159,8 @@ private Q_SLOTS:
     {
         const QString text = u"A \U0001F600\r\n\r\nB\n\n```\nx\n\ny"_s;
         markdownBlocks(text, true);
-        // Normalised "A 😀\n\nB\n\n" is 8 UTF-16 units: the cut never enters the open fence.
-        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 8);
+        // Normalised "A 😀\n\nB\n\n" is 9 UTF-16 units: the cut never enters the open fence.
+        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 9);
         QCOMPARE(describe(markdownBlocks(text, true)), u"0 p[A \U0001F600] 1 g 2 p[B] 3 g 4 code(-)[x\\n\\ny \u258B]"_s);
     }
 
