@@ -8,6 +8,7 @@
 #include "panel/markdown/BlockViewLogic.h"
 #include "panel/markdown/ContentHeightReport.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseFadeLogic.h"
 #include "panel/markdown/ProseSegment.h"
 #include "panel/markdown/SelectionFollowUp.h"
 
@@ -184,6 +185,24 @@ private Q_SLOTS:
         QCOMPARE(SelectionFollowUp::explainQuery(*cleaned), explain);
         QVERIFY(SelectionFollowUp::askQuery(*cleaned).startsWith(u"Regarding \""_s));
         QVERIFY(SelectionFollowUp::askQuery(*cleaned).endsWith(u"\": "_s));
+    }
+
+    void fadesShortAppends()
+    {
+        using namespace ProseFadeLogic;
+        const auto append20 = diff(u"Hello", QString(u"Hello"_s + QString(20, u'x')));
+        QVERIFY(startsFade(append20, 5));
+        QCOMPARE(append20.inserted, 20);
+        QVERIFY(!startsFade(diff(u"Hello", QString(u"Hello"_s + QString(200, u'x'))), 5));
+        const auto middle = diff(u"the red fox", u"the blue fox");
+        QCOMPARE(middle.prefix, 4);
+        QCOMPARE(middle.inserted, 4);
+        QVERIFY(!startsFade(middle, 11));
+        QVERIFY(diff(u"same", u"same").textUnchanged);
+        QCOMPARE(fadeFactor(0), 0.35);
+        QCOMPARE(fadeFactor(textFadeDuration), 1.0);
+        QVERIFY(fadeFactor(0.04) > 0.35 && fadeFactor(0.04) < fadeFactor(0.08));
+        QVERIFY(fadeEnded(0.16) && !fadeEnded(0.159));
     }
 
     void debouncesHeightReports()
