@@ -102,17 +102,18 @@ void streamedInSteps(benchmark::State &state)
         MarkdownBlockCaches::reset();
         ProseRendererCaches::reset();
         qsizetype previousSegments = 0;
-        for (qsizetype end = step;; end += step) {
-            qsizetype cut = std::min(end, text.size());
+        // The revealed answer grows in one buffer, as the view model's stream buffer does.
+        QString revealed;
+        revealed.reserve(text.size());
+        while (revealed.size() < text.size()) {
+            qsizetype cut = std::min(revealed.size() + step, text.size());
             if (cut < text.size() && text.at(cut - 1).isHighSurrogate())
                 ++cut;
-            const TextBlockList blocks = markdownBlocks(text.left(cut), true);
+            revealed.append(QStringView(text).sliced(revealed.size(), cut - revealed.size()));
+            const TextBlockList blocks = markdownBlocks(revealed, true);
             const QList<ProseSegment> segments = proseSegments(blocks);
             layOut(segments, previousSegments - 1, true);
             previousSegments = segments.size();
-            if (cut == text.size())
-                break;
-            end = cut;
         }
     }
     state.counters["characters"] = double(text.size());

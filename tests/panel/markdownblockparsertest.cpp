@@ -19,6 +19,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("empty finished") << u""_s << false << u"0 p[]"_s;
+        QTest::newRow("blanks and a fresh fence streaming") << u"\n\n```"_s << true << u"0 p[\\n\\n``` \u258B]"_s;
         QTest::newRow("empty streaming") << u""_s << true << u"0 p[\u258B]"_s;
         QTest::newRow("two blank lines keep the first gap")
             << u"One\n\n\nTwo"_s << false << u"0 p[One] 1 g 3 p[Two]"_s;
@@ -115,6 +116,8 @@ private Q_SLOTS:
             "```email\nDear Ana,\n\nThanks\n```\ntrailing text\n\n\n"_s;
         for (int step : {1, 2, 3, 5, 8})
             QTest::newRow(qPrintable(u"mixed step %1"_s.arg(step))) << mixed << step;
+        QTest::newRow("lone carriage returns") << u"a\rb\n\nc\r\r\n\nd\r\n\ne"_s << 1;
+        QTest::newRow("blank lines then a fence") << u"\n\n```py\n\n"_s << 1;
         QTest::newRow("table grows") << u"a | b\n--- | ---\n1 | 2\n3 | 4\n\nend\n"_s << 1;
     }
 
@@ -145,7 +148,9 @@ private Q_SLOTS:
             const qsizetype cut = MarkdownBlockCaches::streamingPrefixLength();
             QVERIFY(cut == 0 || normalised.left(cut).endsWith(u"\n\n"_s) || normalised.left(cut).endsWith(u'\n'));
             settledBefore = cut == 0 ? TextBlockList() : TextBlockList(parseMarkdownBlocks(normalised.left(cut), false).toList());
-            if (normalised.left(cut).trimmed().isEmpty())
+            // A settled text that still holds a carriage return and line feed ("\r\r\n" normalised once)
+            // would be normalised again by a second parse: nothing to compare then.
+            if (normalised.left(cut).trimmed().isEmpty() || normalised.left(cut).contains(u"\r\n"_s))
                 settledBefore = {};
         }
         for (qsizetype i = 0; i < prefixes.size(); ++i) {

@@ -13,15 +13,14 @@ namespace {
 constexpr qsizetype finishedMemoLimit = 256;
 
 // The blocks parsed from the start of a streaming text up to just after a blank line outside code.
-// The prefix is the first `prefixLength` UTF-16 units of `source` (the normalised text it came from,
-// kept whole so that recording a new cut never copies the text). The settled blocks are kept with runs
+// The prefix is normalised text; it grows in place as the cut moves on. The settled blocks are kept with runs
 // of gaps already collapsed, which is what the post-pass would make of them; `rawCount` is the length of
 // the uncollapsed list, which numbers the blocks that follow.
 struct StreamingBlocksCache
 {
     bool valid = false;
-    QString source;
-    qsizetype prefixLength = 0;
+    QString source; // the prefix
+    bool sourceHasCarriageReturn = false;
     std::shared_ptr<TextBlockStore> store;
     qsizetype storeCount = 0;
     int rawCount = 0;
@@ -136,6 +135,14 @@ bool endsWithGap(const TextBlockStore *store, qsizetype count)
     return store && count > 0 && (*store)[size_t(count - 1)].kind.isGap();
 }
 
+QString normalisedLineEnds(QStringView text)
+{
+    QString out = text.toString();
+    if (out.contains(u'\r'))
+        out.replace(u"\r\n"_s, u"\n"_s);
+    return out;
+}
+
 QList<QStringView> splitLines(QStringView part)
 {
     QList<QStringView> lines;
@@ -152,24 +159,39 @@ QList<QStringView> splitLines(QStringView part)
 
 TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
 {
-    // Normalised text without the cursor; the cursor is added to the part that is parsed.
-    QString base = text;
-    if (base.contains(u'\r'))
-        base.replace(u"\r\n"_s, u"\n"_s);
-
     StreamingBlocksCache &cache = streamingBlocksCache();
     // The prefix test compares UTF-16 code units: for well-formed text the same answer as comparing
     // UTF-8 bytes, and stricter for unpaired surrogates, whose UTF-8 form is a replacement character.
-    const bool reuse = isStreaming && cache.valid && cache.prefixLength <= base.size()
-                       && QStringView(base).first(cache.prefixLength)
-                              == QStringView(cache.source).first(cache.prefixLength);
-    const qsizetype start = reuse ? cache.prefixLength : 0;
-    const QString part = isStreaming ? QString(QStringView(base).sliced(start) % streamingCursor) : base;
+    // When the cached prefix holds no carriage return, the raw text can be compared directly (its
+    // normalised form then starts with the same units) and only the rest needs normalising, so a
+    // streaming step reads the settled prefix once and copies nothing of it.
+    bool reuse = false;
+    QString tail; // the normalised text after the reused prefix (all of it without reuse)
+    if (isStreaming && cache.valid) {
+        const qsizetype n = cache.source.size();
+        if (!cache.sourceHasCarriageReturn && n <= text.size() && QStringView(text).first(n) == cache.source) {
+            reuse = true;
+            tail = normalisedLineEnds(QStringView(text).sliced(n));
+        } else if (cache.sourceHasCarriageReturn || text.contains(u'\r')) {
+            QString whole = normalisedLineEnds(text);
+            if (n <= whole.size() && QStringView(whole).first(n) == cache.source) {
+                reuse = true;
+                tail = whole.sliced(n);
+            }
+        }
+    }
+    if (!reuse)
+        tail = normalisedLineEnds(text);
+    const QString part = isStreaming ? QString(tail % streamingCursor) : tail;
     const QList<QStringView> lines = splitLines(part);
 
     LineWalk walk;
     walk.rawBase = reuse ? cache.rawCount : 0;
     walkLines(lines, isStreaming, walk);
+    // Nothing but blank lines (and perhaps a fence opened on the last line) gives the whole normalised
+    // text as one paragraph; taken before the cache below moves on.
+    const bool fallback = walk.rawBase == 0 && walk.fresh.isEmpty();
+    const QString fallbackText = !fallback ? QString() : reuse ? QString(cache.source % part) : part;
 
     std::shared_ptr<TextBlockStore> store = reuse ? cache.store : nullptr;
     qsizetype storeCount = reuse ? cache.storeCount : 0;
@@ -193,31 +215,38 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
         qsizetype consumed = 0;
         for (qsizetype i = 0; i < nextLine; ++i)
             consumed += lines[i].size() + 1;
-        cache = StreamingBlocksCache{true, base, start + consumed, store, storeCount,
-                                     walk.rawBase + int(freshCount)};
+        const QStringView settledText = QStringView(tail).first(consumed);
+        if (reuse)
+            cache.source.append(settledText); // the cache owns it alone: grows in place
+        else
+            cache.source = settledText.toString();
+        cache.valid = true;
+        cache.sourceHasCarriageReturn = cache.sourceHasCarriageReturn && reuse;
+        cache.sourceHasCarriageReturn = cache.sourceHasCarriageReturn || settledText.contains(u'\r');
+        cache.store = store;
+        cache.storeCount = storeCount;
+        cache.rawCount = walk.rawBase + int(freshCount);
         tailFrom = freshCount;
     }
 
     // Post-pass: runs of gaps become their first gap; no gap at the end.
-    QList<TextBlock> tail;
-    tail.reserve(walk.fresh.size() - tailFrom);
+    QList<TextBlock> tailBlocks;
+    tailBlocks.reserve(walk.fresh.size() - tailFrom);
     for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
         const TextBlock &b = walk.fresh.at(i);
-        const bool lastIsGap = tail.isEmpty() ? endsWithGap(store.get(), storeCount) : tail.last().kind.isGap();
+        const bool lastIsGap = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
         if (!b.kind.isGap() || !lastIsGap)
-            tail.append(b);
+            tailBlocks.append(b);
     }
-    while (!tail.isEmpty() && tail.last().kind.isGap())
-        tail.removeLast();
-    if (tail.isEmpty()) {
+    if (fallback)
+        return TextBlockList(QList<TextBlock>{TextBlock{0, TextBlock::Kind::paragraph(fallbackText)}});
+    while (!tailBlocks.isEmpty() && tailBlocks.last().kind.isGap())
+        tailBlocks.removeLast();
+    if (tailBlocks.isEmpty()) {
         while (endsWithGap(store.get(), storeCount))
             --storeCount;
     }
-    if (walk.rawBase == 0 && walk.fresh.isEmpty()) {
-        const QString t = isStreaming ? QString(base % streamingCursor) : base;
-        return TextBlockList(QList<TextBlock>{TextBlock{0, TextBlock::Kind::paragraph(t)}});
-    }
-    return TextBlockList(std::move(store), storeCount, std::move(tail));
+    return TextBlockList(std::move(store), storeCount, std::move(tailBlocks));
 }
 
 TextBlockList markdownBlocks(const QString &text, bool isStreaming)
@@ -253,7 +282,7 @@ qsizetype finishedMemoCount()
 qsizetype streamingPrefixLength()
 {
     const auto &c = streamingBlocksCache();
-    return c.valid ? c.prefixLength : 0;
+    return c.valid ? c.source.size() : 0;
 }
 
 } // namespace MarkdownBlockCaches
