@@ -167,6 +167,11 @@ private Q_SLOTS:
         QTest::newRow("three lines on one") << u"a\nb\nc"_s << u"Explain this part of your previous response: \"a b c\""_s;
         QTest::newRow("300 kept whole") << QString(300, u'x')
                                         << (u"Explain this part of your previous response: \""_s + QString(300, u'x') + u'"');
+        QTest::newRow("300 emoji kept whole") << QString(u"\U0001F600"_s.repeated(300))
+                                              << (u"Explain this part of your previous response: \""_s + u"\U0001F600"_s.repeated(300) + u'"');
+        QTest::newRow("combining marks count with their letter")
+            << QString(u"e\u0301"_s.repeated(301))
+            << (u"Explain this part of your previous response: \""_s + u"e\u0301"_s.repeated(300) + u"\u2026\""_s);
         QTest::newRow("301 cut") << QString(301, u'x')
                                  << (u"Explain this part of your previous response: \""_s + QString(300, u'x') + u"\u2026\""_s);
     }

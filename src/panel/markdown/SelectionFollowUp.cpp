@@ -1,5 +1,7 @@
 #include "panel/markdown/SelectionFollowUp.h"
 
+#include "base/text/Graphemes.h"
+
 #include <QStringBuilder>
 
 using namespace Qt::StringLiterals;
@@ -16,12 +18,9 @@ std::optional<QString> cleanedSelection(const QString &selection)
     s.replace(QChar::LineSeparator, u' ');
     if (s.isEmpty())
         return std::nullopt;
-    if (s.size() > quoteLimit) {
-        qsizetype cut = quoteLimit;
-        if (s.at(cut - 1).isHighSurrogate())
-            --cut; // never split an emoji
-        s = s.left(cut) + u'\u2026';
-    }
+    // Characters are user-perceived characters, so an emoji or an accented letter is never split.
+    if (s.size() > quoteLimit && Graphemes::count(s) > quoteLimit)
+        s = s.left(Graphemes::offsetAfter(s, quoteLimit)) + u'\u2026';
     return s;
 }
 

@@ -10,7 +10,8 @@ namespace SelectionFollowUp {
 
 inline constexpr qsizetype quoteLimit = 300;
 
-/// The selection trimmed, made one line and cut to 300 characters plus "…"; nothing when empty.
+/// The selection trimmed, made one line and cut to 300 user-perceived characters plus "…"; nothing
+/// when empty.
 std::optional<QString> cleanedSelection(const QString &selection);
 /// The request of "Explain this": `Explain this part of your previous response: "S"`.
 QString explainQuery(const QString &cleaned);
