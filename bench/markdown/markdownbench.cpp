@@ -29,9 +29,26 @@ constexpr int step = 4;
 QString answerText(int length)
 {
     static const QStringList words = {
-        u"the"_s, u"request"_s, u"**service**"_s, u"returns"_s, u"a"_s, u"`token`"_s, u"and"_s, u"*then*"_s,
-        u"retries"_s, u"after"_s, u"timeouts"_s, u"café"_s, u"🚀"_s, u"[docs](https://docs.example.com/a)"_s,
-        u"with"_s, u"https://example.com/path"_s, u"of"_s, u"caches"_s, u"e\u0301"_s, u"latency."_s,
+        u"the"_s,
+        u"request"_s,
+        u"**service**"_s,
+        u"returns"_s,
+        u"a"_s,
+        u"`token`"_s,
+        u"and"_s,
+        u"*then*"_s,
+        u"retries"_s,
+        u"after"_s,
+        u"timeouts"_s,
+        u"café"_s,
+        u"🚀"_s,
+        u"[docs](https://docs.example.com/a)"_s,
+        u"with"_s,
+        u"https://example.com/path"_s,
+        u"of"_s,
+        u"caches"_s,
+        u"e\u0301"_s,
+        u"latency."_s,
     };
     std::mt19937 random(20261216u);
     auto sentence = [&](int n) {
@@ -59,7 +76,8 @@ QString answerText(int length)
             text += (l % 5 == 4) ? u"\n"_s : u"    value = compute(item, %1)  # note\n"_s.arg(l);
         text += u"```\n\n| Name | Value | Note |\n|---|:---:|---|\n"_s;
         for (int r = 0; r < 5; ++r)
-            text += u"| row "_s + QString::number(r) + u" | **"_s + QString::number(r * 7) + u"** | "_s + sentence(4) + u" |\n"_s;
+            text += u"| row "_s + QString::number(r) + u" | **"_s + QString::number(r * 7) + u"** | "_s + sentence(4)
+                + u" |\n"_s;
         text += u"\n```email\nHi Ana,\n\n"_s + sentence(20) + u"\n\nThanks\n```\n\n"_s;
     }
     text.truncate(length);
@@ -120,8 +138,7 @@ void streamedInSteps(benchmark::State &state)
 }
 BENCHMARK(streamedInSteps)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 
-class BestTimeReporter : public benchmark::ConsoleReporter
-{
+class BestTimeReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> best;
 
@@ -155,10 +172,10 @@ int main(int argc, char **argv)
     if (once == reporter.best.end() || streamed == reporter.best.end())
         return 0;
     std::printf("\nAnswer of %d characters, streamed %d characters at a time (%d steps), parse and lay out:\n",
-                int(answer().size()), step, int(answer().size() / step));
+        int(answer().size()), step, int(answer().size() / step));
     std::printf("  finished text once (baseline): %9.2f ms\n", once->second * 1e3);
     std::printf("  whole stream:                  %9.2f ms\n", streamed->second * 1e3);
     std::printf("  ratio stream / once: %.1f (a fresh parse per step would be about %d)\n",
-                streamed->second / once->second, int(answer().size() / step / 2));
+        streamed->second / once->second, int(answer().size() / step / 2));
     return 0;
 }

@@ -26,10 +26,10 @@ TextBlockList blocksOfKinds(const QString &kinds)
     int id = 0;
     for (const QString &k : kinds.split(u' ', Qt::SkipEmptyParts)) {
         TextBlock::Kind kind = k == u"g" ? TextBlock::Kind::gap()
-                               : k == u"code" ? TextBlock::Kind::code(std::nullopt, u"x"_s)
-                               : k == u"table" ? TextBlock::Kind::makeTable({{u"a"_s}, {{u"1"_s}}})
-                                               : TextBlock::Kind::paragraph(k);
-        out.append(TextBlock{id++, kind});
+            : k == u"code"               ? TextBlock::Kind::code(std::nullopt, u"x"_s)
+            : k == u"table"              ? TextBlock::Kind::makeTable({ { u"a"_s }, { { u"1"_s } } })
+                                         : TextBlock::Kind::paragraph(k);
+        out.append(TextBlock { id++, kind });
     }
     return out;
 }
@@ -39,14 +39,13 @@ QString describeSegments(const QList<ProseSegment> &segments)
     QStringList out;
     for (const ProseSegment &s : segments)
         out.append(QString::number(s.id) + (s.kind == ProseSegment::Kind::prose ? u" prose("_s : u" block("_s)
-                   + describe(s.blocks) + u')');
+            + describe(s.blocks) + u')');
     return out.join(u"; "_s);
 }
 
 } // namespace
 
-class AnswerLogicTest : public QObject
-{
+class AnswerLogicTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -74,22 +73,22 @@ private Q_SLOTS:
         markdownBlocks(u"Intro\n\n```py\nx\n```\n\nMore"_s, true);
         const auto segments = proseSegments(markdownBlocks(u"Intro\n\n```py\nx\n```\n\nMore text"_s, true));
         QCOMPARE(describeSegments(segments),
-                 u"0 prose(0 p[Intro] 1 g); 1 block(2 code(py)[x]); 2 prose(3 g 4 p[More text \u258B])"_s);
+            u"0 prose(0 p[Intro] 1 g); 1 block(2 code(py)[x]); 2 prose(3 g 4 p[More text \u258B])"_s);
     }
 
     void describesFramedBlocks()
     {
         using namespace BlockViewLogic;
-        QCOMPARE(codeLanguageLabel(std::nullopt), (LanguageLabel{u"Code"_s, false}));
-        QCOMPARE(codeLanguageLabel(u"py"_s), (LanguageLabel{u"python"_s, true}));
-        QCOMPARE(codeLanguageLabel(u"PY"_s), (LanguageLabel{u"py"_s, true}));
-        QCOMPARE(codeLanguageLabel(u"Go"_s), (LanguageLabel{u"go"_s, true}));
-        QCOMPARE(codeLanguageLabel(u"cpp"_s), (LanguageLabel{u"c++"_s, true}));
+        QCOMPARE(codeLanguageLabel(std::nullopt), (LanguageLabel { u"Code"_s, false }));
+        QCOMPARE(codeLanguageLabel(u"py"_s), (LanguageLabel { u"python"_s, true }));
+        QCOMPARE(codeLanguageLabel(u"PY"_s), (LanguageLabel { u"py"_s, true }));
+        QCOMPARE(codeLanguageLabel(u"Go"_s), (LanguageLabel { u"go"_s, true }));
+        QCOMPARE(codeLanguageLabel(u"cpp"_s), (LanguageLabel { u"c++"_s, true }));
         QCOMPARE(copyableHeaderLabel(u"Email"_s), u"EMAIL"_s);
-        QCOMPARE(tableCell({u"a"_s}, 1), QString());
-        QCOMPARE(tableCell({u"a"_s, u"b"_s}, 1), u"b"_s);
+        QCOMPARE(tableCell({ u"a"_s }, 1), QString());
+        QCOMPARE(tableCell({ u"a"_s, u"b"_s }, 1), u"b"_s);
         const auto copyable = blockActions(TextBlock::Kind::copyable(u"Email"_s, u"Hi **Ana**"_s));
-        QCOMPARE(copyable, (BlockActions{u"Hi **Ana**"_s, u"Hi **Ana**"_s, true}));
+        QCOMPARE(copyable, (BlockActions { u"Hi **Ana**"_s, u"Hi **Ana**"_s, true }));
         QCOMPARE(blockActions(TextBlock::Kind::code(u"sh"_s, u"ls"_s))->insertIsMarkdown, false);
         QVERIFY(!blockActions(TextBlock::Kind::paragraph(u"p"_s)));
     }
@@ -121,24 +120,24 @@ private Q_SLOTS:
         using G = ConversationScrollState::Geometry;
         using P = ConversationScrollState::Phase;
         ConversationScrollState s;
-        const G base{1000, 400, 600, 0};
+        const G base { 1000, 400, 600, 0 };
         // Growth while following keeps the bottom in view.
-        QVERIFY(AnswerAreaLogic::scrollGeometryChanged(s, base, G{1100, 400, 600, 0}));
+        QVERIFY(AnswerAreaLogic::scrollGeometryChanged(s, base, G { 1100, 400, 600, 0 }));
         // A drag more than 80 points from the bottom stops following; new text does not move it.
         AnswerAreaLogic::scrollPhaseChanged(s, P::interacting);
         QVERIFY(s.isUserScrolling);
-        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G{1100, 400, 700, 0}, G{1100, 400, 500, 0}));
+        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G { 1100, 400, 700, 0 }, G { 1100, 400, 500, 0 }));
         QVERIFY(!s.isFollowing);
-        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G{1100, 400, 500, 0}, G{1200, 400, 500, 0}));
+        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G { 1100, 400, 500, 0 }, G { 1200, 400, 500, 0 }));
         // Back within 80 points: scroll once and follow again.
-        QVERIFY(AnswerAreaLogic::scrollGeometryChanged(s, G{1200, 400, 500, 0}, G{1200, 400, 720, 0}));
+        QVERIFY(AnswerAreaLogic::scrollGeometryChanged(s, G { 1200, 400, 500, 0 }, G { 1200, 400, 720, 0 }));
         QVERIFY(s.isFollowing);
-        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G{1200, 400, 720, 0}, G{1200, 400, 730, 0}));
+        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G { 1200, 400, 720, 0 }, G { 1200, 400, 730, 0 }));
         // Offset changes without a drag change nothing; a bottom inset change keeps following.
         AnswerAreaLogic::scrollPhaseChanged(s, P::idle);
         s.isFollowing = false;
-        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G{1200, 400, 100, 0}, G{1200, 400, 0, 0}));
-        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G{1200, 400, 0, 0}, G{1200, 400, 0, 20}));
+        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G { 1200, 400, 100, 0 }, G { 1200, 400, 0, 0 }));
+        QVERIFY(!AnswerAreaLogic::scrollGeometryChanged(s, G { 1200, 400, 0, 0 }, G { 1200, 400, 0, 20 }));
         QVERIFY(!s.isFollowing);
         // A new request of the user resumes following.
         QVERIFY(!AnswerAreaLogic::turnCountChanged(s, false));
@@ -151,11 +150,11 @@ private Q_SLOTS:
         using C = AssistantActivity::Case;
         QCOMPARE(AnswerAreaLogic::currentStatus(true, u"Reading mail"_s, true).kind, C::creatingImage);
         QCOMPARE(AnswerAreaLogic::currentStatus(false, u"Reading mail"_s, true),
-                 (AssistantActivity{C::usingTool, u"Reading mail"_s}));
+            (AssistantActivity { C::usingTool, u"Reading mail"_s }));
         QCOMPARE(AnswerAreaLogic::currentStatus(false, std::nullopt, true).kind, C::searchingWeb);
         QCOMPARE(AnswerAreaLogic::currentStatus(false, std::nullopt, false).kind, C::thinking);
-        QVERIFY(!AnswerAreaLogic::liveTurnShowsActivity({C::thinking, {}}, true));
-        QVERIFY(AnswerAreaLogic::liveTurnShowsActivity({C::searchingWeb, {}}, true));
+        QVERIFY(!AnswerAreaLogic::liveTurnShowsActivity({ C::thinking, {} }, true));
+        QVERIFY(AnswerAreaLogic::liveTurnShowsActivity({ C::searchingWeb, {} }, true));
     }
 
     void quotesSelections_data()
@@ -164,16 +163,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("explain"); // empty: the action does nothing
         QTest::newRow("blanks only") << u" \n\t "_s << QString();
         QTest::newRow("trimmed") << u" Paris "_s << u"Explain this part of your previous response: \"Paris\""_s;
-        QTest::newRow("three lines on one") << u"a\nb\nc"_s << u"Explain this part of your previous response: \"a b c\""_s;
-        QTest::newRow("300 kept whole") << QString(300, u'x')
-                                        << (u"Explain this part of your previous response: \""_s + QString(300, u'x') + u'"');
-        QTest::newRow("300 emoji kept whole") << QString(u"\U0001F600"_s.repeated(300))
-                                              << (u"Explain this part of your previous response: \""_s + u"\U0001F600"_s.repeated(300) + u'"');
+        QTest::newRow("three lines on one")
+            << u"a\nb\nc"_s << u"Explain this part of your previous response: \"a b c\""_s;
+        QTest::newRow("300 kept whole") << QString(
+            300, u'x') << (u"Explain this part of your previous response: \""_s + QString(300, u'x') + u'"');
+        QTest::newRow("300 emoji kept whole")
+            << QString(u"\U0001F600"_s.repeated(300))
+            << (u"Explain this part of your previous response: \""_s + u"\U0001F600"_s.repeated(300) + u'"');
         QTest::newRow("combining marks count with their letter")
             << QString(u"e\u0301"_s.repeated(301))
             << (u"Explain this part of your previous response: \""_s + u"e\u0301"_s.repeated(300) + u"\u2026\""_s);
-        QTest::newRow("301 cut") << QString(301, u'x')
-                                 << (u"Explain this part of your previous response: \""_s + QString(300, u'x') + u"\u2026\""_s);
+        QTest::newRow("301 cut") << QString(
+            301, u'x') << (u"Explain this part of your previous response: \""_s + QString(300, u'x') + u"\u2026\""_s);
     }
 
     void quotesSelections()
@@ -217,7 +218,8 @@ private Q_SLOTS:
         TaskHandle current;
         for (int i = 0; i < 10; ++i) {
             current = TaskHandle::start([&](std::stop_token t) {
-                return ContentHeightReport::debouncedHeightReport(t, [&] { ++reports; }, clock);
+                return ContentHeightReport::debouncedHeightReport(
+                    t, [&] { ++reports; }, clock);
             });
             clock.advance(3ms);
         }
@@ -235,12 +237,14 @@ private Q_SLOTS:
         ManualClock clock;
         int reports = 0;
         TaskHandle first = TaskHandle::start([&](std::stop_token t) {
-            return ContentHeightReport::delayedHeightReport(t, true, [&] { ++reports; }, clock);
+            return ContentHeightReport::delayedHeightReport(
+                t, true, [&] { ++reports; }, clock);
         });
         clock.advance(100ms);
         first.cancel();
         TaskHandle second = TaskHandle::start([&](std::stop_token t) {
-            return ContentHeightReport::delayedHeightReport(t, false, [&] { ++reports; }, clock);
+            return ContentHeightReport::delayedHeightReport(
+                t, false, [&] { ++reports; }, clock);
         });
         QCOMPARE(reports, 1); // no pause without the flag
         clock.advance(500ms);
@@ -255,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), u"pravel.contentHeightChanged"_s);
         QCOMPARE(EventBus::numberObject(spy.at(0).at(1)), std::optional<double>(212.5));
-        QCOMPARE(spy.at(0).at(2).toMap(), (QVariantMap{{u"animated"_s, false}}));
+        QCOMPARE(spy.at(0).at(2).toMap(), (QVariantMap { { u"animated"_s, false } }));
     }
 };
 

@@ -5,8 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-class MarkdownBlockParserTest : public QObject
-{
+class MarkdownBlockParserTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -21,8 +20,7 @@ private Q_SLOTS:
         QTest::newRow("empty finished") << u""_s << false << u"0 p[]"_s;
         QTest::newRow("blanks and a fresh fence streaming") << u"\n\n```"_s << true << u"0 p[\\n\\n``` \u258B]"_s;
         QTest::newRow("empty streaming") << u""_s << true << u"0 p[\u258B]"_s;
-        QTest::newRow("two blank lines keep the first gap")
-            << u"One\n\n\nTwo"_s << false << u"0 p[One] 1 g 3 p[Two]"_s;
+        QTest::newRow("two blank lines keep the first gap") << u"One\n\n\nTwo"_s << false << u"0 p[One] 1 g 3 p[Two]"_s;
         QTest::newRow("leading and trailing blanks") << u"\n\nOne\n\n"_s << false << u"0 p[One]"_s;
         QTest::newRow("lines joined and trimmed") << u"  one  \n\ttwo "_s << false << u"0 p[one\\ntwo]"_s;
         QTest::newRow("headings") << u"# A\n### C\n#### D\n#E"_s << false << u"0 h1[A] 1 h3[C] 2 p[#### D\\n#E]"_s;
@@ -31,7 +29,8 @@ private Q_SLOTS:
                                  << u"0 b[a] 1 b[b] 2 b[c] 3 p[-d] 4 b[e]"_s;
         QTest::newRow("bullet keeps spaces after the marker") << u"-   x"_s << false << u"0 b[  x]"_s;
         QTest::newRow("numbered") << u"12. word\n12) word"_s << false << u"0 n12[word] 1 p[12) word]"_s;
-        QTest::newRow("numbered edge cases") << u"07. lead\n3.x\n42\n5."_s << false << u"0 n07[lead] 1 p[3.x\\n42\\n5.]"_s;
+        QTest::newRow("numbered edge cases")
+            << u"07. lead\n3.x\n42\n5."_s << false << u"0 n07[lead] 1 p[3.x\\n42\\n5.]"_s;
         QTest::newRow("non-ASCII numerals") << u"\u0663. arabic-indic"_s << false << u"0 n\u0663[arabic-indic]"_s;
         QTest::newRow("quote") << u"> said\n>no"_s << false << u"0 q[said] 1 p[>no]"_s;
         QTest::newRow("code keeps indentation and blanks")
@@ -49,7 +48,8 @@ private Q_SLOTS:
         QTest::newRow("one-cell line ends the table")
             << u"a | b\n--- | ---\n1 | 2\n| solo |\nafter"_s << false << u"0 table[a,b|1,2] 1 p[| solo |\\nafter]"_s;
         QTest::newRow("table without body") << u"a | b\n--- | ---"_s << false << u"0 p[a | b\\n--- | ---]"_s;
-        QTest::newRow("two-hyphen separator") << u"a | b\n-- | --\n1 | 2"_s << false << u"0 p[a | b\\n-- | --\\n1 | 2]"_s;
+        QTest::newRow("two-hyphen separator")
+            << u"a | b\n-- | --\n1 | 2"_s << false << u"0 p[a | b\\n-- | --\\n1 | 2]"_s;
         QTest::newRow("empty cells between bars") << u"a||b\n---|---|---\n1||2"_s << false << u"0 table[a,,b|1,,2]"_s;
         QTest::newRow("separator row stops the body")
             << u"a|b\n---|---\n1|2\n---|---\nz"_s << false << u"0 table[a,b|1,2] 1 p[---|---\\nz]"_s;
@@ -74,8 +74,8 @@ private Q_SLOTS:
 
     void lineRules()
     {
-        QCOMPARE(parseTableRow(u"  | a |  | b |"), (QStringList{u"a"_s, u""_s, u"b"_s}));
-        QCOMPARE(parseTableRow(u"|"), QStringList{u""_s});
+        QCOMPARE(parseTableRow(u"  | a |  | b |"), (QStringList { u"a"_s, u""_s, u"b"_s }));
+        QCOMPARE(parseTableRow(u"|"), QStringList { u""_s });
         QVERIFY(isTableSeparatorRow(u"|:---:|---|"));
         QVERIFY(!isTableSeparatorRow(u"|---|"));
         QVERIFY(!isTableSeparatorRow(u"---|-x-"));
@@ -109,12 +109,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<int>("step");
-        const QString mixed =
-            u"# Plan \U0001F680\r\n\r\nIntro line one\r\nline two with `code` and e\u0301\u0301.\r\n\r\n\r\n"
-            "- first \U0001F468\u200D\U0001F469\u200D\U0001F467\n* second\n\n1. one\n2. two\n\n"
-            "```python\nprint('a')\n\n\nprint('b')\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n> quote\n\n"
-            "```email\nDear Ana,\n\nThanks\n```\ntrailing text\n\n\n"_s;
-        for (int step : {1, 2, 3, 5, 8})
+        const QString mixed
+            = u"# Plan \U0001F680\r\n\r\nIntro line one\r\nline two with `code` and e\u0301\u0301.\r\n\r\n\r\n"
+              "- first \U0001F468\u200D\U0001F469\u200D\U0001F467\n* second\n\n1. one\n2. two\n\n"
+              "```python\nprint('a')\n\n\nprint('b')\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n> quote\n\n"
+              "```email\nDear Ana,\n\nThanks\n```\ntrailing text\n\n\n"_s;
+        for (int step : { 1, 2, 3, 5, 8 })
             QTest::newRow(qPrintable(u"mixed step %1"_s.arg(step))) << mixed << step;
         QTest::newRow("lone carriage returns") << u"a\rb\n\nc\r\r\n\nd\r\n\ne"_s << 1;
         QTest::newRow("blank lines then a fence") << u"\n\n```py\n\n"_s << 1;
@@ -147,7 +147,8 @@ private Q_SLOTS:
             normalised.replace(u"\r\n"_s, u"\n"_s);
             const qsizetype cut = MarkdownBlockCaches::streamingPrefixLength();
             QVERIFY(cut == 0 || normalised.left(cut).endsWith(u"\n\n"_s) || normalised.left(cut).endsWith(u'\n'));
-            settledBefore = cut == 0 ? TextBlockList() : TextBlockList(parseMarkdownBlocks(normalised.left(cut), false).toList());
+            settledBefore
+                = cut == 0 ? TextBlockList() : TextBlockList(parseMarkdownBlocks(normalised.left(cut), false).toList());
             // A settled text that still holds a carriage return and line feed ("\r\r\n" normalised once)
             // would be normalised again by a second parse: nothing to compare then.
             if (normalised.left(cut).trimmed().isEmpty() || normalised.left(cut).contains(u"\r\n"_s))
@@ -166,7 +167,8 @@ private Q_SLOTS:
         markdownBlocks(text, true);
         // Normalised "A 😀\n\nB\n\n" is 9 UTF-16 units: the cut never enters the open fence.
         QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 9);
-        QCOMPARE(describe(markdownBlocks(text, true)), u"0 p[A \U0001F600] 1 g 2 p[B] 3 g 4 code(-)[x\\n\\ny \u258B]"_s);
+        QCOMPARE(
+            describe(markdownBlocks(text, true)), u"0 p[A \U0001F600] 1 g 2 p[B] 3 g 4 code(-)[x\\n\\ny \u258B]"_s);
     }
 
     void staleStreamingCacheIsHarmless()
@@ -174,7 +176,7 @@ private Q_SLOTS:
         markdownBlocks(u"First answer\n\nmore"_s, true);
         QCOMPARE(describe(markdownBlocks(u"Other\n\nthing"_s, true)), u"0 p[Other] 1 g 2 p[thing \u258B]"_s);
         QCOMPARE(describe(markdownBlocks(u"First answer edited\n\nmore"_s, true)),
-                 u"0 p[First answer edited] 1 g 2 p[more \u258B]"_s);
+            u"0 p[First answer edited] 1 g 2 p[more \u258B]"_s);
     }
 
     void finishedMemoEvictsOldestFirst()

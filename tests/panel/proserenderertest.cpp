@@ -1,6 +1,6 @@
+#include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
-#include "panel/markdown/ProseRenderer.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -16,10 +16,14 @@ QString describeSpans(const QList<InlineSpan> &spans)
     QStringList out;
     for (const InlineSpan &s : spans) {
         QString d = s.text;
-        if (s.strong) d = u"**"_s + d + u"**"_s;
-        if (s.emphasis) d = u'_' + d + u'_';
-        if (s.code) d = u'`' + d + u'`';
-        if (!s.link.isEmpty()) d = d + u"->"_s + s.link;
+        if (s.strong)
+            d = u"**"_s + d + u"**"_s;
+        if (s.emphasis)
+            d = u'_' + d + u'_';
+        if (s.code)
+            d = u'`' + d + u'`';
+        if (!s.link.isEmpty())
+            d = d + u"->"_s + s.link;
         out.append(d);
     }
     return out.join(u'|');
@@ -32,8 +36,7 @@ TextBlockList blocksOf(const QString &markdown)
 
 } // namespace
 
-class ProseRendererTest : public QObject
-{
+class ProseRendererTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -108,8 +111,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, destination);
         QFETCH(bool, linked);
-        const AttributedText out =
-            renderInlineMarkdown(u"[here]("_s + destination + u')', TextFont::system(17), Qt::white);
+        const AttributedText out
+            = renderInlineMarkdown(u"[here]("_s + destination + u')', TextFont::system(17), Qt::white);
         QCOMPARE(out.text(), u"here"_s);
         QCOMPARE(out.attributesAt(0).link, linked ? destination : QString());
         QCOMPARE(out.attributesAt(0).underline, linked);
@@ -132,8 +135,8 @@ private Q_SLOTS:
 
     void buildsProseRuns()
     {
-        const AttributedText out =
-            buildProseAttributedText(blocksOf(u"# Title\n\nBody text\n\n- item\n3. third\n> quoted\n## Sub"_s), false);
+        const AttributedText out = buildProseAttributedText(
+            blocksOf(u"# Title\n\nBody text\n\n- item\n3. third\n> quoted\n## Sub"_s), false);
         QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\nquoted\nSub"_s);
         // A heading that opens a run has no space before it; a later one gets its level's space.
         QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacingBefore, 0.0);
@@ -144,7 +147,7 @@ private Q_SLOTS:
         // List items hang at 18 points after a marker at the margin.
         const qsizetype item = out.text().indexOf(u"item"_s);
         QCOMPARE(out.paragraphStyleAt(item)->headIndent, 18.0);
-        QCOMPARE(out.paragraphStyleAt(item)->tabStops, QList<qreal>{18});
+        QCOMPARE(out.paragraphStyleAt(item)->tabStops, QList<qreal> { 18 });
         QCOMPARE(out.attributesAt(item - 2).foreground, QColor::fromRgbF(1, 1, 1, 0.42f));
         QCOMPARE(out.attributesAt(out.text().indexOf(u"3."_s)).font, TextFont::system(14, 600));
         QCOMPARE(out.paragraphStyleAt(out.text().indexOf(u"quoted"_s))->firstLineHeadIndent, 12.0);
@@ -188,7 +191,8 @@ private Q_SLOTS:
     void writesATextDocument()
     {
         QTextDocument doc;
-        buildProseAttributedText(blocksOf(u"# Head\n\nOne **two**\n- [l](https://a.test)"_s), false).writeToDocument(&doc);
+        buildProseAttributedText(blocksOf(u"# Head\n\nOne **two**\n- [l](https://a.test)"_s), false)
+            .writeToDocument(&doc);
         QCOMPARE(doc.toPlainText(), u"Head\nOne two\n\u2022\tl"_s);
         QCOMPARE(doc.blockCount(), 3);
         const QTextBlock list = doc.findBlockByNumber(2);

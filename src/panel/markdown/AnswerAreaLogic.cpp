@@ -31,7 +31,7 @@ void scrollPhaseChanged(ConversationScrollState &state, ConversationScrollState:
 }
 
 bool scrollGeometryChanged(ConversationScrollState &state, const ConversationScrollState::Geometry &old,
-                           const ConversationScrollState::Geometry &now)
+    const ConversationScrollState::Geometry &now)
 {
     if (old.contentHeight != now.contentHeight || old.viewportHeight != now.viewportHeight)
         return state.isFollowing;
@@ -46,17 +46,17 @@ bool scrollGeometryChanged(ConversationScrollState &state, const ConversationScr
     return false;
 }
 
-AssistantActivity currentStatus(bool isGeneratingImage, const std::optional<QString> &activeToolStatus,
-                                bool isSearchingWeb)
+AssistantActivity currentStatus(
+    bool isGeneratingImage, const std::optional<QString> &activeToolStatus, bool isSearchingWeb)
 {
     using C = AssistantActivity::Case;
     if (isGeneratingImage)
-        return {C::creatingImage, {}};
+        return { C::creatingImage, {} };
     if (activeToolStatus)
-        return {C::usingTool, *activeToolStatus};
+        return { C::usingTool, *activeToolStatus };
     if (isSearchingWeb)
-        return {C::searchingWeb, {}};
-    return {C::thinking, {}};
+        return { C::searchingWeb, {} };
+    return { C::thinking, {} };
 }
 
 bool liveTurnShowsActivity(const AssistantActivity &activity, bool hasText)

@@ -7,8 +7,7 @@
 #include <optional>
 
 /// @brief What the assistant is doing while a request runs.
-struct AssistantActivity
-{
+struct AssistantActivity {
     enum class Case { usingTool, thinking, searchingWeb, creatingImage };
     Case kind = Case::thinking;
     QString toolStatus; ///< usingTool: the tool's status text
@@ -16,11 +15,9 @@ struct AssistantActivity
 };
 
 /// @brief Follow-the-bottom state of the conversation list.
-struct ConversationScrollState
-{
+struct ConversationScrollState {
     /// @brief The scroll view's geometry, in points.
-    struct Geometry
-    {
+    struct Geometry {
         double contentHeight = 0;
         double viewportHeight = 0;
         double offset = 0;
@@ -52,11 +49,11 @@ bool turnCountChanged(ConversationScrollState &state, bool lastTurnIsUser);
 void scrollPhaseChanged(ConversationScrollState &state, ConversationScrollState::Phase phase);
 /// The scroll geometry changed. Returns whether to scroll to the bottom now.
 bool scrollGeometryChanged(ConversationScrollState &state, const ConversationScrollState::Geometry &old,
-                           const ConversationScrollState::Geometry &now);
+    const ConversationScrollState::Geometry &now);
 
 /// The activity shown: an image first, then a running tool, then a web search, else thinking.
-AssistantActivity currentStatus(bool isGeneratingImage, const std::optional<QString> &activeToolStatus,
-                                bool isSearchingWeb);
+AssistantActivity currentStatus(
+    bool isGeneratingImage, const std::optional<QString> &activeToolStatus, bool isSearchingWeb);
 /// Whether the live turn shows its own activity label (not "thinking" once text has arrived).
 bool liveTurnShowsActivity(const AssistantActivity &activity, bool hasText);
 

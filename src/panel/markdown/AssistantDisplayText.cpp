@@ -13,30 +13,42 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Pattern { citation, unfinishedCitation, code, linksAfterSentenceAtEnd, linksAfterSentence, linksOnlyLine,
-               wikilink, unfinishedLink, patternCount };
+enum Pattern {
+    citation,
+    unfinishedCitation,
+    code,
+    linksAfterSentenceAtEnd,
+    linksAfterSentence,
+    linksOnlyLine,
+    wikilink,
+    unfinishedLink,
+    patternCount
+};
 
 const icu::RegexPattern &pattern(Pattern which)
 {
     // ICU patterns, compiled once; a pattern that does not compile is a programming error.
     static const auto compiled = [] {
-        const struct { const char16_t *text; uint32_t flags; } sources[patternCount] = {
-            {u"\uE200cite\uE202[^\uE201\\r\\n]*\uE201", 0},
-            {u"\uE200(?:c(?:i(?:t(?:e(?:\uE202[^\uE201\\r\\n]*)?)?)?)?)?$", 0},
-            {u"(?s)```.*?(?:```|\\z)|`[^`\\n]*`", 0},
+        const struct {
+            const char16_t *text;
+            uint32_t flags;
+        } sources[patternCount] = {
+            { u"\uE200cite\uE202[^\uE201\\r\\n]*\uE201", 0 },
+            { u"\uE200(?:c(?:i(?:t(?:e(?:\uE202[^\uE201\\r\\n]*)?)?)?)?)?$", 0 },
+            { u"(?s)```.*?(?:```|\\z)|`[^`\\n]*`", 0 },
             // An "!" directly before "[[" is an embed's own marker, not the end of a sentence.
-            {u"(?<![0-9])([.?]|!(?!\\[\\[))[ \\t]*(?:!?\\[\\[[^\\[\\]\\n]+\\]\\][ \\t,]*)+$", UREGEX_MULTILINE},
-            {u"(?<![0-9])([.!?])[ \\t]+(?:!?\\[\\[[^\\[\\]\\n]+\\]\\][ \\t,]*)+(?=\\S)", 0},
-            {u"^[ \\t]*(?:!?\\[\\[[^\\[\\]\\n]+\\]\\][ \\t,]*)+$\\n?", UREGEX_MULTILINE},
-            {u"!?\\[\\[([^\\[\\]|\\n]+?)(?:\\|([^\\[\\]\\n]+?))?\\]\\]", 0},
-            {u"!?\\[\\[[^\\[\\]\\n]*\\]?\\z", 0},
+            { u"(?<![0-9])([.?]|!(?!\\[\\[))[ \\t]*(?:!?\\[\\[[^\\[\\]\\n]+\\]\\][ \\t,]*)+$", UREGEX_MULTILINE },
+            { u"(?<![0-9])([.!?])[ \\t]+(?:!?\\[\\[[^\\[\\]\\n]+\\]\\][ \\t,]*)+(?=\\S)", 0 },
+            { u"^[ \\t]*(?:!?\\[\\[[^\\[\\]\\n]+\\]\\][ \\t,]*)+$\\n?", UREGEX_MULTILINE },
+            { u"!?\\[\\[([^\\[\\]|\\n]+?)(?:\\|([^\\[\\]\\n]+?))?\\]\\]", 0 },
+            { u"!?\\[\\[[^\\[\\]\\n]*\\]?\\z", 0 },
         };
         std::array<std::unique_ptr<icu::RegexPattern>, patternCount> out;
         for (int i = 0; i < patternCount; ++i) {
             UErrorCode status = U_ZERO_ERROR;
             UParseError parseError;
-            out[size_t(i)].reset(icu::RegexPattern::compile(icu::UnicodeString(sources[i].text), sources[i].flags,
-                                                            parseError, status));
+            out[size_t(i)].reset(
+                icu::RegexPattern::compile(icu::UnicodeString(sources[i].text), sources[i].flags, parseError, status));
             if (U_FAILURE(status))
                 std::abort();
         }

@@ -19,15 +19,33 @@ QString TextFont::postScriptName() const
 {
     QString w;
     switch (weight) {
-    case 100: w = u"Thin"_s; break;
-    case 200: w = u"ExtraLight"_s; break;
-    case 300: w = u"Light"_s; break;
-    case 500: w = u"Medium"_s; break;
-    case 600: w = u"SemiBold"_s; break;
-    case 700: w = u"Bold"_s; break;
-    case 800: w = u"ExtraBold"_s; break;
-    case 900: w = u"Black"_s; break;
-    default: w = weight == 400 ? QString() : QString::number(weight); break;
+    case 100:
+        w = u"Thin"_s;
+        break;
+    case 200:
+        w = u"ExtraLight"_s;
+        break;
+    case 300:
+        w = u"Light"_s;
+        break;
+    case 500:
+        w = u"Medium"_s;
+        break;
+    case 600:
+        w = u"SemiBold"_s;
+        break;
+    case 700:
+        w = u"Bold"_s;
+        break;
+    case 800:
+        w = u"ExtraBold"_s;
+        break;
+    case 900:
+        w = u"Black"_s;
+        break;
+    default:
+        w = weight == 400 ? QString() : QString::number(weight);
+        break;
     }
     if (italic)
         w += u"Italic"_s;
@@ -44,8 +62,8 @@ AttributedText::AttributedText(const QString &text, const TextAttributes &attrib
 
 const TextAttributes &AttributedText::attributesAt(qsizetype pos) const
 {
-    const auto it = std::upper_bound(m_runs.cbegin(), m_runs.cend(), pos,
-                                     [](qsizetype p, const Run &r) { return p < r.start; });
+    const auto it
+        = std::upper_bound(m_runs.cbegin(), m_runs.cend(), pos, [](qsizetype p, const Run &r) { return p < r.start; });
     Q_ASSERT(it != m_runs.cbegin());
     return std::prev(it)->attributes;
 }
@@ -66,7 +84,7 @@ void AttributedText::append(QStringView text, const TextAttributes &attributes)
     if (!m_runs.isEmpty() && m_runs.last().attributes == attributes)
         m_runs.last().length += text.size();
     else
-        m_runs.append(Run{m_text.size(), text.size(), attributes});
+        m_runs.append(Run { m_text.size(), text.size(), attributes });
     m_text += text;
 }
 
@@ -83,7 +101,7 @@ void AttributedText::append(const AttributedText &other)
 
 void AttributedText::setParagraphStyle(const ParagraphStyle &style)
 {
-    m_paragraphs = {ParagraphRun{0, m_text.size(), style}};
+    m_paragraphs = { ParagraphRun { 0, m_text.size(), style } };
 }
 
 void AttributedText::chopLast()
@@ -107,7 +125,7 @@ void AttributedText::splitAt(qsizetype pos)
     for (qsizetype i = 0; i < m_runs.size(); ++i) {
         Run &r = m_runs[i];
         if (pos > r.start && pos < r.start + r.length) {
-            Run right{pos, r.start + r.length - pos, r.attributes};
+            Run right { pos, r.start + r.length - pos, r.attributes };
             r.length = pos - r.start;
             m_runs.insert(i + 1, right);
             return;
@@ -130,7 +148,7 @@ namespace {
 QTextCharFormat charFormat(const TextAttributes &a)
 {
     QTextCharFormat f;
-    f.setFontFamilies({a.font.family()});
+    f.setFontFamilies({ a.font.family() });
     f.setFontPointSize(a.font.pointSize);
     f.setFontWeight(a.font.weight);
     f.setFontItalic(a.font.italic);

@@ -13,16 +13,15 @@
 class QTextDocument;
 
 /// @brief A font by design, size, weight and slant; "system" is the proportional UI face.
-struct TextFont
-{
+struct TextFont {
     enum class Design { system, monospaced };
     Design design = Design::system;
     qreal pointSize = 17;
     int weight = 400; ///< QFont::Weight values: 400 regular, 500 medium, 600 semibold, 700 bold
     bool italic = false;
 
-    static TextFont system(qreal size, int weight = 400) { return {Design::system, size, weight, false}; }
-    static TextFont monospaced(qreal size, int weight = 400) { return {Design::monospaced, size, weight, false}; }
+    static TextFont system(qreal size, int weight = 400) { return { Design::system, size, weight, false }; }
+    static TextFont monospaced(qreal size, int weight = 400) { return { Design::monospaced, size, weight, false }; }
     /// A stable name of the face, e.g. "Inter-SemiBold" or "JetBrainsMono-MediumItalic".
     [[nodiscard]] QString postScriptName() const;
     [[nodiscard]] QString family() const;
@@ -31,8 +30,7 @@ struct TextFont
 };
 
 /// @brief The character attributes of one run.
-struct TextAttributes
-{
+struct TextAttributes {
     TextFont font;
     QColor foreground;
     std::optional<QColor> background;
@@ -43,8 +41,7 @@ struct TextAttributes
 };
 
 /// @brief Paragraph layout, in points.
-struct ParagraphStyle
-{
+struct ParagraphStyle {
     qreal lineSpacing = 0;
     qreal paragraphSpacing = 0;
     qreal paragraphSpacingBefore = 0;
@@ -56,18 +53,15 @@ struct ParagraphStyle
 };
 
 /// @brief An attributed string: text, character runs covering it without gaps, paragraph runs.
-class AttributedText
-{
+class AttributedText {
 public:
-    struct Run
-    {
+    struct Run {
         qsizetype start = 0;
         qsizetype length = 0;
         TextAttributes attributes;
         friend bool operator==(const Run &, const Run &) = default;
     };
-    struct ParagraphRun
-    {
+    struct ParagraphRun {
         qsizetype start = 0;
         qsizetype length = 0;
         ParagraphStyle style;
@@ -92,8 +86,7 @@ public:
     /// Sets the paragraph style over the whole text.
     void setParagraphStyle(const ParagraphStyle &style);
     /// Changes the attributes of [start, start+length) with `edit`, splitting runs at the edges.
-    template<typename Edit>
-    void editAttributes(qsizetype start, qsizetype length, Edit edit)
+    template <typename Edit> void editAttributes(qsizetype start, qsizetype length, Edit edit)
     {
         splitAt(start);
         splitAt(start + length);

@@ -9,10 +9,19 @@ namespace BlockViewLogic {
 std::optional<QString> codeLanguageDisplayName(const QString &language)
 {
     static const QHash<QString, QString> names = {
-        {u"py"_s, u"python"_s},  {u"js"_s, u"javascript"_s}, {u"ts"_s, u"typescript"_s}, {u"sh"_s, u"shell"_s},
-        {u"bash"_s, u"shell"_s}, {u"zsh"_s, u"shell"_s},      {u"rb"_s, u"ruby"_s},       {u"yml"_s, u"yaml"_s},
-        {u"objc"_s, u"objective-c"_s}, {u"cpp"_s, u"c++"_s},  {u"cs"_s, u"c#"_s},         {u"kt"_s, u"kotlin"_s},
-        {u"rs"_s, u"rust"_s},
+        { u"py"_s, u"python"_s },
+        { u"js"_s, u"javascript"_s },
+        { u"ts"_s, u"typescript"_s },
+        { u"sh"_s, u"shell"_s },
+        { u"bash"_s, u"shell"_s },
+        { u"zsh"_s, u"shell"_s },
+        { u"rb"_s, u"ruby"_s },
+        { u"yml"_s, u"yaml"_s },
+        { u"objc"_s, u"objective-c"_s },
+        { u"cpp"_s, u"c++"_s },
+        { u"cs"_s, u"c#"_s },
+        { u"kt"_s, u"kotlin"_s },
+        { u"rs"_s, u"rust"_s },
     };
     const auto it = names.constFind(language);
     if (it == names.constEnd())
@@ -23,8 +32,8 @@ std::optional<QString> codeLanguageDisplayName(const QString &language)
 LanguageLabel codeLanguageLabel(const std::optional<QString> &language)
 {
     if (!language || language->isEmpty())
-        return {u"Code"_s, false};
-    return {codeLanguageDisplayName(*language).value_or(*language).toLower(), true};
+        return { u"Code"_s, false };
+    return { codeLanguageDisplayName(*language).value_or(*language).toLower(), true };
 }
 
 QString copyableHeaderLabel(const QString &label)
@@ -45,9 +54,12 @@ qsizetype tableColumnCount(const MarkdownTable &table)
 std::optional<BlockActions> blockActions(const TextBlock::Kind &kind)
 {
     switch (kind.kind) {
-    case TextBlock::Kind::Case::code: return BlockActions{kind.text, kind.text, false};
-    case TextBlock::Kind::Case::copyable: return BlockActions{kind.text, kind.text, true};
-    default: return std::nullopt;
+    case TextBlock::Kind::Case::code:
+        return BlockActions { kind.text, kind.text, false };
+    case TextBlock::Kind::Case::copyable:
+        return BlockActions { kind.text, kind.text, true };
+    default:
+        return std::nullopt;
     }
 }
 

@@ -13,8 +13,7 @@ namespace BlockViewLogic {
 
 /// @brief A code block's header label: "Code" in the proportional face, or the language's shown name
 /// (lower case) in the monospaced face.
-struct LanguageLabel
-{
+struct LanguageLabel {
     QString text;
     bool monospaced = false;
     friend bool operator==(const LanguageLabel &, const LanguageLabel &) = default;
@@ -31,9 +30,8 @@ QString tableCell(const QStringList &row, qsizetype column);
 qsizetype tableColumnCount(const MarkdownTable &table);
 
 /// @brief What a framed block hands to its Copy and Insert buttons.
-struct BlockActions
-{
-    QString copyText;           ///< put on the clipboard unchanged (Markdown markers included)
+struct BlockActions {
+    QString copyText; ///< put on the clipboard unchanged (Markdown markers included)
     QString insertText;
     bool insertIsMarkdown = false; ///< the inserter turns Markdown into plain text first
     friend bool operator==(const BlockActions &, const BlockActions &) = default;

@@ -35,7 +35,8 @@ QCoro::Task<void> delayedHeightReport(std::stop_token token, bool delay, std::fu
 
 void postContentHeight(double height, bool animated)
 {
-    EventBus::shared().post(EventNames::contentHeightChanged, QVariant(height), QVariantMap{{u"animated"_s, animated}});
+    EventBus::shared().post(
+        EventNames::contentHeightChanged, QVariant(height), QVariantMap { { u"animated"_s, animated } });
 }
 
 } // namespace ContentHeightReport

@@ -8,11 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Node
-{
+struct Node {
     QString text;
-    char16_t delim = 0;  // '*', '_' or '~' for a delimiter run
-    int count = 0;       // characters left in the run
+    char16_t delim = 0; // '*', '_' or '~' for a delimiter run
+    int count = 0; // characters left in the run
     int original = 0;
     bool canOpen = false;
     bool canClose = false;
@@ -38,8 +37,7 @@ bool isSpaceOrEnd(QStringView s, qsizetype i)
     return i < 0 || i >= s.size() || s[i].isSpace();
 }
 
-struct Parser
-{
+struct Parser {
     QStringView s;
     std::vector<Node> nodes;
     std::vector<size_t> brackets; // indices of "[" nodes
@@ -52,7 +50,7 @@ struct Parser
             && nodes.back().text != u"[")
             nodes.back().text += t;
         else
-            nodes.push_back(Node{.text = t.toString()});
+            nodes.push_back(Node { .text = t.toString() });
     }
 
     void processEmphasis(size_t bottom)
@@ -105,7 +103,10 @@ struct Parser
         if (i >= s.size() || s[i] != u'(')
             return std::nullopt;
         ++i;
-        auto skipSpace = [&] { while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\n')) ++i; };
+        auto skipSpace = [&] {
+            while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\n'))
+                ++i;
+        };
         skipSpace();
         QString dest;
         if (i < s.size() && s[i] == u'<') {
@@ -118,9 +119,17 @@ struct Parser
             int depth = 0;
             const qsizetype from = i;
             while (i < s.size() && !s[i].isSpace()) {
-                if (s[i] == u'\\' && i + 1 < s.size()) { i += 2; continue; }
-                if (s[i] == u'(') ++depth;
-                if (s[i] == u')') { if (depth == 0) break; --depth; }
+                if (s[i] == u'\\' && i + 1 < s.size()) {
+                    i += 2;
+                    continue;
+                }
+                if (s[i] == u'(')
+                    ++depth;
+                if (s[i] == u')') {
+                    if (depth == 0)
+                        break;
+                    --depth;
+                }
                 ++i;
             }
             dest = s.sliced(from, i - from).toString();
@@ -136,7 +145,7 @@ struct Parser
         }
         if (i >= s.size() || s[i] != u')')
             return std::nullopt;
-        return std::pair{i + 1, dest};
+        return std::pair { i + 1, dest };
     }
 
     void closeBracket(qsizetype &i)
@@ -184,7 +193,7 @@ struct Parser
         } else {
             return false;
         }
-        nodes.push_back(Node{.text = inner.toString(), .link = link});
+        nodes.push_back(Node { .text = inner.toString(), .link = link });
         i = close + 1;
         return true;
     }
@@ -207,7 +216,7 @@ struct Parser
         const bool afterSpace = isSpaceOrEnd(s, j);
         const bool left = !afterSpace && (!isPunct(after) || beforeSpace || isPunct(before));
         const bool right = !beforeSpace && (!isPunct(before) || afterSpace || isPunct(after));
-        Node d{.text = s.sliced(i, n).toString(), .delim = c.unicode(), .count = n, .original = n, .active = true};
+        Node d { .text = s.sliced(i, n).toString(), .delim = c.unicode(), .count = n, .original = n, .active = true };
         if (c == u'_') {
             d.canOpen = left && (!right || isPunct(before));
             d.canClose = right && (!left || isPunct(after));
@@ -226,7 +235,10 @@ struct Parser
             ++j;
         const qsizetype n = j - i;
         for (qsizetype k = j; k < s.size();) {
-            if (s[k] != u'`') { ++k; continue; }
+            if (s[k] != u'`') {
+                ++k;
+                continue;
+            }
             qsizetype m = k;
             while (m < s.size() && s[m] == u'`')
                 ++m;
@@ -235,7 +247,7 @@ struct Parser
                 if (content.size() >= 2 && content.startsWith(u' ') && content.endsWith(u' ')
                     && !content.trimmed().isEmpty())
                     content = content.sliced(1, content.size() - 2);
-                nodes.push_back(Node{.text = content, .code = true});
+                nodes.push_back(Node { .text = content, .code = true });
                 i = m;
                 return;
             }
@@ -257,7 +269,7 @@ struct Parser
             } else if (c == u'*' || c == u'_' || c == u'~') {
                 delimiterRun(i);
             } else if (c == u'[') {
-                nodes.push_back(Node{.text = u"["_s, .active = true});
+                nodes.push_back(Node { .text = u"["_s, .active = true });
                 brackets.push_back(nodes.size() - 1);
                 ++i;
             } else if (c == u']') {
@@ -295,14 +307,14 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
 {
     if (hasUnpairedSurrogate(text))
         return std::nullopt;
-    Parser p{text, {}, {}};
+    Parser p { text, {}, {} };
     p.run();
     QList<InlineSpan> spans;
     for (const Node &n : p.nodes) {
         const QString t = n.delim ? n.text.left(n.count) : n.text;
         if (t.isEmpty())
             continue;
-        InlineSpan span{t, n.strong > 0, n.emphasis > 0, n.code, n.link};
+        InlineSpan span { t, n.strong > 0, n.emphasis > 0, n.code, n.link };
         if (!spans.isEmpty()) {
             InlineSpan &last = spans.last();
             if (last.strong == span.strong && last.emphasis == span.emphasis && last.code == span.code

@@ -10,8 +10,7 @@
 #include <optional>
 
 /// @brief One styled piece of inline text.
-struct InlineSpan
-{
+struct InlineSpan {
     QString text;
     bool strong = false;
     bool emphasis = false;

@@ -16,8 +16,7 @@ constexpr qsizetype finishedMemoLimit = 256;
 // The prefix is normalised text; it grows in place as the cut moves on. The settled blocks are kept with runs
 // of gaps already collapsed, which is what the post-pass would make of them; `rawCount` is the length of
 // the uncollapsed list, which numbers the blocks that follow.
-struct StreamingBlocksCache
-{
+struct StreamingBlocksCache {
     bool valid = false;
     QString source; // the prefix
     bool sourceHasCarriageReturn = false;
@@ -32,8 +31,7 @@ StreamingBlocksCache &streamingBlocksCache()
     return cache;
 }
 
-struct FinishedBlocksMemo
-{
+struct FinishedBlocksMemo {
     QHash<QString, TextBlockList> blocks;
     std::deque<QString> order; // oldest first
 };
@@ -49,13 +47,12 @@ bool startsWithBullet(QStringView t)
     return t.startsWith(u"- ") || t.startsWith(u"* ") || t.startsWith(u"\u2022 ");
 }
 
-struct LineWalk
-{
-    int rawBase = 0;       // blocks before the parsed part (reused from the cache)
+struct LineWalk {
+    int rawBase = 0; // blocks before the parsed part (reused from the cache)
     QList<TextBlock> fresh; // blocks appended by this walk, uncollapsed
     std::optional<std::pair<qsizetype, qsizetype>> snapshot; // next line index, fresh count
 
-    void append(TextBlock::Kind kind) { fresh.append(TextBlock{rawBase + int(fresh.size()), std::move(kind)}); }
+    void append(TextBlock::Kind kind) { fresh.append(TextBlock { rawBase + int(fresh.size()), std::move(kind) }); }
     [[nodiscard]] bool workingListEmpty() const { return rawBase == 0 && fresh.isEmpty(); }
 };
 
@@ -107,7 +104,7 @@ void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk
             if (!walk.workingListEmpty())
                 walk.append(TextBlock::Kind::gap());
             if (isStreaming && i + 1 < lines.size())
-                walk.snapshot = std::pair{i + 1, walk.fresh.size()};
+                walk.snapshot = std::pair { i + 1, walk.fresh.size() };
         } else if (auto heading = parseHeadingLine(t)) {
             flushParagraphLines(paragraph, walk);
             walk.append(TextBlock::Kind::heading(heading->first, std::move(heading->second)));
@@ -234,12 +231,13 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
     tailBlocks.reserve(walk.fresh.size() - tailFrom);
     for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
         const TextBlock &b = walk.fresh.at(i);
-        const bool lastIsGap = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
+        const bool lastIsGap
+            = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
         if (!b.kind.isGap() || !lastIsGap)
             tailBlocks.append(b);
     }
     if (fallback)
-        return TextBlockList(QList<TextBlock>{TextBlock{0, TextBlock::Kind::paragraph(fallbackText)}});
+        return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText) } });
     while (!tailBlocks.isEmpty() && tailBlocks.last().kind.isGap())
         tailBlocks.removeLast();
     if (tailBlocks.isEmpty()) {

@@ -28,8 +28,7 @@ std::optional<std::pair<int, QString>> parseHeadingLine(QStringView trimmed);
 /// A trimmed line of numerals, "." and a space: the numerals as written and the item text.
 std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView trimmed);
 
-struct ParsedTable
-{
+struct ParsedTable {
     MarkdownTable table;
     qsizetype nextLine = 0; ///< index of the first line after the table
 };

@@ -33,7 +33,7 @@ std::optional<std::pair<int, QString>> parseHeadingLine(QStringView t)
         ++n;
     if (n < 1 || n > 3 || n >= t.size() || t[n] != u' ')
         return std::nullopt;
-    return std::pair{int(n), t.sliced(n + 1).toString()};
+    return std::pair { int(n), t.sliced(n + 1).toString() };
 }
 
 std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
@@ -55,7 +55,7 @@ std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
     }
     if (i == 0 || i + 1 >= t.size() || t[i] != u'.' || t[i + 1] != u' ')
         return std::nullopt;
-    return std::pair{t.first(i).toString(), t.sliced(i + 2).toString()};
+    return std::pair { t.first(i).toString(), t.sliced(i + 2).toString() };
 }
 
 QStringList parseTableRow(QStringView line)
@@ -129,10 +129,16 @@ std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lin
 std::optional<QString> copyableFenceLabel(const QString &fenceWord)
 {
     static const QHash<QString, QString> labels = {
-        {u"email"_s, u"Email"_s}, {u"prompt"_s, u"Prompt"_s}, {u"message"_s, u"Message"_s},
-        {u"msg"_s, u"Message"_s}, {u"text"_s, u"Text"_s},     {u"txt"_s, u"Text"_s},
-        {u"note"_s, u"Note"_s},   {u"letter"_s, u"Letter"_s}, {u"copy"_s, u"Copy"_s},
-        {u"plain"_s, u"Text"_s},
+        { u"email"_s, u"Email"_s },
+        { u"prompt"_s, u"Prompt"_s },
+        { u"message"_s, u"Message"_s },
+        { u"msg"_s, u"Message"_s },
+        { u"text"_s, u"Text"_s },
+        { u"txt"_s, u"Text"_s },
+        { u"note"_s, u"Note"_s },
+        { u"letter"_s, u"Letter"_s },
+        { u"copy"_s, u"Copy"_s },
+        { u"plain"_s, u"Text"_s },
     };
     const auto it = labels.constFind(fenceWord);
     if (it == labels.constEnd())
@@ -145,8 +151,8 @@ TextBlock::Kind makeCodeBlock(const QString &fenceWord, const QStringList &codeL
     QString text = codeLines.join(u'\n');
     if (auto label = copyableFenceLabel(fenceWord))
         return TextBlock::Kind::copyable(*label, std::move(text));
-    return TextBlock::Kind::code(fenceWord.isEmpty() ? std::nullopt : std::optional<QString>(fenceWord),
-                                 std::move(text));
+    return TextBlock::Kind::code(
+        fenceWord.isEmpty() ? std::nullopt : std::optional<QString>(fenceWord), std::move(text));
 }
 
 bool hasUTF8Prefix(QStringView text, QStringView prefix)

@@ -10,7 +10,7 @@ namespace ProseFadeLogic {
 TextChange diff(QStringView oldText, QStringView newText)
 {
     if (oldText == newText)
-        return {true, oldText.size(), 0};
+        return { true, oldText.size(), 0 };
     const qsizetype shorter = std::min(oldText.size(), newText.size());
     qsizetype p = 0;
     while (p < shorter && oldText[p] == newText[p])
@@ -18,13 +18,13 @@ TextChange diff(QStringView oldText, QStringView newText)
     qsizetype s = 0;
     while (s < shorter - p && oldText[oldText.size() - 1 - s] == newText[newText.size() - 1 - s])
         ++s;
-    return {false, p, newText.size() - p - s};
+    return { false, p, newText.size() - p - s };
 }
 
 bool startsFade(const TextChange &change, qsizetype oldLength)
 {
     return !change.textUnchanged && change.prefix == oldLength && change.inserted >= 1
-           && change.inserted <= maxFadedAppend;
+        && change.inserted <= maxFadedAppend;
 }
 
 double fadeFactor(double age)

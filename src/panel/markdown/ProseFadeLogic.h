@@ -10,10 +10,9 @@ inline constexpr double textFadeDuration = 0.16;
 inline constexpr qsizetype maxFadedAppend = 96;
 
 /// @brief What an update did to the shown text (UTF-16 positions).
-struct TextChange
-{
+struct TextChange {
     bool textUnchanged = false;
-    qsizetype prefix = 0;   ///< common prefix with the old text
+    qsizetype prefix = 0; ///< common prefix with the old text
     qsizetype inserted = 0; ///< units that replaced the old middle
 };
 

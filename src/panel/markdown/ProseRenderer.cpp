@@ -13,10 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename Value>
-struct FifoMemo
-{
-    explicit FifoMemo(qsizetype limit) : limit(limit) {}
+template <typename Value> struct FifoMemo {
+    explicit FifoMemo(qsizetype limit)
+        : limit(limit)
+    {
+    }
     qsizetype limit;
     QHash<QString, Value> values;
     std::deque<QString> order;
@@ -104,15 +105,29 @@ QString proseMemoKey(const TextBlockList &blocks)
         if (i > 0)
             key += u'\u0002';
         switch (k.kind) {
-        case C::heading: key += u'h' + QString::number(k.level) + u'\u0001' + k.text; break;
-        case C::paragraph: key += u"p\u0001"_s + k.text; break;
-        case C::bullet: key += u"b\u0001"_s + k.text; break;
-        case C::numbered: key += u'n' + k.index + u'\u0001' + k.text; break;
-        case C::quote: key += u"q\u0001"_s + k.text; break;
+        case C::heading:
+            key += u'h' + QString::number(k.level) + u'\u0001' + k.text;
+            break;
+        case C::paragraph:
+            key += u"p\u0001"_s + k.text;
+            break;
+        case C::bullet:
+            key += u"b\u0001"_s + k.text;
+            break;
+        case C::numbered:
+            key += u'n' + k.index + u'\u0001' + k.text;
+            break;
+        case C::quote:
+            key += u"q\u0001"_s + k.text;
+            break;
         case C::code:
         case C::copyable:
-        case C::table: key += u'x'; break;
-        case C::gap: key += u'g'; break;
+        case C::table:
+            key += u'x';
+            break;
+        case C::gap:
+            key += u'g';
+            break;
         }
     }
     return key;
@@ -120,13 +135,13 @@ QString proseMemoKey(const TextBlockList &blocks)
 
 AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
 {
-    const AttributedText fallback(text, TextAttributes{font, color, std::nullopt, {}, false});
+    const AttributedText fallback(text, TextAttributes { font, color, std::nullopt, {}, false });
     const auto spans = parseInlineMarkdown(text);
     if (!spans)
         return fallback;
     AttributedText out;
     for (const InlineSpan &span : *spans) {
-        TextAttributes a{font, color, std::nullopt, {}, false};
+        TextAttributes a { font, color, std::nullopt, {}, false };
         if (span.strong) {
             a.font.weight = 700;
             a.foreground = white(std::min(1.0, color.alphaF() + 0.08));
@@ -153,10 +168,10 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
 {
     const auto spans = parseInlineMarkdown(text);
     if (!spans)
-        return AttributedText(text, TextAttributes{font, color, std::nullopt, {}, false});
+        return AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
     AttributedText out;
     for (const InlineSpan &span : *spans) {
-        TextAttributes a{font, color, std::nullopt, {}, false};
+        TextAttributes a { font, color, std::nullopt, {}, false };
         a.font.weight = span.strong ? 700 : font.weight;
         a.font.italic = span.emphasis;
         if (span.code) {
@@ -170,7 +185,7 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
         }
         out.append(span.text, a);
     }
-    return out.isEmpty() ? AttributedText(text, TextAttributes{font, color, std::nullopt, {}, false}) : out;
+    return out.isEmpty() ? AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false }) : out;
 }
 
 AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable)
@@ -178,7 +193,7 @@ AttributedText inlineRunText(const QString &text, const TextFont &font, const QC
     if (!cacheable)
         return renderInlineMarkdown(text, font, color);
     const QString key = QString::number(font.pointSize, 'f', 1) + u'\u0001' + font.postScriptName() + u'\u0001'
-                        + colorKey(color) + u'\u0001' + text;
+        + colorKey(color) + u'\u0001' + text;
     FifoMemo<AttributedText> &memo = inlineRunMemo();
     if (const AttributedText *hit = memo.find(key))
         return *hit;
@@ -190,7 +205,7 @@ AttributedText inlineRunText(const QString &text, const TextFont &font, const QC
 void appendParagraph(AttributedText &out, const AttributedText &piece, const ParagraphStyle &style)
 {
     AttributedText copy = piece;
-    const TextAttributes last = copy.isEmpty() ? TextAttributes{TextFont::system(17), bodyColor(), {}, {}, false}
+    const TextAttributes last = copy.isEmpty() ? TextAttributes { TextFont::system(17), bodyColor(), {}, {}, false }
                                                : copy.attributesAt(copy.size() - 1);
     TextAttributes lineFeed = last;
     lineFeed.link.clear();
@@ -205,7 +220,7 @@ ParagraphStyle listParagraphStyle()
     ParagraphStyle s = paragraphStyle(5, 8, 0);
     s.headIndent = 18;
     s.firstLineHeadIndent = 0;
-    s.tabStops = {18};
+    s.tabStops = { 18 };
     return s;
 }
 
@@ -217,7 +232,11 @@ void addDetectedLinks(AttributedText &text)
     static const QRegularExpression detector(
         uR"((?:\b(?:https?://|www\.)[^\s<>"'`]+)|(?:\b[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}\b))"_s,
         QRegularExpression::UseUnicodePropertiesOption);
-    struct Found { qsizetype start; qsizetype length; QString url; };
+    struct Found {
+        qsizetype start;
+        qsizetype length;
+        QString url;
+    };
     QList<Found> found;
     auto it = detector.globalMatch(text.text());
     while (it.hasNext()) {
@@ -235,7 +254,7 @@ void addDetectedLinks(AttributedText &text)
             url = u"http://"_s + s;
         else if (!s.contains(u"://"_s))
             url = u"mailto:"_s + s;
-        found.append({m.capturedStart(), s.size(), url});
+        found.append({ m.capturedStart(), s.size(), url });
     }
     for (const Found &f : std::as_const(found)) {
         text.editAttributes(f.start, f.length, [&](TextAttributes &a) {
@@ -270,7 +289,7 @@ AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStre
             const qreal before = out.isEmpty() ? 0 : (level == 1 ? 24 : level == 2 ? 20 : 16);
             const QColor color = white(level == 1 ? 0.96 : 0.94);
             appendParagraph(out, inlineRunText(k.text, TextFont::system(size, 600), color, settled),
-                            paragraphStyle(4, level == 1 ? 10 : 8, before));
+                paragraphStyle(4, level == 1 ? 10 : 8, before));
             break;
         }
         case C::paragraph:
@@ -280,9 +299,10 @@ AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStre
         case C::numbered: {
             AttributedText piece;
             if (k.kind == C::bullet)
-                piece.append(u"\u2022\t", TextAttributes{body, white(0.42), {}, {}, false});
+                piece.append(u"\u2022\t", TextAttributes { body, white(0.42), {}, {}, false });
             else
-                piece.append(QString(k.index + u".\t"_s), TextAttributes{TextFont::system(14, 600), white(0.42), {}, {}, false});
+                piece.append(QString(k.index + u".\t"_s),
+                    TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
             piece.append(inlineRunText(k.text, body, bodyColor(), settled));
             appendParagraph(out, piece, listParagraphStyle());
             break;

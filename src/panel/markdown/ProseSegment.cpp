@@ -7,7 +7,8 @@ QList<ProseSegment> proseSegments(const TextBlockList &blocks)
     bool runHasText = false;
     auto closeRun = [&](qsizetype end) {
         if (runHasText)
-            segments.append(ProseSegment{int(segments.size()), ProseSegment::Kind::prose, blocks.mid(runStart, end - runStart)});
+            segments.append(
+                ProseSegment { int(segments.size()), ProseSegment::Kind::prose, blocks.mid(runStart, end - runStart) });
         runHasText = false;
     };
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -17,7 +18,7 @@ QList<ProseSegment> proseSegments(const TextBlockList &blocks)
             continue;
         }
         closeRun(i);
-        segments.append(ProseSegment{int(segments.size()), ProseSegment::Kind::block, blocks.mid(i, 1)});
+        segments.append(ProseSegment { int(segments.size()), ProseSegment::Kind::block, blocks.mid(i, 1) });
         runStart = i + 1;
     }
     closeRun(blocks.size());

@@ -7,8 +7,7 @@
 #include <QList>
 
 /// @brief One piece of an answer. `id` is its position in the segment list.
-struct ProseSegment
-{
+struct ProseSegment {
     enum class Kind { prose, block };
 
     int id = 0;

@@ -74,5 +74,5 @@ K K::makeTable(MarkdownTable table)
 
 K K::gap()
 {
-    return K{};
+    return K {};
 }

@@ -8,8 +8,7 @@
 #include <optional>
 
 /// @brief A Markdown table: header texts and body rows; every row has as many cells as there are headers.
-struct MarkdownTable
-{
+struct MarkdownTable {
     QStringList headers;
     QList<QStringList> rows;
 
@@ -18,20 +17,18 @@ struct MarkdownTable
 
 /// @brief One block of a turn's text. `id` is the number of blocks the parser's working list held when
 /// the block was appended: unique and ascending within one result, possibly with gaps.
-struct TextBlock
-{
+struct TextBlock {
     /// @brief What the block is, with its payload. Only the fields of the case are meaningful.
-    struct Kind
-    {
+    struct Kind {
         enum class Case { heading, paragraph, bullet, numbered, quote, code, copyable, table, gap };
 
         Case kind = Case::gap;
-        int level = 0;                   // heading: 1-3
-        QString text;                    // heading, paragraph, bullet, numbered, quote, code, copyable
-        QString index;                   // numbered: the numeral as written
+        int level = 0; // heading: 1-3
+        QString text; // heading, paragraph, bullet, numbered, quote, code, copyable
+        QString index; // numbered: the numeral as written
         std::optional<QString> language; // code: lower-case fence word, absent when there was none
-        QString label;                   // copyable: display label
-        MarkdownTable table;             // table
+        QString label; // copyable: display label
+        MarkdownTable table; // table
 
         static Kind heading(int level, QString text);
         static Kind paragraph(QString text);

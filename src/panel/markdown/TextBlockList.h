@@ -16,8 +16,7 @@ using TextBlockStore = std::deque<TextBlock>;
 
 /// @brief A read-only list of `TextBlock`: a range of a shared settled store followed by a range of an
 /// implicitly shared tail. Copying and slicing never copy blocks.
-class TextBlockList
-{
+class TextBlockList {
 public:
     TextBlockList() = default;
     TextBlockList(QList<TextBlock> blocks); // NOLINT(google-explicit-constructor): a list is a list
@@ -37,8 +36,7 @@ public:
     [[nodiscard]] TextBlockList mid(qsizetype pos, qsizetype count = -1) const;
     [[nodiscard]] QList<TextBlock> toList() const;
 
-    class const_iterator
-    {
+    class const_iterator {
     public:
         using iterator_category = std::random_access_iterator_tag;
         using value_type = TextBlock;
@@ -46,20 +44,34 @@ public:
         using pointer = const TextBlock *;
         using reference = const TextBlock &;
         const_iterator() = default;
-        const_iterator(const TextBlockList *list, qsizetype i) : m_list(list), m_i(i) {}
+        const_iterator(const TextBlockList *list, qsizetype i)
+            : m_list(list)
+            , m_i(i)
+        {
+        }
         reference operator*() const { return m_list->at(m_i); }
         pointer operator->() const { return &m_list->at(m_i); }
-        const_iterator &operator++() { ++m_i; return *this; }
-        const_iterator operator++(int) { auto c = *this; ++m_i; return c; }
+        const_iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            auto c = *this;
+            ++m_i;
+            return c;
+        }
         difference_type operator-(const const_iterator &o) const { return m_i - o.m_i; }
         bool operator==(const const_iterator &o) const { return m_i == o.m_i; }
         bool operator!=(const const_iterator &o) const { return m_i != o.m_i; }
+
     private:
         const TextBlockList *m_list = nullptr;
         qsizetype m_i = 0;
     };
-    [[nodiscard]] const_iterator begin() const { return {this, 0}; }
-    [[nodiscard]] const_iterator end() const { return {this, size()}; }
+    [[nodiscard]] const_iterator begin() const { return { this, 0 }; }
+    [[nodiscard]] const_iterator end() const { return { this, size() }; }
 
     friend bool operator==(const TextBlockList &a, const TextBlockList &b);
 
