@@ -1,0 +1,114 @@
+// Styled text for the answer's prose: one string with character runs (font, colours, link, underline)
+// and paragraph runs (spacing, indents, tab stops). Positions are UTF-16 units, as in QTextDocument,
+// which is what a QML TextEdit shows: `writeToDocument` fills one, so the user can select across a
+// whole prose run and links stay clickable.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QTextDocument;
+
+/// @brief A font by design, size, weight and slant; "system" is the proportional UI face.
+struct TextFont {
+    enum class Design { system, monospaced };
+    Design design = Design::system;
+    qreal pointSize = 17;
+    int weight = 400; ///< QFont::Weight values: 400 regular, 500 medium, 600 semibold, 700 bold
+    bool italic = false;
+
+    static TextFont system(qreal size, int weight = 400) { return { Design::system, size, weight, false }; }
+    static TextFont monospaced(qreal size, int weight = 400) { return { Design::monospaced, size, weight, false }; }
+    /// A stable name of the face, e.g. "Inter-SemiBold" or "JetBrainsMono-MediumItalic".
+    [[nodiscard]] QString postScriptName() const;
+    [[nodiscard]] QString family() const;
+
+    friend bool operator==(const TextFont &, const TextFont &) = default;
+};
+
+/// @brief The character attributes of one run.
+struct TextAttributes {
+    TextFont font;
+    QColor foreground;
+    std::optional<QColor> background;
+    QString link; ///< empty: no link
+    bool underline = false;
+
+    friend bool operator==(const TextAttributes &, const TextAttributes &) = default;
+};
+
+/// @brief Paragraph layout, in points.
+struct ParagraphStyle {
+    qreal lineSpacing = 0;
+    qreal paragraphSpacing = 0;
+    qreal paragraphSpacingBefore = 0;
+    qreal headIndent = 0;
+    qreal firstLineHeadIndent = 0;
+    QList<qreal> tabStops; ///< left-aligned
+
+    friend bool operator==(const ParagraphStyle &, const ParagraphStyle &) = default;
+};
+
+/// @brief An attributed string: text, character runs covering it without gaps, paragraph runs.
+class AttributedText {
+public:
+    struct Run {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        TextAttributes attributes;
+        friend bool operator==(const Run &, const Run &) = default;
+    };
+    struct ParagraphRun {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        ParagraphStyle style;
+        friend bool operator==(const ParagraphRun &, const ParagraphRun &) = default;
+    };
+
+    AttributedText() = default;
+    AttributedText(const QString &text, const TextAttributes &attributes);
+
+    [[nodiscard]] const QString &text() const { return m_text; }
+    [[nodiscard]] qsizetype size() const { return m_text.size(); }
+    [[nodiscard]] bool isEmpty() const { return m_text.isEmpty(); }
+    [[nodiscard]] const QList<Run> &runs() const { return m_runs; }
+    [[nodiscard]] const QList<ParagraphRun> &paragraphs() const { return m_paragraphs; }
+    /// The attributes of the character at `pos` (which must be inside the text).
+    [[nodiscard]] const TextAttributes &attributesAt(qsizetype pos) const;
+    /// The paragraph style at `pos`, if one was set there.
+    [[nodiscard]] std::optional<ParagraphStyle> paragraphStyleAt(qsizetype pos) const;
+
+    void append(QStringView text, const TextAttributes &attributes);
+    void append(const AttributedText &other);
+    /// Sets the paragraph style over the whole text.
+    void setParagraphStyle(const ParagraphStyle &style);
+    /// Changes the attributes of [start, start+length) with `edit`, splitting runs at the edges.
+    template <typename Edit> void editAttributes(qsizetype start, qsizetype length, Edit edit)
+    {
+        splitAt(start);
+        splitAt(start + length);
+        for (Run &r : m_runs) {
+            if (r.start >= start && r.start + r.length <= start + length)
+                edit(r.attributes);
+        }
+        mergeRuns();
+    }
+    /// Removes the last character (and its run's share of it).
+    void chopLast();
+
+    /// Fills `document` with the text, one text block per line, with its character and block formats.
+    void writeToDocument(QTextDocument *document) const;
+
+    friend bool operator==(const AttributedText &, const AttributedText &) = default;
+
+private:
+    void splitAt(qsizetype pos);
+    void mergeRuns();
+
+    QString m_text;
+    QList<Run> m_runs;
+    QList<ParagraphRun> m_paragraphs;
+};

@@ -1,0 +1,27 @@
+// Inline Markdown of one block's text: strong and emphasised text, inline code, links, autolinks and
+// backslash escapes, read without any block syntax (line feeds stay). Our own reader, so that it never
+// sees the line structure the block parser already took apart.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+/// @brief One styled piece of inline text.
+struct InlineSpan {
+    QString text;
+    bool strong = false;
+    bool emphasis = false;
+    bool code = false;
+    QString link; ///< the destination as written; empty: no link
+
+    friend bool operator==(const InlineSpan &, const InlineSpan &) = default;
+};
+
+/// The spans of `text`, in order; nothing when the text cannot be read (it holds an unpaired surrogate).
+std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text);
+
+/// Whether a link may be opened: http, https, mailto and the vault's "obsidian" scheme.
+bool isOpenableLink(const QString &destination);

@@ -1,0 +1,286 @@
+// The line walk of the block parser, the streaming prefix cache and the finished-text memo.
+#include "panel/markdown/MarkdownBlocks.h"
+
+#include <QHash>
+#include <QStringBuilder>
+
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype finishedMemoLimit = 256;
+
+// The blocks parsed from the start of a streaming text up to just after a blank line outside code.
+// The prefix is normalised text; it grows in place as the cut moves on. The settled blocks are kept with runs
+// of gaps already collapsed, which is what the post-pass would make of them; `rawCount` is the length of
+// the uncollapsed list, which numbers the blocks that follow.
+struct StreamingBlocksCache {
+    bool valid = false;
+    QString source; // the prefix
+    bool sourceHasCarriageReturn = false;
+    std::shared_ptr<TextBlockStore> store;
+    qsizetype storeCount = 0;
+    int rawCount = 0;
+};
+
+StreamingBlocksCache &streamingBlocksCache()
+{
+    static StreamingBlocksCache cache;
+    return cache;
+}
+
+struct FinishedBlocksMemo {
+    QHash<QString, TextBlockList> blocks;
+    std::deque<QString> order; // oldest first
+};
+
+FinishedBlocksMemo &finishedBlocksMemo()
+{
+    static FinishedBlocksMemo memo;
+    return memo;
+}
+
+bool startsWithBullet(QStringView t)
+{
+    return t.startsWith(u"- ") || t.startsWith(u"* ") || t.startsWith(u"\u2022 ");
+}
+
+struct LineWalk {
+    int rawBase = 0; // blocks before the parsed part (reused from the cache)
+    QList<TextBlock> fresh; // blocks appended by this walk, uncollapsed
+    std::optional<std::pair<qsizetype, qsizetype>> snapshot; // next line index, fresh count
+
+    void append(TextBlock::Kind kind) { fresh.append(TextBlock { rawBase + int(fresh.size()), std::move(kind) }); }
+    [[nodiscard]] bool workingListEmpty() const { return rawBase == 0 && fresh.isEmpty(); }
+};
+
+void flushParagraphLines(QList<QStringView> &buffer, LineWalk &walk)
+{
+    QString joined;
+    for (QStringView line : std::as_const(buffer)) {
+        const QStringView t = trimWhitespace(line);
+        if (t.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += u'\n';
+        joined += t;
+    }
+    buffer.clear();
+    if (!joined.isEmpty())
+        walk.append(TextBlock::Kind::paragraph(std::move(joined)));
+}
+
+void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk)
+{
+    bool insideCode = false;
+    QString fenceWord;
+    QStringList codeLines;
+    QList<QStringView> paragraph;
+
+    for (qsizetype i = 0; i < lines.size();) {
+        const QStringView line = lines[i];
+        const QStringView t = trimWhitespace(line);
+        const bool isFence = t.startsWith(u"```");
+        if (isFence && !insideCode) {
+            flushParagraphLines(paragraph, walk);
+            fenceWord = trimWhitespace(t.sliced(3)).toString().toLower();
+            insideCode = true;
+        } else if (isFence) {
+            walk.append(makeCodeBlock(fenceWord, codeLines));
+            codeLines.clear();
+            fenceWord.clear();
+            insideCode = false;
+        } else if (insideCode) {
+            codeLines.append(line.toString());
+        } else if (auto table = parseTable(i, lines)) {
+            flushParagraphLines(paragraph, walk);
+            walk.append(TextBlock::Kind::makeTable(std::move(table->table)));
+            i = table->nextLine;
+            continue;
+        } else if (t.isEmpty()) {
+            flushParagraphLines(paragraph, walk);
+            if (!walk.workingListEmpty())
+                walk.append(TextBlock::Kind::gap());
+            if (isStreaming && i + 1 < lines.size())
+                walk.snapshot = std::pair { i + 1, walk.fresh.size() };
+        } else if (auto heading = parseHeadingLine(t)) {
+            flushParagraphLines(paragraph, walk);
+            walk.append(TextBlock::Kind::heading(heading->first, std::move(heading->second)));
+        } else if (startsWithBullet(t)) {
+            flushParagraphLines(paragraph, walk);
+            walk.append(TextBlock::Kind::bullet(t.sliced(2).toString()));
+        } else if (auto numbered = parseNumberedLine(t)) {
+            flushParagraphLines(paragraph, walk);
+            walk.append(TextBlock::Kind::numbered(std::move(numbered->first), std::move(numbered->second)));
+        } else if (t.startsWith(u"> ")) {
+            flushParagraphLines(paragraph, walk);
+            walk.append(TextBlock::Kind::quote(t.sliced(2).toString()));
+        } else {
+            paragraph.append(t);
+        }
+        ++i;
+    }
+    if (insideCode && !codeLines.isEmpty())
+        walk.append(makeCodeBlock(fenceWord, codeLines));
+    flushParagraphLines(paragraph, walk);
+}
+
+bool endsWithGap(const TextBlockStore *store, qsizetype count)
+{
+    return store && count > 0 && (*store)[size_t(count - 1)].kind.isGap();
+}
+
+QString normalisedLineEnds(QStringView text)
+{
+    QString out = text.toString();
+    if (out.contains(u'\r'))
+        out.replace(u"\r\n"_s, u"\n"_s);
+    return out;
+}
+
+QList<QStringView> splitLines(QStringView part)
+{
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = part.indexOf(u'\n'); i >= 0; i = part.indexOf(u'\n', start)) {
+        lines.append(part.sliced(start, i - start));
+        start = i + 1;
+    }
+    lines.append(part.sliced(start));
+    return lines;
+}
+
+} // namespace
+
+TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
+{
+    StreamingBlocksCache &cache = streamingBlocksCache();
+    // The prefix test compares UTF-16 code units: for well-formed text the same answer as comparing
+    // UTF-8 bytes, and stricter for unpaired surrogates, whose UTF-8 form is a replacement character.
+    // When the cached prefix holds no carriage return, the raw text can be compared directly (its
+    // normalised form then starts with the same units) and only the rest needs normalising, so a
+    // streaming step reads the settled prefix once and copies nothing of it.
+    bool reuse = false;
+    QString tail; // the normalised text after the reused prefix (all of it without reuse)
+    if (isStreaming && cache.valid) {
+        const qsizetype n = cache.source.size();
+        if (!cache.sourceHasCarriageReturn && n <= text.size() && QStringView(text).first(n) == cache.source) {
+            reuse = true;
+            tail = normalisedLineEnds(QStringView(text).sliced(n));
+        } else if (cache.sourceHasCarriageReturn || text.contains(u'\r')) {
+            QString whole = normalisedLineEnds(text);
+            if (n <= whole.size() && QStringView(whole).first(n) == cache.source) {
+                reuse = true;
+                tail = whole.sliced(n);
+            }
+        }
+    }
+    if (!reuse)
+        tail = normalisedLineEnds(text);
+    const QString part = isStreaming ? QString(tail % streamingCursor) : tail;
+    const QList<QStringView> lines = splitLines(part);
+
+    LineWalk walk;
+    walk.rawBase = reuse ? cache.rawCount : 0;
+    walkLines(lines, isStreaming, walk);
+    // Nothing but blank lines (and perhaps a fence opened on the last line) gives the whole normalised
+    // text as one paragraph; taken before the cache below moves on.
+    const bool fallback = walk.rawBase == 0 && walk.fresh.isEmpty();
+    const QString fallbackText = !fallback ? QString() : reuse ? QString(cache.source % part) : part;
+
+    std::shared_ptr<TextBlockStore> store = reuse ? cache.store : nullptr;
+    qsizetype storeCount = reuse ? cache.storeCount : 0;
+    qsizetype tailFrom = 0;
+    if (walk.snapshot) {
+        const auto [nextLine, freshCount] = *walk.snapshot;
+        // Extend the shared store in place when this result continues it; results made before only
+        // read their own leading range. Otherwise start a store of our own.
+        if (!store || qsizetype(store->size()) != storeCount) {
+            auto own = std::make_shared<TextBlockStore>();
+            if (store)
+                own->insert(own->end(), store->begin(), store->begin() + storeCount);
+            store = std::move(own);
+        }
+        for (qsizetype i = 0; i < freshCount; ++i) {
+            const TextBlock &b = walk.fresh.at(i);
+            if (!b.kind.isGap() || !endsWithGap(store.get(), qsizetype(store->size())))
+                store->push_back(b);
+        }
+        storeCount = qsizetype(store->size());
+        qsizetype consumed = 0;
+        for (qsizetype i = 0; i < nextLine; ++i)
+            consumed += lines[i].size() + 1;
+        const QStringView settledText = QStringView(tail).first(consumed);
+        if (reuse)
+            cache.source.append(settledText); // the cache owns it alone: grows in place
+        else
+            cache.source = settledText.toString();
+        cache.valid = true;
+        cache.sourceHasCarriageReturn = cache.sourceHasCarriageReturn && reuse;
+        cache.sourceHasCarriageReturn = cache.sourceHasCarriageReturn || settledText.contains(u'\r');
+        cache.store = store;
+        cache.storeCount = storeCount;
+        cache.rawCount = walk.rawBase + int(freshCount);
+        tailFrom = freshCount;
+    }
+
+    // Post-pass: runs of gaps become their first gap; no gap at the end.
+    QList<TextBlock> tailBlocks;
+    tailBlocks.reserve(walk.fresh.size() - tailFrom);
+    for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
+        const TextBlock &b = walk.fresh.at(i);
+        const bool lastIsGap
+            = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
+        if (!b.kind.isGap() || !lastIsGap)
+            tailBlocks.append(b);
+    }
+    if (fallback)
+        return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText) } });
+    while (!tailBlocks.isEmpty() && tailBlocks.last().kind.isGap())
+        tailBlocks.removeLast();
+    if (tailBlocks.isEmpty()) {
+        while (endsWithGap(store.get(), storeCount))
+            --storeCount;
+    }
+    return TextBlockList(std::move(store), storeCount, std::move(tailBlocks));
+}
+
+TextBlockList markdownBlocks(const QString &text, bool isStreaming)
+{
+    if (isStreaming)
+        return parseMarkdownBlocks(text, true);
+    FinishedBlocksMemo &memo = finishedBlocksMemo();
+    if (const auto it = memo.blocks.constFind(text); it != memo.blocks.constEnd())
+        return *it;
+    TextBlockList blocks = parseMarkdownBlocks(text, false);
+    memo.blocks.insert(text, blocks);
+    memo.order.push_back(text);
+    if (qsizetype(memo.order.size()) > finishedMemoLimit) {
+        memo.blocks.remove(memo.order.front());
+        memo.order.pop_front();
+    }
+    return blocks;
+}
+
+namespace MarkdownBlockCaches {
+
+void reset()
+{
+    streamingBlocksCache() = {};
+    finishedBlocksMemo() = {};
+}
+
+qsizetype finishedMemoCount()
+{
+    return finishedBlocksMemo().blocks.size();
+}
+
+qsizetype streamingPrefixLength()
+{
+    const auto &c = streamingBlocksCache();
+    return c.valid ? c.source.size() : 0;
+}
+
+} // namespace MarkdownBlockCaches

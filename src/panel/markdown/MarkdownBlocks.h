@@ -1,0 +1,56 @@
+// The Markdown block parser of the answer area: a flat, line-oriented dialect (headings, paragraphs,
+// bullets, numbered items, quotes, fenced code, copyable fences, tables, gaps). Inline markup stays in
+// the block text for the renderers. Main thread only: the caches are plain process-wide values.
+#pragma once
+
+#include "panel/markdown/TextBlockList.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+#include <utility>
+
+/// The two characters appended to a streaming text: a space and U+258B LEFT FIVE EIGHTHS BLOCK.
+inline constexpr QStringView streamingCursor = u" \u258B";
+
+/// The blocks of one turn. Streaming text is always parsed (reusing the blocks before the last blank line
+/// seen outside code); finished text is served from a first-in-first-out memo of 256 texts.
+TextBlockList markdownBlocks(const QString &text, bool isStreaming);
+
+/// Parses without the finished-text memo (the streaming prefix cache is used in streaming mode).
+/// Never empty: a text that yields no block comes back as one paragraph of the normalised text.
+TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming);
+
+/// A trimmed line "# x" to "### x": level and text (everything after the one space).
+std::optional<std::pair<int, QString>> parseHeadingLine(QStringView trimmed);
+/// A trimmed line of numerals, "." and a space: the numerals as written and the item text.
+std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView trimmed);
+
+struct ParsedTable {
+    MarkdownTable table;
+    qsizetype nextLine = 0; ///< index of the first line after the table
+};
+/// A table starting at `line`: header row, separator row, at least one body row.
+std::optional<ParsedTable> parseTable(qsizetype line, const QList<QStringView> &lines);
+/// The trimmed cells of a row, without one outer "|" on each side.
+QStringList parseTableRow(QStringView line);
+/// At least two cells, each of three or more "-" or ":".
+bool isTableSeparatorRow(QStringView line);
+/// A `code` block, or a `copyable` one when the fence word is in the label table.
+TextBlock::Kind makeCodeBlock(const QString &fenceWord, const QStringList &codeLines);
+/// The label of a copyable fence word ("email" gives "Email"), or nothing.
+std::optional<QString> copyableFenceLabel(const QString &fenceWord);
+/// Whether the UTF-8 bytes of `prefix` are the first bytes of `text` (equal texts included).
+bool hasUTF8Prefix(QStringView text, QStringView prefix);
+/// Removes the Unicode space separators and tabs (not line breaks) at both ends.
+QStringView trimWhitespace(QStringView text);
+
+/// Observation and reset of the process-wide caches, for tests and benchmarks.
+namespace MarkdownBlockCaches {
+void reset();
+[[nodiscard]] qsizetype finishedMemoCount();
+/// The UTF-16 length of the cached streaming prefix (0 when there is none).
+[[nodiscard]] qsizetype streamingPrefixLength();
+} // namespace MarkdownBlockCaches

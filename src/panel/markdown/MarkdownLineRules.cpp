@@ -1,0 +1,163 @@
+// The per-line rules of the block parser.
+#include "panel/markdown/MarkdownBlocks.h"
+
+#include <QChar>
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isWhitespace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+QStringView trimWhitespace(QStringView text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isWhitespace(text[b]))
+        ++b;
+    while (e > b && isWhitespace(text[e - 1]))
+        --e;
+    return text.sliced(b, e - b);
+}
+
+std::optional<std::pair<int, QString>> parseHeadingLine(QStringView t)
+{
+    qsizetype n = 0;
+    while (n < t.size() && t[n] == u'#')
+        ++n;
+    if (n < 1 || n > 3 || n >= t.size() || t[n] != u' ')
+        return std::nullopt;
+    return std::pair { int(n), t.sliced(n + 1).toString() };
+}
+
+std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
+{
+    // Numerals by the Unicode numeric property, read by code point so that numerals outside the
+    // Basic Multilingual Plane count as well.
+    qsizetype i = 0;
+    while (i < t.size()) {
+        char32_t cp = t[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(t[i], t[i + 1]);
+            width = 2;
+        }
+        const auto cat = QChar::category(cp);
+        if (cat != QChar::Number_DecimalDigit && cat != QChar::Number_Letter && cat != QChar::Number_Other)
+            break;
+        i += width;
+    }
+    if (i == 0 || i + 1 >= t.size() || t[i] != u'.' || t[i + 1] != u' ')
+        return std::nullopt;
+    return std::pair { t.first(i).toString(), t.sliced(i + 2).toString() };
+}
+
+QStringList parseTableRow(QStringView line)
+{
+    QStringView t = trimWhitespace(line);
+    if (t.startsWith(u'|'))
+        t = t.sliced(1);
+    if (t.endsWith(u'|'))
+        t.chop(1);
+    QStringList cells;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        if (i == t.size() || t[i] == u'|') {
+            cells.append(trimWhitespace(t.sliced(start, i - start)).toString());
+            start = i + 1;
+        }
+    }
+    return cells;
+}
+
+bool isTableSeparatorRow(QStringView line)
+{
+    const QStringList cells = parseTableRow(line);
+    if (cells.size() < 2)
+        return false;
+    for (const QString &cell : cells) {
+        if (cell.size() < 3)
+            return false;
+        for (QChar c : cell) {
+            if (c != u'-' && c != u':')
+                return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool isBodyRow(QStringView line)
+{
+    const QStringView t = trimWhitespace(line);
+    return t.contains(u'|') && parseTableRow(t).size() >= 2 && !isTableSeparatorRow(t);
+}
+
+} // namespace
+
+std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lines)
+{
+    if (i + 1 >= lines.size())
+        return std::nullopt;
+    const QStringView head = trimWhitespace(lines[i]);
+    if (!head.contains(u'|'))
+        return std::nullopt;
+    QStringList headers = parseTableRow(head);
+    if (headers.size() < 2 || !isTableSeparatorRow(trimWhitespace(lines[i + 1])))
+        return std::nullopt;
+    ParsedTable out;
+    qsizetype j = i + 2;
+    for (; j < lines.size() && isBodyRow(lines[j]); ++j) {
+        QStringList cells = parseTableRow(lines[j]);
+        cells.resize(headers.size());
+        out.table.rows.append(std::move(cells));
+    }
+    if (out.table.rows.isEmpty())
+        return std::nullopt;
+    out.table.headers = std::move(headers);
+    out.nextLine = j;
+    return out;
+}
+
+std::optional<QString> copyableFenceLabel(const QString &fenceWord)
+{
+    static const QHash<QString, QString> labels = {
+        { u"email"_s, u"Email"_s },
+        { u"prompt"_s, u"Prompt"_s },
+        { u"message"_s, u"Message"_s },
+        { u"msg"_s, u"Message"_s },
+        { u"text"_s, u"Text"_s },
+        { u"txt"_s, u"Text"_s },
+        { u"note"_s, u"Note"_s },
+        { u"letter"_s, u"Letter"_s },
+        { u"copy"_s, u"Copy"_s },
+        { u"plain"_s, u"Text"_s },
+    };
+    const auto it = labels.constFind(fenceWord);
+    if (it == labels.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+TextBlock::Kind makeCodeBlock(const QString &fenceWord, const QStringList &codeLines)
+{
+    QString text = codeLines.join(u'\n');
+    if (auto label = copyableFenceLabel(fenceWord))
+        return TextBlock::Kind::copyable(*label, std::move(text));
+    return TextBlock::Kind::code(
+        fenceWord.isEmpty() ? std::nullopt : std::optional<QString>(fenceWord), std::move(text));
+}
+
+bool hasUTF8Prefix(QStringView text, QStringView prefix)
+{
+    const QByteArray t = text.toUtf8();
+    const QByteArray p = prefix.toUtf8();
+    return t.startsWith(p);
+}

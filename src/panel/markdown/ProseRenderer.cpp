@@ -1,0 +1,362 @@
+#include "panel/markdown/ProseRenderer.h"
+
+#include "panel/markdown/InlineMarkdown.h"
+
+#include <QColorSpace>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename Value> struct FifoMemo {
+    explicit FifoMemo(qsizetype limit)
+        : limit(limit)
+    {
+    }
+    qsizetype limit;
+    QHash<QString, Value> values;
+    std::deque<QString> order;
+
+    const Value *find(const QString &key) const
+    {
+        const auto it = values.constFind(key);
+        return it == values.constEnd() ? nullptr : &*it;
+    }
+    void insert(const QString &key, const Value &value)
+    {
+        values.insert(key, value);
+        order.push_back(key);
+        if (qsizetype(order.size()) > limit) {
+            values.remove(order.front());
+            order.pop_front();
+        }
+    }
+};
+
+FifoMemo<AttributedText> &proseTextMemo()
+{
+    static FifoMemo<AttributedText> memo(256);
+    return memo;
+}
+
+FifoMemo<AttributedText> &inlineRunMemo()
+{
+    static FifoMemo<AttributedText> memo(2048);
+    return memo;
+}
+
+QColor white(qreal alpha)
+{
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+const QColor &bodyColor()
+{
+    static const QColor c = white(0.92);
+    return c;
+}
+
+ParagraphStyle paragraphStyle(qreal lineSpacing, qreal after, qreal before)
+{
+    ParagraphStyle s;
+    s.lineSpacing = lineSpacing;
+    s.paragraphSpacing = after;
+    s.paragraphSpacingBefore = before;
+    return s;
+}
+
+} // namespace
+
+const QColor &proseLinkColor()
+{
+    static const QColor c = QColor::fromRgbF(0.49f, 0.67f, 1.0f, 1.0f);
+    return c;
+}
+
+const QColor &inlineCodeForeground()
+{
+    static const QColor c = QColor::fromRgbF(0.98f, 0.63f, 0.52f, 1.0f);
+    return c;
+}
+
+const QColor &inlineCodeBackground()
+{
+    static const QColor c = white(0.09);
+    return c;
+}
+
+QString colorKey(const QColor &color)
+{
+    const QColor c = color.toRgb();
+    return QString::asprintf("%.3f,%.3f,%.3f,%.3f", c.redF(), c.greenF(), c.blueF(), c.alphaF());
+}
+
+QString proseMemoKey(const TextBlockList &blocks)
+{
+    using C = TextBlock::Kind::Case;
+    QString key;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const TextBlock::Kind &k = blocks.at(i).kind;
+        if (i > 0)
+            key += u'\u0002';
+        switch (k.kind) {
+        case C::heading:
+            key += u'h' + QString::number(k.level) + u'\u0001' + k.text;
+            break;
+        case C::paragraph:
+            key += u"p\u0001"_s + k.text;
+            break;
+        case C::bullet:
+            key += u"b\u0001"_s + k.text;
+            break;
+        case C::numbered:
+            key += u'n' + k.index + u'\u0001' + k.text;
+            break;
+        case C::quote:
+            key += u"q\u0001"_s + k.text;
+            break;
+        case C::code:
+        case C::copyable:
+        case C::table:
+            key += u'x';
+            break;
+        case C::gap:
+            key += u'g';
+            break;
+        }
+    }
+    return key;
+}
+
+AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+{
+    const AttributedText fallback(text, TextAttributes { font, color, std::nullopt, {}, false });
+    const auto spans = parseInlineMarkdown(text);
+    if (!spans)
+        return fallback;
+    AttributedText out;
+    for (const InlineSpan &span : *spans) {
+        TextAttributes a { font, color, std::nullopt, {}, false };
+        if (span.strong) {
+            a.font.weight = 700;
+            a.foreground = white(std::min(1.0, color.alphaF() + 0.08));
+        }
+        if (span.emphasis)
+            a.font.italic = true;
+        if (span.code) {
+            a.font = TextFont::monospaced(font.pointSize - 0.5, 500);
+            a.foreground = inlineCodeForeground();
+            a.background = inlineCodeBackground();
+        }
+        if (!span.link.isEmpty() && isOpenableLink(span.link)) {
+            a.link = span.link;
+            a.foreground = proseLinkColor();
+            a.background = QColor(Qt::transparent);
+            a.underline = true;
+        }
+        out.append(span.text, a);
+    }
+    return out.isEmpty() ? fallback : out;
+}
+
+AttributedText inlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+{
+    const auto spans = parseInlineMarkdown(text);
+    if (!spans)
+        return AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
+    AttributedText out;
+    for (const InlineSpan &span : *spans) {
+        TextAttributes a { font, color, std::nullopt, {}, false };
+        a.font.weight = span.strong ? 700 : font.weight;
+        a.font.italic = span.emphasis;
+        if (span.code) {
+            a.font = TextFont::monospaced(font.pointSize - 0.5, font.weight);
+            a.foreground = inlineCodeForeground();
+            a.background = inlineCodeBackground();
+        }
+        if (!span.link.isEmpty() && isOpenableLink(span.link)) {
+            a.link = span.link;
+            a.underline = true;
+        }
+        out.append(span.text, a);
+    }
+    return out.isEmpty() ? AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false }) : out;
+}
+
+AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable)
+{
+    if (!cacheable)
+        return renderInlineMarkdown(text, font, color);
+    const QString key = QString::number(font.pointSize, 'f', 1) + u'\u0001' + font.postScriptName() + u'\u0001'
+        + colorKey(color) + u'\u0001' + text;
+    FifoMemo<AttributedText> &memo = inlineRunMemo();
+    if (const AttributedText *hit = memo.find(key))
+        return *hit;
+    AttributedText rendered = renderInlineMarkdown(text, font, color);
+    memo.insert(key, rendered);
+    return rendered;
+}
+
+void appendParagraph(AttributedText &out, const AttributedText &piece, const ParagraphStyle &style)
+{
+    AttributedText copy = piece;
+    const TextAttributes last = copy.isEmpty() ? TextAttributes { TextFont::system(17), bodyColor(), {}, {}, false }
+                                               : copy.attributesAt(copy.size() - 1);
+    TextAttributes lineFeed = last;
+    lineFeed.link.clear();
+    lineFeed.underline = false;
+    copy.append(u"\n", lineFeed);
+    copy.setParagraphStyle(style);
+    out.append(copy);
+}
+
+ParagraphStyle listParagraphStyle()
+{
+    ParagraphStyle s = paragraphStyle(5, 8, 0);
+    s.headIndent = 18;
+    s.firstLineHeadIndent = 0;
+    s.tabStops = { 18 };
+    return s;
+}
+
+void addDetectedLinks(AttributedText &text)
+{
+    if (text.isEmpty())
+        return;
+    // Web addresses with a scheme or "www.", and e-mail addresses; closing punctuation is not taken in.
+    static const QRegularExpression detector(
+        uR"((?:\b(?:https?://|www\.)[^\s<>"'`]+)|(?:\b[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}\b))"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    struct Found {
+        qsizetype start;
+        qsizetype length;
+        QString url;
+    };
+    QList<Found> found;
+    auto it = detector.globalMatch(text.text());
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString s = m.captured();
+        while (!s.isEmpty() && QStringView(u".,;:!?)]}*_").contains(s.back())) {
+            if (s.back() == u')' && s.count(u'(') >= s.count(u')'))
+                break;
+            s.chop(1);
+        }
+        if (s.isEmpty() || !text.attributesAt(m.capturedStart()).link.isEmpty())
+            continue;
+        QString url = s;
+        if (s.startsWith(u"www."_s, Qt::CaseInsensitive))
+            url = u"http://"_s + s;
+        else if (!s.contains(u"://"_s))
+            url = u"mailto:"_s + s;
+        found.append({ m.capturedStart(), s.size(), url });
+    }
+    for (const Found &f : std::as_const(found)) {
+        text.editAttributes(f.start, f.length, [&](TextAttributes &a) {
+            a.link = f.url;
+            a.foreground = proseLinkColor();
+            a.underline = true;
+        });
+    }
+}
+
+AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStreaming)
+{
+    using C = TextBlock::Kind::Case;
+    AttributedText out;
+    qsizetype growing = -1;
+    if (isStreaming) {
+        for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
+            if (!blocks.at(i).kind.isFramed() && !blocks.at(i).kind.isGap()) {
+                growing = i;
+                break;
+            }
+        }
+    }
+    const TextFont body = TextFont::system(17);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const TextBlock::Kind &k = blocks.at(i).kind;
+        const bool settled = i != growing;
+        switch (k.kind) {
+        case C::heading: {
+            const int level = std::clamp(k.level, 1, 3);
+            const qreal size = level == 1 ? 24 : level == 2 ? 20 : 17;
+            const qreal before = out.isEmpty() ? 0 : (level == 1 ? 24 : level == 2 ? 20 : 16);
+            const QColor color = white(level == 1 ? 0.96 : 0.94);
+            appendParagraph(out, inlineRunText(k.text, TextFont::system(size, 600), color, settled),
+                paragraphStyle(4, level == 1 ? 10 : 8, before));
+            break;
+        }
+        case C::paragraph:
+            appendParagraph(out, inlineRunText(k.text, body, bodyColor(), settled), paragraphStyle(5, 16, 0));
+            break;
+        case C::bullet:
+        case C::numbered: {
+            AttributedText piece;
+            if (k.kind == C::bullet)
+                piece.append(u"\u2022\t", TextAttributes { body, white(0.42), {}, {}, false });
+            else
+                piece.append(QString(k.index + u".\t"_s),
+                    TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
+            piece.append(inlineRunText(k.text, body, bodyColor(), settled));
+            appendParagraph(out, piece, listParagraphStyle());
+            break;
+        }
+        case C::quote: {
+            ParagraphStyle s = paragraphStyle(5, 10, 0);
+            s.headIndent = 12;
+            s.firstLineHeadIndent = 12;
+            appendParagraph(out, inlineRunText(k.text, TextFont::system(15), white(0.68), settled), s);
+            break;
+        }
+        case C::code:
+        case C::copyable:
+        case C::table:
+        case C::gap:
+            break;
+        }
+    }
+    if (out.text().endsWith(u'\n'))
+        out.chopLast();
+    if (!isStreaming)
+        addDetectedLinks(out);
+    return out;
+}
+
+AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming)
+{
+    if (isStreaming)
+        return buildProseAttributedText(blocks, true);
+    const QString key = proseMemoKey(blocks);
+    FifoMemo<AttributedText> &memo = proseTextMemo();
+    if (const AttributedText *hit = memo.find(key))
+        return *hit;
+    AttributedText built = buildProseAttributedText(blocks, false);
+    memo.insert(key, built);
+    return built;
+}
+
+namespace ProseRendererCaches {
+
+void reset()
+{
+    proseTextMemo() = FifoMemo<AttributedText>(256);
+    inlineRunMemo() = FifoMemo<AttributedText>(2048);
+}
+
+qsizetype proseMemoCount()
+{
+    return proseTextMemo().values.size();
+}
+
+qsizetype inlineRunMemoCount()
+{
+    return inlineRunMemo().values.size();
+}
+
+} // namespace ProseRendererCaches

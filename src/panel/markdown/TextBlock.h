@@ -1,0 +1,57 @@
+// The block model of a turn's text: a flat list of typed blocks made by the Markdown block parser.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// @brief A Markdown table: header texts and body rows; every row has as many cells as there are headers.
+struct MarkdownTable {
+    QStringList headers;
+    QList<QStringList> rows;
+
+    friend bool operator==(const MarkdownTable &, const MarkdownTable &) = default;
+};
+
+/// @brief One block of a turn's text. `id` is the number of blocks the parser's working list held when
+/// the block was appended: unique and ascending within one result, possibly with gaps.
+struct TextBlock {
+    /// @brief What the block is, with its payload. Only the fields of the case are meaningful.
+    struct Kind {
+        enum class Case { heading, paragraph, bullet, numbered, quote, code, copyable, table, gap };
+
+        Case kind = Case::gap;
+        int level = 0; // heading: 1-3
+        QString text; // heading, paragraph, bullet, numbered, quote, code, copyable
+        QString index; // numbered: the numeral as written
+        std::optional<QString> language; // code: lower-case fence word, absent when there was none
+        QString label; // copyable: display label
+        MarkdownTable table; // table
+
+        static Kind heading(int level, QString text);
+        static Kind paragraph(QString text);
+        static Kind bullet(QString text);
+        static Kind numbered(QString index, QString text);
+        static Kind quote(QString text);
+        static Kind code(std::optional<QString> language, QString text);
+        static Kind copyable(QString label, QString text);
+        static Kind makeTable(MarkdownTable table);
+        static Kind gap();
+
+        [[nodiscard]] bool isGap() const { return kind == Case::gap; }
+        /// Code, copyable and table blocks stand in a frame of their own; the rest is prose.
+        [[nodiscard]] bool isFramed() const
+        {
+            return kind == Case::code || kind == Case::copyable || kind == Case::table;
+        }
+
+        friend bool operator==(const Kind &, const Kind &) = default;
+    };
+
+    int id = 0;
+    Kind kind;
+
+    friend bool operator==(const TextBlock &, const TextBlock &) = default;
+};

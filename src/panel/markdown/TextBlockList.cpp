@@ -1,0 +1,49 @@
+#include "panel/markdown/TextBlockList.h"
+
+#include <algorithm>
+#include <utility>
+
+TextBlockList::TextBlockList(QList<TextBlock> blocks)
+    : m_tail(std::move(blocks))
+    , m_tailEnd(m_tail.size())
+{
+}
+
+TextBlockList::TextBlockList(std::shared_ptr<TextBlockStore> store, qsizetype storeCount, QList<TextBlock> tail)
+    : m_store(std::move(store))
+    , m_storeEnd(m_store ? storeCount : 0)
+    , m_tail(std::move(tail))
+    , m_tailEnd(m_tail.size())
+{
+}
+
+TextBlockList TextBlockList::mid(qsizetype pos, qsizetype count) const
+{
+    const qsizetype n = size();
+    pos = std::clamp<qsizetype>(pos, 0, n);
+    if (count < 0 || pos + count > n)
+        count = n - pos;
+    TextBlockList out = *this;
+    const qsizetype inStore = m_storeEnd - m_storeBegin;
+    const qsizetype from = pos;
+    const qsizetype to = pos + count;
+    out.m_storeBegin = m_storeBegin + std::min(from, inStore);
+    out.m_storeEnd = m_storeBegin + std::min(to, inStore);
+    out.m_tailBegin = m_tailBegin + std::max<qsizetype>(0, from - inStore);
+    out.m_tailEnd = m_tailBegin + std::max<qsizetype>(0, to - inStore);
+    return out;
+}
+
+QList<TextBlock> TextBlockList::toList() const
+{
+    QList<TextBlock> out;
+    out.reserve(size());
+    for (const TextBlock &b : *this)
+        out.append(b);
+    return out;
+}
+
+bool operator==(const TextBlockList &a, const TextBlockList &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}

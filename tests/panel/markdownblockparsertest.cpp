@@ -1,0 +1,199 @@
+#include "MarkdownTestDescribe.h"
+#include "panel/markdown/MarkdownBlocks.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class MarkdownBlockParserTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { MarkdownBlockCaches::reset(); }
+
+    void parsesBlocks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("streaming");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("empty finished") << u""_s << false << u"0 p[]"_s;
+        QTest::newRow("blanks and a fresh fence streaming") << u"\n\n```"_s << true << u"0 p[\\n\\n``` \u258B]"_s;
+        QTest::newRow("empty streaming") << u""_s << true << u"0 p[\u258B]"_s;
+        QTest::newRow("two blank lines keep the first gap") << u"One\n\n\nTwo"_s << false << u"0 p[One] 1 g 3 p[Two]"_s;
+        QTest::newRow("leading and trailing blanks") << u"\n\nOne\n\n"_s << false << u"0 p[One]"_s;
+        QTest::newRow("lines joined and trimmed") << u"  one  \n\ttwo "_s << false << u"0 p[one\\ntwo]"_s;
+        QTest::newRow("headings") << u"# A\n### C\n#### D\n#E"_s << false << u"0 h1[A] 1 h3[C] 2 p[#### D\\n#E]"_s;
+        QTest::newRow("heading keeps a second space") << u"##  B"_s << false << u"0 h2[ B]"_s;
+        QTest::newRow("bullets") << u"- a\n* b\n\u2022 c\n-d\n   - e"_s << false
+                                 << u"0 b[a] 1 b[b] 2 b[c] 3 p[-d] 4 b[e]"_s;
+        QTest::newRow("bullet keeps spaces after the marker") << u"-   x"_s << false << u"0 b[  x]"_s;
+        QTest::newRow("numbered") << u"12. word\n12) word"_s << false << u"0 n12[word] 1 p[12) word]"_s;
+        QTest::newRow("numbered edge cases")
+            << u"07. lead\n3.x\n42\n5."_s << false << u"0 n07[lead] 1 p[3.x\\n42\\n5.]"_s;
+        QTest::newRow("non-ASCII numerals") << u"\u0663. arabic-indic"_s << false << u"0 n\u0663[arabic-indic]"_s;
+        QTest::newRow("quote") << u"> said\n>no"_s << false << u"0 q[said] 1 p[>no]"_s;
+        QTest::newRow("code keeps indentation and blanks")
+            << u"```Json\n  {\n\n```"_s << false << u"0 code(json)[  {\\n]"_s;
+        QTest::newRow("copyable") << u"```email\nHi Ana\n```"_s << false << u"0 copy(Email)[Hi Ana]"_s;
+        QTest::newRow("plain is Text") << u"``` Plain \nx\n```"_s << false << u"0 copy(Text)[x]"_s;
+        QTest::newRow("empty fence") << u"```\n```"_s << false << u"0 code(-)[]"_s;
+        QTest::newRow("closing fence with a word") << u"```\nx\n``` end\ny"_s << false << u"0 code(-)[x] 1 p[y]"_s;
+        QTest::newRow("lone opening fence") << u"```python"_s << false << u"0 p[```python]"_s;
+        QTest::newRow("unterminated fence streaming")
+            << u"```json\n{\"a\": 1"_s << true << u"0 code(json)[{\"a\": 1 \u258B]"_s;
+        QTest::newRow("unterminated fence finished") << u"```sh\nls\n\nrm"_s << false << u"0 code(sh)[ls\\n\\nrm]"_s;
+        QTest::newRow("table cut and padded")
+            << u"| a | b | c |\n|:--|:-:|--:|\n|1|2|3|4|\n| x | y |"_s << false << u"0 table[a,b,c|1,2,3;x,y,]"_s;
+        QTest::newRow("one-cell line ends the table")
+            << u"a | b\n--- | ---\n1 | 2\n| solo |\nafter"_s << false << u"0 table[a,b|1,2] 1 p[| solo |\\nafter]"_s;
+        QTest::newRow("table without body") << u"a | b\n--- | ---"_s << false << u"0 p[a | b\\n--- | ---]"_s;
+        QTest::newRow("two-hyphen separator")
+            << u"a | b\n-- | --\n1 | 2"_s << false << u"0 p[a | b\\n-- | --\\n1 | 2]"_s;
+        QTest::newRow("empty cells between bars") << u"a||b\n---|---|---\n1||2"_s << false << u"0 table[a,,b|1,,2]"_s;
+        QTest::newRow("separator row stops the body")
+            << u"a|b\n---|---\n1|2\n---|---\nz"_s << false << u"0 table[a,b|1,2] 1 p[---|---\\nz]"_s;
+        QTest::newRow("CRLF is one line feed") << u"One\r\n\r\nTwo\r\n"_s << false << u"0 p[One] 1 g 2 p[Two]"_s;
+        QTest::newRow("lone CR stays") << u"a\rb"_s << false << u"0 p[a\rb]"_s;
+        QTest::newRow("blank line inside code is no gap")
+            << u"```\na\n\nb\n```\n\nend"_s << true << u"0 code(-)[a\\n\\nb] 1 g 2 p[end \u258B]"_s;
+        QTest::newRow("emoji and combining marks")
+            << u"# Caf\u0065\u0301 \U0001F600\n- \U0001F468\u200D\U0001F469\u200D\U0001F467 family"_s << false
+            << u"0 h1[Caf\u0065\u0301 \U0001F600] 1 b[\U0001F468\u200D\U0001F469\u200D\U0001F467 family]"_s;
+        QTest::newRow("no-break space is whitespace, line separator is not")
+            << u"\u00A0x\u3000\n\u2028"_s << false << u"0 p[x\\n\u2028]"_s;
+    }
+
+    void parsesBlocks()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, streaming);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(parseMarkdownBlocks(text, streaming)), expected);
+    }
+
+    void lineRules()
+    {
+        QCOMPARE(parseTableRow(u"  | a |  | b |"), (QStringList { u"a"_s, u""_s, u"b"_s }));
+        QCOMPARE(parseTableRow(u"|"), QStringList { u""_s });
+        QVERIFY(isTableSeparatorRow(u"|:---:|---|"));
+        QVERIFY(!isTableSeparatorRow(u"|---|"));
+        QVERIFY(!isTableSeparatorRow(u"---|-x-"));
+        QCOMPARE(trimWhitespace(u"\t a\n "), u"a\n");
+    }
+
+    void utf8PrefixComparesBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("equal") << u"ab\U0001F600"_s << u"ab\U0001F600"_s << true;
+        QTest::newRow("emoji prefix") << u"\U0001F600x"_s << u"\U0001F600"_s << true;
+        QTest::newRow("base letter before a combining mark") << u"e\u0301"_s << u"e"_s << true;
+        QTest::newRow("longer prefix") << u"a"_s << u"ab"_s << false;
+        QTest::newRow("different emoji") << u"\U0001F601"_s << u"\U0001F600"_s << false;
+        QTest::newRow("empty prefix") << u"x"_s << u""_s << true;
+    }
+
+    void utf8PrefixComparesBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, prefix);
+        QFETCH(bool, expected);
+        QCOMPARE(hasUTF8Prefix(text, prefix), expected);
+    }
+
+    // Feeding a text in small steps gives, at every step, what a fresh parse of that prefix gives, and
+    // the blocks before the last blank line outside code keep their ids as the text grows.
+    void streamingMatchesWholeParse_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("step");
+        const QString mixed
+            = u"# Plan \U0001F680\r\n\r\nIntro line one\r\nline two with `code` and e\u0301\u0301.\r\n\r\n\r\n"
+              "- first \U0001F468\u200D\U0001F469\u200D\U0001F467\n* second\n\n1. one\n2. two\n\n"
+              "```python\nprint('a')\n\n\nprint('b')\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n> quote\n\n"
+              "```email\nDear Ana,\n\nThanks\n```\ntrailing text\n\n\n"_s;
+        for (int step : { 1, 2, 3, 5, 8 })
+            QTest::newRow(qPrintable(u"mixed step %1"_s.arg(step))) << mixed << step;
+        QTest::newRow("lone carriage returns") << u"a\rb\n\nc\r\r\n\nd\r\n\ne"_s << 1;
+        QTest::newRow("blank lines then a fence") << u"\n\n```py\n\n"_s << 1;
+        QTest::newRow("table grows") << u"a | b\n--- | ---\n1 | 2\n3 | 4\n\nend\n"_s << 1;
+    }
+
+    void streamingMatchesWholeParse()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, step);
+        QStringList prefixes;
+        for (qsizetype end = 0;; end += step) {
+            qsizetype cut = std::min(end, fixture.size());
+            if (cut > 0 && cut < fixture.size() && fixture.at(cut - 1).isHighSurrogate())
+                ++cut; // streamed text arrives in whole characters
+            prefixes.append(fixture.left(cut));
+            if (cut == fixture.size())
+                break;
+        }
+
+        QStringList streamed;
+        TextBlockList settledBefore;
+        for (const QString &prefix : std::as_const(prefixes)) {
+            const TextBlockList blocks = markdownBlocks(prefix, true);
+            streamed.append(describe(blocks));
+            // The blocks settled at the previous step keep their ids and contents.
+            QCOMPARE(describe(blocks.mid(0, settledBefore.size())), describe(settledBefore));
+            // The cut lies just after a blank line: what precedes it parses alone to the same blocks.
+            QString normalised = prefix;
+            normalised.replace(u"\r\n"_s, u"\n"_s);
+            const qsizetype cut = MarkdownBlockCaches::streamingPrefixLength();
+            QVERIFY(cut == 0 || normalised.left(cut).endsWith(u"\n\n"_s) || normalised.left(cut).endsWith(u'\n'));
+            settledBefore
+                = cut == 0 ? TextBlockList() : TextBlockList(parseMarkdownBlocks(normalised.left(cut), false).toList());
+            // A settled text that still holds a carriage return and line feed ("\r\r\n" normalised once)
+            // would be normalised again by a second parse: nothing to compare then.
+            if (normalised.left(cut).trimmed().isEmpty() || normalised.left(cut).contains(u"\r\n"_s))
+                settledBefore = {};
+        }
+        for (qsizetype i = 0; i < prefixes.size(); ++i) {
+            MarkdownBlockCaches::reset();
+            QCOMPARE(streamed.at(i), describe(parseMarkdownBlocks(prefixes.at(i), true)));
+        }
+        QCOMPARE(describe(markdownBlocks(fixture, false)), describe(parseMarkdownBlocks(fixture, false)));
+    }
+
+    void streamingCutLiesAfterBlankLine()
+    {
+        const QString text = u"A \U0001F600\r\n\r\nB\n\n```\nx\n\ny"_s;
+        markdownBlocks(text, true);
+        // Normalised "A 😀\n\nB\n\n" is 9 UTF-16 units: the cut never enters the open fence.
+        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 9);
+        QCOMPARE(
+            describe(markdownBlocks(text, true)), u"0 p[A \U0001F600] 1 g 2 p[B] 3 g 4 code(-)[x\\n\\ny \u258B]"_s);
+    }
+
+    void staleStreamingCacheIsHarmless()
+    {
+        markdownBlocks(u"First answer\n\nmore"_s, true);
+        QCOMPARE(describe(markdownBlocks(u"Other\n\nthing"_s, true)), u"0 p[Other] 1 g 2 p[thing \u258B]"_s);
+        QCOMPARE(describe(markdownBlocks(u"First answer edited\n\nmore"_s, true)),
+            u"0 p[First answer edited] 1 g 2 p[more \u258B]"_s);
+    }
+
+    void finishedMemoEvictsOldestFirst()
+    {
+        for (int i = 0; i < 257; ++i)
+            markdownBlocks(u"text %1"_s.arg(i), false);
+        QCOMPARE(MarkdownBlockCaches::finishedMemoCount(), 256);
+        // "text 0" was evicted: rendering it again parses it and evicts "text 1".
+        const qsizetype before = MarkdownBlockCaches::finishedMemoCount();
+        markdownBlocks(u"text 2"_s, false); // a hit: nothing changes
+        QCOMPARE(MarkdownBlockCaches::finishedMemoCount(), before);
+        QCOMPARE(describe(markdownBlocks(u"text 0"_s, false)), u"0 p[text 0]"_s);
+        QCOMPARE(MarkdownBlockCaches::finishedMemoCount(), 256);
+        markdownBlocks(u"text 0"_s, true); // streaming never fills the memo
+        QCOMPARE(MarkdownBlockCaches::finishedMemoCount(), 256);
+    }
+};
+
+QTEST_GUILESS_MAIN(MarkdownBlockParserTest)
+#include "markdownblockparsertest.moc"

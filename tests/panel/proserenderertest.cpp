@@ -1,0 +1,207 @@
+#include "panel/markdown/ProseRenderer.h"
+#include "panel/markdown/InlineMarkdown.h"
+#include "panel/markdown/MarkdownBlocks.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "plain|**bold**|`code`|<link>" style description of spans.
+QString describeSpans(const QList<InlineSpan> &spans)
+{
+    QStringList out;
+    for (const InlineSpan &s : spans) {
+        QString d = s.text;
+        if (s.strong)
+            d = u"**"_s + d + u"**"_s;
+        if (s.emphasis)
+            d = u'_' + d + u'_';
+        if (s.code)
+            d = u'`' + d + u'`';
+        if (!s.link.isEmpty())
+            d = d + u"->"_s + s.link;
+        out.append(d);
+    }
+    return out.join(u'|');
+}
+
+TextBlockList blocksOf(const QString &markdown)
+{
+    return parseMarkdownBlocks(markdown, false);
+}
+
+} // namespace
+
+class ProseRendererTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ProseRendererCaches::reset(); }
+
+    void readsInlineMarkdown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << u"just text"_s << u"just text"_s;
+        QTest::newRow("bold and italic") << u"a **b** and *c*"_s << u"a |**b**| and |_c_"_s;
+        QTest::newRow("bold italic") << u"***both***"_s << u"_**both**_"_s;
+        QTest::newRow("underscores inside words stay") << u"snake_case_name"_s << u"snake_case_name"_s;
+        QTest::newRow("code keeps markers") << u"run `a *b*` now"_s << u"run |`a *b*`| now"_s;
+        QTest::newRow("double backticks") << u"``a ` b``"_s << u"`a ` b`"_s;
+        QTest::newRow("unclosed code") << u"`open"_s << u"`open"_s;
+        QTest::newRow("link") << u"see [docs](https://x.test/a_(b)) ok"_s << u"see |docs->https://x.test/a_(b)| ok"_s;
+        QTest::newRow("bold link text") << u"[**go**](https://x.test)"_s << u"**go**->https://x.test"_s;
+        QTest::newRow("link with title") << u"[t](http://a.test \"T\")"_s << u"t->http://a.test"_s;
+        QTest::newRow("brackets without destination") << u"[x] and [y]"_s << u"[x] and [y]"_s;
+        QTest::newRow("autolink") << u"<https://a.test>"_s << u"https://a.test->https://a.test"_s;
+        QTest::newRow("email autolink") << u"<ana@x.test>"_s << u"ana@x.test->mailto:ana@x.test"_s;
+        QTest::newRow("escapes") << u"\\*not\\* \\`x\\`"_s << u"*not* `x`"_s;
+        QTest::newRow("strike-through markers removed") << u"~~gone~~ kept"_s << u"gone kept"_s;
+        QTest::newRow("line feeds stay") << u"one\ntwo **x**"_s << u"one\ntwo |**x**"_s;
+        QTest::newRow("unmatched stars stay") << u"2 * 3 * 4"_s << u"2 * 3 * 4"_s;
+        QTest::newRow("emoji next to emphasis") << u"**\U0001F600**e\u0301"_s << u"**\U0001F600**|e\u0301"_s;
+    }
+
+    void readsInlineMarkdown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const auto spans = parseInlineMarkdown(text);
+        QVERIFY(spans);
+        QCOMPARE(describeSpans(*spans), expected);
+    }
+
+    // Text the reader rejects, or that reads as nothing, is shown whole in the base font and colour.
+    void fallsBackToPlainText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unpaired surrogate") << (u"**bold** "_s + QChar(0xD83D));
+        QTest::newRow("empty link text") << u"[](https://x.test)"_s;
+    }
+
+    void fallsBackToPlainText()
+    {
+        QFETCH(QString, text);
+        const QColor color = QColor::fromRgbF(1, 1, 1, 0.92f);
+        const AttributedText out = renderInlineMarkdown(text, TextFont::system(17), color);
+        QCOMPARE(out.text(), text);
+        QCOMPARE(out.runs().size(), 1);
+        QCOMPARE(out.runs().first().attributes.font, TextFont::system(17));
+        QCOMPARE(out.runs().first().attributes.foreground, color);
+    }
+
+    void opensOnlyAllowedSchemes_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("https") << u"https://a.test"_s << true;
+        QTest::newRow("http upper case") << u"HTTP://a.test"_s << true;
+        QTest::newRow("mailto") << u"mailto:a@b.test"_s << true;
+        QTest::newRow("vault") << u"obsidian://open?vault=v&file=n"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("relative") << u"notes/a.md"_s << false;
+    }
+
+    void opensOnlyAllowedSchemes()
+    {
+        QFETCH(QString, destination);
+        QFETCH(bool, linked);
+        const AttributedText out
+            = renderInlineMarkdown(u"[here]("_s + destination + u')', TextFont::system(17), Qt::white);
+        QCOMPARE(out.text(), u"here"_s);
+        QCOMPARE(out.attributesAt(0).link, linked ? destination : QString());
+        QCOMPARE(out.attributesAt(0).underline, linked);
+    }
+
+    void stylesInlineRuns()
+    {
+        const QColor body = QColor::fromRgbF(1, 1, 1, 0.92f);
+        const AttributedText out = renderInlineMarkdown(u"**b** `c` **`d`**"_s, TextFont::system(17), body);
+        const TextAttributes bold = out.attributesAt(0);
+        QCOMPARE(bold.font.weight, 700);
+        QCOMPARE(bold.foreground.alphaF(), 1.0f); // 0.92 + 0.08
+        const TextAttributes code = out.attributesAt(2);
+        QCOMPARE(code.font, TextFont::monospaced(16.5, 500));
+        QCOMPARE(code.foreground, inlineCodeForeground());
+        QCOMPARE(code.background, std::optional<QColor>(inlineCodeBackground()));
+        // Bold inline code is drawn in the monospaced medium face, not bold.
+        QCOMPARE(out.attributesAt(4).font, TextFont::monospaced(16.5, 500));
+    }
+
+    void buildsProseRuns()
+    {
+        const AttributedText out = buildProseAttributedText(
+            blocksOf(u"# Title\n\nBody text\n\n- item\n3. third\n> quoted\n## Sub"_s), false);
+        QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\nquoted\nSub"_s);
+        // A heading that opens a run has no space before it; a later one gets its level's space.
+        QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacingBefore, 0.0);
+        QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacing, 10.0);
+        QCOMPARE(out.attributesAt(0).font, TextFont::system(24, 600));
+        const qsizetype sub = out.text().lastIndexOf(u"Sub"_s);
+        QCOMPARE(out.paragraphStyleAt(sub)->paragraphSpacingBefore, 20.0);
+        // List items hang at 18 points after a marker at the margin.
+        const qsizetype item = out.text().indexOf(u"item"_s);
+        QCOMPARE(out.paragraphStyleAt(item)->headIndent, 18.0);
+        QCOMPARE(out.paragraphStyleAt(item)->tabStops, QList<qreal> { 18 });
+        QCOMPARE(out.attributesAt(item - 2).foreground, QColor::fromRgbF(1, 1, 1, 0.42f));
+        QCOMPARE(out.attributesAt(out.text().indexOf(u"3."_s)).font, TextFont::system(14, 600));
+        QCOMPARE(out.paragraphStyleAt(out.text().indexOf(u"quoted"_s))->firstLineHeadIndent, 12.0);
+        QVERIFY(!out.text().endsWith(u'\n'));
+    }
+
+    void detectsLinksOnlyWhenFinished()
+    {
+        const TextBlockList blocks = blocksOf(u"Visit https://a.test/x. Or [site](https://b.test) or ana@c.test"_s);
+        const AttributedText streaming = buildProseAttributedText(blocks, true);
+        QVERIFY(streaming.attributesAt(streaming.text().indexOf(u"https"_s)).link.isEmpty());
+
+        const AttributedText finished = buildProseAttributedText(blocks, false);
+        const qsizetype at = finished.text().indexOf(u"https"_s);
+        QCOMPARE(finished.attributesAt(at).link, u"https://a.test/x"_s);
+        QCOMPARE(finished.attributesAt(at).foreground, proseLinkColor());
+        QVERIFY(finished.attributesAt(at).underline);
+        QVERIFY(finished.attributesAt(finished.text().indexOf(u"x. Or"_s) + 1).link.isEmpty()); // the full stop
+        QCOMPARE(finished.attributesAt(finished.text().indexOf(u"site"_s)).link, u"https://b.test"_s);
+        QCOMPARE(finished.attributesAt(finished.text().indexOf(u"ana@"_s)).link, u"mailto:ana@c.test"_s);
+    }
+
+    void memoisesFinishedRunsByContent()
+    {
+        // Same content, different ids: one stored string.
+        const TextBlockList a = blocksOf(u"Alpha\n\nBeta"_s);
+        const TextBlockList b = blocksOf(u"Alpha\n\n\n\nBeta"_s);
+        QVERIFY(a.last().id != b.last().id);
+        QCOMPARE(proseMemoKey(a), proseMemoKey(b));
+        proseAttributedText(a, false);
+        proseAttributedText(b, false);
+        QCOMPARE(ProseRendererCaches::proseMemoCount(), 1);
+        // Streaming never stores the growing block's text.
+        proseAttributedText(parseMarkdownBlocks(u"Settled\n\nGrow"_s, true), true);
+        const qsizetype runs = ProseRendererCaches::inlineRunMemoCount();
+        proseAttributedText(parseMarkdownBlocks(u"Settled\n\nGrowing"_s, true), true);
+        QCOMPARE(ProseRendererCaches::inlineRunMemoCount(), runs);
+        QCOMPARE(ProseRendererCaches::proseMemoCount(), 1);
+    }
+
+    void writesATextDocument()
+    {
+        QTextDocument doc;
+        buildProseAttributedText(blocksOf(u"# Head\n\nOne **two**\n- [l](https://a.test)"_s), false)
+            .writeToDocument(&doc);
+        QCOMPARE(doc.toPlainText(), u"Head\nOne two\n\u2022\tl"_s);
+        QCOMPARE(doc.blockCount(), 3);
+        const QTextBlock list = doc.findBlockByNumber(2);
+        QCOMPARE(list.blockFormat().leftMargin(), 18.0);
+        QTextCursor c(list);
+        c.setPosition(list.position() + 3);
+        QCOMPARE(c.charFormat().anchorHref(), u"https://a.test"_s);
+    }
+};
+
+QTEST_MAIN(ProseRendererTest)
+#include "proserenderertest.moc"
