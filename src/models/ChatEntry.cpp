@@ -1,6 +1,7 @@
 #include "models/ChatEntry.h"
 
 #include "models/AccountTokenProvider.h"
+#include "models/GeminiClient.h"
 #include "models/ManagedClientError.h"
 #include "models/ModelRouting.h"
 #include "models/StreamStalledError.h"
@@ -34,7 +35,11 @@ ChatStreamingClient *ChatClients::direct(AIProvider provider) const
 
 ChatClients &ChatClients::shared()
 {
-    static ChatClients clients;
+    static ChatClients clients = [] {
+        ChatClients table;
+        table.gemini = &GeminiChatClient::shared();
+        return table;
+    }();
     return clients;
 }
 

@@ -1,5 +1,7 @@
 #include "models/anthropic/StreamEvent.h"
 
+#include <QtCore/QStringDecoder>
+
 #include <cstring>
 #include <limits>
 
@@ -11,6 +13,44 @@ namespace {
 
 // Deep enough for any event; deeper nesting is refused rather than recursed into.
 constexpr int maxDepth = 64;
+
+/// Reads four hex digits at `p` into `out`.
+bool hex4(const char *p, const char *end, char32_t &out)
+{
+    if (end - p < 4)
+        return false;
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        out <<= 4;
+        if (c >= '0' && c <= '9')
+            out |= char32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            out |= char32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            out |= char32_t(c - 'A' + 10);
+        else
+            return false;
+    }
+    return true;
+}
+
+bool isHighSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+bool isLowSurrogate(char32_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+/// Appends UTF-8 bytes (already checked valid) to the end of `out` without a temporary string.
+QChar *appendUtf8(QChar *out, QByteArrayView bytes)
+{
+    // Stateless: every run handed over ends on a whole character (it ends before a quote or a backslash).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return decoder.appendToBuffer(out, bytes);
+}
 
 /// A strict reader over one JSON text. Every function returns false on malformed input.
 class Reader {
@@ -38,90 +78,46 @@ public:
         return false;
     }
 
-    /// Reads a string into `out` (or skips it when `out` is null); the reader stands on the quote.
-    bool string(QString *out)
+    /// Reads a string, checking its escapes, into `out` (or skips it when `out` is null); the reader
+    /// stands on the quote.
+    bool string(JsonText *out)
     {
         if (m_p >= m_end || *m_p != '"')
             return false;
         ++m_p;
         const char *start = m_p;
-        // Fast path: no escapes.
+        bool escaped = false;
         while (m_p < m_end) {
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
                 if (out)
-                    *out = QString::fromUtf8(start, m_p - start);
+                    *out = JsonText { QByteArrayView(start, m_p - start), escaped };
                 ++m_p;
                 return true;
             }
-            if (c == '\\')
-                break;
             if (c < 0x20)
                 return false;
             ++m_p;
-        }
-        if (m_p >= m_end)
-            return false;
-        QByteArray bytes(start, m_p - start);
-        while (m_p < m_end) {
-            const unsigned char c = static_cast<unsigned char>(*m_p++);
-            if (c == '"') {
-                if (out)
-                    *out = QString::fromUtf8(bytes);
-                return true;
-            }
-            if (c < 0x20)
-                return false;
-            if (c != '\\') {
-                bytes.append(char(c));
+            if (c != '\\')
                 continue;
-            }
+            escaped = true;
             if (m_p >= m_end)
                 return false;
-            const char e = *m_p++;
-            switch (e) {
+            switch (*m_p++) {
             case '"':
             case '\\':
             case '/':
-                bytes.append(e);
-                break;
             case 'b':
-                bytes.append('\b');
-                break;
             case 'f':
-                bytes.append('\f');
-                break;
             case 'n':
-                bytes.append('\n');
-                break;
             case 'r':
-                bytes.append('\r');
-                break;
             case 't':
-                bytes.append('\t');
                 break;
             case 'u': {
                 char32_t unit = 0;
-                if (!hex4(unit))
+                if (!hex4(m_p, m_end, unit))
                     return false;
-                char32_t code = unit;
-                if (unit >= 0xD800 && unit < 0xDC00) {
-                    char32_t low = 0;
-                    if (m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
-                        m_p += 2;
-                        if (!hex4(low))
-                            return false;
-                        if (low >= 0xDC00 && low < 0xE000)
-                            code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                        else {
-                            appendUtf8(bytes, 0xFFFD);
-                            code = low;
-                        }
-                    } else
-                        code = 0xFFFD;
-                } else if (unit >= 0xDC00 && unit < 0xE000)
-                    code = 0xFFFD;
-                appendUtf8(bytes, code);
+                m_p += 4;
                 break;
             }
             default:
@@ -238,8 +234,7 @@ public:
             return false;
         if (consume('}'))
             return true;
-        QString decodedKey;
-        QByteArray decodedBytes;
+        QByteArray decodedKey;
         do {
             skipSpace();
             if (m_p >= m_end || *m_p != '"')
@@ -253,10 +248,11 @@ public:
                 key = QByteArrayView(start, p - start);
                 m_p = p + 1;
             } else {
-                if (!string(&decodedKey))
+                JsonText text;
+                if (!string(&text))
                     return false;
-                decodedBytes = decodedKey.toUtf8();
-                key = decodedBytes;
+                decodedKey = text.toString().toUtf8();
+                key = decodedKey;
             }
             if (!consume(':'))
                 return false;
@@ -267,60 +263,21 @@ public:
     }
 
     /// An optional text member: null leaves it absent, another type fails.
-    bool optionalString(std::optional<QString> &out)
+    bool optionalString(std::optional<JsonText> &out)
     {
         if (takeNull()) {
             out.reset();
             return true;
         }
         skipSpace();
-        QString value;
+        JsonText value;
         if (!string(&value))
             return false;
-        out = std::move(value);
+        out = value;
         return true;
     }
 
 private:
-    bool hex4(char32_t &out)
-    {
-        if (m_end - m_p < 4)
-            return false;
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = *m_p++;
-            out <<= 4;
-            if (c >= '0' && c <= '9')
-                out |= char32_t(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                out |= char32_t(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                out |= char32_t(c - 'A' + 10);
-            else
-                return false;
-        }
-        return true;
-    }
-
-    static void appendUtf8(QByteArray &bytes, char32_t code)
-    {
-        if (code < 0x80)
-            bytes.append(char(code));
-        else if (code < 0x800) {
-            bytes.append(char(0xC0 | (code >> 6)));
-            bytes.append(char(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            bytes.append(char(0xE0 | (code >> 12)));
-            bytes.append(char(0x80 | ((code >> 6) & 0x3F)));
-            bytes.append(char(0x80 | (code & 0x3F)));
-        } else {
-            bytes.append(char(0xF0 | (code >> 18)));
-            bytes.append(char(0x80 | ((code >> 12) & 0x3F)));
-            bytes.append(char(0x80 | ((code >> 6) & 0x3F)));
-            bytes.append(char(0x80 | (code & 0x3F)));
-        }
-    }
-
     const char *m_p;
     const char *m_end;
 };
@@ -392,13 +349,96 @@ bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &
 
 } // namespace
 
+void JsonText::decodeInto(QString &out) const
+{
+    // Never more UTF-16 units than bytes: an escape is at least two bytes for at most two units.
+    out.resize(raw.size());
+    QChar *begin = out.data();
+    QChar *p = begin;
+    if (!escaped) {
+        p = appendUtf8(p, raw);
+        out.truncate(p - begin);
+        return;
+    }
+    const char *s = raw.data();
+    const char *end = s + raw.size();
+    while (s < end) {
+        const char *backslash = static_cast<const char *>(std::memchr(s, '\\', size_t(end - s)));
+        const char *stop = backslash ? backslash : end;
+        p = appendUtf8(p, QByteArrayView(s, stop - s));
+        if (!backslash)
+            break;
+        // The escapes were checked when the event was read.
+        const char e = backslash[1];
+        s = backslash + 2;
+        switch (e) {
+        case 'b':
+            *p++ = u'\b';
+            break;
+        case 'f':
+            *p++ = u'\f';
+            break;
+        case 'n':
+            *p++ = u'\n';
+            break;
+        case 'r':
+            *p++ = u'\r';
+            break;
+        case 't':
+            *p++ = u'\t';
+            break;
+        case 'u': {
+            char32_t unit = 0;
+            hex4(s, end, unit);
+            s += 4;
+            if (isHighSurrogate(unit)) {
+                char32_t low = 0;
+                if (end - s >= 6 && s[0] == '\\' && s[1] == 'u' && hex4(s + 2, end, low)) {
+                    s += 6;
+                    if (isLowSurrogate(low)) {
+                        *p++ = QChar(char16_t(unit));
+                        *p++ = QChar(char16_t(low));
+                    } else {
+                        *p++ = QChar::ReplacementCharacter;
+                        *p++ = isHighSurrogate(low) ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(low));
+                    }
+                } else
+                    *p++ = QChar::ReplacementCharacter;
+            } else if (isLowSurrogate(unit))
+                *p++ = QChar::ReplacementCharacter;
+            else
+                *p++ = QChar(char16_t(unit));
+            break;
+        }
+        default: // '"', '\\' and '/'
+            *p++ = QChar::fromLatin1(e);
+            break;
+        }
+    }
+    out.truncate(p - begin);
+}
+
+QString JsonText::toString() const
+{
+    QString out;
+    decodeInto(out);
+    return out;
+}
+
+bool JsonText::is(QLatin1StringView ascii) const
+{
+    if (!escaped)
+        return raw == QByteArrayView(ascii.data(), ascii.size());
+    return toString() == ascii;
+}
+
 std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
 {
     if (!json.isValidUtf8())
         return std::nullopt;
     Reader reader(json);
     StreamEvent event;
-    std::optional<QString> type;
+    std::optional<JsonText> type;
     const bool ok = reader.object(0, [&](QByteArrayView key) {
         if (key == "type")
             return reader.optionalString(type);
@@ -419,7 +459,7 @@ std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
     reader.skipSpace();
     if (!ok || !reader.atEnd() || !type)
         return std::nullopt;
-    event.type = std::move(*type);
+    event.type = *type;
     return event;
 }
 

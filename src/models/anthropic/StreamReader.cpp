@@ -14,26 +14,29 @@ namespace {
 
 void handleDelta(const StreamEvent &event, StreamState &state, QList<AssistantStreamChunk> &out, EventDialect dialect)
 {
-    if (!event.delta)
+    if (!event.delta || !event.delta->type)
         return;
     const StreamEvent::Delta &delta = *event.delta;
-    if (!delta.type)
-        return;
-    const QString &type = *delta.type;
-    if (type == u"text_delta") {
+    const JsonText &type = *delta.type;
+    if (type.is("text_delta"_L1)) {
         if (delta.text && (dialect == EventDialect::anthropic || !delta.text->isEmpty()))
-            out.append(AssistantStreamChunk::text(*delta.text));
-    } else if (type == u"citations_delta") {
+            out.append(AssistantStreamChunk::text(delta.text->toString()));
+    } else if (type.is("citations_delta"_L1)) {
         if (delta.citation && delta.citation->url) {
-            const QString &url = *delta.citation->url;
+            QString url = delta.citation->url->toString();
             if (!state.seenURLs.contains(url)) {
                 state.seenURLs.insert(url);
-                out.append(AssistantStreamChunk::source(WebSource::make(url, delta.citation->title)));
+                std::optional<QString> title;
+                if (delta.citation->title)
+                    title = delta.citation->title->toString();
+                out.append(AssistantStreamChunk::source(WebSource::make(std::move(url), std::move(title))));
             }
         }
-    } else if (type == u"input_json_delta") {
-        if (delta.partial_json)
-            state.toolAssembler.appendJSON(event.index, *delta.partial_json);
+    } else if (type.is("input_json_delta"_L1)) {
+        if (delta.partial_json) {
+            delta.partial_json->decodeInto(state.decodeBuffer);
+            state.toolAssembler.appendJSON(event.index, state.decodeBuffer);
+        }
     }
 }
 
@@ -42,14 +45,15 @@ void handleBlockStart(const StreamEvent &event, StreamState &state, QList<Assist
     if (!event.content_block || !event.content_block->type)
         return;
     const StreamEvent::ContentBlock &block = *event.content_block;
-    if (*block.type == u"server_tool_use") {
+    if (block.type->is("server_tool_use"_L1)) {
         if (!state.searchStartedYielded) {
             state.searchStartedYielded = true;
             out.append(AssistantStreamChunk::webSearchStarted());
         }
-    } else if (*block.type == u"tool_use" && event.index && block.id && block.name) {
-        state.toolAssembler.start(*event.index, *block.id, *block.name);
-        out.append(AssistantStreamChunk::toolUseStarted(*block.name));
+    } else if (block.type->is("tool_use"_L1) && event.index && block.id && block.name) {
+        const QString name = block.name->toString();
+        state.toolAssembler.start(*event.index, block.id->toString(), name);
+        out.append(AssistantStreamChunk::toolUseStarted(name));
     }
 }
 
@@ -73,25 +77,25 @@ bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamC
     const std::optional<StreamEvent> event = StreamEvent::parse(data);
     if (!event)
         return false;
-    const QString &type = event->type;
-    if (type == u"content_block_delta") {
+    const JsonText &type = event->type;
+    if (type.is("content_block_delta"_L1)) {
         handleDelta(*event, state, out, dialect);
-    } else if (type == u"content_block_start") {
+    } else if (type.is("content_block_start"_L1)) {
         handleBlockStart(*event, state, out);
-    } else if (type == u"content_block_stop") {
+    } else if (type.is("content_block_stop"_L1)) {
         if (auto finished = state.toolAssembler.finish(event->index)) {
             if (auto *completed = std::get_if<AnthropicToolStreamAssembler::Completed>(&*finished)) {
                 out.append(AssistantStreamChunk::toolCall(ToolCallRequest {
                     std::move(completed->id), std::move(completed->name), std::move(completed->inputJSON) }));
             }
         }
-    } else if (type == u"message_delta") {
+    } else if (type.is("message_delta"_L1)) {
         if (event->delta && event->delta->stop_reason) {
-            if (*event->delta->stop_reason == u"pause_turn")
+            if (event->delta->stop_reason->is("pause_turn"_L1))
                 out.append(AssistantStreamChunk::searchPaused());
-            out.append(AssistantStreamChunk::stopReason(*event->delta->stop_reason));
+            out.append(AssistantStreamChunk::stopReason(event->delta->stop_reason->toString()));
         }
-    } else if (dialect == EventDialect::relay && type == u"quorvel_replay_item") {
+    } else if (dialect == EventDialect::relay && type.is("quorvel_replay_item"_L1)) {
         handleReplayItem(data, out);
     }
     return true;
@@ -127,7 +131,10 @@ void StreamLineReader::readLine(QByteArrayView line, QList<AssistantStreamChunk>
         m_pending.append(payload.toByteArray());
 }
 
-void StreamLineReader::finish(QList<AssistantStreamChunk> &out) { flushPending(out); }
+void StreamLineReader::finish(QList<AssistantStreamChunk> &out)
+{
+    flushPending(out);
+}
 
 void StreamLineReader::flushPending(QList<AssistantStreamChunk> &out)
 {

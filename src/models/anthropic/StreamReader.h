@@ -18,6 +18,8 @@ struct StreamState {
     /// A webSearchStarted chunk was already yielded.
     bool searchStartedYielded = false;
     AnthropicToolStreamAssembler toolAssembler;
+    /// Reused for the decoded tool-input pieces, which the assembler copies.
+    QString decodeBuffer;
 };
 
 /// The two speakers of the event vocabulary; they differ in a few details.
