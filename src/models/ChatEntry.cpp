@@ -3,6 +3,7 @@
 #include "models/AccountTokenProvider.h"
 #include "models/ManagedClientError.h"
 #include "models/ModelRouting.h"
+#include "models/OpenAIClient.h"
 #include "models/StreamStalledError.h"
 
 #include "account/KeychainStore.h"
@@ -34,7 +35,11 @@ ChatStreamingClient *ChatClients::direct(AIProvider provider) const
 
 ChatClients &ChatClients::shared()
 {
-    static ChatClients clients;
+    static ChatClients clients = [] {
+        ChatClients made;
+        made.openAI = &OpenAIChatClient::shared();
+        return made;
+    }();
     return clients;
 }
 
@@ -136,8 +141,7 @@ QString unavailableModelText(AIModel model)
     default:
         break;
     }
-    const QString provider
-        = model == AIModel::deepseekV4Flash ? u"Quorvel"_s : providerDisplayName(model.provider());
+    const QString provider = model == AIModel::deepseekV4Flash ? u"Quorvel"_s : providerDisplayName(model.provider());
     return u"Sign in from Settings ▸ Account to use "_s % model.displayName() % u", or add your own "_s % provider
         % u" API key in Settings ▸ AI to use it now."_s;
 }
