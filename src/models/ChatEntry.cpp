@@ -1,6 +1,7 @@
 #include "models/ChatEntry.h"
 
 #include "models/AccountTokenProvider.h"
+#include "models/DeepSeekClient.h"
 #include "models/ManagedClientError.h"
 #include "models/ModelRouting.h"
 #include "models/OpenAIClient.h"
@@ -38,6 +39,7 @@ ChatClients &ChatClients::shared()
     static ChatClients clients = [] {
         ChatClients made;
         made.openAI = &OpenAIChatClient::shared();
+        made.deepSeek = &DeepSeekChatClient::shared();
         return made;
     }();
     return clients;
