@@ -1,9 +1,11 @@
 #include "models/ChatEntry.h"
 
 #include "models/AccountTokenProvider.h"
+#include "models/DeepSeekClient.h"
 #include "models/GeminiClient.h"
 #include "models/ManagedClientError.h"
 #include "models/ModelRouting.h"
+#include "models/OpenAIClient.h"
 #include "models/StreamStalledError.h"
 
 #include "account/KeychainStore.h"
@@ -37,6 +39,8 @@ ChatClients &ChatClients::shared()
 {
     static ChatClients clients = [] {
         ChatClients table;
+        table.openAI = &OpenAIChatClient::shared();
+        table.deepSeek = &DeepSeekChatClient::shared();
         table.gemini = &GeminiChatClient::shared();
         return table;
     }();
@@ -141,8 +145,7 @@ QString unavailableModelText(AIModel model)
     default:
         break;
     }
-    const QString provider
-        = model == AIModel::deepseekV4Flash ? u"Quorvel"_s : providerDisplayName(model.provider());
+    const QString provider = model == AIModel::deepseekV4Flash ? u"Quorvel"_s : providerDisplayName(model.provider());
     return u"Sign in from Settings ▸ Account to use "_s % model.displayName() % u", or add your own "_s % provider
         % u" API key in Settings ▸ AI to use it now."_s;
 }

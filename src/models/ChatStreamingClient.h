@@ -69,6 +69,6 @@ struct ChatClients {
     /// The client of a provider's direct route (none for OpenRouter).
     [[nodiscard]] ChatStreamingClient *direct(AIProvider provider) const;
 
-    /// The table in use (main thread).
+    /// The table in use (main thread); it starts with the OpenAI and DeepSeek clients filled in.
     [[nodiscard]] static ChatClients &shared();
 };

@@ -1,0 +1,190 @@
+// The OpenAI client: the chat-completions and Responses requests, their streamed replies and the
+// one-shot completion.
+#pragma once
+
+#include "models/AIModel.h"
+#include "models/AssistantStreamChunk.h"
+#include "models/ChatStreamingClient.h"
+#include "models/ConversationMessage.h"
+#include "models/HttpTypes.h"
+#include "models/OpenAIToolStreamAssembler.h"
+#include "models/ReasoningEffort.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <QCoroAsyncGenerator>
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+/// @brief A failed OpenAI request; `what()` is the sentence for the user.
+class OpenAIError : public std::exception {
+public:
+    enum class Case { httpError, promptTooLarge, streamFailed, missingAPIKey };
+
+    [[nodiscard]] static OpenAIError httpError(int status, QString message);
+    [[nodiscard]] static OpenAIError promptTooLarge(qsizetype estimated, qsizetype limit);
+    [[nodiscard]] static OpenAIError streamFailed(QString message);
+    [[nodiscard]] static OpenAIError missingAPIKey();
+
+    [[nodiscard]] Case kind() const noexcept { return m_case; }
+    /// The HTTP status of httpError; -1 when the answer was not HTTP.
+    [[nodiscard]] int status() const noexcept { return m_status; }
+    [[nodiscard]] qsizetype estimated() const noexcept { return m_estimated; }
+    [[nodiscard]] qsizetype limit() const noexcept { return m_limit; }
+    [[nodiscard]] QString message() const { return QString::fromStdString(m_message); }
+    [[nodiscard]] const char *what() const noexcept override { return m_message.c_str(); }
+
+private:
+    OpenAIError(Case kind, QString message);
+
+    Case m_case;
+    int m_status = 0;
+    qsizetype m_estimated = 0;
+    qsizetype m_limit = 0;
+    std::string m_message;
+};
+
+namespace OpenAIClient {
+
+inline constexpr qsizetype promptTokenLimit = 24000;
+inline constexpr int maxOutputTokens = 4096;
+inline constexpr char promptCacheKey[] = "quorvel";
+
+/// The team's key ("org-api-key-openai") before the user's own ("openai-api-key"), read now.
+/// Throws OpenAIError::missingAPIKey when neither is there.
+[[nodiscard]] QString apiKey();
+
+/// The chat-completions request. Only message contents count towards the size guard. Offering
+/// tools sends "reasoning_effort": "none"; otherwise the effort, when one is given. Throws
+/// OpenAIError (promptTooLarge before the key is read, then missingAPIKey).
+[[nodiscard]] HttpRequest makeChatRequest(const QList<AnthropicClient::Message> &messages, AIModel model, bool stream,
+    const std::optional<QString> &context, const QList<QJsonObject> &tools, std::optional<ReasoningEffort> effort);
+
+/// The Responses request. The size guard also counts tool inputs and results. "store" is always
+/// false: nothing the request carries (screen text, memories) is kept by the provider. Throws as
+/// makeChatRequest.
+[[nodiscard]] HttpRequest makeResponsesRequest(const QList<AnthropicClient::Message> &messages, AIModel model,
+    bool stream, const std::optional<QString> &context, const QList<QJsonObject> &tools,
+    std::optional<ReasoningEffort> effort, bool webSearch, bool captureReasoning);
+
+/// Throws OpenAIError::httpError (with the provider's masked words) unless the answer is HTTP 200.
+void validateResponse(const HttpResponse &response, const QByteArray &body);
+
+/// The first choice's message content of a one-shot reply; empty without one. Throws
+/// JsonDecodeError when the body is not a reply.
+[[nodiscard]] QString completionText(const QByteArray &body);
+
+/// One answer to one user prompt, not streamed (chat completions).
+QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {});
+
+/// @brief The server-sent-event framing of one reply body.
+///
+/// A "data:" payload is offered to the handler alone at once; one it does not take waits for the
+/// blank line that closes the event, where every waiting payload is offered together. Other lines
+/// are ignored. The handler takes the payloads and answers whether it consumed them; what it
+/// throws ends the reading.
+class ServerSentLines {
+public:
+    template <typename Handler> void readLine(QByteArrayView line, Handler &&handler)
+    {
+        const QByteArrayView trimmed = trimmedLine(line);
+        if (trimmed.isEmpty()) {
+            const QList<QByteArray> pending = std::exchange(m_pending, {});
+            handler(pending);
+            return;
+        }
+        if (!trimmed.startsWith("data:"))
+            return;
+        QList<QByteArray> single { trimmedLine(trimmed.sliced(5)).toByteArray() };
+        if (!handler(std::as_const(single)))
+            m_pending.append(std::move(single.first()));
+    }
+
+    /// The body ended: offers what is still waiting.
+    template <typename Handler> void finish(Handler &&handler)
+    {
+        const QList<QByteArray> pending = std::exchange(m_pending, {});
+        handler(pending);
+    }
+
+    /// The line trimmed of spaces and tabs at both ends.
+    [[nodiscard]] static QByteArrayView trimmedLine(QByteArrayView line);
+
+private:
+    QList<QByteArray> m_pending;
+};
+
+/// The payloads joined with "\n".
+[[nodiscard]] QByteArray joinedPayloads(const QList<QByteArray> &payloads);
+
+/// One chat-completions chunk: appends text and toolUseStarted chunks to `out` and feeds the
+/// assembler. False when the payloads do not read as a chunk, or the chunk yields nothing.
+bool handleChatChunk(
+    const QList<QByteArray> &payloads, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler);
+
+/// @brief What one streamed Responses reply remembers.
+struct ResponsesStreamState {
+    explicit ResponsesStreamState(bool captures)
+        : capturesReasoning(captures)
+    {
+    }
+    /// Cited addresses already yielded.
+    QSet<QString> seenURLs;
+    bool searchStartedYielded = false;
+    bool yieldedText = false;
+    /// Output indices whose call arguments arrived as deltas.
+    QSet<int> streamedArguments;
+    /// Reasoning items are yielded as replay items.
+    bool capturesReasoning = false;
+};
+
+/// One Responses event: appends its chunks to `out`. Throws OpenAIError::streamFailed for the
+/// provider's failures. False only when the payloads do not read as an event.
+bool handleResponsesEvent(const QList<QByteArray> &payloads, QList<AssistantStreamChunk> &out,
+    ResponsesStreamState &state, OpenAIToolStreamAssembler &assembler);
+
+/// The sentence for a response that ended incomplete for `reason`.
+[[nodiscard]] QString incompleteMessage(const std::optional<QString> &reason);
+
+/// @brief Everything one streamed reply is asked with.
+struct StreamOptions {
+    /// Reasoning items are captured for replay (Responses only).
+    bool captureReasoning = false;
+    /// The Responses form; chat completions otherwise.
+    bool useResponses = false;
+    QList<AnthropicClient::Message> messages;
+    AIModel model = AIModel::gpt6Luna;
+    std::optional<QString> context;
+    QList<QJsonObject> tools;
+    std::optional<ReasoningEffort> effort;
+    /// The provider's web search tool (Responses only).
+    bool webSearch = false;
+};
+
+/// The streamed reply. Assembled tool calls come after the body has ended, followed by stopReason
+/// "tool_use"; a reply without calls ends without a stop reason. Throws (from the stream)
+/// OpenAIError, TransportError or CancelledError; calls still pending then are dropped. Nothing is
+/// sent until the stream is first awaited; stopping `stop` or dropping the stream aborts the
+/// transfer.
+QCoro::AsyncGenerator<AssistantStreamChunk> stream(StreamOptions options, std::stop_token stop = {});
+
+} // namespace OpenAIClient
+
+/// @brief The OpenAI client as the chat entry calls it (both flags, messages, model, context,
+/// tools, effort, web search).
+class OpenAIChatClient : public ChatStreamingClient {
+public:
+    QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::stop_token stop) override;
+    QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {}) override;
+
+    /// The one instance the chat entry's client table holds.
+    [[nodiscard]] static OpenAIChatClient &shared();
+};

@@ -1,0 +1,71 @@
+// Collects the tool calls an OpenAI-style stream sends in fragments keyed by the provider's index.
+#pragma once
+
+#include "models/AssistantStreamChunk.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+/// @brief The decoded "tool_calls" entry of a streamed chat-completions chunk; every member may be
+/// absent.
+struct OpenAIToolCallDelta {
+    struct Function {
+        std::optional<QString> name;
+        std::optional<QString> arguments;
+    };
+    std::optional<int> index;
+    std::optional<QString> id;
+    std::optional<Function> function;
+
+    /// The entry as read strictly: a present member of another type makes it unreadable (none);
+    /// null counts as absent.
+    [[nodiscard]] static std::optional<OpenAIToolCallDelta> fromJson(const QJsonValue &value);
+};
+
+/// @brief The pending calls of one streamed reply. One per stream; no lock, not shared.
+///
+/// Calls leave in the order in which each index was first seen, whatever the indices are.
+class OpenAIToolStreamAssembler {
+public:
+    struct Pending {
+        QString id;
+        QString name;
+        QString arguments;
+    };
+
+    /// One fragment. Empty strings count as absent.
+    struct Delta {
+        int index = 0;
+        std::optional<QString> id;
+        std::optional<QString> name;
+        std::optional<QString> arguments;
+        friend bool operator==(const Delta &, const Delta &) = default;
+    };
+
+    /// Feeds fragments in order; returns the names that became known by this call, in the order of
+    /// the fragments (a later name for the same index replaces the stored one but is not reported).
+    QStringList ingest(const QList<Delta> &deltas);
+    /// The finished calls in first-seen order, and empties the assembler. Calls that never got a
+    /// name are dropped; arguments are trimmed ("{}" when nothing is left); a call without an id
+    /// gets "call_" and its index.
+    QList<ToolCallRequest> finish();
+    /// Appends one toolCall chunk per finished call and then stopReason "tool_use"; nothing at all
+    /// when there is no call.
+    void flush(QList<AssistantStreamChunk> &out);
+
+    [[nodiscard]] bool isEmpty() const { return m_order.isEmpty(); }
+    [[nodiscard]] const QHash<int, Pending> &pending() const { return m_pending; }
+    [[nodiscard]] const QList<int> &order() const { return m_order; }
+
+private:
+    QHash<int, Pending> m_pending;
+    QList<int> m_order;
+};
+
+/// The assembler fragment of a decoded chat-completions entry: index 0 when absent.
+[[nodiscard]] OpenAIToolStreamAssembler::Delta assemblerDelta(const OpenAIToolCallDelta &entry);
