@@ -1,6 +1,7 @@
 // Reading an Anthropic event stream into reply chunks, against only splitting the same bytes into
 // lines the way the byte stream hands them over (one QByteArray a line). Prints MiB/s of both and
 // their ratio.
+#include "OpenAIStreamBench.h"
 #include "models/anthropic/StreamReader.h"
 
 #include <benchmark/benchmark.h>
@@ -152,6 +153,8 @@ int main(int argc, char **argv)
     ThroughputReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    printOpenAIStreamFigures(reporter.bestMiBPerSecond, double(streamText().size()));
 
     const auto split = reporter.bestMiBPerSecond.find("splitLinesOnly");
     const auto parse = reporter.bestMiBPerSecond.find("parseIntoChunks");
