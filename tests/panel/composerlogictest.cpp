@@ -1,9 +1,11 @@
 // The composer's readings of its text, the suggestion panel, the key map, the root view's
 // choices of section and notice, the heights it reports, and the bar's states.
+#include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "panel/ConversationScrollBox.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
+#include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SearchBarLogic.h"
 #include "panel/composer/SpotlightViewLogic.h"
 #include "panel/composer/SuggestionPanelLogic.h"
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using Q = ComposerQueryLogic::ApplicationGate;
 
 namespace {
@@ -634,6 +637,47 @@ private Q_SLOTS:
         QVERIFY(!SearchBarLogic::showsClearButton({}));
         QCOMPARE(SearchBarLogic::clearButtonIcon(true), u"stop.circle.fill"_s);
         QCOMPARE(SearchBarLogic::leadingGlyph(true), u"QuorvelLogo"_s);
+    }
+
+    void broadcastsOneHeightPerBurst()
+    {
+        ManualClock clock;
+        int reports = 0;
+        HeightBroadcaster broadcaster([&] { ++reports; }, clock);
+        for (int i = 0; i < 3; ++i) {
+            broadcaster.scheduleHeightBroadcast();
+            clock.advance(10ms);
+        }
+        QCOMPARE(reports, 0);
+        clock.advance(22ms); // 32 ms after the last change
+        QCOMPARE(reports, 1);
+
+        // A growing application list reports at once; a shrinking one in an empty panel waits.
+        broadcaster.applicationCountChanged(false);
+        QCOMPARE(reports, 2);
+        broadcaster.applicationCountChanged(true);
+        clock.advance(239ms);
+        QCOMPARE(reports, 2);
+        clock.advance(1ms);
+        QCOMPARE(reports, 3);
+
+        // Content coming or going drops the pending report and reports on the next turn.
+        broadcaster.scheduleHeightBroadcast();
+        broadcaster.reportOnNextTurn();
+        QCOMPARE(reports, 3);
+        QTRY_COMPARE(reports, 4);
+        clock.advance(1s);
+        QCoreApplication::processEvents();
+        QCOMPARE(reports, 4);
+
+        // Nothing is scheduled during a manual resize, and ending it reports nothing.
+        broadcaster.setManuallyResizing(true);
+        broadcaster.scheduleHeightBroadcast();
+        broadcaster.applicationCountChanged(false);
+        broadcaster.setManuallyResizing(false);
+        clock.advance(1s);
+        QCoreApplication::processEvents();
+        QCOMPARE(reports, 4);
     }
 
     void newUserTurnsFollowAgain()

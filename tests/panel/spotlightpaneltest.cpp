@@ -229,6 +229,34 @@ private Q_SLOTS:
         QVERIFY(!m_panel->isVisible());
     }
 
+    void followsDragsAndResizesOnTheScreen()
+    {
+        // The display is 1920 × 1080 with nothing reserved; the inner rectangle is the bar.
+        m_panel->setGeometry(400, 400, 956, 146);
+        m_panel->followPointer({ 520, 490 }, { 500, 500 }, { 400, 400 });
+        QCOMPARE(m_panel->position(), QPoint(420, 390));
+        m_panel->followPointer({ -2000, 500 }, { 500, 500 }, { 400, 400 });
+        QCOMPARE(m_panel->position(), QPoint(-48, 400));
+        m_panel->followPointer({ 500, 5000 }, { 500, 500 }, { 400, 400 });
+        QCOMPARE(m_panel->position(), QPoint(400, 1080 - 98)); // the bar's bottom on the screen's
+
+        m_panel->setGeometry(400, 400, 956, 146);
+        m_panel->resizeFollowing({ 600, 600 }, { 500, 500 }, QRectF(400, 400, 956, 146), false);
+        QCOMPARE(m_panel->geometry(), QRect(400, 400, 1056, 246));
+        m_panel->resizeFollowing({ -1000, 0 }, { 500, 500 }, QRectF(400, 400, 956, 146), true);
+        QCOMPARE(m_panel->geometry(), QRect(400, 400, 300, 400));
+
+        m_panel->setGeometry(400, 400, 600, 500);
+        m_panel->applyCompactHeight(300);
+        QCOMPARE(m_panel->geometry(), QRect(222, 400, 956, 300)); // centre 700 and top edge kept
+
+        QSignalSpy moved(&EventBus::shared(), &EventBus::posted);
+        SpotlightPanel::postMoved();
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.at(0).at(0).toString(), u"pravel.spotlightPanelMoved"_s);
+        QVERIFY(!moved.at(0).at(1).isValid());
+    }
+
     void losingTheKeyboardHidesUnlessAllowed()
     {
         m_panel->show();

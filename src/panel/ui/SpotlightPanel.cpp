@@ -185,6 +185,51 @@ void SpotlightPanel::orderFrontAndMakeKey()
     requestActivate();
 }
 
+namespace {
+
+const PanelScreen *screenOf(const std::vector<PanelScreen> &screens, std::optional<int> index)
+{
+    return index && *index >= 0 && *index < int(screens.size()) ? &screens[size_t(*index)] : nullptr;
+}
+
+} // namespace
+
+void SpotlightPanel::followPointer(QPointF pointer, QPointF startPointer, QPointF startTopLeft)
+{
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    const PanelPoint p = PanelScreens::pointFromQt(pointer);
+    const auto under = PanelPlacementLogic::screenContaining(screens, p, PanelScreens::targetScreen());
+    const PanelSize size { double(width()), double(height()) };
+    const PanelPoint origin = PanelPlacementLogic::draggedOrigin(p, PanelScreens::pointFromQt(startPointer),
+        PanelScreens::pointFromQt(startTopLeft), size, screenOf(screens, under));
+    setPosition(PanelScreens::rectToQt({ origin.x, origin.y, size.width, size.height }).topLeft().toPoint());
+}
+
+void SpotlightPanel::resizeFollowing(QPointF pointer, QPointF startPointer, QRectF startFrame, bool isInChatMode)
+{
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    const PanelRect frame = PanelPlacementLogic::resizedFrame(PanelScreens::rectFromQt(startFrame),
+        PanelScreens::pointFromQt(startPointer), PanelScreens::pointFromQt(pointer), isInChatMode,
+        screenOf(screens, PanelScreens::indexOf(screen())));
+    setGeometry(PanelScreens::rectToQt(frame).toRect());
+}
+
+void SpotlightPanel::applyCompactHeight(double height)
+{
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    auto index = PanelScreens::indexOf(screen());
+    if (!index)
+        index = PanelScreens::targetScreen();
+    const PanelRect frame = PanelPlacementLogic::compactFrame(PanelScreens::rectFromQt(QRectF(geometry())),
+        SearchBarSizes::current(Settings::shared()), height, screenOf(screens, index));
+    setGeometry(PanelScreens::rectToQt(frame).toRect());
+}
+
+void SpotlightPanel::postMoved()
+{
+    EventBus::shared().post(EventNames::spotlightPanelMoved);
+}
+
 void SpotlightPanel::post(const QString &name)
 {
     EventBus::shared().post(name, QVariant::fromValue<QObject *>(this));

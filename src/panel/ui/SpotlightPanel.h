@@ -55,6 +55,16 @@ public:
     [[nodiscard]] bool allowsResignKeyWithoutDismiss() const { return m_allowsResignKeyWithoutDismiss; }
     void setAllowsResignKeyWithoutDismiss(bool allows);
 
+    /// One step of a drag: the top-left corner `startTopLeft` moves by the pointer's offset from
+    /// `startPointer`, kept on the screen under the pointer (Qt global coordinates).
+    Q_INVOKABLE void followPointer(QPointF pointer, QPointF startPointer, QPointF startTopLeft);
+    /// One step of the corner resize from `startFrame` (Qt global coordinates).
+    Q_INVOKABLE void resizeFollowing(QPointF pointer, QPointF startPointer, QRectF startFrame, bool isInChatMode);
+    /// The compact frame for a content height: the bar width, centre and top edge kept.
+    Q_INVOKABLE void applyCompactHeight(double height);
+    /// A drag of the panel ended: posts "pravel.spotlightPanelMoved" with no object.
+    Q_INVOKABLE static void postMoved();
+
     [[nodiscard]] bool isDismissing() const { return m_isDismissing; }
     [[nodiscard]] qint64 dismissGeneration() const { return m_dismissGeneration; }
     [[nodiscard]] bool hasOutsideClickMonitor() const { return m_outsideClickMonitor != nullptr; }
