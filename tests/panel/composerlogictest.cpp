@@ -1,15 +1,19 @@
 // The composer's readings of its text, the suggestion panel, the key map, the root view's
 // choices of section and notice, the heights it reports, and the bar's states.
+#include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 #include "panel/ConversationScrollBox.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SearchBarLogic.h"
+#include "panel/composer/SpotlightViewLifecycle.h"
 #include "panel/composer/SpotlightViewLogic.h"
 #include "panel/composer/SuggestionPanelLogic.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -678,6 +682,66 @@ private Q_SLOTS:
         clock.advance(1s);
         QCoreApplication::processEvents();
         QCOMPARE(reports, 4);
+    }
+
+    void followsThePanelLife()
+    {
+        using T = SpotlightViewLifecycle::Transition;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Settings settings(dir.filePath(u"defaults.json"_s));
+        EventBus bus;
+        ManualClock clock;
+        int reports = 0;
+        HeightBroadcaster heights([&] { ++reports; }, clock);
+        ConversationScrollBox box;
+        bool chatMode = false;
+        int ended = 0;
+        std::optional<bool> webSearch;
+        SpotlightViewLifecycle::Engine engine { [&] { return chatMode; }, [] { return true; }, [&] { ++ended; },
+            [&](bool on) { webSearch = on; } };
+        SpotlightViewLifecycle life(bus, settings, engine, heights, box);
+        QSignalSpy focus(&life, &SpotlightViewLifecycle::focusRequested);
+        QSignalSpy posted(&bus, &EventBus::posted);
+
+        bus.post(EventNames::panelWillShow);
+        QVERIFY(!life.isPanelVisible());
+        bus.post(EventNames::panelDidShow);
+        QVERIFY(life.isPanelVisible());
+        QCOMPARE(life.visibilityTransition(), T::easeOut018);
+        QCOMPARE(focus.count(), 1);
+        QTRY_COMPARE(focus.count(), 2);
+        clock.advance(32ms); // compact with content: a height report
+        QCOMPARE(reports, 1);
+
+        bus.post(EventNames::panelWillHide);
+        QVERIFY(life.isPanelVisible()); // after the notification's sender returned
+        QTRY_VERIFY(!life.isPanelVisible());
+        QCOMPARE(life.visibilityTransition(), T::easeIn014);
+        bus.post(EventNames::panelDismissCancelled);
+        QTRY_VERIFY(life.isPanelVisible());
+
+        chatMode = true;
+        posted.clear();
+        bus.post(EventNames::panelDidShow);
+        QCOMPARE(posted.count(), 2); // the did-show and, posted from inside its delivery, chat mode
+        QCOMPARE(posted.at(0).at(0).toString(), EventNames::chatModeActivated);
+        clock.advance(1s);
+        QCOMPARE(reports, 1);
+
+        life.setMeasuredResponseHeight(300);
+        box.state.isFollowing = false;
+        bus.post(EventNames::newConversationRequested);
+        QCOMPARE(ended, 0);
+        QTRY_COMPARE(ended, 1);
+        QCOMPARE(life.measuredResponseHeight(), 0.0);
+        QVERIFY(box.state.isFollowing);
+
+        bus.post(EventNames::webSearchPreferenceChanged);
+        QCOMPARE(webSearch, std::optional(true)); // absent reads as on
+        settings.setValue(SettingsKeys::webSearchAlwaysOn, false);
+        bus.post(EventNames::webSearchPreferenceChanged);
+        QCOMPARE(webSearch, std::optional(false));
     }
 
     void newUserTurnsFollowAgain()
