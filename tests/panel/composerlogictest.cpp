@@ -643,6 +643,14 @@ private Q_SLOTS:
         QCOMPARE(SearchBarLogic::leadingGlyph(true), u"QuorvelLogo"_s);
     }
 
+    void typingWithdrawsTheIntent()
+    {
+        using R = SpotlightViewLogic::QueryReaction;
+        QCOMPARE(SpotlightViewLogic::queryChanged(u"a"_s, 0, true), (R { false, true }));
+        QCOMPARE(SpotlightViewLogic::queryChanged(u""_s, 2, true), (R { true, false })); // clearing brings nothing back
+        QCOMPARE(SpotlightViewLogic::queryChanged(u"saf"_s, 3, false), (R { true, false }));
+    }
+
     void broadcastsOneHeightPerBurst()
     {
         ManualClock clock;
@@ -700,7 +708,7 @@ private Q_SLOTS:
         std::optional<bool> webSearch;
         SpotlightViewLifecycle::Engine engine { [&] { return chatMode; }, [] { return true; }, [&] { ++ended; },
             [&](bool on) { webSearch = on; } };
-        SpotlightViewLifecycle life(bus, settings, engine, heights, box);
+        SpotlightViewLifecycle life(bus, settings, engine, heights, box, clock);
         QSignalSpy focus(&life, &SpotlightViewLifecycle::focusRequested);
         QSignalSpy posted(&bus, &EventBus::posted);
 
@@ -736,6 +744,14 @@ private Q_SLOTS:
         QTRY_COMPARE(ended, 1);
         QCOMPARE(life.measuredResponseHeight(), 0.0);
         QVERIFY(box.state.isFollowing);
+
+        const qsizetype focused = focus.count();
+        life.chatModeChanged(false);
+        life.chatModeChanged(true);
+        clock.advance(149ms);
+        QCOMPARE(focus.count(), focused);
+        clock.advance(1ms);
+        QCOMPARE(focus.count(), focused + 1);
 
         bus.post(EventNames::webSearchPreferenceChanged);
         QCOMPARE(webSearch, std::optional(true)); // absent reads as on

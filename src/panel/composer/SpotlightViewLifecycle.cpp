@@ -5,16 +5,23 @@
 #include "base/settings/SettingsKeys.h"
 #include "panel/composer/HeightBroadcaster.h"
 
+#include "base/async/Cancellation.h"
+#include "base/async/Sleep.h"
+
+#include <QPointer>
 #include <QTimer>
 
+using namespace std::chrono_literals;
+
 SpotlightViewLifecycle::SpotlightViewLifecycle(EventBus &bus, Settings &settings, Engine engine,
-    HeightBroadcaster &heights, ConversationScrollBox &scrollBox, QObject *parent)
+    HeightBroadcaster &heights, ConversationScrollBox &scrollBox, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
     , m_settings(settings)
     , m_engine(std::move(engine))
     , m_heights(heights)
     , m_scrollBox(scrollBox)
+    , m_clock(clock)
 {
     connect(&m_bus, &EventBus::posted, this, [this](const QString &name) { received(name); });
 }
@@ -33,6 +40,29 @@ void SpotlightViewLifecycle::startNewConversation()
         m_engine.endConversation();
     setMeasuredResponseHeight(0);
     m_scrollBox.reset();
+}
+
+namespace {
+
+QCoro::Task<void> focusLater(QPointer<SpotlightViewLifecycle> life, Clock *clock, std::stop_token token)
+{
+    try {
+        co_await sleep(150ms, token, *clock);
+    } catch (const CancelledError &) {
+        co_return;
+    }
+    if (life)
+        Q_EMIT life->focusRequested();
+}
+
+} // namespace
+
+void SpotlightViewLifecycle::chatModeChanged(bool isInChatMode)
+{
+    if (!isInChatMode)
+        return;
+    m_chatModeFocus = TaskHandle::start([life = QPointer<SpotlightViewLifecycle>(this), clock = &m_clock](
+                                            std::stop_token token) { return focusLater(life, clock, token); });
 }
 
 void SpotlightViewLifecycle::received(const QString &name)

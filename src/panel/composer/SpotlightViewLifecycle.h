@@ -3,6 +3,8 @@
 // shell's new-conversation request and a web-search setting changed elsewhere.
 #pragma once
 
+#include "base/async/Clock.h"
+#include "base/async/TaskHandle.h"
 #include "panel/ConversationScrollBox.h"
 
 #include <QObject>
@@ -37,7 +39,7 @@ public:
     };
 
     SpotlightViewLifecycle(EventBus &bus, Settings &settings, Engine engine, HeightBroadcaster &heights,
-        ConversationScrollBox &scrollBox, QObject *parent = nullptr);
+        ConversationScrollBox &scrollBox, Clock &clock = systemClock(), QObject *parent = nullptr);
 
     [[nodiscard]] bool isPanelVisible() const { return m_isPanelVisible; }
     [[nodiscard]] Transition visibilityTransition() const { return m_transition; }
@@ -47,6 +49,8 @@ public:
     /// A fresh conversation: the engine ends the current one, the answer height and the scroll
     /// state start over.
     void startNewConversation();
+    /// Entering chat mode focuses the composer field 0.15 s later; leaving it changes no focus.
+    void chatModeChanged(bool isInChatMode);
 
 Q_SIGNALS:
     void isPanelVisibleChanged();
@@ -67,4 +71,6 @@ private:
     bool m_isPanelVisible = false;
     Transition m_transition = Transition::immediate;
     double m_measuredResponseHeight = 0;
+    Clock &m_clock;
+    TaskHandle m_chatModeFocus;
 };

@@ -209,6 +209,11 @@ void clampSuggestionHighlight(SuggestionHighlight &highlight, int count)
     highlight.lastPointerLocation.reset();
 }
 
+QueryReaction queryChanged(const QString &newQuery, int applicationSuggestionCount, bool hasDetectedIntent)
+{
+    return { applicationSuggestionCount > 0, !newQuery.isEmpty() && hasDetectedIntent };
+}
+
 std::optional<SpotlightBodySection> chatModeSection(const SpotlightViewInputs &in)
 {
     if (in.showingRelease)

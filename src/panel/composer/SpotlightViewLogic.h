@@ -144,6 +144,15 @@ struct HeightInputs {
 /// Keeps the highlight inside a list of `count` rows and hands it back to the keyboard.
 void clampSuggestionHighlight(SuggestionHighlight &highlight, int count);
 
+/// @brief What a change of the query does.
+struct QueryReaction {
+    bool resetsHighlight = false; ///< application suggestions show: back to the first row, keyboard
+    bool withdrawsIntent = false; ///< typing withdraws a detected intent
+    friend bool operator==(const QueryReaction &, const QueryReaction &) = default;
+};
+[[nodiscard]] QueryReaction queryChanged(
+    const QString &newQuery, int applicationSuggestionCount, bool hasDetectedIntent);
+
 /// What row 2 of the chat-mode column shows (none: the transcript). Its own precedence: actions
 /// have no place there.
 [[nodiscard]] std::optional<SpotlightBodySection> chatModeSection(const SpotlightViewInputs &in);
