@@ -1,0 +1,236 @@
+#include "panel/ui/SpotlightPanel.h"
+
+#include "base/EventBus.h"
+#include "base/async/Cancellation.h"
+#include "base/async/Sleep.h"
+#include "base/settings/Settings.h"
+#include "panel/PanelScreens.h"
+#include "panel/SearchBarSize.h"
+#include "platform/x11/PanelOutsideClickMonitor.h"
+#include "platform/x11/PanelWindowHints.h"
+
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+SpotlightPanel::SpotlightPanel(Clock &clock)
+    : m_clock(clock)
+{
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
+    QSurfaceFormat surface = format();
+    surface.setAlphaBufferSize(8);
+    setFormat(surface);
+    setColor(Qt::transparent);
+
+    const SearchBarSize bar = SearchBarSizes::current(Settings::shared());
+    const double w = SearchBarSizes::panelWidth(bar);
+    const double h = SearchBarSizes::compactPanelHeight;
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    const auto target = PanelScreens::targetScreen();
+    const auto main = PanelScreens::mainScreen();
+    const PanelScreen *targetScreen = target ? &screens[size_t(*target)] : nullptr;
+    const PanelScreen *mainScreen = main ? &screens[size_t(*main)] : nullptr;
+    const PanelPoint origin = PanelPlacementLogic::centeredOrigin(targetScreen, mainScreen, w, h);
+    setGeometry(PanelScreens::rectToQt({ origin.x, origin.y, w, h }).toRect());
+    create();
+}
+
+SpotlightPanel::~SpotlightPanel() = default;
+
+SpotlightPanel *SpotlightPanel::current()
+{
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (auto *panel = qobject_cast<SpotlightPanel *>(window))
+            return panel;
+    }
+    return nullptr;
+}
+
+void SpotlightPanel::show()
+{
+    if (m_isDismissing) {
+        ++m_dismissGeneration;
+        m_isDismissing = false;
+        post(EventNames::panelDismissCancelled);
+        orderFrontAndMakeKey();
+        installOutsideClickMonitor();
+        return;
+    }
+    if (isVisible())
+        return;
+    post(EventNames::panelWillShow);
+    orderFrontAndMakeKey();
+    installOutsideClickMonitor();
+    requestActivate();
+    post(EventNames::panelDidShow);
+    // The window system may hand the keyboard back to the previous window after this event.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isActive())
+            requestActivate();
+    });
+}
+
+void SpotlightPanel::dismiss(std::function<void()> completion)
+{
+    if (!isVisible() || m_isDismissing) {
+        if (completion)
+            completion();
+        return;
+    }
+    m_isDismissing = true;
+    const qint64 generation = ++m_dismissGeneration;
+    post(EventNames::panelWillHide);
+    m_pendingDismiss = TaskHandle::start(
+        [panel = QPointer<SpotlightPanel>(this), generation, completion = std::move(completion), clock = &m_clock](
+            std::stop_token token) { return finishDismissLater(panel, generation, completion, clock, token); });
+}
+
+QCoro::Task<void> SpotlightPanel::finishDismissLater(QPointer<SpotlightPanel> panel, qint64 generation,
+    std::function<void()> completion, Clock *clock, std::stop_token token)
+{
+    try {
+        co_await sleep(dismissDelay, token, *clock);
+    } catch (const CancelledError &) {
+        co_return;
+    }
+    if (panel)
+        panel->finishDismiss(generation, completion);
+}
+
+void SpotlightPanel::finishDismiss(qint64 generation, const std::function<void()> &completion)
+{
+    if (generation != m_dismissGeneration)
+        return;
+    removeOutsideClickMonitor();
+    QQuickWindow::hide();
+    m_isDismissing = false;
+    post(EventNames::panelDidHide);
+    if (completion)
+        completion();
+}
+
+void SpotlightPanel::installOutsideClickMonitor()
+{
+    if (m_outsideClickMonitor)
+        return;
+    m_outsideClickMonitor = PanelOutsideClickMonitor::create();
+    if (m_outsideClickMonitor)
+        connect(m_outsideClickMonitor.get(), &PanelOutsideClickMonitor::pressed, this, &SpotlightPanel::outsidePress);
+}
+
+void SpotlightPanel::removeOutsideClickMonitor()
+{
+    m_outsideClickMonitor.reset();
+}
+
+void SpotlightPanel::handleOutsideClick()
+{
+    if (!m_isPinned && !m_allowsResignKeyWithoutDismiss)
+        dismiss();
+}
+
+void SpotlightPanel::outsidePress(QPoint globalPosition)
+{
+    // A press in one of the program's own windows is not outside: losing the keyboard to it
+    // takes the other path.
+    for (const QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->geometry().contains(globalPosition))
+            return;
+    }
+    handleOutsideClick();
+}
+
+void SpotlightPanel::setPinned(bool pinned)
+{
+    if (m_isPinned == pinned)
+        return;
+    m_isPinned = pinned;
+    Q_EMIT isPinnedChanged();
+}
+
+void SpotlightPanel::setAllowsResignKeyWithoutDismiss(bool allows)
+{
+    if (m_allowsResignKeyWithoutDismiss == allows)
+        return;
+    m_allowsResignKeyWithoutDismiss = allows;
+    Q_EMIT allowsResignKeyWithoutDismissChanged();
+}
+
+void SpotlightPanel::focusInEvent(QFocusEvent *event)
+{
+    QQuickWindow::focusInEvent(event);
+    installOutsideClickMonitor();
+}
+
+void SpotlightPanel::focusOutEvent(QFocusEvent *event)
+{
+    QQuickWindow::focusOutEvent(event);
+    if (!m_allowsResignKeyWithoutDismiss && !m_isPinned)
+        dismiss();
+}
+
+void SpotlightPanel::hideEvent(QHideEvent *event)
+{
+    // Ordered out from elsewhere: no monitor stays behind; the hide state is left as it is.
+    removeOutsideClickMonitor();
+    QQuickWindow::hideEvent(event);
+}
+
+void SpotlightPanel::orderFrontAndMakeKey()
+{
+    if (!isVisible())
+        PanelWindowHints::apply(this); // unmapped: the hints go in as properties before the map
+    QQuickWindow::show();
+    raise();
+    requestActivate();
+}
+
+namespace {
+
+const PanelScreen *screenOf(const std::vector<PanelScreen> &screens, std::optional<int> index)
+{
+    return index && *index >= 0 && *index < int(screens.size()) ? &screens[size_t(*index)] : nullptr;
+}
+
+} // namespace
+
+void SpotlightPanel::followPointer(QPointF pointer, QPointF startPointer, QPointF startTopLeft)
+{
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    const PanelPoint p = PanelScreens::pointFromQt(pointer);
+    const auto under = PanelPlacementLogic::screenContaining(screens, p, PanelScreens::targetScreen());
+    const PanelSize size { double(width()), double(height()) };
+    const PanelPoint origin = PanelPlacementLogic::draggedOrigin(p, PanelScreens::pointFromQt(startPointer),
+        PanelScreens::pointFromQt(startTopLeft), size, screenOf(screens, under));
+    setPosition(PanelScreens::rectToQt({ origin.x, origin.y, size.width, size.height }).topLeft().toPoint());
+}
+
+void SpotlightPanel::resizeFollowing(QPointF pointer, QPointF startPointer, QRectF startFrame, bool isInChatMode)
+{
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    const PanelRect frame = PanelPlacementLogic::resizedFrame(PanelScreens::rectFromQt(startFrame),
+        PanelScreens::pointFromQt(startPointer), PanelScreens::pointFromQt(pointer), isInChatMode,
+        screenOf(screens, PanelScreens::indexOf(screen())));
+    setGeometry(PanelScreens::rectToQt(frame).toRect());
+}
+
+void SpotlightPanel::applyCompactHeight(double height)
+{
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    auto index = PanelScreens::indexOf(screen());
+    if (!index)
+        index = PanelScreens::targetScreen();
+    const PanelRect frame = PanelPlacementLogic::compactFrame(PanelScreens::rectFromQt(QRectF(geometry())),
+        SearchBarSizes::current(Settings::shared()), height, screenOf(screens, index));
+    setGeometry(PanelScreens::rectToQt(frame).toRect());
+}
+
+void SpotlightPanel::postMoved()
+{
+    EventBus::shared().post(EventNames::spotlightPanelMoved);
+}
+
+void SpotlightPanel::post(const QString &name)
+{
+    EventBus::shared().post(name, QVariant::fromValue<QObject *>(this));
+}

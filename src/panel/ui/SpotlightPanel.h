@@ -1,0 +1,96 @@
+// The floating main panel: a frameless, always-on-top tool window on every desktop that shows
+// itself as the key window, hides a moment after a dismiss unless a later show cancels it, and
+// hides by itself when the user clicks elsewhere or another window takes the keyboard.
+#pragma once
+
+#include "base/async/Clock.h"
+#include "base/async/TaskHandle.h"
+
+#include <QQuickWindow>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class PanelOutsideClickMonitor;
+
+/// @brief The one main panel window; its content is the root view's QML.
+///
+/// show() and dismiss() hide QWindow's show() and the panel's own hide path: call them on the
+/// panel, never through a QWindow pointer. Posts "pravel.panelWillShow", "pravel.panelDidShow",
+/// "pravel.panelDismissCancelled", "pravel.panelWillHide" and "pravel.panelDidHide" on the event
+/// bus with itself as the object.
+class SpotlightPanel : public QQuickWindow {
+    Q_OBJECT
+    /// While true, clicks elsewhere and losing the keyboard leave the panel on screen.
+    Q_PROPERTY(bool isPinned READ isPinned WRITE setPinned NOTIFY isPinnedChanged)
+    /// Set while a window of the program (a chooser, the settings) is put in front of the panel.
+    Q_PROPERTY(bool allowsResignKeyWithoutDismiss READ allowsResignKeyWithoutDismiss WRITE
+            setAllowsResignKeyWithoutDismiss NOTIFY allowsResignKeyWithoutDismissChanged)
+
+public:
+    /// How long a dismissed panel stays on screen before it is ordered out.
+    static constexpr std::chrono::milliseconds dismissDelay { 140 };
+
+    /// A hidden panel of the current bar width and 146 high, centred on the target screen.
+    explicit SpotlightPanel(Clock &clock = systemClock());
+    ~SpotlightPanel() override;
+
+    /// The first SpotlightPanel among the application's windows, or none.
+    [[nodiscard]] static SpotlightPanel *current();
+
+    /// Brings the panel forward as the key window, or cancels a pending hide.
+    void show();
+    /// Starts the delayed hide; `completion` runs once the panel is ordered out, at once when
+    /// there is nothing to hide, and never when a later show() cancels this hide.
+    void dismiss(std::function<void()> completion = {});
+
+    void installOutsideClickMonitor();
+    void removeOutsideClickMonitor();
+    /// A click in another application: hides the panel unless pinned or allowed to resign.
+    void handleOutsideClick();
+
+    [[nodiscard]] bool isPinned() const { return m_isPinned; }
+    void setPinned(bool pinned);
+    [[nodiscard]] bool allowsResignKeyWithoutDismiss() const { return m_allowsResignKeyWithoutDismiss; }
+    void setAllowsResignKeyWithoutDismiss(bool allows);
+
+    /// One step of a drag: the top-left corner `startTopLeft` moves by the pointer's offset from
+    /// `startPointer`, kept on the screen under the pointer (Qt global coordinates).
+    Q_INVOKABLE void followPointer(QPointF pointer, QPointF startPointer, QPointF startTopLeft);
+    /// One step of the corner resize from `startFrame` (Qt global coordinates).
+    Q_INVOKABLE void resizeFollowing(QPointF pointer, QPointF startPointer, QRectF startFrame, bool isInChatMode);
+    /// The compact frame for a content height: the bar width, centre and top edge kept.
+    Q_INVOKABLE void applyCompactHeight(double height);
+    /// A drag of the panel ended: posts "pravel.spotlightPanelMoved" with no object.
+    Q_INVOKABLE static void postMoved();
+
+    [[nodiscard]] bool isDismissing() const { return m_isDismissing; }
+    [[nodiscard]] qint64 dismissGeneration() const { return m_dismissGeneration; }
+    [[nodiscard]] bool hasOutsideClickMonitor() const { return m_outsideClickMonitor != nullptr; }
+
+Q_SIGNALS:
+    void isPinnedChanged();
+    void allowsResignKeyWithoutDismissChanged();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    static QCoro::Task<void> finishDismissLater(QPointer<SpotlightPanel> panel, qint64 generation,
+        std::function<void()> completion, Clock *clock, std::stop_token token);
+    void finishDismiss(qint64 generation, const std::function<void()> &completion);
+    void orderFrontAndMakeKey();
+    void post(const QString &name);
+    void outsidePress(QPoint globalPosition);
+
+    Clock &m_clock;
+    bool m_isDismissing = false;
+    qint64 m_dismissGeneration = 0;
+    std::unique_ptr<PanelOutsideClickMonitor> m_outsideClickMonitor;
+    bool m_allowsResignKeyWithoutDismiss = false;
+    bool m_isPinned = false;
+    TaskHandle m_pendingDismiss;
+};

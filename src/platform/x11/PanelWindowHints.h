@@ -1,0 +1,22 @@
+// EWMH hints of the floating main panel on X11: on every desktop, above other windows, out of the
+// taskbar and the pager. Off X11 every call does nothing.
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+class QWindow;
+
+namespace PanelWindowHints {
+
+/// Marks `window` sticky (_NET_WM_DESKTOP 0xFFFFFFFF), above, and skipped by taskbar and pager.
+/// An unmapped window gets the properties; a mapped one asks the window manager by client message.
+void apply(QWindow *window);
+
+/// The atom names of the window's _NET_WM_STATE, as the server holds them.
+[[nodiscard]] QStringList netWmState(QWindow *window);
+/// The window's _NET_WM_DESKTOP, when set.
+[[nodiscard]] std::optional<quint32> desktop(QWindow *window);
+
+} // namespace PanelWindowHints
