@@ -26,12 +26,18 @@ Rectangle {
             Layout.preferredWidth: 340
             Layout.preferredHeight: 120
             focused: true
-            Text {
-                anchors.centerIn: parent
-                text: "SpotlightLiquidGlassSurface"
-                color: Theme.textPrimary
-                font.family: Theme.fontFamily
-                font.pointSize: Theme.textSize(Theme.bodySize)
+            Column {
+                x: 18
+                y: 16
+                spacing: 8
+                AssistantActivityLabel { activity: "thinking" }
+                AssistantActivityLabel { activity: "searchingWeb"; showsBackground: true }
+                AssistantActivityLabel { activity: "usingTool"; toolStatus: "Reading your calendar…"; showsBackground: true }
+            }
+            BorderBeam {
+                anchors.fill: parent
+                active: true
+                angle: 200
             }
         }
         LiquidGlassSurface {

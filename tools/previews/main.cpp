@@ -24,6 +24,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// QML warnings (a failed binding, an unknown name) mean a screen is drawn wrong: they fail the run.
+int qmlWarnings = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void countQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && (message.contains(u"qrc:/"_s) || message.contains(u"file:/"_s))) {
+        ++qmlWarnings;
+    }
+    previousHandler(type, context, message);
+}
+
 struct Preview {
     QString name;
     QUrl source;
@@ -168,11 +180,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Cannot create %s\n", qPrintable(folder));
         return 2;
     }
+    previousHandler = qInstallMessageHandler(countQmlWarnings);
     QQmlEngine engine;
     QmlEngineSetup::prepare(engine);
     int failures = 0;
     for (const Preview &preview : previews()) {
         failures += render(engine, preview, out) ? 0 : 1;
     }
-    return failures == 0 ? 0 : 1;
+    if (qmlWarnings > 0) {
+        std::fprintf(stderr, "%d QML warning(s) while rendering\n", qmlWarnings);
+    }
+    return failures == 0 && qmlWarnings == 0 ? 0 : 1;
 }
