@@ -54,6 +54,12 @@ QtObject {
     readonly property real captionSize: 10
     readonly property real caption2Size: 10
 
+    // Font sizes are given in points (logical pixels) but may be fractional (13.5), which
+    // font.pixelSize cannot hold: use `font.pointSize: Theme.textSize(13.5)` (96 logical dpi).
+    function textSize(points) {
+        return points * 0.75;
+    }
+
     // Motion. appear and press share one cubic Bezier curve, control points (0.23, 1), (0.32, 1);
     // use with Easing.BezierSpline: easing.bezierCurve: Theme.glassCurve.
     readonly property var glassCurve: [0.23, 1, 0.32, 1, 1, 1]
