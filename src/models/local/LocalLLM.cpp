@@ -59,8 +59,10 @@ QCoro::Task<LocalLLM::Container> LocalLLM::ensureLoaded(Progress progress)
     m_unloadTask.cancel();
     m_unloadTask = {};
     const Tier tier = currentTier();
-    if (m_container && m_loadedTier == tier)
-        co_return m_container;
+    if (m_container && m_loadedTier == tier) {
+        Container loaded = m_container; // g++ 12 moves from a member named in co_return
+        co_return loaded;
+    }
     if (m_container)
         unload();
 
@@ -70,7 +72,8 @@ QCoro::Task<LocalLLM::Container> LocalLLM::ensureLoaded(Progress progress)
         m_options.hubEndpoint ? m_options.hubEndpoint() : Endpoints::shared().modelHub, ModelHubCache(cacheRoot()));
     const QStringList fileNames { file.fileName };
     const QString folder = co_await client.snapshot(file.repositoryID, file.revision, fileNames, progress);
-    auto load = [path = folder + u'/' + file.fileName] { return LlamaModel::load(path); };
+    const QString path = folder + u'/' + file.fileName;
+    auto load = [path] { return LlamaModel::load(path); };
     Container model = co_await m_executor->run(std::move(load));
 
     m_container = model;
