@@ -1,5 +1,6 @@
 // The on-device model end to end: a tiny real model served by a local hub, downloaded, checked,
 // loaded, run and unloaded.
+// test-timeout: 300
 #include "models/local/LocalLLM.h"
 #include "base/async/Cancellation.h"
 #include "base/async/ManualClock.h"
