@@ -2,6 +2,7 @@
 // loaded, run and unloaded.
 // test-timeout: 300
 #include "models/local/LocalLLM.h"
+#include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
 #include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
@@ -61,6 +62,7 @@ class LocalLLMTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeHttpServer> m_server;
+    std::unique_ptr<Endpoints::ScopedOverride> m_hub;
     QByteArray m_model;
     LocalLLMTier m_tier = LocalLLMTier::compact;
 
@@ -86,8 +88,6 @@ private:
         LocalLLM::Options o;
         o.clock = clock;
         o.hubCacheRoot = cacheRoot();
-        const QUrl base = m_server->baseUrl();
-        o.hubEndpoint = [base] { return base; };
         o.hubFile = [](LocalLLMTier tier) {
             const QString id = tier == LocalLLMTier::compact ? repo : repo + u"-"_s + LocalLLMTiers::rawValue(tier);
             return LocalLLMTiers::HubFile { id, u"main"_s, fileName };
@@ -121,11 +121,13 @@ private Q_SLOTS:
         Settings::useIsolatedStorageForTests(m_dir->filePath(u"settings.json"_s));
         m_server = std::make_unique<FakeHttpServer>();
         QVERIFY(m_server->start());
+        m_hub = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::modelHub, m_server->baseUrl());
         m_tier = LocalLLMTier::compact;
     }
 
     void cleanup()
     {
+        m_hub.reset();
         m_server.reset();
         m_dir.reset();
     }

@@ -68,8 +68,7 @@ QCoro::Task<LocalLLM::Container> LocalLLM::ensureLoaded(Progress progress)
 
     const auto start = m_clock->now();
     const LocalLLMTiers::HubFile file = hubFileFor(tier);
-    ModelHubClient client(
-        m_options.hubEndpoint ? m_options.hubEndpoint() : Endpoints::shared().modelHub, ModelHubCache(cacheRoot()));
+    ModelHubClient client(Endpoints::shared().modelHub, ModelHubCache(cacheRoot()));
     const QStringList fileNames { file.fileName };
     const QString folder = co_await client.snapshot(file.repositoryID, file.revision, fileNames, progress);
     const QString path = folder + u'/' + file.fileName;

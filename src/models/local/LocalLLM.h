@@ -37,7 +37,6 @@ public:
     struct Options {
         Clock *clock = nullptr; ///< null: the system clock
         QString hubCacheRoot; ///< empty: ModelHubCache::defaultRoot()
-        std::function<QUrl()> hubEndpoint; ///< null: Endpoints' modelHub, read at each load
         std::function<LocalLLMTiers::HubFile(Tier)> hubFile; ///< null: LocalLLMTiers::hubFile
         std::function<Tier()> currentTier; ///< null: LocalLLMTiers::current()
     };
