@@ -1,0 +1,3 @@
+#include "models/local/LocalLLMLogging.h"
+
+Q_LOGGING_CATEGORY(lcLocalLLM, "tamsorvell.pravel.LocalLLM")
