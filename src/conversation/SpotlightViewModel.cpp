@@ -1,10 +1,14 @@
 #include "conversation/SpotlightViewModel.h"
 
+#include "conversation/StoredMessageText.h"
+
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 
 #include <QtCore/QPointer>
+
+using namespace Qt::StringLiterals;
 
 SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
 {
@@ -179,6 +183,28 @@ void SpotlightViewModel::setGeneratingImage(bool generating)
         return;
     m_isGeneratingImage = generating;
     Q_EMIT isGeneratingImageChanged();
+}
+
+void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> messages)
+{
+    stopCurrentTurn();
+    QList<ConversationTurn> turns;
+    for (const AnthropicClient::Message &message : messages) {
+        if (message.role == u"user"_s) {
+            turns.append(ConversationTurn::user(displayTextForStoredUserMessage(message.content)));
+        } else if (message.display) {
+            turns.append(ConversationTurn::fromStoredDisplay(*message.display));
+        } else {
+            ConversationTurn answer;
+            answer.role = ConversationTurn::Role::assistant;
+            answer.content = message.content;
+            turns.append(answer);
+        }
+    }
+    m_turns = std::move(turns);
+    Q_EMIT turnsChanged();
+    Q_EMIT hasConversationContentChanged();
+    setApiMessages(std::move(messages));
 }
 
 void SpotlightViewModel::send()

@@ -146,6 +146,10 @@ public:
     /// capture); none are registered until their features are.
     void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
 
+    /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
+    /// rows from their display text, answers from their stored display).
+    void restoreMessages(QList<AnthropicClient::Message> messages);
+
     /// Takes the request in `query`: an interceptor may consume it, else a new turn replaces the
     /// running one.
     Q_INVOKABLE void send();
