@@ -25,6 +25,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -198,6 +199,18 @@ private:
     void appendTurn(ConversationTurn turn);
     void setApiMessages(QList<AnthropicClient::Message> messages);
     void setGeneratingImage(bool generating);
+    /// What the end of a turn needs of the running turn.
+    struct FinishedTurnParts {
+        QStringList activityLabels;
+        QStringList actionNotes;
+        QList<AnthropicClient::Message> historyCopy;
+        QString historyText;
+        QList<AnthropicClient::InlineImage> historyImages;
+        /// The stream's failure, for an error turn.
+        std::exception_ptr failure;
+    };
+    /// Records the answer (or the error line) and clears the streaming state.
+    void finishTurn(FinishedTurnParts parts);
     /// Only the turn that still owns the request id clears the streaming state.
     void endTurnIfCurrent(const std::optional<QUuid> &requestID);
 
