@@ -391,6 +391,57 @@ private Q_SLOTS:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCOMPARE(m_server->requests().size(), 0);
         QVERIFY(viewModel->apiMessages().isEmpty());
+        // The screen read, a child of the turn, was cancelled with it.
+        QTRY_COMPARE(m_clock->pendingSleepers(), 0);
+    }
+
+    void aConsumedRequestLeavesTheRunningTurnAlone()
+    {
+        m_screen.hang = true;
+        auto viewModel = makeViewModel();
+        int consumed = 0;
+        viewModel->setInterceptors({ [&consumed](SpotlightViewModel &model) {
+            if (!model.query().startsWith(u'/'))
+                return false;
+            ++consumed;
+            return true;
+        } });
+        viewModel->setQuery(u"first"_s);
+        viewModel->send();
+        const auto requestID = viewModel->activeRequestID();
+        viewModel->setQuery(u"/projects"_s);
+        viewModel->send();
+        QCOMPARE(consumed, 1);
+        QVERIFY(viewModel->isStreaming());
+        QCOMPARE(viewModel->activeRequestID(), requestID);
+        viewModel->stopCurrentTurn();
+    }
+
+    void anAttachmentAloneAsksForHelp()
+    {
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        AttachedDocument document;
+        document.kind = AttachedDocument::Kind::pasted;
+        document.text = u"notes"_s;
+        viewModel->setAttachedDocuments({ document });
+        viewModel->setQuery(u"   "_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(viewModel->turns().first().content, u"Help me with this"_s);
+        QVERIFY(m_server->lastRequest().body.contains("Look at everything I've attached and work out what I need"));
+        QVERIFY(viewModel->attachedDocuments().isEmpty());
+    }
+
+    void anEmptyRequestChangesNothing()
+    {
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u" \t "_s);
+        viewModel->send();
+        drive(*viewModel);
+        QVERIFY(viewModel->turns().isEmpty());
+        QVERIFY(!viewModel->isStreaming());
+        QCOMPARE(viewModel->query(), u" \t "_s);
     }
 
     void anImagePromptLeavesMasked()
