@@ -232,7 +232,10 @@ private Q_SLOTS:
         CapturedContext read = CapturedContext::empty(u"Editor"_s);
         read.ocrText = u"Quarterly numbers: 42"_s;
         m_screen.context = read;
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"It says "_s, u"42."_s })));
+        m_server->on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(
+                textReply({ u"It says "_s, u"42. Build 123-45-6789, order 4111 1111 1111 1111, "_s,
+                    u"key sk-ant-api03-zyxwvutsrqponmlkjihgfedcba987654."_s })));
         auto viewModel = makeViewModel();
         viewModel->setQuery(u"  what does this say? key sk-ant-api03-abcdefghijklmnopqrstuvwxyz012345 "_s);
         viewModel->send();
@@ -251,7 +254,12 @@ private Q_SLOTS:
         QVERIFY(!messages.contains("abcdefghijklmnopqrstuvwxyz012345"));
 
         QCOMPARE(viewModel->turns().size(), 2);
-        QCOMPARE(viewModel->turns().at(1).content, u"It says 42."_s);
+        // Only credentials are masked in the answer: numbers stay as the model wrote them.
+        const QString answer = viewModel->turns().at(1).content;
+        QVERIFY2(
+            answer.startsWith(u"It says 42. Build 123-45-6789, order 4111 1111 1111 1111, key "_s), qPrintable(answer));
+        QVERIFY(!answer.contains(u"zyxwvutsrqponmlkjihgfedcba987654"_s));
+        QCOMPARE(viewModel->apiMessages().at(1).content, answer);
         QCOMPARE(viewModel->turns().at(1).modelName, AIModel(AIModel::claudeSonnet).displayName());
         QVERIFY(viewModel->turns().at(1).thinkingSeconds);
         QVERIFY(!viewModel->isStreaming());
