@@ -18,6 +18,7 @@
 #include "models/RequestErrorText.h"
 #include "models/ToolActivityText.h"
 
+#include "base/EventBus.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
 #include "base/async/TaskGroup.h"
@@ -146,8 +147,12 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const QString systemStart = PromptAssembly::systemContextStart(clock.wallNow().date(),
         m_env.displayName ? m_env.displayName() : QString(), Settings::shared().value(SettingsKeys::customInstructions),
         std::nullopt);
-    if (!m_isInChatMode && ((presentation && presentation->second) || !m_turns.isEmpty()))
+    if (!m_isInChatMode && ((presentation && presentation->second) || !m_turns.isEmpty())) {
         setInChatMode(true);
+        // Posted from the event loop, after this turn start has run.
+        QMetaObject::invokeMethod(
+            &EventBus::shared(), [] { EventBus::shared().post(EventNames::chatModeActivated); }, Qt::QueuedConnection);
+    }
     if (routeForModel(model) == ChatRoute::unavailable) {
         m_reveal.setStreamingText(unavailableModelText(model));
         co_return;

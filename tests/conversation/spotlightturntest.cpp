@@ -5,6 +5,7 @@
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
+#include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "models/AnthropicClient.h"
@@ -439,6 +440,25 @@ private Q_SLOTS:
         QCOMPARE(viewModel->turns().first().content, u"Help me with this"_s);
         QVERIFY(m_server->lastRequest().body.contains("Look at everything I've attached and work out what I need"));
         QVERIFY(viewModel->attachedDocuments().isEmpty());
+    }
+
+    void aSubmittedRequestShowsItsOwnTextAndOpensTheChat()
+    {
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Shorter answer."_s })));
+        auto viewModel = makeViewModel();
+        QStringList posted;
+        connect(&EventBus::shared(), &EventBus::posted, viewModel.get(),
+            [&posted](const QString &name) { posted.append(name); });
+        viewModel->setQuery(u"Rewrite the last answer to be much shorter, keeping every fact."_s);
+        viewModel->submit(u"Shorter"_s, true);
+        QVERIFY(viewModel->isInChatMode());
+        QCOMPARE(viewModel->turns().size(), 1);
+        QCOMPARE(viewModel->turns().first().content, u"Shorter"_s);
+        QCOMPARE(viewModel->recentPromptTitle(), u"Shorter"_s);
+        drive(*viewModel);
+        QCOMPARE(posted, QStringList { EventNames::chatModeActivated });
+        QVERIFY(m_server->lastRequest().body.contains("keeping every fact"));
+        QCOMPARE(viewModel->turns().size(), 2);
     }
 
     void anEmptyRequestChangesNothing()
