@@ -11,6 +11,7 @@
 #include "conversation/TurnRun.h"
 
 #include "account/PrivacyRedactor.h"
+#include "models/AccountTokenProvider.h"
 #include "models/AnthropicClient.h"
 #include "models/ChatEntry.h"
 #include "models/ImageGeneration.h"
@@ -94,9 +95,12 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     // Model choice.
     bool webFromAddress = false;
     if (m_autoModelEnabled) {
-        setSelectedModel(
-            routeForModel(AIModel::claudeHaiku55) == ChatRoute::relay ? AIModel::claudeHaiku55 : AIModel::gpt6Luna);
-        webFromAddress = modelText.toLower().contains(u"http"_s);
+        const bool haiku = AccountTokenProvider::shared().isAuthenticated()
+            && routeForModel(AIModel::claudeHaiku55) != ChatRoute::unavailable;
+        setSelectedModel(haiku ? AIModel::claudeHaiku55 : AIModel::gpt6Luna);
+        const QString lowered = modelText.toLower();
+        webFromAddress
+            = lowered.contains(u"http://"_s) || lowered.contains(u"https://"_s) || lowered.contains(u"www."_s);
     } else if (routeForModel(m_selectedModel) == ChatRoute::unavailable) {
         if (const auto fallback = defaultModel())
             setSelectedModel(*fallback);
