@@ -17,7 +17,7 @@ QString joinedList(const QStringList &items)
 
 std::optional<QString> sourceLabel(const QString &toolName)
 {
-    const std::optional<TurnContext::Source> source = TurnContext::source(toolName);
+    const std::optional<TurnContext::Source> source = TurnContext::sourceForTool(toolName);
     if (!source)
         return std::nullopt;
     switch (*source) {

@@ -1,0 +1,220 @@
+// Time from the view model's send() to the request reaching a local server, with a 20-message
+// history, a screen block and two attachments, against the same request sent by the Anthropic
+// client alone. Prints both medians and their ratio. Needs a Secret Service (run it inside
+// scripts/with-test-session).
+#include "conversation/SpotlightViewModel.h"
+
+#include "account/KeychainStore.h"
+#include "base/Endpoints.h"
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "models/AnthropicClient.h"
+#include "platform/PrivateKeyring.h"
+#include "support/FakeHttpServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray reply
+    = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"m\"}}\n\n"
+      "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":0,"
+      "\"content_block\":{\"type\":\"text\",\"text\":\"\"}}\n\n"
+      "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
+      "\"delta\":{\"type\":\"text_delta\",\"text\":\"Noted, the plan holds.\"}}\n\n"
+      "event: message_delta\ndata: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"}}\n\n"
+      "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+
+class BenchScreen : public TurnScreenSource {
+public:
+    QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token) override
+    {
+        CapturedContext context = CapturedContext::empty(u"Editor"_s);
+        context.ocrText = u"Quarterly plan: three launches, one review, budget table. "_s.repeated(40);
+        co_return context;
+    }
+    bool questionRefersToScreen(const QString &) const override { return true; }
+    std::optional<QString> screenRefreshBlock(
+        const std::optional<CapturedContext> &context, const QString &) const override
+    {
+        return u"<screen>\n"_s + context->ocrText + u"\n</screen>"_s;
+    }
+    QString documentBlock(const AttachedDocument &document) const override
+    {
+        return u"<document>"_s + document.text + u"</document>"_s;
+    }
+};
+
+struct Fixture {
+    KeyringTesting::PrivateKeyring keyring;
+    QTemporaryDir dir;
+    FakeHttpServer server;
+    std::unique_ptr<Endpoints::ScopedOverride> endpoint;
+    ManualClock clock;
+    BenchScreen screen;
+    std::unique_ptr<SpotlightViewModel> viewModel;
+    std::optional<std::chrono::steady_clock::time_point> arrived;
+    QList<AnthropicClient::Message> history;
+
+    bool start()
+    {
+        if (!keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring).isEmpty())
+            return false;
+        keyring.useForThisProcess();
+        Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
+        if (!server.start())
+            return false;
+        endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::anthropic, server.baseUrl());
+        KeychainStore::saveString(u"sk-ant-bench-key"_s, KeychainStore::anthropicAPIKeyItem);
+        server.on("POST", u"/v1/messages"_s).reply([this](const RecordedRequest &) {
+            arrived = std::chrono::steady_clock::now();
+            return FakeHttpResponse::sse({ reply });
+        });
+        SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
+        environment.clock = &clock;
+        environment.clients = ChatClients {};
+        environment.clients.anthropic = &AnthropicChatClient::shared();
+        environment.screen = &screen;
+        viewModel = std::make_unique<SpotlightViewModel>(environment);
+        viewModel->setSelectedModel(AIModel::claudeSonnet);
+        viewModel->setWebSearchEnabled(false);
+        // Ten turns make a 20-message history.
+        for (int i = 0; i < 10; ++i)
+            runTurn(u"Step "_s + QString::number(i) + u": what should the launch plan say about this?"_s);
+        history = viewModel->apiMessages();
+        return history.size() == 20;
+    }
+
+    void drive()
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (viewModel->isStreaming() && elapsed.elapsed() < 10000) {
+            QTest::qWait(1);
+            clock.advance(5ms);
+        }
+    }
+
+    /// Sends one turn; returns the seconds until its request arrived.
+    double runTurn(const QString &query)
+    {
+        arrived.reset();
+        viewModel->setQuery(query);
+        QList<AttachedDocument> attachments;
+        for (int i = 0; i < 2; ++i) {
+            AttachedDocument document;
+            document.kind = AttachedDocument::Kind::pasted;
+            document.filename = u"Pasted from clipboard"_s;
+            document.text = u"Launch checklist item "_s.repeated(50);
+            attachments.append(document);
+        }
+        viewModel->setAttachedDocuments(attachments);
+        const auto sent = std::chrono::steady_clock::now();
+        viewModel->send();
+        while (!arrived)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double seconds = std::chrono::duration<double>(*arrived - sent).count();
+        drive();
+        return seconds;
+    }
+
+    /// The same last request sent by the client alone.
+    double sendDirect(const QList<AnthropicClient::Message> &messages)
+    {
+        arrived.reset();
+        ChatRequest request;
+        request.messages = messages;
+        request.model = AIModel::claudeSonnet;
+        const auto sent = std::chrono::steady_clock::now();
+        bool done = false;
+        auto body = [](ChatRequest request, bool *done) -> QCoro::Task<void> {
+            auto stream = AnthropicChatClient::shared().stream(std::move(request), {});
+            auto it = co_await stream.begin();
+            while (it != stream.end())
+                co_await ++it;
+            *done = true;
+        };
+        auto task = body(request, &done);
+        while (!arrived)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double seconds = std::chrono::duration<double>(*arrived - sent).count();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return seconds;
+    }
+};
+
+Fixture *fixture = nullptr;
+std::vector<double> engineTimes;
+std::vector<double> clientTimes;
+
+void BM_SendThroughTheViewModel(benchmark::State &state)
+{
+    for (auto _ : state) {
+        // Every iteration sends the same 20-message history.
+        fixture->viewModel->restoreMessages(fixture->history);
+        const double seconds = fixture->runTurn(u"And what about this one?"_s);
+        state.SetIterationTime(seconds);
+        engineTimes.push_back(seconds);
+    }
+}
+
+void BM_SendThroughTheClientAlone(benchmark::State &state)
+{
+    // The same material as the engine's request: the screen block, both attachments, the question.
+    QList<AnthropicClient::Message> messages = fixture->history;
+    const QString screenText = u"Quarterly plan: three launches, one review, budget table. "_s.repeated(40);
+    const QString document = u"<document>"_s + u"Launch checklist item "_s.repeated(50) + u"</document>"_s;
+    messages.append(AnthropicClient::Message::plain(u"user"_s,
+        u"<screen>\n"_s + screenText + u"\n</screen>\n\n"_s + document + document + u"\n\nAnd what about this one?"_s));
+    for (auto _ : state) {
+        const double seconds = fixture->sendDirect(messages);
+        state.SetIterationTime(seconds);
+        clientTimes.push_back(seconds);
+    }
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+BENCHMARK(BM_SendThroughTheViewModel)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendThroughTheClientAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Fixture bench;
+    if (!bench.start()) {
+        std::fprintf(stderr, "bench_turn: set-up failed (no Secret Service or no local server)\n");
+        return 1;
+    }
+    fixture = &bench;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double engine = median(engineTimes);
+    const double client = median(clientTimes);
+    std::printf("send -> request arrival, median: view model %.0f us, client alone %.0f us, ratio %.2f\n", engine * 1e6,
+        client * 1e6, client > 0 ? engine / client : 0.0);
+    return 0;
+}

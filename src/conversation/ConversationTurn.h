@@ -1,0 +1,71 @@
+// One row of the conversation in the panel, and the picture of an image answer.
+#pragma once
+
+#include "conversation/StoredTurnDisplay.h"
+#include "conversation/TurnContext.h"
+#include "conversation/VaultCitation.h"
+
+#include "models/ToolAttribution.h"
+#include "models/WebSource.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+/// @brief The picture an image request produced. Two images are the same image when their ids are.
+struct GeneratedImage {
+    QUuid id = QUuid::createUuid();
+    QByteArray pngData;
+    /// The request the picture was made for.
+    QString prompt;
+
+    friend bool operator==(const GeneratedImage &a, const GeneratedImage &b) { return a.id == b.id; }
+};
+
+/// @brief One turn in the panel: the user's request as shown, or the answer with what it read.
+/// Turns are told apart by their id; they are never compared as a whole.
+struct ConversationTurn {
+    enum class Role { user, assistant };
+
+    QUuid id = QUuid::createUuid();
+    Role role = Role::user;
+    /// The request as submitted, or the answer in Markdown.
+    QString content;
+    /// Display name of the answering model; none for user turns.
+    std::optional<QString> modelName;
+    QList<WebSource> sources;
+    std::optional<GeneratedImage> generatedImage;
+    QStringList toolActivities;
+    QList<TurnContext> contexts;
+    std::optional<ToolAttribution> toolAttribution;
+    /// Vault notes cited under the answer.
+    QList<VaultCitation> vaultNotes;
+    /// Notes the vault recall found but skipped, when it skipped.
+    std::optional<int> vaultSkippedCount;
+    /// Notes withheld from the turn, when any.
+    std::optional<int> vaultWithheldCount;
+    /// From the start of the turn to its first text.
+    std::optional<double> thinkingSeconds;
+    /// From the first text to the end of the answer.
+    std::optional<double> answerSeconds;
+
+    /// A user turn: only id, role and content.
+    [[nodiscard]] static ConversationTurn user(QString content)
+    {
+        ConversationTurn turn;
+        turn.content = std::move(content);
+        return turn;
+    }
+
+    /// What redraws this answer after it is stored (the picture is not kept).
+    [[nodiscard]] StoredTurnDisplay storedDisplay() const;
+    /// An assistant turn from its stored form: a fresh id, fresh source ids, no picture.
+    [[nodiscard]] static ConversationTurn fromStoredDisplay(const StoredTurnDisplay &display);
+};
+
+Q_DECLARE_METATYPE(ConversationTurn)

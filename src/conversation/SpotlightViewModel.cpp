@@ -1,0 +1,263 @@
+#include "conversation/SpotlightViewModel.h"
+
+#include "conversation/StoredMessageText.h"
+
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+
+#include <QtCore/QPointer>
+
+using namespace Qt::StringLiterals;
+
+SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
+{
+    Environment environment;
+    environment.clock = &systemClock();
+    environment.clients = ChatClients::shared();
+    environment.screen = &noScreenSource();
+    environment.memory = &noMemorySource();
+    environment.documents = &noDocumentSource();
+    environment.tools = &unknownToolDispatcher();
+    environment.images = &defaultImageGenerator();
+    environment.services = TurnToolServices::shared();
+    environment.displayName = [] { return QString(); };
+    return environment;
+}
+
+SpotlightViewModel::SpotlightViewModel(Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+    , m_reveal(*m_env.clock, this)
+    , m_webSearchEnabled(Settings::shared().value(SettingsKeys::webSearchAlwaysOn))
+{
+    connect(&m_reveal, &StreamReveal::hasStreamingTextChanged, this, [this] {
+        Q_EMIT hasStreamingTextChanged();
+        Q_EMIT hasConversationContentChanged();
+    });
+    connect(&m_reveal, &StreamReveal::textRevealed, this, [this] { setSearchingWeb(false); });
+}
+
+SpotlightViewModel::~SpotlightViewModel() = default;
+
+void SpotlightViewModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    Q_EMIT queryChanged();
+}
+
+void SpotlightViewModel::setSelectedModel(AIModel model)
+{
+    if (model == m_selectedModel)
+        return;
+    m_selectedModel = model;
+    Q_EMIT selectedModelChanged();
+}
+
+void SpotlightViewModel::setSelectedModelID(const QString &identifier)
+{
+    if (const auto model = AIModel::fromRawValue(identifier))
+        setSelectedModel(*model);
+}
+
+void SpotlightViewModel::setAutoModelEnabled(bool enabled)
+{
+    if (enabled == m_autoModelEnabled)
+        return;
+    m_autoModelEnabled = enabled;
+    Q_EMIT autoModelEnabledChanged();
+}
+
+void SpotlightViewModel::setReasoningChoice(ReasoningChoice choice)
+{
+    if (choice == m_reasoningChoice)
+        return;
+    m_reasoningChoice = choice;
+    Q_EMIT reasoningChoiceChanged();
+}
+
+void SpotlightViewModel::setReasoningChoiceText(const QString &raw)
+{
+    if (const auto choice = reasoningChoiceFromRawValue(raw))
+        setReasoningChoice(*choice);
+}
+
+void SpotlightViewModel::setWebSearchEnabled(bool enabled)
+{
+    if (enabled == m_webSearchEnabled)
+        return;
+    m_webSearchEnabled = enabled;
+    Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, enabled);
+    Q_EMIT webSearchEnabledChanged();
+}
+
+void SpotlightViewModel::setAttachedDocuments(QList<AttachedDocument> documents)
+{
+    m_attachedDocuments = std::move(documents);
+}
+
+void SpotlightViewModel::setStreaming(bool streaming)
+{
+    if (streaming == m_isStreaming)
+        return;
+    m_isStreaming = streaming;
+    Q_EMIT isStreamingChanged();
+}
+
+void SpotlightViewModel::setActiveToolStatus(std::optional<QString> status)
+{
+    if (status == m_activeToolStatus)
+        return;
+    m_activeToolStatus = std::move(status);
+    Q_EMIT activeToolStatusChanged();
+}
+
+void SpotlightViewModel::setSearchingWeb(bool searching)
+{
+    if (searching == m_isSearchingWeb)
+        return;
+    m_isSearchingWeb = searching;
+    Q_EMIT isSearchingWebChanged();
+}
+
+void SpotlightViewModel::setSearchWasPaused(bool paused)
+{
+    if (paused == m_searchWasPaused)
+        return;
+    m_searchWasPaused = paused;
+    Q_EMIT searchWasPausedChanged();
+}
+
+void SpotlightViewModel::setCurrentSources(QList<WebSource> sources)
+{
+    if (sources.isEmpty() && m_currentSources.isEmpty())
+        return;
+    m_currentSources = std::move(sources);
+    Q_EMIT currentSourcesChanged();
+}
+
+void SpotlightViewModel::setLiveContexts(QList<TurnContext> contexts)
+{
+    if (contexts == m_liveContexts)
+        return;
+    m_liveContexts = std::move(contexts);
+    Q_EMIT liveContextsChanged();
+}
+
+void SpotlightViewModel::setInChatMode(bool chatMode)
+{
+    if (chatMode == m_isInChatMode)
+        return;
+    m_isInChatMode = chatMode;
+    Q_EMIT isInChatModeChanged();
+}
+
+void SpotlightViewModel::setRecentPromptTitle(const QString &title)
+{
+    if (title == m_recentPromptTitle)
+        return;
+    m_recentPromptTitle = title;
+    Q_EMIT recentPromptTitleChanged();
+}
+
+void SpotlightViewModel::appendTurn(ConversationTurn turn)
+{
+    const bool wasEmpty = m_turns.isEmpty();
+    m_turns.append(std::move(turn));
+    Q_EMIT turnsChanged();
+    if (wasEmpty && !hasStreamingText())
+        Q_EMIT hasConversationContentChanged();
+}
+
+void SpotlightViewModel::setApiMessages(QList<AnthropicClient::Message> messages)
+{
+    m_apiMessages = std::move(messages);
+    Q_EMIT apiMessagesChanged();
+}
+
+void SpotlightViewModel::setGeneratingImage(bool generating)
+{
+    if (generating == m_isGeneratingImage)
+        return;
+    m_isGeneratingImage = generating;
+    Q_EMIT isGeneratingImageChanged();
+}
+
+void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> messages)
+{
+    stopCurrentTurn();
+    QList<ConversationTurn> turns;
+    for (const AnthropicClient::Message &message : messages) {
+        if (message.role == u"user"_s) {
+            turns.append(ConversationTurn::user(displayTextForStoredUserMessage(message.content)));
+        } else if (message.display) {
+            turns.append(ConversationTurn::fromStoredDisplay(*message.display));
+        } else {
+            ConversationTurn answer;
+            answer.role = ConversationTurn::Role::assistant;
+            answer.content = message.content;
+            turns.append(answer);
+        }
+    }
+    m_turns = std::move(turns);
+    Q_EMIT turnsChanged();
+    Q_EMIT hasConversationContentChanged();
+    setApiMessages(std::move(messages));
+}
+
+void SpotlightViewModel::send()
+{
+    for (const Interceptor &interceptor : m_interceptors) {
+        if (interceptor(*this))
+            return;
+    }
+    startTurnTask();
+}
+
+void SpotlightViewModel::submit(const QString &displayText, bool forceChatMode)
+{
+    m_pendingExternalPresentation = std::pair { displayText, forceChatMode };
+    send();
+}
+
+void SpotlightViewModel::startTurnTask()
+{
+    m_streamTask.cancel();
+    QPointer<SpotlightViewModel> self(this);
+    m_streamTask = TaskHandle::start([self](std::stop_token stop) -> QCoro::Task<void> {
+        if (!self)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return self->runTurn(std::move(stop));
+    });
+}
+
+void SpotlightViewModel::stopCurrentTurn()
+{
+    m_activeRequestID.reset();
+    m_streamTask.cancel();
+    m_streamTask = TaskHandle();
+    m_reveal.reset();
+    setStreaming(false);
+    setGeneratingImage(false);
+    setSearchingWeb(false);
+    setActiveToolStatus(std::nullopt);
+}
+
+QCoro::Task<void> SpotlightViewModel::waitForTurn() const
+{
+    return m_streamTask.join();
+}
+
+void SpotlightViewModel::endTurnIfCurrent(const std::optional<QUuid> &requestID)
+{
+    if (m_activeRequestID != requestID)
+        return;
+    m_activeRequestID.reset();
+    m_reveal.reset();
+    m_reveal.setStreamingText(QString());
+    setStreaming(false);
+    setSearchingWeb(false);
+    setActiveToolStatus(std::nullopt);
+}

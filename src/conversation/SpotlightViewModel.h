@@ -1,0 +1,245 @@
+// The view model behind the floating panel: the composer text, the turns, the streamed answer and
+// the running turn's state.
+#pragma once
+
+#include "conversation/ConversationTurn.h"
+#include "conversation/StreamReveal.h"
+#include "conversation/TurnPlan.h"
+#include "conversation/TurnPorts.h"
+#include "conversation/TurnTiming.h"
+#include "conversation/TurnToolServices.h"
+
+#include "context/documents/AttachedDocument.h"
+
+#include "models/AIModel.h"
+#include "models/ChatStreamingClient.h"
+#include "models/ConversationMessage.h"
+#include "models/ToolAttribution.h"
+#include "models/WebSource.h"
+
+#include "base/async/TaskHandle.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class Clock;
+struct TurnRun;
+
+/// @brief The panel's view model: one per panel, main thread.
+///
+/// A request enters through send() or submit(); the interceptors may consume it, else the running
+/// turn is cancelled and a new one runs: context reads, prompt assembly, the streamed answer with
+/// its tool cycles, and the finished turn.
+class SpotlightViewModel : public QObject {
+    Q_OBJECT
+    /// The composer's text; cleared when a turn starts.
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    /// The turns shown in the panel, oldest first.
+    Q_PROPERTY(QList<ConversationTurn> turns READ turns NOTIFY turnsChanged)
+    /// The number of model-facing messages of the conversation.
+    Q_PROPERTY(int apiMessageCount READ apiMessageCount NOTIFY apiMessagesChanged)
+    /// The revealed text of the streaming answer (its own object, so a reveal step redraws only it).
+    Q_PROPERTY(StreamingResponseBuffer *streamingBuffer READ streamingBuffer CONSTANT)
+    /// The streaming buffer holds text.
+    Q_PROPERTY(bool hasStreamingText READ hasStreamingText NOTIFY hasStreamingTextChanged)
+    /// A turn is running.
+    Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
+    /// The identifier of the chosen model ("gpt-6-luna").
+    Q_PROPERTY(QString selectedModel READ selectedModelID WRITE setSelectedModelID NOTIFY selectedModelChanged)
+    /// The model is chosen per request.
+    Q_PROPERTY(bool autoModelEnabled READ autoModelEnabled WRITE setAutoModelEnabled NOTIFY autoModelEnabledChanged)
+    /// "auto", "low", "medium" or "high".
+    Q_PROPERTY(
+        QString reasoningChoice READ reasoningChoiceText WRITE setReasoningChoiceText NOTIFY reasoningChoiceChanged)
+    /// Web search is offered to the model; written back to "webSearchAlwaysOn".
+    Q_PROPERTY(bool webSearchEnabled READ webSearchEnabled WRITE setWebSearchEnabled NOTIFY webSearchEnabledChanged)
+    /// The panel shows the conversation layout.
+    Q_PROPERTY(bool isInChatMode READ isInChatMode NOTIFY isInChatModeChanged)
+    /// The label of the tool being run; empty when none.
+    Q_PROPERTY(QString activeToolStatus READ activeToolStatusText NOTIFY activeToolStatusChanged)
+    /// The provider's web search is running.
+    Q_PROPERTY(bool isSearchingWeb READ isSearchingWeb NOTIFY isSearchingWebChanged)
+    /// The provider paused its web search.
+    Q_PROPERTY(bool searchWasPaused READ searchWasPaused NOTIFY searchWasPausedChanged)
+    /// Web citations of the running answer, unique by address.
+    Q_PROPERTY(QList<WebSource> currentSources READ currentSources NOTIFY currentSourcesChanged)
+    /// What the running turn has read so far.
+    Q_PROPERTY(QList<TurnContext> liveContexts READ liveContexts NOTIFY liveContextsChanged)
+    /// The masked display text of the latest request.
+    Q_PROPERTY(QString recentPromptTitle READ recentPromptTitle NOTIFY recentPromptTitleChanged)
+    /// An image request is running.
+    Q_PROPERTY(bool isGeneratingImage READ isGeneratingImage NOTIFY isGeneratingImageChanged)
+    /// Turns exist, or an answer is streaming.
+    Q_PROPERTY(bool hasConversationContent READ hasConversationContent NOTIFY hasConversationContentChanged)
+
+public:
+    /// @brief What the view model works with; the composition root fills it, tests pass fakes.
+    struct Environment {
+        Clock *clock = nullptr;
+        ChatClients clients;
+        TurnScreenSource *screen = nullptr;
+        TurnMemorySource *memory = nullptr;
+        TurnDocumentSource *documents = nullptr;
+        TurnToolDispatcher *tools = nullptr;
+        TurnImageGenerator *images = nullptr;
+        TurnToolServices services;
+        /// The signed-in user's display name, read at each turn.
+        std::function<QString()> displayName;
+
+        /// The real clock and clients and the least implementations of the rest.
+        [[nodiscard]] static Environment standard();
+    };
+
+    /// An interceptor consumes a request by returning true.
+    using Interceptor = std::function<bool(SpotlightViewModel &)>;
+
+    explicit SpotlightViewModel(Environment environment = Environment::standard(), QObject *parent = nullptr);
+    ~SpotlightViewModel() override;
+
+    [[nodiscard]] QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    [[nodiscard]] const QList<ConversationTurn> &turns() const { return m_turns; }
+    [[nodiscard]] const QList<AnthropicClient::Message> &apiMessages() const { return m_apiMessages; }
+    [[nodiscard]] int apiMessageCount() const { return int(m_apiMessages.size()); }
+    [[nodiscard]] StreamingResponseBuffer *streamingBuffer() { return m_reveal.buffer(); }
+    [[nodiscard]] bool hasStreamingText() const { return m_reveal.hasStreamingText(); }
+    [[nodiscard]] bool isStreaming() const { return m_isStreaming; }
+    [[nodiscard]] AIModel selectedModel() const { return m_selectedModel; }
+    void setSelectedModel(AIModel model);
+    [[nodiscard]] QString selectedModelID() const { return m_selectedModel.rawValue(); }
+    void setSelectedModelID(const QString &identifier);
+    [[nodiscard]] bool autoModelEnabled() const { return m_autoModelEnabled; }
+    void setAutoModelEnabled(bool enabled);
+    [[nodiscard]] ReasoningChoice reasoningChoice() const { return m_reasoningChoice; }
+    void setReasoningChoice(ReasoningChoice choice);
+    [[nodiscard]] QString reasoningChoiceText() const { return rawValue(m_reasoningChoice); }
+    void setReasoningChoiceText(const QString &raw);
+    [[nodiscard]] bool webSearchEnabled() const { return m_webSearchEnabled; }
+    void setWebSearchEnabled(bool enabled);
+    [[nodiscard]] bool isInChatMode() const { return m_isInChatMode; }
+    [[nodiscard]] std::optional<QString> activeToolStatus() const { return m_activeToolStatus; }
+    [[nodiscard]] QString activeToolStatusText() const { return m_activeToolStatus.value_or(QString()); }
+    [[nodiscard]] bool isSearchingWeb() const { return m_isSearchingWeb; }
+    [[nodiscard]] bool searchWasPaused() const { return m_searchWasPaused; }
+    [[nodiscard]] const QList<WebSource> &currentSources() const { return m_currentSources; }
+    [[nodiscard]] const QList<TurnContext> &liveContexts() const { return m_liveContexts; }
+    [[nodiscard]] QString recentPromptTitle() const { return m_recentPromptTitle; }
+    [[nodiscard]] bool isGeneratingImage() const { return m_isGeneratingImage; }
+    [[nodiscard]] bool hasConversationContent() const { return !m_turns.isEmpty() || hasStreamingText(); }
+    [[nodiscard]] const std::optional<QUuid> &activeRequestID() const { return m_activeRequestID; }
+    [[nodiscard]] const std::optional<ToolAttribution> &pendingToolAttribution() const
+    {
+        return m_pendingToolAttribution;
+    }
+
+    /// Documents attached to the next message.
+    [[nodiscard]] const QList<AttachedDocument> &attachedDocuments() const { return m_attachedDocuments; }
+    void setAttachedDocuments(QList<AttachedDocument> documents);
+
+    /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
+    /// capture); none are registered until their features are.
+    void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
+
+    /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
+    /// rows from their display text, answers from their stored display).
+    void restoreMessages(QList<AnthropicClient::Message> messages);
+
+    /// Takes the request in `query`: an interceptor may consume it, else a new turn replaces the
+    /// running one.
+    Q_INVOKABLE void send();
+    /// The same for a request from outside the composer, shown as `displayText`.
+    Q_INVOKABLE void submit(const QString &displayText, bool forceChatMode);
+    /// Stops the running turn and its reveal; open e-mail and pull-request reviews stay.
+    Q_INVOKABLE void stopCurrentTurn();
+
+    /// Resolves once the running turn's task has ended (tests and the shell).
+    [[nodiscard]] QCoro::Task<void> waitForTurn() const;
+
+Q_SIGNALS:
+    void queryChanged();
+    void turnsChanged();
+    void apiMessagesChanged();
+    void hasStreamingTextChanged();
+    void isStreamingChanged();
+    void selectedModelChanged();
+    void autoModelEnabledChanged();
+    void reasoningChoiceChanged();
+    void webSearchEnabledChanged();
+    void isInChatModeChanged();
+    void activeToolStatusChanged();
+    void isSearchingWebChanged();
+    void searchWasPausedChanged();
+    void currentSourcesChanged();
+    void liveContextsChanged();
+    void recentPromptTitleChanged();
+    void isGeneratingImageChanged();
+    void hasConversationContentChanged();
+
+private:
+    friend struct TurnRun;
+
+    void startTurnTask();
+    QCoro::Task<void> runTurn(std::stop_token stop);
+
+    void setStreaming(bool streaming);
+    void setActiveToolStatus(std::optional<QString> status);
+    void setSearchingWeb(bool searching);
+    void setSearchWasPaused(bool paused);
+    void setCurrentSources(QList<WebSource> sources);
+    void setLiveContexts(QList<TurnContext> contexts);
+    void setInChatMode(bool chatMode);
+    void setRecentPromptTitle(const QString &title);
+    void appendTurn(ConversationTurn turn);
+    void setApiMessages(QList<AnthropicClient::Message> messages);
+    void setGeneratingImage(bool generating);
+    /// What the end of a turn needs of the running turn.
+    struct FinishedTurnParts {
+        QStringList activityLabels;
+        QStringList actionNotes;
+        QList<AnthropicClient::Message> historyCopy;
+        QString historyText;
+        QList<AnthropicClient::InlineImage> historyImages;
+        /// The stream's failure, for an error turn.
+        std::exception_ptr failure;
+    };
+    /// Records the answer (or the error line) and clears the streaming state.
+    void finishTurn(FinishedTurnParts parts);
+    /// Only the turn that still owns the request id clears the streaming state.
+    void endTurnIfCurrent(const std::optional<QUuid> &requestID);
+
+    Environment m_env;
+    StreamReveal m_reveal;
+    QList<Interceptor> m_interceptors;
+
+    QString m_query;
+    QList<ConversationTurn> m_turns;
+    QList<AnthropicClient::Message> m_apiMessages;
+    QList<AttachedDocument> m_attachedDocuments;
+    QStringList m_conversationDocumentIDs;
+    AIModel m_selectedModel = AIModel::gpt6Luna;
+    bool m_autoModelEnabled = false;
+    ReasoningChoice m_reasoningChoice = ReasoningChoice::automatic;
+    bool m_webSearchEnabled = true;
+    bool m_isInChatMode = false;
+    bool m_isStreaming = false;
+    bool m_isGeneratingImage = false;
+    std::optional<QString> m_activeToolStatus;
+    bool m_isRunningToolBatch = false;
+    bool m_isSearchingWeb = false;
+    bool m_searchWasPaused = false;
+    QList<WebSource> m_currentSources;
+    QList<TurnContext> m_liveContexts;
+    QString m_recentPromptTitle;
+    std::optional<std::pair<QString, bool>> m_pendingExternalPresentation;
+    std::optional<QUuid> m_activeRequestID;
+    TaskHandle m_streamTask;
+    std::optional<ToolAttribution> m_pendingToolAttribution;
+    TurnTiming m_timing;
+};

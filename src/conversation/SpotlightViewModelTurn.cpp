@@ -1,0 +1,544 @@
+// The turn road: turn start, the three context reads, prompt assembly, the stream and tool loop,
+// tool batches and the finished turn.
+#include "conversation/SpotlightViewModel.h"
+
+#include "conversation/PromptAssembly.h"
+#include "conversation/PromptParts.h"
+#include "conversation/ToolCatalogPlan.h"
+#include "conversation/ToolProgressLabels.h"
+#include "conversation/TurnAccounting.h"
+#include "conversation/TurnContextMerge.h"
+#include "conversation/TurnRun.h"
+
+#include "account/PrivacyRedactor.h"
+#include "models/AccountTokenProvider.h"
+#include "models/AnthropicClient.h"
+#include "models/ChatEntry.h"
+#include "models/ImageGeneration.h"
+#include "models/ModelRouting.h"
+#include "models/RequestErrorText.h"
+#include "models/ToolActivityText.h"
+
+#include "base/EventBus.h"
+#include "base/async/Cancellation.h"
+#include "base/async/Clock.h"
+#include "base/async/TaskGroup.h"
+#include "base/async/WithTimeout.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "base/text/TokenEstimate.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Message = AnthropicClient::Message;
+
+namespace {
+
+const QString attachmentOnlyInstruction = u"Look at everything I've attached and work out what I need — I haven't "
+                                          "typed a question. Identify anything that calls for a response: any "
+                                          "question, problem, exercise, prompt, or blank to fill in. Answer or solve "
+                                          "each one directly and completely, in order. If it shows an error or "
+                                          "something broken, explain what's wrong and exactly how to fix it. If it's "
+                                          "code, explain what it does or fix it. If nothing needs answering, tell me "
+                                          "what this is and the single most important thing to know about it. Lead "
+                                          "with the answer, keep it tight, and don't ask me to clarify — make your "
+                                          "best inference from what's in front of you."_s;
+
+/// Trims spaces and tabs, not line breaks.
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+/// What the three context reads brought.
+struct ContextReads {
+    std::optional<CapturedContext> screen;
+    MemoryTurnRead memory;
+    std::optional<QString> passages;
+};
+
+} // namespace
+
+QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
+{
+    QPointer<SpotlightViewModel> self(this);
+    Clock &clock = *m_env.clock;
+
+    // Turn start, before any wait.
+    const QString trimmed = trimBlanks(m_query);
+    std::optional<QString> displayDefault;
+    QString requestText = trimmed;
+    if (trimmed.isEmpty()) {
+        if (m_attachedDocuments.isEmpty())
+            co_return;
+        displayDefault = m_attachedDocuments.size() == 1 ? u"Help me with this"_s : u"Help me with these"_s;
+        requestText = attachmentOnlyInstruction;
+    }
+    const auto presentation = std::exchange(m_pendingExternalPresentation, std::nullopt);
+    const QString modelText = PrivacyRedactor::redactReportingCredentials(requestText).text;
+    const QString displayText = PrivacyRedactor::redactReportingCredentials(
+        presentation ? presentation->first : displayDefault.value_or(requestText))
+                                    .text;
+    setRecentPromptTitle(displayText);
+
+    // Model choice.
+    bool webFromAddress = false;
+    if (m_autoModelEnabled) {
+        const bool haiku = AccountTokenProvider::shared().isAuthenticated()
+            && routeForModel(AIModel::claudeHaiku55) != ChatRoute::unavailable;
+        setSelectedModel(haiku ? AIModel::claudeHaiku55 : AIModel::gpt6Luna);
+        const QString lowered = modelText.toLower();
+        webFromAddress
+            = lowered.contains(u"http://"_s) || lowered.contains(u"https://"_s) || lowered.contains(u"www."_s);
+    } else if (routeForModel(m_selectedModel) == ChatRoute::unavailable) {
+        if (const auto fallback = defaultModel())
+            setSelectedModel(*fallback);
+    }
+    const AIModel model = m_selectedModel;
+
+    // An image request: the picture's prompt leaves masked, like every request.
+    if (imagePromptIntent(requestText)) {
+        if (const auto provider = availableImageProvider(model)) {
+            const std::optional<QUuid> requestID = QUuid::createUuid();
+            m_activeRequestID = requestID;
+            setStreaming(true);
+            setGeneratingImage(true);
+            m_query.clear();
+            Q_EMIT queryChanged();
+            appendTurn(ConversationTurn::user(displayText));
+            const auto started = clock.now();
+            ConversationTurn answer;
+            answer.role = ConversationTurn::Role::assistant;
+            try {
+                auto drawing = m_env.images->generate(modelText, *provider);
+                QByteArray png = co_await drawing;
+                if (!self || stop.stop_requested() || m_activeRequestID != requestID)
+                    co_return;
+                answer.content = u"Here's the image you asked for."_s;
+                answer.generatedImage = GeneratedImage { QUuid::createUuid(), png, modelText };
+                answer.modelName = *provider == ImageProvider::gemini ? u"gemini"_s : u"gpt-image-1"_s;
+            } catch (const std::exception &error) {
+                if (!self || stop.stop_requested() || m_activeRequestID != requestID)
+                    co_return;
+                answer.content = u"**Error:** "_s + errorMessageFromDescription(error);
+            }
+            answer.thinkingSeconds = TurnTiming::seconds(started, clock.now());
+            auto messages = m_apiMessages;
+            messages.append(Message::plain(u"user"_s, modelText));
+            messages.append(Message::plain(u"assistant"_s,
+                answer.generatedImage ? answer.content + u"\n\n[Generated image: "_s + modelText + u"]"_s
+                                      : answer.content));
+            appendTurn(answer);
+            setApiMessages(messages);
+            setGeneratingImage(false);
+            endTurnIfCurrent(requestID);
+            co_return;
+        }
+    }
+
+    const bool firstTurn = m_apiMessages.isEmpty();
+    const QString systemStart = PromptAssembly::systemContextStart(clock.wallNow().date(),
+        m_env.displayName ? m_env.displayName() : QString(), Settings::shared().value(SettingsKeys::customInstructions),
+        std::nullopt);
+    if (!m_isInChatMode && ((presentation && presentation->second) || !m_turns.isEmpty())) {
+        setInChatMode(true);
+        // Posted from the event loop, after this turn start has run.
+        QMetaObject::invokeMethod(
+            &EventBus::shared(), [] { EventBus::shared().post(EventNames::chatModeActivated); }, Qt::QueuedConnection);
+    }
+    if (routeForModel(model) == ChatRoute::unavailable) {
+        m_reveal.setStreamingText(unavailableModelText(model));
+        co_return;
+    }
+
+    // A new request.
+    const std::optional<QUuid> requestID = QUuid::createUuid();
+    m_activeRequestID = requestID;
+    setStreaming(true);
+    m_timing.start(clock.now());
+    m_pendingToolAttribution.reset();
+    m_reveal.reset();
+    m_reveal.setStreamingText(QString());
+    setQuery(QString());
+    setSearchWasPaused(false);
+    setCurrentSources({});
+    setLiveContexts({});
+    if (presentation)
+        appendTurn(ConversationTurn::user(displayText));
+    const auto isCurrent = [&] { return self && !stop.stop_requested() && m_activeRequestID == requestID; };
+
+    const bool webSearch = (m_webSearchEnabled || webFromAddress) && model.acceptsImages();
+    bool imageAttached = false;
+    for (const AttachedDocument &document : m_attachedDocuments)
+        imageAttached = imageAttached || document.image.has_value();
+    TurnScreenSource &screen = *m_env.screen;
+    const int score = mathProblemScore(modelText);
+    bool earlyMath = score >= 2 || (imageAttached && score > 0);
+    if (score >= 2 && !imageAttached)
+        screen.beginCapture(true);
+    else if (!firstTurn && screen.questionRefersToScreen(modelText))
+        screen.beginCapture(false);
+
+    QStringList documentIDs = m_conversationDocumentIDs;
+    for (const AttachedDocument &document : m_attachedDocuments) {
+        if (document.indexed && !documentIDs.contains(document.indexed->id))
+            documentIDs.append(document.indexed->id);
+    }
+
+    // The three context reads run together as children of the turn and are awaited in order.
+    auto reads = std::make_shared<ContextReads>();
+    {
+        TaskGroup<void> group(stop);
+        TurnScreenSource *screenSource = &screen;
+        Clock *clockPtr = &clock;
+        group.add([reads, screenSource, clockPtr](std::stop_token token) -> QCoro::Task<void> {
+            auto capture = [screenSource](std::stop_token inner) { return screenSource->awaitCapture(inner); };
+            try {
+                reads->screen = co_await withTimeout(8s, std::move(capture), token, *clockPtr);
+            } catch (const TimeoutError &) {
+                reads->screen.reset();
+            }
+        });
+        TurnMemorySource *memory = m_env.memory;
+        group.add([reads, memory, modelText](std::stop_token token) -> QCoro::Task<void> {
+            auto reading = memory->read(modelText, token);
+            reads->memory = co_await reading;
+        });
+        TurnDocumentSource *documents = m_env.documents;
+        group.add([reads, documents, modelText, documentIDs](std::stop_token token) -> QCoro::Task<void> {
+            if (documentIDs.isEmpty())
+                co_return;
+            auto finding = documents->passages(modelText, documentIDs, token);
+            reads->passages = co_await finding;
+        });
+        auto settled = group.resultsSettled();
+        co_await settled;
+    }
+    if (!isCurrent()) {
+        if (self)
+            endTurnIfCurrent(requestID);
+        co_return;
+    }
+    m_timing.markTurn(u"screen"_s, clock.now());
+    m_timing.markTurn(u"memory+vault"_s, clock.now());
+    m_timing.markTurn(u"documents"_s, clock.now());
+
+    const std::optional<CapturedContext> &captured = reads->screen;
+    const bool isMath = earlyMath
+        || mathProblemSignals(
+            modelText, captured ? std::optional(ScreenSample { captured->appName, captured->ocrText }) : std::nullopt);
+    const bool longScreen
+        = captured && captured->source == CapturedContext::Source::accessibility && captured->ocrText.size() > 1499;
+    const TurnPlan plan(modelText, isMath, longScreen);
+
+    const QList<AttachedDocument> attached = std::exchange(m_attachedDocuments, {});
+    m_conversationDocumentIDs = documentIDs;
+    QString attachedText;
+    for (const AttachedDocument &document : attached)
+        attachedText += screen.documentBlock(document);
+    const QString requestPart = truncateToTokenBudget(modelText, 6000);
+    QString questionPart;
+    std::optional<QString> refreshBlock;
+    if (isMath) {
+        questionPart = attachedText.isEmpty() ? requestPart : attachedText + u"\n\n"_s + requestPart;
+    } else if (firstTurn) {
+        questionPart = screen.firstTurnPrompt(modelText, captured, attached);
+    } else {
+        refreshBlock = screen.screenRefreshBlock(captured, modelText);
+        if (refreshBlock)
+            questionPart = *refreshBlock + u"\n\n"_s;
+        if (!attachedText.isEmpty())
+            questionPart += attachedText + u"\n\n"_s;
+        questionPart += requestPart;
+    }
+    QStringList contentParts;
+    for (const auto &part : { reads->memory.tasteInstructions, reads->memory.memoryBlock, reads->memory.brainBlock,
+             reads->memory.vaultBlock, reads->passages, std::optional(questionPart) }) {
+        if (part)
+            contentParts.append(*part);
+    }
+    const QString userContent = contentParts.join(u"\n\n"_s);
+    const QString historyText = attachedText.isEmpty() ? requestPart : attachedText + u"\n\n"_s + requestPart;
+
+    const bool refersToScreen = screen.questionRefersToScreen(modelText);
+    const bool visionOn = Settings::shared().value(SettingsKeys::screenshotVisionEnabled);
+    const bool screenshotWanted = model.acceptsImages() && visionOn && (refersToScreen || isMath) && !imageAttached;
+    QList<AnthropicClient::InlineImage> images;
+    if (model.acceptsImages()) {
+        for (const AttachedDocument &document : attached) {
+            if (document.image)
+                images.append(*document.image);
+        }
+    }
+    const QList<AnthropicClient::InlineImage> historyImages = images;
+    const int attachmentImages = int(images.size());
+    const bool screenshotSent = screenshotWanted && captured && captured->screenshot;
+    if (screenshotSent)
+        images.append(*captured->screenshot);
+
+    // Notes, catalogs and the system context.
+    PromptAssembly::NoteFacts noteFacts;
+    noteFacts.model = model;
+    noteFacts.inlineAttachmentImages = attachmentImages;
+    noteFacts.attachmentHasImage = imageAttached;
+    noteFacts.isMath = isMath;
+    noteFacts.questionRefersToScreen = refersToScreen;
+    noteFacts.laterTurn = !firstTurn;
+    noteFacts.screenRefreshSent = refreshBlock.has_value();
+    noteFacts.screenHasText = captured && !captured->isBlank();
+    noteFacts.screenRead = !captured                                 ? PromptAssembly::ScreenReadKind::none
+        : captured->source == CapturedContext::Source::accessibility ? PromptAssembly::ScreenReadKind::accessibility
+                                                                     : PromptAssembly::ScreenReadKind::recognition;
+    noteFacts.screenshotSent = screenshotSent;
+    noteFacts.webSearch = webSearch;
+    noteFacts.screenshotVisionEnabled = visionOn;
+
+    ToolTurnFacts toolFacts;
+    toolFacts.query = modelText;
+    toolFacts.model = model;
+    toolFacts.isMath = isMath;
+    toolFacts.task = plan.task;
+    toolFacts.toolsAllowed = supportsClientTools(model) && !isMath;
+    toolFacts.googleEligible = supportsImageInput(model);
+    auto planning = planToolCatalogs(toolFacts, m_env.services);
+    const ToolCatalogPlan catalogs = co_await planning;
+    if (!isCurrent()) {
+        if (self)
+            endTurnIfCurrent(requestID);
+        co_return;
+    }
+    QList<std::optional<QString>> systemParts { systemStart };
+    systemParts.append(catalogs.systemSections);
+    const std::optional<QString> systemContext = PromptParts::joinPromptParts(systemParts);
+    QList<std::optional<QString>> noteParts { PromptAssembly::turnNotes(noteFacts) };
+    noteParts.append(catalogs.noteParts);
+    const std::optional<QString> turnNotes = PromptParts::joinPromptParts(noteParts);
+    const bool openAIReasons
+        = Settings::shared().value(SettingsKeys::openAIToolReasoning) && model.provider() == AIProvider::openAI;
+    const ResolvedEffort effort
+        = resolveReasoningEffort(catalogs.specs.has_value(), openAIReasons, m_reasoningChoice, plan);
+    m_pendingToolAttribution = catalogs.attribution;
+
+    if (!presentation)
+        appendTurn(ConversationTurn::user(displayText));
+    const QList<Message> historyCopy = m_apiMessages;
+    m_timing.markTurn(u"prompt built"_s, clock.now());
+
+    Message userMessage = Message::plain(u"user"_s, wrapWithTurnNotes(turnNotes.value_or(QString()), userContent));
+    userMessage.images = images;
+    QList<Message> planned = historyCopy;
+    planned.append(userMessage);
+    const auto toolsText = catalogs.toolsText();
+    const auto window = PromptParts::trimToRequestBudget(
+        planned, PromptAssembly::overheadEstimate(systemContext, toolsText, int(images.size())));
+    QList<Message> requestMessages(window.begin(), window.end());
+
+    QStringList historyTexts;
+    for (qsizetype i = 0; i + 1 < requestMessages.size(); ++i)
+        historyTexts.append(requestMessages.at(i).content);
+    QList<qsizetype> imageSizes;
+    for (const auto &image : images)
+        imageSizes.append(image.base64.size());
+    const TurnAccounting accounting(
+        { { u"system"_s, AnthropicClient::defaultSystemPrompt() }, { u"instructions"_s, systemContext },
+            { u"notes"_s, turnNotes }, { u"tools"_s, toolsText }, { u"history"_s, historyTexts.join(u"\n\n"_s) },
+            { u"taste"_s, reads->memory.tasteInstructions }, { u"memory"_s, reads->memory.memoryBlock },
+            { u"brain"_s, reads->memory.brainBlock }, { u"vault"_s, reads->memory.vaultBlock },
+            { u"documents"_s, reads->passages }, { u"turn"_s, questionPart } },
+        imageSizes);
+    const QJsonObject turnMeta = accounting.logFields(plan, effort.label, m_reasoningChoice, catalogs.attached);
+    qCInfo(lcLatency, "Turn plan %s, reasoning %s, catalogs [%s]: %s", qUtf8Printable(rawValue(plan.task)),
+        qUtf8Printable(effort.label), qUtf8Printable(catalogs.attached.join(u',')),
+        qUtf8Printable(accounting.summaryText()));
+
+    // The stream and tool loop.
+    QStringList activityLabels;
+    QStringList actionNotes;
+    int cycles = 0;
+    std::exception_ptr failure;
+    while (true) {
+        ChatRequest request;
+        request.model = m_selectedModel;
+        request.system = systemContext;
+        request.webSearch = webSearch;
+        request.reasoning = effort.effort;
+        request.turnMeta = turnMeta;
+        if (cycles < toolCycleLimit) {
+            request.messages = requestMessages;
+            request.tools = catalogs.specs;
+        } else {
+            // No tools are offered any more: earlier tool exchanges go as plain text, which every
+            // provider accepts without tool definitions.
+            request.messages = flattenToolExchanges(requestMessages);
+        }
+        QString cycleText;
+        QList<ToolCallRequest> calls;
+        QStringList replayItems;
+        std::optional<QString> stopReason;
+        try {
+            auto stream = streamChat(std::move(request), m_env.clients, clock);
+            auto it = co_await stream.begin();
+            while (it != stream.end()) {
+                if (!isCurrent()) {
+                    if (self)
+                        endTurnIfCurrent(requestID);
+                    co_return;
+                }
+                const AssistantStreamChunk chunk = *it;
+                if (const auto *text = chunk.get<AssistantStreamChunk::Text>()) {
+                    cycleText += text->text;
+                    if (!m_timing.firstTokenAt) {
+                        m_timing.firstTokenAt = clock.now();
+                        m_timing.logTurnTiming(m_selectedModel.displayName());
+                    }
+                    m_reveal.append(text->text);
+                } else if (const auto *source = chunk.get<AssistantStreamChunk::Source>()) {
+                    const bool known = std::any_of(m_currentSources.cbegin(), m_currentSources.cend(),
+                        [&](const WebSource &s) { return s.url == source->source.url; });
+                    if (!known) {
+                        auto sources = m_currentSources;
+                        sources.append(source->source);
+                        setCurrentSources(sources);
+                    }
+                } else if (const auto *started = chunk.get<AssistantStreamChunk::ToolUseStarted>()) {
+                    setActiveToolStatus(toolProgressLabel(started->name));
+                } else if (const auto *call = chunk.get<AssistantStreamChunk::ToolCall>()) {
+                    calls.append(call->request);
+                } else if (const auto *reason = chunk.get<AssistantStreamChunk::StopReason>()) {
+                    stopReason = reason->reason;
+                } else if (const auto *item = chunk.get<AssistantStreamChunk::ReplayItem>()) {
+                    replayItems.append(item->json);
+                } else if (chunk.kind() == AssistantStreamChunk::Kind::webSearchStarted) {
+                    m_reveal.flush();
+                    setSearchingWeb(true);
+                } else if (chunk.kind() == AssistantStreamChunk::Kind::searchPaused) {
+                    setSearchWasPaused(true);
+                }
+                co_await ++it;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isCurrent()) {
+            if (self)
+                endTurnIfCurrent(requestID);
+            co_return;
+        }
+        if (failure)
+            break;
+        if (stopReason != u"tool_use"_s || calls.isEmpty()) {
+            auto draining = m_reveal.awaitDrain();
+            co_await draining;
+            if (!isCurrent()) {
+                if (self)
+                    endTurnIfCurrent(requestID);
+                co_return;
+            }
+            break;
+        }
+
+        // A tool cycle.
+        Message assistant = Message::plain(u"assistant"_s, cycleText);
+        for (const ToolCallRequest &call : calls)
+            assistant.toolUses.append({ call.id, call.name, call.inputJSON });
+        assistant.replayItems = replayItems;
+        requestMessages.append(assistant);
+
+        QList<std::optional<DispatchedTool>> slots(calls.size());
+        const ToolCallSplit split = splitReadOnlyToolCalls(calls);
+        TurnToolDispatcher *dispatcher = m_env.tools;
+        const QSet<QString> offered = catalogs.offeredToolNames;
+        const auto dispatchChecked = [dispatcher, offered](ToolCallRequest call) -> QCoro::Task<DispatchedTool> {
+            // A call to a tool this turn did not offer never reaches an executor.
+            if (!offered.contains(call.name))
+                co_return TurnToolDispatcher::unknownTool(call);
+            co_return co_await dispatcher->dispatch(std::move(call));
+        };
+        if (!split.readOnly.isEmpty()) {
+            QStringList names;
+            for (const auto &[index, call] : split.readOnly)
+                names.append(call.name);
+            if (const auto label = activityText(names)) {
+                setActiveToolStatus(*label);
+                m_isRunningToolBatch = true;
+            }
+            TaskGroup<DispatchedTool> batch(stop);
+            for (const auto &[index, call] : split.readOnly) {
+                const ToolCallRequest request = call;
+                batch.add([dispatchChecked, request](std::stop_token) { return dispatchChecked(request); });
+            }
+            auto settled = batch.resultsSettled();
+            auto outcomes = co_await settled;
+            if (!self)
+                co_return;
+            m_isRunningToolBatch = false;
+            for (qsizetype i = 0; i < split.readOnly.size(); ++i) {
+                if (outcomes[std::size_t(i)].has_value())
+                    slots[split.readOnly.at(i).first] = *outcomes[std::size_t(i)];
+            }
+            if (!isCurrent()) {
+                endTurnIfCurrent(requestID);
+                co_return;
+            }
+        }
+        for (const auto &[index, call] : split.others) {
+            if (!isCurrent()) {
+                if (self)
+                    endTurnIfCurrent(requestID);
+                co_return;
+            }
+            auto running = dispatchChecked(call);
+            slots[index] = co_await running;
+        }
+        if (!isCurrent()) {
+            if (self)
+                endTurnIfCurrent(requestID);
+            co_return;
+        }
+
+        Message results = Message::plain(u"user"_s, QString());
+        QList<TurnContext> contexts = m_liveContexts;
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const ToolCallRequest &call = calls.at(i);
+            const DispatchedTool done
+                = slots.at(i).value_or(DispatchedTool { { call.id, u"This tool did not run."_s, true }, std::nullopt });
+            if (const auto label = sourceLabel(call.name); label && m_pendingToolAttribution)
+                m_pendingToolAttribution->recordRead(*label, !done.result.isError, false);
+            results.toolResults.append(done.result);
+            if (done.activity)
+                actionNotes.append(*done.activity);
+            if (const auto source = TurnContext::sourceForTool(call.name)) {
+                if (!done.result.isError && done.activity)
+                    contexts = TurnContextLogic::merge(*source, { *done.activity }, {}, {}, contexts);
+            } else if (done.activity) {
+                activityLabels.append(*done.activity);
+            }
+        }
+        setLiveContexts(contexts);
+        setActiveToolStatus(std::nullopt);
+        requestMessages.append(results);
+        ++cycles;
+        if (!cycleText.isEmpty())
+            m_reveal.append(u"\n\n"_s);
+    }
+
+    FinishedTurnParts parts;
+    parts.activityLabels = activityLabels;
+    parts.actionNotes = actionNotes;
+    parts.historyCopy = historyCopy;
+    parts.historyText = historyText;
+    parts.historyImages = historyImages;
+    parts.failure = failure;
+    finishTurn(std::move(parts));
+}

@@ -1,0 +1,147 @@
+#include "conversation/StreamReveal.h"
+
+#include "base/async/Clock.h"
+#include "base/text/Graphemes.h"
+
+#include <QtCore/QPointer>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+qsizetype revealStepSize(qsizetype pendingBytes, bool transportFinished)
+{
+    if (pendingBytes <= 0)
+        return 0;
+    const qsizetype running = 1 + std::min<qsizetype>(std::max<qsizetype>(pendingBytes - 12, 0) / 4, 11);
+    qsizetype step = running;
+    if (transportFinished) {
+        const qsizetype e = (pendingBytes + 11) / 12;
+        if (e <= 2)
+            step = pendingBytes < 24 ? 3 : running;
+        else if (e >= 64)
+            step = 64;
+        else
+            step = std::max(e, running);
+    }
+    return std::min(step, pendingBytes);
+}
+
+StreamReveal::StreamReveal(Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+}
+
+StreamReveal::~StreamReveal()
+{
+    stopTask();
+}
+
+void StreamReveal::append(const QString &piece)
+{
+    m_tokenBuffer += piece;
+    ensureRevealTask();
+}
+
+void StreamReveal::ensureRevealTask()
+{
+    if (m_revealTask.isRunning())
+        return;
+    m_revealGeneration = QUuid::createUuid();
+    const QUuid generation = m_revealGeneration;
+    QPointer<StreamReveal> self(this);
+    m_revealTask = TaskHandle::start([self, generation](std::stop_token stop) -> QCoro::Task<void> {
+        if (!self)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return self->run(generation, std::move(stop));
+    });
+}
+
+void StreamReveal::stopTask()
+{
+    m_revealGeneration = QUuid::createUuid();
+    m_transportFinished = false;
+    m_revealTask.cancel();
+    m_revealTask = TaskHandle();
+}
+
+void StreamReveal::reset()
+{
+    stopTask();
+    m_tokenBuffer.clear();
+}
+
+void StreamReveal::flush()
+{
+    stopTask();
+    const QString pending = std::exchange(m_tokenBuffer, QString());
+    m_buffer.append(pending);
+    updateHasStreamingText();
+}
+
+void StreamReveal::setStreamingText(const QString &text)
+{
+    m_buffer.replace(text);
+    updateHasStreamingText();
+}
+
+QCoro::Task<void> StreamReveal::awaitDrain()
+{
+    QPointer<StreamReveal> self(this);
+    m_transportFinished = true;
+    auto joining = m_revealTask.join();
+    co_await joining;
+    if (self)
+        self->m_transportFinished = false;
+}
+
+void StreamReveal::updateHasStreamingText()
+{
+    const bool has = m_buffer.length() > 0;
+    if (has == m_hasStreamingText)
+        return;
+    m_hasStreamingText = has;
+    Q_EMIT hasStreamingTextChanged();
+}
+
+QCoro::Task<void> StreamReveal::run(QUuid generation, std::stop_token stop)
+{
+    QPointer<StreamReveal> self(this);
+    Clock &clock = m_clock;
+    auto deadline = clock.now() + 45ms;
+    int idle = 0;
+    while (!stop.stop_requested()) {
+        try {
+            co_await clock.sleep(deadline - clock.now(), stop);
+        } catch (...) {
+            break;
+        }
+        if (!self || stop.stop_requested())
+            break;
+        const auto stepStart = clock.now();
+        if (!self->m_tokenBuffer.isEmpty()) {
+            const qsizetype k = revealStepSize(self->m_tokenBuffer.toUtf8().size(), self->m_transportFinished);
+            const qsizetype cut = Graphemes::offsetAfter(self->m_tokenBuffer, k);
+            const QString chunk = self->m_tokenBuffer.left(cut);
+            self->m_tokenBuffer.remove(0, cut);
+            if (!chunk.isEmpty()) {
+                Q_EMIT self->textRevealed();
+                self->m_buffer.append(chunk);
+            }
+            self->updateHasStreamingText();
+            idle = 0;
+        } else if (self->m_transportFinished) {
+            break;
+        } else if (++idle > 2) {
+            break;
+        }
+        const qint64 length = self->m_buffer.length();
+        const auto interval = 16ms + std::chrono::milliseconds(length < 0 ? 0 : std::min<qint64>(length / 1000, 17));
+        deadline = stepStart + interval;
+        if (deadline < clock.now())
+            deadline = clock.now() + interval;
+    }
+    if (self && self->m_revealGeneration == generation)
+        self->m_revealTask = TaskHandle();
+}

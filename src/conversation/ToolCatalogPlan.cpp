@@ -1,0 +1,98 @@
+#include "conversation/ToolCatalogPlan.h"
+
+#include "models/ProjectStatusPrompt.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcClientTools, "tamsorvell.pravel.ClientTools")
+
+std::optional<QString> ToolCatalogPlan::toolsText() const
+{
+    if (!specs)
+        return std::nullopt;
+    QJsonArray array;
+    for (const QJsonObject &spec : *specs)
+        array.append(spec);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+namespace {
+
+bool isCoordinationSource(const QString &name)
+{
+    return name == u"slack"_s || name == u"github"_s || name == u"vault"_s || name == u"linear"_s;
+}
+
+} // namespace
+
+QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServices services)
+{
+    ToolCatalogPlan plan;
+    QList<ClientToolBudget::Catalog> built;
+    QList<TurnToolService *> owners;
+    if (facts.toolsAllowed) {
+        for (TurnToolService *service : services.services) {
+            auto catalog = service->catalog(facts);
+            if (!catalog || catalog->specs.isEmpty())
+                continue;
+            built.append(*catalog);
+            owners.append(service);
+        }
+    }
+    plan.builtCount = int(built.size());
+
+    const QStringList oversized = ClientToolBudget::oversizedCatalogs(built);
+    if (!oversized.isEmpty())
+        qCCritical(lcClientTools,
+            "Tool catalog(s) %s exceed ClientToolBudget.maxSpecs (%d) and can never be sent. Split them by area.",
+            qUtf8Printable(oversized.join(u", "_s)), ClientToolBudget::maxSpecs());
+
+    const TurnPlan kind = [&] {
+        TurnPlan p(QString(), false, false);
+        p.task = facts.task;
+        return p;
+    }();
+    const QList<ClientToolBudget::Catalog> offered = kind.filterCatalogs(built);
+    const auto [specs, dropped] = ClientToolBudget::fit(offered);
+    plan.dropped = dropped;
+    QList<ToolAttribution::Catalog> considered;
+    int coordinationSources = 0;
+    for (const auto &catalog : offered) {
+        considered.append({ catalog.name, catalog.priority });
+        if (!dropped.contains(catalog.name)) {
+            plan.attached.append(catalog.name);
+            if (isCoordinationSource(catalog.name))
+                ++coordinationSources;
+        }
+    }
+    if (!dropped.isEmpty())
+        qCInfo(lcClientTools, "Tool budget dropped %s — %d catalogs offered, %lld specs sent.",
+            qUtf8Printable(dropped.join(u", "_s)), plan.builtCount, static_cast<long long>(specs.size()));
+    if (!specs.isEmpty()) {
+        plan.specs = specs;
+        for (const QJsonObject &spec : specs)
+            plan.offeredToolNames.insert(spec.value(u"name"_s).toString());
+    }
+    if (isProjectStatusQuestion(facts.query))
+        plan.noteParts.append(projectStatusPromptSupplement(plan.attached.contains(u"github"_s), coordinationSources));
+    const ToolAttribution attribution = ToolAttribution::fromBudget(considered, dropped, false);
+    if (!attribution.attached.isEmpty() || !attribution.dropped.isEmpty())
+        plan.attribution = attribution;
+
+    for (TurnToolService *service : services.services) {
+        const qsizetype index = owners.indexOf(service);
+        const bool builtHere = index >= 0;
+        const bool attached = builtHere && plan.attached.contains(built.at(index).name);
+        if (attached) {
+            auto section = service->promptSection(facts, plan.attached);
+            plan.systemSections.append(co_await section);
+        } else {
+            auto note = service->unavailableNote(facts, builtHere);
+            plan.noteParts.append(co_await note);
+        }
+    }
+    co_return plan;
+}

@@ -1,0 +1,491 @@
+// Whole turns through the real view model and the real Anthropic client against a local server:
+// the request bodies sent and the turns published.
+// test-timeout: 180
+#include "conversation/SpotlightViewModel.h"
+
+#include "account/KeychainStore.h"
+#include "base/Endpoints.h"
+#include "base/EventBus.h"
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "models/AnthropicClient.h"
+#include "platform/PrivateKeyring.h"
+#include "support/FakeHttpServer.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray event(const QJsonObject &data)
+{
+    return "event: " + data[u"type"_s].toString().toUtf8()
+        + "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+QList<QByteArray> start()
+{
+    return { event({ { u"type"_s, u"message_start"_s },
+        { u"message"_s,
+            QJsonObject { { u"id"_s, u"m"_s }, { u"role"_s, u"assistant"_s }, { u"content"_s, QJsonArray() } } } }) };
+}
+
+QByteArray textBlock(int index, const QStringList &pieces)
+{
+    QByteArray out = event({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, index },
+        { u"content_block"_s, QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, u""_s } } } });
+    for (const QString &piece : pieces)
+        out += event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, index },
+            { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, piece } } } });
+    return out + event({ { u"type"_s, u"content_block_stop"_s }, { u"index"_s, index } });
+}
+
+QByteArray toolBlock(int index, const QString &id, const QString &name)
+{
+    return event({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, index },
+               { u"content_block"_s,
+                   QJsonObject { { u"type"_s, u"tool_use"_s }, { u"id"_s, id }, { u"name"_s, name },
+                       { u"input"_s, QJsonObject() } } } })
+        + event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, index },
+            { u"delta"_s, QJsonObject { { u"type"_s, u"input_json_delta"_s }, { u"partial_json"_s, u"{}"_s } } } })
+        + event({ { u"type"_s, u"content_block_stop"_s }, { u"index"_s, index } });
+}
+
+QList<QByteArray> finish(QList<QByteArray> events, const QString &stopReason)
+{
+    events.append(
+        event({ { u"type"_s, u"message_delta"_s }, { u"delta"_s, QJsonObject { { u"stop_reason"_s, stopReason } } } }));
+    events.append(event({ { u"type"_s, u"message_stop"_s } }));
+    return events;
+}
+
+QList<QByteArray> textReply(const QStringList &pieces)
+{
+    auto events = start();
+    events.append(textBlock(0, pieces));
+    return finish(events, u"end_turn"_s);
+}
+
+QList<QByteArray> toolReply(const QString &text, const QList<std::pair<QString, QString>> &calls)
+{
+    auto events = start();
+    int index = 0;
+    if (!text.isEmpty())
+        events.append(textBlock(index++, { text }));
+    for (const auto &[id, name] : calls)
+        events.append(toolBlock(index++, id, name));
+    return finish(events, u"tool_use"_s);
+}
+
+QJsonObject body(const RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+/// A screen read with fixed text; the first-turn prompt carries it in a screen block.
+class FixedScreen : public TurnScreenSource {
+public:
+    std::optional<CapturedContext> context;
+    bool hang = false;
+    int awaited = 0;
+    Clock *clock = nullptr;
+
+    QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token stop) override
+    {
+        ++awaited;
+        if (hang) {
+            // Until the turn gives up on it.
+            co_await clock->sleep(24h, stop);
+            co_return std::nullopt;
+        }
+        co_return context;
+    }
+    bool questionRefersToScreen(const QString &question) const override { return question.contains(u"this"_s); }
+    QString firstTurnPrompt(const QString &question, const std::optional<CapturedContext> &read,
+        const QList<AttachedDocument> &) const override
+    {
+        if (!read || read->isBlank() || !questionRefersToScreen(question))
+            return question;
+        return u"<screen>\n"_s + read->ocrText + u"\n</screen>\nTheir request:\n"_s + question;
+    }
+};
+
+/// Offers one vault tool and answers it.
+class MemoryTools : public TurnToolService, public TurnToolDispatcher {
+public:
+    QStringList dispatched;
+
+    std::optional<ClientToolBudget::Catalog> catalog(const ToolTurnFacts &) override
+    {
+        return ClientToolBudget::Catalog { u"vault"_s, 3,
+            { QJsonObject { { u"name"_s, u"search_vault"_s }, { u"description"_s, u"Search notes."_s },
+                { u"input_schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } } } };
+    }
+    QCoro::Task<DispatchedTool> dispatch(ToolCallRequest call) override
+    {
+        dispatched.append(call.name);
+        co_return DispatchedTool { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };
+    }
+};
+
+class RecordingImages : public TurnImageGenerator {
+public:
+    QStringList prompts;
+    QCoro::Task<QByteArray> generate(QString maskedPrompt, ImageProvider) override
+    {
+        prompts.append(maskedPrompt);
+        co_return QByteArray("png");
+    }
+};
+
+} // namespace
+
+class SpotlightTurnTest : public QObject {
+    Q_OBJECT
+    KeyringTesting::PrivateKeyring m_keyring;
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeHttpServer> m_server;
+    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
+    std::unique_ptr<ManualClock> m_clock;
+    FixedScreen m_screen;
+    MemoryTools m_tools;
+    RecordingImages m_images;
+
+    std::unique_ptr<SpotlightViewModel> makeViewModel(bool withTools = false)
+    {
+        SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
+        environment.clock = m_clock.get();
+        environment.clients = ChatClients {};
+        environment.clients.anthropic = &AnthropicChatClient::shared();
+        environment.screen = &m_screen;
+        environment.images = &m_images;
+        if (withTools) {
+            environment.services = TurnToolServices { { &m_tools } };
+            environment.tools = &m_tools;
+        }
+        auto viewModel = std::make_unique<SpotlightViewModel>(environment);
+        viewModel->setSelectedModel(AIModel::claudeSonnet);
+        viewModel->setWebSearchEnabled(false);
+        return viewModel;
+    }
+
+    /// Runs the event loop and the manual clock until the running turn has ended.
+    void drive(SpotlightViewModel &viewModel)
+    {
+        auto done = std::make_shared<bool>(false);
+        auto body = [](QCoro::Task<void> turn, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+            co_await turn;
+            *flag = true;
+        };
+        auto waiting = body(viewModel.waitForTurn(), done);
+        // About 1 ms of real time per 5 ms of clock time: network replies come long before the stall
+        // watchdog's clock budget, and the reveal keeps its pace.
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!*done && elapsed.elapsed() < 60000) {
+            QTest::qWait(1);
+            m_clock->advance(5ms);
+        }
+        QVERIFY2(*done,
+            qPrintable(u"streaming %1, turns %2, text %3"_s.arg(viewModel.isStreaming())
+                           .arg(viewModel.turns().size())
+                           .arg(viewModel.streamingBuffer()->text())));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<FakeHttpServer>();
+        QVERIFY(m_server->start());
+        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::anthropic, m_server->baseUrl());
+        KeychainStore::saveString(u"sk-ant-own-key"_s, KeychainStore::anthropicAPIKeyItem);
+        m_clock = std::make_unique<ManualClock>();
+        m_screen.clock = m_clock.get();
+        m_screen.context.reset();
+        m_screen.hang = false;
+        m_tools.dispatched.clear();
+        m_images.prompts.clear();
+    }
+
+    void cleanup()
+    {
+        m_endpoint.reset();
+        m_server.reset();
+        KeychainStore::deleteAll();
+    }
+
+    void streamsATextTurnWithTheScreen()
+    {
+        CapturedContext read = CapturedContext::empty(u"Editor"_s);
+        read.ocrText = u"Quarterly numbers: 42"_s;
+        m_screen.context = read;
+        m_server->on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(
+                textReply({ u"It says "_s, u"42. Build 123-45-6789, order 4111 1111 1111 1111, "_s,
+                    u"key sk-ant-api03-zyxwvutsrqponmlkjihgfedcba987654."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"  what does this say? key sk-ant-api03-abcdefghijklmnopqrstuvwxyz012345 "_s);
+        viewModel->send();
+        QVERIFY(viewModel->isStreaming());
+        QCOMPARE(viewModel->query(), QString());
+        drive(*viewModel);
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const QJsonObject sent = body(m_server->lastRequest());
+        QVERIFY(sent[u"system"_s].toString().contains(u"Context for this conversation:\nToday's date is"_s)
+            || QJsonDocument(sent[u"system"_s].toArray()).toJson().contains("Today's date is"));
+        QVERIFY(!sent.contains(u"tools"_s));
+        const QByteArray messages = QJsonDocument(sent[u"messages"_s].toArray()).toJson();
+        QVERIFY(messages.contains("<quorvel_turn_notes>"));
+        QVERIFY(messages.contains("<screen>\\nQuarterly numbers: 42"));
+        QVERIFY(!messages.contains("abcdefghijklmnopqrstuvwxyz012345"));
+
+        QCOMPARE(viewModel->turns().size(), 2);
+        // Only credentials are masked in the answer: numbers stay as the model wrote them.
+        const QString answer = viewModel->turns().at(1).content;
+        QVERIFY2(
+            answer.startsWith(u"It says 42. Build 123-45-6789, order 4111 1111 1111 1111, key "_s), qPrintable(answer));
+        QVERIFY(!answer.contains(u"zyxwvutsrqponmlkjihgfedcba987654"_s));
+        QCOMPARE(viewModel->apiMessages().at(1).content, answer);
+        QCOMPARE(viewModel->turns().at(1).modelName, AIModel(AIModel::claudeSonnet).displayName());
+        QVERIFY(viewModel->turns().at(1).thinkingSeconds);
+        QVERIFY(!viewModel->isStreaming());
+        QVERIFY(!viewModel->hasStreamingText());
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+        // The history keeps the request, never the screen or the notes.
+        QVERIFY(!viewModel->apiMessages().at(0).content.contains(u"Quarterly"_s));
+        QVERIFY(!viewModel->apiMessages().at(0).content.contains(u"abcdefghijklmnopqrstuvwxyz012345"_s));
+        QVERIFY(viewModel->apiMessages().at(1).display);
+    }
+
+    void runsAToolCycleAndRefusesToolsNotOffered()
+    {
+        m_server->on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(toolReply(
+                u"Checking."_s, { { u"toolu_1"_s, u"search_vault"_s }, { u"toolu_2"_s, u"delete_folder"_s } })))
+            .reply(FakeHttpResponse::sse(textReply({ u"You like tea. Order 1234-5678."_s })));
+        auto viewModel = makeViewModel(true);
+        viewModel->setQuery(u"what do I like?"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(body(m_server->requests().at(0))[u"tools"_s].toArray().size(), 1);
+        const QJsonArray second = body(m_server->requests().at(1))[u"messages"_s].toArray();
+        const QJsonArray results = second.last()[u"content"_s].toArray();
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.at(0)[u"tool_use_id"_s].toString(), u"toolu_1"_s);
+        QVERIFY(QJsonDocument(results.at(0).toObject()).toJson().contains("The user likes tea."));
+        QVERIFY(QJsonDocument(results.at(1).toObject()).toJson().contains("Unknown tool 'delete_folder'."));
+        QCOMPARE(m_tools.dispatched, QStringList { u"search_vault"_s });
+
+        const ConversationTurn &answer = viewModel->turns().last();
+        QCOMPARE(answer.content, u"Checking.\n\nYou like tea. Order 1234-5678."_s);
+        QVERIFY(answer.toolAttribution);
+        QVERIFY(answer.toolAttribution->reads.value(u"notes"_s).succeeded);
+        QCOMPARE(answer.contexts.size(), 1);
+        // Two messages per turn; the tag of what the tools did follows the answer.
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+        QVERIFY(viewModel->apiMessages().at(1).content.endsWith(u"[Google actions taken this turn: Searched notes]"_s));
+    }
+
+    void theRequestAfterTheLastToolCycleCarriesNoToolBlocks()
+    {
+        auto &route = m_server->on("POST", u"/v1/messages"_s);
+        for (int i = 0; i < 6; ++i)
+            route.reply(FakeHttpResponse::sse(
+                toolReply(QString(), { { u"toolu_"_s + QString::number(i), u"search_vault"_s } })));
+        route.reply(FakeHttpResponse::sse(textReply({ u"Done."_s })));
+        auto viewModel = makeViewModel(true);
+        viewModel->setQuery(u"keep searching"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        QCOMPARE(m_server->requests().size(), 7);
+        QVERIFY(body(m_server->requests().at(5)).contains(u"tools"_s));
+        const QByteArray last = m_server->requests().at(6).body;
+        QVERIFY(!body(m_server->requests().at(6)).contains(u"tools"_s));
+        QVERIFY(!last.contains("tool_use"));
+        QVERIFY(!last.contains("tool_result"));
+        QVERIFY(last.contains("The user likes tea."));
+        QCOMPARE(viewModel->turns().last().content, u"Done."_s);
+    }
+
+    void aStalledStreamBecomesAnErrorTurn()
+    {
+        auto events = start();
+        events.append(textBlock(0, { u"Half an "_s }));
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(events).withStallAfterChunks(2));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"tell me"_s);
+        viewModel->send();
+        QTRY_VERIFY(m_server->requests().size() == 1);
+        for (int i = 0; i < 200 && !viewModel->hasStreamingText(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            m_clock->advance(20ms);
+        }
+        QVERIFY(viewModel->hasStreamingText());
+        m_clock->advance(61s);
+        drive(*viewModel);
+        m_server->releaseStalled();
+
+        const ConversationTurn &answer = viewModel->turns().last();
+        QVERIFY2(answer.content.startsWith(u"**Error:** The response stopped partway through"_s),
+            qPrintable(answer.content));
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+        QCOMPARE(viewModel->apiMessages().at(1).content, answer.content);
+    }
+
+    void aScreenReadPastItsBudgetIsLeftOut()
+    {
+        m_screen.hang = true;
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Ok."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"what is this?"_s);
+        viewModel->send();
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCOMPARE(m_server->requests().size(), 0);
+        m_clock->advance(8s);
+        drive(*viewModel);
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(m_server->lastRequest().body.contains("No on-screen text or screenshot is available"));
+        QCOMPARE(viewModel->turns().last().content, u"Ok."_s);
+    }
+
+    void aNewRequestSilencesTheRunningTurn()
+    {
+        m_screen.hang = true;
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Second."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"first"_s);
+        viewModel->send();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_screen.hang = false;
+        viewModel->setQuery(u"second"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(m_server->lastRequest().body.contains("second"));
+        QCOMPARE(viewModel->turns().size(), 2);
+        QCOMPARE(viewModel->turns().last().content, u"Second."_s);
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+    }
+
+    void stopEndsTheTurnWithoutAnAnswer()
+    {
+        m_screen.hang = true;
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"anything"_s);
+        viewModel->send();
+        QVERIFY(viewModel->isStreaming());
+        viewModel->stopCurrentTurn();
+        QVERIFY(!viewModel->isStreaming());
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCOMPARE(m_server->requests().size(), 0);
+        QVERIFY(viewModel->apiMessages().isEmpty());
+        // The screen read, a child of the turn, was cancelled with it.
+        QTRY_COMPARE(m_clock->pendingSleepers(), 0);
+    }
+
+    void aConsumedRequestLeavesTheRunningTurnAlone()
+    {
+        m_screen.hang = true;
+        auto viewModel = makeViewModel();
+        int consumed = 0;
+        viewModel->setInterceptors({ [&consumed](SpotlightViewModel &model) {
+            if (!model.query().startsWith(u'/'))
+                return false;
+            ++consumed;
+            return true;
+        } });
+        viewModel->setQuery(u"first"_s);
+        viewModel->send();
+        const auto requestID = viewModel->activeRequestID();
+        viewModel->setQuery(u"/projects"_s);
+        viewModel->send();
+        QCOMPARE(consumed, 1);
+        QVERIFY(viewModel->isStreaming());
+        QCOMPARE(viewModel->activeRequestID(), requestID);
+        viewModel->stopCurrentTurn();
+    }
+
+    void anAttachmentAloneAsksForHelp()
+    {
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        AttachedDocument document;
+        document.kind = AttachedDocument::Kind::pasted;
+        document.text = u"notes"_s;
+        viewModel->setAttachedDocuments({ document });
+        viewModel->setQuery(u"   "_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(viewModel->turns().first().content, u"Help me with this"_s);
+        QVERIFY(m_server->lastRequest().body.contains("Look at everything I've attached and work out what I need"));
+        QVERIFY(viewModel->attachedDocuments().isEmpty());
+    }
+
+    void aSubmittedRequestShowsItsOwnTextAndOpensTheChat()
+    {
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Shorter answer."_s })));
+        auto viewModel = makeViewModel();
+        QStringList posted;
+        connect(&EventBus::shared(), &EventBus::posted, viewModel.get(),
+            [&posted](const QString &name) { posted.append(name); });
+        viewModel->setQuery(u"Rewrite the last answer to be much shorter, keeping every fact."_s);
+        viewModel->submit(u"Shorter"_s, true);
+        QVERIFY(viewModel->isInChatMode());
+        QCOMPARE(viewModel->turns().size(), 1);
+        QCOMPARE(viewModel->turns().first().content, u"Shorter"_s);
+        QCOMPARE(viewModel->recentPromptTitle(), u"Shorter"_s);
+        drive(*viewModel);
+        QCOMPARE(posted, QStringList { EventNames::chatModeActivated });
+        QVERIFY(m_server->lastRequest().body.contains("keeping every fact"));
+        QCOMPARE(viewModel->turns().size(), 2);
+    }
+
+    void anEmptyRequestChangesNothing()
+    {
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u" \t "_s);
+        viewModel->send();
+        drive(*viewModel);
+        QVERIFY(viewModel->turns().isEmpty());
+        QVERIFY(!viewModel->isStreaming());
+        QCOMPARE(viewModel->query(), u" \t "_s);
+    }
+
+    void anImagePromptLeavesMasked()
+    {
+        KeychainStore::saveString(u"sk-proj-openaikey0123456789abcdef"_s, KeychainStore::openAIAPIKeyItem);
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"draw an image of a cat holding ghp_abcdefghijklmnopqrstuvwxyz0123456789"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(m_images.prompts.size(), 1);
+        QVERIFY(!m_images.prompts.first().contains(u"ghp_abcdefghijklmnopqrstuvwxyz0123456789"_s));
+        QVERIFY(m_images.prompts.first().startsWith(u"draw an image of a cat holding"_s));
+        QVERIFY(viewModel->turns().last().generatedImage);
+        QCOMPARE(m_server->requests().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SpotlightTurnTest)
+#include "spotlightturntest.moc"

@@ -1,0 +1,145 @@
+// The paced reveal of streamed text, driven by the manual clock.
+#include "conversation/StreamReveal.h"
+
+#include "base/async/ManualClock.h"
+#include "base/async/Sleep.h"
+
+#include <QCoroTask>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class StreamRevealTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stepSizes_data()
+    {
+        QTest::addColumn<qsizetype>("pending");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<qsizetype>("step");
+        QTest::newRow("nothing pending") << qsizetype(0) << false << qsizetype(0);
+        QTest::newRow("small backlog, running") << qsizetype(15) << false << qsizetype(1);
+        QTest::newRow("large backlog, running") << qsizetype(500) << false << qsizetype(12);
+        QTest::newRow("600 bytes draining") << qsizetype(600) << true << qsizetype(50);
+        QTest::newRow("2000 bytes draining") << qsizetype(2000) << true << qsizetype(64);
+        QTest::newRow("20 bytes draining") << qsizetype(20) << true << qsizetype(3);
+        QTest::newRow("2 bytes draining, capped") << qsizetype(2) << true << qsizetype(2);
+        QTest::newRow("30 bytes draining, running step") << qsizetype(30) << true << qsizetype(5);
+    }
+
+    void stepSizes()
+    {
+        QFETCH(qsizetype, pending);
+        QFETCH(bool, finished);
+        QFETCH(qsizetype, step);
+        QCOMPARE(revealStepSize(pending, finished), step);
+    }
+
+    void revealsOneCharacterPerStepThenIdles()
+    {
+        ManualClock clock;
+        StreamReveal reveal(clock);
+        QSignalSpy has(&reveal, &StreamReveal::hasStreamingTextChanged);
+        reveal.append(u"Hello"_s);
+        clock.advance(44ms);
+        QCOMPARE(reveal.buffer()->text(), QString());
+        clock.advance(1ms);
+        QCOMPARE(reveal.buffer()->text(), u"H"_s);
+        QCOMPARE(has.count(), 1);
+        clock.advance(16ms);
+        QCOMPARE(reveal.buffer()->text(), u"He"_s);
+        clock.advance(48ms);
+        QCOMPARE(reveal.buffer()->text(), u"Hello"_s);
+        QVERIFY(reveal.isRevealing());
+        clock.advance(16ms * 3);
+        QVERIFY(!reveal.isRevealing()); // the third empty step ends the task
+        QCOMPARE(clock.pendingSleepers(), 0);
+        reveal.append(u"!"_s);
+        QVERIFY(reveal.isRevealing());
+    }
+
+    void drainsWithLargerStepsWithoutSplittingCharacters()
+    {
+        ManualClock clock;
+        StreamReveal reveal(clock);
+        const QString emoji = u"😀"_s.repeated(40); // 160 bytes
+        reveal.append(emoji);
+        bool drained = false;
+        auto draining = [&]() -> QCoro::Task<void> {
+            co_await reveal.awaitDrain();
+            drained = true;
+        }();
+        clock.advance(45ms);
+        // ceil(160 / 12) = 14 characters in the first draining step.
+        QCOMPARE(reveal.buffer()->length(), 14);
+        QVERIFY(reveal.buffer()->text() == emoji.left(28));
+        for (int i = 0; i < 40 && reveal.isRevealing(); ++i)
+            clock.advance(16ms);
+        QVERIFY(!reveal.isRevealing());
+        QTRY_VERIFY(drained);
+        QCOMPARE(reveal.buffer()->text(), emoji);
+    }
+
+    void intervalGrowsWithRevealedLength()
+    {
+        ManualClock clock;
+        StreamReveal reveal(clock);
+        reveal.setStreamingText(QString(20000, u'x'));
+        reveal.append(u"ab"_s);
+        clock.advance(45ms);
+        QCOMPARE(reveal.buffer()->length(), 20001);
+        clock.advance(32ms);
+        QCOMPARE(reveal.buffer()->length(), 20001);
+        clock.advance(1ms);
+        QCOMPARE(reveal.buffer()->length(), 20002);
+    }
+
+    void resetKeepsTheSuccessorsHandle()
+    {
+        ManualClock clock;
+        StreamReveal reveal(clock);
+        reveal.append(u"old"_s);
+        clock.advance(45ms);
+        reveal.reset();
+        QVERIFY(!reveal.isRevealing());
+        QVERIFY(reveal.pendingText().isEmpty());
+        reveal.append(u"new"_s);
+        QVERIFY(reveal.isRevealing());
+        QCoreApplication::processEvents(); // the cancelled task ends now
+        QVERIFY(reveal.isRevealing());
+        clock.advance(45ms);
+        QCOMPARE(reveal.buffer()->text(), u"on"_s);
+    }
+
+    void flushShowsEverythingAndTextSignalsOnlyOnChange()
+    {
+        ManualClock clock;
+        StreamReveal reveal(clock);
+        reveal.append(u"all at once"_s);
+        reveal.flush();
+        QCOMPARE(reveal.buffer()->text(), u"all at once"_s);
+        QVERIFY(!reveal.isRevealing());
+        QSignalSpy changes(reveal.buffer(), &StreamingResponseBuffer::aboutToChange);
+        reveal.setStreamingText(u"all at once"_s);
+        QCOMPARE(changes.count(), 0);
+        reveal.setStreamingText(QString());
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!reveal.hasStreamingText());
+    }
+
+    void revealedTextEndsAWebSearch()
+    {
+        ManualClock clock;
+        StreamReveal reveal(clock);
+        QSignalSpy revealed(&reveal, &StreamReveal::textRevealed);
+        reveal.append(u"a"_s);
+        clock.advance(45ms);
+        QCOMPARE(revealed.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(StreamRevealTest)
+#include "streamrevealtest.moc"
