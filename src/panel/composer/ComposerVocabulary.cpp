@@ -186,17 +186,7 @@ namespace ReasoningChoices {
 
 QString rawValue(ReasoningChoice choice)
 {
-    switch (choice) {
-    case ReasoningChoice::automatic:
-        return u"auto"_s;
-    case ReasoningChoice::low:
-        return u"low"_s;
-    case ReasoningChoice::medium:
-        return u"medium"_s;
-    case ReasoningChoice::high:
-        return u"high"_s;
-    }
-    return {};
+    return ::rawValue(choice);
 }
 
 } // namespace ReasoningChoices

@@ -3,6 +3,8 @@
 // Links and floating windows are read only for their names; the panel takes them as lists.
 #pragma once
 
+#include "conversation/TurnPlan.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -81,9 +83,6 @@ struct Parsed {
 [[nodiscard]] std::optional<Parsed> parse(const QString &text, const Availability &availability);
 
 } // namespace SlashCommands
-
-/// @brief The reasoning effort of the next requests.
-enum class ReasoningChoice { automatic, low, medium, high };
 
 namespace ReasoningChoices {
 inline constexpr std::array<ReasoningChoice, 4> all { ReasoningChoice::automatic, ReasoningChoice::low,
