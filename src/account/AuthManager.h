@@ -151,6 +151,8 @@ public:
     /// Asks for a new code for `pendingEmail`; true when the backend accepted.
     [[nodiscard]] QCoro::Task<bool> resendCode();
     void cancelEmailVerification();
+    /// Clears the error and notice sentences (the sign-in window does so when the user switches mode).
+    void clearMessages();
 
     // Profile, feedback and deletion; none of these throws.
 

@@ -207,6 +207,12 @@ QCoro::Task<bool> AuthManager::resendCode()
     co_return false;
 }
 
+void AuthManager::clearMessages()
+{
+    setErrorMessage(std::nullopt);
+    setInfoMessage(std::nullopt);
+}
+
 void AuthManager::cancelEmailVerification()
 {
     setAwaitingOTP(false);

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Shapes
+
+// A rounded rectangle filled with a colour or a gradient; with `ringWidth` set it is only the
+// inner stroke of that width (the ring between the edge and the edge inset by the width), so
+// strokes can carry gradients too. Decorative: takes no pointer events.
+Shape {
+    id: root
+
+    property real radius: 0
+    // Inset of the whole shape from the item's edges.
+    property real inset: 0
+    // 0: a filled shape; above 0: an inner stroke of this width.
+    property real ringWidth: 0
+    property color color: "transparent"
+    property ShapeGradient gradient: null
+
+    antialiasing: true
+    enabled: false
+    Accessible.ignored: true
+
+    function roundedPath(w, h, r, i) {
+        const x0 = i, y0 = i, x1 = w - i, y1 = h - i;
+        if (x1 <= x0 || y1 <= y0)
+            return "";
+        const q = Math.max(0, Math.min(r - i, (x1 - x0) / 2, (y1 - y0) / 2));
+        if (q <= 0)
+            return `M ${x0} ${y0} L ${x1} ${y0} L ${x1} ${y1} L ${x0} ${y1} Z`;
+        return `M ${x0 + q} ${y0} L ${x1 - q} ${y0} A ${q} ${q} 0 0 1 ${x1} ${y0 + q} `
+            + `L ${x1} ${y1 - q} A ${q} ${q} 0 0 1 ${x1 - q} ${y1} L ${x0 + q} ${y1} `
+            + `A ${q} ${q} 0 0 1 ${x0} ${y1 - q} L ${x0} ${y0 + q} A ${q} ${q} 0 0 1 ${x0 + q} ${y0} Z`;
+    }
+
+    ShapePath {
+        strokeWidth: -1
+        strokeColor: "transparent"
+        fillRule: ShapePath.OddEvenFill
+        fillColor: root.color
+        fillGradient: root.gradient
+        PathSvg {
+            path: {
+                const outer = root.roundedPath(root.width, root.height, root.radius, root.inset);
+                if (root.ringWidth <= 0)
+                    return outer;
+                return outer + " " + root.roundedPath(root.width, root.height, root.radius,
+                                                      root.inset + root.ringWidth);
+            }
+        }
+    }
+}

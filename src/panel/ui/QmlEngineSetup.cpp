@@ -1,0 +1,44 @@
+#include "panel/ui/QmlEngineSetup.h"
+
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
+
+Q_LOGGING_CATEGORY(lcQml, "tamsorvell.pravel.Qml")
+
+using namespace Qt::StringLiterals;
+
+namespace QmlEngineSetup {
+
+void prepare(QQmlEngine &engine)
+{
+    engine.addImportPath(QString::fromLatin1(importPath));
+}
+
+QUrl screenUrl(const QString &fileName)
+{
+    return QUrl(u"qrc:/qt/qml/Quorvel/"_s + fileName);
+}
+
+QObject *loadOrDie(QQmlApplicationEngine &engine, const QUrl &url)
+{
+    const auto fail = [](const QUrl &failed) {
+        qCCritical(lcQml) << "Could not build the screen" << failed.toString();
+        qFatal("A screen failed to load");
+    };
+    const QMetaObject::Connection failed
+        = QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &engine, fail);
+    const qsizetype before = engine.rootObjects().size();
+    engine.load(url);
+    QObject::disconnect(failed);
+    const auto roots = engine.rootObjects();
+    if (roots.size() == before) {
+        fail(url);
+    }
+    return roots.constLast();
+}
+
+} // namespace QmlEngineSetup

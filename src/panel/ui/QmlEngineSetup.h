@@ -1,0 +1,26 @@
+// Preparing a QML engine for the Quorvel module and loading screens into it.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QQmlEngine;
+class QQmlApplicationEngine;
+class QObject;
+
+namespace QmlEngineSetup {
+
+/// The import path that holds the module (the static plugin's resources).
+inline constexpr auto importPath = "qrc:/qt/qml";
+
+/// Adds the module's import path to the engine; call before loading anything.
+void prepare(QQmlEngine &engine);
+
+/// The resource address of a screen of the module, for example "AuthView.qml".
+[[nodiscard]] QUrl screenUrl(const QString &fileName);
+
+/// Loads `url` into the engine; a screen that fails to build is a fatal error (no silent blank
+/// window). Returns the root object.
+QObject *loadOrDie(QQmlApplicationEngine &engine, const QUrl &url);
+
+} // namespace QmlEngineSetup

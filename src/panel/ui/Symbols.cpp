@@ -1,0 +1,78 @@
+#include "panel/ui/Symbols.h"
+
+#include "panel/ui/SymbolTable.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcSymbols, "tamsorvell.pravel.Symbols")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString fontResource = u":/qt/qml/Quorvel/icons/materialdesignicons-webfont.ttf"_s;
+const QString namesResource = u":/qt/qml/Quorvel/icons/_variables.scss"_s;
+
+} // namespace
+
+Symbols::Symbols(QObject *parent)
+    : QObject(parent)
+{
+    const int id = QFontDatabase::addApplicationFont(fontResource);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.isEmpty()) {
+        qCWarning(lcSymbols) << "The icon font could not be loaded; symbols show placeholders";
+    } else {
+        m_fontFamily = families.constFirst();
+    }
+    QFile names(namesResource);
+    if (names.open(QIODevice::ReadOnly)) {
+        m_codepoints = SymbolTable::parseCodepoints(names.readAll());
+    } else {
+        qCWarning(lcSymbols) << "The icon font's name list is missing";
+    }
+}
+
+Symbols &Symbols::shared()
+{
+    static Symbols *instance = new Symbols;
+    return *instance;
+}
+
+Symbols *Symbols::create(QQmlEngine *, QJSEngine *)
+{
+    Symbols *instance = &shared();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+bool Symbols::hasGlyph(const QString &symbol) const
+{
+    return !glyph(symbol).isEmpty();
+}
+
+QString Symbols::glyph(const QString &symbol) const
+{
+    if (symbol.isEmpty()) {
+        return {};
+    }
+    const auto codepoint = m_codepoints.constFind(SymbolTable::iconName(symbol));
+    if (codepoint == m_codepoints.constEnd()) {
+        static QMutex mutex;
+        static QSet<QString> warned;
+        const QMutexLocker lock(&mutex);
+        if (!warned.contains(symbol)) {
+            warned.insert(symbol);
+            qCWarning(lcSymbols) << "No glyph for the symbol" << symbol;
+        }
+        return {};
+    }
+    const char32_t value = *codepoint;
+    return QString::fromUcs4(&value, 1);
+}

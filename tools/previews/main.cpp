@@ -1,0 +1,178 @@
+// Renders every screen with sample state to PNG files at twice the point size, offscreen.
+//
+//   quorvel_previews [output-folder]     (default: "previews" in the current folder)
+//
+// Exits non-zero when a screen fails to build or renders blank.
+#include "account/ui/AuthViewModel.h"
+#include "panel/ui/QmlEngineSetup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Preview {
+    QString name;
+    QUrl source;
+    QSize size;
+    std::function<QVariantMap(QObject *owner)> properties;
+};
+
+AuthViewModel *authModel(
+    QObject *owner, const AuthViewModel::AccountState &state, const std::function<void(AuthViewModel &)> &typed = {})
+{
+    auto *model = new AuthViewModel(owner);
+    model->setAccountState(state);
+    if (typed) {
+        typed(*model);
+    }
+    return model;
+}
+
+AuthViewModel::AccountState configuredWithGoogle()
+{
+    AuthViewModel::AccountState state;
+    state.backendConfigured = true;
+    state.googleEnabled = true;
+    return state;
+}
+
+QList<Preview> previews()
+{
+    const QUrl authView = QmlEngineSetup::screenUrl(u"AuthView.qml"_s);
+    const QSize window(860, 600);
+    const auto withModel = [](std::function<AuthViewModel *(QObject *)> make) {
+        return [make](QObject *owner) { return QVariantMap { { u"model"_s, QVariant::fromValue(make(owner)) } }; };
+    };
+    return {
+        { u"signin-sign-in"_s, authView, window, withModel([](QObject *owner) {
+             return authModel(owner, configuredWithGoogle(), [](AuthViewModel &m) {
+                 m.setEmail(u"maya@example.com"_s);
+                 m.setPassword(u"correct horse"_s);
+             });
+         }) },
+        { u"signin-create-account"_s, authView, window, withModel([](QObject *owner) {
+             return authModel(owner, configuredWithGoogle(), [](AuthViewModel &m) {
+                 m.chooseMode(true);
+                 m.setFocusedField(AuthViewModel::Field::none);
+                 m.setName(u"Maya"_s);
+             });
+         }) },
+        { u"signin-awaiting-code"_s, authView, window, withModel([](QObject *owner) {
+             auto state = configuredWithGoogle();
+             state.awaitingOTP = true;
+             state.pendingEmail = u"maya@example.com"_s;
+             state.infoMessage = u"Check your inbox for the six-digit code."_s;
+             return authModel(owner, state, [](AuthViewModel &m) { m.setOtpCode(u"1234"_s); });
+         }) },
+        { u"signin-google-in-progress"_s, authView, window, withModel([](QObject *owner) {
+             auto state = configuredWithGoogle();
+             state.oauthInProgress = true;
+             return authModel(owner, state);
+         }) },
+        { u"signin-error"_s, authView, window, withModel([](QObject *owner) {
+             auto state = configuredWithGoogle();
+             state.errorMessage = u"Incorrect email or password. Check them and try again, or create an account."_s;
+             return authModel(owner, state, [](AuthViewModel &m) {
+                 m.setEmail(u"maya@example.com"_s);
+                 m.setPassword(u"wrong"_s);
+             });
+         }) },
+        { u"signin-unconfigured"_s, authView, window,
+            withModel([](QObject *owner) { return authModel(owner, AuthViewModel::AccountState {}); }) },
+        { u"kit-gallery"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/KitGallery.qml"_s),
+            QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
+    };
+}
+
+/// A render that is one flat colour (or nearly) means the screen drew nothing.
+bool looksBlank(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 16; y += 7) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && colours.size() < 16; x += 7) {
+            colours.insert(line[x]);
+        }
+    }
+    return colours.size() < 16;
+}
+
+bool render(QQmlEngine &engine, const Preview &preview, const QDir &out)
+{
+    QObject owner;
+    QQmlComponent component(&engine, preview.source);
+    if (component.isError()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(preview.name), qPrintable(component.errorString()));
+        return false;
+    }
+    QQuickWindow window;
+    window.setColor(QColor(40, 44, 52));
+    window.resize(preview.size);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(preview.properties(&owner)));
+    auto *item = qobject_cast<QQuickItem *>(object.get());
+    if (!item) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(preview.name), qPrintable(component.errorString()));
+        return false;
+    }
+    item->setParentItem(window.contentItem());
+    item->setSize(preview.size);
+    window.show();
+    // Let bindings, layouts and the entrance animations settle.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 900) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    const QImage image = window.grabWindow();
+    const QString path = out.filePath(preview.name + u".png"_s);
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "%s: could not render or save %s\n", qPrintable(preview.name), qPrintable(path));
+        return false;
+    }
+    if (looksBlank(image)) {
+        std::fprintf(stderr, "%s: the render is blank\n", qPrintable(preview.name));
+        return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qputenv("QT_SCALE_FACTOR", "2");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"previews"_s;
+    QDir out(folder);
+    if (!out.mkpath(u"."_s)) {
+        std::fprintf(stderr, "Cannot create %s\n", qPrintable(folder));
+        return 2;
+    }
+    QQmlEngine engine;
+    QmlEngineSetup::prepare(engine);
+    int failures = 0;
+    for (const Preview &preview : previews()) {
+        failures += render(engine, preview, out) ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
