@@ -25,6 +25,8 @@ constexpr const char *setUpStatements[] = {
     "    message_count INTEGER NOT NULL\n);",
     "DROP TABLE IF EXISTS conversations_fts;",
     "ALTER TABLE conversations ADD COLUMN project_id TEXT;",
+    // Every list reads newest first: without this index each page of a search sorts the whole table.
+    "CREATE INDEX IF NOT EXISTS conversations_started_at ON conversations (started_at);",
 };
 
 constexpr const char *saveStatement = "INSERT OR REPLACE INTO conversations\n"
