@@ -1,0 +1,90 @@
+// Saved conversations: the local database first, mirrored to the private cloud database.
+#pragma once
+
+#include "conversation/ChatSession.h"
+#include "models/AIModel.h"
+#include "models/ConversationMessage.h"
+#include "platform/cloud/CloudDatabase.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Settings;
+class SQLiteConversationDatabase;
+
+/// @brief The main-thread front of saved conversations: makes the title, masks secrets, writes
+/// the database and the cloud record, lists both merged, and deletes from both.
+///
+/// Reports no errors. A cloud deletion that fails is remembered in the user defaults
+/// ("ConversationStore.pendingCloudDeletions") and retried at the next list load. A conversation
+/// whose database write failed is kept in memory and written again at the next save.
+class ConversationStore {
+public:
+    static constexpr QLatin1StringView recordType { "ChatSession" };
+    static constexpr QLatin1StringView pendingDeletionsKey { "ConversationStore.pendingCloudDeletions" };
+    /// Records per page when every record is deleted.
+    static constexpr int deleteAllPageSize = 400;
+
+    /// What the store works with; the shared store uses the process-wide instances.
+    struct Services {
+        SQLiteConversationDatabase *database = nullptr;
+        /// The cloud database of one operation (asked afresh each time).
+        std::function<CloudDatabase &()> cloud;
+        /// Whether the cloud account is available now.
+        std::function<bool()> cloudAvailable;
+        Settings *settings = nullptr;
+        Clock *clock = nullptr;
+        /// Forgets what the answer-style learner took from one conversation / from all.
+        std::function<void(const QString &)> forgetTaste;
+        std::function<void()> forgetAllTaste;
+        /// Drops the rolling summary of one conversation.
+        std::function<void(const QString &)> removeSummary;
+    };
+
+    explicit ConversationStore(Services services);
+    [[nodiscard]] static ConversationStore &shared();
+
+    /// Saves a finished conversation (nothing for an empty list): title from the first user message,
+    /// every text masked, then the database, then the cloud record when the cloud is available.
+    QCoro::Task<void> save(QList<AnthropicClient::Message> messages, AIModel model, std::optional<QString> projectID,
+        QString conversationID);
+    /// The newest `limit` conversations of the database and the cloud, merged by id (the database's
+    /// copy wins), newest first.
+    QCoro::Task<QList<ChatSession>> recentSessions(int limit);
+    /// Deletes one conversation everywhere.
+    QCoro::Task<void> remove(QString id);
+    /// Deletes every conversation; true when no cloud copy is known to remain.
+    QCoro::Task<bool> deleteAll();
+
+    /// The conversation ids whose cloud records still have to be deleted.
+    [[nodiscard]] QStringList pendingCloudDeletions() const;
+    /// Conversations kept for another database write.
+    [[nodiscard]] QList<ChatSession> unsavedSessions() const { return m_unsaved; }
+
+    /// The title of a conversation: at most 80 characters of the first user message as the user saw
+    /// it, trimmed, or "Conversation"; masked.
+    [[nodiscard]] static QString title(const QList<AnthropicClient::Message> &messages);
+    /// The stored form of the messages: roles, masked texts and masked displays.
+    [[nodiscard]] static QList<StoredMessage> storedMessages(const QList<AnthropicClient::Message> &messages);
+    /// The cloud record of a conversation.
+    [[nodiscard]] static CloudRecord record(const ChatSession &session);
+    /// The conversation of a cloud record; none when the record is not usable.
+    [[nodiscard]] static std::optional<ChatSession> chatSession(const CloudRecord &record);
+    /// The conversations of both lists by id, the local copy replacing the cloud one, newest first,
+    /// at most `limit`.
+    [[nodiscard]] static QList<ChatSession> merge(
+        const QList<ChatSession> &local, const QList<ChatSession> &cloud, int limit);
+
+private:
+    QCoro::Task<void> retryPendingCloudDeletions();
+    QCoro::Task<void> writeUnsaved();
+    void addPendingCloudDeletion(const QString &id);
+    void removePendingCloudDeletion(const QString &id);
+    void keepUnsaved(const ChatSession &session);
+
+    Services m_services;
+    QList<ChatSession> m_unsaved;
+};

@@ -1,0 +1,278 @@
+#include "conversation/ConversationSummaryStore.h"
+
+#include "account/AtRestEnvelope.h"
+#include "base/AppPaths.h"
+#include "base/async/Clock.h"
+#include "base/json/JsonCoding.h"
+#include "conversation/ConversationStoreLogging.h"
+#include "models/BackgroundJobs.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+ConversationSummaryFile::ConversationSummaryFile(QString path, Seal seal, Seal open)
+    : m_path(std::move(path))
+    , m_seal(std::move(seal))
+    , m_open(std::move(open))
+    , m_executor(std::make_unique<SerialExecutor>(u"ConversationSummaryFile"_s))
+{
+}
+
+ConversationSummaryFile::~ConversationSummaryFile()
+{
+    m_executor.reset();
+}
+
+QByteArray ConversationSummaryFile::encode(const Map &map)
+{
+    QJsonObject object;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        object.insert(it.key(), it->toJson());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<ConversationSummaryFile::Map> ConversationSummaryFile::decode(const QByteArray &json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    Map map;
+    try {
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (!it->isObject())
+                return std::nullopt;
+            map.insert(it.key(), ConversationSummaryLogic::Checkpoint::fromJson(it->toObject()));
+        }
+    } catch (const JsonDecodeError &) {
+        return std::nullopt;
+    }
+    return map;
+}
+
+ConversationSummaryFile::Map ConversationSummaryFile::loadNow()
+{
+    if (m_path.isEmpty())
+        return {};
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    file.close();
+    std::optional<Map> map;
+    if (std::optional<QString> text = m_open(QString::fromUtf8(bytes)))
+        map = decode(text->toUtf8());
+    if (map)
+        return *map;
+    // Keep what does not open (another key may open it) out of the way of the next save.
+    const QString aside = m_path + u".unreadable"_s;
+    QFile::remove(aside);
+    if (QFile::rename(m_path, aside))
+        qCWarning(
+            lcConversationSummary, "Unreadable summary file set aside as %s.", qPrintable(QFileInfo(aside).fileName()));
+    return {};
+}
+
+void ConversationSummaryFile::saveNow(const Map &map, qint64 generation)
+{
+    if (generation <= m_savedGeneration)
+        return;
+    m_savedGeneration = generation;
+    if (m_path.isEmpty())
+        return;
+    if (map.isEmpty()) {
+        QFile::remove(m_path);
+        return;
+    }
+    const std::optional<QString> sealed = m_seal(QString::fromUtf8(encode(map)));
+    if (!sealed)
+        return;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        qCCritical(lcConversationSummary, "Couldn't save conversation summaries: %s", "the folder could not be made");
+        return;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit())
+        qCCritical(lcConversationSummary, "Couldn't save conversation summaries: %s", qPrintable(file.errorString()));
+}
+
+QCoro::Task<ConversationSummaryFile::Map> ConversationSummaryFile::load()
+{
+    auto job = [this] { return loadNow(); };
+    co_return co_await m_executor->run(std::move(job));
+}
+
+QCoro::Task<void> ConversationSummaryFile::save(Map map, qint64 generation)
+{
+    auto job = [this, map = std::move(map), generation] { saveNow(map, generation); };
+    co_await m_executor->run(std::move(job));
+}
+
+ConversationSummaryStore::ConversationSummaryStore(
+    std::shared_ptr<ConversationSummaryFile> file, Summarizer summarize, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_file(std::move(file))
+    , m_summarize(std::move(summarize))
+    , m_clock(clock)
+{
+    start([this](std::stop_token) { return load(); });
+}
+
+ConversationSummaryStore::~ConversationSummaryStore() = default;
+
+ConversationSummaryStore &ConversationSummaryStore::shared()
+{
+    static ConversationSummaryStore *store
+        = new ConversationSummaryStore(std::make_shared<ConversationSummaryFile>(
+                                           AppPaths::dataFile(ConversationSummaryFile::fileName),
+                                           [](const QString &text) { return AtRestEnvelope::seal(text); },
+                                           [](const QString &text) { return AtRestEnvelope::open(text); }),
+            backgroundSummarizer(), systemClock());
+    return *store;
+}
+
+ConversationSummaryStore::Summarizer ConversationSummaryStore::backgroundSummarizer()
+{
+    return [](std::optional<QString> base, QList<Turn> turns) -> QCoro::Task<std::optional<QString>> {
+        QList<AnthropicClient::Message> messages;
+        messages.reserve(turns.size());
+        for (const Turn &turn : turns)
+            messages.append(AnthropicClient::Message::plain(turn.role, turn.content));
+        SummaryPromptBuilder prompt
+            = [turns](const std::optional<QString> &previous, const QList<AnthropicClient::Message> &) {
+                  return ConversationSummaryLogic::summarizerPrompt(previous, turns);
+              };
+        co_return co_await summarizeConversationInBackground(std::move(base), std::move(messages), std::move(prompt));
+    };
+}
+
+qint64 ConversationSummaryStore::backoffSeconds(qint64 attempts)
+{
+    if (attempts < 1)
+        return 0;
+    if (attempts > 7)
+        return 1800;
+    return std::min<qint64>(30LL << (attempts - 1), 1800);
+}
+
+void ConversationSummaryStore::start(TaskHandle::Body body)
+{
+    std::erase_if(m_tasks, [](const TaskHandle &task) { return !task.isRunning(); });
+    m_tasks.push_back(TaskHandle::start(std::move(body)));
+}
+
+QCoro::Task<void> ConversationSummaryStore::load()
+{
+    const ConversationSummaryFile::Map stored = co_await m_file->load();
+    QHash<QString, Checkpoint> merged = stored;
+    for (auto it = m_checkpoints.cbegin(); it != m_checkpoints.cend(); ++it)
+        merged.insert(it.key(), *it);
+    m_checkpoints = std::move(merged);
+    m_isLoaded = true;
+    Q_EMIT loaded();
+}
+
+std::optional<ConversationSummaryStore::Checkpoint> ConversationSummaryStore::checkpoint(
+    const QString &conversationID) const
+{
+    const auto found = m_checkpoints.constFind(conversationID);
+    if (found == m_checkpoints.cend())
+        return std::nullopt;
+    return *found;
+}
+
+bool ConversationSummaryStore::canStartJob(const QString &conversationID) const
+{
+    if (!m_isLoaded || m_running.contains(conversationID))
+        return false;
+    const auto failure = m_failures.constFind(conversationID);
+    return failure == m_failures.cend() || failure->retryAfter <= m_clock.wallNow();
+}
+
+void ConversationSummaryStore::schedule(Job job, const QString &conversationID)
+{
+    m_running.insert(conversationID);
+    m_scheduledOver.insert(conversationID, checkpoint(conversationID));
+    start([this, job = std::move(job), conversationID](std::stop_token) { return run(job, conversationID); });
+}
+
+QCoro::Task<void> ConversationSummaryStore::run(Job job, QString conversationID)
+{
+    std::optional<QString> base;
+    if (job.base)
+        base = job.base->summary;
+    const std::optional<QString> text = co_await m_summarize(std::move(base), job.newTurns);
+    m_running.remove(conversationID);
+    const auto scheduled = m_scheduledOver.constFind(conversationID);
+    if (scheduled == m_scheduledOver.cend()) {
+        // The conversation's summary (or all data) was deleted while the job ran.
+        qCInfo(lcConversationSummary, "Summary job discarded: the conversation's summary was removed while it ran.");
+        Q_EMIT jobFinished(conversationID);
+        co_return;
+    }
+    const std::optional<Checkpoint> scheduledOver = *scheduled;
+    m_scheduledOver.remove(conversationID);
+
+    if (text) {
+        m_failures.remove(conversationID);
+        if (checkpoint(conversationID) == scheduledOver) {
+            m_checkpoints.insert(
+                conversationID, Checkpoint { *text, job.coveredCount, job.coveredHash, m_clock.wallNow().toUTC() });
+            prune();
+            startSave();
+        } else {
+            qCInfo(lcConversationSummary, "Summary job discarded: the checkpoint changed while it ran.");
+        }
+    } else {
+        Failure &failure = m_failures[conversationID];
+        failure.attempts += 1;
+        failure.retryAfter = m_clock.wallNow().addSecs(backoffSeconds(failure.attempts));
+        qCInfo(lcConversationSummary, "Summary job failed (%ld in a row); backing off.", long(failure.attempts));
+    }
+    Q_EMIT jobFinished(conversationID);
+}
+
+void ConversationSummaryStore::prune()
+{
+    if (m_checkpoints.size() <= maximumCheckpoints)
+        return;
+    QList<std::pair<QDateTime, QString>> byAge;
+    byAge.reserve(m_checkpoints.size());
+    for (auto it = m_checkpoints.cbegin(); it != m_checkpoints.cend(); ++it)
+        byAge.append({ it->updatedAt, it.key() });
+    std::sort(byAge.begin(), byAge.end());
+    const qsizetype excess = m_checkpoints.size() - maximumCheckpoints;
+    for (qsizetype i = 0; i < excess; ++i)
+        m_checkpoints.remove(byAge.at(i).second);
+}
+
+void ConversationSummaryStore::startSave()
+{
+    ++m_saveGeneration;
+    ConversationSummaryFile::Map copy = m_checkpoints;
+    const qint64 generation = m_saveGeneration;
+    std::shared_ptr<ConversationSummaryFile> file = m_file;
+    start([file, copy = std::move(copy), generation](std::stop_token) { return file->save(copy, generation); });
+}
+
+void ConversationSummaryStore::remove(const QString &conversationID)
+{
+    m_scheduledOver.remove(conversationID);
+    if (m_checkpoints.remove(conversationID) > 0)
+        startSave();
+}
+
+void ConversationSummaryStore::removeAll()
+{
+    m_scheduledOver.clear();
+    m_checkpoints.clear();
+    m_failures.clear();
+    startSave();
+}

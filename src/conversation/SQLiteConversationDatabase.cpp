@@ -1,0 +1,361 @@
+#include "conversation/SQLiteConversationDatabase.h"
+
+#include "account/AtRestEnvelope.h"
+#include "base/AppPaths.h"
+#include "conversation/ConversationStoreLogging.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimeZone>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cmath>
+#include <variant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr const char *setUpStatements[] = {
+    "PRAGMA journal_mode=WAL;",
+    "PRAGMA synchronous=NORMAL;",
+    "CREATE TABLE IF NOT EXISTS conversations (\n    id TEXT PRIMARY KEY,\n    title TEXT NOT NULL,\n"
+    "    messages_json TEXT NOT NULL,\n    model_id TEXT NOT NULL,\n    started_at REAL NOT NULL,\n"
+    "    message_count INTEGER NOT NULL\n);",
+    "DROP TABLE IF EXISTS conversations_fts;",
+    "ALTER TABLE conversations ADD COLUMN project_id TEXT;",
+    // Every list reads newest first: without this index each page of a search sorts the whole table.
+    "CREATE INDEX IF NOT EXISTS conversations_started_at ON conversations (started_at);",
+};
+
+constexpr const char *saveStatement = "INSERT OR REPLACE INTO conversations\n"
+                                      "(id, title, messages_json, model_id, started_at, message_count, project_id)\n"
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?);";
+constexpr const char *recentStatement
+    = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id\nFROM conversations\n"
+      "ORDER BY started_at DESC\nLIMIT ?;";
+constexpr const char *pageStatement
+    = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id\nFROM conversations\n"
+      "ORDER BY started_at DESC\nLIMIT ? OFFSET ?;";
+constexpr const char *projectStatement
+    = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id\nFROM conversations\n"
+      "WHERE project_id = ?\nORDER BY started_at DESC\nLIMIT ?;";
+constexpr const char *deleteStatement = "DELETE FROM conversations WHERE id = ?;";
+constexpr const char *deleteAllStatement = "DELETE FROM conversations;";
+
+using Parameter = std::variant<QString, qint64>;
+
+std::string utf8(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+QString textColumn(const SQLite::Column &column)
+{
+    const char *text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
+}
+
+/// A row whose columns are read but whose payload is not decoded yet.
+struct RawRow {
+    QString id;
+    QString title;
+    QString payload;
+    QString modelID;
+    double startedAt = 0;
+    qint64 messageCount = 0;
+    std::optional<QString> projectID;
+};
+
+std::optional<RawRow> rawRow(SQLite::Statement &statement, const SQLiteConversationDatabase::Sealer &sealer)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (statement.getColumn(i).isNull())
+            return std::nullopt;
+    }
+    RawRow row;
+    row.id = textColumn(statement.getColumn(0));
+    const std::optional<QString> title = sealer.open(textColumn(statement.getColumn(1)));
+    if (!title)
+        return std::nullopt;
+    row.title = *title;
+    const std::optional<QString> payload = sealer.open(textColumn(statement.getColumn(2)));
+    if (!payload)
+        return std::nullopt;
+    row.payload = *payload;
+    row.modelID = textColumn(statement.getColumn(3));
+    row.startedAt = statement.getColumn(4).getDouble();
+    row.messageCount = statement.getColumn(5).getInt64();
+    if (!statement.getColumn(6).isNull())
+        row.projectID = textColumn(statement.getColumn(6));
+    return row;
+}
+
+std::optional<ChatSession> sessionFrom(RawRow row)
+{
+    std::optional<QList<StoredMessage>> messages = StoredMessage::fromPayload(row.payload.toUtf8());
+    if (!messages)
+        return std::nullopt;
+    ChatSession session;
+    session.id = std::move(row.id);
+    session.title = std::move(row.title);
+    session.messages = std::move(*messages);
+    session.modelID = std::move(row.modelID);
+    const double milliseconds = row.startedAt * 1000.0;
+    session.startedAt = std::isfinite(milliseconds)
+        ? QDateTime::fromMSecsSinceEpoch(qint64(std::llround(std::clamp(milliseconds, -8.64e15, 8.64e15))), Qt::UTC)
+        : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    session.messageCount = row.messageCount;
+    session.projectID = std::move(row.projectID);
+    return session;
+}
+
+/// Whether a search query could be found in a message text without decoding the payload: the
+/// payload's lower-cased JSON text holds every message text verbatim except for the characters
+/// JSON escapes, so a query free of them that is absent from it matches no message.
+bool payloadMayContain(const QString &lowerPayload, const QString &query)
+{
+    const bool escapable = std::any_of(query.cbegin(), query.cend(),
+        [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return escapable || lowerPayload.contains(query);
+}
+
+} // namespace
+
+struct SQLiteConversationDatabase::Connection {
+    explicit Connection(const std::string &path)
+        : db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX)
+    {
+    }
+
+    /// One statement without results; failures are ignored (the column added to a table that has it).
+    void execute(const char *sql)
+    {
+        try {
+            SQLite::Statement statement(db, sql);
+            statement.executeStep();
+        } catch (const SQLite::Exception &) {
+        }
+    }
+
+    /// The rows of a statement read with `visit`; an empty list when it cannot be prepared.
+    template <typename Visit> void rows(const char *sql, const QList<Parameter> &parameters, Visit visit)
+    {
+        try {
+            SQLite::Statement statement(db, sql);
+            int index = 1;
+            for (const Parameter &parameter : parameters) {
+                if (const QString *text = std::get_if<QString>(&parameter))
+                    statement.bind(index++, utf8(*text));
+                else
+                    statement.bind(index++, static_cast<int64_t>(std::get<qint64>(parameter)));
+            }
+            while (statement.executeStep()) {
+                if (!visit(statement))
+                    break;
+            }
+        } catch (const SQLite::Exception &error) {
+            qCWarning(lcConversationStore, "Conversation database read failed (SQLite code %d).", error.getErrorCode());
+        }
+    }
+
+    QList<ChatSession> sessions(const char *sql, const QList<Parameter> &parameters, const Sealer &sealer)
+    {
+        QList<ChatSession> list;
+        rows(sql, parameters, [&](SQLite::Statement &statement) {
+            if (std::optional<RawRow> row = rawRow(statement, sealer)) {
+                if (std::optional<ChatSession> session = sessionFrom(std::move(*row)))
+                    list.append(std::move(*session));
+            }
+            return true;
+        });
+        return list;
+    }
+
+    SQLite::Database db;
+};
+
+SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::processKey()
+{
+    return { [](const QString &text) { return AtRestEnvelope::seal(text); },
+        [](const QString &text) { return AtRestEnvelope::open(text); } };
+}
+
+SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::withKey(const AtRestKey &key)
+{
+    return { [key](const QString &text) { return AtRestEnvelope::seal(text, key); },
+        [key](const QString &text) { return AtRestEnvelope::open(text, key); } };
+}
+
+SQLiteConversationDatabase::SQLiteConversationDatabase(QString path, Sealer sealer)
+    : m_path(std::move(path))
+    , m_sealer(std::move(sealer))
+    , m_executor(std::make_unique<SerialExecutor>(u"ConversationDatabase"_s))
+{
+}
+
+SQLiteConversationDatabase::~SQLiteConversationDatabase()
+{
+    m_executor.reset();
+}
+
+SQLiteConversationDatabase &SQLiteConversationDatabase::shared()
+{
+    static SQLiteConversationDatabase *database = new SQLiteConversationDatabase(AppPaths::dataFile(fileName));
+    return *database;
+}
+
+SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
+{
+    if (m_opened)
+        return m_connection.get();
+    m_opened = true;
+    if (m_path.isEmpty()) {
+        qCWarning(lcConversationStore, "Conversation database unavailable: no data folder.");
+        return nullptr;
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    try {
+        m_connection = std::make_unique<Connection>(utf8(m_path));
+    } catch (const SQLite::Exception &error) {
+        qCWarning(
+            lcConversationStore, "Conversation database could not be opened (SQLite code %d).", error.getErrorCode());
+        return nullptr;
+    }
+    for (const char *statement : setUpStatements)
+        m_connection->execute(statement);
+    return m_connection.get();
+}
+
+bool SQLiteConversationDatabase::saveNow(const ChatSession &session)
+{
+    const QString payload = QString::fromUtf8(StoredMessage::payload(session.messages));
+    const std::optional<QString> sealedPayload = m_sealer.seal(payload);
+    const std::optional<QString> sealedTitle = m_sealer.seal(session.title);
+    if (!sealedPayload || !sealedTitle) {
+        qCWarning(lcConversationStore, "Conversation not saved: it could not be sealed (no at-rest key).");
+        return false;
+    }
+    Connection *db = connection();
+    if (!db) {
+        qCWarning(lcConversationStore, "Conversation not saved: the database is not open.");
+        return false;
+    }
+    try {
+        SQLite::Statement statement(db->db, saveStatement);
+        statement.bind(1, utf8(session.id));
+        statement.bind(2, utf8(*sealedTitle));
+        statement.bind(3, utf8(*sealedPayload));
+        statement.bind(4, utf8(session.modelID));
+        statement.bind(5, double(session.startedAt.toMSecsSinceEpoch()) / 1000.0);
+        statement.bind(6, static_cast<int64_t>(session.messageCount));
+        if (session.projectID)
+            statement.bind(7, utf8(*session.projectID));
+        else
+            statement.bind(7);
+        statement.exec();
+        return true;
+    } catch (const SQLite::Exception &error) {
+        qCWarning(lcConversationStore, "Conversation not saved (SQLite code %d).", error.getErrorCode());
+        return false;
+    }
+}
+
+QList<ChatSession> SQLiteConversationDatabase::searchNow(const QString &text, int limit)
+{
+    const QString query = text.trimmed().toLower();
+    Connection *db = connection();
+    if (!db)
+        return {};
+    if (query.isEmpty())
+        return db->sessions(recentStatement, { qint64(limit) }, m_sealer);
+    if (limit < 1)
+        return {};
+    QList<ChatSession> found;
+    qint64 offset = 0;
+    while (found.size() < limit) {
+        qint64 read = 0;
+        db->rows(pageStatement, { qint64(searchPageSize), offset }, [&](SQLite::Statement &statement) {
+            ++read;
+            if (found.size() >= limit)
+                return false;
+            std::optional<RawRow> row = rawRow(statement, m_sealer);
+            if (!row)
+                return true;
+            const bool titleMatches = row->title.toLower().contains(query);
+            if (!titleMatches && !payloadMayContain(row->payload.toLower(), query))
+                return true;
+            std::optional<ChatSession> session = sessionFrom(std::move(*row));
+            if (!session)
+                return true;
+            const bool matches = titleMatches
+                || std::any_of(session->messages.cbegin(), session->messages.cend(),
+                    [&](const StoredMessage &message) { return message.content.toLower().contains(query); });
+            if (matches)
+                found.append(std::move(*session));
+            return true;
+        });
+        if (read < searchPageSize)
+            break;
+        offset += read;
+    }
+    return found;
+}
+
+QCoro::Task<bool> SQLiteConversationDatabase::save(ChatSession session)
+{
+    auto job = [this, session = std::move(session)] { return saveNow(session); };
+    co_return co_await m_executor->run(std::move(job));
+}
+
+QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::recentSessions(int limit)
+{
+    auto job = [this, limit] {
+        Connection *db = connection();
+        return db ? db->sessions(recentStatement, { qint64(limit) }, m_sealer) : QList<ChatSession> {};
+    };
+    co_return co_await m_executor->run(std::move(job));
+}
+
+QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::search(QString text, int limit)
+{
+    auto job = [this, text = std::move(text), limit] { return searchNow(text, limit); };
+    co_return co_await m_executor->run(std::move(job));
+}
+
+QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::projectSessions(QString projectID, int limit)
+{
+    auto job = [this, projectID = std::move(projectID), limit] {
+        Connection *db = connection();
+        return db ? db->sessions(projectStatement, { projectID, qint64(limit) }, m_sealer) : QList<ChatSession> {};
+    };
+    co_return co_await m_executor->run(std::move(job));
+}
+
+QCoro::Task<void> SQLiteConversationDatabase::remove(QString id)
+{
+    auto job = [this, id = std::move(id)] {
+        Connection *db = connection();
+        if (!db)
+            return;
+        try {
+            SQLite::Statement statement(db->db, deleteStatement);
+            statement.bind(1, utf8(id));
+            statement.exec();
+        } catch (const SQLite::Exception &error) {
+            qCWarning(lcConversationStore, "Conversation not deleted (SQLite code %d).", error.getErrorCode());
+        }
+    };
+    co_await m_executor->run(std::move(job));
+}
+
+QCoro::Task<void> SQLiteConversationDatabase::deleteAll()
+{
+    auto job = [this] {
+        if (Connection *db = connection())
+            db->execute(deleteAllStatement);
+    };
+    co_await m_executor->run(std::move(job));
+}

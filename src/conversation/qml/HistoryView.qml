@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// "Recent conversations": the newest stored conversations, searched as the user types; a row opens
+// its conversation, the trash button deletes it. What it shows and enables comes from the model.
+Item {
+    id: root
+
+    // true: grow to the height offered; false: 360 points high.
+    property bool fillsContainer: false
+    // The model; a fresh one loads when the screen is made.
+    property HistoryViewModel model: HistoryViewModel {}
+
+    // The conversation the user picked, by id (model.sessionForID gives the conversation).
+    signal selected(string sessionID)
+    signal dismissed()
+
+    implicitHeight: fillsContainer ? 0 : 360
+    Component.onCompleted: model.start()
+
+    Connections {
+        target: root.model
+        function onSessionSelected(sessionID) { root.selected(sessionID) }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 6
+            Symbol { name: "clock"; size: 12; color: Qt.rgba(1, 1, 1, 0.72) }
+            Text {
+                text: "Recent conversations"
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(13)
+                font.weight: Font.DemiBold
+                color: Qt.rgba(1, 1, 1, 0.72)
+            }
+            Item { Layout.fillWidth: true }
+            PlainClickableButton {
+                objectName: "closeButton"
+                Accessible.name: "Close"
+                contentItem: Symbol { name: "xmark"; size: 11; color: Qt.rgba(1, 1, 1, 0.55) }
+                onClicked: root.dismissed()
+            }
+        }
+
+        // Search row.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            spacing: 8
+            Symbol { name: "magnifyingglass"; size: 12; color: Theme.textTertiary }
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: "Search…"
+                placeholderTextColor: Theme.textTertiary
+                color: Theme.textPrimary
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(13)
+                background: null
+                padding: 0
+                text: root.model.searchText
+                onTextEdited: root.model.searchText = text
+            }
+            PlainClickableButton {
+                objectName: "clearButton"
+                visible: root.model.showsClearButton
+                Accessible.name: "Clear search"
+                contentItem: Symbol { name: "xmark.circle.fill"; size: 12; color: Theme.textTertiary }
+                onClicked: root.model.clearSearch()
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+
+        // Content.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            SmallSpinner {
+                anchors.centerIn: parent
+                visible: root.model.isLoading
+                color: Qt.rgba(1, 1, 1, 0.36)
+            }
+
+            ListView {
+                id: list
+                objectName: "sessionList"
+                anchors.fill: parent
+                visible: !root.model.isLoading && !root.model.isEmpty
+                model: root.model
+                clip: true
+                spacing: 0
+                bottomMargin: 8
+                ScrollBar.vertical: null
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: Item {
+                    id: row
+                    required property int index
+                    required property string sessionID
+                    required property string title
+                    required property string relativeTime
+                    required property string messageCountText
+                    required property bool isDeleting
+                    width: ListView.view.width
+                    implicitHeight: rowContent.implicitHeight
+
+                    RowLayout {
+                        id: rowContent
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 0
+                        PlainClickableButton {
+                            Layout.fillWidth: true
+                            leftPadding: 16
+                            rightPadding: 16
+                            topPadding: 10
+                            bottomPadding: 10
+                            Accessible.name: row.title
+                            onClicked: root.model.select(row.index)
+                            contentItem: ColumnLayout {
+                                spacing: 3
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: row.title
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.family: Theme.fontFamily
+                                    font.pointSize: Theme.textSize(13)
+                                    color: Qt.rgba(1, 1, 1, 0.86)
+                                }
+                                RowLayout {
+                                    spacing: 6
+                                    Text {
+                                        text: row.relativeTime
+                                        font.family: Theme.fontFamily
+                                        font.pointSize: Theme.textSize(11)
+                                        color: Qt.rgba(1, 1, 1, 0.32)
+                                    }
+                                    Text {
+                                        text: "·"
+                                        font.family: Theme.fontFamily
+                                        font.pointSize: Theme.textSize(11)
+                                        color: Qt.rgba(1, 1, 1, 0.20)
+                                    }
+                                    Text {
+                                        text: row.messageCountText
+                                        font.family: Theme.fontFamily
+                                        font.pointSize: Theme.textSize(11)
+                                        color: Qt.rgba(1, 1, 1, 0.32)
+                                    }
+                                }
+                            }
+                        }
+                        PlainClickableButton {
+                            objectName: "deleteButton"
+                            Layout.rightMargin: 16
+                            Accessible.name: "Delete conversation"
+                            opacity: row.isDeleting ? 0.3 : 1
+                            contentItem: Symbol { name: "trash"; size: 11; color: Theme.textTertiary }
+                            onClicked: root.model.remove(row.index)
+                        }
+                    }
+                    Rectangle {
+                        visible: row.index < list.count - 1
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 1
+                        color: Qt.rgba(1, 1, 1, 0.05)
+                    }
+                }
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: !root.model.isLoading && root.model.isEmpty
+                spacing: 8
+                Symbol {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: root.model.emptySymbol
+                    size: 26
+                    color: Qt.rgba(1, 1, 1, 0.18)
+                }
+                Text {
+                    objectName: "emptyText"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: root.model.emptyText
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(13)
+                    color: Qt.rgba(1, 1, 1, 0.32)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,224 @@
+#include "conversation/ui/HistoryViewModel.h"
+
+#include "base/async/Clock.h"
+#include "conversation/ConversationStore.h"
+#include "conversation/SQLiteConversationDatabase.h"
+
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/unistr.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+HistoryViewModel::Sources sharedSources()
+{
+    return {
+        [](int limit) { return ConversationStore::shared().recentSessions(limit); },
+        [](QString text, int limit) { return SQLiteConversationDatabase::shared().search(std::move(text), limit); },
+        [](QString id) { return ConversationStore::shared().remove(std::move(id)); },
+        &systemClock(),
+    };
+}
+
+} // namespace
+
+HistoryViewModel::HistoryViewModel(QObject *parent)
+    : HistoryViewModel(sharedSources(), parent)
+{
+}
+
+HistoryViewModel::HistoryViewModel(Sources sources, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_sources(std::move(sources))
+{
+}
+
+HistoryViewModel::~HistoryViewModel() = default;
+
+int HistoryViewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_sessions.size());
+}
+
+QVariant HistoryViewModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_sessions.size())
+        return {};
+    const ChatSession &session = m_sessions.at(index.row());
+    switch (role) {
+    case idRole:
+        return session.id;
+    case Qt::DisplayRole:
+    case titleRole:
+        return session.title;
+    case relativeTimeRole:
+        return relativeTime(session.startedAt, m_sources.clock->wallNow());
+    case messageCountTextRole:
+        return u"%1 messages"_s.arg(session.messageCount);
+    case isDeletingRole:
+        return session.id == m_deletingID;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HistoryViewModel::roleNames() const
+{
+    return { { idRole, "sessionID" }, { titleRole, "title" }, { relativeTimeRole, "relativeTime" },
+        { messageCountTextRole, "messageCountText" }, { isDeletingRole, "isDeleting" } };
+}
+
+QString HistoryViewModel::relativeTime(const QDateTime &then, const QDateTime &now)
+{
+    const qint64 seconds = std::max<qint64>(then.secsTo(now), 0);
+    struct Step {
+        qint64 size;
+        UDateRelativeUnit unit;
+    };
+    static constexpr Step steps[] = { { 365 * 86400, UDAT_RELATIVE_YEARS }, { 30 * 86400, UDAT_RELATIVE_MONTHS },
+        { 7 * 86400, UDAT_RELATIVE_WEEKS }, { 86400, UDAT_RELATIVE_DAYS }, { 3600, UDAT_RELATIVE_HOURS },
+        { 60, UDAT_RELATIVE_MINUTES }, { 1, UDAT_RELATIVE_SECONDS } };
+    UErrorCode status = U_ZERO_ERROR;
+    static thread_local icu::RelativeDateTimeFormatter formatter(
+        icu::Locale::getDefault(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+    for (const Step &step : steps) {
+        if (seconds >= step.size || step.size == 1) {
+            const double amount = double(seconds / step.size);
+            icu::UnicodeString text;
+            UErrorCode formatStatus = U_ZERO_ERROR;
+            formatter.format(amount, UDAT_DIRECTION_LAST, step.unit, text, formatStatus);
+            if (U_FAILURE(formatStatus))
+                break;
+            return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+        }
+    }
+    return QString();
+}
+
+void HistoryViewModel::start()
+{
+    m_loadTask = TaskHandle::start([this](std::stop_token) { return load(); });
+}
+
+QCoro::Task<void> HistoryViewModel::load()
+{
+    const QString text = trimmedOfSpacesAndTabs(m_searchText);
+    QList<ChatSession> sessions;
+    if (text.isEmpty())
+        sessions = co_await m_sources.recent(listLimit);
+    else
+        sessions = co_await m_sources.search(text, listLimit);
+    setSessions(std::move(sessions));
+    if (m_isLoading) {
+        m_isLoading = false;
+        Q_EMIT isLoadingChanged();
+    }
+    Q_EMIT loaded();
+}
+
+void HistoryViewModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+    Q_EMIT contentChanged();
+    // The previous pause is cancelled; a load already running is not.
+    m_searchTask = TaskHandle::start([this](std::stop_token token) -> QCoro::Task<void> {
+        co_await m_sources.clock->sleep(std::chrono::milliseconds(searchPauseMilliseconds), token);
+        if (token.stop_requested())
+            co_return;
+        co_await load();
+    });
+}
+
+void HistoryViewModel::setSessions(QList<ChatSession> sessions)
+{
+    beginResetModel();
+    m_sessions = std::move(sessions);
+    endResetModel();
+    Q_EMIT contentChanged();
+}
+
+void HistoryViewModel::setDeletingID(const QString &id)
+{
+    if (id == m_deletingID)
+        return;
+    const QString previous = m_deletingID;
+    m_deletingID = id;
+    Q_EMIT deletingIDChanged();
+    for (qsizetype i = 0; i < m_sessions.size(); ++i) {
+        if (m_sessions.at(i).id == id || m_sessions.at(i).id == previous)
+            Q_EMIT dataChanged(index(int(i)), index(int(i)), { isDeletingRole });
+    }
+}
+
+QString HistoryViewModel::emptyText() const
+{
+    if (m_searchText.isEmpty())
+        return u"No past conversations yet"_s;
+    return u"No results for \""_s + m_searchText + u"\""_s;
+}
+
+QString HistoryViewModel::emptySymbol() const
+{
+    return m_searchText.isEmpty() ? u"bubble.left.and.bubble.right"_s : u"magnifyingglass"_s;
+}
+
+void HistoryViewModel::remove(int row)
+{
+    if (row < 0 || row >= m_sessions.size())
+        return;
+    const QString id = m_sessions.at(row).id;
+    std::erase_if(m_deleteTasks, [](const TaskHandle &task) { return !task.isRunning(); });
+    m_deleteTasks.push_back(TaskHandle::start([this, id](std::stop_token) { return removeNow(id); }));
+}
+
+QCoro::Task<void> HistoryViewModel::removeNow(QString id)
+{
+    setDeletingID(id);
+    co_await m_sources.remove(id);
+    const qsizetype before = m_sessions.size();
+    for (qsizetype i = m_sessions.size() - 1; i >= 0; --i) {
+        if (m_sessions.at(i).id == id) {
+            beginRemoveRows({}, int(i), int(i));
+            m_sessions.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    if (m_sessions.size() != before)
+        Q_EMIT contentChanged();
+    setDeletingID(QString());
+    Q_EMIT removed(id);
+}
+
+void HistoryViewModel::select(int row)
+{
+    if (row >= 0 && row < m_sessions.size())
+        Q_EMIT sessionSelected(m_sessions.at(row).id);
+}
+
+std::optional<ChatSession> HistoryViewModel::sessionForID(const QString &id) const
+{
+    for (const ChatSession &session : m_sessions) {
+        if (session.id == id)
+            return session;
+    }
+    return std::nullopt;
+}

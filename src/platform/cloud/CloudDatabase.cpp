@@ -1,0 +1,95 @@
+#include "platform/cloud/CloudDatabase.h"
+
+#include <mutex>
+
+CloudDatabase::~CloudDatabase() = default;
+
+namespace {
+
+std::mutex sharedMutex;
+
+std::shared_ptr<CloudDatabase> &sharedSlot()
+{
+    static std::shared_ptr<CloudDatabase> slot = std::make_shared<UnavailableCloudDatabase>();
+    return slot;
+}
+
+} // namespace
+
+CloudDatabase &CloudDatabase::shared()
+{
+    std::lock_guard lock(sharedMutex);
+    return *sharedSlot();
+}
+
+void CloudDatabase::setShared(std::shared_ptr<CloudDatabase> database)
+{
+    std::lock_guard lock(sharedMutex);
+    sharedSlot() = database ? std::move(database) : std::make_shared<UnavailableCloudDatabase>();
+}
+
+QCoro::Task<CloudAccountStatus> UnavailableCloudDatabase::accountStatus()
+{
+    co_return CloudAccountStatus::noAccount;
+}
+
+QCoro::Task<std::optional<QString>> UnavailableCloudDatabase::userRecordName()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<CloudRecordResult>> UnavailableCloudDatabase::saveRecords(QList<CloudRecord>)
+{
+    throw CloudError(CloudError::Code::notAuthenticated);
+    co_return {};
+}
+
+QCoro::Task<CloudRecord> UnavailableCloudDatabase::fetchRecord(QString)
+{
+    throw CloudError(CloudError::Code::notAuthenticated);
+    co_return {};
+}
+
+QCoro::Task<void> UnavailableCloudDatabase::deleteRecord(QString)
+{
+    throw CloudError(CloudError::Code::notAuthenticated);
+    co_return;
+}
+
+QCoro::Task<CloudQueryPage> UnavailableCloudDatabase::query(CloudQuery, int)
+{
+    throw CloudError(CloudError::Code::notAuthenticated);
+    co_return {};
+}
+
+QCoro::Task<CloudQueryPage> UnavailableCloudDatabase::queryMore(CloudQueryCursor, int)
+{
+    throw CloudError(CloudError::Code::notAuthenticated);
+    co_return {};
+}
+
+CloudAccount &CloudAccount::shared()
+{
+    static CloudAccount account;
+    return account;
+}
+
+bool CloudAccount::isAvailable() const
+{
+    return m_status == CloudAccountStatus::available && m_userRecordID.has_value();
+}
+
+QCoro::Task<void> CloudAccount::refresh(CloudDatabase &database)
+{
+    try {
+        const CloudAccountStatus status = co_await database.accountStatus();
+        std::optional<QString> user;
+        if (status == CloudAccountStatus::available)
+            user = co_await database.userRecordName();
+        m_status = status;
+        m_userRecordID = user;
+    } catch (const CloudError &) {
+        m_status = CloudAccountStatus::couldNotDetermine;
+        m_userRecordID.reset();
+    }
+}

@@ -1,0 +1,171 @@
+// The history screen's list: loading, search as you type, the empty states and deletion.
+#include "conversation/ui/HistoryViewModel.h"
+
+#include "ConversationTestSupport.h"
+#include "base/async/ManualClock.h"
+#include "base/async/OneShot.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ConversationTestSupport;
+using namespace std::chrono_literals;
+
+class HistoryViewModelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<HistoryViewModel> m_model;
+    QList<ChatSession> m_stored;
+    QStringList m_calls;
+    QList<OneShot<void>> m_pendingDeletes;
+
+    void advance(std::chrono::milliseconds by)
+    {
+        m_clock->advance(by);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clock = std::make_unique<ManualClock>();
+        m_stored.clear();
+        m_calls.clear();
+        m_pendingDeletes.clear();
+        for (int i = 0; i < 45; ++i)
+            m_stored.prepend(session(u"s%1"_s.arg(i), u"Title %1"_s.arg(i), i));
+        HistoryViewModel::Sources sources {
+            [this](int limit) -> QCoro::Task<QList<ChatSession>> {
+                m_calls.append(u"recent %1"_s.arg(limit));
+                co_return m_stored.mid(0, limit);
+            },
+            [this](QString text, int limit) -> QCoro::Task<QList<ChatSession>> {
+                m_calls.append(u"search [%1] %2"_s.arg(text).arg(limit));
+                QList<ChatSession> found;
+                for (const ChatSession &s : std::as_const(m_stored)) {
+                    if (s.title.contains(text, Qt::CaseInsensitive))
+                        found.append(s);
+                }
+                co_return found.mid(0, limit);
+            },
+            [this](QString id) -> QCoro::Task<void> {
+                m_calls.append(u"delete "_s + id);
+                OneShot<void> done;
+                m_pendingDeletes.append(done);
+                co_await done.wait();
+                m_stored.removeIf([&](const ChatSession &s) { return s.id == id; });
+            },
+            m_clock.get(),
+        };
+        m_model = std::make_unique<HistoryViewModel>(sources);
+    }
+    void cleanup()
+    {
+        m_pendingDeletes.clear();
+        m_model.reset();
+    }
+
+    void loadsTheNewest40()
+    {
+        QVERIFY(m_model->isLoading());
+        QSignalSpy loaded(m_model.get(), &HistoryViewModel::loaded);
+        m_model->start();
+        QVERIFY(loaded.count() == 1 || loaded.wait(2000));
+        QVERIFY(!m_model->isLoading());
+        QCOMPARE(m_calls, QStringList { u"recent 40"_s });
+        QCOMPARE(m_model->rowCount(), 40);
+        QCOMPARE(m_model->data(m_model->index(0), HistoryViewModel::titleRole).toString(), u"Title 44"_s);
+        QCOMPARE(m_model->data(m_model->index(0), HistoryViewModel::messageCountTextRole).toString(), u"2 messages"_s);
+        QVERIFY(!ids(m_model->sessions()).contains(u"s4"_s));
+
+        QSignalSpy selected(m_model.get(), &HistoryViewModel::sessionSelected);
+        m_model->select(1);
+        QCOMPARE(selected.first().first().toString(), u"s43"_s);
+        QCOMPARE(m_model->sessionForID(u"s43"_s)->title, u"Title 43"_s);
+    }
+
+    void emptyStoreShowsTheEmptyState()
+    {
+        m_stored.clear();
+        QCoro::waitFor(m_model->load());
+        QVERIFY(m_model->isEmpty());
+        QCOMPARE(m_model->emptyText(), u"No past conversations yet"_s);
+        QCOMPARE(m_model->emptySymbol(), u"bubble.left.and.bubble.right"_s);
+    }
+
+    void typingSearchesOnceAfterThePause()
+    {
+        QCoro::waitFor(m_model->load());
+        m_calls.clear();
+        m_model->setSearchText(u"z"_s);
+        advance(100ms);
+        m_model->setSearchText(u"zy"_s);
+        advance(100ms);
+        m_model->setSearchText(u"zyx"_s);
+        QVERIFY(m_model->showsClearButton());
+        advance(179ms);
+        QCOMPARE(m_calls, QStringList {});
+        // The list keeps the previous results until the search replaces them.
+        QCOMPARE(m_model->rowCount(), 40);
+        QSignalSpy loaded(m_model.get(), &HistoryViewModel::loaded);
+        advance(1ms);
+        QVERIFY(loaded.count() == 1 || loaded.wait(2000));
+        QCOMPARE(m_calls, QStringList { u"search [zyx] 40"_s });
+        QVERIFY(m_model->isEmpty());
+        QCOMPARE(m_model->emptyText(), u"No results for \"zyx\""_s);
+        QCOMPARE(m_model->emptySymbol(), u"magnifyingglass"_s);
+
+        // Only spaces: the recent list, though the empty text would show them as typed.
+        m_model->setSearchText(u"  \t"_s);
+        advance(180ms);
+        QTRY_COMPARE(m_calls.last(), u"recent 40"_s);
+        QCOMPARE(m_model->emptyText(), u"No results for \"  \t\""_s);
+
+        m_model->setSearchText(u" title 4 "_s);
+        advance(180ms);
+        QTRY_COMPARE(m_calls.last(), u"search [title 4] 40"_s);
+        QCOMPARE(m_model->rowCount(), 6); // "Title 4" and "Title 40" to "Title 44"
+        m_model->clearSearch();
+        QVERIFY(!m_model->showsClearButton());
+        advance(180ms);
+        QTRY_COMPARE(m_calls.last(), u"recent 40"_s);
+    }
+
+    void deletionDimsThenRemovesTheRow()
+    {
+        m_stored = m_stored.mid(0, 2);
+        QCoro::waitFor(m_model->load());
+        m_model->remove(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_model->deletingID(), u"s44"_s);
+        QVERIFY(m_model->data(m_model->index(0), HistoryViewModel::isDeletingRole).toBool());
+        QVERIFY(!m_model->data(m_model->index(1), HistoryViewModel::isDeletingRole).toBool());
+        QCOMPARE(m_model->rowCount(), 2);
+
+        QSignalSpy removed(m_model.get(), &HistoryViewModel::removed);
+        m_pendingDeletes.takeFirst().resume();
+        QVERIFY(removed.wait(2000));
+        QCOMPARE(ids(m_model->sessions()), QStringList { u"s43"_s });
+        QCOMPARE(m_model->deletingID(), QString());
+
+        m_model->remove(0);
+        QCoreApplication::processEvents();
+        m_pendingDeletes.takeFirst().resume();
+        QVERIFY(removed.wait(2000));
+        QVERIFY(m_model->isEmpty());
+        QCOMPARE(m_model->emptyText(), u"No past conversations yet"_s);
+    }
+
+    void relativeTimes()
+    {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
+        QVERIFY(!HistoryViewModel::relativeTime(now.addSecs(-300), now).isEmpty());
+        QVERIFY(HistoryViewModel::relativeTime(now.addSecs(-300), now).contains(u'5'));
+        QVERIFY(HistoryViewModel::relativeTime(now.addDays(-3), now).contains(u'3'));
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryViewModelTest)
+#include "historyviewmodeltest.moc"

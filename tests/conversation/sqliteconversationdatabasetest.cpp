@@ -1,0 +1,149 @@
+// The conversation database on a real SQLite file: sealing, lists, projects and the paged search.
+#include "conversation/SQLiteConversationDatabase.h"
+
+#include "ConversationTestSupport.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ConversationTestSupport;
+
+class SQLiteConversationDatabaseTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::optional<AtRestKey> m_key;
+    std::unique_ptr<SQLiteConversationDatabase> m_db;
+
+    SQLiteConversationDatabase &db() { return *m_db; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_path = m_dir.filePath(
+            u"db-%1/conversations.sqlite3"_s.arg(QString::number(QDateTime::currentMSecsSinceEpoch())));
+        m_key = randomKey();
+        m_db
+            = std::make_unique<SQLiteConversationDatabase>(m_path, SQLiteConversationDatabase::Sealer::withKey(*m_key));
+    }
+    void cleanup() { m_db.reset(); }
+
+    void savesSealedAndReplacesByID()
+    {
+        ChatSession first = session(u"a"_s, u"Secret title"_s, 10, u"private words"_s);
+        first.messages[1].display = StoredTurnDisplay { u"answer"_s, u"Model"_s, {}, {}, {}, {}, {}, 1, {}, 2.5, {} };
+        QVERIFY(run(db().save(first)));
+        QCOMPARE(run(db().recentSessions(10)), QList<ChatSession> { first });
+
+        ChatSession second = session(u"a"_s, u"Second"_s, 20);
+        second.projectID = u"p1"_s;
+        QVERIFY(run(db().save(second)));
+        QVERIFY(run(db().save(session(u"b"_s, u"Other"_s, 15))));
+        QCOMPARE(ids(run(db().recentSessions(10))), (QStringList { u"a"_s, u"b"_s }));
+        QCOMPARE(run(db().recentSessions(10)).first(), second);
+        QCOMPARE(ids(run(db().recentSessions(1))), QStringList { u"a"_s });
+
+        m_db.reset();
+        SQLite::Database raw(m_path.toStdString());
+        SQLite::Statement rows(raw, "SELECT title, messages_json, model_id, project_id FROM conversations ORDER BY id");
+        QVERIFY(rows.executeStep());
+        const QString title = QString::fromStdString(rows.getColumn(0).getString());
+        QVERIFY(title.startsWith(u"enc1:"_s));
+        QVERIFY(QString::fromStdString(rows.getColumn(1).getString()).startsWith(u"enc1:"_s));
+        QCOMPARE(QString::fromStdString(rows.getColumn(2).getString()), u"model-a"_s);
+        QCOMPARE(QString::fromStdString(rows.getColumn(3).getString()), u"p1"_s);
+        QVERIFY(rows.executeStep());
+        QVERIFY(rows.getColumn(3).isNull());
+    }
+
+    void projectsAndDeletion()
+    {
+        QVERIFY(run(db().save(session(u"a"_s, u"A"_s, 1, u"x"_s, u"p"_s))));
+        QVERIFY(run(db().save(session(u"b"_s, u"B"_s, 2, u"x"_s, u"q"_s))));
+        QVERIFY(run(db().save(session(u"c"_s, u"C"_s, 3, u"x"_s, u"p"_s))));
+        QVERIFY(run(db().save(session(u"d"_s, u"D"_s, 4))));
+        QCOMPARE(ids(run(db().projectSessions(u"p"_s, 40))), (QStringList { u"c"_s, u"a"_s }));
+        QCOMPARE(ids(run(db().projectSessions(u""_s, 40))), QStringList {});
+
+        run(db().remove(u"c"_s));
+        run(db().remove(u"missing"_s));
+        QCOMPARE(ids(run(db().recentSessions(40))), (QStringList { u"d"_s, u"b"_s, u"a"_s }));
+        run(db().deleteAll());
+        QCOMPARE(run(db().recentSessions(40)), QList<ChatSession> {});
+    }
+
+    void searchMatchesTitlesAndMessages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("blank is the recent list") << u"  \n\t "_s << QStringList { u"c"_s, u"b"_s, u"a"_s };
+        QTest::newRow("capitals find title and message") << u" BUDGET\n"_s << QStringList { u"c"_s, u"a"_s };
+        QTest::newRow("quote inside a message") << u"say \"hi\""_s << QStringList { u"b"_s };
+        QTest::newRow("display text is not searched") << u"hidden display"_s << QStringList {};
+        QTest::newRow("SQL text is just text") << u"%' OR 1=1 --"_s << QStringList {};
+        QTest::newRow("JSON keys are not content") << u"role"_s << QStringList {};
+    }
+    void searchMatchesTitlesAndMessages()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        QVERIFY(run(db().save(session(u"a"_s, u"The budget plan"_s, 1))));
+        ChatSession b = session(u"b"_s, u"Greeting"_s, 2, u"Then say \"hi\" to them"_s);
+        b.messages[1].display = StoredTurnDisplay { u"hidden display"_s, {}, {}, {}, {}, {}, {}, {}, {}, {}, {} };
+        QVERIFY(run(db().save(b)));
+        QVERIFY(run(db().save(session(u"c"_s, u"Numbers"_s, 3, u"What about the Budget?"_s))));
+        QCOMPARE(ids(run(db().search(text, 40))), found);
+        QCOMPARE(run(db().search(u"budget"_s, 0)), QList<ChatSession> {});
+    }
+
+    void searchPagesPastUnreadableRows()
+    {
+        // 450 rows, the oldest the only match, and one row sealed under another key on the first page.
+        for (int i = 0; i < 450; ++i)
+            QVERIFY(run(db().save(session(u"s%1"_s.arg(i), i == 0 ? u"needle"_s : u"hay"_s, i))));
+        SQLiteConversationDatabase other(m_path, SQLiteConversationDatabase::Sealer::withKey(randomKey()));
+        QVERIFY(run(other.save(session(u"foreign"_s, u"needle too"_s, 400))));
+        // A plain row (no envelope) reads back unchanged.
+        {
+            SQLite::Database raw(m_path.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement insert(raw, "INSERT INTO conversations VALUES (?, ?, ?, ?, ?, ?, NULL)");
+            insert.bind(1, "plain");
+            insert.bind(2, "Plain needle");
+            insert.bind(3, StoredMessage::payload(session(u"x"_s, u"x"_s, 0).messages).toStdString());
+            insert.bind(4, "m");
+            insert.bind(5, 1767225600.0 + 300.5);
+            insert.bind(6, 2);
+            insert.exec();
+        }
+
+        const QList<ChatSession> found = run(db().search(u"NEEDLE"_s, 40));
+        QCOMPARE(ids(found), (QStringList { u"plain"_s, u"s0"_s }));
+        QCOMPARE(found.first().title, u"Plain needle"_s);
+        QCOMPARE(found.first().startedAt.toMSecsSinceEpoch(), (1767225600LL + 300) * 1000 + 500);
+        QVERIFY(!ids(run(db().recentSessions(1000))).contains(u"foreign"_s));
+        QCOMPARE(run(db().recentSessions(1000)).size(), 451);
+
+        const QList<ChatSession> newest = run(db().search(u"hay"_s, 40));
+        QCOMPARE(newest.size(), 40);
+        QCOMPARE(newest.first().id, u"s449"_s);
+        QCOMPARE(newest.last().id, u"s410"_s);
+    }
+
+    void unopenableFileDoesNothing()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"blocked/conversations.sqlite3"_s)));
+        SQLiteConversationDatabase blocked(
+            m_dir.filePath(u"blocked/conversations.sqlite3"_s), SQLiteConversationDatabase::Sealer::withKey(*m_key));
+        QVERIFY(!run(blocked.save(session(u"a"_s, u"A"_s, 1))));
+        QCOMPARE(run(blocked.recentSessions(10)), QList<ChatSession> {});
+        QCOMPARE(run(blocked.search(u"a"_s, 10)), QList<ChatSession> {});
+        run(blocked.deleteAll());
+    }
+};
+
+QTEST_GUILESS_MAIN(SQLiteConversationDatabaseTest)
+#include "sqliteconversationdatabasetest.moc"
