@@ -7,7 +7,7 @@
 #include "conversation/ConversationStoreLogging.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
-#include "conversation/UserVisibleText.h"
+#include "conversation/StoredMessageText.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -72,7 +72,7 @@ QString ConversationStore::title(const QList<AnthropicClient::Message> &messages
             break;
         }
     }
-    const QString visible = userVisibleText(source);
+    const QString visible = displayTextForStoredUserMessage(source);
     const QString title = visible.isEmpty() ? u"Conversation"_s
                                             : visible.left(Graphemes::offsetAfter(visible, titleCharacters)).trimmed();
     return PrivacyRedactor::redact(title);
