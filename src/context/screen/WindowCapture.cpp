@@ -14,6 +14,7 @@
 #include <QCoroFuture>
 
 #include <cmath>
+#include <variant>
 
 using namespace std::chrono_literals;
 
@@ -142,18 +143,24 @@ CapturedContext finishCapture(const QString &appName, const QImage &screenshot, 
 QCoro::Task<QString> recognizeText(ScreenPlatform *platform, QImage image, std::stop_token token)
 {
     throwIfCancelled(token);
-    auto future = QtConcurrent::run([platform, image, token]() {
-        const QList<RecognizedLine> lines = platform->recognizeText(image, RecognitionLevel::fast, token);
-        QStringList texts;
-        texts.reserve(lines.size());
-        for (const auto &line : lines)
-            texts.append(line.text);
-        return texts.join(u'\n');
+    // The worker hands its exception back as it is (a future would wrap it).
+    auto future = QtConcurrent::run([platform, image, token]() -> std::variant<QString, std::exception_ptr> {
+        try {
+            const QList<RecognizedLine> lines = platform->recognizeText(image, RecognitionLevel::fast, token);
+            QStringList texts;
+            texts.reserve(lines.size());
+            for (const auto &line : lines)
+                texts.append(line.text);
+            return texts.join(u'\n');
+        } catch (...) {
+            return std::current_exception();
+        }
     });
-    // A worker's exception (CancelledError, ScreenCaptureError) travels through the future.
-    QString text = co_await future;
+    auto result = co_await future;
+    if (auto *error = std::get_if<std::exception_ptr>(&result))
+        std::rethrow_exception(*error);
     throwIfCancelled(token);
-    co_return text;
+    co_return std::get<QString>(std::move(result));
 }
 
 QCoro::Task<CapturedContext> captureContent(ScreenPlatform *platform, CaptureFilter filter, QString appName, int width,
