@@ -2,6 +2,7 @@
 
 #include <QtCore/QStringDecoder>
 
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -33,6 +34,27 @@ bool hex4(const char *p, const char *end, char32_t &out)
             return false;
     }
     return true;
+}
+
+/// Bytes that end the plain run of a JSON string: the quote, the backslash and control characters.
+constexpr std::array<bool, 256> stringStops = [] {
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = true;
+    table[size_t('"')] = true;
+    table[size_t('\\')] = true;
+    return table;
+}();
+
+bool isStringStop(char c)
+{
+    return stringStops[static_cast<unsigned char>(c)];
+}
+
+/// Whether an object key read in place is the literal (sized at compile time, so the compare inlines).
+template <size_t N> bool same(QByteArrayView key, const char (&literal)[N])
+{
+    return key.size() == qsizetype(N - 1) && std::memcmp(key.data(), literal, N - 1) == 0;
 }
 
 bool isHighSurrogate(char32_t unit)
@@ -88,6 +110,10 @@ public:
         const char *start = m_p;
         bool escaped = false;
         while (m_p < m_end) {
+            while (m_p < m_end && !isStringStop(*m_p))
+                ++m_p;
+            if (m_p >= m_end)
+                return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
                 if (out)
@@ -241,7 +267,7 @@ public:
                 return false;
             const char *start = m_p + 1;
             const char *p = start;
-            while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            while (p < m_end && !isStringStop(*p))
                 ++p;
             QByteArrayView key;
             if (p < m_end && *p == '"') {
@@ -288,17 +314,15 @@ bool readCitation(Reader &reader, std::optional<StreamEvent::Citation> &out)
         out.reset();
         return true;
     }
-    StreamEvent::Citation citation;
-    const bool ok = reader.object(2, [&](QByteArrayView key) {
-        if (key == "url")
+    // Filled in place: when the object does not read, the whole event is dropped anyway.
+    StreamEvent::Citation &citation = out.emplace();
+    return reader.object(2, [&](QByteArrayView key) {
+        if (same(key, "url"))
             return reader.optionalString(citation.url);
-        if (key == "title")
+        if (same(key, "title"))
             return reader.optionalString(citation.title);
         return reader.skipValue(3);
     });
-    if (ok)
-        out = std::move(citation);
-    return ok;
 }
 
 bool readDelta(Reader &reader, std::optional<StreamEvent::Delta> &out)
@@ -307,23 +331,21 @@ bool readDelta(Reader &reader, std::optional<StreamEvent::Delta> &out)
         out.reset();
         return true;
     }
-    StreamEvent::Delta delta;
-    const bool ok = reader.object(1, [&](QByteArrayView key) {
-        if (key == "type")
+    // Filled in place: when the object does not read, the whole event is dropped anyway.
+    StreamEvent::Delta &delta = out.emplace();
+    return reader.object(1, [&](QByteArrayView key) {
+        if (same(key, "type"))
             return reader.optionalString(delta.type);
-        if (key == "text")
+        if (same(key, "text"))
             return reader.optionalString(delta.text);
-        if (key == "partial_json")
+        if (same(key, "partial_json"))
             return reader.optionalString(delta.partial_json);
-        if (key == "stop_reason")
+        if (same(key, "stop_reason"))
             return reader.optionalString(delta.stop_reason);
-        if (key == "citation")
+        if (same(key, "citation"))
             return readCitation(reader, delta.citation);
         return reader.skipValue(2);
     });
-    if (ok)
-        out = std::move(delta);
-    return ok;
 }
 
 bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &out)
@@ -332,19 +354,17 @@ bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &
         out.reset();
         return true;
     }
-    StreamEvent::ContentBlock block;
-    const bool ok = reader.object(1, [&](QByteArrayView key) {
-        if (key == "type")
+    // Filled in place: when the object does not read, the whole event is dropped anyway.
+    StreamEvent::ContentBlock &block = out.emplace();
+    return reader.object(1, [&](QByteArrayView key) {
+        if (same(key, "type"))
             return reader.optionalString(block.type);
-        if (key == "id")
+        if (same(key, "id"))
             return reader.optionalString(block.id);
-        if (key == "name")
+        if (same(key, "name"))
             return reader.optionalString(block.name);
         return reader.skipValue(2);
     });
-    if (ok)
-        out = std::move(block);
-    return ok;
 }
 
 } // namespace
@@ -420,29 +440,30 @@ void JsonText::decodeInto(QString &out) const
 
 QString JsonText::toString() const
 {
-    QString out;
+    // Sized once for the longest possible text, so decoding allocates exactly once.
+    QString out(raw.size(), Qt::Uninitialized);
     decodeInto(out);
     return out;
 }
 
-bool JsonText::is(QLatin1StringView ascii) const
+bool JsonText::isEscaped(QLatin1StringView ascii) const
 {
-    if (!escaped)
-        return raw == QByteArrayView(ascii.data(), ascii.size());
     return toString() == ascii;
 }
 
-std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
+bool StreamEvent::parse(QByteArrayView json, StreamEvent &event)
 {
+    event.index.reset();
+    event.delta.reset();
+    event.content_block.reset();
     if (!json.isValidUtf8())
-        return std::nullopt;
+        return false;
     Reader reader(json);
-    StreamEvent event;
     std::optional<JsonText> type;
     const bool ok = reader.object(0, [&](QByteArrayView key) {
-        if (key == "type")
+        if (same(key, "type"))
             return reader.optionalString(type);
-        if (key == "index") {
+        if (same(key, "index")) {
             if (reader.takeNull()) {
                 event.index.reset();
                 return true;
@@ -450,17 +471,17 @@ std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
             reader.skipSpace();
             return reader.integer(event.index);
         }
-        if (key == "delta")
+        if (same(key, "delta"))
             return readDelta(reader, event.delta);
-        if (key == "content_block")
+        if (same(key, "content_block"))
             return readContentBlock(reader, event.content_block);
         return reader.skipValue(1);
     });
     reader.skipSpace();
     if (!ok || !reader.atEnd() || !type)
-        return std::nullopt;
+        return false;
     event.type = *type;
-    return event;
+    return true;
 }
 
 } // namespace AnthropicClient

@@ -4,6 +4,7 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 
+#include <cstring>
 #include <optional>
 
 namespace AnthropicClient {
@@ -23,7 +24,15 @@ struct JsonText {
     /// Replaces the contents of `out` with the text, reusing its storage.
     void decodeInto(QString &out) const;
     /// Whether the text is exactly `ascii` (compared in place when there is no escape).
-    [[nodiscard]] bool is(QLatin1StringView ascii) const;
+    [[nodiscard]] bool is(QLatin1StringView ascii) const
+    {
+        if (escaped)
+            return isEscaped(ascii);
+        return raw.size() == ascii.size() && std::memcmp(raw.data(), ascii.data(), size_t(raw.size())) == 0;
+    }
+
+private:
+    [[nodiscard]] bool isEscaped(QLatin1StringView ascii) const;
 };
 
 /// @brief The members of a stream event the clients act on; every other key is ignored.
@@ -55,8 +64,9 @@ struct StreamEvent {
     std::optional<Delta> delta;
     std::optional<ContentBlock> content_block;
 
-    /// The event in a UTF-8 JSON text; nothing when the text is not a JSON object with a text "type".
-    [[nodiscard]] static std::optional<StreamEvent> parse(QByteArrayView json);
+    /// Reads the event of a UTF-8 JSON text into `event` (reused, so nothing is copied out); false
+    /// when the text is not a JSON object with a text "type".
+    [[nodiscard]] static bool parse(QByteArrayView json, StreamEvent &event);
 };
 
 } // namespace AnthropicClient

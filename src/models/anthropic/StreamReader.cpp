@@ -74,9 +74,10 @@ bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamC
 {
     if (dialect == EventDialect::anthropic && data == "[DONE]")
         return true;
-    const std::optional<StreamEvent> event = StreamEvent::parse(data);
-    if (!event)
+    StreamEvent parsed;
+    if (!StreamEvent::parse(data, parsed))
         return false;
+    const StreamEvent *event = &parsed;
     const JsonText &type = event->type;
     if (type.is("content_block_delta"_L1)) {
         handleDelta(*event, state, out, dialect);
