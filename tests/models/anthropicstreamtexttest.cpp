@@ -66,6 +66,9 @@ private Q_SLOTS:
             << QByteArray("{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"a\tb\"}}");
         QTest::newRow("invalid UTF-8") << QByteArray(
             "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"\xc3\"}}");
+        QTest::newRow("invalid UTF-8 in a skipped value") << QByteArray("{\"type\":\"ping\",\"extra\":[\"\xff\"]}");
+        QTest::newRow("invalid UTF-8 in a key") << QByteArray("{\"type\":\"ping\",\"k\xe9\":1}");
+        QTest::newRow("non-ASCII outside a string") << QByteArray("{\"type\":\"ping\",\"n\":\xc3\xa9}");
         QTest::newRow("unterminated") << QByteArray(
             "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"abc");
         QTest::newRow("type not text") << QByteArray("{\"type\":5}");

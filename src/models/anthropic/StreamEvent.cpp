@@ -36,10 +36,13 @@ bool hex4(const char *p, const char *end, char32_t &out)
     return true;
 }
 
-/// Bytes that end the plain run of a JSON string: the quote, the backslash and control characters.
+/// Bytes that end the plain ASCII run of a JSON string: the quote, the backslash, control characters
+/// and non-ASCII bytes (whose UTF-8 is checked per string).
 constexpr std::array<bool, 256> stringStops = [] {
     std::array<bool, 256> table {};
     for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = true;
+    for (int c = 0x80; c < 0x100; ++c)
         table[size_t(c)] = true;
     table[size_t('"')] = true;
     table[size_t('\\')] = true;
@@ -109,13 +112,23 @@ public:
         ++m_p;
         const char *start = m_p;
         bool escaped = false;
+        bool nonASCII = false;
         while (m_p < m_end) {
             while (m_p < m_end && !isStringStop(*m_p))
                 ++m_p;
             if (m_p >= m_end)
                 return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c >= 0x80) {
+                nonASCII = true;
+                ++m_p;
+                continue;
+            }
             if (c == '"') {
+                // Outside strings any non-ASCII byte breaks the grammar, so checking the UTF-8 of
+                // strings alone checks the whole text.
+                if (nonASCII && !QByteArrayView(start, m_p - start).isValidUtf8())
+                    return false;
                 if (out)
                     *out = JsonText { QByteArrayView(start, m_p - start), escaped };
                 ++m_p;
@@ -456,8 +469,6 @@ bool StreamEvent::parse(QByteArrayView json, StreamEvent &event)
     event.index.reset();
     event.delta.reset();
     event.content_block.reset();
-    if (!json.isValidUtf8())
-        return false;
     Reader reader(json);
     std::optional<JsonText> type;
     const bool ok = reader.object(0, [&](QByteArrayView key) {
