@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace AnthropicClient {
@@ -54,10 +58,32 @@ bool isStringStop(char c)
     return stringStops[static_cast<unsigned char>(c)];
 }
 
+/// The first string stop at or after `p`, or `end`; sixteen bytes at a time where the CPU allows.
+const char *skipPlain(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // A signed compare: below the space are the control characters and every byte from 0x80.
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), _mm_cmplt_epi8(bytes, space));
+        if (const int mask = _mm_movemask_epi8(stops))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !isStringStop(*p))
+        ++p;
+    return p;
+}
+
 /// Whether an object key read in place is the literal (sized at compile time, so the compare inlines).
 template <size_t N> bool same(QByteArrayView key, const char (&literal)[N])
 {
-    return key.size() == qsizetype(N - 1) && std::memcmp(key.data(), literal, N - 1) == 0;
+    return key.size() == qsizetype(N - 1) && sameBytes(key.data(), literal);
 }
 
 bool isHighSurrogate(char32_t unit)
@@ -92,6 +118,7 @@ public:
             ++m_p;
     }
     [[nodiscard]] bool atEnd() const { return m_p == m_end; }
+    [[nodiscard]] const char *position() const { return m_p; }
     [[nodiscard]] char peek() const { return m_p < m_end ? *m_p : '\0'; }
     bool consume(char c)
     {
@@ -114,8 +141,7 @@ public:
         bool escaped = false;
         bool nonASCII = false;
         while (m_p < m_end) {
-            while (m_p < m_end && !isStringStop(*m_p))
-                ++m_p;
+            m_p = skipPlain(m_p, m_end);
             if (m_p >= m_end)
                 return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
@@ -279,9 +305,7 @@ public:
             if (m_p >= m_end || *m_p != '"')
                 return false;
             const char *start = m_p + 1;
-            const char *p = start;
-            while (p < m_end && !isStringStop(*p))
-                ++p;
+            const char *p = skipPlain(start, m_end);
             QByteArrayView key;
             if (p < m_end && *p == '"') {
                 key = QByteArrayView(start, p - start);
@@ -380,6 +404,68 @@ bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &
     });
 }
 
+/// Whether the bytes at `p` (before `end`) begin with the literal; moves `p` past it when they do.
+template <size_t N> bool skipLiteral(const char *&p, const char *end, const char (&literal)[N])
+{
+    if (end - p < qsizetype(N - 1) || !sameBytes(p, literal))
+        return false;
+    p += N - 1;
+    return true;
+}
+
+/// @brief The two events of nearly every streamed answer, read in one pass when written exactly as
+/// the service writes them: a text delta and a tool-input delta, keys in this order, no spaces.
+///
+/// Gives the event the general reader would give; anything else (other order, spaces, extra keys, an
+/// index that is not a plain small number) is left to the general reader by returning false.
+bool parseHotDelta(QByteArrayView json, StreamEvent &event)
+{
+    static constexpr QByteArrayView eventType("content_block_delta");
+    static constexpr QByteArrayView textType("text_delta");
+    static constexpr QByteArrayView inputType("input_json_delta");
+    const char *p = json.data();
+    const char *end = p + json.size();
+    if (!skipLiteral(p, end, R"({"type":"content_block_delta","index":)"))
+        return false;
+    // At most nine digits without a leading zero, so the value fits an int; the general reader
+    // takes every other spelling.
+    int index = 0;
+    if (p < end && *p == '0') {
+        ++p;
+    } else {
+        const char *digits = p;
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
+            index = index * 10 + (*p++ - '0');
+        if (p == digits)
+            return false;
+    }
+    if (!skipLiteral(p, end, R"(,"delta":{"type":")"))
+        return false;
+    bool text = false;
+    if (skipLiteral(p, end, R"(text_delta","text":)"))
+        text = true;
+    else if (!skipLiteral(p, end, R"(input_json_delta","partial_json":)"))
+        return false;
+    Reader reader(QByteArrayView(p, end));
+    JsonText value;
+    if (!reader.string(&value))
+        return false;
+    p = reader.position();
+    if (end - p != 2 || p[0] != '}' || p[1] != '}')
+        return false;
+    event.type = JsonText { eventType, false };
+    event.index = index;
+    StreamEvent::Delta &delta = event.delta.emplace();
+    if (text) {
+        delta.type = JsonText { textType, false };
+        delta.text = value;
+    } else {
+        delta.type = JsonText { inputType, false };
+        delta.partial_json = value;
+    }
+    return true;
+}
+
 } // namespace
 
 void JsonText::decodeInto(QString &out) const
@@ -453,6 +539,9 @@ void JsonText::decodeInto(QString &out) const
 
 QString JsonText::toString() const
 {
+    // Already checked as UTF-8, so Qt's own (vectorised) decoding gives the same text.
+    if (!escaped)
+        return QString::fromUtf8(raw);
     // Sized once for the longest possible text, so decoding allocates exactly once.
     QString out(raw.size(), Qt::Uninitialized);
     decodeInto(out);
@@ -465,6 +554,14 @@ bool JsonText::isEscaped(QLatin1StringView ascii) const
 }
 
 bool StreamEvent::parse(QByteArrayView json, StreamEvent &event)
+{
+    event.content_block.reset();
+    if (parseHotDelta(json, event))
+        return true;
+    return parseGeneral(json, event);
+}
+
+bool StreamEvent::parseGeneral(QByteArrayView json, StreamEvent &event)
 {
     event.index.reset();
     event.delta.reset();
