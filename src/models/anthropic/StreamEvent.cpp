@@ -59,20 +59,30 @@ bool isStringStop(char c)
 }
 
 /// The first string stop at or after `p`, or `end`; sixteen bytes at a time where the CPU allows.
-const char *skipPlain(const char *p, const char *end)
+/// `begin` is the start of the text: bytes from there on may be read, so a short rest is read as the
+/// last sixteen bytes of the text rather than byte by byte.
+const char *skipPlain(const char *begin, const char *p, const char *end)
 {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i space = _mm_set1_epi8(0x20);
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        // A signed compare: below the space are the control characters and every byte from 0x80.
+    // A signed compare: below the space are the control characters and every byte from 0x80.
+    const auto stopsAt = [&](const char *at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
         const __m128i stops = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), _mm_cmplt_epi8(bytes, space));
-        if (const int mask = _mm_movemask_epi8(stops))
-            return p + __builtin_ctz(unsigned(mask));
+        return unsigned(_mm_movemask_epi8(stops));
+    };
+    while (end - p >= 16) {
+        if (const unsigned mask = stopsAt(p))
+            return p + __builtin_ctz(mask);
         p += 16;
+    }
+    if (p < end && end - begin >= 16) {
+        // The bytes before `p` in this load were already passed over; shift them out.
+        const unsigned mask = stopsAt(end - 16) >> (16 - (end - p));
+        return mask ? p + __builtin_ctz(mask) : end;
     }
 #endif
     while (p < end && !isStringStop(*p))
@@ -107,7 +117,8 @@ QChar *appendUtf8(QChar *out, QByteArrayView bytes)
 class Reader {
 public:
     explicit Reader(QByteArrayView text)
-        : m_p(text.data())
+        : m_begin(text.data())
+        , m_p(text.data())
         , m_end(text.data() + text.size())
     {
     }
@@ -119,6 +130,8 @@ public:
     }
     [[nodiscard]] bool atEnd() const { return m_p == m_end; }
     [[nodiscard]] const char *position() const { return m_p; }
+    /// Moves the reader to `p`, within its text.
+    void seek(const char *p) { m_p = p; }
     [[nodiscard]] char peek() const { return m_p < m_end ? *m_p : '\0'; }
     bool consume(char c)
     {
@@ -141,7 +154,7 @@ public:
         bool escaped = false;
         bool nonASCII = false;
         while (m_p < m_end) {
-            m_p = skipPlain(m_p, m_end);
+            m_p = skipPlain(m_begin, m_p, m_end);
             if (m_p >= m_end)
                 return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
@@ -156,7 +169,7 @@ public:
                 if (nonASCII && !QByteArrayView(start, m_p - start).isValidUtf8())
                     return false;
                 if (out)
-                    *out = JsonText { QByteArrayView(start, m_p - start), escaped };
+                    *out = JsonText { QByteArrayView(start, m_p - start), escaped, nonASCII };
                 ++m_p;
                 return true;
             }
@@ -305,7 +318,7 @@ public:
             if (m_p >= m_end || *m_p != '"')
                 return false;
             const char *start = m_p + 1;
-            const char *p = skipPlain(start, m_end);
+            const char *p = skipPlain(m_begin, start, m_end);
             QByteArrayView key;
             if (p < m_end && *p == '"') {
                 key = QByteArrayView(start, p - start);
@@ -341,6 +354,7 @@ public:
     }
 
 private:
+    const char *m_begin;
     const char *m_p;
     const char *m_end;
 };
@@ -446,7 +460,8 @@ bool parseHotDelta(QByteArrayView json, StreamEvent &event)
         text = true;
     else if (!skipLiteral(p, end, R"(input_json_delta","partial_json":)"))
         return false;
-    Reader reader(QByteArrayView(p, end));
+    Reader reader(json);
+    reader.seek(p);
     JsonText value;
     if (!reader.string(&value))
         return false;
@@ -539,9 +554,10 @@ void JsonText::decodeInto(QString &out) const
 
 QString JsonText::toString() const
 {
-    // Already checked as UTF-8, so Qt's own (vectorised) decoding gives the same text.
+    // Already checked as UTF-8 (and plain ASCII is the same in Latin-1), so Qt's own vectorised
+    // decoding gives the same text.
     if (!escaped)
-        return QString::fromUtf8(raw);
+        return nonASCII ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
     // Sized once for the longest possible text, so decoding allocates exactly once.
     QString out(raw.size(), Qt::Uninitialized);
     decodeInto(out);

@@ -41,6 +41,8 @@ struct JsonText {
     QByteArrayView raw;
     /// Whether `raw` holds a backslash escape.
     bool escaped = false;
+    /// Whether `raw` holds a byte outside ASCII.
+    bool nonASCII = false;
 
     [[nodiscard]] bool isEmpty() const { return raw.isEmpty(); }
     [[nodiscard]] QString toString() const;
