@@ -113,6 +113,16 @@ QChar *appendUtf8(QChar *out, QByteArrayView bytes)
     return decoder.appendToBuffer(out, bytes);
 }
 
+/// Appends checked UTF-8 bytes, widening them one to one when the text is known to be plain ASCII.
+QChar *appendBytes(QChar *out, QByteArrayView bytes, bool nonASCII)
+{
+    if (nonASCII)
+        return appendUtf8(out, bytes);
+    for (const char c : bytes)
+        *out++ = QChar(char16_t(static_cast<unsigned char>(c)));
+    return out;
+}
+
 /// A strict reader over one JSON text. Every function returns false on malformed input.
 class Reader {
 public:
@@ -490,7 +500,7 @@ void JsonText::decodeInto(QString &out) const
     QChar *begin = out.data();
     QChar *p = begin;
     if (!escaped) {
-        p = appendUtf8(p, raw);
+        p = appendBytes(p, raw, nonASCII);
         out.truncate(p - begin);
         return;
     }
@@ -499,7 +509,7 @@ void JsonText::decodeInto(QString &out) const
     while (s < end) {
         const char *backslash = static_cast<const char *>(std::memchr(s, '\\', size_t(end - s)));
         const char *stop = backslash ? backslash : end;
-        p = appendUtf8(p, QByteArrayView(s, stop - s));
+        p = appendBytes(p, QByteArrayView(s, stop - s), nonASCII);
         if (!backslash)
             break;
         // The escapes were checked when the event was read.
