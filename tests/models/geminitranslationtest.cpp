@@ -185,6 +185,9 @@ private Q_SLOTS:
                                      << QList<StreamedCall> { { u"gemini-call-2-f"_s, u"f"_s, u"{\"x\":[1,\"é\"]}"_s },
                                             { u"gemini-call-3-g"_s, u"g"_s, u"{}"_s } };
         QTest::newRow("no candidates") << QByteArray(R"({"candidates":"x"})") << 0 << QList<StreamedCall>();
+        QTest::newRow("a part that is not an object")
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"f"}},"text"]}}]})") << 0
+            << QList<StreamedCall>();
         QTest::newRow("parts not a list")
             << QByteArray(R"({"candidates":[{"content":{"parts":{}}}]})") << 0 << QList<StreamedCall>();
     }

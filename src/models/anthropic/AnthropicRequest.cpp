@@ -35,7 +35,8 @@ AnthropicError AnthropicError::promptTooLarge(qsizetype estimated, qsizetype lim
 
 AnthropicError AnthropicError::missingAPIKey()
 {
-    return AnthropicError(Case::missingAPIKey, u"Missing Anthropic API key. Add it to Keychain or Config for development."_s);
+    return AnthropicError(
+        Case::missingAPIKey, u"Missing Anthropic API key. Add it to Keychain or Config for development."_s);
 }
 
 QString promptTooLargeText(qsizetype estimated, qsizetype limit)
@@ -55,9 +56,15 @@ namespace AnthropicClient {
 
 namespace {
 
-QJsonObject cacheMarker() { return QJsonObject { { u"type"_s, u"ephemeral"_s } }; }
+QJsonObject cacheMarker()
+{
+    return QJsonObject { { u"type"_s, u"ephemeral"_s } };
+}
 
-QJsonObject textBlock(const QString &text) { return QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, text } }; }
+QJsonObject textBlock(const QString &text)
+{
+    return QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, text } };
+}
 
 /// The tool input as an object; anything but a JSON object gives {}.
 QJsonObject toolInput(const QString &inputJSON)
@@ -153,8 +160,8 @@ QByteArray requestBody(const QList<Message> &messages, AIModel model, bool strea
     QJsonArray messageList;
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const Message &message = messages[i];
-        messageList.append(QJsonObject { { u"role"_s, message.role },
-            { u"content"_s, messageContent(message, i == messages.size() - 1) } });
+        messageList.append(QJsonObject {
+            { u"role"_s, message.role }, { u"content"_s, messageContent(message, i == messages.size() - 1) } });
     }
 
     // QJsonObject keeps its keys sorted, which is the order this body is written in.
@@ -163,7 +170,8 @@ QByteArray requestBody(const QList<Message> &messages, AIModel model, bool strea
 
     QJsonArray toolList;
     if (webSearch && model.acceptsImages())
-        toolList.append(QJsonObject { { u"type"_s, QLatin1String(webSearchToolType) }, { u"name"_s, u"web_search"_s } });
+        toolList.append(
+            QJsonObject { { u"type"_s, QLatin1String(webSearchToolType) }, { u"name"_s, u"web_search"_s } });
     for (const QJsonObject &tool : tools)
         toolList.append(tool);
     if (!toolList.isEmpty())
@@ -179,7 +187,8 @@ HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stre
     if (estimated > promptTokenLimit)
         throw AnthropicError::promptTooLarge(estimated, promptTokenLimit);
 
-    HttpRequest request = HttpRequest::make(Endpoints::appending(Endpoints::shared().anthropic, u"v1/messages"), "POST");
+    HttpRequest request
+        = HttpRequest::make(Endpoints::appending(Endpoints::shared().anthropic, u"v1/messages"), "POST");
     request.setHeader("Content-Type", "application/json");
     const std::optional<QString> key = KeychainStore::anthropicAPIKey();
     if (!key)

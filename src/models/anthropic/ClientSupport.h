@@ -11,7 +11,10 @@
 namespace AnthropicClient {
 
 /// Whether the head is an HTTP answer (a status line was read).
-[[nodiscard]] inline bool isHTTP(const HttpResponse &response) { return response.status > 0; }
+[[nodiscard]] inline bool isHTTP(const HttpResponse &response)
+{
+    return response.status > 0;
+}
 
 /// The status as the error cases carry it: -1 for an answer that is not HTTP.
 [[nodiscard]] inline int reportedStatus(const HttpResponse &response)

@@ -2,8 +2,13 @@
 
 #include <QtCore/QStringDecoder>
 
+#include <array>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +40,62 @@ bool hex4(const char *p, const char *end, char32_t &out)
     return true;
 }
 
+/// Bytes that end the plain ASCII run of a JSON string: the quote, the backslash, control characters
+/// and non-ASCII bytes (whose UTF-8 is checked per string).
+constexpr std::array<bool, 256> stringStops = [] {
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = true;
+    for (int c = 0x80; c < 0x100; ++c)
+        table[size_t(c)] = true;
+    table[size_t('"')] = true;
+    table[size_t('\\')] = true;
+    return table;
+}();
+
+bool isStringStop(char c)
+{
+    return stringStops[static_cast<unsigned char>(c)];
+}
+
+/// The first string stop at or after `p`, or `end`; sixteen bytes at a time where the CPU allows.
+/// `begin` is the start of the text: bytes from there on may be read, so a short rest is read as the
+/// last sixteen bytes of the text rather than byte by byte.
+const char *skipPlain(const char *begin, const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    // A signed compare: below the space are the control characters and every byte from 0x80.
+    const auto stopsAt = [&](const char *at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), _mm_cmplt_epi8(bytes, space));
+        return unsigned(_mm_movemask_epi8(stops));
+    };
+    while (end - p >= 16) {
+        if (const unsigned mask = stopsAt(p))
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+    if (p < end && end - begin >= 16) {
+        // The bytes before `p` in this load were already passed over; shift them out.
+        const unsigned mask = stopsAt(end - 16) >> (16 - (end - p));
+        return mask ? p + __builtin_ctz(mask) : end;
+    }
+#endif
+    while (p < end && !isStringStop(*p))
+        ++p;
+    return p;
+}
+
+/// Whether an object key read in place is the literal (sized at compile time, so the compare inlines).
+template <size_t N> bool same(QByteArrayView key, const char (&literal)[N])
+{
+    return key.size() == qsizetype(N - 1) && sameBytes(key.data(), literal);
+}
+
 bool isHighSurrogate(char32_t unit)
 {
     return unit >= 0xD800 && unit < 0xDC00;
@@ -52,11 +113,22 @@ QChar *appendUtf8(QChar *out, QByteArrayView bytes)
     return decoder.appendToBuffer(out, bytes);
 }
 
+/// Appends checked UTF-8 bytes, widening them one to one when the text is known to be plain ASCII.
+QChar *appendBytes(QChar *out, QByteArrayView bytes, bool nonASCII)
+{
+    if (nonASCII)
+        return appendUtf8(out, bytes);
+    for (const char c : bytes)
+        *out++ = QChar(char16_t(static_cast<unsigned char>(c)));
+    return out;
+}
+
 /// A strict reader over one JSON text. Every function returns false on malformed input.
 class Reader {
 public:
     explicit Reader(QByteArrayView text)
-        : m_p(text.data())
+        : m_begin(text.data())
+        , m_p(text.data())
         , m_end(text.data() + text.size())
     {
     }
@@ -67,6 +139,9 @@ public:
             ++m_p;
     }
     [[nodiscard]] bool atEnd() const { return m_p == m_end; }
+    [[nodiscard]] const char *position() const { return m_p; }
+    /// Moves the reader to `p`, within its text.
+    void seek(const char *p) { m_p = p; }
     [[nodiscard]] char peek() const { return m_p < m_end ? *m_p : '\0'; }
     bool consume(char c)
     {
@@ -87,11 +162,24 @@ public:
         ++m_p;
         const char *start = m_p;
         bool escaped = false;
+        bool nonASCII = false;
         while (m_p < m_end) {
+            m_p = skipPlain(m_begin, m_p, m_end);
+            if (m_p >= m_end)
+                return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c >= 0x80) {
+                nonASCII = true;
+                ++m_p;
+                continue;
+            }
             if (c == '"') {
+                // Outside strings any non-ASCII byte breaks the grammar, so checking the UTF-8 of
+                // strings alone checks the whole text.
+                if (nonASCII && !QByteArrayView(start, m_p - start).isValidUtf8())
+                    return false;
                 if (out)
-                    *out = JsonText { QByteArrayView(start, m_p - start), escaped };
+                    *out = JsonText { QByteArrayView(start, m_p - start), escaped, nonASCII };
                 ++m_p;
                 return true;
             }
@@ -240,9 +328,7 @@ public:
             if (m_p >= m_end || *m_p != '"')
                 return false;
             const char *start = m_p + 1;
-            const char *p = start;
-            while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
-                ++p;
+            const char *p = skipPlain(m_begin, start, m_end);
             QByteArrayView key;
             if (p < m_end && *p == '"') {
                 key = QByteArrayView(start, p - start);
@@ -278,6 +364,7 @@ public:
     }
 
 private:
+    const char *m_begin;
     const char *m_p;
     const char *m_end;
 };
@@ -288,17 +375,15 @@ bool readCitation(Reader &reader, std::optional<StreamEvent::Citation> &out)
         out.reset();
         return true;
     }
-    StreamEvent::Citation citation;
-    const bool ok = reader.object(2, [&](QByteArrayView key) {
-        if (key == "url")
+    // Filled in place: when the object does not read, the whole event is dropped anyway.
+    StreamEvent::Citation &citation = out.emplace();
+    return reader.object(2, [&](QByteArrayView key) {
+        if (same(key, "url"))
             return reader.optionalString(citation.url);
-        if (key == "title")
+        if (same(key, "title"))
             return reader.optionalString(citation.title);
         return reader.skipValue(3);
     });
-    if (ok)
-        out = std::move(citation);
-    return ok;
 }
 
 bool readDelta(Reader &reader, std::optional<StreamEvent::Delta> &out)
@@ -307,23 +392,21 @@ bool readDelta(Reader &reader, std::optional<StreamEvent::Delta> &out)
         out.reset();
         return true;
     }
-    StreamEvent::Delta delta;
-    const bool ok = reader.object(1, [&](QByteArrayView key) {
-        if (key == "type")
+    // Filled in place: when the object does not read, the whole event is dropped anyway.
+    StreamEvent::Delta &delta = out.emplace();
+    return reader.object(1, [&](QByteArrayView key) {
+        if (same(key, "type"))
             return reader.optionalString(delta.type);
-        if (key == "text")
+        if (same(key, "text"))
             return reader.optionalString(delta.text);
-        if (key == "partial_json")
+        if (same(key, "partial_json"))
             return reader.optionalString(delta.partial_json);
-        if (key == "stop_reason")
+        if (same(key, "stop_reason"))
             return reader.optionalString(delta.stop_reason);
-        if (key == "citation")
+        if (same(key, "citation"))
             return readCitation(reader, delta.citation);
         return reader.skipValue(2);
     });
-    if (ok)
-        out = std::move(delta);
-    return ok;
 }
 
 bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &out)
@@ -332,19 +415,80 @@ bool readContentBlock(Reader &reader, std::optional<StreamEvent::ContentBlock> &
         out.reset();
         return true;
     }
-    StreamEvent::ContentBlock block;
-    const bool ok = reader.object(1, [&](QByteArrayView key) {
-        if (key == "type")
+    // Filled in place: when the object does not read, the whole event is dropped anyway.
+    StreamEvent::ContentBlock &block = out.emplace();
+    return reader.object(1, [&](QByteArrayView key) {
+        if (same(key, "type"))
             return reader.optionalString(block.type);
-        if (key == "id")
+        if (same(key, "id"))
             return reader.optionalString(block.id);
-        if (key == "name")
+        if (same(key, "name"))
             return reader.optionalString(block.name);
         return reader.skipValue(2);
     });
-    if (ok)
-        out = std::move(block);
-    return ok;
+}
+
+/// Whether the bytes at `p` (before `end`) begin with the literal; moves `p` past it when they do.
+template <size_t N> bool skipLiteral(const char *&p, const char *end, const char (&literal)[N])
+{
+    if (end - p < qsizetype(N - 1) || !sameBytes(p, literal))
+        return false;
+    p += N - 1;
+    return true;
+}
+
+/// @brief The two events of nearly every streamed answer, read in one pass when written exactly as
+/// the service writes them: a text delta and a tool-input delta, keys in this order, no spaces.
+///
+/// Gives the event the general reader would give; anything else (other order, spaces, extra keys, an
+/// index that is not a plain small number) is left to the general reader by returning false.
+bool parseHotDelta(QByteArrayView json, StreamEvent &event)
+{
+    static constexpr QByteArrayView eventType("content_block_delta");
+    static constexpr QByteArrayView textType("text_delta");
+    static constexpr QByteArrayView inputType("input_json_delta");
+    const char *p = json.data();
+    const char *end = p + json.size();
+    if (!skipLiteral(p, end, R"({"type":"content_block_delta","index":)"))
+        return false;
+    // At most nine digits without a leading zero, so the value fits an int; the general reader
+    // takes every other spelling.
+    int index = 0;
+    if (p < end && *p == '0') {
+        ++p;
+    } else {
+        const char *digits = p;
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
+            index = index * 10 + (*p++ - '0');
+        if (p == digits)
+            return false;
+    }
+    if (!skipLiteral(p, end, R"(,"delta":{"type":")"))
+        return false;
+    bool text = false;
+    if (skipLiteral(p, end, R"(text_delta","text":)"))
+        text = true;
+    else if (!skipLiteral(p, end, R"(input_json_delta","partial_json":)"))
+        return false;
+    Reader reader(json);
+    reader.seek(p);
+    JsonText value;
+    if (!reader.string(&value))
+        return false;
+    p = reader.position();
+    if (end - p != 2 || p[0] != '}' || p[1] != '}')
+        return false;
+    event.type = JsonText { eventType, false };
+    event.index = index;
+    StreamEvent::Delta &delta = event.delta.emplace();
+    if (text) {
+        delta.type = JsonText { textType, false };
+        delta.text = value;
+    } else {
+        delta.type = JsonText { inputType, false };
+        delta.partial_json = value;
+    }
+    return true;
 }
 
 } // namespace
@@ -356,7 +500,7 @@ void JsonText::decodeInto(QString &out) const
     QChar *begin = out.data();
     QChar *p = begin;
     if (!escaped) {
-        p = appendUtf8(p, raw);
+        p = appendBytes(p, raw, nonASCII);
         out.truncate(p - begin);
         return;
     }
@@ -365,7 +509,7 @@ void JsonText::decodeInto(QString &out) const
     while (s < end) {
         const char *backslash = static_cast<const char *>(std::memchr(s, '\\', size_t(end - s)));
         const char *stop = backslash ? backslash : end;
-        p = appendUtf8(p, QByteArrayView(s, stop - s));
+        p = appendBytes(p, QByteArrayView(s, stop - s), nonASCII);
         if (!backslash)
             break;
         // The escapes were checked when the event was read.
@@ -420,29 +564,40 @@ void JsonText::decodeInto(QString &out) const
 
 QString JsonText::toString() const
 {
-    QString out;
+    // Already checked as UTF-8 (and plain ASCII is the same in Latin-1), so Qt's own vectorised
+    // decoding gives the same text.
+    if (!escaped)
+        return nonASCII ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
+    // Sized once for the longest possible text, so decoding allocates exactly once.
+    QString out(raw.size(), Qt::Uninitialized);
     decodeInto(out);
     return out;
 }
 
-bool JsonText::is(QLatin1StringView ascii) const
+bool JsonText::isEscaped(QLatin1StringView ascii) const
 {
-    if (!escaped)
-        return raw == QByteArrayView(ascii.data(), ascii.size());
     return toString() == ascii;
 }
 
-std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
+bool StreamEvent::parse(QByteArrayView json, StreamEvent &event)
 {
-    if (!json.isValidUtf8())
-        return std::nullopt;
+    event.content_block.reset();
+    if (parseHotDelta(json, event))
+        return true;
+    return parseGeneral(json, event);
+}
+
+bool StreamEvent::parseGeneral(QByteArrayView json, StreamEvent &event)
+{
+    event.index.reset();
+    event.delta.reset();
+    event.content_block.reset();
     Reader reader(json);
-    StreamEvent event;
     std::optional<JsonText> type;
     const bool ok = reader.object(0, [&](QByteArrayView key) {
-        if (key == "type")
+        if (same(key, "type"))
             return reader.optionalString(type);
-        if (key == "index") {
+        if (same(key, "index")) {
             if (reader.takeNull()) {
                 event.index.reset();
                 return true;
@@ -450,17 +605,17 @@ std::optional<StreamEvent> StreamEvent::parse(QByteArrayView json)
             reader.skipSpace();
             return reader.integer(event.index);
         }
-        if (key == "delta")
+        if (same(key, "delta"))
             return readDelta(reader, event.delta);
-        if (key == "content_block")
+        if (same(key, "content_block"))
             return readContentBlock(reader, event.content_block);
         return reader.skipValue(1);
     });
     reader.skipSpace();
     if (!ok || !reader.atEnd() || !type)
-        return std::nullopt;
+        return false;
     event.type = *type;
-    return event;
+    return true;
 }
 
 } // namespace AnthropicClient

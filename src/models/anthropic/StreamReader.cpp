@@ -18,10 +18,10 @@ void handleDelta(const StreamEvent &event, StreamState &state, QList<AssistantSt
         return;
     const StreamEvent::Delta &delta = *event.delta;
     const JsonText &type = *delta.type;
-    if (type.is("text_delta"_L1)) {
+    if (type.is("text_delta")) {
         if (delta.text && (dialect == EventDialect::anthropic || !delta.text->isEmpty()))
             out.append(AssistantStreamChunk::text(delta.text->toString()));
-    } else if (type.is("citations_delta"_L1)) {
+    } else if (type.is("citations_delta")) {
         if (delta.citation && delta.citation->url) {
             QString url = delta.citation->url->toString();
             if (!state.seenURLs.contains(url)) {
@@ -32,7 +32,7 @@ void handleDelta(const StreamEvent &event, StreamState &state, QList<AssistantSt
                 out.append(AssistantStreamChunk::source(WebSource::make(std::move(url), std::move(title))));
             }
         }
-    } else if (type.is("input_json_delta"_L1)) {
+    } else if (type.is("input_json_delta")) {
         if (delta.partial_json) {
             delta.partial_json->decodeInto(state.decodeBuffer);
             state.toolAssembler.appendJSON(event.index, state.decodeBuffer);
@@ -45,12 +45,12 @@ void handleBlockStart(const StreamEvent &event, StreamState &state, QList<Assist
     if (!event.content_block || !event.content_block->type)
         return;
     const StreamEvent::ContentBlock &block = *event.content_block;
-    if (block.type->is("server_tool_use"_L1)) {
+    if (block.type->is("server_tool_use")) {
         if (!state.searchStartedYielded) {
             state.searchStartedYielded = true;
             out.append(AssistantStreamChunk::webSearchStarted());
         }
-    } else if (block.type->is("tool_use"_L1) && event.index && block.id && block.name) {
+    } else if (block.type->is("tool_use") && event.index && block.id && block.name) {
         const QString name = block.name->toString();
         state.toolAssembler.start(*event.index, block.id->toString(), name);
         out.append(AssistantStreamChunk::toolUseStarted(name));
@@ -72,30 +72,30 @@ void handleReplayItem(QByteArrayView data, QList<AssistantStreamChunk> &out)
 
 bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamChunk> &out, EventDialect dialect)
 {
-    if (dialect == EventDialect::anthropic && data == "[DONE]")
+    if (dialect == EventDialect::anthropic && data.size() == 6 && sameBytes(data.data(), "[DONE]"))
         return true;
-    const std::optional<StreamEvent> event = StreamEvent::parse(data);
-    if (!event)
+    if (!StreamEvent::parse(data, state.event))
         return false;
+    const StreamEvent *event = &state.event;
     const JsonText &type = event->type;
-    if (type.is("content_block_delta"_L1)) {
+    if (type.is("content_block_delta")) {
         handleDelta(*event, state, out, dialect);
-    } else if (type.is("content_block_start"_L1)) {
+    } else if (type.is("content_block_start")) {
         handleBlockStart(*event, state, out);
-    } else if (type.is("content_block_stop"_L1)) {
+    } else if (type.is("content_block_stop")) {
         if (auto finished = state.toolAssembler.finish(event->index)) {
             if (auto *completed = std::get_if<AnthropicToolStreamAssembler::Completed>(&*finished)) {
                 out.append(AssistantStreamChunk::toolCall(ToolCallRequest {
                     std::move(completed->id), std::move(completed->name), std::move(completed->inputJSON) }));
             }
         }
-    } else if (type.is("message_delta"_L1)) {
+    } else if (type.is("message_delta")) {
         if (event->delta && event->delta->stop_reason) {
-            if (event->delta->stop_reason->is("pause_turn"_L1))
+            if (event->delta->stop_reason->is("pause_turn"))
                 out.append(AssistantStreamChunk::searchPaused());
             out.append(AssistantStreamChunk::stopReason(event->delta->stop_reason->toString()));
         }
-    } else if (dialect == EventDialect::relay && type.is("quorvel_replay_item"_L1)) {
+    } else if (dialect == EventDialect::relay && type.is("quorvel_replay_item")) {
         handleReplayItem(data, out);
     }
     return true;
@@ -119,14 +119,19 @@ StreamLineReader::StreamLineReader(EventDialect dialect)
 
 void StreamLineReader::readLine(QByteArrayView line, QList<AssistantStreamChunk> &out)
 {
-    const QByteArrayView trimmed = trimmedLine(line);
-    if (trimmed.isEmpty()) {
+    // Only the leading spaces are skipped before the checks: spaces at the end cannot make a line
+    // blank or change whether it begins with "data:", and most lines are not data.
+    const char *p = line.data();
+    const char *end = p + line.size();
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p == end) {
         flushPending(out);
         return;
     }
-    if (!trimmed.startsWith("data:"))
+    if (end - p < 5 || !sameBytes(p, "data:"))
         return;
-    const QByteArrayView payload = trimmedLine(trimmed.sliced(5));
+    const QByteArrayView payload = trimmedLine(QByteArrayView(p + 5, end));
     if (!handleEvent(payload, m_state, out, m_dialect))
         m_pending.append(payload.toByteArray());
 }

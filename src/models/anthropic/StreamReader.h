@@ -3,6 +3,7 @@
 
 #include "models/AssistantStreamChunk.h"
 #include "models/ToolCallAssembly.h"
+#include "models/anthropic/StreamEvent.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -20,6 +21,9 @@ struct StreamState {
     AnthropicToolStreamAssembler toolAssembler;
     /// Reused for the decoded tool-input pieces, which the assembler copies.
     QString decodeBuffer;
+    /// Reused for every event read, so nothing is set up per event; its texts point into the last
+    /// event's data and are not looked at after that event.
+    StreamEvent event;
 };
 
 /// The two speakers of the event vocabulary; they differ in a few details.

@@ -177,8 +177,8 @@ QString completionText(const QByteArray &body)
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)
 {
-    HttpRequest request = GeminiClient::makeRequest({ AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) }, model, false,
-        std::nullopt, false, std::nullopt);
+    HttpRequest request = GeminiClient::makeRequest({ AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) },
+        model, false, std::nullopt, false, std::nullopt);
     const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
     validateResponse(reply);
     co_return completionText(reply.body);

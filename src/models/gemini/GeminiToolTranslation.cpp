@@ -5,6 +5,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace GeminiToolTranslation {
@@ -16,6 +18,18 @@ constexpr QLatin1StringView callIDPrefix { "gemini-call-" };
 QJsonObject cleanedOrUnchanged(const QJsonValue &value)
 {
     return cleanSchema(value.toObject());
+}
+
+bool allObjects(const QJsonArray &array)
+{
+    return std::all_of(array.begin(), array.end(), [](const QJsonValue &v) { return v.isObject(); });
+}
+
+/// The member as an array of objects; empty when it is missing, not an array, or holds anything else.
+QJsonArray objectArray(const QJsonObject &object, const QString &key)
+{
+    const QJsonArray array = object.value(key).toArray();
+    return allObjects(array) ? array : QJsonArray();
 }
 
 } // namespace
@@ -123,10 +137,10 @@ QJsonObject functionCallPart(const QString &name, const QString &inputJSON)
 
 QList<StreamedCall> streamedCalls(const QJsonObject &chunk, qsizetype startIndex)
 {
-    const QJsonArray candidates = chunk.value(u"candidates"_s).toArray();
+    const QJsonArray candidates = objectArray(chunk, u"candidates"_s);
     if (candidates.isEmpty())
         return {};
-    const QJsonArray parts = candidates.first().toObject().value(u"content"_s).toObject().value(u"parts"_s).toArray();
+    const QJsonArray parts = objectArray(candidates.first().toObject().value(u"content"_s).toObject(), u"parts"_s);
     QList<StreamedCall> calls;
     for (const QJsonValue &part : parts) {
         const QJsonObject call = part.toObject().value(u"functionCall"_s).toObject();
