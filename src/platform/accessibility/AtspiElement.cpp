@@ -1,0 +1,306 @@
+#include "platform/accessibility/AtspiElement.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+
+#include <atspi/atspi.h>
+
+namespace {
+
+// libatspi shares one connection and one time-out setting: one caller at a time.
+QRecursiveMutex &atspiLock()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+bool initialise()
+{
+    static const bool ready = [] {
+        const int status = atspi_init();
+        return status == 0 || status == 1; // 1: already initialised
+    }();
+    return ready;
+}
+
+QString takeString(gchar *text)
+{
+    if (!text)
+        return {};
+    QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+std::optional<QString> nonNull(gchar *text)
+{
+    if (!text)
+        return std::nullopt;
+    return takeString(text);
+}
+
+QString xmlRoles(AtspiAccessible *accessible)
+{
+    GHashTable *attributes = atspi_accessible_get_attributes(accessible, nullptr);
+    if (!attributes)
+        return {};
+    QString roles;
+    if (auto *value = static_cast<const gchar *>(g_hash_table_lookup(attributes, "xml-roles")))
+        roles = QString::fromUtf8(value);
+    g_hash_table_unref(attributes);
+    return roles;
+}
+
+std::optional<QString> landmarkSubrole(const QString &xmlRoles)
+{
+    static const QHash<QString, QString> landmarks {
+        { QStringLiteral("main"), QStringLiteral("AXLandmarkMain") },
+        { QStringLiteral("navigation"), QStringLiteral("AXLandmarkNavigation") },
+        { QStringLiteral("banner"), QStringLiteral("AXLandmarkBanner") },
+        { QStringLiteral("complementary"), QStringLiteral("AXLandmarkComplementary") },
+        { QStringLiteral("contentinfo"), QStringLiteral("AXLandmarkContentInfo") },
+        { QStringLiteral("search"), QStringLiteral("AXLandmarkSearch") },
+    };
+    for (const QString &role : xmlRoles.split(u' ', Qt::SkipEmptyParts)) {
+        if (auto found = landmarks.find(role); found != landmarks.end())
+            return *found;
+    }
+    return std::nullopt;
+}
+
+class Element final : public AccessibleElement {
+public:
+    explicit Element(AtspiAccessible *accessible)
+        : m_accessible(accessible)
+    {
+    }
+    ~Element() override
+    {
+        const QMutexLocker lock(&atspiLock());
+        g_object_unref(m_accessible);
+    }
+
+    std::optional<QString> role() override
+    {
+        load();
+        return m_role;
+    }
+    std::optional<QString> subrole() override
+    {
+        load();
+        return m_subrole;
+    }
+    std::optional<QString> value() override
+    {
+        load();
+        if (m_password)
+            return std::nullopt; // a password field's text is never read
+        const QMutexLocker lock(&atspiLock());
+        if (AtspiText *text = atspi_accessible_get_text_iface(m_accessible)) {
+            const gint count = atspi_text_get_character_count(text, nullptr);
+            QString content = takeString(atspi_text_get_text(text, 0, count, nullptr));
+            g_object_unref(text);
+            // Embedded children stand as object-replacement characters; they are read on their own.
+            content.remove(QChar(0xFFFC));
+            return content;
+        }
+        if (m_textual)
+            return nonNull(atspi_accessible_get_name(m_accessible, nullptr));
+        return std::nullopt;
+    }
+    std::optional<QString> title() override
+    {
+        const QMutexLocker lock(&atspiLock());
+        return nonNull(atspi_accessible_get_name(m_accessible, nullptr));
+    }
+    std::optional<QString> description() override
+    {
+        const QMutexLocker lock(&atspiLock());
+        return nonNull(atspi_accessible_get_description(m_accessible, nullptr));
+    }
+    std::optional<QString> url() override
+    {
+        const QMutexLocker lock(&atspiLock());
+        AtspiDocument *document = atspi_accessible_get_document_iface(m_accessible);
+        if (!document)
+            return std::nullopt;
+        std::optional<QString> address;
+        for (const char *key : { "DocURL", "URI", "URL" }) {
+            gchar *value = atspi_document_get_document_attribute_value(document, const_cast<gchar *>(key), nullptr);
+            if (value && *value) {
+                address = takeString(value);
+                break;
+            }
+            g_free(value);
+        }
+        g_object_unref(document);
+        return address;
+    }
+    std::vector<AccessibleElementPtr> children() override
+    {
+        const QMutexLocker lock(&atspiLock());
+        std::vector<AccessibleElementPtr> result;
+        const gint count = atspi_accessible_get_child_count(m_accessible, nullptr);
+        for (gint i = 0; i < count; ++i) {
+            if (AtspiAccessible *child = atspi_accessible_get_child_at_index(m_accessible, i, nullptr))
+                result.push_back(std::make_shared<Element>(child));
+        }
+        return result;
+    }
+    AccessibleElementPtr focusedWindow() override
+    {
+        const QMutexLocker lock(&atspiLock());
+        const gint count = atspi_accessible_get_child_count(m_accessible, nullptr);
+        for (gint i = 0; i < count; ++i) {
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(m_accessible, i, nullptr);
+            if (!child)
+                continue;
+            AtspiStateSet *states = atspi_accessible_get_state_set(child);
+            const bool active = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
+            if (states)
+                g_object_unref(states);
+            if (active)
+                return std::make_shared<Element>(child);
+            g_object_unref(child);
+        }
+        return nullptr;
+    }
+    std::vector<AccessibleElementPtr> windows() override { return children(); }
+    quint64 identity() override
+    {
+        const auto *object = reinterpret_cast<AtspiObject *>(m_accessible);
+        QByteArray key(object->path ? object->path : "");
+        if (object->app && object->app->bus_name)
+            key.prepend(object->app->bus_name);
+        return qHash(key);
+    }
+
+private:
+    void load()
+    {
+        if (m_loaded)
+            return;
+        m_loaded = true;
+        const QMutexLocker lock(&atspiLock());
+        GError *error = nullptr;
+        const AtspiRole atspiRole = atspi_accessible_get_role(m_accessible, &error);
+        if (error) {
+            g_error_free(error);
+            return;
+        }
+        switch (atspiRole) {
+        case ATSPI_ROLE_DOCUMENT_WEB:
+            m_role = QStringLiteral("AXWebArea");
+            break;
+        case ATSPI_ROLE_HEADING:
+            m_role = QStringLiteral("AXHeading");
+            break;
+        case ATSPI_ROLE_STATIC:
+        case ATSPI_ROLE_LABEL:
+        case ATSPI_ROLE_PARAGRAPH:
+        case ATSPI_ROLE_CAPTION:
+        case ATSPI_ROLE_SECTION:
+        case ATSPI_ROLE_BLOCK_QUOTE:
+        case ATSPI_ROLE_DOCUMENT_TEXT:
+        case ATSPI_ROLE_DESCRIPTION_VALUE:
+            m_role = QStringLiteral("AXStaticText");
+            m_textual = atspiRole == ATSPI_ROLE_STATIC || atspiRole == ATSPI_ROLE_LABEL;
+            break;
+        case ATSPI_ROLE_PASSWORD_TEXT:
+            m_role = QStringLiteral("AXTextField");
+            m_subrole = QStringLiteral("AXSecureTextField");
+            m_password = true;
+            break;
+        case ATSPI_ROLE_TEXT:
+        case ATSPI_ROLE_ENTRY: {
+            AtspiStateSet *states = atspi_accessible_get_state_set(m_accessible);
+            const bool multiLine = states && atspi_state_set_contains(states, ATSPI_STATE_MULTI_LINE);
+            if (states)
+                g_object_unref(states);
+            m_role = multiLine ? QStringLiteral("AXTextArea") : QStringLiteral("AXTextField");
+            break;
+        }
+        case ATSPI_ROLE_PUSH_BUTTON:
+        case ATSPI_ROLE_TOGGLE_BUTTON:
+            m_role = QStringLiteral("AXButton");
+            break;
+        case ATSPI_ROLE_LINK:
+            m_role = QStringLiteral("AXLink");
+            break;
+        case ATSPI_ROLE_LIST_ITEM:
+            m_role = QStringLiteral("AXListItem");
+            break;
+        case ATSPI_ROLE_TABLE_CELL:
+            m_role = QStringLiteral("AXCell");
+            break;
+        case ATSPI_ROLE_TABLE_ROW:
+            m_role = QStringLiteral("AXRow");
+            break;
+        case ATSPI_ROLE_FRAME:
+        case ATSPI_ROLE_WINDOW:
+        case ATSPI_ROLE_DIALOG:
+            m_role = QStringLiteral("AXWindow");
+            break;
+        default:
+            m_role = QStringLiteral("AXGroup");
+            break;
+        }
+        if (!m_subrole)
+            m_subrole = landmarkSubrole(xmlRoles(m_accessible));
+    }
+
+    AtspiAccessible *m_accessible;
+    bool m_loaded = false;
+    bool m_password = false;
+    bool m_textual = false;
+    std::optional<QString> m_role;
+    std::optional<QString> m_subrole;
+};
+
+} // namespace
+
+namespace Atspi {
+
+bool available()
+{
+    const QMutexLocker lock(&atspiLock());
+    if (!initialise())
+        return false;
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return false;
+    GError *error = nullptr;
+    atspi_accessible_get_child_count(desktop, &error);
+    g_object_unref(desktop);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
+AccessibleElementPtr application(qint32 pid, int timeoutMs)
+{
+    const QMutexLocker lock(&atspiLock());
+    if (!initialise())
+        return nullptr;
+    atspi_set_timeout(timeoutMs, timeoutMs);
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    AccessibleElementPtr found;
+    const gint count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < count && !found; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        if (static_cast<qint32>(atspi_accessible_get_process_id(app, nullptr)) == pid)
+            found = std::make_shared<Element>(app);
+        else
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+} // namespace Atspi

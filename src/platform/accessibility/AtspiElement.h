@@ -1,0 +1,15 @@
+// Accessibility elements of other applications over AT-SPI2, in the role vocabulary the page read uses.
+#pragma once
+
+#include "platform/capture/ScreenPlatform.h"
+
+namespace Atspi {
+
+/// Whether the accessibility bus is enabled and answers.
+[[nodiscard]] bool available();
+
+/// The application element of a process, its calls bounded by `timeoutMs`; null when the process
+/// exposes no accessible application. Calls through it hold a process-wide lock.
+[[nodiscard]] AccessibleElementPtr application(qint32 pid, int timeoutMs);
+
+} // namespace Atspi

@@ -1,0 +1,122 @@
+#include "platform/ocr/TesseractRecognizer.h"
+
+#include "base/async/Cancellation.h"
+
+#include <QtCore/QtGlobal>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+
+namespace {
+
+// Tesseract's OpenMP teams spin on idle cores for a long time after each page; one thread per
+// recognition keeps a recognition from starving everything else. Must be set before the engine
+// is first used.
+void limitThreads()
+{
+    static const bool done = [] {
+        if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
+            qputenv("OMP_THREAD_LIMIT", "1");
+        if (qEnvironmentVariableIsEmpty("OMP_WAIT_POLICY"))
+            qputenv("OMP_WAIT_POLICY", "PASSIVE");
+        return true;
+    }();
+    (void)done;
+}
+
+struct Engine {
+    tesseract::TessBaseAPI api;
+    bool ready = false;
+    Engine()
+    {
+        limitThreads();
+        ready = api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
+        if (ready)
+            api.SetPageSegMode(tesseract::PSM_AUTO);
+    }
+};
+
+// One engine per worker thread: an engine serves one recognition at a time.
+Engine &engine()
+{
+    thread_local Engine instance;
+    return instance;
+}
+
+bool cancelRequested(void *token, int)
+{
+    return static_cast<std::stop_token *>(token)->stop_requested();
+}
+
+} // namespace
+
+namespace TesseractRecognizer {
+
+bool available()
+{
+    return engine().ready;
+}
+
+QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std::stop_token token)
+{
+    throwIfCancelled(token);
+    Engine &e = engine();
+    if (!e.ready)
+        throw ScreenCaptureError(QStringLiteral("Text recognition is not available: the English model is missing."));
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return {};
+
+    QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    double enlarge = 1.0;
+    if (level == RecognitionLevel::accurate && gray.height() < 1200) {
+        enlarge = 2.0;
+        gray = gray.scaled(gray.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    tesseract::TessBaseAPI &api = e.api;
+    api.SetVariable("tessedit_do_invert", level == RecognitionLevel::fast ? "0" : "1");
+    api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, static_cast<int>(gray.bytesPerLine()));
+    api.SetSourceResolution(static_cast<int>(96 * enlarge));
+
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &cancelRequested;
+    monitor.cancel_this = &token;
+    const int status = api.Recognize(&monitor);
+    throwIfCancelled(token);
+    if (status != 0) {
+        api.Clear();
+        throw ScreenCaptureError(QStringLiteral("Text recognition failed."));
+    }
+
+    QList<RecognizedLine> lines;
+    const double width = gray.width();
+    const double height = gray.height();
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        do {
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            if (!text)
+                continue;
+            const QString line = QString::fromUtf8(text.get()).trimmed();
+            if (line.isEmpty())
+                continue;
+            int left = 0;
+            int top = 0;
+            int right = 0;
+            int bottom = 0;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+            RecognizedLine recognized;
+            recognized.text = line;
+            recognized.box
+                = QRectF(left / width, 1.0 - bottom / height, (right - left) / width, (bottom - top) / height);
+            recognized.confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
+            lines.append(recognized);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    api.Clear();
+    return lines;
+}
+
+} // namespace TesseractRecognizer
