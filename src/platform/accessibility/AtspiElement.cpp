@@ -261,6 +261,11 @@ private:
 
 namespace Atspi {
 
+QRecursiveMutex &lock()
+{
+    return atspiLock();
+}
+
 bool available()
 {
     const QMutexLocker lock(&atspiLock());

@@ -3,6 +3,8 @@
 
 #include "platform/capture/ScreenPlatform.h"
 
+#include <QtCore/QMutex>
+
 namespace Atspi {
 
 /// Whether the accessibility bus is enabled and answers.
@@ -11,5 +13,8 @@ namespace Atspi {
 /// The application element of a process, its calls bounded by `timeoutMs`; null when the process
 /// exposes no accessible application. Calls through it hold a process-wide lock.
 [[nodiscard]] AccessibleElementPtr application(qint32 pid, int timeoutMs);
+
+/// The lock every libatspi call holds (one shared connection and time-out setting).
+[[nodiscard]] QRecursiveMutex &lock();
 
 } // namespace Atspi
