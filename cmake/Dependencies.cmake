@@ -1,5 +1,5 @@
 # Every library the build links. Installed by scripts/install-deps.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network DBus Concurrent Qml Quick QuickControls2 Svg Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network DBus Concurrent Qml Quick QuickControls2 Svg Test Widgets)
 find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network Qml)
 qt_standard_project_setup()
 set(CMAKE_AUTORCC ON)

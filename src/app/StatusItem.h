@@ -1,0 +1,58 @@
+// The item in the desktop's status area: a left click toggles the panel, its menu offers the rest.
+#pragma once
+
+#include "app/StatusMenu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class UpdaterManager;
+
+/// @brief The status item and its menu.
+///
+/// The menu is rebuilt each time it opens, so its entries follow the state of that moment. Its
+/// actions are reported as signals for the composition root to carry out; the update entry asks
+/// the updater to check, the quit entry quits. A dot on the icon shows while an update waits.
+class StatusItem : public QObject {
+    Q_OBJECT
+
+public:
+    struct State {
+        std::function<bool()> hasConversationContent;
+        std::function<bool()> isAuthenticated;
+    };
+
+    StatusItem(UpdaterManager &updater, State state, QObject *parent = nullptr);
+    ~StatusItem() override;
+
+    [[nodiscard]] QSystemTrayIcon &trayIcon() { return *m_trayIcon; }
+    [[nodiscard]] QMenu &menu() { return *m_menu; }
+    /// Fills the menu with the entries of this moment (also done whenever it is about to show).
+    void rebuildMenu();
+    void setUpdateBadgeVisible(bool visible);
+    [[nodiscard]] bool updateBadgeVisible() const { return m_badgeVisible; }
+
+Q_SIGNALS:
+    void togglePanelRequested(bool resume);
+    void openProjectsRequested();
+    void addCurrentPageToZuzLinksRequested();
+    void copyTextFromScreenRequested();
+    void openSettingsRequested();
+    void signOutRequested();
+
+private:
+    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    void runAction(StatusMenu::Action action);
+    [[nodiscard]] QIcon currentIcon() const;
+
+    QPointer<UpdaterManager> m_updater;
+    State m_state;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    bool m_badgeVisible = false;
+};

@@ -1,0 +1,27 @@
+#include "app/StatusMenu.h"
+
+using namespace Qt::StringLiterals;
+
+namespace StatusMenu {
+
+QList<Entry> entries(const UpdateStatus &update, bool hasConversationContent, bool isAuthenticated)
+{
+    const Entry separator { Action::separator, {}, {} };
+    QList<Entry> menu;
+    if (update.hasUpdate()) {
+        menu << Entry { Action::installUpdate, update.menuTitle(), u"software-update-available"_s } << separator;
+    }
+    menu << Entry { Action::newConversation, u"New Conversation"_s, {} };
+    if (hasConversationContent)
+        menu << Entry { Action::resumeConversation, u"Resume Last Conversation"_s, {} };
+    menu << Entry { Action::openProjects, u"Projects\u2026"_s, {} }
+         << Entry { Action::addCurrentPageToZuzLinks, u"Add Current Page to Zuz Links"_s, u"bookmark-new"_s }
+         << Entry { Action::copyTextFromScreen, u"Copy Text from Screen"_s, u"edit-select-text"_s } << separator
+         << Entry { Action::openSettings, u"Settings\u2026"_s, {} } << separator;
+    if (isAuthenticated)
+        menu << Entry { Action::signOut, u"Sign Out"_s, {} };
+    menu << Entry { Action::quit, u"Quit Quorvel"_s, {} };
+    return menu;
+}
+
+} // namespace StatusMenu

@@ -1,0 +1,36 @@
+// The entries of the status item's menu, built afresh for every right click.
+#pragma once
+
+#include "app/UpdateStatus.h"
+
+#include <QList>
+#include <QString>
+
+namespace StatusMenu {
+
+enum class Action {
+    separator,
+    installUpdate,
+    newConversation,
+    resumeConversation,
+    openProjects,
+    addCurrentPageToZuzLinks,
+    copyTextFromScreen,
+    openSettings,
+    signOut,
+    quit,
+};
+
+struct Entry {
+    Action action;
+    QString title; ///< empty for a separator
+    QString iconName; ///< a themed icon name, or empty
+
+    friend bool operator==(const Entry &, const Entry &) = default;
+};
+
+/// The menu for this moment: the update entry (and a separator) while an update waits, the
+/// resume entry while a conversation can be resumed, sign-out while signed in.
+[[nodiscard]] QList<Entry> entries(const UpdateStatus &update, bool hasConversationContent, bool isAuthenticated);
+
+} // namespace StatusMenu

@@ -1,0 +1,31 @@
+// System-wide key grabs: the layer under the hot-key manager.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+/// @brief Grabs key combinations for the whole desktop and reports their presses.
+///
+/// Keys and modifiers use the stored numbering (see KeyCodeTable). One id holds at most one
+/// combination; a combination can be held by one id only.
+class GlobalKeyGrabber : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    /// Whether the grabber reached its display; when false every grab fails.
+    [[nodiscard]] virtual bool isAvailable() const = 0;
+    /// Grabs the combination for `id`. On failure `error` (when given) gets a short reason.
+    virtual bool grab(quint32 id, quint32 keyCode, quint32 modifiers, QString *error = nullptr) = 0;
+    /// Releases what `id` holds; nothing when it holds nothing.
+    virtual void ungrab(quint32 id) = 0;
+    /// The modifiers held at this moment (stored bits), nothing when the display cannot say.
+    [[nodiscard]] virtual std::optional<quint32> heldModifiers() = 0;
+
+Q_SIGNALS:
+    /// A grabbed combination went down (key releases are not reported).
+    void pressed(quint32 id);
+};

@@ -1,0 +1,3 @@
+#include "platform/keys/KeysLogging.h"
+
+Q_LOGGING_CATEGORY(lcHotkeys, "tamsorvell.pravel.HotkeyManager")

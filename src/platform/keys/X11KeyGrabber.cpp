@@ -1,0 +1,225 @@
+#include "platform/keys/X11KeyGrabber.h"
+
+#include "platform/keys/KeyCodeTable.h"
+#include "platform/keys/KeysLogging.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint16 lockMask = XCB_MOD_MASK_LOCK;
+// Modifiers that decide a match; the lock keys and the unused Mod3/Mod5 never do.
+constexpr quint16 matchedMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+} // namespace
+
+X11KeyGrabber::X11KeyGrabber(const QByteArray &displayName, QObject *parent)
+    : GlobalKeyGrabber(parent)
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection
+        = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    m_root = screens.data->root;
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeyGrabber::drainEvents);
+}
+
+X11KeyGrabber::~X11KeyGrabber()
+{
+    m_notifier.reset();
+    if (m_symbols != nullptr)
+        xcb_key_symbols_free(m_symbols);
+    if (m_connection != nullptr)
+        xcb_disconnect(m_connection); // the server drops the grabs with the connection
+}
+
+bool X11KeyGrabber::isAvailable() const
+{
+    return m_connection != nullptr;
+}
+
+quint16 X11KeyGrabber::numLockMask()
+{
+    xcb_keycode_t *numLockCodes = xcb_key_symbols_get_keycode(m_symbols, XK_Num_Lock);
+    quint16 result = 0;
+    auto cookie = xcb_get_modifier_mapping(m_connection);
+    xcb_get_modifier_mapping_reply_t *reply = xcb_get_modifier_mapping_reply(m_connection, cookie, nullptr);
+    if (reply != nullptr && numLockCodes != nullptr) {
+        const xcb_keycode_t *map = xcb_get_modifier_mapping_keycodes(reply);
+        const int perModifier = reply->keycodes_per_modifier;
+        for (int modifier = 0; modifier < 8 && result == 0; ++modifier) {
+            for (int k = 0; k < perModifier; ++k) {
+                const xcb_keycode_t code = map[modifier * perModifier + k];
+                if (code == 0)
+                    continue;
+                for (const xcb_keycode_t *n = numLockCodes; *n != XCB_NO_SYMBOL; ++n) {
+                    if (*n == code)
+                        result = quint16(1U << modifier);
+                }
+            }
+        }
+    }
+    std::free(reply);
+    std::free(numLockCodes);
+    return result != 0 ? result : quint16(XCB_MOD_MASK_2);
+}
+
+std::vector<quint16> X11KeyGrabber::lockVariants(quint16 modifiers)
+{
+    const quint16 numLock = numLockMask();
+    return { modifiers, quint16(modifiers | lockMask), quint16(modifiers | numLock),
+        quint16(modifiers | lockMask | numLock) };
+}
+
+bool X11KeyGrabber::grab(quint32 id, quint32 keyCode, quint32 modifiers, QString *error)
+{
+    auto fail = [error](const QString &reason) {
+        if (error != nullptr)
+            *error = reason;
+        return false;
+    };
+    if (m_connection == nullptr)
+        return fail(u"no X display"_s);
+    ungrab(id);
+
+    const std::optional<quint32> keysym = KeyCodeTable::keysymForKeyCode(keyCode);
+    if (!keysym)
+        return fail(u"key code %1 has no X key"_s.arg(keyCode));
+    Grab grab;
+    grab.modifiers = KeyCodeTable::xModifiersForMask(modifiers);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, *keysym);
+    for (const xcb_keycode_t *c = codes; c != nullptr && *c != XCB_NO_SYMBOL; ++c) {
+        if (std::find(grab.keycodes.begin(), grab.keycodes.end(), *c) == grab.keycodes.end())
+            grab.keycodes.push_back(*c);
+    }
+    std::free(codes);
+    if (grab.keycodes.empty())
+        return fail(u"the keyboard map has no key for code %1"_s.arg(keyCode));
+
+    for (const auto &[otherId, other] : m_grabs) {
+        if (other.modifiers == grab.modifiers
+            && std::any_of(grab.keycodes.begin(), grab.keycodes.end(), [&other](quint8 code) {
+                   return std::find(other.keycodes.begin(), other.keycodes.end(), code) != other.keycodes.end();
+               }))
+            return fail(u"already used by id %1"_s.arg(otherId));
+    }
+
+    std::vector<xcb_void_cookie_t> cookies;
+    for (quint8 code : grab.keycodes) {
+        for (quint16 variant : lockVariants(grab.modifiers)) {
+            cookies.push_back(
+                xcb_grab_key_checked(m_connection, 0, m_root, variant, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    int errorCode = 0;
+    for (xcb_void_cookie_t cookie : cookies) {
+        if (xcb_generic_error_t *failure = xcb_request_check(m_connection, cookie)) {
+            if (errorCode == 0)
+                errorCode = failure->error_code;
+            std::free(failure);
+        }
+    }
+    scheduleDrain();
+    if (errorCode != 0) {
+        releaseGrab(grab); // a partial grab would fire only under some lock states
+        return fail(errorCode == XCB_ACCESS ? u"held by another application"_s : u"X error %1"_s.arg(errorCode));
+    }
+    m_grabs.emplace(id, std::move(grab));
+    return true;
+}
+
+void X11KeyGrabber::releaseGrab(const Grab &grab)
+{
+    for (quint8 code : grab.keycodes) {
+        for (quint16 variant : lockVariants(grab.modifiers))
+            xcb_ungrab_key(m_connection, code, m_root, variant);
+    }
+    xcb_flush(m_connection);
+}
+
+void X11KeyGrabber::ungrab(quint32 id)
+{
+    auto it = m_grabs.find(id);
+    if (it == m_grabs.end())
+        return;
+    releaseGrab(it->second);
+    m_grabs.erase(it);
+}
+
+std::optional<quint32> X11KeyGrabber::heldModifiers()
+{
+    if (m_connection == nullptr)
+        return std::nullopt;
+    auto cookie = xcb_query_pointer(m_connection, m_root);
+    xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(m_connection, cookie, nullptr);
+    scheduleDrain();
+    if (reply == nullptr)
+        return std::nullopt;
+    const quint32 mask = KeyCodeTable::maskForXModifiers(reply->mask);
+    std::free(reply);
+    return mask;
+}
+
+void X11KeyGrabber::scheduleDrain()
+{
+    // Replies read by blocking calls may have pulled events into xcb's queue without waking the
+    // socket notifier.
+    if (m_drainScheduled)
+        return;
+    m_drainScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_drainScheduled = false;
+        drainEvents();
+    });
+}
+
+void X11KeyGrabber::drainEvents()
+{
+    if (m_connection == nullptr)
+        return;
+    std::vector<quint32> presses;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            const quint16 state = key->state & matchedMask;
+            for (const auto &[id, grab] : m_grabs) {
+                if (grab.modifiers == state
+                    && std::find(grab.keycodes.begin(), grab.keycodes.end(), key->detail) != grab.keycodes.end())
+                    presses.push_back(id);
+            }
+        } else if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
+            xcb_key_symbols_free(m_symbols);
+            m_symbols = xcb_key_symbols_alloc(m_connection);
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_connection) != 0) {
+        qCWarning(lcHotkeys) << "Lost the X connection; global hotkeys will not fire";
+        m_notifier->setEnabled(false);
+    }
+    for (quint32 id : presses)
+        Q_EMIT pressed(id);
+}
