@@ -1,5 +1,12 @@
 #include "conversation/ConversationTurn.h"
 
+#include "conversation/ChatSession.h"
+#include "conversation/StoredMessageText.h"
+
+#include "models/AIModel.h"
+
+using namespace Qt::StringLiterals;
+
 StoredTurnDisplay ConversationTurn::storedDisplay() const
 {
     StoredTurnDisplay display;
@@ -36,5 +43,24 @@ ConversationTurn ConversationTurn::fromStoredDisplay(const StoredTurnDisplay &di
         turn.vaultWithheldCount = int(*display.vaultWithheldCount);
     turn.thinkingSeconds = display.thinkingSeconds;
     turn.answerSeconds = display.answerSeconds;
+    return turn;
+}
+
+ConversationTurn ConversationTurn::fromStoredMessage(const StoredMessage &message, const QString &modelID)
+{
+    if (message.role == u"assistant"_s && message.display)
+        return fromStoredDisplay(*message.display);
+    ConversationTurn turn;
+    if (message.role == u"user"_s) {
+        turn.role = Role::user;
+        turn.content = displayTextForStoredUserMessage(message.content);
+        return turn;
+    }
+    turn.role = Role::assistant;
+    turn.content = stripAssistantMarkers(message.content);
+    if (message.role == u"assistant"_s) {
+        const std::optional<AIModel> model = AIModel::fromRawValue(modelID);
+        turn.modelName = model ? model->displayName() : modelID;
+    }
     return turn;
 }

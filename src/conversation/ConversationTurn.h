@@ -17,6 +17,8 @@
 
 #include <optional>
 
+struct StoredMessage;
+
 /// @brief The picture an image request produced. Two images are the same image when their ids are.
 struct GeneratedImage {
     QUuid id = QUuid::createUuid();

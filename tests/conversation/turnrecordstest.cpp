@@ -1,7 +1,10 @@
 // Merging a tool's reading into a turn's context rows, and a turn's stored form.
+#include "conversation/ChatSession.h"
 #include "conversation/ConversationTurn.h"
 #include "conversation/TurnContextMerge.h"
 #include "conversation/TurnRun.h"
+
+#include "models/AIModel.h"
 
 #include <QtTest/QTest>
 
@@ -68,6 +71,63 @@ private Q_SLOTS:
         QCOMPARE(restored.vaultNotes, answer.vaultNotes);
         QCOMPARE(restored.vaultWithheldCount, 2);
         QCOMPARE(restored.thinkingSeconds, 1.5);
+    }
+
+    void showsStoredMessages_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("modelID");
+        QTest::addColumn<bool>("isUser");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("modelName"); // empty: none
+
+        const QString sonnet = AIModel::fromRawValue(u"claude-sonnet-5-5"_s)->displayName();
+        QTest::newRow("user text loses the attached document")
+            << u"user"_s
+            << u"Summarise\nThe user has attached a document named \"a.pdf\":\n<document>secret body</document>"_s
+            << u"claude-sonnet-5-5"_s << true << u"Summarise\n\U0001F4CE a.pdf"_s << QString();
+        QTest::newRow("answer loses the actions note and blank lines")
+            << u"assistant"_s << u"Done.\n\n[Google actions taken this turn: created event]\n\n"_s
+            << u"claude-sonnet-5-5"_s << false << u"Done."_s << sonnet;
+        QTest::newRow("answer loses the image note")
+            << u"assistant"_s << u"Here it is. [Generated an image for: a cat]"_s << u"claude-sonnet-5-5"_s << false
+            << u"Here it is."_s << sonnet;
+        QTest::newRow("unknown model shows its identifier")
+            << u"assistant"_s << u"Hi"_s << u"retired-model-1"_s << false << u"Hi"_s << u"retired-model-1"_s;
+        QTest::newRow("other roles show as answers without a model")
+            << u"system"_s << u"Note"_s << u"claude-sonnet-5-5"_s << false << u"Note"_s << QString();
+    }
+
+    void showsStoredMessages()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, content);
+        QFETCH(QString, modelID);
+        QFETCH(bool, isUser);
+        QFETCH(QString, shown);
+        QFETCH(QString, modelName);
+        const ConversationTurn turn = ConversationTurn::fromStoredMessage(StoredMessage { role, content, {} }, modelID);
+        QCOMPARE(turn.role == ConversationTurn::Role::user, isUser);
+        QCOMPARE(turn.content, shown);
+        QCOMPARE(turn.modelName, modelName.isEmpty() ? std::optional<QString>() : std::optional<QString>(modelName));
+        QVERIFY(turn.sources.isEmpty() && turn.contexts.isEmpty() && !turn.toolAttribution);
+    }
+
+    void storedAnswerWithDisplayIsRedrawnFromIt()
+    {
+        ConversationTurn answer;
+        answer.role = ConversationTurn::Role::assistant;
+        answer.content = u"Shown text"_s;
+        answer.modelName = u"Some Model"_s;
+        answer.toolActivities = { u"Read the calendar"_s };
+        const StoredMessage message { u"assistant"_s, u"model text [Generated an image for: x]"_s,
+            answer.storedDisplay() };
+        const ConversationTurn turn = ConversationTurn::fromStoredMessage(message, u"claude-sonnet-5-5"_s);
+        QCOMPARE(turn.content, u"Shown text"_s);
+        QCOMPARE(turn.modelName, std::optional<QString>(u"Some Model"_s));
+        QCOMPARE(turn.toolActivities, answer.toolActivities);
+        QVERIFY(turn.id != answer.id);
     }
 
     void imagesAreTheSameByIdOnly()
