@@ -231,6 +231,38 @@ private Q_SLOTS:
         QVERIFY(tokens[1].reachesEnd);
     }
 
+    void tintsMentionSources_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("asset");
+        QTest::addColumn<QColor>("tint");
+        const QColor white(Qt::white);
+        QTest::newRow("gmail") << int(MentionSource::gmail) << u"GmailLogo"_s
+                               << QColor::fromRgbF(0.988f, 0.255f, 0.239f);
+        QTest::newRow("calendar") << int(MentionSource::calendar) << u"GoogleCalendarLogo"_s
+                                  << QColor::fromRgbF(0.235f, 0.565f, 1.0f);
+        QTest::newRow("todos, no logo") << int(MentionSource::todos) << QString() << white;
+        QTest::newRow("obsidian") << int(MentionSource::obsidian) << u"ObsidianLogo"_s
+                                  << QColor::fromRgbF(0.545f, 0.361f, 0.965f);
+        QTest::newRow("notion, logo without a tint") << int(MentionSource::notion) << u"NotionLogo"_s << white;
+        QTest::newRow("granola") << int(MentionSource::granola) << u"GranolaLogo"_s
+                                 << QColor::fromRgbF(0.698f, 0.792f, 0.271f);
+        QTest::newRow("slack") << int(MentionSource::slack) << u"SlackLogo"_s
+                               << QColor::fromRgbF(0.878f, 0.239f, 0.451f);
+        QTest::newRow("linear") << int(MentionSource::linear) << u"LinearLogo"_s
+                                << QColor::fromRgbF(0.369f, 0.416f, 0.824f);
+        QTest::newRow("memory, no logo") << int(MentionSource::memory) << QString() << white;
+    }
+    void tintsMentionSources()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, asset);
+        const auto s = MentionSource(source);
+        QCOMPARE(MentionSources::logoAsset(s).value_or(QString()), asset);
+        QTEST(MentionSources::tint(s), "tint");
+        QVERIFY(MentionSources::tint(s).isValid());
+    }
+
     void gatesApplicationSuggestions_data()
     {
         QTest::addColumn<QString>("query");

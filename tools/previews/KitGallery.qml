@@ -99,6 +99,24 @@ Rectangle {
                 }
             }
         }
+        Grid {
+            Layout.rowSpan: 2
+            Layout.alignment: Qt.AlignTop
+            columns: 2
+            spacing: 8
+            IntegrationButton { text: "Connect"; emphasis: "primary" }
+            IntegrationButton { text: "Connect"; emphasis: "primary"; enabled: false }
+            IntegrationButton { text: "Settings"; emphasis: "secondary" }
+            IntegrationButton { text: "Settings"; emphasis: "secondary"; enabled: false }
+            IntegrationButton { text: "Disconnect"; emphasis: "destructive" }
+            IntegrationButton { text: "Disconnect"; emphasis: "destructive"; enabled: false }
+            ApprovalButton { text: "Warning"; role: "warning" }
+            Row {
+                spacing: 8
+                ApprovalButton { text: "Quiet"; role: "quiet" }
+                ApprovalButton { text: "Compact"; role: "secondary"; compact: true }
+            }
+        }
         Column {
             spacing: 10
             Repeater {

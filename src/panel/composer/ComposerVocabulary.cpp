@@ -1,5 +1,7 @@
 #include "panel/composer/ComposerVocabulary.h"
 
+#include "panel/ActivityDisplay.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,6 +69,36 @@ QString rawValue(MentionSource source)
         return u"memory"_s;
     }
     return {};
+}
+
+std::optional<QString> logoAsset(MentionSource source)
+{
+    switch (source) {
+    case MentionSource::gmail:
+        return u"GmailLogo"_s;
+    case MentionSource::calendar:
+        return u"GoogleCalendarLogo"_s;
+    case MentionSource::obsidian:
+        return u"ObsidianLogo"_s;
+    case MentionSource::notion:
+        return u"NotionLogo"_s;
+    case MentionSource::granola:
+        return u"GranolaLogo"_s;
+    case MentionSource::slack:
+        return u"SlackLogo"_s;
+    case MentionSource::linear:
+        return u"LinearLogo"_s;
+    case MentionSource::todos:
+    case MentionSource::memory:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QColor tint(MentionSource source)
+{
+    const std::optional<QString> asset = logoAsset(source);
+    return asset ? LogoTints::logoTint(*asset).value_or(QColor(Qt::white)) : QColor(Qt::white);
 }
 
 QList<Token> tokens(const QString &text)

@@ -5,6 +5,7 @@
 
 #include "conversation/TurnPlan.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,10 @@ struct Token {
 };
 
 [[nodiscard]] QString rawValue(MentionSource source);
+/// The source's logo image ("GmailLogo"); none for todos and memory.
+[[nodiscard]] std::optional<QString> logoAsset(MentionSource source);
+/// The brand tint of the source's logo; white when it has no logo or the logo has no tint.
+[[nodiscard]] QColor tint(MentionSource source);
 /// The tokens of `text`; an "@" counts at the start or after whitespace.
 [[nodiscard]] QList<Token> tokens(const QString &text);
 /// The sources whose name starts with `prefix`, in declaration order.
