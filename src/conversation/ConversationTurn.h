@@ -68,6 +68,9 @@ struct ConversationTurn {
     [[nodiscard]] StoredTurnDisplay storedDisplay() const;
     /// An assistant turn from its stored form: a fresh id, fresh source ids, no picture.
     [[nodiscard]] static ConversationTurn fromStoredDisplay(const StoredTurnDisplay &display);
+    /// A turn from a stored message: the user's text as shown, or the answer without its model notes
+    /// and with the display name of `modelID` (the identifier itself when it names no model).
+    [[nodiscard]] static ConversationTurn fromStoredMessage(const StoredMessage &message, const QString &modelID);
 };
 
 Q_DECLARE_METATYPE(ConversationTurn)
