@@ -3,7 +3,9 @@
 //   quorvel_previews [output-folder]     (default: "previews" in the current folder)
 //
 // Exits non-zero when a screen fails to build or renders blank.
+#include "PreviewDesktop.h"
 #include "account/ui/AuthViewModel.h"
+#include "panel/answer/AnswerButtons.h"
 #include "panel/ui/QmlEngineSetup.h"
 
 #include <QDir>
@@ -62,7 +64,25 @@ AuthViewModel::AccountState configuredWithGoogle()
     return state;
 }
 
-QList<Preview> previews()
+/// The action row under answers, with Mail's field remembered; `copied` shows the confirmation.
+Preview answerActions(PreviewDesktop &desktop, const QString &name, bool copied)
+{
+    return { name, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerActionsPreview.qml"_s),
+        QSize(640, 420), [&desktop, copied](QObject *owner) {
+            auto *copy = new CopyButtonModel(u"Copy"_s, desktop.pasteboard(), desktop.clock, owner);
+            if (copied) {
+                copy->copy(u"answer"_s); // the manual clock never ends the confirmation
+            }
+            return QVariantMap {
+                { u"copyModel"_s, QVariant::fromValue(copy) },
+                { u"idleCopyModel"_s,
+                    QVariant::fromValue(new CopyButtonModel(u"Copy"_s, desktop.pasteboard(), desktop.clock, owner)) },
+                { u"insertModel"_s, QVariant::fromValue(new InsertButtonModel(desktop.inserter(), owner)) },
+            };
+        } };
+}
+
+QList<Preview> previews(PreviewDesktop &desktop)
 {
     const QUrl authView = QmlEngineSetup::screenUrl(u"AuthView.qml"_s);
     const QSize window(860, 600);
@@ -107,6 +127,8 @@ QList<Preview> previews()
             withModel([](QObject *owner) { return authModel(owner, AuthViewModel::AccountState {}); }) },
         { u"kit-gallery"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/KitGallery.qml"_s),
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
+        answerActions(desktop, u"answer-actions"_s, false),
+        answerActions(desktop, u"answer-actions-copied"_s, true),
     };
 }
 
@@ -183,8 +205,9 @@ int main(int argc, char *argv[])
     previousHandler = qInstallMessageHandler(countQmlWarnings);
     QQmlEngine engine;
     QmlEngineSetup::prepare(engine);
+    PreviewDesktop desktop;
     int failures = 0;
-    for (const Preview &preview : previews()) {
+    for (const Preview &preview : previews(desktop)) {
         failures += render(engine, preview, out) ? 0 : 1;
     }
     if (qmlWarnings > 0) {
