@@ -27,7 +27,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || !m_platform.screenCaptureGranted())
             QSKIP("No X display: the display stack did not start (run under scripts/with-test-session).");
         m_fixture.setProgram(QStringLiteral(QUORVEL_BINARY_DIR "/tests/quorvel_screenread_fixture"));
-        m_fixture.setArguments({ u"--class"_qs, u"firefox"_qs, u"--secret"_qs,
+        m_fixture.setArguments({ u"--class"_qs, u"firefox"_qs, u"--nodes"_qs, u"3"_qs, u"--secret"_qs,
             u"token sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH"_qs });
         m_fixture.start();
         QVERIFY(m_fixture.waitForStarted());
@@ -59,10 +59,6 @@ private Q_SLOTS:
         if (!m_platform.accessibilityTrusted())
             QSKIP("The accessibility bus is not running in this session.");
         std::optional<DocumentRead::FullDocumentOutcome> outcome;
-        QEXPECT_FAIL("",
-            "The fixture's page text does not yet come through Qt Quick's AT-SPI bridge: the walk finds the "
-            "document web area but too little text in it.",
-            Abort);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 const auto app = m_platform.applicationElement(pid(), 2000);
@@ -78,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(captured.title, u"Fixture page title"_qs);
         QVERIFY(captured.text.contains(u"Quarterly Report"_qs));
         QVERIFY(captured.text.contains(u"Revenue grew seven percent this quarter"_qs));
+        QVERIFY2(captured.text.contains(u"Line 2"_qs), qPrintable(captured.text)); // a label known by its name
         QVERIFY(!captured.text.contains(u"hunter2"_qs));
         QVERIFY(!captured.text.contains(u"Submit form"_qs)); // a button inside the page
     }

@@ -102,7 +102,9 @@ public:
             g_object_unref(text);
             // Embedded children stand as object-replacement characters; they are read on their own.
             content.remove(QChar(0xFFFC));
-            return content;
+            // Some toolkits give a label an empty text interface and carry its words in the name.
+            if (!content.isEmpty() || !m_textual)
+                return content;
         }
         if (m_textual)
             return nonNull(atspi_accessible_get_name(m_accessible, nullptr));
