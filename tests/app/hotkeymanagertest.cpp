@@ -1,4 +1,4 @@
-// test-env: display
+// test-env: bare-display
 #include "app/HotkeyManager.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"

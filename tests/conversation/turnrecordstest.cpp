@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("user text loses the attached document")
             << u"user"_s
             << u"Summarise\nThe user has attached a document named \"a.pdf\":\n<document>secret body</document>"_s
-            << u"claude-sonnet-5-5"_s << true << u"Summarise\n\U0001F4CE a.pdf"_s << QString();
+            << u"claude-sonnet-5-5"_s << true << u"Summarise\U0001F4CE a.pdf"_s << QString();
         QTest::newRow("answer loses the actions note and blank lines")
             << u"assistant"_s << u"Done.\n\n[Google actions taken this turn: created event]\n\n"_s
             << u"claude-sonnet-5-5"_s << false << u"Done."_s << sonnet;

@@ -1,4 +1,4 @@
-// test-env: display
+// test-env: bare-display
 // The main panel window on a real X display: the show sequence, the delayed hide and its
 // generation rule, hides by outside click and by losing the keyboard, and its EWMH hints.
 #include "panel/ui/SpotlightPanel.h"
