@@ -41,7 +41,8 @@ ImageGenerationError ImageGenerationError::emptyPrompt()
 
 ImageGenerationError ImageGenerationError::noImageReturned()
 {
-    return ImageGenerationError(Case::noImageReturned, u"The image service returned no image. Try rephrasing your request."_s);
+    return ImageGenerationError(
+        Case::noImageReturned, u"The image service returned no image. Try rephrasing your request."_s);
 }
 
 namespace {
@@ -66,15 +67,14 @@ constexpr std::array<QStringView, 12> verbs { u"draw", u"generate", u"create", u
 constexpr std::array<QStringView, 14> nouns { u"image", u"picture", u"photo", u"drawing", u"illustration", u"artwork",
     u"art ", u"logo", u"icon", u"painting", u"wallpaper", u"poster", u"sketch", u"portrait" };
 
-std::optional<QString> providerKey(const QString &name, QLatin1String ownItem)
+std::optional<QString> openAIKey()
 {
-    if (auto shared = KeychainStore::readString(KeychainStore::organizationKeyItem(name)))
-        return shared;
-    return KeychainStore::readString(ownItem);
+    return KeychainStore::providerKey(AIProvider::openAI);
 }
-
-std::optional<QString> openAIKey() { return providerKey(u"openai"_s, KeychainStore::openAIAPIKeyItem); }
-std::optional<QString> geminiKey() { return providerKey(u"gemini"_s, KeychainStore::geminiAPIKeyItem); }
+std::optional<QString> geminiKey()
+{
+    return KeychainStore::providerKey(AIProvider::gemini);
+}
 
 /// The checks shared by both services; the reply body when it is a 200 answer.
 QByteArray acceptedBody(const HttpReply &reply)
@@ -82,7 +82,8 @@ QByteArray acceptedBody(const HttpReply &reply)
     if (reply.response.status <= 0)
         throw ImageGenerationError::httpError(-1, u"No HTTP response"_s);
     if (!reply.response.isSuccess()) {
-        const QString text = QByteArrayView(reply.body).isValidUtf8() ? QString::fromUtf8(reply.body) : u"unknown error"_s;
+        const QString text
+            = QByteArrayView(reply.body).isValidUtf8() ? QString::fromUtf8(reply.body) : u"unknown error"_s;
         throw ImageGenerationError::httpError(reply.response.status, PrivacyRedactor::redact(text));
     }
     return reply.body;

@@ -49,17 +49,10 @@ QString errorText(int status, const QByteArray &body)
     return providerErrorText(status, AnthropicClient::utf8OrEmpty(body), ErrorService::provider(u"Perplexity"_s));
 }
 
-std::optional<QString> perplexityKey()
-{
-    if (auto shared = KeychainStore::readString(KeychainStore::organizationKeyItem(u"perplexity"_s)))
-        return shared;
-    return KeychainStore::readString(KeychainStore::perplexityAPIKeyItem);
-}
-
 } // namespace
 
-HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel model, bool stream,
-    const std::optional<QString> &context)
+HttpRequest makeRequest(
+    const QList<AnthropicClient::Message> &messages, AIModel model, bool stream, const std::optional<QString> &context)
 {
     QStringList texts;
     texts.reserve(messages.size());
@@ -72,7 +65,7 @@ HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel
     HttpRequest request
         = HttpRequest::make(Endpoints::appending(Endpoints::shared().perplexity, u"chat/completions"), "POST");
     request.setHeader("Content-Type", "application/json");
-    const std::optional<QString> key = perplexityKey();
+    const std::optional<QString> key = KeychainStore::providerKey(AIProvider::perplexity);
     if (!key)
         throw PerplexityError::missingAPIKey();
     request.setHeader("Authorization", QByteArray("Bearer " + key->toUtf8()));

@@ -50,13 +50,6 @@ QString errorText(int status, const QByteArray &body)
     return providerErrorText(status, AnthropicClient::utf8OrEmpty(body), ErrorService::provider(u"DeepSeek"_s));
 }
 
-std::optional<QString> deepSeekKey()
-{
-    if (auto shared = KeychainStore::readString(KeychainStore::organizationKeyItem(u"deepseek"_s)))
-        return shared;
-    return KeychainStore::readString(KeychainStore::deepseekAPIKeyItem);
-}
-
 } // namespace
 
 HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel model, bool stream,
@@ -73,7 +66,7 @@ HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel
     HttpRequest request
         = HttpRequest::make(Endpoints::appending(Endpoints::shared().deepseek, u"chat/completions"), "POST");
     request.setHeader("Content-Type", "application/json");
-    const std::optional<QString> key = deepSeekKey();
+    const std::optional<QString> key = KeychainStore::providerKey(AIProvider::deepseek);
     if (!key)
         throw DeepSeekError::missingAPIKey();
     request.setHeader("Authorization", QByteArray("Bearer " + key->toUtf8()));

@@ -72,10 +72,8 @@ QByteArray written(const QJsonObject &body)
 
 QString apiKey()
 {
-    if (auto shared = KeychainStore::readString(KeychainStore::organizationKeyItem(u"openai"_s)))
-        return *shared;
-    if (auto own = KeychainStore::readString(KeychainStore::openAIAPIKeyItem))
-        return *own;
+    if (std::optional<QString> key = KeychainStore::providerKey(AIProvider::openAI))
+        return *key;
     throw OpenAIError::missingAPIKey();
 }
 

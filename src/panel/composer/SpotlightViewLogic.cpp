@@ -17,6 +17,26 @@ bool isBlankIgnoringSpacesAndTabs(const QString &text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
+/// The review flow in front, in the order both section choices give them.
+std::optional<SpotlightBodySection> flowSection(const SpotlightViewInputs &in)
+{
+    if (in.noteFlow)
+        return S::note;
+    if (in.folderDeleteFlow)
+        return S::folderDelete;
+    if (in.vaultCreateFlow)
+        return S::vaultCreate;
+    if (in.calendarDeleteFlow)
+        return S::calendarDelete;
+    if (in.memoryChangeFlow)
+        return S::memoryChange;
+    if (in.repoFlow)
+        return S::repo;
+    if (in.slackPostFlow)
+        return S::slack;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isConversationVisible(const SpotlightViewInputs &in)
@@ -32,20 +52,8 @@ std::optional<SpotlightBodySection> currentBodySection(const SpotlightViewInputs
         return S::release;
     if (in.showingProjects)
         return S::projects;
-    if (in.noteFlow)
-        return S::note;
-    if (in.folderDeleteFlow)
-        return S::folderDelete;
-    if (in.vaultCreateFlow)
-        return S::vaultCreate;
-    if (in.calendarDeleteFlow)
-        return S::calendarDelete;
-    if (in.memoryChangeFlow)
-        return S::memoryChange;
-    if (in.repoFlow)
-        return S::repo;
-    if (in.slackPostFlow)
-        return S::slack;
+    if (const auto flow = flowSection(in))
+        return flow;
     if (in.showingHistory)
         return S::history;
     if (in.showingClipboard)
@@ -224,21 +232,7 @@ std::optional<SpotlightBodySection> chatModeSection(const SpotlightViewInputs &i
         return S::clipboard;
     if (in.showingProjects)
         return S::projects;
-    if (in.noteFlow)
-        return S::note;
-    if (in.folderDeleteFlow)
-        return S::folderDelete;
-    if (in.vaultCreateFlow)
-        return S::vaultCreate;
-    if (in.calendarDeleteFlow)
-        return S::calendarDelete;
-    if (in.memoryChangeFlow)
-        return S::memoryChange;
-    if (in.repoFlow)
-        return S::repo;
-    if (in.slackPostFlow)
-        return S::slack;
-    return std::nullopt;
+    return flowSection(in);
 }
 
 bool borderBeamActive(const SpotlightViewInputs &in, bool isPanelVisible)
