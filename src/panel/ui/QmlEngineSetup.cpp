@@ -5,7 +5,10 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
+#ifdef QUORVEL_STATIC_QML_PLUGIN
+// A static module registers its types only through its imported plugin.
 Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
+#endif
 
 Q_LOGGING_CATEGORY(lcQml, "tamsorvell.pravel.Qml")
 
