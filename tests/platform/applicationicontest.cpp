@@ -41,10 +41,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("width"); // 0: none
         const QRgb red = qRgba(255, 0, 0, 255);
         const QRgb blue = qRgba(0, 0, 255, 128);
-        QTest::newRow("smallest at least the wanted size") << (block(16, 16, red) + block(128, 128, red)
-            + block(64, 64, blue) + block(32, 32, red)) << 64;
-        QTest::newRow("all smaller: the largest") << (block(16, 16, red) + block(48, 48, blue) + block(32, 32, red))
-                                                  << 48;
+        QTest::newRow("smallest at least the wanted size")
+            << (block(16, 16, red) + block(128, 128, red) + block(64, 64, blue) + block(32, 32, red)) << 64;
+        QTest::newRow("all smaller: the largest")
+            << (block(16, 16, red) + block(48, 48, blue) + block(32, 32, red)) << 48;
         QTest::newRow("all larger: the smallest") << (block(256, 256, red) + block(96, 96, blue)) << 96;
         QTest::newRow("a truncated size is dropped, earlier sizes stand")
             << (block(16, 16, red) + QList<quint32> { 64, 64, red, red }) << 16;
@@ -84,8 +84,8 @@ private Q_SLOTS:
         QCOMPARE(ApplicationIcon::desktopEntryIcon(u"Firefox"_qs, u"Navigator"_qs, dirs), u"user-firefox"_qs);
         QCOMPARE(ApplicationIcon::desktopEntryIcon(u"Firefox"_qs, u"Navigator"_qs, { system }), u"system-firefox"_qs);
         // By StartupWMClass, case aside; keys outside the main group are not read.
-        QCOMPARE(ApplicationIcon::desktopEntryIcon(u"gnome-text-editor"_qs, QString(), dirs),
-            u"org.gnome.TextEditor"_qs);
+        QCOMPARE(
+            ApplicationIcon::desktopEntryIcon(u"gnome-text-editor"_qs, QString(), dirs), u"org.gnome.TextEditor"_qs);
         QCOMPARE(ApplicationIcon::desktopEntryIcon(u"Tool"_qs, QString(), dirs), std::nullopt);
         QCOMPARE(ApplicationIcon::desktopEntryIcon(u"noicon"_qs, QString(), dirs), std::nullopt);
         QCOMPARE(ApplicationIcon::desktopEntryIcon(QString(), QString(), dirs), std::nullopt);

@@ -17,11 +17,11 @@
 #include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
-#include <QtTest/QSignalSpy>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 // Reads our own fixture application through the real desktop: EWMH window list, AT-SPI, XCB capture, Tesseract.
@@ -158,8 +158,9 @@ private Q_SLOTS:
         const auto window = fixtureWindow();
         QVERIFY(window);
         const auto items = QCoro::waitFor(engine.listCapturableItems());
-        const auto item = std::find_if(items.begin(), items.end(),
-            [&window](const auto &candidate) { return candidate.id == u"window-"_qs + QString::number(window->windowID); });
+        const auto item = std::find_if(items.begin(), items.end(), [&window](const auto &candidate) {
+            return candidate.id == u"window-"_qs + QString::number(window->windowID);
+        });
         QVERIFY(item != items.end());
         QVERIFY(item->appIcon);
         QCOMPARE(item->appIcon->size(), QSize(32, 32));
@@ -221,8 +222,10 @@ private Q_SLOTS:
 
         // Pixel boxes (y down) become boxes normalised to the image (y up), clipped to it.
         QCOMPARE(TesseractRecognizer::normalisedBox(QRect(0, 0, 800, 100), QSize(800, 400)), QRectF(0, 0.75, 1, 0.25));
-        QCOMPARE(TesseractRecognizer::normalisedBox(QRect(400, 300, 400, 100), QSize(800, 400)), QRectF(0.5, 0, 0.5, 0.25));
-        QCOMPARE(TesseractRecognizer::normalisedBox(QRect(700, 300, 400, 200), QSize(800, 400)), QRectF(0.875, 0, 0.125, 0.25));
+        QCOMPARE(
+            TesseractRecognizer::normalisedBox(QRect(400, 300, 400, 100), QSize(800, 400)), QRectF(0.5, 0, 0.5, 0.25));
+        QCOMPARE(TesseractRecognizer::normalisedBox(QRect(700, 300, 400, 200), QSize(800, 400)),
+            QRectF(0.875, 0, 0.125, 0.25));
         QCOMPARE(TesseractRecognizer::normalisedBox(QRect(10, 10, 5, 5), QSize()), QRectF());
         std::stop_source stop;
         stop.request_stop();

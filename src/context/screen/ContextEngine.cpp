@@ -71,10 +71,11 @@ ContextEngine &ContextEngine::shared()
         auto *made = new ContextEngine(platform, systemClock(), Settings::shared(), qApp);
         // Browsers are primed as soon as they become active, for as long as the process runs.
         auto *watcher = new X11ActivationWatcher(made);
-        QObject::connect(watcher, &X11ActivationWatcher::activeWindowChanged, made, [made, desktop = &platform](quint32 window) {
-            if (window != 0)
-                made->handleActivation(desktop->applicationOfWindow(window));
-        });
+        QObject::connect(
+            watcher, &X11ActivationWatcher::activeWindowChanged, made, [made, desktop = &platform](quint32 window) {
+                if (window != 0)
+                    made->handleActivation(desktop->applicationOfWindow(window));
+            });
         return made;
     }();
     return *engine;

@@ -140,8 +140,8 @@ QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std
             const QString word = textAt(*it, tesseract::RIL_WORD);
             if (word.isEmpty())
                 continue;
-            lines.last().words.append(RecognizedWord {
-                word, boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD) / 100.0f });
+            lines.last().words.append(
+                RecognizedWord { word, boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD) / 100.0f });
         } while (it->Next(tesseract::RIL_WORD));
     }
     api.Clear();

@@ -92,7 +92,8 @@ std::optional<QImage> X11ScreenPlatform::applicationIcon(const ScreenWindow &win
 {
     if (!window.ownerPid)
         return std::nullopt;
-    if (auto own = ApplicationIcon::fromNetWmIcon(X11WindowList::netWmIcon(window.windowID), ApplicationIcon::preferredSize))
+    if (auto own
+        = ApplicationIcon::fromNetWmIcon(X11WindowList::netWmIcon(window.windowID), ApplicationIcon::preferredSize))
         return own;
     const auto client = X11WindowList::client(window.windowID);
     if (!client)
