@@ -89,6 +89,19 @@ private Q_SLOTS:
         QVERIFY(!captured.text.contains(u"Submit form"_qs)); // a button inside the page
     }
 
+    void walkKeepsItsOwnTimeOutWhenAnotherReadStarts()
+    {
+        if (!m_platform.accessibilityTrusted())
+            QSKIP("The accessibility bus is not running in this session.");
+        const auto walked = m_platform.applicationElement(pid(), 2000);
+        QVERIFY(walked);
+        // A read with a time-out too short to be answered starts meanwhile; the walk is unaffected.
+        (void)m_platform.applicationElement(pid(), 1);
+        const auto outcome = DocumentRead::walkDocument(*walked, u"Fixture"_qs);
+        QVERIFY(std::holds_alternative<DocumentRead::Captured>(outcome));
+        QVERIFY(std::get<DocumentRead::Captured>(outcome).text.contains(u"Quarterly Report"_qs));
+    }
+
     void screenSourceReadsTheFixture()
     {
         QTemporaryDir dir;
