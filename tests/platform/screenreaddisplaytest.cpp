@@ -228,9 +228,9 @@ private Q_SLOTS:
             if (i > 0)
                 QVERIFY(words.at(i).box.left() > words.at(i - 1).box.right());
         }
-        // The first word starts near x = 40 of 800 pixels; its baseline sits near y = 80 of 400.
+        // The first word starts near x = 40 of 800 pixels; its baseline sits at y = 80 of 400 from the top.
         QVERIFY(qAbs(words.at(0).box.left() - 0.05) < 0.02);
-        QVERIFY(qAbs(words.at(0).box.bottom() - (1.0 - 80.0 / 400)) < 0.1);
+        QVERIFY(qAbs(words.at(0).box.y() - (1.0 - 80.0 / 400)) < 0.05); // y up: the box's lower edge
         QCOMPARE(lines.at(1).words.size(), 2);
 
         // Pixel boxes (y down) become boxes normalised to the image (y up), clipped to it.
