@@ -63,7 +63,11 @@ X11ActivationWatcher::X11ActivationWatcher(QObject *parent)
     xcb_flush(s.connection);
 }
 
-X11ActivationWatcher::~X11ActivationWatcher() = default;
+X11ActivationWatcher::~X11ActivationWatcher()
+{
+    // The notifier goes before the connection whose socket it watches.
+    delete m_state->notifier;
+}
 
 bool X11ActivationWatcher::isWatching() const
 {
