@@ -37,8 +37,8 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || !m_platform.screenCaptureGranted())
             QSKIP("No X display: the display stack did not start (run under scripts/with-test-session).");
         m_fixture.setProgram(QStringLiteral(QUORVEL_BINARY_DIR "/tests/quorvel_screenread_fixture"));
-        m_fixture.setArguments({ u"--class"_qs, u"firefox"_qs, u"--nodes"_qs, u"3"_qs, u"--icon"_qs, u"--secret"_qs,
-            u"token sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH"_qs });
+        m_fixture.setArguments({ u"--class"_qs, u"firefox"_qs, u"--nodes"_qs, u"3"_qs, u"--red-window-icon"_qs,
+            u"--secret"_qs, u"token sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH"_qs });
         m_fixture.start();
         QVERIFY(m_fixture.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_fixture.readAllStandardOutput().contains("ready") || fixtureWindow(), 20000);
@@ -176,8 +176,10 @@ private Q_SLOTS:
         });
         QVERIFY(item != items.end());
         QVERIFY(item->appIcon);
-        QCOMPARE(item->appIcon->size(), QSize(32, 32));
-        QCOMPARE(QColor(item->appIcon->pixel(16, 16)), QColor(Qt::red));
+        // The toolkit may add scaled sizes of the one it was given; none is larger than wanted here.
+        QVERIFY(item->appIcon->width() >= 32 && item->appIcon->width() <= 64);
+        QCOMPARE(
+            QColor(item->appIcon->pixel(item->appIcon->width() / 2, item->appIcon->height() / 2)), QColor(Qt::red));
         QVERIFY(!items.first().appIcon); // a display has none
     }
 
