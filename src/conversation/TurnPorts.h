@@ -23,8 +23,9 @@
 class TurnScreenSource {
 public:
     virtual ~TurnScreenSource();
-    /// Starts a read of the application the panel was opened over.
-    virtual void beginCapture(bool fullDocument);
+    /// Starts a read of the application the panel was opened over; `imageOnly` asks for a picture
+    /// of its window alone, without its text.
+    virtual void beginCapture(bool imageOnly);
     /// The running read's result; none when there is no read or it found nothing. The turn bounds
     /// the wait itself.
     virtual QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token stop);

@@ -11,6 +11,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "context/screen/ScreenQuestion.h"
 #include "context/screen/WindowCapture.h"
+#include "platform/x11/X11ActivationWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -65,7 +66,18 @@ ContextEngine::~ContextEngine() = default;
 
 ContextEngine &ContextEngine::shared()
 {
-    static auto *engine = new ContextEngine(desktopScreenPlatform(), systemClock(), Settings::shared(), qApp);
+    static auto *engine = [] {
+        X11ScreenPlatform &platform = desktopScreenPlatform();
+        auto *made = new ContextEngine(platform, systemClock(), Settings::shared(), qApp);
+        // Browsers are primed as soon as they become active, for as long as the process runs.
+        auto *watcher = new X11ActivationWatcher(made);
+        QObject::connect(
+            watcher, &X11ActivationWatcher::activeWindowChanged, made, [made, desktop = &platform](quint32 window) {
+                if (window != 0)
+                    made->handleActivation(desktop->applicationOfWindow(window));
+            });
+        return made;
+    }();
     return *engine;
 }
 
@@ -218,18 +230,20 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngine::runCapture(
     co_return emptyRead();
 }
 
-QCoro::Task<std::optional<CapturedContext>> ContextEngine::awaitCapture()
+QCoro::Task<std::optional<CapturedContext>> ContextEngine::awaitCapture(std::stop_token stop)
 {
     const std::shared_ptr<CaptureRun> run = m_captureRun;
-    if (!run)
+    if (!run || stop.stop_requested())
         co_return std::nullopt;
     auto wait = [run](std::stop_token) -> QCoro::Task<std::optional<CapturedContext>> {
         auto holder = run;
         co_return co_await holder->result.wait();
     };
     try {
-        auto race = withTimeout(captureBudget, std::move(wait), {}, m_clock);
+        auto race = withTimeout(captureBudget, std::move(wait), stop, m_clock);
         co_return co_await race;
+    } catch (const CancelledError &) {
+        // The waiter gave up; the read goes on for any other waiter.
     } catch (...) {
         qCCritical(lcScreenContext, "Screen capture exceeded its %.*fs budget; answering without screen context.", 0,
             captureBudgetSeconds);
@@ -334,6 +348,7 @@ QCoro::Task<QList<ContextEngine::CapturableItem>> ContextEngine::listCapturableI
         item.title = window.title.isEmpty() ? appName : window.title;
         item.subtitle = appName;
         item.thumbnail = std::move(*thumb);
+        item.appIcon = m_platform.applicationIcon(window);
         item.filter = filter;
         item.frame = window.frame;
         items.append(std::move(item));

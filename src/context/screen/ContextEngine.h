@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class Clock;
 class Settings;
@@ -49,8 +50,8 @@ public:
     void beginCapture(const std::optional<RunningApplication> &application, bool imageOnly);
 
     /// The latest read's result, waiting at most 8 seconds; none when there is no read, it yielded
-    /// nothing or it took too long. Never throws.
-    QCoro::Task<std::optional<CapturedContext>> awaitCapture();
+    /// nothing, it took too long or `stop` was requested (the read itself runs on). Never throws.
+    QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token stop = {});
 
     /// The application whose ordinary window lies frontmost behind this process's own windows.
     [[nodiscard]] std::optional<RunningApplication> appBehindSelf();

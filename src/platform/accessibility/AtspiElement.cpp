@@ -70,8 +70,9 @@ std::optional<QString> landmarkSubrole(const QString &xmlRoles)
 
 class Element final : public AccessibleElement {
 public:
-    explicit Element(AtspiAccessible *accessible)
+    Element(AtspiAccessible *accessible, int timeoutMs)
         : m_accessible(accessible)
+        , m_timeoutMs(timeoutMs)
     {
     }
     ~Element() override
@@ -95,7 +96,7 @@ public:
         load();
         if (m_password)
             return std::nullopt; // a password field's text is never read
-        const QMutexLocker lock(&atspiLock());
+        const Atspi::Call call(m_timeoutMs);
         if (AtspiText *text = atspi_accessible_get_text_iface(m_accessible)) {
             const gint count = atspi_text_get_character_count(text, nullptr);
             QString content = takeString(atspi_text_get_text(text, 0, count, nullptr));
@@ -112,17 +113,17 @@ public:
     }
     std::optional<QString> title() override
     {
-        const QMutexLocker lock(&atspiLock());
+        const Atspi::Call call(m_timeoutMs);
         return nonNull(atspi_accessible_get_name(m_accessible, nullptr));
     }
     std::optional<QString> description() override
     {
-        const QMutexLocker lock(&atspiLock());
+        const Atspi::Call call(m_timeoutMs);
         return nonNull(atspi_accessible_get_description(m_accessible, nullptr));
     }
     std::optional<QString> url() override
     {
-        const QMutexLocker lock(&atspiLock());
+        const Atspi::Call call(m_timeoutMs);
         AtspiDocument *document = atspi_accessible_get_document_iface(m_accessible);
         if (!document)
             return std::nullopt;
@@ -140,18 +141,18 @@ public:
     }
     std::vector<AccessibleElementPtr> children() override
     {
-        const QMutexLocker lock(&atspiLock());
+        const Atspi::Call call(m_timeoutMs);
         std::vector<AccessibleElementPtr> result;
         const gint count = atspi_accessible_get_child_count(m_accessible, nullptr);
         for (gint i = 0; i < count; ++i) {
             if (AtspiAccessible *child = atspi_accessible_get_child_at_index(m_accessible, i, nullptr))
-                result.push_back(std::make_shared<Element>(child));
+                result.push_back(std::make_shared<Element>(child, m_timeoutMs));
         }
         return result;
     }
     AccessibleElementPtr focusedWindow() override
     {
-        const QMutexLocker lock(&atspiLock());
+        const Atspi::Call call(m_timeoutMs);
         const gint count = atspi_accessible_get_child_count(m_accessible, nullptr);
         for (gint i = 0; i < count; ++i) {
             AtspiAccessible *child = atspi_accessible_get_child_at_index(m_accessible, i, nullptr);
@@ -162,7 +163,7 @@ public:
             if (states)
                 g_object_unref(states);
             if (active)
-                return std::make_shared<Element>(child);
+                return std::make_shared<Element>(child, m_timeoutMs);
             g_object_unref(child);
         }
         return nullptr;
@@ -183,7 +184,7 @@ private:
         if (m_loaded)
             return;
         m_loaded = true;
-        const QMutexLocker lock(&atspiLock());
+        const Atspi::Call call(m_timeoutMs);
         GError *error = nullptr;
         const AtspiRole atspiRole = atspi_accessible_get_role(m_accessible, &error);
         if (error) {
@@ -252,6 +253,8 @@ private:
     }
 
     AtspiAccessible *m_accessible;
+    /// The time-out of every call through this element and the elements reached from it.
+    int m_timeoutMs;
     bool m_loaded = false;
     bool m_password = false;
     bool m_textual = false;
@@ -266,6 +269,13 @@ namespace Atspi {
 QRecursiveMutex &lock()
 {
     return atspiLock();
+}
+
+Call::Call(int timeoutMs)
+    : m_lock(&atspiLock())
+{
+    // A plain store in libatspi; restated on every call since other callers set it too.
+    atspi_set_timeout(timeoutMs, timeoutMs);
 }
 
 bool available()
@@ -291,7 +301,7 @@ AccessibleElementPtr application(qint32 pid, int timeoutMs)
     const QMutexLocker lock(&atspiLock());
     if (!initialise())
         return nullptr;
-    atspi_set_timeout(timeoutMs, timeoutMs);
+    const Atspi::Call call(timeoutMs);
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
         return nullptr;
@@ -302,7 +312,7 @@ AccessibleElementPtr application(qint32 pid, int timeoutMs)
         if (!app)
             continue;
         if (static_cast<qint32>(atspi_accessible_get_process_id(app, nullptr)) == pid)
-            found = std::make_shared<Element>(app);
+            found = std::make_shared<Element>(app, timeoutMs);
         else
             g_object_unref(app);
     }

@@ -17,4 +17,15 @@ namespace Atspi {
 /// The lock every libatspi call holds (one shared connection and time-out setting).
 [[nodiscard]] QRecursiveMutex &lock();
 
+/// Holds the lock for one libatspi call and sets that call's time-out. The setting is process-wide,
+/// so each call states its own: reads with different time-outs (a page walk, a priming read) may
+/// then interleave on two threads without one running under the other's.
+class Call {
+public:
+    explicit Call(int timeoutMs);
+
+private:
+    QMutexLocker<QRecursiveMutex> m_lock;
+};
+
 } // namespace Atspi

@@ -3,6 +3,11 @@
 AccessibleElement::~AccessibleElement() = default;
 ScreenPlatform::~ScreenPlatform() = default;
 
+std::optional<QImage> ScreenPlatform::applicationIcon(const ScreenWindow &)
+{
+    return std::nullopt;
+}
+
 ScreenCaptureError::ScreenCaptureError(QString message)
     : m_message(std::move(message))
     , m_utf8(m_message.toUtf8())

@@ -84,11 +84,22 @@ public:
 
 using AccessibleElementPtr = std::shared_ptr<AccessibleElement>;
 
+/// One recognised word, its box in normalised coordinates (0 to 1, origin bottom-left, y up).
+struct RecognizedWord {
+    QString text;
+    QRectF box;
+    float confidence = 0;
+
+    friend bool operator==(const RecognizedWord &, const RecognizedWord &) = default;
+};
+
 /// One recognised line of text, its box in normalised coordinates (0 to 1, origin bottom-left).
 struct RecognizedLine {
     QString text;
     QRectF box;
     float confidence = 0;
+    /// The line's words, left to right, with their own boxes; empty when the recogniser gave none.
+    QList<RecognizedWord> words;
 };
 
 /// How hard text recognition tries.
@@ -121,6 +132,8 @@ public:
     [[nodiscard]] virtual QList<RecognizedLine> recognizeText(
         const QImage &image, RecognitionLevel level, std::stop_token token)
         = 0;
+    /// The icon of the application owning a window; none when it has none. Main thread.
+    [[nodiscard]] virtual std::optional<QImage> applicationIcon(const ScreenWindow &window);
 };
 
 /// A failed screenshot or text recognition; what() is the sentence to log.

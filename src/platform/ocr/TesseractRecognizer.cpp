@@ -55,6 +55,20 @@ bool cancelRequested(void *token, int)
 
 namespace TesseractRecognizer {
 
+QRectF normalisedBox(const QRect &pixels, const QSize &imageSize)
+{
+    if (imageSize.isEmpty())
+        return {};
+    const QRect clipped = pixels.intersected(QRect(QPoint(0, 0), imageSize));
+    if (clipped.isEmpty())
+        return {};
+    const double width = imageSize.width();
+    const double height = imageSize.height();
+    // Pixel rows run downwards; the box's bottom edge is the row after its last one.
+    const double bottomEdge = clipped.y() + clipped.height();
+    return QRectF(clipped.x() / width, 1.0 - bottomEdge / height, clipped.width() / width, clipped.height() / height);
+}
+
 bool available()
 {
     return engine().ready;
@@ -90,30 +104,45 @@ QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std
         throw ScreenCaptureError(QStringLiteral("Text recognition failed."));
     }
 
+    // Walked word by word; a word that begins a text line opens that line first.
     QList<RecognizedLine> lines;
-    const double width = gray.width();
-    const double height = gray.height();
+    const QSize size = gray.size();
+    const auto boxAt = [&size](tesseract::ResultIterator &at, tesseract::PageIteratorLevel level) {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        at.BoundingBox(level, &left, &top, &right, &bottom);
+        return normalisedBox(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), size);
+    };
+    const auto textAt = [](tesseract::ResultIterator &at, tesseract::PageIteratorLevel level) {
+        std::unique_ptr<char[]> text(at.GetUTF8Text(level));
+        return text ? QString::fromUtf8(text.get()).trimmed() : QString();
+    };
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it) {
+    bool lineOpen = false;
+    if (it && !it->Empty(tesseract::RIL_WORD)) {
         do {
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (!text)
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                lineOpen = false;
+                const QString line = textAt(*it, tesseract::RIL_TEXTLINE);
+                if (!line.isEmpty()) {
+                    RecognizedLine recognized;
+                    recognized.text = line;
+                    recognized.box = boxAt(*it, tesseract::RIL_TEXTLINE);
+                    recognized.confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
+                    lines.append(recognized);
+                    lineOpen = true;
+                }
+            }
+            if (!lineOpen)
                 continue;
-            const QString line = QString::fromUtf8(text.get()).trimmed();
-            if (line.isEmpty())
+            const QString word = textAt(*it, tesseract::RIL_WORD);
+            if (word.isEmpty())
                 continue;
-            int left = 0;
-            int top = 0;
-            int right = 0;
-            int bottom = 0;
-            it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-            RecognizedLine recognized;
-            recognized.text = line;
-            recognized.box
-                = QRectF(left / width, 1.0 - bottom / height, (right - left) / width, (bottom - top) / height);
-            recognized.confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
-            lines.append(recognized);
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+            lines.last().words.append(
+                RecognizedWord { word, boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD) / 100.0f });
+        } while (it->Next(tesseract::RIL_WORD));
     }
     api.Clear();
     return lines;

@@ -2,10 +2,12 @@
 
 #include "platform/accessibility/AtspiElement.h"
 #include "platform/ocr/TesseractRecognizer.h"
+#include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/X11WindowList.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -73,6 +75,42 @@ std::optional<RunningApplication> X11ScreenPlatform::activeApplication()
     return std::nullopt;
 }
 
+std::optional<RunningApplication> X11ScreenPlatform::applicationOfWindow(quint32 window)
+{
+    const auto client = X11WindowList::client(window);
+    if (!client || !client->window.ownerPid)
+        return std::nullopt;
+    RunningApplication application;
+    application.pid = *client->window.ownerPid;
+    application.identifier = client->className.toLower();
+    application.localizedName = client->className.isEmpty() ? processName(application.pid) : client->className;
+    application.isRegular = client->isNormal;
+    return application;
+}
+
+std::optional<QImage> X11ScreenPlatform::applicationIcon(const ScreenWindow &window)
+{
+    if (!window.ownerPid)
+        return std::nullopt;
+    if (auto own
+        = ApplicationIcon::fromNetWmIcon(X11WindowList::netWmIcon(window.windowID), ApplicationIcon::preferredSize))
+        return own;
+    const auto client = X11WindowList::client(window.windowID);
+    if (!client)
+        return std::nullopt;
+    // Finding an entry may read every desktop file; each class is looked up once.
+    static QHash<QString, std::optional<QString>> iconNames;
+    const QString key = client->className + u'\n' + client->instanceName;
+    auto found = iconNames.find(key);
+    if (found == iconNames.end())
+        found = iconNames.insert(key,
+            ApplicationIcon::desktopEntryIcon(
+                client->className, client->instanceName, ApplicationIcon::applicationDirectories()));
+    if (!*found)
+        return std::nullopt;
+    return ApplicationIcon::iconImage(**found, ApplicationIcon::preferredSize);
+}
+
 std::optional<double> X11ScreenPlatform::mainScreenScale()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -132,7 +170,7 @@ QList<RecognizedLine> X11ScreenPlatform::recognizeText(
     return TesseractRecognizer::recognize(image, level, std::move(token));
 }
 
-ScreenPlatform &desktopScreenPlatform()
+X11ScreenPlatform &desktopScreenPlatform()
 {
     static X11ScreenPlatform platform;
     return platform;

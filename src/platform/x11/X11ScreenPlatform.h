@@ -17,9 +17,16 @@ public:
     [[nodiscard]] QList<RecognizedLine> recognizeText(
         const QImage &image, RecognitionLevel level, std::stop_token token) override;
 
+    /// The window's own _NET_WM_ICON, else the icon of its class's desktop entry.
+    [[nodiscard]] std::optional<QImage> applicationIcon(const ScreenWindow &window) override;
+
     /// The application owning the window _NET_ACTIVE_WINDOW names.
     [[nodiscard]] std::optional<RunningApplication> activeApplication();
+
+    /// The application owning one window, from that window alone (its process and class); none
+    /// when the window is gone or names no process.
+    [[nodiscard]] std::optional<RunningApplication> applicationOfWindow(quint32 window);
 };
 
 /// The process's desktop.
-[[nodiscard]] ScreenPlatform &desktopScreenPlatform();
+[[nodiscard]] X11ScreenPlatform &desktopScreenPlatform();

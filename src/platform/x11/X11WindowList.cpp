@@ -211,6 +211,30 @@ std::optional<QList<X11ClientWindow>> clients()
     return windows;
 }
 
+std::optional<X11ClientWindow> client(quint32 window)
+{
+    Connection *c = shared();
+    if (!c || window == XCB_NONE)
+        return std::nullopt;
+    return describe(c, window);
+}
+
+QList<quint32> netWmIcon(quint32 window)
+{
+    Connection *c = shared();
+    if (!c || !c->ewmhReady)
+        return {};
+    // Icons sets are small; 4 MiB of values holds a 1024 x 1024 icon with room to spare.
+    constexpr uint32_t maxValues = 1u << 20;
+    auto reply = own(xcb_get_property_reply(c->connection,
+        xcb_get_property(c->connection, 0, window, c->ewmh._NET_WM_ICON, XCB_ATOM_CARDINAL, 0, maxValues), nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32)
+        return {};
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return QList<quint32>(values, values + count);
+}
+
 std::optional<quint32> activeWindow()
 {
     Connection *c = shared();

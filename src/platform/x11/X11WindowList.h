@@ -30,6 +30,13 @@ namespace X11WindowList {
 /// else from the root window's children. Absent without an X server.
 [[nodiscard]] std::optional<QList<X11ClientWindow>> clients();
 
+/// One client window described as clients() would list it; absent when it is gone.
+[[nodiscard]] std::optional<X11ClientWindow> client(quint32 window);
+
+/// The _NET_WM_ICON property of a window as its 32-bit values (width, height, then that many ARGB
+/// pixels, repeated per size); empty when the window sets none.
+[[nodiscard]] QList<quint32> netWmIcon(quint32 window);
+
 /// The window _NET_ACTIVE_WINDOW names, when a window manager keeps it.
 [[nodiscard]] std::optional<quint32> activeWindow();
 
