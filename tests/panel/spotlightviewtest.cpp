@@ -223,6 +223,31 @@ private Q_SLOTS:
         QCOMPARE(f.view.headerTitle(), u"New conversation"_s);
     }
 
+    void transcriptFollowsUntilTheUserScrollsAway()
+    {
+        Fixture f;
+        QSignalSpy scrolls(&f.view, &SpotlightView::scrollToBottomRequested);
+        QVERIFY(!f.view.scrollGeometryChanged(1000, 400, 600, 0)); // first geometry: nothing to compare
+        QVERIFY(f.view.scrollGeometryChanged(1200, 400, 600, 0)); // the content grew while following
+
+        // The user drags 300 points up: following stops, growth no longer scrolls.
+        f.view.scrollPhaseChanged(int(ConversationScrollState::Phase::interacting));
+        QVERIFY(!f.view.scrollGeometryChanged(1200, 400, 500, 0));
+        QVERIFY(!f.view.isFollowing());
+        QVERIFY(!f.view.scrollGeometryChanged(1300, 400, 500, 0));
+        // An answer loaded without a new user turn does not pull the view down.
+        f.model.restoreMessages({ message(u"assistant"_s, u"Stored answer"_s) });
+        QCoreApplication::processEvents();
+        QCOMPARE(scrolls.count(), 0);
+
+        // Back within 80 points of the bottom: following resumes and snaps down.
+        QVERIFY(f.view.scrollGeometryChanged(1300, 400, 840, 0));
+        QVERIFY(f.view.isFollowing());
+        f.view.scrollPhaseChanged(int(ConversationScrollState::Phase::idle));
+        f.model.restoreMessages({ message(u"assistant"_s, u"One"_s), message(u"assistant"_s, u"Two"_s) });
+        QTRY_COMPARE(scrolls.count(), 1);
+    }
+
     void rootScreenBuildsAndSends()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
@@ -238,7 +263,10 @@ private Q_SLOTS:
         root->setParentItem(window.contentItem());
         root->setSize(QSizeF(696, 400));
         window.show();
+        window.requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The screen's state follows the application's bus: the panel has come on screen.
+        EventBus::shared().post(EventNames::panelDidShow);
 
         auto *field = root->findChild<QQuickItem *>(u"searchField"_s);
         QVERIFY(field);
