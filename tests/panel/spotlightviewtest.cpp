@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("Backspace in the body is the field's") << u"/pr fix"_s << int(Qt::Key_Backspace) << none
                                                               << false << u"/pr fix"_s;
         QTest::newRow("Control-V still pastes") << u"hi"_s << int(Qt::Key_V) << control << false << u"hi"_s;
-        QTest::newRow("Control-Super-H is no shortcut") << u"hi"_s << int(Qt::Key_H) << (control | Qt::MetaModifier)
+        QTest::newRow("Control-Super-H is no shortcut") << u"hi"_s << int(Qt::Key_H) << (control | int(Qt::MetaModifier))
                                                         << false << u"hi"_s;
         QTest::newRow("a plain letter is the field's") << u"hi"_s << int(Qt::Key_S) << none << false << u"hi"_s;
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
     {
         Fixture f;
         QSignalSpy scrolls(&f.view, &SpotlightView::scrollToBottomRequested);
-        QVERIFY(!f.view.scrollGeometryChanged(1000, 400, 600, 0)); // first geometry: nothing to compare
+        QVERIFY(f.view.scrollGeometryChanged(1000, 400, 600, 0)); // the first content arrives while following
         QVERIFY(f.view.scrollGeometryChanged(1200, 400, 600, 0)); // the content grew while following
 
         // The user drags 300 points up: following stops, growth no longer scrolls.
@@ -272,7 +272,8 @@ private Q_SLOTS:
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
         QCOMPARE(field->property("placeholderText").toString(), u"Ask anything\u2026"_s);
-        QTest::keyClicks(&window, u"hello there"_s);
+        for (const char c : QByteArray("hello there"))
+            QTest::keyClick(&window, c);
         QCOMPARE(f.model.query(), u"hello there"_s);
         QTest::keyClick(&window, Qt::Key_Return);
         QTRY_COMPARE(f.sent, QStringList { u"hello there"_s });

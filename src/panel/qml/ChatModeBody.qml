@@ -42,7 +42,7 @@ ColumnLayout {
             elide: Text.ElideRight
             text: root.viewState ? root.viewState.headerTitle : qsTr("New conversation")
             font.family: Theme.fontFamily
-            font.pixelSize: 12.5
+            font.pointSize: Theme.textSize(12.5)
             font.weight: Font.Medium
             color: Qt.rgba(1, 1, 1, 0.72)
         }

@@ -78,7 +78,7 @@ Flickable {
                         wrapMode: TextEdit.Wrap
                         text: turn.isUser ? turn.modelData.text : ""
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pointSize: Theme.textSize(14)
                         color: Qt.rgba(1, 1, 1, 0.92)
                         selectionColor: Qt.rgba(1, 1, 1, 0.26)
                     }
@@ -93,7 +93,7 @@ Flickable {
                     textFormat: TextEdit.MarkdownText
                     text: turn.isUser ? "" : turn.modelData.text
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pointSize: Theme.textSize(14)
                     color: Qt.rgba(1, 1, 1, 0.88)
                     selectionColor: Qt.rgba(1, 1, 1, 0.26)
                 }
@@ -111,7 +111,7 @@ Flickable {
             textFormat: TextEdit.MarkdownText
             text: root.viewModel && root.viewModel.streamingBuffer ? root.viewModel.streamingBuffer.text : ""
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pointSize: Theme.textSize(14)
             color: Qt.rgba(1, 1, 1, 0.88)
         }
 

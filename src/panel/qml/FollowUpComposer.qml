@@ -26,7 +26,7 @@ Item {
             background: null
             padding: 0
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pointSize: Theme.textSize(14)
             color: Qt.rgba(1, 1, 1, 0.94)
             selectionColor: Qt.rgba(1, 1, 1, 0.26)
             selectedTextColor: Qt.rgba(1, 1, 1, 0.98)

@@ -83,7 +83,7 @@ Item {
             wrapMode: TextEdit.Wrap
             background: null
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pointSize: Theme.textSize(16)
             color: Qt.rgba(1, 1, 1, 0.94)
             selectionColor: Qt.rgba(1, 1, 1, 0.26)
             selectedTextColor: Qt.rgba(1, 1, 1, 0.98)

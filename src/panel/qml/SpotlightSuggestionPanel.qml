@@ -14,6 +14,33 @@ Rectangle {
     readonly property bool chooser: viewState ? viewState.isMentionQuery : false
     readonly property int highlighted: viewState ? viewState.highlightedIndex : 0
     readonly property string query: viewState && viewState.viewModel ? viewState.viewModel.query : ""
+    // The palette's second header line; set from the state rather than bound, since it reads
+    // several values of the one state signal.
+    property string subtitle
+
+    function updateSubtitle() {
+        if (!viewState) {
+            subtitle = ""
+            return
+        }
+        const rowCount = viewState.suggestions.length
+        const rest = viewState.viewModel ? viewState.viewModel.query.substring(1) : ""
+        if (viewState.isMentionQuery)
+            subtitle = qsTr("Pull a source into your message")
+        else if (rest.length === 0)
+            subtitle = qsTr("Choose an action, link, or skill")
+        else
+            subtitle = rowCount + " " + (rowCount === 1 ? qsTr("match") : qsTr("matches")) + " for /" + rest
+    }
+
+    Component.onCompleted: updateSubtitle()
+    onViewStateChanged: updateSubtitle()
+    Connections {
+        target: root.viewState
+        function onStateChanged() {
+            root.updateSubtitle()
+        }
+    }
 
     color: Qt.rgba(0, 0, 0, 0.08)
 
@@ -42,14 +69,14 @@ Rectangle {
             id: capLabel
             anchors.centerIn: parent
             font.family: Theme.fontFamily
-            font.pixelSize: 9
+            font.pointSize: Theme.textSize(9)
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, 0.5)
         }
     }
     component HintWord: Text {
         font.family: Theme.fontFamily
-        font.pixelSize: 9.5
+        font.pointSize: Theme.textSize(9.5)
         font.weight: Font.Medium
         color: Qt.rgba(1, 1, 1, 0.34)
     }
@@ -76,7 +103,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: root.chooser ? "@" : "/"
                     font.family: Theme.roundedFontFamily
-                    font.pixelSize: 15
+                    font.pointSize: Theme.textSize(15)
                     font.weight: Font.Bold
                     color: Qt.rgba(1, 1, 1, 0.92)
                 }
@@ -87,24 +114,16 @@ Rectangle {
                 Text {
                     text: root.chooser ? qsTr("Add context") : qsTr("Command palette")
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12.5
+                    font.pointSize: Theme.textSize(12.5)
                     font.weight: Font.DemiBold
                     color: Qt.rgba(1, 1, 1, 0.88)
                 }
                 Text {
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    text: {
-                        if (root.chooser)
-                            return qsTr("Pull a source into your message")
-                        const rest = root.query.substring(1)
-                        if (rest.length === 0)
-                            return qsTr("Choose an action, link, or skill")
-                        return root.rows.length + " " + (root.rows.length === 1 ? qsTr("match") : qsTr("matches"))
-                            + " for /" + rest
-                    }
+                    text: root.subtitle
                     font.family: Theme.fontFamily
-                    font.pixelSize: 10.5
+                    font.pointSize: Theme.textSize(10.5)
                     color: Qt.rgba(1, 1, 1, 0.4)
                 }
             }
@@ -183,7 +202,7 @@ Rectangle {
                             text: row.modelData.title.charAt(0) === "@" || row.modelData.title.charAt(0) === "/"
                                   ? row.modelData.title.charAt(1).toUpperCase() : row.modelData.title.charAt(0)
                             font.family: Theme.roundedFontFamily
-                            font.pixelSize: 13
+                            font.pointSize: Theme.textSize(13)
                             font.weight: Font.Bold
                             color: Qt.rgba(1, 1, 1, 0.8)
                         }
@@ -193,7 +212,7 @@ Rectangle {
                         text: row.modelData.title
                         elide: Text.ElideRight
                         font.family: Theme.roundedFontFamily
-                        font.pixelSize: 12.5
+                        font.pointSize: Theme.textSize(12.5)
                         font.weight: Font.DemiBold
                         color: Qt.rgba(1, 1, 1, row.isHighlighted ? 0.98 : 0.82)
                     }
@@ -201,7 +220,7 @@ Rectangle {
                         Layout.leftMargin: 8
                         text: row.modelData.current ? qsTr("CURRENT") : root.badge(row.modelData.kind)
                         font.family: Theme.fontFamily
-                        font.pixelSize: 8.5
+                        font.pointSize: Theme.textSize(8.5)
                         font.weight: Font.Bold
                         font.letterSpacing: 0.35
                         color: Qt.rgba(1, 1, 1, row.isHighlighted ? 0.42 : 0.24)

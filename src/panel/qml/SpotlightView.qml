@@ -17,7 +17,8 @@ Item {
     readonly property bool shown: showsWithoutPanel || viewState.isPanelVisible
 
     implicitWidth: viewState.columnWidth
-    implicitHeight: card.height + 96
+    // The compact content height (the window follows the reports); a conversation fills the window.
+    implicitHeight: (chatMode ? 400 : compact.implicitHeight) + 96
 
     SpotlightViewState {
         id: viewState

@@ -198,7 +198,7 @@ private:
     EventBus &m_bus;
     Settings &m_settings;
     Clock &m_clock;
-    QPointer<SpotlightViewModel> m_viewModel;
+    SpotlightViewModel *m_viewModel = nullptr; ///< cleared when the model is destroyed
     QList<QMetaObject::Connection> m_modelConnections;
     ComposerVocabulary m_vocabulary;
     ConversationScrollBox m_scrollBox;
