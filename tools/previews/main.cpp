@@ -5,6 +5,7 @@
 // Exits non-zero when a screen fails to build or renders blank.
 #include "PreviewDesktop.h"
 #include "account/ui/AuthViewModel.h"
+#include "conversation/SpotlightViewModel.h"
 #include "panel/answer/AnswerButtons.h"
 #include "panel/ui/QmlEngineSetup.h"
 
@@ -80,6 +81,48 @@ Preview answerActions(PreviewDesktop &desktop, const QString &name, bool copied)
                 { u"insertModel"_s, QVariant::fromValue(new InsertButtonModel(desktop.inserter(), owner)) },
             };
         } };
+}
+
+AnthropicClient::Message message(const QString &role, const QString &content)
+{
+    AnthropicClient::Message m;
+    m.role = role;
+    m.content = content;
+    return m;
+}
+
+/// The panel: an empty bar, a typed command with the palette open, the generating bars, and a
+/// conversation of a few turns.
+QList<Preview> panelPreviews()
+{
+    const auto local = [](const QString &file) {
+        return QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/"_s + file);
+    };
+    const auto withQuery = [](const QString &query) {
+        return [query](QObject *owner) {
+            auto *model = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+            model->setQuery(query);
+            return QVariantMap { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) } };
+        };
+    };
+    return {
+        { u"panel-empty"_s, local(u"PanelPreview.qml"_s), QSize(696, 146), withQuery(QString()) },
+        { u"panel-suggestions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372), withQuery(u"/re"_s) },
+        { u"panel-mentions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 220), withQuery(u"ask @s"_s) },
+        { u"panel-generating"_s, local(u"PanelGeneratingPreview.qml"_s), QSize(696, 392),
+            [](QObject *) { return QVariantMap {}; } },
+        { u"panel-chat"_s, local(u"PanelChatPreview.qml"_s), QSize(860, 620), [](QObject *owner) {
+             auto *model = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+             model->restoreMessages({ message(u"user"_s, u"What changed in the release notes?"_s),
+                 message(u"assistant"_s,
+                     u"Three things:\n\n- **Faster start-up** on large vaults\n- Calendar events show their "
+                     u"room\n- The panel remembers its size in chat mode"_s),
+                 message(u"user"_s, u"Which one matters most for me?"_s),
+                 message(u"assistant"_s, u"The start-up change: your vault has over four thousand notes."_s) });
+             model->setQuery(u"Draft a short note about it"_s);
+             return QVariantMap { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) } };
+         } },
+    };
 }
 
 QList<Preview> previews(PreviewDesktop &desktop)
@@ -207,7 +250,7 @@ int main(int argc, char *argv[])
     QmlEngineSetup::prepare(engine);
     PreviewDesktop desktop;
     int failures = 0;
-    for (const Preview &preview : previews(desktop)) {
+    for (const Preview &preview : previews(desktop) + panelPreviews()) {
         failures += render(engine, preview, out) ? 0 : 1;
     }
     if (qmlWarnings > 0) {

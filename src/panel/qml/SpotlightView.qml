@@ -1,33 +1,153 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
 
-// The panel's content: the search bar with the answer area below it.
-// viewModel is the panel's SpotlightViewModel.
+// The panel's root content: the glass card with the compact layout (the search bar with the open
+// section under it) or the conversation layout, inside the 48-point transparent margin of the
+// panel window. viewModel is the panel's SpotlightViewModel.
 Item {
     id: root
 
     property QtObject viewModel
+    // Draws the column as if the panel were on screen (previews and tests have no panel).
+    property bool showsWithoutPanel: false
+    readonly property alias viewState: viewState
+    readonly property bool chatMode: viewModel ? viewModel.isInChatMode : false
+    readonly property bool shown: showsWithoutPanel || viewState.isPanelVisible
 
-    implicitWidth: 680
-    implicitHeight: column.implicitHeight
+    implicitWidth: viewState.columnWidth
+    // The compact content height (the window follows the reports); a conversation fills the window.
+    implicitHeight: (chatMode ? 400 : compact.implicitHeight) + 96
 
-    Column {
+    SpotlightViewState {
+        id: viewState
+        viewModel: root.viewModel
+        onFocusRequested: root.focusComposer()
+    }
+
+    function focusComposer() {
+        if (root.chatMode)
+            chatBody.followUpField.forceActiveFocus()
+        else
+            searchBar.field.forceActiveFocus()
+    }
+
+    Item {
         id: column
-        width: parent.width
-
-        TextField {
-            id: searchField
-            objectName: "searchField"
-            width: parent.width
-            focus: true
-            text: root.viewModel ? root.viewModel.query : ""
-            onTextEdited: if (root.viewModel) root.viewModel.query = text
-            onAccepted: if (root.viewModel) root.viewModel.send()
+        x: root.chatMode ? 48 : (root.width - width) / 2
+        y: 48
+        width: root.chatMode ? Math.max(0, root.width - 96) : viewState.barWidth
+        height: card.height
+        opacity: root.shown ? 1 : 0
+        scale: root.shown ? 1 : 0.97
+        Behavior on opacity {
+            enabled: viewState.visibilityTransition !== 0
+            NumberAnimation {
+                duration: viewState.visibilityTransition === 2 ? 140 : 180
+                easing.type: viewState.visibilityTransition === 2 ? Easing.InQuad : Easing.OutQuad
+            }
+        }
+        Behavior on scale {
+            enabled: viewState.visibilityTransition !== 0 && !AccessibilitySettings.reduceMotion
+            NumberAnimation {
+                duration: viewState.visibilityTransition === 2 ? 140 : 180
+                easing.type: viewState.visibilityTransition === 2 ? Easing.InQuad : Easing.OutQuad
+            }
         }
 
-        AnswerArea {
+        Item {
+            id: card
+            objectName: "panelCard"
             width: parent.width
-            viewModel: root.viewModel
+            height: root.chatMode ? Math.max(0, root.height - 96) : compact.implicitHeight
+
+            SpotlightLiquidGlassSurface {
+                id: surface
+                anchors.fill: parent
+                focused: searchBar.field.activeFocus || chatBody.followUpField.activeFocus
+
+                // A drag that starts on the card's background moves the panel.
+                PanelDragArea {
+                    anchors.fill: parent
+                }
+
+                ColumnLayout {
+                    id: compact
+                    objectName: "compactBody"
+                    width: parent.width
+                    spacing: 0
+                    visible: opacity > 0
+                    opacity: root.chatMode ? 0 : 1
+                    Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+
+                    SpotlightSearchBar {
+                        id: searchBar
+                        Layout.fillWidth: true
+                        Layout.minimumHeight: 50
+                        viewState: viewState
+                        onHeightChanged: viewState.updateSearchBarHeight(height)
+                    }
+
+                    Rectangle {
+                        objectName: "sectionHairline"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        visible: viewState.bodySection !== ""
+                        color: Qt.rgba(1, 1, 1, 0.1)
+                    }
+
+                    SpotlightSuggestionPanel {
+                        objectName: "suggestionPanel"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: viewState.sectionHeight
+                        visible: viewState.bodySection === "skills"
+                        viewState: viewState
+                    }
+
+                    Item {
+                        objectName: "responseSection"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? viewState.sectionHeight : 0
+                        visible: viewState.bodySection === "response"
+                        clip: true
+                        AnswerArea {
+                            id: answerArea
+                            viewModel: root.viewModel
+                            width: parent.width
+                            onImplicitHeightChanged: viewState.measuredResponseHeight = implicitHeight
+                        }
+                    }
+                }
+
+                ChatModeBody {
+                    id: chatBody
+                    anchors.fill: parent
+                    visible: opacity > 0
+                    opacity: root.chatMode ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+                    viewState: viewState
+                }
+            }
+
+            BorderBeam {
+                anchors.fill: parent
+                radius: 26
+                strength: 0.9
+                period: 3.2
+                active: viewState.borderBeamActive
+            }
+
+            PanelResizeHandle {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 2
+                isInChatMode: root.chatMode
+                onResizeBegan: viewState.isManuallyResizing = true
+                onResizeEnded: viewState.isManuallyResizing = false
+            }
         }
     }
+
+    Component.onCompleted: searchBar.field.forceActiveFocus()
 }

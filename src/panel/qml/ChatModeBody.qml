@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel
+
+// The conversation layout: the header bar, the transcript (or an open section), a hairline, the
+// suggestion panel while there are suggestions, and the follow-up composer.
+ColumnLayout {
+    id: root
+
+    // The root view's SpotlightViewState.
+    property QtObject viewState
+    readonly property alias followUpField: composer.field
+
+    spacing: 0
+
+    component Hairline: Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 1
+        color: Qt.rgba(1, 1, 1, 0.1)
+    }
+
+    Rectangle {
+        objectName: "chatHeaderBar"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 38
+        Layout.leftMargin: 8
+        Layout.rightMargin: 8
+        Layout.topMargin: 8
+        Layout.bottomMargin: 2
+        radius: 13
+        color: Qt.rgba(1, 1, 1, 0.05)
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.width: 0.5
+
+        PanelDragArea {
+            anchors.fill: parent
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 12
+            width: parent.width - 24
+            elide: Text.ElideRight
+            text: root.viewState ? root.viewState.headerTitle : qsTr("New conversation")
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(12.5)
+            font.weight: Font.Medium
+            color: Qt.rgba(1, 1, 1, 0.72)
+        }
+    }
+
+    ConversationTranscript {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        // Sections that replace the transcript are not part of the panel yet.
+        visible: root.viewState ? root.viewState.chatModeSection === "" : true
+        viewState: root.viewState
+    }
+
+    Hairline {}
+
+    SpotlightSuggestionPanel {
+        objectName: "chatSuggestionPanel"
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        visible: root.viewState ? root.viewState.suggestions.length > 0 : false
+        viewState: root.viewState
+    }
+    Hairline {
+        visible: root.viewState ? root.viewState.suggestions.length > 0 : false
+    }
+
+    FollowUpComposer {
+        id: composer
+        Layout.fillWidth: true
+        Layout.preferredHeight: 46
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        viewState: root.viewState
+    }
+}

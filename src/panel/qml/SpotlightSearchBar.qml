@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// The main search bar: the leading glyph (also a handle for moving the panel), the query field
+// that grows to three lines, and the clear or stop button. While the first answer is prepared the
+// row fades out and the generating overlay takes its place.
+Item {
+    id: root
+
+    // The root view's SpotlightViewState.
+    property QtObject viewState
+    readonly property alias field: field
+    readonly property bool busy: viewState ? viewState.isBusy : false
+    readonly property string overlay: viewState ? viewState.barContent : "input"
+
+    implicitHeight: Math.max(50, row.implicitHeight + 18)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 9
+        anchors.bottomMargin: 9
+        spacing: 8
+        opacity: root.busy ? 0 : 1
+        scale: root.busy ? 0.985 : 1
+        enabled: !root.busy
+        Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
+        Behavior on scale {
+            enabled: !AccessibilitySettings.reduceMotion
+            NumberAnimation { duration: 220; easing.type: Easing.OutQuad }
+        }
+
+        Item {
+            id: glyph
+            objectName: "leadingGlyph"
+            Layout.preferredWidth: 20
+            Layout.fillHeight: true
+            readonly property string name: root.viewState ? root.viewState.leadingGlyph : "magnifyingglass"
+
+            Symbol {
+                anchors.centerIn: parent
+                visible: glyph.name !== "QuorvelLogo"
+                name: "magnifyingglass"
+                size: 14
+                color: Qt.rgba(1, 1, 1, 0.38)
+            }
+            Image {
+                anchors.centerIn: parent
+                visible: glyph.name === "QuorvelLogo"
+                width: 14
+                height: 14
+                sourceSize: Qt.size(28, 28)
+                fillMode: Image.PreserveAspectFit
+                source: "qrc:/qt/qml/Quorvel/account/qml/assets/QuorvelLogo.svg"
+                opacity: 0.38
+            }
+            PanelDragArea {
+                id: glyphDrag
+                anchors.fill: parent
+                hoverEnabled: true
+                pointerShape: Qt.OpenHandCursor
+            }
+            GlassTooltip {
+                shown: glyphDrag.containsMouse && !glyphDrag.dragging
+                text: qsTr("Drag to move")
+            }
+        }
+
+        TextArea {
+            id: field
+            objectName: "searchField"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            // One line at first, at most three before the text scrolls inside the field.
+            Layout.maximumHeight: 3 * fontMetrics.lineSpacing + topPadding + bottomPadding
+            clip: true
+            padding: 0
+            focus: true
+            wrapMode: TextEdit.Wrap
+            background: null
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(16)
+            color: Qt.rgba(1, 1, 1, 0.94)
+            selectionColor: Qt.rgba(1, 1, 1, 0.26)
+            selectedTextColor: Qt.rgba(1, 1, 1, 0.98)
+            placeholderText: root.viewState ? root.viewState.placeholder : ""
+            placeholderTextColor: Qt.rgba(1, 1, 1, 0.36)
+            Accessible.name: placeholderText
+
+            FontMetrics {
+                id: fontMetrics
+                font: field.font
+            }
+
+            Component.onCompleted: if (root.viewState) text = root.viewState.messageBody
+            onTextChanged: if (root.viewState && text !== root.viewState.messageBody) root.viewState.messageBody = text
+
+            Keys.onPressed: event => {
+                if (!root.viewState)
+                    return
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    root.viewState.submitMainQuery()
+                    event.accepted = true
+                    return
+                }
+                event.accepted = root.viewState.handleKey(event.key, event.modifiers)
+            }
+
+            // The empty field doubles as a drag handle; a plain click focuses it.
+            PanelDragArea {
+                objectName: "emptyPromptDragHandle"
+                anchors.fill: parent
+                visible: root.viewState ? root.viewState.showsDragHandle : false
+                pointerShape: Qt.IBeamCursor
+                onTapped: field.forceActiveFocus()
+            }
+        }
+
+        PlainClickableButton {
+            id: clear
+            objectName: "clearButton"
+            Layout.alignment: Qt.AlignVCenter
+            visible: opacity > 0
+            opacity: root.viewState && root.viewState.showsClearButton ? (pressed ? 0.72 : 1) : 0
+            scale: pressed && !AccessibilitySettings.reduceMotion ? 0.96 : 1
+            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+            Accessible.name: root.viewState && root.viewState.clearButtonIcon === "stop.circle.fill"
+                             ? qsTr("Stop and start over") : qsTr("New conversation")
+            contentItem: Symbol {
+                name: root.viewState ? root.viewState.clearButtonIcon : "xmark.circle.fill"
+                size: 14
+                color: Qt.rgba(1, 1, 1, 0.32)
+            }
+            onClicked: root.viewState.startNewConversation()
+        }
+    }
+
+    Connections {
+        target: root.viewState
+        function onStateChanged() {
+            if (field.text !== root.viewState.messageBody)
+                field.text = root.viewState.messageBody
+        }
+    }
+
+    GeneratingSearchContent {
+        objectName: "generatingOverlay"
+        anchors.fill: parent
+        readonly property bool shown: root.overlay === "generating"
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        scale: shown ? 1 : 0.985
+        Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
+        Behavior on scale {
+            enabled: !AccessibilitySettings.reduceMotion
+            NumberAnimation { duration: 220; easing.type: Easing.OutQuad }
+        }
+        activity: root.viewState ? root.viewState.activityKind : "thinking"
+        toolStatus: root.viewState ? root.viewState.activityToolStatus : ""
+        isAnimating: root.viewState ? root.viewState.isPanelVisible : false
+        onCancelRequested: root.viewState.stopResponse()
+    }
+}

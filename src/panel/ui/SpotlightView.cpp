@@ -1,0 +1,530 @@
+#include "panel/ui/SpotlightView.h"
+
+#include "base/EventBus.h"
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "conversation/SpotlightViewModel.h"
+#include "panel/SearchBarSize.h"
+#include "panel/composer/ComposerKeyLogic.h"
+#include "panel/composer/ComposerQueryLogic.h"
+#include "panel/composer/SearchBarLogic.h"
+#include "panel/composer/SuggestionPanelLogic.h"
+#include "panel/markdown/AssistantDisplayText.h"
+
+#include <QSet>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString sectionName(std::optional<SpotlightBodySection> section)
+{
+    if (!section)
+        return {};
+    using S = SpotlightBodySection;
+    switch (*section) {
+    case S::skills:
+        return u"skills"_s;
+    case S::projects:
+        return u"projects"_s;
+    case S::note:
+        return u"note"_s;
+    case S::folderDelete:
+        return u"folderDelete"_s;
+    case S::vaultCreate:
+        return u"vaultCreate"_s;
+    case S::calendarDelete:
+        return u"calendarDelete"_s;
+    case S::memoryChange:
+        return u"memoryChange"_s;
+    case S::repo:
+        return u"repo"_s;
+    case S::slack:
+        return u"slack"_s;
+    case S::history:
+        return u"history"_s;
+    case S::clipboard:
+        return u"clipboard"_s;
+    case S::actions:
+        return u"actions"_s;
+    case S::release:
+        return u"release"_s;
+    case S::response:
+        return u"response"_s;
+    }
+    return {};
+}
+
+QString affordanceName(std::optional<BelowBarAffordance> affordance)
+{
+    if (!affordance)
+        return {};
+    using A = BelowBarAffordance;
+    switch (*affordance) {
+    case A::secretWarning:
+        return u"secretWarning"_s;
+    case A::recapture:
+        return u"recapture"_s;
+    case A::intentSuggestion:
+        return u"intentSuggestion"_s;
+    case A::freshnessWarning:
+        return u"freshnessWarning"_s;
+    case A::capturedContext:
+        return u"capturedContext"_s;
+    }
+    return {};
+}
+
+QString activityName(AssistantActivity::Case kind)
+{
+    using C = AssistantActivity::Case;
+    switch (kind) {
+    case C::usingTool:
+        return u"usingTool"_s;
+    case C::thinking:
+        return u"thinking"_s;
+    case C::searchingWeb:
+        return u"searchingWeb"_s;
+    case C::creatingImage:
+        return u"creatingImage"_s;
+    }
+    return u"thinking"_s;
+}
+
+QString kindName(SlashSuggestion::Kind kind)
+{
+    using K = SlashSuggestion::Kind;
+    switch (kind) {
+    case K::mention:
+        return u"mention"_s;
+    case K::reasoning:
+        return u"reasoning"_s;
+    case K::command:
+        return u"command"_s;
+    case K::zuzLink:
+        return u"zuzLink"_s;
+    case K::copilot:
+        return u"copilot"_s;
+    case K::skill:
+        return u"skill"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+SpotlightView::SpotlightView(QObject *parent)
+    : SpotlightView(EventBus::shared(), Settings::shared(), systemClock(), parent)
+{
+}
+
+SpotlightView::SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_bus(bus)
+    , m_settings(settings)
+    , m_clock(clock)
+{
+    m_heights = std::make_unique<HeightBroadcaster>([this] { reportContentHeight(); }, m_clock);
+    SpotlightViewLifecycle::Engine engine {
+        .isInChatMode = [this] { return m_viewModel && m_viewModel->isInChatMode(); },
+        .hasConversationContent = [this] { return m_viewModel && m_viewModel->hasConversationContent(); },
+        // Ends the running turn and empties the conversation; saving it is the store's business.
+        .endConversation =
+            [this] {
+                if (m_viewModel)
+                    m_viewModel->restoreMessages({});
+            },
+        .setWebSearchEnabled =
+            [this](bool enabled) {
+                if (m_viewModel)
+                    m_viewModel->setWebSearchEnabled(enabled);
+            },
+    };
+    m_lifecycle
+        = std::make_unique<SpotlightViewLifecycle>(m_bus, m_settings, std::move(engine), *m_heights, m_scrollBox, m_clock);
+    connect(m_lifecycle.get(), &SpotlightViewLifecycle::isPanelVisibleChanged, this,
+        &SpotlightView::isPanelVisibleChanged);
+    connect(m_lifecycle.get(), &SpotlightViewLifecycle::focusRequested, this, &SpotlightView::focusRequested);
+    connect(m_lifecycle.get(), &SpotlightViewLifecycle::measuredResponseHeightChanged, this,
+        &SpotlightView::stateChanged);
+    connect(&m_settings, &Settings::valueChanged, this, [this] { Q_EMIT stateChanged(); });
+}
+
+SpotlightView::~SpotlightView() = default;
+
+QObject *SpotlightView::viewModelObject() const
+{
+    return m_viewModel;
+}
+
+void SpotlightView::setViewModelObject(QObject *model)
+{
+    setViewModel(qobject_cast<SpotlightViewModel *>(model));
+}
+
+void SpotlightView::setViewModel(SpotlightViewModel *model)
+{
+    if (m_viewModel == model)
+        return;
+    for (const auto &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_viewModel = model;
+    connectModel();
+    m_seen = {};
+    if (m_viewModel) {
+        const SpotlightViewInputs in = inputs();
+        m_seen.hasConversationContent = in.hasConversationContent;
+        m_seen.isStreaming = in.isStreaming;
+        m_seen.isInChatMode = in.isInChatMode;
+        m_seen.slashCount = in.slashSuggestionCount;
+        m_seen.turnCount = int(m_viewModel->turns().size());
+        m_seen.query = in.query;
+        m_seen.affordance = SpotlightViewLogic::belowBarAffordance(in);
+    }
+    Q_EMIT viewModelChanged();
+    Q_EMIT transcriptChanged();
+    Q_EMIT stateChanged();
+}
+
+void SpotlightView::setVocabulary(ComposerVocabulary vocabulary)
+{
+    m_vocabulary = std::move(vocabulary);
+    observe();
+}
+
+void SpotlightView::connectModel()
+{
+    if (!m_viewModel)
+        return;
+    SpotlightViewModel *vm = m_viewModel;
+    const auto watch = [&](auto signal) { m_modelConnections << connect(vm, signal, this, &SpotlightView::observe); };
+    watch(&SpotlightViewModel::queryChanged);
+    watch(&SpotlightViewModel::hasStreamingTextChanged);
+    watch(&SpotlightViewModel::isStreamingChanged);
+    watch(&SpotlightViewModel::isInChatModeChanged);
+    watch(&SpotlightViewModel::activeToolStatusChanged);
+    watch(&SpotlightViewModel::isSearchingWebChanged);
+    watch(&SpotlightViewModel::recentPromptTitleChanged);
+    watch(&SpotlightViewModel::isGeneratingImageChanged);
+    watch(&SpotlightViewModel::hasConversationContentChanged);
+    watch(&SpotlightViewModel::selectedModelChanged);
+    watch(&SpotlightViewModel::autoModelEnabledChanged);
+    watch(&SpotlightViewModel::webSearchEnabledChanged);
+    watch(&SpotlightViewModel::reasoningChoiceChanged);
+    watch(&SpotlightViewModel::turnsChanged);
+    m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
+    m_modelConnections << connect(vm, &QObject::destroyed, this, [this] { setViewModel(nullptr); });
+}
+
+// The change reactions: each runs only when its value really changed.
+void SpotlightView::observe()
+{
+    if (!m_viewModel) {
+        Q_EMIT stateChanged();
+        return;
+    }
+    const SpotlightViewInputs in = inputs();
+    Observed now = m_seen;
+    now.hasConversationContent = in.hasConversationContent;
+    now.isStreaming = in.isStreaming;
+    now.isInChatMode = in.isInChatMode;
+    now.slashCount = in.slashSuggestionCount;
+    now.turnCount = int(m_viewModel->turns().size());
+    now.query = in.query;
+    now.affordance = SpotlightViewLogic::belowBarAffordance(in);
+    const Observed was = std::exchange(m_seen, now);
+
+    if (now.hasConversationContent != was.hasConversationContent)
+        m_heights->reportOnNextTurn();
+    if (now.isStreaming != was.isStreaming)
+        m_heights->scheduleHeightBroadcast();
+    if (now.slashCount != was.slashCount) {
+        SpotlightViewLogic::clampSuggestionHighlight(m_highlight, now.slashCount + in.applicationSuggestionCount);
+        m_heights->scheduleHeightBroadcast();
+    }
+    if (now.query != was.query)
+        queryChanged();
+    if (now.isInChatMode != was.isInChatMode)
+        m_lifecycle->chatModeChanged(now.isInChatMode);
+    if (now.affordance != was.affordance)
+        m_heights->scheduleHeightBroadcast();
+    if (now.turnCount != was.turnCount) {
+        const auto &turns = m_viewModel->turns();
+        const bool newestIsUser = !turns.isEmpty() && turns.constLast().role == ConversationTurn::Role::user;
+        if (m_scrollBox.turnsChanged(newestIsUser)) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_scrollBox.state.isFollowing)
+                    Q_EMIT scrollToBottomRequested();
+            });
+        }
+    }
+    Q_EMIT stateChanged();
+}
+
+void SpotlightView::queryChanged()
+{
+    const SpotlightViewInputs in = inputs();
+    const auto reaction = SpotlightViewLogic::queryChanged(in.query, in.applicationSuggestionCount, in.hasDetectedIntent);
+    if (reaction.resetsHighlight)
+        m_highlight = SuggestionHighlight {};
+}
+
+SpotlightViewInputs SpotlightView::inputs() const
+{
+    SpotlightViewInputs in;
+    // Screens, flows, documents, screen context and dictation keep their defaults (nothing open)
+    // until those features feed the view.
+    in.intentDetectionEnabled = m_settings.value(SettingsKeys::intentDetectionEnabled);
+    if (!m_viewModel)
+        return in;
+    const SpotlightViewModel &vm = *m_viewModel;
+    in.hasConversationContent = vm.hasConversationContent();
+    in.isStreaming = vm.isStreaming();
+    in.hasStreamingText = vm.hasStreamingText();
+    in.isInChatMode = vm.isInChatMode();
+    in.isGeneratingImage = vm.isGeneratingImage();
+    in.isSearchingWeb = vm.isSearchingWeb();
+    in.activeToolStatus = vm.activeToolStatus();
+    in.recentPromptTitle = vm.recentPromptTitle();
+    in.attachedDocumentCount = int(vm.attachedDocuments().size());
+    in.autoModelEnabled = vm.autoModelEnabled();
+    in.selectedModel = vm.selectedModel();
+    in.webSearchEnabled = vm.webSearchEnabled();
+    in.query = vm.query();
+    in.messageBody = ComposerQueryLogic::messageBody(in.query, m_vocabulary);
+    in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, m_vocabulary).size());
+    return in;
+}
+
+bool SpotlightView::isConversationVisible() const
+{
+    return SpotlightViewLogic::isConversationVisible(inputs());
+}
+
+QString SpotlightView::bodySection() const
+{
+    return sectionName(SpotlightViewLogic::currentBodySection(inputs()));
+}
+
+QString SpotlightView::chatModeSection() const
+{
+    return sectionName(SpotlightViewLogic::chatModeSection(inputs()));
+}
+
+QString SpotlightView::belowBarAffordance() const
+{
+    return affordanceName(SpotlightViewLogic::belowBarAffordance(inputs()));
+}
+
+double SpotlightView::sectionHeight() const
+{
+    const SpotlightViewInputs in = inputs();
+    const auto section = SpotlightViewLogic::currentBodySection(in);
+    if (!section)
+        return 0;
+    return SpotlightViewLogic::sectionHeight(*section, in, measuredResponseHeight(), false, suggestionPanelHeight());
+}
+
+QString SpotlightView::headerTitle() const
+{
+    return SpotlightViewLogic::headerTitle(inputs());
+}
+
+bool SpotlightView::showsDragHandle() const
+{
+    return SpotlightViewLogic::showsDragHandle(inputs());
+}
+
+QString SpotlightView::barContent() const
+{
+    switch (SearchBarLogic::content(inputs())) {
+    case SearchBarLogic::Content::input:
+        return u"input"_s;
+    case SearchBarLogic::Content::generating:
+        return u"generating"_s;
+    case SearchBarLogic::Content::dictation:
+        return u"dictation"_s;
+    }
+    return u"input"_s;
+}
+
+bool SpotlightView::isBusy() const
+{
+    return SearchBarLogic::isBusy(inputs());
+}
+
+QString SpotlightView::activityKind() const
+{
+    return activityName(SpotlightViewLogic::currentStatus(inputs()).kind);
+}
+
+QString SpotlightView::activityToolStatus() const
+{
+    return SpotlightViewLogic::currentStatus(inputs()).toolStatus;
+}
+
+QString SpotlightView::leadingGlyph() const
+{
+    return SearchBarLogic::leadingGlyph(inputs().hasConversationContent);
+}
+
+bool SpotlightView::showsClearButton() const
+{
+    return SearchBarLogic::showsClearButton(inputs());
+}
+
+QString SpotlightView::clearButtonIcon() const
+{
+    return SearchBarLogic::clearButtonIcon(inputs().isStreaming);
+}
+
+bool SpotlightView::canSend() const
+{
+    const SpotlightViewInputs in = inputs();
+    return ComposerKeyLogic::canSend(in.query, in.attachedDocumentCount);
+}
+
+QVariantMap SpotlightView::sendButton() const
+{
+    const auto button = SearchBarLogic::sendButton(inputs().isStreaming, canSend());
+    return {
+        { u"stops"_s, button.action == SearchBarLogic::SendButton::Action::stop },
+        { u"symbol"_s, button.symbol },
+        { u"opacity"_s, button.opacity },
+        { u"enabled"_s, button.enabled },
+    };
+}
+
+QString SpotlightView::messageBody() const
+{
+    return m_viewModel ? ComposerQueryLogic::messageBody(m_viewModel->query(), m_vocabulary) : QString();
+}
+
+void SpotlightView::setMessageBody(const QString &body)
+{
+    if (!m_viewModel || body == messageBody())
+        return;
+    m_viewModel->setQuery(ComposerQueryLogic::queryWithMessageBody(m_viewModel->query(), body, m_vocabulary));
+}
+
+QString SpotlightView::placeholder() const
+{
+    const SpotlightViewInputs in = inputs();
+    return ComposerQueryLogic::composerPlaceholder(
+        in.query, m_vocabulary, SpotlightViewLogic::isConversationVisible(in), false);
+}
+
+QString SpotlightView::followUpPlaceholder() const
+{
+    const QString query = m_viewModel ? m_viewModel->query() : QString();
+    const bool armed = ComposerQueryLogic::typedCommand(query, m_vocabulary)
+        || ComposerQueryLogic::typedSkill(query, m_vocabulary);
+    return armed ? placeholder() : u"Follow up\u2026"_s;
+}
+
+QList<SlashSuggestion> SpotlightView::slashRows() const
+{
+    return m_viewModel ? ComposerQueryLogic::slashSuggestions(m_viewModel->query(), m_vocabulary)
+                       : QList<SlashSuggestion> {};
+}
+
+QVariantList SpotlightView::suggestions() const
+{
+    const bool streaming = m_viewModel && m_viewModel->isStreaming();
+    const ReasoningChoice current = m_viewModel ? m_viewModel->reasoningChoice() : ReasoningChoice::automatic;
+    QVariantList rows;
+    for (const SlashSuggestion &row : slashRows()) {
+        const bool reasoning = row.kind == SlashSuggestion::Kind::reasoning;
+        rows << QVariantMap {
+            { u"id"_s, row.id() },
+            { u"title"_s, row.typedText() },
+            { u"kind"_s, kindName(row.kind) },
+            { u"enabled"_s, !(reasoning && streaming) },
+            { u"current"_s, reasoning && row.reasoning == current },
+        };
+    }
+    return rows;
+}
+
+bool SpotlightView::isMentionQuery() const
+{
+    return m_viewModel && ComposerQueryLogic::isMentionQuery(m_viewModel->query());
+}
+
+double SpotlightView::suggestionPanelHeight() const
+{
+    const QList<SlashSuggestion> rows = slashRows();
+    QSet<int> kinds;
+    for (const SlashSuggestion &row : rows)
+        kinds.insert(int(row.kind));
+    return SuggestionPanelLogic::suggestionPanelHeight(isMentionQuery(), int(rows.size()), int(kinds.size()));
+}
+
+bool SpotlightView::borderBeamActive() const
+{
+    return SpotlightViewLogic::borderBeamActive(inputs(), isPanelVisible());
+}
+
+double SpotlightView::barWidth() const
+{
+    return SearchBarSizes::barWidth(SearchBarSizes::current(m_settings));
+}
+
+double SpotlightView::columnWidth() const
+{
+    return SearchBarSizes::panelWidth(SearchBarSizes::current(m_settings));
+}
+
+QVariantList SpotlightView::transcript() const
+{
+    QVariantList rows;
+    if (!m_viewModel)
+        return rows;
+    for (const ConversationTurn &turn : m_viewModel->turns()) {
+        const bool user = turn.role == ConversationTurn::Role::user;
+        rows << QVariantMap {
+            { u"id"_s, turn.id.toString(QUuid::WithoutBraces) },
+            { u"role"_s, user ? u"user"_s : u"assistant"_s },
+            { u"text"_s, user ? turn.content : AssistantDisplayText::cleaned(turn.content) },
+        };
+    }
+    return rows;
+}
+
+bool SpotlightView::showsStreamingTurn() const
+{
+    return m_viewModel && (m_viewModel->isStreaming() || m_viewModel->hasStreamingText());
+}
+
+void SpotlightView::setMeasuredResponseHeight(double height)
+{
+    if (height == measuredResponseHeight())
+        return;
+    m_lifecycle->setMeasuredResponseHeight(height);
+    m_heights->scheduleHeightBroadcast();
+}
+
+void SpotlightView::setManuallyResizing(bool resizing)
+{
+    if (resizing == isManuallyResizing())
+        return;
+    m_heights->setManuallyResizing(resizing);
+    Q_EMIT stateChanged();
+}
+
+void SpotlightView::reportContentHeight()
+{
+    const SpotlightViewInputs in = inputs();
+    SpotlightViewLogic::HeightInputs h;
+    h.measuredSearchBarHeight = m_measuredSearchBarHeight;
+    h.measuredResponseHeight = measuredResponseHeight();
+    h.isManuallyResizing = isManuallyResizing();
+    h.suggestionPanelHeight = suggestionPanelHeight();
+    const auto height = SpotlightViewLogic::contentHeight(in, h);
+    if (!height)
+        return;
+    m_bus.post(EventNames::contentHeightChanged, height->height, { { u"animated"_s, height->animated } });
+}

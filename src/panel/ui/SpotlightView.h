@@ -1,0 +1,221 @@
+// The panel's root view state for QML: it reads the conversation view model, keeps the view's own
+// state (highlight, measured heights, manual resize, scroll follow state), answers every choice the
+// screens draw (section, notice, bar content, buttons, suggestion rows) and acts on the composer's
+// keys. The rules live in the composer and panel logic; this class only gathers their inputs.
+#pragma once
+
+#include "panel/ConversationScrollBox.h"
+#include "panel/composer/ComposerVocabulary.h"
+#include "panel/composer/HeightBroadcaster.h"
+#include "panel/composer/SpotlightViewLifecycle.h"
+#include "panel/composer/SpotlightViewLogic.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class Clock;
+class EventBus;
+class Settings;
+class SpotlightViewModel;
+
+/// @brief The root view's state and choices; QML name SpotlightViewState (SpotlightView is the
+/// screen that uses it).
+///
+/// Every derived property is recomputed when read and announced through stateChanged, which fires
+/// on any change of the view model or of the view's own state.
+class SpotlightView : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SpotlightViewState)
+    /// The conversation engine; null shows an empty bar.
+    Q_PROPERTY(QObject *viewModel READ viewModelObject WRITE setViewModelObject NOTIFY viewModelChanged)
+
+    /// A conversation is on screen (content, a running request or streamed text).
+    Q_PROPERTY(bool isConversationVisible READ isConversationVisible NOTIFY stateChanged)
+    /// What shows under the compact bar: a section's case name ("skills", "response", …), or "" for none.
+    Q_PROPERTY(QString bodySection READ bodySection NOTIFY stateChanged)
+    /// What row 2 of the chat-mode column shows instead of the transcript; "" is the transcript.
+    Q_PROPERTY(QString chatModeSection READ chatModeSection NOTIFY stateChanged)
+    /// The notice under the bar ("secretWarning", "recapture", …), or "" for none.
+    Q_PROPERTY(QString belowBarAffordance READ belowBarAffordance NOTIFY stateChanged)
+    /// The height of the open compact section (0 without one).
+    Q_PROPERTY(double sectionHeight READ sectionHeight NOTIFY stateChanged)
+    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY stateChanged)
+    Q_PROPERTY(bool showsDragHandle READ showsDragHandle NOTIFY stateChanged)
+    /// "input", "generating" or "dictation": what the main bar shows.
+    Q_PROPERTY(QString barContent READ barContent NOTIFY stateChanged)
+    /// The bar's row is faded out and takes no input.
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY stateChanged)
+    /// The assistant's activity as a case name, with the tool's label for "usingTool".
+    Q_PROPERTY(QString activityKind READ activityKind NOTIFY stateChanged)
+    Q_PROPERTY(QString activityToolStatus READ activityToolStatus NOTIFY stateChanged)
+    /// "magnifyingglass" or "QuorvelLogo".
+    Q_PROPERTY(QString leadingGlyph READ leadingGlyph NOTIFY stateChanged)
+    Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY stateChanged)
+    Q_PROPERTY(QString clearButtonIcon READ clearButtonIcon NOTIFY stateChanged)
+    /// The trimmed query is not empty or a document is attached.
+    Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
+    /// The follow-up composer's button: { stops, symbol, opacity, enabled }.
+    Q_PROPERTY(QVariantMap sendButton READ sendButton NOTIFY stateChanged)
+    /// The part of the query the fields edit; writing it rewrites the query.
+    Q_PROPERTY(QString messageBody READ messageBody WRITE setMessageBody NOTIFY stateChanged)
+    Q_PROPERTY(QString placeholder READ placeholder NOTIFY stateChanged)
+    Q_PROPERTY(QString followUpPlaceholder READ followUpPlaceholder NOTIFY stateChanged)
+    /// The suggestion rows: { id, title, subtitle, kind, enabled }; empty when no panel is open.
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY stateChanged)
+    /// The rows are the source chooser rather than the command palette.
+    Q_PROPERTY(bool isMentionQuery READ isMentionQuery NOTIFY stateChanged)
+    Q_PROPERTY(double suggestionPanelHeight READ suggestionPanelHeight NOTIFY stateChanged)
+    Q_PROPERTY(int highlightedIndex READ highlightedIndex NOTIFY stateChanged)
+    /// The card's border beam runs.
+    Q_PROPERTY(bool borderBeamActive READ borderBeamActive NOTIFY stateChanged)
+    /// The bar width of the stored size and the root column's width (96 more).
+    Q_PROPERTY(double barWidth READ barWidth NOTIFY stateChanged)
+    Q_PROPERTY(double columnWidth READ columnWidth NOTIFY stateChanged)
+    /// The stored turns for the transcript: { id, role ("user" or "assistant"), text }.
+    Q_PROPERTY(QVariantList transcript READ transcript NOTIFY transcriptChanged)
+    /// The streamed answer has a row in the transcript.
+    Q_PROPERTY(bool showsStreamingTurn READ showsStreamingTurn NOTIFY stateChanged)
+
+    Q_PROPERTY(bool isPanelVisible READ isPanelVisible NOTIFY isPanelVisibleChanged)
+    /// How the last visibility change is drawn: 0 at once, 1 ease-out 0.18 s, 2 ease-in 0.14 s.
+    Q_PROPERTY(int visibilityTransition READ visibilityTransition NOTIFY isPanelVisibleChanged)
+    Q_PROPERTY(double measuredSearchBarHeight READ measuredSearchBarHeight NOTIFY stateChanged)
+    /// The answer area's last measured height; writing a new value schedules a height report.
+    Q_PROPERTY(double measuredResponseHeight READ measuredResponseHeight WRITE setMeasuredResponseHeight NOTIFY
+            stateChanged)
+    /// Set by the corner handle while it is dragged: no height is reported meanwhile.
+    Q_PROPERTY(bool isManuallyResizing READ isManuallyResizing WRITE setManuallyResizing NOTIFY stateChanged)
+
+public:
+    /// The application's bus, settings and clock.
+    explicit SpotlightView(QObject *parent = nullptr);
+    SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QObject *parent = nullptr);
+    ~SpotlightView() override;
+
+    [[nodiscard]] SpotlightViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(SpotlightViewModel *model);
+    [[nodiscard]] QObject *viewModelObject() const;
+    void setViewModelObject(QObject *model);
+    /// The vocabularies of the suggestion lists (skills, links, windows, connections).
+    void setVocabulary(ComposerVocabulary vocabulary);
+
+    [[nodiscard]] SpotlightViewInputs inputs() const;
+
+    [[nodiscard]] bool isConversationVisible() const;
+    [[nodiscard]] QString bodySection() const;
+    [[nodiscard]] QString chatModeSection() const;
+    [[nodiscard]] QString belowBarAffordance() const;
+    [[nodiscard]] double sectionHeight() const;
+    [[nodiscard]] QString headerTitle() const;
+    [[nodiscard]] bool showsDragHandle() const;
+    [[nodiscard]] QString barContent() const;
+    [[nodiscard]] bool isBusy() const;
+    [[nodiscard]] QString activityKind() const;
+    [[nodiscard]] QString activityToolStatus() const;
+    [[nodiscard]] QString leadingGlyph() const;
+    [[nodiscard]] bool showsClearButton() const;
+    [[nodiscard]] QString clearButtonIcon() const;
+    [[nodiscard]] bool canSend() const;
+    [[nodiscard]] QVariantMap sendButton() const;
+    [[nodiscard]] QString messageBody() const;
+    void setMessageBody(const QString &body);
+    [[nodiscard]] QString placeholder() const;
+    [[nodiscard]] QString followUpPlaceholder() const;
+    [[nodiscard]] QVariantList suggestions() const;
+    [[nodiscard]] bool isMentionQuery() const;
+    [[nodiscard]] double suggestionPanelHeight() const;
+    [[nodiscard]] int highlightedIndex() const { return m_highlight.index; }
+    [[nodiscard]] bool borderBeamActive() const;
+    [[nodiscard]] double barWidth() const;
+    [[nodiscard]] double columnWidth() const;
+    [[nodiscard]] QVariantList transcript() const;
+    [[nodiscard]] bool showsStreamingTurn() const;
+    [[nodiscard]] bool isPanelVisible() const { return m_lifecycle->isPanelVisible(); }
+    [[nodiscard]] int visibilityTransition() const { return int(m_lifecycle->visibilityTransition()); }
+    [[nodiscard]] double measuredSearchBarHeight() const { return m_measuredSearchBarHeight; }
+    [[nodiscard]] double measuredResponseHeight() const { return m_lifecycle->measuredResponseHeight(); }
+    void setMeasuredResponseHeight(double height);
+    [[nodiscard]] bool isManuallyResizing() const { return m_heights->isManuallyResizing(); }
+    void setManuallyResizing(bool resizing);
+    [[nodiscard]] const ConversationScrollState &scrollState() const { return m_scrollBox.state; }
+
+    /// Return in the main field: the highlighted suggestion, else a send on the next turn.
+    Q_INVOKABLE void submitMainQuery();
+    /// Return in the follow-up field (it offers no intent).
+    Q_INVOKABLE void submitFollowUp();
+    /// The follow-up button: stops a running answer, else sends when something can be sent.
+    Q_INVOKABLE void pressSendButton();
+    /// Tab, the arrows, Backspace, the Control shortcuts and Escape; true when the key is consumed.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
+    /// A click on the suggestion row at `index`.
+    Q_INVOKABLE void applySuggestion(int index);
+    /// The pointer over the row at `index`, in global coordinates.
+    Q_INVOKABLE void hoverSuggestion(int index, double x, double y);
+    /// Whether the list scrolls to the row now highlighted (keyboard moves only).
+    Q_INVOKABLE bool scrollsToHighlight(int rowCount) const;
+    /// The bar's measured height changed.
+    Q_INVOKABLE void updateSearchBarHeight(double measured);
+    /// The clear button: ends the conversation (stopping a running answer) and starts over.
+    Q_INVOKABLE void startNewConversation();
+    /// The generating overlay's stop button.
+    Q_INVOKABLE void stopResponse();
+
+    /// The transcript's scroll phase: 0 idle, 1 tracking, 2 interacting, 3 decelerating, 4 animating.
+    Q_INVOKABLE void scrollPhaseChanged(int phase);
+    /// The transcript's geometry changed; true when it is to scroll to the bottom now.
+    Q_INVOKABLE bool scrollGeometryChanged(double contentHeight, double viewportHeight, double offset, double bottomInset);
+    /// Whether a scroll to the bottom would run now (the queued scroll checks again).
+    Q_INVOKABLE bool isFollowing() const { return m_scrollBox.state.isFollowing; }
+
+    /// Computes the compact content height and posts it to the shell (nothing in chat mode or
+    /// during a manual resize).
+    void reportContentHeight();
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void stateChanged();
+    void transcriptChanged();
+    void isPanelVisibleChanged();
+    /// The composer field takes the keyboard focus.
+    void focusRequested();
+    /// The transcript scrolls to its bottom marker if it is still following.
+    void scrollToBottomRequested();
+
+private:
+    void connectModel();
+    void observe();
+    void queryChanged();
+    void sendAndFollow();
+    void sendLater();
+    void applyRow(const SlashSuggestion &row);
+    [[nodiscard]] QList<SlashSuggestion> slashRows() const;
+
+    EventBus &m_bus;
+    Settings &m_settings;
+    Clock &m_clock;
+    SpotlightViewModel *m_viewModel = nullptr; ///< cleared when the model is destroyed
+    QList<QMetaObject::Connection> m_modelConnections;
+    ComposerVocabulary m_vocabulary;
+    ConversationScrollBox m_scrollBox;
+    std::unique_ptr<HeightBroadcaster> m_heights;
+    std::unique_ptr<SpotlightViewLifecycle> m_lifecycle;
+    SuggestionHighlight m_highlight;
+    double m_measuredSearchBarHeight = SpotlightViewLogic::defaultSearchBarHeight;
+    ConversationScrollState::Geometry m_scrollGeometry;
+
+    // Last seen values of the observed state, so a reaction fires only on a real change.
+    struct Observed {
+        bool hasConversationContent = false;
+        bool isStreaming = false;
+        bool isInChatMode = false;
+        int slashCount = 0;
+        int turnCount = 0;
+        QString query;
+        std::optional<BelowBarAffordance> affordance;
+    } m_seen;
+};

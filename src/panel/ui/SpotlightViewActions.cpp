@@ -1,0 +1,229 @@
+// What the root view does: Return and the other composer keys, picks and hovers of suggestion
+// rows, the bar's measured height, the clear, stop and send buttons, and the transcript's follow
+// state.
+#include "panel/ui/SpotlightView.h"
+
+#include "base/EventBus.h"
+#include "conversation/SpotlightViewModel.h"
+#include "panel/composer/ComposerKeyLogic.h"
+#include "panel/composer/ComposerQueryLogic.h"
+#include "panel/composer/SuggestionPanelLogic.h"
+#include "panel/ui/SpotlightPanel.h"
+
+#include <QKeySequence>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+void SpotlightView::sendAndFollow()
+{
+    if (!m_viewModel)
+        return;
+    m_scrollBox.reset();
+    m_viewModel->send();
+}
+
+void SpotlightView::sendLater()
+{
+    // A send never runs inside the key event: the handler returns first.
+    QTimer::singleShot(0, this, [this] { sendAndFollow(); });
+}
+
+void SpotlightView::submitMainQuery()
+{
+    const auto target = ComposerKeyLogic::acceptTarget(m_highlight.index, int(slashRows().size()), 0);
+    // No intent is detected yet, so the intent step never takes Return.
+    switch (ComposerKeyLogic::submitAction(target.has_value(), false)) {
+    case ComposerKeyLogic::SubmitAction::acceptedSuggestion:
+        applyRow(slashRows().at(target->index));
+        break;
+    case ComposerKeyLogic::SubmitAction::acceptIntent:
+    case ComposerKeyLogic::SubmitAction::send:
+        sendLater();
+        break;
+    }
+}
+
+void SpotlightView::submitFollowUp()
+{
+    const auto target = ComposerKeyLogic::acceptTarget(m_highlight.index, int(slashRows().size()), 0);
+    if (target)
+        applyRow(slashRows().at(target->index));
+    else
+        sendLater();
+}
+
+void SpotlightView::pressSendButton()
+{
+    if (!m_viewModel)
+        return;
+    if (m_viewModel->isStreaming()) {
+        stopResponse();
+        return;
+    }
+    if (canSend())
+        sendLater();
+}
+
+bool SpotlightView::handleKey(int key, int modifiers)
+{
+    if (!m_viewModel)
+        return false;
+    const QList<SlashSuggestion> rows = slashRows();
+    const int slashCount = int(rows.size());
+    const QString query = m_viewModel->query();
+    const bool hasContentOrStreaming = m_viewModel->hasConversationContent() || m_viewModel->isStreaming();
+
+    switch (key) {
+    case Qt::Key_Tab:
+        if (const auto target = ComposerKeyLogic::acceptTarget(m_highlight.index, slashCount, 0)) {
+            applyRow(rows.at(target->index));
+            return true;
+        }
+        return false;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const bool moved = ComposerKeyLogic::moveHighlight(m_highlight, key == Qt::Key_Down ? 1 : -1, slashCount, 0);
+        if (moved)
+            Q_EMIT stateChanged();
+        return moved;
+    }
+    case Qt::Key_Backspace:
+        if (ComposerKeyLogic::deleteAction(query, m_vocabulary, false) == ComposerKeyLogic::DeleteAction::clearQuery) {
+            m_viewModel->setQuery(QString());
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape: {
+        using K = ComposerKeyLogic::EscapeAction::Kind;
+        const auto action = ComposerKeyLogic::escapeAction(query, slashCount, false, hasContentOrStreaming);
+        switch (action.kind) {
+        case K::cutMention:
+            m_viewModel->setQuery(action.query);
+            break;
+        case K::clearQuery:
+            m_viewModel->setQuery(QString());
+            break;
+        case K::closeProjects:
+            break;
+        case K::freshConversation:
+            startNewConversation();
+            break;
+        case K::dismissPanel:
+            if (SpotlightPanel *panel = SpotlightPanel::current())
+                panel->dismiss();
+            break;
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    if (!ComposerKeyLogic::isShortcutChord(mods & Qt::ControlModifier, mods & Qt::MetaModifier))
+        return false;
+    if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde)
+        return false;
+    const auto command = CommandShortcuts::command(QKeySequence(key).toString(), m_settings);
+    if (!command)
+        return false;
+    switch (*command) {
+    case CommandShortcut::pin:
+        if (SpotlightPanel *panel = SpotlightPanel::current())
+            panel->setPinned(!panel->isPinned());
+        return true;
+    case CommandShortcut::settings:
+        m_bus.post(EventNames::openSettingsRequested);
+        return true;
+    case CommandShortcut::history:
+    case CommandShortcut::clipboard:
+    case CommandShortcut::attachment:
+        // Their screens and the file picker are not part of the panel yet: the key keeps its
+        // usual meaning in the field (paste, select all).
+        return false;
+    }
+    return false;
+}
+
+void SpotlightView::applySuggestion(int index)
+{
+    const QList<SlashSuggestion> rows = slashRows();
+    if (index < 0 || index >= rows.size())
+        return;
+    applyRow(rows.at(index));
+}
+
+void SpotlightView::applyRow(const SlashSuggestion &row)
+{
+    if (!m_viewModel)
+        return;
+    const auto pick
+        = SuggestionPanelLogic::pick(row, m_viewModel->query(), m_viewModel->isStreaming(), m_highlight);
+    using A = SuggestionPanelLogic::Pick::Action;
+    switch (pick.action) {
+    case A::nothing:
+        break;
+    case A::setReasoning:
+        m_viewModel->setReasoningChoice(pick.reasoning);
+        m_viewModel->setQuery(QString());
+        break;
+    case A::rewriteQuery:
+    case A::rewriteAndRoute: // the slash router is not part of the panel yet: the query stays
+        m_viewModel->setQuery(pick.query);
+        break;
+    }
+    Q_EMIT stateChanged();
+    if (pick.focusesComposer)
+        Q_EMIT focusRequested();
+}
+
+void SpotlightView::hoverSuggestion(int index, double x, double y)
+{
+    const SuggestionHighlight before = m_highlight;
+    SuggestionPanelLogic::hover(m_highlight, std::pair { x, y }, index);
+    if (m_highlight.index != before.index)
+        Q_EMIT stateChanged();
+}
+
+bool SpotlightView::scrollsToHighlight(int rowCount) const
+{
+    return SuggestionPanelLogic::scrollsToHighlight(m_highlight, m_highlight.index, rowCount);
+}
+
+void SpotlightView::updateSearchBarHeight(double measured)
+{
+    const auto height = SpotlightViewLogic::updatedSearchBarHeight(m_measuredSearchBarHeight, measured);
+    if (!height)
+        return;
+    m_measuredSearchBarHeight = *height;
+    m_heights->scheduleHeightBroadcast();
+    Q_EMIT stateChanged();
+}
+
+void SpotlightView::startNewConversation()
+{
+    m_lifecycle->startNewConversation();
+}
+
+void SpotlightView::stopResponse()
+{
+    if (m_viewModel)
+        m_viewModel->stopCurrentTurn();
+}
+
+void SpotlightView::scrollPhaseChanged(int phase)
+{
+    if (phase < 0 || phase > int(ConversationScrollState::Phase::animating))
+        return;
+    m_scrollBox.phaseChanged(ConversationScrollState::Phase(phase));
+}
+
+bool SpotlightView::scrollGeometryChanged(double contentHeight, double viewportHeight, double offset, double bottomInset)
+{
+    const ConversationScrollState::Geometry now { contentHeight, viewportHeight, offset, bottomInset };
+    const ConversationScrollState::Geometry old = std::exchange(m_scrollGeometry, now);
+    if (old == now)
+        return false;
+    return m_scrollBox.geometryChanged(old, now);
+}
