@@ -82,8 +82,10 @@ int child(int argc, char *argv[], qint64 spawnedAtNs)
     ShellTesting::Keyboard keyboard;
     SpotlightPanel *panel = delegate.panel();
     const qint64 pressed = monotonicNs();
-    keyboard.pressPrimaryHotkey();
-    const bool shown = QTest::qWaitFor([panel] { return panel->isVisible() && panel->isExposed(); }, 5000);
+    bool shown = false;
+    keyboard.pressPrimaryHotkey([&] {
+        shown = QTest::qWaitFor([panel] { return panel->isVisible() && panel->isExposed(); }, 5000);
+    });
     const double hotkeyMs = shown ? double(monotonicNs() - pressed) / 1e6 : -1;
     std::printf("tray %.2f\nhotkey %.2f\npeak %lld\n", trayMs, hotkeyMs, static_cast<long long>(peak));
     std::fflush(stdout);

@@ -51,11 +51,15 @@ public:
         key(keysym, true);
         key(keysym, false);
     }
-    /// Control+Space, the primary hot key by default.
-    void pressPrimaryHotkey()
+    /// Control+Space, the primary hot key by default. The press is only taken while Control is
+    /// still held when the program reads it, so `whileHeld` runs (the program's event loop) before
+    /// Control goes up.
+    template <typename WhileHeld>
+    void pressPrimaryHotkey(WhileHeld whileHeld)
     {
         key(XK_Control_L, true);
         tap(XK_space);
+        whileHeld();
         key(XK_Control_L, false);
     }
     /// Lower-case letters and spaces.

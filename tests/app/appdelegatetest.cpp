@@ -226,6 +226,9 @@ private Q_SLOTS:
         // The prompt was submitted one turn after the opening.
         QTRY_VERIFY(!viewModel.turns().isEmpty());
         QCOMPARE(viewModel.turns().first().content, u"Follow-up plan"_s);
+        // Forced chat mode reaches the shell through the bus: the panel takes the chat frame.
+        QTRY_VERIFY(delegate.isChatMode());
+        QCOMPARE(delegate.lastHeight(), 676.0);
         viewModel.stopCurrentTurn();
     }
 

@@ -17,6 +17,7 @@
 #include "support/FakeHttpServer.h"
 
 #include <QJsonDocument>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,9 +77,9 @@ private Q_SLOTS:
 
         ShellTesting::Keyboard keyboard;
         QVERIFY(keyboard.ok());
-        keyboard.pressPrimaryHotkey();
         SpotlightPanel *panel = delegate.panel();
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 5000);
+        keyboard.pressPrimaryHotkey([panel] { (void)QTest::qWaitFor([panel] { return panel->isVisible(); }, 5000); });
+        QVERIFY(panel->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(panel, 5000));
         auto *field = delegate.panelView()->findChild<QQuickItem *>(u"searchField"_s);
         QVERIFY(field);
@@ -91,8 +92,17 @@ private Q_SLOTS:
             for (const char *name : { "answerProse", "streamingText" }) {
                 for (QQuickItem *item : delegate.panelView()->findChildren<QQuickItem *>(QString::fromLatin1(name))) {
                     const QString text = item->property("text").toString();
-                    if (!text.isEmpty() && (shown.isEmpty() || shown.constLast() != text))
+                    if (!text.isEmpty() && (shown.isEmpty() || shown.constLast() != text)) {
                         shown << text;
+                        // A look at the panel mid-answer, for a person reviewing the run.
+                        if (const QByteArray keep = qgetenv("QUORVEL_SHELL_SCREENSHOT"); !keep.isEmpty()) {
+                            const QImage grab = panel->grabWindow();
+                            QImage shot(grab.size(), QImage::Format_RGB32);
+                            shot.fill(QColor(28, 28, 32)); // the panel is see-through: show it on dark
+                            QPainter(&shot).drawImage(0, 0, grab);
+                            shot.save(QString::fromLocal8Bit(keep));
+                        }
+                    }
                 }
             }
         });
@@ -112,14 +122,8 @@ private Q_SLOTS:
         QCOMPARE(anthropic.lastRequest().header("x-api-key"), QByteArray("sk-ant-test-key"));
         QVERIFY(panel->isVisible());
 
-        QTest::qWait(100);
-        const QString shot = m_dir.filePath(u"panel.png"_s);
-        panel->grabWindow().save(shot);
-        if (const QByteArray keep = qgetenv("QUORVEL_SHELL_SCREENSHOT"); !keep.isEmpty())
-            panel->grabWindow().save(QString::fromLocal8Bit(keep));
-
         // The same hot key hides the panel again.
-        keyboard.pressPrimaryHotkey();
+        keyboard.pressPrimaryHotkey([panel] { (void)QTest::qWaitFor([panel] { return panel->isDismissing(); }, 5000); });
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 5000);
         KeychainStore::deleteAll();
     }
