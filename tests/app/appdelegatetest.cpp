@@ -370,6 +370,39 @@ private Q_SLOTS:
         QVERIFY(delegate.signInWindow() && delegate.signInWindow()->window()->isVisible());
     }
 
+    void pushToTalk_data()
+    {
+        QTest::addColumn<bool>("panelOpen");
+        QTest::addColumn<bool>("askMode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("panel open: records") << true << false << u"start(false) stop"_s;
+        QTest::newRow("panel hidden, ask mode off: nothing") << false << false << QString();
+        QTest::newRow("panel hidden, ask mode on: opens and asks") << false << true << u"start(true) stop"_s;
+    }
+    void pushToTalk()
+    {
+        QFETCH(bool, panelOpen);
+        QFETCH(bool, askMode);
+        QFETCH(QString, expected);
+        Settings::shared().setValue(SettingsKeys::dictationAskModeEnabled, askMode);
+        AppDelegate &delegate = start(true);
+        QStringList calls;
+        delegate.startRecording = [&calls](bool ask) { calls << (ask ? u"start(true)"_s : u"start(false)"_s); };
+        delegate.stopRecording = [&calls] { calls << u"stop"_s; };
+        if (panelOpen)
+            delegate.togglePanel(false);
+        constexpr quint32 fnKey = 63;
+        constexpr quint64 fnFlag = 0x800000;
+        delegate.handleDictationKey(fnKey, fnFlag);
+        delegate.handleDictationKey(fnKey, fnFlag); // a repeated press starts nothing more
+        QVERIFY(calls.isEmpty()); // the recorder is called on a later turn
+        settle();
+        QCOMPARE(delegate.panel()->isVisible(), panelOpen || askMode);
+        delegate.handleDictationKey(fnKey, 0);
+        settle();
+        QCOMPARE(calls.join(u' '), expected);
+    }
+
     void pasteShortcutInThePanelField_data()
     {
         QTest::addColumn<int>("modifiers");
