@@ -1,17 +1,24 @@
-// Entry point of the application.
-#include <QtCore/QCoreApplication>
-#include <QtCore/QLoggingCategory>
+// Entry point of the application: a status-area program without a main window. It quits only
+// through the status menu's quit entry.
+#include "app/AppDelegate.h"
 
 #include "BuildConfig.h"
 
-Q_LOGGING_CATEGORY(lcApp, "tamsorvell.pravel.App")
+#include <QApplication>
+#include <QQmlApplicationEngine>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("tamsorvell"));
     QCoreApplication::setApplicationName(QStringLiteral("pravel"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     qCInfo(lcApp) << "Quorvel" << QCoreApplication::applicationVersion();
-    return 0;
+
+    QQmlApplicationEngine engine;
+    AppDelegate delegate(engine, AppDelegate::Services::standard());
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
 }

@@ -1,0 +1,253 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppServices.h"
+#include "app/BetaTelemetry.h"
+#include "app/HotkeyManager.h"
+#include "app/PushToTalk.h"
+#include "app/RetiredAgentHooks.h"
+#include "app/StatusItem.h"
+#include "app/UpdaterManager.h"
+
+#include "account/AuthManager.h"
+#include "account/OrganizationStore.h"
+#include "account/SupabaseOAuth.h"
+#include "account/ui/SignInWindowController.h"
+#include "base/settings/Settings.h"
+#include "context/insert/FieldInserter.h"
+#include "context/screen/ContextEngine.h"
+#include "conversation/ConversationSummaryStore.h"
+#include "conversation/SpotlightViewModel.h"
+#include "panel/ui/QmlEngineSetup.h"
+#include "panel/ui/SpotlightPanel.h"
+#include "platform/keys/X11ModifierWatcher.h"
+#include "platform/x11/X11ScreenPlatform.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QVariantAnimation>
+
+Q_LOGGING_CATEGORY(lcApp, "tamsorvell.pravel.App")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AppDelegate *g_current = nullptr;
+
+} // namespace
+
+AppDelegate::Services AppDelegate::Services::standard()
+{
+    Services services;
+    services.settings = &Settings::shared();
+    AuthManager::Services account;
+    account.fetchEnabledProviders = SupabaseOAuth::enabledProvidersService();
+    account.signInWithGoogle = SupabaseOAuth::googleSignInService();
+    services.auth = new AuthManager(std::move(account), QCoreApplication::instance());
+    OrganizationStore::Services team;
+    team.auth = services.auth;
+    services.organizations = new OrganizationStore(team, QCoreApplication::instance());
+    services.updater = &UpdaterManager::shared();
+    services.telemetry = &BetaTelemetry::shared();
+    services.hotkeys = &HotkeyManager::shared();
+    services.statusItem = true;
+    services.modifierWatcher = true;
+    services.frontmostApplication = [] {
+        auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
+        return platform ? platform->activeApplication() : std::nullopt;
+    };
+    services.captureInsertTarget
+        = [](const std::optional<RunningApplication> &app) { FieldInserter::shared().captureTarget(app); };
+    services.beginScreenRead
+        = [](const std::optional<RunningApplication> &app) { ContextEngine::shared().beginCapture(app, false); };
+    services.removeRetiredAgentHooks = [] { RetiredAgentHooks::removeRetiredAgentHooks(Settings::shared()); };
+    return services;
+}
+
+AppDelegate::AppDelegate(QQmlApplicationEngine &engine, Services services, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_services(std::move(services))
+{
+    g_current = this;
+    QmlEngineSetup::prepare(m_engine);
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (const QMetaObject::Connection &observer : m_observers)
+        disconnect(observer);
+    m_observers.clear();
+    m_pasteMonitor.reset();
+    disconnect(m_modifierConnection);
+    m_modifierWatcher.reset();
+    if (m_services.hotkeys) {
+        m_services.hotkeys->onHotkey = {};
+        m_services.hotkeys->onResumeHotkey = {};
+        m_services.hotkeys->onZuzCaptureHotkey = {};
+        m_services.hotkeys->onScreenTextHotkey = {};
+    }
+    // The panel's content goes before the view model it binds to.
+    delete m_view;
+    m_panel.reset();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+AppDelegate *AppDelegate::current()
+{
+    return g_current;
+}
+
+Settings &AppDelegate::settings() const
+{
+    return m_services.settings ? *m_services.settings : Settings::shared();
+}
+
+AuthManager &AppDelegate::auth() const
+{
+    return m_services.auth ? *m_services.auth : AuthManager::shared();
+}
+
+void AppDelegate::installSharedServices()
+{
+    AppServices::installChatClients();
+    AppServices::installOnDeviceModel();
+    AuthManager &account = auth();
+    OrganizationStore *team = m_services.organizations;
+    if (!team) {
+        OrganizationStore::Services teamServices;
+        teamServices.auth = &account;
+        team = new OrganizationStore(teamServices, this);
+    }
+    AppServices::installAccount(account, *team);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Stage 1 (no taskbar entry, quit only from the menu) is the entry's; the move into an
+    // applications folder has no counterpart here.
+    installSharedServices();
+    // Stages 3 and 4: the updater, then the status item over it.
+    setUpStatusItem();
+    if (m_services.removeRetiredAgentHooks)
+        m_services.removeRetiredAgentHooks();
+    if (m_services.telemetry)
+        m_services.telemetry->record(BetaEvent::sessionStarted(m_services.telemetry->sessionIsAssisted));
+    makePanel();
+    installHotkeys();
+    installKeyDownMonitor();
+    installDictationKeyMonitors();
+    (void)ConversationSummaryStore::shared();
+    auth().restoreSession();
+    if (hasAccountAccess())
+        showFirstRunWindows();
+    else
+        showSignInWindow();
+    addNotificationObservers();
+    applyStoredOpacityAtLaunch();
+    qCInfo(lcApp) << "Started";
+}
+
+void AppDelegate::setUpStatusItem()
+{
+    if (!m_services.statusItem || !m_services.updater)
+        return;
+    StatusItem::State state;
+    QPointer<AppDelegate> self(this);
+    state.hasConversationContent = [self] { return self && self->m_viewModel && self->m_viewModel->hasConversationContent(); };
+    state.isAuthenticated = [self] { return self && self->auth().isAuthenticated(); };
+    m_statusItem = std::make_unique<StatusItem>(*m_services.updater, std::move(state));
+    StatusItem *item = m_statusItem.get();
+    connect(item, &StatusItem::togglePanelRequested, this, [this](bool resume) { togglePanel(resume); });
+    connect(item, &StatusItem::openProjectsRequested, this, &AppDelegate::openProjects);
+    connect(item, &StatusItem::signOutRequested, this, &AppDelegate::signOut);
+    // Link capture, screen text and the settings window belong to features this build lacks.
+    connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this,
+        [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; });
+    connect(item, &StatusItem::copyTextFromScreenRequested, this,
+        [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; });
+    connect(item, &StatusItem::openSettingsRequested, this,
+        [] { qCInfo(lcApp) << "The settings window is not available in this build"; });
+    Q_EMIT statusItemReady();
+}
+
+void AppDelegate::makePanel()
+{
+    if (m_panel)
+        return;
+    m_viewModel = std::make_unique<SpotlightViewModel>([this] {
+        SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
+        environment.screen = &noScreenSource();
+        QPointer<AuthManager> account(&auth());
+        environment.displayName = [account] { return account ? account->displayName() : QString(); };
+        return environment;
+    }());
+    m_panel = std::make_unique<SpotlightPanel>();
+    m_panel->setTitle(u"Quorvel"_s);
+
+    QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
+    QObject *object = component.createWithInitialProperties(
+        { { u"viewModel"_s, QVariant::fromValue<QObject *>(m_viewModel.get()) } }, m_engine.rootContext());
+    auto *view = qobject_cast<QQuickItem *>(object);
+    if (!view)
+        qFatal("The panel's view could not be built: %s", qPrintable(component.errorString()));
+    QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+    QQuickItem *content = m_panel->contentItem();
+    view->setParentItem(content);
+    m_view = view;
+    const auto fill = [view, content] { view->setSize(content->size()); };
+    connect(content, &QQuickItem::widthChanged, view, fill);
+    connect(content, &QQuickItem::heightChanged, view, fill);
+    fill();
+    // Screen capture cannot be kept away from one window on X11; the preference stays as it is.
+    applyScreenSharePrivacy();
+}
+
+void AppDelegate::installHotkeys()
+{
+    HotkeyManager *hotkeys = m_services.hotkeys;
+    if (!hotkeys)
+        return;
+    QPointer<AppDelegate> self(this);
+    hotkeys->onHotkey = [self] {
+        if (self)
+            self->togglePanel(false);
+    };
+    hotkeys->onResumeHotkey = [self] {
+        if (self)
+            self->togglePanel(true);
+    };
+    hotkeys->onZuzCaptureHotkey = [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; };
+    hotkeys->onScreenTextHotkey = [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; };
+    hotkeys->registerSavedHotkeys();
+}
+
+void AppDelegate::showSignInWindow()
+{
+    if (!m_signIn) {
+        m_signIn = std::make_unique<SignInWindowController>(m_engine, auth());
+        connect(m_signIn.get(), &SignInWindowController::signedIn, this, &AppDelegate::showFirstRunWindows);
+    }
+    m_signIn->show();
+}
+
+void AppDelegate::showFirstRunWindows()
+{
+    // The onboarding and permission windows come with their features; until then a signed-in
+    // start shows no window.
+    Q_EMIT firstRunChecked();
+}
+
+void AppDelegate::openProjects()
+{
+    if (!isPanelVisible())
+        togglePanel(false);
+    // The projects list comes with its feature; the panel is open for it already.
+}

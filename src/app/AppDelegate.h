@@ -1,0 +1,186 @@
+// The composition root: starts every long-lived service in a fixed order, owns the main panel, the
+// status item, the key monitors and the event-bus observers, and opens, closes and sizes the panel.
+#pragma once
+
+#include "panel/PanelGeometry.h"
+#include "platform/capture/ScreenPlatform.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AuthManager;
+class BetaTelemetry;
+class HotkeyManager;
+class OrganizationStore;
+class PushToTalk;
+class QQmlApplicationEngine;
+class Settings;
+class SignInWindowController;
+class SpotlightPanel;
+class SpotlightViewModel;
+class StatusItem;
+class UpdaterManager;
+class X11ModifierWatcher;
+
+/// "tamsorvell.pravel.App".
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+
+/// @brief The application's delegate and composition root (one per process, main thread).
+///
+/// applicationDidFinishLaunching() runs the start-up sequence once. Stages whose subsystems this
+/// build lacks are left out. Nothing is torn down on quit; the destructor removes the observers and
+/// the key monitors only. Other parts of the program reach it through current().
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    /// @brief What the root works with. The real application uses standard(); tests fill in real
+    /// objects of their own and leave out the desktop-wide parts they do not exercise.
+    struct Services {
+        Settings *settings = nullptr; ///< none: Settings::shared()
+        AuthManager *auth = nullptr; ///< none: AuthManager::shared()
+        OrganizationStore *organizations = nullptr; ///< none: OrganizationStore::shared()
+        UpdaterManager *updater = nullptr; ///< none: no updater and no update entry
+        BetaTelemetry *telemetry = nullptr; ///< none: no beta record
+        HotkeyManager *hotkeys = nullptr; ///< none: no global hot keys
+        bool statusItem = false; ///< install the item in the desktop's status area
+        bool modifierWatcher = false; ///< watch the push-to-talk key desktop-wide (XInput2)
+        /// The application in front before the panel takes the focus; unset reads none.
+        std::function<std::optional<RunningApplication>()> frontmostApplication;
+        /// Remembers the field the user was typing in (the field inserter); unset does nothing.
+        std::function<void(const std::optional<RunningApplication> &)> captureInsertTarget;
+        /// Starts the screen read of the application at an opening; unset does nothing.
+        std::function<void(const std::optional<RunningApplication> &)> beginScreenRead;
+        /// The one-time clean-up of the retired agent bridge; unset does nothing.
+        std::function<void()> removeRetiredAgentHooks;
+
+        /// Every real service of the desktop application.
+        [[nodiscard]] static Services standard();
+    };
+
+    AppDelegate(QQmlApplicationEngine &engine, Services services, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    /// The delegate of this process, or null before it exists.
+    [[nodiscard]] static AppDelegate *current();
+
+    /// The start-up sequence; runs once (later calls do nothing).
+    void applicationDidFinishLaunching();
+
+    // The main panel.
+
+    /// Shows or hides the panel: signed out shows the sign-in window; a visible panel is
+    /// dismissed; otherwise it opens, resuming the conversation in the chat frame when asked and
+    /// possible, else fresh in the compact frame.
+    void togglePanel(bool resume, std::optional<QString> prompt = std::nullopt,
+        std::optional<QString> displayText = std::nullopt, bool fromDictation = false);
+    /// Opens the panel fresh with a prompt submitted in chat mode (hides it first when visible).
+    void presentPanel(const QString &prompt, const QString &displayText);
+    /// Opens the panel resuming the conversation, unless it is visible.
+    void resumePanel();
+    void showSignInWindow();
+    /// Signs out, closes the panels and shows the sign-in window.
+    void signOut();
+    /// Orders the panel out at once, unpinned, and ends its conversation without saving it.
+    void closePanelsForSignOut();
+
+    // Geometry and appearance.
+
+    void saveChatPanelFrame();
+    void saveSpotlightAnchor();
+    [[nodiscard]] std::optional<PanelRect> savedChatPanelFrame(const PanelScreen *screen) const;
+    [[nodiscard]] std::optional<PanelPoint> savedSpotlightAnchor(
+        const PanelScreen *screen, double width, double height) const;
+    void enterChatMode();
+    void exitChatMode();
+    /// A content height: ignored in chat mode and for changes under one point.
+    void animateResize(double height, bool animated);
+    void applyWindowOpacity(double opacity);
+    void applyScreenSharePrivacy();
+
+    // Keys.
+
+    /// A flags-changed event of a modifier key (stored key code and flags).
+    void handleDictationKey(quint32 keyCode, quint64 modifierFlags);
+
+    // State, for the status menu, other subsystems and tests.
+
+    [[nodiscard]] SpotlightPanel *panel() const { return m_panel.get(); }
+    [[nodiscard]] SpotlightViewModel *viewModel() const { return m_viewModel.get(); }
+    [[nodiscard]] QQuickItem *panelView() const { return m_view; }
+    [[nodiscard]] StatusItem *statusItem() const { return m_statusItem.get(); }
+    [[nodiscard]] SignInWindowController *signInWindow() const { return m_signIn.get(); }
+    [[nodiscard]] bool isChatMode() const { return m_isChatMode; }
+    [[nodiscard]] double lastHeight() const { return m_lastHeight; }
+    [[nodiscard]] bool hasStarted() const { return m_started; }
+    [[nodiscard]] bool isPanelVisible() const;
+    /// Signed in, or a build without an account backend (where nobody can sign in and the user's
+    /// own provider keys serve every request).
+    [[nodiscard]] bool hasAccountAccess() const;
+    [[nodiscard]] int observerCount() const { return int(m_observers.size()); }
+    [[nodiscard]] bool hasPasteMonitor() const { return m_pasteMonitor != nullptr; }
+    [[nodiscard]] int dictationMonitorCount() const;
+
+    /// Takes the clipboard as an attachment when the view model can; false lets the field paste.
+    std::function<bool()> pasteHandler;
+    /// Push-to-talk recording; unset until dictation exists.
+    std::function<void(bool askSession)> startRecording;
+    std::function<void()> stopRecording;
+
+Q_SIGNALS:
+    /// The panel was opened by togglePanel (after step 3.7) or hidden by it.
+    void panelOpened();
+    /// The status item is in the desktop's status area (start-up stage 4).
+    void statusItemReady();
+    /// The first-run check ran after sign-in or at start-up while signed in.
+    void firstRunChecked();
+
+private:
+    [[nodiscard]] Settings &settings() const;
+    [[nodiscard]] AuthManager &auth() const;
+    void installSharedServices();
+    void setUpStatusItem();
+    void makePanel();
+    void installHotkeys();
+    void installKeyDownMonitor();
+    void installDictationKeyMonitors();
+    void addNotificationObservers();
+    void applyStoredOpacityAtLaunch();
+    void showFirstRunWindows();
+
+    void openPanel(bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation);
+    void endConversation();
+    void setPanelFrame(const PanelRect &frame);
+    void animatePanelFrame(const PanelRect &frame, int durationMs, bool cubic);
+    [[nodiscard]] std::optional<int> panelScreenIndex() const;
+    void openProjects();
+
+    QQmlApplicationEngine &m_engine;
+    Services m_services;
+    bool m_started = false;
+
+    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<SpotlightViewModel> m_viewModel;
+    std::unique_ptr<SpotlightPanel> m_panel;
+    QPointer<QQuickItem> m_view;
+    std::unique_ptr<SignInWindowController> m_signIn;
+    std::vector<QMetaObject::Connection> m_observers;
+    std::unique_ptr<QObject> m_pasteMonitor;
+    std::unique_ptr<PushToTalk> m_pushToTalk;
+    std::unique_ptr<X11ModifierWatcher> m_modifierWatcher;
+    QMetaObject::Connection m_modifierConnection;
+    std::unique_ptr<QObject> m_frameAnimation;
+
+    double m_lastHeight = 146.0;
+    bool m_isChatMode = false;
+};

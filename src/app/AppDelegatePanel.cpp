@@ -1,0 +1,158 @@
+// Opening, closing and presenting the main panel, and sign-out.
+#include "app/AppDelegate.h"
+
+#include "account/AuthManager.h"
+#include "account/OrganizationStore.h"
+#include "base/EventBus.h"
+#include "base/settings/Settings.h"
+#include "conversation/SpotlightViewModel.h"
+#include "panel/PanelGeometry.h"
+#include "panel/PanelScreens.h"
+#include "panel/SearchBarSize.h"
+#include "panel/ui/SpotlightPanel.h"
+
+#include <QCoroTask>
+#include <QTimer>
+
+namespace {
+
+/// How long presentPanel waits for a dismissed panel to be gone before it opens it again.
+constexpr int representDelayMs = 160;
+
+const PanelScreen *screenAt(const std::vector<PanelScreen> &screens, std::optional<int> index)
+{
+    return index && *index >= 0 && *index < int(screens.size()) ? &screens[size_t(*index)] : nullptr;
+}
+
+} // namespace
+
+bool AppDelegate::isPanelVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+bool AppDelegate::hasAccountAccess() const
+{
+    return auth().isAuthenticated() || !auth().isBackendConfigured();
+}
+
+void AppDelegate::togglePanel(
+    bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation)
+{
+    if (!hasAccountAccess()) {
+        showSignInWindow();
+        return;
+    }
+    if (!m_panel)
+        return;
+    if (isPanelVisible()) {
+        // Also while a hide is pending, and also when pinned: the panel goes.
+        m_panel->dismiss();
+        return;
+    }
+    openPanel(resume, std::move(prompt), std::move(displayText), fromDictation);
+}
+
+void AppDelegate::openPanel(
+    bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation)
+{
+    // Read before the panel takes the keyboard, so the remembered field is the user's.
+    const std::optional<RunningApplication> frontmost
+        = m_services.frontmostApplication ? m_services.frontmostApplication() : std::nullopt;
+    if (m_services.captureInsertTarget)
+        m_services.captureInsertTarget(frontmost);
+
+    const std::vector<PanelScreen> screens = PanelScreens::all();
+    const PanelScreen *target = screenAt(screens, PanelScreens::targetScreen());
+    const PanelScreen *mainScreen = screenAt(screens, PanelScreens::mainScreen());
+
+    const bool hasContent = m_viewModel->hasConversationContent();
+    if (resume && hasContent && m_viewModel->isInChatMode()) {
+        m_isChatMode = true;
+        PanelRect frame = savedChatPanelFrame(target).value_or(PanelRect {});
+        if (frame.width <= 0) {
+            const PanelRect visible = target ? target->visibleFrame : PanelRect {};
+            frame = { visible.minX() + 20, visible.maxY() - 676 - 20, 476, 676 };
+        }
+        m_lastHeight = frame.height;
+        setPanelFrame(frame);
+    } else {
+        if (!(resume && hasContent)) {
+            endConversation();
+            EventBus::shared().post(EventNames::newConversationRequested);
+        }
+        m_isChatMode = false;
+        const double width = SearchBarSizes::panelWidth(SearchBarSizes::current(settings()));
+        const double height = SearchBarSizes::compactPanelHeight;
+        const PanelPoint origin = savedSpotlightAnchor(target, width, height)
+                                      .value_or(PanelPlacementLogic::centeredOrigin(target, mainScreen, width, height));
+        setPanelFrame({ origin.x, origin.y, width, height });
+        m_lastHeight = height;
+    }
+
+    m_panel->show();
+    Q_EMIT panelOpened();
+
+    QCoro::connect(auth().refreshProfile(), this, [] {});
+    OrganizationStore *team = m_services.organizations ? m_services.organizations : &OrganizationStore::shared();
+    QCoro::connect(team->refresh(), this, [] {});
+
+    QTimer::singleShot(0, this, [this, prompt = std::move(prompt), displayText = std::move(displayText), frontmost] {
+        if (prompt) {
+            m_viewModel->setQuery(*prompt);
+            if (displayText)
+                m_viewModel->submit(*displayText, true);
+        }
+        if (m_services.beginScreenRead)
+            m_services.beginScreenRead(frontmost);
+    });
+    Q_UNUSED(fromDictation) // the per-open refresh it skips comes with the view model's refreshes
+}
+
+void AppDelegate::presentPanel(const QString &prompt, const QString &displayText)
+{
+    if (isPanelVisible()) {
+        m_panel->dismiss();
+        QPointer<AppDelegate> self(this);
+        QTimer::singleShot(representDelayMs, this, [self, prompt, displayText] {
+            if (self)
+                self->presentPanel(prompt, displayText);
+        });
+        return;
+    }
+    togglePanel(false, prompt, displayText, false);
+}
+
+void AppDelegate::resumePanel()
+{
+    if (!isPanelVisible())
+        togglePanel(true);
+}
+
+void AppDelegate::endConversation()
+{
+    // Nothing of the ended conversation stays behind in the view model: a later account never
+    // sees or continues it.
+    m_viewModel->restoreMessages({});
+    m_viewModel->setAttachedDocuments({});
+    m_viewModel->setQuery(QString());
+}
+
+void AppDelegate::signOut()
+{
+    auth().signOut();
+    closePanelsForSignOut();
+    showSignInWindow();
+}
+
+void AppDelegate::closePanelsForSignOut()
+{
+    if (m_panel) {
+        m_panel->setAllowsResignKeyWithoutDismiss(false);
+        m_panel->setPinned(false);
+        if (m_panel->isVisible())
+            m_panel->hide(); // at once, not the delayed dismiss
+    }
+    if (m_viewModel)
+        endConversation();
+}
