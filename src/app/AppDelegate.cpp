@@ -15,6 +15,7 @@
 #include "base/settings/Settings.h"
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
+#include "context/screen/ContextEngineScreenSource.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/QmlEngineSetup.h"
@@ -184,7 +185,7 @@ void AppDelegate::makePanel()
         return;
     m_viewModel = std::make_unique<SpotlightViewModel>([this] {
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
-        environment.screen = &noScreenSource();
+        environment.screen = &ContextEngineScreenSource::shared();
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
         return environment;
