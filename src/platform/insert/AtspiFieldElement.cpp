@@ -99,8 +99,9 @@ AtspiAccessible *findBelow(AtspiAccessible *root, int maxDepth, Accept accept, D
 class Element : public FieldElement {
 public:
     // Takes over one reference.
-    explicit Element(AtspiAccessible *accessible, bool menuTitle = false)
+    Element(AtspiAccessible *accessible, int timeoutMs, bool menuTitle = false)
         : m_accessible(accessible)
+        , m_timeoutMs(timeoutMs)
         , m_menuTitle(menuTitle)
     {
     }
@@ -112,7 +113,7 @@ public:
 
     std::optional<QString> string(const QString &attribute) override
     {
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         const auto role = roleOf(m_accessible);
         if (!role)
             return std::nullopt;
@@ -167,7 +168,7 @@ public:
 
     std::optional<bool> boolean(const QString &attribute) override
     {
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         if (attribute == u"AXFrontmost"_s) {
             auto windows = childrenOf(m_accessible);
             bool active = false;
@@ -183,7 +184,7 @@ public:
 
     std::optional<qint64> integer(const QString &attribute) override
     {
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         if (attribute == u"AXMenuItemCmdModifiers"_s) {
             if (const auto binding = keyBinding())
                 return binding->second;
@@ -193,7 +194,7 @@ public:
 
     FieldElementPtr element(const QString &attribute) override
     {
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         if (attribute == u"AXFocusedUIElement"_s) {
             // The focused element of the active window; only showing elements can hold it.
             auto windows = childrenOf(m_accessible);
@@ -206,13 +207,13 @@ public:
                     [](AtspiAccessible *a) { return hasState(a, ATSPI_STATE_SHOWING); });
             }
             unrefAll(windows);
-            return found ? std::make_shared<Element>(found) : nullptr;
+            return found ? std::make_shared<Element>(found, m_timeoutMs) : nullptr;
         }
         if (attribute == u"AXMenuBar"_s) {
             AtspiAccessible *bar = findBelow(
                 m_accessible, menuBarDepth, [](AtspiAccessible *a) { return roleOf(a) == ATSPI_ROLE_MENU_BAR; },
                 [](AtspiAccessible *) { return true; });
-            return bar ? std::make_shared<Element>(bar) : nullptr;
+            return bar ? std::make_shared<Element>(bar, m_timeoutMs) : nullptr;
         }
         return nullptr;
     }
@@ -222,22 +223,22 @@ public:
         std::vector<FieldElementPtr> result;
         if (attribute != u"AXChildren"_s)
             return result;
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         if (m_menuTitle) {
             // A menu bar's entry is its menu's title and the menu at once: the menu is its child.
             g_object_ref(m_accessible);
-            result.push_back(std::make_shared<Element>(m_accessible));
+            result.push_back(std::make_shared<Element>(m_accessible, m_timeoutMs));
             return result;
         }
         const bool isMenuBar = roleOf(m_accessible) == ATSPI_ROLE_MENU_BAR;
         for (AtspiAccessible *child : childrenOf(m_accessible))
-            result.push_back(std::make_shared<Element>(child, isMenuBar));
+            result.push_back(std::make_shared<Element>(child, m_timeoutMs, isMenuBar));
         return result;
     }
 
     std::optional<bool> isSettable(const QString &attribute) override
     {
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         if (attribute != u"AXSelectedTextRange"_s)
             return std::nullopt;
         AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(m_accessible);
@@ -249,7 +250,7 @@ public:
 
     bool setBoolean(const QString &attribute, bool value) override
     {
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         if (attribute != u"AXFocused"_s || !value)
             return false;
         AtspiComponent *component = atspi_accessible_get_component_iface(m_accessible);
@@ -265,7 +266,7 @@ public:
 
     bool perform(const QString &action) override
     {
-        const QMutexLocker lock(&Atspi::lock());
+        const Atspi::Call call(m_timeoutMs);
         if (action != u"AXPress"_s)
             return false;
         AtspiAction *actions = atspi_accessible_get_action_iface(m_accessible);
@@ -363,6 +364,7 @@ private:
     }
 
     AtspiAccessible *m_accessible;
+    int m_timeoutMs;
     bool m_menuTitle;
 };
 
@@ -438,7 +440,7 @@ FieldElementPtr application(qint32 pid, int timeoutMs)
             g_object_unref(app);
     }
     g_object_unref(desktop);
-    return found ? std::make_shared<Element>(found) : nullptr;
+    return found ? std::make_shared<Element>(found, timeoutMs) : nullptr;
 }
 
 } // namespace AtspiField
