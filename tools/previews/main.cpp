@@ -5,7 +5,9 @@
 // Exits non-zero when a screen fails to build or renders blank.
 #include "PreviewDesktop.h"
 #include "account/ui/AuthViewModel.h"
+#include "conversation/SpotlightViewModel.h"
 #include "panel/answer/AnswerButtons.h"
+#include "panel/ui/AnswerView.h"
 #include "panel/ui/QmlEngineSetup.h"
 
 #include <QDir>
@@ -82,6 +84,30 @@ Preview answerActions(PreviewDesktop &desktop, const QString &name, bool copied)
         } };
 }
 
+/// The answer area over a restored conversation: `exchanges` alternate the user's and the answers' texts.
+Preview answerArea(const QString &name, QStringList exchanges)
+{
+    return { name, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerAreaPreview.qml"_s),
+        QSize(760, 470), [exchanges](QObject *owner) {
+            auto *viewModel = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+            QList<AnthropicClient::Message> messages;
+            for (qsizetype i = 0; i < exchanges.size(); ++i)
+                messages.append(AnthropicClient::Message::plain(i % 2 ? u"assistant"_s : u"user"_s, exchanges.at(i)));
+            viewModel->restoreMessages(messages);
+            return QVariantMap { { u"viewModel"_s, QVariant::fromValue<QObject *>(viewModel) } };
+        } };
+}
+
+QString longAnswer()
+{
+    QString text = u"# Release checklist\n\n"_s;
+    for (int i = 1; i <= 14; ++i) {
+        text += u"%1. Step %1: check the *build*, the `tests` and the notes before tagging.\n"_s.arg(i);
+    }
+    text += u"\nDone? Then **tag** it."_s;
+    return text;
+}
+
 QList<Preview> previews(PreviewDesktop &desktop)
 {
     const QUrl authView = QmlEngineSetup::screenUrl(u"AuthView.qml"_s);
@@ -129,6 +155,15 @@ QList<Preview> previews(PreviewDesktop &desktop)
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
         answerActions(desktop, u"answer-actions"_s, false),
         answerActions(desktop, u"answer-actions-copied"_s, true),
+        answerArea(u"answer-finished"_s,
+            { u"How do I list the ports in use?"_s,
+                u"## Ports in use\n\nOn Linux, **ss** shows them; see https://man7.org/linux/man-pages/man8/ss.8.html.\n\n"
+                "- `-t` TCP, `-u` UDP\n- `-l` listening only\n\n```sh\nss -tulpn | grep LISTEN\n```\n\n"
+                "| Flag | Meaning |\n|---|---|\n| -n | numeric ports |\n| -p | the *process* |\n\n"
+                "> Run it with sudo to see every process."_s }),
+        { u"answer-streaming"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerStreamingPreview.qml"_s),
+            QSize(760, 470), [](QObject *) { return QVariantMap {}; } },
+        answerArea(u"answer-long"_s, { u"What is on the release checklist?"_s, longAnswer() }),
     };
 }
 
@@ -206,6 +241,7 @@ int main(int argc, char *argv[])
     QQmlEngine engine;
     QmlEngineSetup::prepare(engine);
     PreviewDesktop desktop;
+    AnswerView::setButtonServices({ &desktop.pasteboard(), &desktop.clock, &desktop.inserter() });
     int failures = 0;
     for (const Preview &preview : previews(desktop)) {
         failures += render(engine, preview, out) ? 0 : 1;

@@ -27,7 +27,9 @@ Item {
 
         AnswerArea {
             width: parent.width
+            visible: root.viewModel ? root.viewModel.hasConversationContent || root.viewModel.isStreaming : false
             viewModel: root.viewModel
+            onComposerFocusRequested: searchField.forceActiveFocus()
         }
     }
 }
