@@ -91,13 +91,26 @@ class AnswerAreaTest : public QObject {
         return area;
     }
 
+    /// The visible items named `name` in the item tree (delegates are not QObject children).
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == name)
+                found.append(child);
+            found.append(itemsNamed(child, name));
+        }
+        return found;
+    }
+
     static QStringList proseTexts(QQuickItem *area)
     {
         QStringList texts;
-        for (QQuickItem *item : area->findChildren<QQuickItem *>(u"answerProse"_s)) {
-            if (item->isVisible())
-                texts.append(item->property("text").toString());
-        }
+        for (QQuickItem *item : itemsNamed(area, u"answerProse"_s))
+            texts.append(item->property("text").toString());
         return texts;
     }
 
@@ -136,13 +149,14 @@ private Q_SLOTS:
         QTRY_COMPARE(area->implicitHeight(), 64.0);
 
         viewModel.stream(true, QString());
-        QTRY_VERIFY(area->findChild<QQuickItem *>(u"awaitingActivity"_s)->isVisible());
+        QTRY_VERIFY(itemsNamed(area.get(), u"awaitingActivity"_s).size() == 1);
 
         const QString words = u"The **quick** brown fox \U0001F98A jumps"_s;
         for (qsizetype n = 4; n < words.size() + 4; n += 4)
             viewModel.stream(true, words.left(n));
-        QTRY_VERIFY(proseTexts(area.get()).join(u'\n').contains(u"The quick brown fox \U0001F98A jumps"_s));
-        QTRY_VERIFY(!area->findChild<QQuickItem *>(u"awaitingActivity"_s)->isVisible());
+        QTRY_VERIFY2(proseTexts(area.get()).join(u'\n').contains(u"The quick brown fox \U0001F98A jumps"_s),
+            qPrintable(proseTexts(area.get()).join(u'|')));
+        QTRY_VERIFY(itemsNamed(area.get(), u"awaitingActivity"_s).isEmpty());
 
         // A long answer stops at the ceiling and keeps its newest lines in view.
         QString longAnswer;
@@ -169,12 +183,12 @@ private Q_SLOTS:
                 u"Use port **8080**.\n\n```sh\ncurl localhost:8080\n```\n\nSee https://example.com"_s) });
         auto area = makeArea(&viewModel);
         QVERIFY(area);
-        QTRY_VERIFY(proseTexts(area.get()).contains(u"Use port 8080."_s));
+        QTRY_VERIFY2(proseTexts(area.get()).contains(u"Use port 8080."_s), qPrintable(proseTexts(area.get()).join(u'|')));
         QVERIFY(proseTexts(area.get()).contains(u"See https://example.com"_s));
-        const auto codes = area->findChildren<QQuickItem *>(u"codeText"_s);
+        const auto codes = itemsNamed(area.get(), u"codeText"_s);
         QCOMPARE(codes.size(), 1);
         QCOMPARE(codes.first()->property("text").toString(), u"curl localhost:8080"_s);
-        const auto rows = area->findChildren<QQuickItem *>(u"answerActionRow"_s);
+        const auto rows = itemsNamed(area.get(), u"answerActionRow"_s);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()->property("text").toString(),
             u"Use port **8080**.\n\n```sh\ncurl localhost:8080\n```\n\nSee https://example.com"_s);

@@ -8,6 +8,7 @@
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/ui/AnswerBlocksModel.h"
+#include "panel/ui/AnswerScrollModel.h"
 #include "panel/ui/AnswerView.h"
 #include "panel/ui/ProseDocument.h"
 #include "panel/ui/TurnListModel.h"
@@ -49,7 +50,7 @@ QStringList segmentsOf(const QList<ProseSegment> &segments)
 }
 
 const QString finishedAnswer = u"# Plan\n\nFirst **read** the `docs`:\n\n- one\n- two\n\n```py\nprint(1)\n```\n\n"
-                               "| a | b |\n|---|---|\n| 1 |\n\nDone."_s;
+                               "| a | b | c |\n|---|---|---|\n| 1 | 2 |\n\nDone."_s;
 
 } // namespace
 
@@ -83,14 +84,14 @@ private Q_SLOTS:
         QVERIFY(roleAt(model, 1, AnswerBlocksModel::LanguageMonospacedRole).toBool());
         QCOMPARE(roleAt(model, 1, AnswerBlocksModel::CopyTextRole).toString(), u"print(1)"_s);
         QVERIFY(!roleAt(model, 1, AnswerBlocksModel::InsertIsMarkdownRole).toBool());
-        QCOMPARE(roleAt(model, 2, AnswerBlocksModel::TableColumnCountRole).toInt(), 2);
+        QCOMPARE(roleAt(model, 2, AnswerBlocksModel::TableColumnCountRole).toInt(), 3);
         // A short row is padded with an empty cell.
         const QVariantList rows = roleAt(model, 2, AnswerBlocksModel::TableRowsRole).toList();
         QCOMPARE(rows.size(), 1);
         const QVariantList cells = rows.first().toList();
-        QCOMPARE(cells.size(), 2);
-        QCOMPARE(cells.at(0).value<AttributedText>().text(), u"1"_s);
-        QCOMPARE(cells.at(1).value<AttributedText>().text(), QString());
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells.at(1).value<AttributedText>().text(), u"2"_s);
+        QCOMPARE(cells.at(2).value<AttributedText>().text(), QString());
         QCOMPARE(model.displayText(), finishedAnswer);
 
         // Another answer replaces the rows; an empty text leaves none.
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QTest::newRow("http") << u"[a](http://x.test)"_s << u"http://x.test"_s << true;
         QTest::newRow("mailto") << u"[a](mailto:ana@x.test)"_s << u"mailto:ana@x.test"_s << true;
         QTest::newRow("vault") << u"[a](obsidian://open?file=N)"_s << u"obsidian://open?file=N"_s << true;
-        QTest::newRow("javascript") << u"[a](javascript:alert(1))"_s << u"javascript:alert(1)"_s << false;
+        QTest::newRow("javascript") << u"[a](javascript:void)"_s << u"javascript:void"_s << false;
         QTest::newRow("file") << u"[a](file:///etc/passwd)"_s << u"file:///etc/passwd"_s << false;
         QTest::newRow("custom scheme") << u"[a](slack://open)"_s << u"slack://open"_s << false;
         QTest::newRow("no scheme") << u"[a](notes/x.md)"_s << u"notes/x.md"_s << false;
@@ -231,8 +232,8 @@ private Q_SLOTS:
         TextAttributes attributes { TextFont::system(17), QColor::fromRgbF(1, 1, 1, 0.8f), std::nullopt, {}, false };
         ProseDocument prose;
         prose.setTargetDocument(&document);
-        prose.setAnimated(true);
         prose.setContent(QVariant::fromValue(AttributedText(before, attributes)));
+        prose.setAnimated(true);
         prose.setContent(QVariant::fromValue(AttributedText(after, attributes)));
         QCOMPARE(document.toPlainText(), after);
 
@@ -265,6 +266,64 @@ private Q_SLOTS:
         prose.tickFades(prose.now() + 0.2);
         QVERIFY(!prose.fading());
         QVERIFY(fadedRanges().isEmpty());
+    }
+
+    void scrollModelFollowsTheBottom()
+    {
+        AnswerScrollModel scroll;
+        QSignalSpy toBottom(&scroll, &AnswerScrollModel::scrollToBottomRequested);
+        scroll.geometryChanged(300, 200, 100, 0);
+        QCOMPARE(toBottom.size(), 1); // following: growth keeps the bottom in view
+        // A drag more than 80 points up stops following; the movement after the drag still counts.
+        scroll.phaseChanged(true, true, false);
+        QVERIFY(scroll.isUserScrolling());
+        scroll.geometryChanged(300, 200, 10, 0);
+        QVERIFY(!scroll.isFollowing());
+        scroll.phaseChanged(false, true, false);
+        QVERIFY(scroll.isUserScrolling());
+        scroll.geometryChanged(600, 200, 10, 0);
+        QCOMPARE(toBottom.size(), 1);
+        // Back within 80 points: one scroll, following again.
+        scroll.geometryChanged(600, 200, 330, 0);
+        QVERIFY(scroll.isFollowing());
+        QCOMPARE(toBottom.size(), 2);
+        scroll.phaseChanged(false, false, false);
+        QVERIFY(!scroll.isUserScrolling());
+        // A movement started by code is no user scroll.
+        scroll.phaseChanged(false, true, false);
+        QVERIFY(!scroll.isUserScrolling());
+
+        // A new request of the user resumes following, and scrolls on the next event-loop turn.
+        scroll.phaseChanged(true, true, false);
+        scroll.geometryChanged(600, 200, 0, 0);
+        QVERIFY(!scroll.isFollowing());
+        scroll.turnCountChanged(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(toBottom.size(), 2);
+        scroll.turnCountChanged(true);
+        QVERIFY(scroll.isFollowing());
+        QCOMPARE(toBottom.size(), 2);
+        QTRY_COMPARE(toBottom.size(), 3);
+    }
+
+    void scrollModelHeight()
+    {
+        AnswerScrollModel scroll;
+        QSignalSpy changed(&scroll, &AnswerScrollModel::measuredHeightChanged);
+        QCOMPARE(scroll.responseHeight(), 64.0);
+        scroll.heightMeasured(49); // below the floor either way: nothing to report
+        scroll.heightMeasured(200);
+        QCOMPARE(scroll.measuredHeight(), 0.0); // stored on the next event-loop turn
+        QTRY_COMPARE(scroll.measuredHeight(), 200.0);
+        QCOMPARE(changed.size(), 1);
+        scroll.heightMeasured(200.6);
+        scroll.heightMeasured(900);
+        QTRY_COMPARE(scroll.responseHeight(), 420.0);
+        // Growth past the ceiling reports nothing more.
+        scroll.heightMeasured(1200);
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll.measuredHeight(), 900.0);
+        QCOMPARE(changed.size(), 2);
     }
 
     void turnListFollowsTheViewModel()

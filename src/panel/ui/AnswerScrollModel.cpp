@@ -44,12 +44,12 @@ void AnswerScrollModel::turnCountChanged(bool lastTurnIsUser)
     });
 }
 
-void AnswerScrollModel::phaseChanged(bool dragging, bool flicking, bool animating)
+void AnswerScrollModel::phaseChanged(bool dragging, bool moving, bool animating)
 {
     using P = ConversationScrollState::Phase;
-    // A flick that follows a drag is the deceleration; a flick started by code is an animation.
+    // A movement that follows a drag is the deceleration; one started by code is an animation.
     const P phase = dragging ? P::interacting
-        : flicking           ? (m_box.state.isUserScrolling ? P::decelerating : P::animating)
+        : moving             ? (m_box.state.isUserScrolling ? P::decelerating : P::animating)
         : animating          ? P::animating
                              : P::idle;
     const ConversationScrollState before = m_box.state;

@@ -34,8 +34,9 @@ public:
     /// The number of turns changed. Emits scrollToBottomRequested on the next event-loop turn if
     /// still following then.
     Q_INVOKABLE void turnCountChanged(bool lastTurnIsUser);
-    /// The list's movement: a drag, a flick after a drag, or a programmatic animation.
-    Q_INVOKABLE void phaseChanged(bool dragging, bool flicking, bool animating);
+    /// The list's movement: a drag; a movement that goes on after a drag (decelerating) or that code
+    /// started (animating); `animating` for other programmatic scrolls.
+    Q_INVOKABLE void phaseChanged(bool dragging, bool moving, bool animating);
     /// The list's geometry; emits scrollToBottomRequested when the bottom is to be kept in view.
     Q_INVOKABLE void geometryChanged(double contentHeight, double viewportHeight, double offset, double bottomInset);
     /// Follows the newest content again (a follow-up was sent from a selection).

@@ -2,13 +2,13 @@
 // state objects of the blocks' Copy and Insert buttons.
 #pragma once
 
+#include "panel/answer/AnswerButtons.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 class Clock;
-class CopyButtonModel;
 class FieldInserter;
-class InsertButtonModel;
 class Pasteboard;
 class QQmlEngine;
 class QJSEngine;

@@ -6,11 +6,11 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QQuickTextDocument>
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickTextDocument;
 class QTextDocument;
 
 /// @brief Puts `content` (an AttributedText) into `textDocument`, so the text stays selectable and

@@ -88,8 +88,9 @@ Item {
         onHeightChanged: reportGeometry()
         onContentYChanged: reportGeometry()
         onBottomMarginChanged: reportGeometry()
-        onDraggingChanged: scrollModel.phaseChanged(dragging, flicking, false)
-        onFlickingChanged: scrollModel.phaseChanged(dragging, flicking, false)
+        // A drag, then the movement it leaves behind (a flick or the return into bounds).
+        onDraggingChanged: scrollModel.phaseChanged(dragging, moving, false)
+        onMovingChanged: scrollModel.phaseChanged(dragging, moving, false)
 
         Item {
             id: content

@@ -12,6 +12,7 @@ Rectangle {
     property string copyText
     property string insertText
 
+    implicitWidth: 480
     implicitHeight: column.implicitHeight
     radius: 10
     color: Qt.rgba(0, 0, 0, 0.35)

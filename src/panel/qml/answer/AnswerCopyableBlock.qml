@@ -11,6 +11,7 @@ Rectangle {
     property string copyText
     property string insertText
 
+    implicitWidth: 480
     implicitHeight: column.implicitHeight
     radius: 10
     color: Qt.rgba(1, 1, 1, 0.045)

@@ -10,6 +10,7 @@ Item {
     required property var prose
     required property var body
     required property string blockText
+    required property string plainText
     required property int headingLevel
     required property string itemIndex
     required property string languageLabel
@@ -26,6 +27,12 @@ Item {
     property bool live: false
     property Item area
 
+    // The width a user's bubble needs for this row: framed blocks take a common width, text its
+    // longest line (measured apart, so the wrapped text's own size cannot feed back into it).
+    implicitWidth: !isUser ? 0
+        : segmentKind === "code" || segmentKind === "copyable" || segmentKind === "table" ? 480
+        : Math.ceil(lineMetrics.advanceWidth) + 2
+            + (segmentKind === "bullet" || segmentKind === "numbered" ? 34 : segmentKind === "quote" ? 14 : 0)
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     height: implicitHeight
 
@@ -34,6 +41,14 @@ Item {
     Behavior on opacity {
         enabled: !AccessibilitySettings.reduceMotion
         NumberAnimation { duration: 160; easing.type: Easing.OutQuad }
+    }
+
+    TextMetrics {
+        id: lineMetrics
+        font.family: Theme.fontFamily
+        font.pointSize: Theme.textSize(root.segmentKind === "heading" ? 18 : 16)
+        font.weight: root.segmentKind === "heading" ? Font.DemiBold : Font.Normal
+        text: root.isUser ? root.plainText.split("\n").reduce((a, b) => b.length > a.length ? b : a, "") : ""
     }
 
     Loader {

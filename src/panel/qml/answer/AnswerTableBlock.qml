@@ -12,6 +12,7 @@ Rectangle {
     /// The body rows, each a list of exactly columnCount AttributedText cells.
     property var rows: []
 
+    implicitWidth: 480
     implicitHeight: column.implicitHeight
     radius: 10
     color: Qt.rgba(0, 0, 0, 0.32)
@@ -19,12 +20,13 @@ Rectangle {
     border.color: Qt.rgba(1, 1, 1, 0.1)
     clip: true
 
+    // One row; it sees nothing of the table but what it is given.
     component TableRow: Item {
         id: tableRow
+        property int columnCount: 0
         property var cells: []
         property bool header: false
-        readonly property real cellWidth: root.columnCount > 0
-            ? (width - (root.columnCount - 1)) / root.columnCount : 0
+        readonly property real cellWidth: columnCount > 0 ? (width - (columnCount - 1)) / columnCount : 0
         implicitHeight: Math.max(1, cellRow.implicitHeight)
 
         Rectangle {
@@ -35,7 +37,7 @@ Rectangle {
         Row {
             id: cellRow
             Repeater {
-                model: root.columnCount
+                model: tableRow.columnCount
                 delegate: Row {
                     id: cell
                     required property int index
@@ -54,7 +56,7 @@ Rectangle {
                         }
                     }
                     Rectangle {
-                        visible: cell.index < root.columnCount - 1
+                        visible: cell.index < tableRow.columnCount - 1
                         width: visible ? 1 : 0
                         height: cellRow.height
                         color: Qt.rgba(1, 1, 1, 0.07)
@@ -71,6 +73,7 @@ Rectangle {
         TableRow {
             objectName: "tableHeaderRow"
             width: column.width
+            columnCount: root.columnCount
             cells: root.headers
             header: true
         }
@@ -87,6 +90,7 @@ Rectangle {
                 }
                 TableRow {
                     width: bodyRow.width
+                    columnCount: root.columnCount
                     cells: bodyRow.modelData
                 }
             }
