@@ -163,6 +163,10 @@ QList<Preview> previews(PreviewDesktop &desktop)
                 "> Run it with sudo to see every process."_s }),
         { u"answer-streaming"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerStreamingPreview.qml"_s),
             QSize(760, 470), [](QObject *) { return QVariantMap {}; } },
+        answerArea(u"answer-conversation"_s,
+            { u"What's the capital of Australia?"_s, u"**Canberra**, not Sydney."_s,
+                u"Why there?\n\n- a compromise?\n- something else?"_s,
+                u"It was a *compromise* between Sydney and Melbourne, chosen in 1908."_s }),
         answerArea(u"answer-long"_s, { u"What is on the release checklist?"_s, longAnswer() }),
     };
 }

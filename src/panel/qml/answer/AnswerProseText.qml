@@ -26,6 +26,8 @@ TextEdit {
     selectedTextColor: color
     font.family: Theme.fontFamily
     font.pointSize: Theme.textSize(17)
+    // A list marker wider than its hanging indent ("10.") is followed by a small gap, not a wide tab.
+    tabStopDistance: 4
     activeFocusOnPress: true
     Accessible.role: Accessible.StaticText
     Accessible.name: text

@@ -36,32 +36,34 @@ Rectangle {
         }
         Row {
             id: cellRow
+            spacing: 1
             Repeater {
                 model: tableRow.columnCount
-                delegate: Row {
+                delegate: Item {
                     id: cell
                     required property int index
-                    height: cellRow.height
-                    Item {
-                        width: tableRow.cellWidth
-                        implicitHeight: cellText.implicitHeight + (tableRow.header ? 18 : 16)
-                        height: Math.max(implicitHeight, cellRow.height)
-                        AnswerStyledText {
-                            id: cellText
-                            x: 12
-                            y: tableRow.header ? 9 : 8
-                            width: parent.width - 24
-                            content: tableRow.cells[cell.index]
-                            font.pointSize: Theme.textSize(tableRow.header ? 12 : 12.5)
-                        }
-                    }
-                    Rectangle {
-                        visible: cell.index < tableRow.columnCount - 1
-                        width: visible ? 1 : 0
-                        height: cellRow.height
-                        color: Qt.rgba(1, 1, 1, 0.07)
+                    width: tableRow.cellWidth
+                    implicitHeight: cellText.implicitHeight + (tableRow.header ? 18 : 16)
+                    AnswerStyledText {
+                        id: cellText
+                        x: 12
+                        y: tableRow.header ? 9 : 8
+                        width: parent.width - 24
+                        content: tableRow.cells[cell.index]
+                        font.pointSize: Theme.textSize(tableRow.header ? 12 : 12.5)
                     }
                 }
+            }
+        }
+        // The vertical hairlines between the cells, as tall as the row.
+        Repeater {
+            model: Math.max(0, tableRow.columnCount - 1)
+            delegate: Rectangle {
+                required property int index
+                x: (index + 1) * tableRow.cellWidth + index
+                width: 1
+                height: tableRow.height
+                color: Qt.rgba(1, 1, 1, 0.07)
             }
         }
     }

@@ -33,8 +33,8 @@ Item {
         id: bubble
         visible: root.turnIsUser
         anchors.right: parent.right
-        width: Math.min(root.width * 0.8, userColumn.implicitWidth + 28)
-        height: visible ? userColumn.implicitHeight + 20 : 0
+        width: userColumn.implicitWidth + 28
+        height: root.turnIsUser ? userColumn.implicitHeight + 20 : 0
         radius: 16
         color: Qt.rgba(1, 1, 1, 0.08)
         border.width: 0.5
@@ -44,12 +44,12 @@ Item {
             id: userColumn
             x: 14
             y: 10
-            width: bubble.width - 28
             spacing: 6
             Repeater {
                 model: root.turnIsUser ? blocks : null
+                // Each row as wide as its text needs, up to 80 % of the row; the bubble takes the widest.
                 delegate: AnswerSegmentView {
-                    width: userColumn.width
+                    width: Math.min(implicitWidth, Math.max(0, root.width * 0.8 - 28))
                     isUser: true
                     area: root.area
                 }
