@@ -10,6 +10,10 @@ Item {
     /// Whether the panel is on screen: the activity labels animate only then.
     property bool isPanelVisible: true
 
+    /// The last accepted height of the content (0 until measured): the panel reports its own
+    /// content height when this changes.
+    readonly property real measuredResponseHeight: scrollModel.measuredHeight
+
     /// "Ask a follow-up about this…" filled the composer: the composer takes the focus.
     signal composerFocusRequested()
 
