@@ -1,8 +1,8 @@
 // Streaming cost of the answer renderer: a 200 KB answer revealed 4 characters at a time, each step
 // parsed (with the streaming prefix cache), grouped into segments (reusing the settled ones) and laid
 // out as the answer view does (the segments from the last one of the previous step on), against
-// parsing and laying out the finished text once. The ratio shows how much a whole stream costs in full parses; a parse of every prefix from
-// scratch would cost about (length / step / 2) full parses.
+// parsing and laying out the finished text once. The ratio shows how much a whole stream costs in full parses; a parse
+// of every prefix from scratch would cost about (length / step / 2) full parses.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>

@@ -5,10 +5,10 @@
 
 #include "base/settings/Settings.h"
 #include "context/insert/FieldInserter.h"
-#include "panel/ui/AnswerView.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/StreamingResponseBuffer.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "panel/ui/AnswerView.h"
 #include "panel/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
@@ -167,8 +167,8 @@ private Q_SLOTS:
         auto *scroll = area->findChild<QQuickItem *>(u"answerScroll"_s);
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->property("contentHeight").toDouble() > 420);
-        QTRY_COMPARE(scroll->property("contentY").toDouble(),
-            scroll->property("contentHeight").toDouble() - scroll->height());
+        QTRY_COMPARE(
+            scroll->property("contentY").toDouble(), scroll->property("contentHeight").toDouble() - scroll->height());
 
         // Done streaming, not yet in the turns: the text stays with no cursor.
         viewModel.stream(false, words);
@@ -183,7 +183,8 @@ private Q_SLOTS:
                 u"Use port **8080**.\n\n```sh\ncurl localhost:8080\n```\n\nSee https://example.com"_s) });
         auto area = makeArea(&viewModel);
         QVERIFY(area);
-        QTRY_VERIFY2(proseTexts(area.get()).contains(u"Use port 8080."_s), qPrintable(proseTexts(area.get()).join(u'|')));
+        QTRY_VERIFY2(
+            proseTexts(area.get()).contains(u"Use port 8080."_s), qPrintable(proseTexts(area.get()).join(u'|')));
         QVERIFY(proseTexts(area.get()).contains(u"See https://example.com"_s));
         const auto codes = itemsNamed(area.get(), u"codeText"_s);
         QCOMPARE(codes.size(), 1);

@@ -122,7 +122,8 @@ private Q_SLOTS:
         QTest::newRow("mixed answer") << finishedAnswer;
         QTest::newRow("emoji, combining marks and CRLF")
             << u"Caf\u00e9 e\u0301 \U0001F680 ok\r\n\r\n- \U0001F44D\U0001F3FD item\r\n\r\n```\r\ncode \U0001F680\r\n```\r\nend"_s;
-        QTest::newRow("links finished late") << u"See https://example.com/a and [docs](https://docs.test/x).\n\nMore."_s;
+        QTest::newRow("links finished late")
+            << u"See https://example.com/a and [docs](https://docs.test/x).\n\nMore."_s;
     }
 
     void streamedStepsMatchFreshParses()

@@ -157,11 +157,13 @@ QList<Preview> previews(PreviewDesktop &desktop)
         answerActions(desktop, u"answer-actions-copied"_s, true),
         answerArea(u"answer-finished"_s,
             { u"How do I list the ports in use?"_s,
-                u"## Ports in use\n\nOn Linux, **ss** shows them; see https://man7.org/linux/man-pages/man8/ss.8.html.\n\n"
+                u"## Ports in use\n\nOn Linux, **ss** shows them; see "
+                u"https://man7.org/linux/man-pages/man8/ss.8.html.\n\n"
                 "- `-t` TCP, `-u` UDP\n- `-l` listening only\n\n```sh\nss -tulpn | grep LISTEN\n```\n\n"
                 "| Flag | Meaning |\n|---|---|\n| -n | numeric ports |\n| -p | the *process* |\n\n"
                 "> Run it with sudo to see every process."_s }),
-        { u"answer-streaming"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerStreamingPreview.qml"_s),
+        { u"answer-streaming"_s,
+            QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerStreamingPreview.qml"_s),
             QSize(760, 470), [](QObject *) { return QVariantMap {}; } },
         answerArea(u"answer-conversation"_s,
             { u"What's the capital of Australia?"_s, u"**Canberra**, not Sydney."_s,

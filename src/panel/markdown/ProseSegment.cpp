@@ -3,8 +3,7 @@
 namespace {
 
 /// Appends the segments of the blocks from `from` on; `ends` receives the block index after each.
-void appendSegments(
-    QList<ProseSegment> &segments, QList<qsizetype> *ends, const TextBlockList &blocks, qsizetype from)
+void appendSegments(QList<ProseSegment> &segments, QList<qsizetype> *ends, const TextBlockList &blocks, qsizetype from)
 {
     qsizetype runStart = from;
     bool runHasText = false;

@@ -173,7 +173,7 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
     case TableHeadersRole:
         return isProse ? QVariantList()
                        : tableCells(kind.table.headers, BlockViewLogic::tableColumnCount(kind.table),
-                             TextFont::system(12, 600), white(0.76));
+                           TextFont::system(12, 600), white(0.76));
     case TableRowsRole: {
         QVariantList rows;
         if (isProse)

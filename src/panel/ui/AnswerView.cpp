@@ -71,8 +71,8 @@ QString AnswerView::askQuery(const QString &selection)
 CopyButtonModel *AnswerView::copyModel(QObject *owner) const
 {
     const ButtonServices &s = services();
-    auto *model = new CopyButtonModel(u"Copy"_s, s.pasteboard ? *s.pasteboard : desktopPasteboard(),
-        s.clock ? *s.clock : systemClock(), owner);
+    auto *model = new CopyButtonModel(
+        u"Copy"_s, s.pasteboard ? *s.pasteboard : desktopPasteboard(), s.clock ? *s.clock : systemClock(), owner);
     // It lives as long as the view that asked for it, whatever the garbage collector thinks.
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     return model;

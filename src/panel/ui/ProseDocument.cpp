@@ -111,15 +111,14 @@ void ProseDocument::tickFades(double time)
     const bool wasFading = fading();
     clearFadeFormats();
     const qsizetype length = m_content.size();
-    m_fades.removeIf([&](const Fade &f) {
-        return ProseFadeLogic::fadeEnded(time - f.startedAt) || f.start + f.length > length;
-    });
+    m_fades.removeIf(
+        [&](const Fade &f) { return ProseFadeLogic::fadeEnded(time - f.startedAt) || f.start + f.length > length; });
     if (doc) {
         for (const Fade &fade : std::as_const(m_fades)) {
             const double factor = ProseFadeLogic::fadeFactor(time - fade.startedAt);
             const qsizetype end = fade.start + fade.length;
             for (QTextBlock block = doc->findBlock(int(fade.start)); block.isValid() && block.position() < end;
-                block = block.next()) {
+                 block = block.next()) {
                 QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextFragment fragment = it.fragment();
