@@ -1,8 +1,8 @@
 // Streaming cost of the answer renderer: a 200 KB answer revealed 4 characters at a time, each step
-// parsed (with the streaming prefix cache), grouped into segments and laid out as the answer view does
-// (the segments from the last one of the previous step on), against parsing and laying out the finished
-// text once. The ratio shows how much a whole stream costs in full parses; a parse of every prefix from
-// scratch would cost about (length / step / 2) full parses.
+// parsed (with the streaming prefix cache), grouped into segments (reusing the settled ones) and laid
+// out as the answer view does (the segments from the last one of the previous step on), against
+// parsing and laying out the finished text once. The ratio shows how much a whole stream costs in full parses; a parse
+// of every prefix from scratch would cost about (length / step / 2) full parses.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -120,6 +120,7 @@ void streamedInSteps(benchmark::State &state)
         MarkdownBlockCaches::reset();
         ProseRendererCaches::reset();
         qsizetype previousSegments = 0;
+        ProseSegmentList grouping; // reuses the settled segments from step to step, as the answer view does
         // The revealed answer grows in one buffer, as the view model's stream buffer does.
         QString revealed;
         revealed.reserve(text.size());
@@ -129,7 +130,7 @@ void streamedInSteps(benchmark::State &state)
                 ++cut;
             revealed.append(QStringView(text).sliced(revealed.size(), cut - revealed.size()));
             const TextBlockList blocks = markdownBlocks(revealed, true);
-            const QList<ProseSegment> segments = proseSegments(blocks);
+            const QList<ProseSegment> &segments = grouping.update(blocks);
             layOut(segments, previousSegments - 1, true);
             previousSegments = segments.size();
         }

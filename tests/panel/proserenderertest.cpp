@@ -200,6 +200,8 @@ private Q_SLOTS:
         QTextCursor c(list);
         c.setPosition(list.position() + 3);
         QCOMPARE(c.charFormat().anchorHref(), u"https://a.test"_s);
+        // Sizes are logical pixels, as everywhere in the screens: 17 of them are 12.75 Qt points.
+        QCOMPARE(c.charFormat().fontPointSize(), 17 * 0.75);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "account/ui/AuthViewModel.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/answer/AnswerButtons.h"
+#include "panel/ui/AnswerView.h"
 #include "panel/ui/QmlEngineSetup.h"
 
 #include <QDir>
@@ -83,14 +84,6 @@ Preview answerActions(PreviewDesktop &desktop, const QString &name, bool copied)
         } };
 }
 
-AnthropicClient::Message message(const QString &role, const QString &content)
-{
-    AnthropicClient::Message m;
-    m.role = role;
-    m.content = content;
-    return m;
-}
-
 /// The panel: an empty bar, a typed command with the palette open, the generating bars, and a
 /// conversation of a few turns.
 QList<Preview> panelPreviews()
@@ -113,16 +106,40 @@ QList<Preview> panelPreviews()
             [](QObject *) { return QVariantMap {}; } },
         { u"panel-chat"_s, local(u"PanelChatPreview.qml"_s), QSize(860, 620), [](QObject *owner) {
              auto *model = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
-             model->restoreMessages({ message(u"user"_s, u"What changed in the release notes?"_s),
-                 message(u"assistant"_s,
+             model->restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"What changed in the release notes?"_s),
+                 AnthropicClient::Message::plain(u"assistant"_s,
                      u"Three things:\n\n- **Faster start-up** on large vaults\n- Calendar events show their "
                      u"room\n- The panel remembers its size in chat mode"_s),
-                 message(u"user"_s, u"Which one matters most for me?"_s),
-                 message(u"assistant"_s, u"The start-up change: your vault has over four thousand notes."_s) });
+                 AnthropicClient::Message::plain(u"user"_s, u"Which one matters most for me?"_s),
+                 AnthropicClient::Message::plain(u"assistant"_s, u"The start-up change: your vault has over four thousand notes."_s) });
              model->setQuery(u"Draft a short note about it"_s);
              return QVariantMap { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) } };
          } },
     };
+}
+
+/// The answer area over a restored conversation: `exchanges` alternate the user's and the answers' texts.
+Preview answerArea(const QString &name, QStringList exchanges)
+{
+    return { name, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerAreaPreview.qml"_s),
+        QSize(760, 470), [exchanges](QObject *owner) {
+            auto *viewModel = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+            QList<AnthropicClient::Message> messages;
+            for (qsizetype i = 0; i < exchanges.size(); ++i)
+                messages.append(AnthropicClient::Message::plain(i % 2 ? u"assistant"_s : u"user"_s, exchanges.at(i)));
+            viewModel->restoreMessages(messages);
+            return QVariantMap { { u"viewModel"_s, QVariant::fromValue<QObject *>(viewModel) } };
+        } };
+}
+
+QString longAnswer()
+{
+    QString text = u"# Release checklist\n\n"_s;
+    for (int i = 1; i <= 14; ++i) {
+        text += u"%1. Step %1: check the *build*, the `tests` and the notes before tagging.\n"_s.arg(i);
+    }
+    text += u"\nDone? Then **tag** it."_s;
+    return text;
 }
 
 QList<Preview> previews(PreviewDesktop &desktop)
@@ -172,6 +189,21 @@ QList<Preview> previews(PreviewDesktop &desktop)
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
         answerActions(desktop, u"answer-actions"_s, false),
         answerActions(desktop, u"answer-actions-copied"_s, true),
+        answerArea(u"answer-finished"_s,
+            { u"How do I list the ports in use?"_s,
+                u"## Ports in use\n\nOn Linux, **ss** shows them; see "
+                u"https://man7.org/linux/man-pages/man8/ss.8.html.\n\n"
+                "- `-t` TCP, `-u` UDP\n- `-l` listening only\n\n```sh\nss -tulpn | grep LISTEN\n```\n\n"
+                "| Flag | Meaning |\n|---|---|\n| -n | numeric ports |\n| -p | the *process* |\n\n"
+                "> Run it with sudo to see every process."_s }),
+        { u"answer-streaming"_s,
+            QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerStreamingPreview.qml"_s),
+            QSize(760, 470), [](QObject *) { return QVariantMap {}; } },
+        answerArea(u"answer-conversation"_s,
+            { u"What's the capital of Australia?"_s, u"**Canberra**, not Sydney."_s,
+                u"Why there?\n\n- a compromise?\n- something else?"_s,
+                u"It was a *compromise* between Sydney and Melbourne, chosen in 1908."_s }),
+        answerArea(u"answer-long"_s, { u"What is on the release checklist?"_s, longAnswer() }),
     };
 }
 
@@ -249,6 +281,7 @@ int main(int argc, char *argv[])
     QQmlEngine engine;
     QmlEngineSetup::prepare(engine);
     PreviewDesktop desktop;
+    AnswerView::setButtonServices({ &desktop.pasteboard(), &desktop.clock, &desktop.inserter() });
     int failures = 0;
     for (const Preview &preview : previews(desktop) + panelPreviews()) {
         failures += render(engine, preview, out) ? 0 : 1;

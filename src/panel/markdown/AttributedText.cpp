@@ -149,7 +149,8 @@ QTextCharFormat charFormat(const TextAttributes &a)
 {
     QTextCharFormat f;
     f.setFontFamilies({ a.font.family() });
-    f.setFontPointSize(a.font.pointSize);
+    // Sizes are logical pixels; Qt's point is 4/3 of one at 96 logical dpi.
+    f.setFontPointSize(a.font.pointSize * 0.75);
     f.setFontWeight(a.font.weight);
     f.setFontItalic(a.font.italic);
     f.setForeground(a.foreground);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -112,3 +113,5 @@ private:
     QList<Run> m_runs;
     QList<ParagraphRun> m_paragraphs;
 };
+
+Q_DECLARE_METATYPE(AttributedText)

@@ -1,26 +1,64 @@
 #include "panel/markdown/ProseSegment.h"
 
-QList<ProseSegment> proseSegments(const TextBlockList &blocks)
+namespace {
+
+/// Appends the segments of the blocks from `from` on; `ends` receives the block index after each.
+void appendSegments(QList<ProseSegment> &segments, QList<qsizetype> *ends, const TextBlockList &blocks, qsizetype from)
 {
-    QList<ProseSegment> segments;
-    qsizetype runStart = 0;
+    qsizetype runStart = from;
     bool runHasText = false;
+    auto add = [&](ProseSegment::Kind kind, qsizetype start, qsizetype end) {
+        segments.append(ProseSegment { int(segments.size()), kind, blocks.mid(start, end - start) });
+        if (ends)
+            ends->append(end);
+    };
     auto closeRun = [&](qsizetype end) {
         if (runHasText)
-            segments.append(
-                ProseSegment { int(segments.size()), ProseSegment::Kind::prose, blocks.mid(runStart, end - runStart) });
+            add(ProseSegment::Kind::prose, runStart, end);
         runHasText = false;
     };
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    for (qsizetype i = from; i < blocks.size(); ++i) {
         const TextBlock::Kind &k = blocks.at(i).kind;
         if (!k.isFramed()) {
             runHasText = runHasText || !k.isGap();
             continue;
         }
         closeRun(i);
-        segments.append(ProseSegment { int(segments.size()), ProseSegment::Kind::block, blocks.mid(i, 1) });
+        add(ProseSegment::Kind::block, i, i + 1);
         runStart = i + 1;
     }
     closeRun(blocks.size());
+}
+
+} // namespace
+
+QList<ProseSegment> proseSegments(const TextBlockList &blocks)
+{
+    QList<ProseSegment> segments;
+    appendSegments(segments, nullptr, blocks, 0);
     return segments;
+}
+
+const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
+{
+    // A segment is settled when its blocks and the block after it are all shared: what follows it
+    // can no longer change where it ends.
+    const qsizetype shared = m_blocks.sharedSettledPrefix(blocks);
+    qsizetype kept = 0;
+    while (kept < m_ends.size() && m_ends.at(kept) < shared)
+        ++kept;
+    m_segments.resize(kept);
+    m_ends.resize(kept);
+    appendSegments(m_segments, &m_ends, blocks, kept > 0 ? m_ends.at(kept - 1) : 0);
+    m_blocks = blocks;
+    m_kept = kept;
+    return m_segments;
+}
+
+void ProseSegmentList::clear()
+{
+    m_blocks = {};
+    m_segments.clear();
+    m_ends.clear();
+    m_kept = 0;
 }

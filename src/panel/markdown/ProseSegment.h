@@ -20,3 +20,22 @@ struct ProseSegment {
 
 /// Groups blocks into segments: framed blocks stand alone, runs of gaps only are dropped.
 QList<ProseSegment> proseSegments(const TextBlockList &blocks);
+
+/// @brief The segments of a streaming answer, kept from step to step: the segments that lie wholly
+/// inside the blocks the parser has settled (and that a settled block follows) are reused, and only
+/// the rest is grouped again. The result always equals `proseSegments` of the same blocks.
+class ProseSegmentList {
+public:
+    /// The segments of `blocks`, reusing the previous update's where the blocks are shared.
+    const QList<ProseSegment> &update(const TextBlockList &blocks);
+    [[nodiscard]] const QList<ProseSegment> &segments() const { return m_segments; }
+    /// How many leading segments the last update kept from the one before.
+    [[nodiscard]] qsizetype keptCount() const { return m_kept; }
+    void clear();
+
+private:
+    TextBlockList m_blocks;
+    QList<ProseSegment> m_segments;
+    QList<qsizetype> m_ends; ///< the block index after each segment
+    qsizetype m_kept = 0;
+};

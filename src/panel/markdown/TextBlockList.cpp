@@ -43,6 +43,13 @@ QList<TextBlock> TextBlockList::toList() const
     return out;
 }
 
+qsizetype TextBlockList::sharedSettledPrefix(const TextBlockList &other) const
+{
+    if (!m_store || m_store != other.m_store || m_storeBegin != 0 || other.m_storeBegin != 0)
+        return 0;
+    return std::min(m_storeEnd, other.m_storeEnd);
+}
+
 bool operator==(const TextBlockList &a, const TextBlockList &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());

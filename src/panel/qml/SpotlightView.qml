@@ -116,6 +116,7 @@ Item {
                             viewModel: root.viewModel
                             width: parent.width
                             onImplicitHeightChanged: viewState.measuredResponseHeight = implicitHeight
+                            onComposerFocusRequested: root.focusComposer()
                         }
                     }
                 }

@@ -1,0 +1,288 @@
+#include "panel/ui/AnswerBlocksModel.h"
+
+#include "panel/markdown/AssistantDisplayText.h"
+#include "panel/markdown/BlockViewLogic.h"
+#include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseRenderer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor white(double alpha)
+{
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+QString kindName(TextBlock::Kind::Case kind)
+{
+    using C = TextBlock::Kind::Case;
+    switch (kind) {
+    case C::heading:
+        return u"heading"_s;
+    case C::paragraph:
+        return u"paragraph"_s;
+    case C::bullet:
+        return u"bullet"_s;
+    case C::numbered:
+        return u"numbered"_s;
+    case C::quote:
+        return u"quote"_s;
+    case C::code:
+        return u"code"_s;
+    case C::copyable:
+        return u"copyable"_s;
+    case C::table:
+        return u"table"_s;
+    case C::gap:
+        break;
+    }
+    return u"gap"_s;
+}
+
+/// The styled text of a user turn's text block, in the block view's sizes and opacities.
+AttributedText userBlockText(const TextBlock::Kind &kind)
+{
+    using C = TextBlock::Kind::Case;
+    switch (kind.kind) {
+    case C::heading:
+        return inlineMarkdown(kind.text, TextFont::system(kind.level == 1 ? 18 : 16, 600), white(0.94));
+    case C::paragraph:
+    case C::bullet:
+    case C::numbered:
+        return inlineMarkdown(kind.text, TextFont::system(16), white(0.9));
+    case C::quote:
+        return inlineMarkdown(kind.text, TextFont::system(15), white(0.68));
+    case C::copyable:
+        return inlineMarkdown(kind.text, TextFont::system(15), white(0.88));
+    default:
+        return {};
+    }
+}
+
+QVariantList tableCells(const QStringList &row, qsizetype columns, const TextFont &font, const QColor &color)
+{
+    QVariantList cells;
+    cells.reserve(columns);
+    for (qsizetype c = 0; c < columns; ++c)
+        cells.append(QVariant::fromValue(inlineMarkdown(BlockViewLogic::tableCell(row, c), font, color)));
+    return cells;
+}
+
+/// Whether two segments draw the same.
+bool sameSegment(const ProseSegment &a, const ProseSegment &b)
+{
+    return a.kind == b.kind && a.blocks == b.blocks;
+}
+
+} // namespace
+
+AnswerBlocksModel::AnswerBlocksModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void AnswerBlocksModel::classBegin()
+{
+    m_complete = false;
+}
+
+void AnswerBlocksModel::componentComplete()
+{
+    m_complete = true;
+    rebuild();
+}
+
+int AnswerBlocksModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_segments.size());
+}
+
+QHash<int, QByteArray> AnswerBlocksModel::roleNames() const
+{
+    return {
+        { SegmentIdRole, "segmentId" },
+        { KindRole, "segmentKind" },
+        { ProseRole, "prose" },
+        { BodyRole, "body" },
+        { BlockTextRole, "blockText" },
+        { PlainTextRole, "plainText" },
+        { HeadingLevelRole, "headingLevel" },
+        { ItemIndexRole, "itemIndex" },
+        { LanguageLabelRole, "languageLabel" },
+        { LanguageMonospacedRole, "languageMonospaced" },
+        { CopyableLabelRole, "copyableLabel" },
+        { CopyTextRole, "copyText" },
+        { InsertTextRole, "insertText" },
+        { InsertIsMarkdownRole, "insertIsMarkdown" },
+        { TableColumnCountRole, "tableColumnCount" },
+        { TableHeadersRole, "tableHeaders" },
+        { TableRowsRole, "tableRows" },
+    };
+}
+
+const AttributedText &AnswerBlocksModel::proseOf(qsizetype row) const
+{
+    auto &slot = m_prose[row];
+    if (!slot)
+        slot = proseAttributedText(m_segments.at(row).blocks, m_isStreaming);
+    return *slot;
+}
+
+QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
+{
+    Q_ASSERT(checkIndex(index, QAbstractItemModel::CheckIndexOption::IndexIsValid));
+    const qsizetype row = index.row();
+    const ProseSegment &segment = m_segments.at(row);
+    const bool isProse = segment.kind == ProseSegment::Kind::prose;
+    const TextBlock::Kind &kind = segment.block().kind;
+    const auto actions = isProse ? std::nullopt : BlockViewLogic::blockActions(kind);
+    switch (role) {
+    case SegmentIdRole:
+        return segment.id;
+    case KindRole:
+        return isProse ? u"prose"_s : kindName(kind.kind);
+    case ProseRole:
+        return isProse ? QVariant::fromValue(proseOf(row)) : QVariant::fromValue(AttributedText());
+    case BodyRole:
+        return QVariant::fromValue(isProse ? AttributedText() : userBlockText(kind));
+    case BlockTextRole:
+        return isProse ? QString() : kind.text;
+    case PlainTextRole:
+        if (isProse)
+            return proseOf(row).text();
+        return kind.kind == TextBlock::Kind::Case::code ? kind.text : userBlockText(kind).text();
+    case HeadingLevelRole:
+        return kind.level;
+    case ItemIndexRole:
+        return kind.index;
+    case LanguageLabelRole:
+        return BlockViewLogic::codeLanguageLabel(kind.language).text;
+    case LanguageMonospacedRole:
+        return BlockViewLogic::codeLanguageLabel(kind.language).monospaced;
+    case CopyableLabelRole:
+        return BlockViewLogic::copyableHeaderLabel(kind.label);
+    case CopyTextRole:
+        return actions ? actions->copyText : QString();
+    case InsertTextRole:
+        return actions ? actions->insertText : QString();
+    case InsertIsMarkdownRole:
+        return actions && actions->insertIsMarkdown;
+    case TableColumnCountRole:
+        return isProse ? 0 : int(BlockViewLogic::tableColumnCount(kind.table));
+    case TableHeadersRole:
+        return isProse ? QVariantList()
+                       : tableCells(kind.table.headers, BlockViewLogic::tableColumnCount(kind.table),
+                           TextFont::system(12, 600), white(0.76));
+    case TableRowsRole: {
+        QVariantList rows;
+        if (isProse)
+            return rows;
+        const qsizetype columns = BlockViewLogic::tableColumnCount(kind.table);
+        for (const QStringList &cells : kind.table.rows)
+            rows.append(QVariant(tableCells(cells, columns, TextFont::system(12.5), white(0.84))));
+        return rows;
+    }
+    default:
+        return {};
+    }
+}
+
+void AnswerBlocksModel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    rebuild();
+}
+
+void AnswerBlocksModel::setStreaming(bool streaming)
+{
+    if (streaming == m_isStreaming)
+        return;
+    m_isStreaming = streaming;
+    Q_EMIT isStreamingChanged();
+    rebuild();
+}
+
+void AnswerBlocksModel::setUser(bool user)
+{
+    if (user == m_isUser)
+        return;
+    m_isUser = user;
+    Q_EMIT isUserChanged();
+    rebuild();
+}
+
+QList<ProseSegment> AnswerBlocksModel::makeSegments(const TextBlockList &blocks) const
+{
+    if (!m_isUser)
+        return proseSegments(blocks);
+    // A user turn shows every block on its own row.
+    QList<ProseSegment> rows;
+    rows.reserve(blocks.size());
+    // Text kinds included: a user's bubble draws them with the block view, not as a prose run.
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        rows.append(ProseSegment { int(i), ProseSegment::Kind::block, blocks.mid(i, 1) });
+    return rows;
+}
+
+void AnswerBlocksModel::rebuild()
+{
+    if (!m_complete)
+        return;
+    const QString previousDisplay = m_displayText;
+    m_displayText = m_isUser ? m_text : AssistantDisplayText::cleaned(m_text);
+    const bool displayChanged = previousDisplay != m_displayText;
+
+    QList<ProseSegment> next;
+    qsizetype firstChanged = 0;
+    if (m_displayText.isEmpty()) {
+        m_grouping.clear();
+    } else if (m_isUser) {
+        m_grouping.clear();
+        next = makeSegments(markdownBlocks(m_displayText, m_isStreaming));
+    } else {
+        // The leading segments the grouping kept are the rows shown already.
+        const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
+        next = m_grouping.update(markdownBlocks(m_displayText, m_isStreaming));
+        firstChanged = continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0;
+    }
+    const qsizetype common = std::min(m_segments.size(), next.size());
+    while (firstChanged < common && sameSegment(m_segments.at(firstChanged), next.at(firstChanged)))
+        ++firstChanged;
+
+    const qsizetype oldCount = m_segments.size();
+    if (next.size() < oldCount) {
+        beginRemoveRows({}, int(next.size()), int(oldCount - 1));
+        m_segments.resize(next.size());
+        m_prose.resize(next.size());
+        endRemoveRows();
+    }
+    // A change of mode restyles every prose run (finished runs get their detected links).
+    const bool modeChanged = m_renderedStreaming != m_isStreaming;
+    m_renderedStreaming = m_isStreaming;
+    qsizetype from = -1;
+    qsizetype to = -1;
+    for (qsizetype i = modeChanged ? 0 : firstChanged; i < common; ++i) {
+        if (modeChanged || !sameSegment(m_segments.at(i), next.at(i))) {
+            m_segments[i] = next.at(i);
+            m_prose[i].reset();
+            from = from < 0 ? i : from;
+            to = i;
+        }
+    }
+    if (from >= 0)
+        Q_EMIT dataChanged(index(int(from)), index(int(to)));
+    if (next.size() > oldCount) {
+        beginInsertRows({}, int(oldCount), int(next.size() - 1));
+        for (qsizetype i = oldCount; i < next.size(); ++i) {
+            m_segments.append(next.at(i));
+            m_prose.append(std::nullopt);
+        }
+        endInsertRows();
+    }
+    if (displayChanged)
+        Q_EMIT displayTextChanged();
+}

@@ -1,0 +1,93 @@
+// The rows of one turn's text for QML: an answer's segments (prose runs and framed blocks) or a user
+// turn's blocks, each with what its view draws.
+#pragma once
+
+#include "panel/markdown/AttributedText.h"
+#include "panel/markdown/ProseSegment.h"
+
+#include <QAbstractListModel>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+/// @brief One row per segment of an assistant answer (or per block of a user turn).
+///
+/// Set `text` and `isStreaming`; while streaming, the text goes through the parser's streaming
+/// prefix cache, and only the rows that changed are announced, so a growing answer redraws its
+/// last row.
+class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    /// The turn's raw text: an answer in Markdown (cleaned for display here), or the user's request.
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    /// The answer is still arriving: parsed incrementally, no detected links.
+    Q_PROPERTY(bool isStreaming READ isStreaming WRITE setStreaming NOTIFY isStreamingChanged)
+    /// A user turn: one row per block, drawn in the bubble.
+    Q_PROPERTY(bool isUser READ isUser WRITE setUser NOTIFY isUserChanged)
+    /// The text the answer shows and hands to Copy and Insert (the request as typed for a user turn).
+    Q_PROPERTY(QString displayText READ displayText NOTIFY displayTextChanged)
+
+public:
+    enum Role {
+        SegmentIdRole = Qt::UserRole + 1,
+        KindRole, ///< "prose" (answer runs), a block kind ("heading" ... "gap", "code", "copyable", "table")
+        ProseRole, ///< prose: the run's AttributedText
+        BodyRole, ///< user text kinds and copyable bodies: their AttributedText
+        BlockTextRole, ///< the block's text as written (code, copyable body, user text)
+        PlainTextRole, ///< the text the row shows, without styles
+        HeadingLevelRole,
+        ItemIndexRole, ///< numbered: the numeral as written
+        LanguageLabelRole, ///< code: "Code" or the language's shown name
+        LanguageMonospacedRole,
+        CopyableLabelRole, ///< copyable: the header label, in capitals
+        CopyTextRole,
+        InsertTextRole,
+        InsertIsMarkdownRole,
+        TableColumnCountRole,
+        TableHeadersRole, ///< a list of AttributedText, one per column
+        TableRowsRole, ///< a list of rows, each a list of AttributedText of exactly the column count
+    };
+    Q_ENUM(Role)
+
+    explicit AnswerBlocksModel(QObject *parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    void classBegin() override;
+    void componentComplete() override;
+
+    [[nodiscard]] QString text() const { return m_text; }
+    void setText(const QString &text);
+    [[nodiscard]] bool isStreaming() const { return m_isStreaming; }
+    void setStreaming(bool streaming);
+    [[nodiscard]] bool isUser() const { return m_isUser; }
+    void setUser(bool user);
+    [[nodiscard]] QString displayText() const { return m_displayText; }
+
+    /// The segments shown now (for tests).
+    [[nodiscard]] const QList<ProseSegment> &segments() const { return m_segments; }
+
+Q_SIGNALS:
+    void textChanged();
+    void isStreamingChanged();
+    void isUserChanged();
+    void displayTextChanged();
+
+private:
+    void rebuild();
+    [[nodiscard]] QList<ProseSegment> makeSegments(const TextBlockList &blocks) const;
+    [[nodiscard]] const AttributedText &proseOf(qsizetype row) const;
+
+    QString m_text;
+    bool m_isStreaming = false;
+    bool m_isUser = false;
+    bool m_complete = true;
+    bool m_renderedStreaming = false;
+    QString m_displayText;
+    QList<ProseSegment> m_segments;
+    /// Groups an answer's blocks, reusing the settled segments of the previous text.
+    ProseSegmentList m_grouping;
+    /// The prose runs' styled text, made on first use per row and dropped when the row changes.
+    mutable QList<std::optional<AttributedText>> m_prose;
+};

@@ -1,0 +1,155 @@
+#include "panel/ui/ProseDocument.h"
+
+#include "panel/markdown/ProseFadeLogic.h"
+
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+ProseDocument::ProseDocument(QObject *parent)
+    : QObject(parent)
+{
+    m_clock.start();
+    m_timer.setInterval(1000 / 60);
+    connect(&m_timer, &QTimer::timeout, this, [this] { tickFades(now()); });
+}
+
+ProseDocument::~ProseDocument() = default;
+
+double ProseDocument::now() const
+{
+    return double(m_clock.nsecsElapsed()) / 1e9;
+}
+
+QTextDocument *ProseDocument::document() const
+{
+    return m_document.data();
+}
+
+void ProseDocument::setTargetDocument(QTextDocument *document)
+{
+    stopFades();
+    m_document = document;
+    apply(QString());
+}
+
+void ProseDocument::setTextDocument(QQuickTextDocument *document)
+{
+    if (document == m_textDocument)
+        return;
+    stopFades();
+    m_textDocument = document;
+    m_document = document ? document->textDocument() : nullptr;
+    Q_EMIT textDocumentChanged();
+    apply(QString());
+}
+
+void ProseDocument::setContent(const QVariant &content)
+{
+    AttributedText next = content.canConvert<AttributedText>() ? content.value<AttributedText>() : AttributedText();
+    if (next == m_content)
+        return;
+    const QString oldText = m_content.text();
+    m_content = std::move(next);
+    Q_EMIT contentChanged();
+    apply(oldText);
+}
+
+void ProseDocument::setAnimated(bool animated)
+{
+    if (animated == m_animated)
+        return;
+    m_animated = animated;
+    if (!m_animated)
+        stopFades();
+    Q_EMIT animatedChanged();
+}
+
+void ProseDocument::apply(const QString &oldText)
+{
+    QTextDocument *doc = document();
+    if (!doc)
+        return;
+    const bool wasFading = fading();
+    m_content.writeToDocument(doc);
+    if (!m_animated) {
+        stopFades();
+        return;
+    }
+    const ProseFadeLogic::TextChange change = ProseFadeLogic::diff(oldText, m_content.text());
+    if (!change.textUnchanged) {
+        if (!ProseFadeLogic::startsFade(change, oldText.size())) {
+            stopFades();
+            return;
+        }
+        m_fades.append(Fade { change.prefix, change.inserted, now() });
+    }
+    tickFades(now());
+    if (fading() && !m_timer.isActive())
+        m_timer.start();
+    if (wasFading != fading())
+        Q_EMIT fadingChanged();
+}
+
+void ProseDocument::clearFadeFormats()
+{
+    QTextDocument *doc = document();
+    if (!doc)
+        return;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.layout() && !block.layout()->formats().isEmpty()) {
+            block.layout()->clearFormats();
+            doc->markContentsDirty(block.position(), block.length());
+        }
+    }
+}
+
+void ProseDocument::tickFades(double time)
+{
+    QTextDocument *doc = document();
+    const bool wasFading = fading();
+    clearFadeFormats();
+    const qsizetype length = m_content.size();
+    m_fades.removeIf(
+        [&](const Fade &f) { return ProseFadeLogic::fadeEnded(time - f.startedAt) || f.start + f.length > length; });
+    if (doc) {
+        for (const Fade &fade : std::as_const(m_fades)) {
+            const double factor = ProseFadeLogic::fadeFactor(time - fade.startedAt);
+            const qsizetype end = fade.start + fade.length;
+            for (QTextBlock block = doc->findBlock(int(fade.start)); block.isValid() && block.position() < end;
+                 block = block.next()) {
+                QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const qsizetype from = std::max<qsizetype>(fragment.position(), fade.start);
+                    const qsizetype to = std::min<qsizetype>(fragment.position() + fragment.length(), end);
+                    if (to <= from)
+                        continue;
+                    QTextCharFormat format = fragment.charFormat();
+                    QColor colour = format.foreground().color();
+                    colour.setAlphaF(float(colour.alphaF() * factor));
+                    QTextCharFormat faded;
+                    faded.setForeground(colour);
+                    ranges.append({ int(from - block.position()), int(to - from), faded });
+                }
+                block.layout()->setFormats(ranges);
+                doc->markContentsDirty(block.position(), block.length());
+            }
+        }
+    }
+    if (m_fades.isEmpty())
+        m_timer.stop();
+    if (wasFading != fading())
+        Q_EMIT fadingChanged();
+}
+
+void ProseDocument::stopFades()
+{
+    const bool wasFading = fading();
+    clearFadeFormats();
+    m_fades.clear();
+    m_timer.stop();
+    if (wasFading)
+        Q_EMIT fadingChanged();
+}

@@ -1,0 +1,75 @@
+// Fills a QML TextEdit's document with an answer's styled prose, and fades in streamed text.
+#pragma once
+
+#include "panel/markdown/AttributedText.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QTextDocument;
+
+/// @brief Puts `content` (an AttributedText) into `textDocument`, so the text stays selectable and
+/// its links clickable. While `animated`, a short append at the end fades in over 0.16 s; the fade
+/// only sets layout formats and never edits the text.
+class ProseDocument : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The TextEdit's textDocument.
+    Q_PROPERTY(QQuickTextDocument *textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
+    /// The styled text shown; anything but an AttributedText shows nothing.
+    Q_PROPERTY(QVariant content READ content WRITE setContent NOTIFY contentChanged)
+    /// Streamed text fades in (off once the answer is finished or when motion is reduced).
+    Q_PROPERTY(bool animated READ animated WRITE setAnimated NOTIFY animatedChanged)
+    /// Fades are running.
+    Q_PROPERTY(bool fading READ fading NOTIFY fadingChanged)
+
+public:
+    explicit ProseDocument(QObject *parent = nullptr);
+    ~ProseDocument() override;
+
+    [[nodiscard]] QQuickTextDocument *textDocument() const { return m_textDocument; }
+    void setTextDocument(QQuickTextDocument *document);
+    [[nodiscard]] QVariant content() const { return QVariant::fromValue(m_content); }
+    void setContent(const QVariant &content);
+    [[nodiscard]] bool animated() const { return m_animated; }
+    void setAnimated(bool animated);
+    [[nodiscard]] bool fading() const { return !m_fades.isEmpty(); }
+
+    /// Writes into `document` directly instead of a TextEdit's (tests, off-screen use).
+    void setTargetDocument(QTextDocument *document);
+
+    /// One fade step at `now` seconds of the fade clock (tests drive it directly).
+    void tickFades(double now);
+    [[nodiscard]] double now() const;
+
+Q_SIGNALS:
+    void textDocumentChanged();
+    void contentChanged();
+    void animatedChanged();
+    void fadingChanged();
+
+private:
+    struct Fade {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        double startedAt = 0;
+    };
+
+    [[nodiscard]] QTextDocument *document() const;
+    void apply(const QString &oldText);
+    void clearFadeFormats();
+    void stopFades();
+
+    QPointer<QQuickTextDocument> m_textDocument;
+    QPointer<QTextDocument> m_document;
+    AttributedText m_content;
+    bool m_animated = false;
+    QList<Fade> m_fades;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};

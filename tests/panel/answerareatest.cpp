@@ -1,0 +1,231 @@
+// The answer area in QML, offscreen: it builds without QML warnings, shows stored turns and the
+// streamed words in its prose rows, keeps its height between the floor and the ceiling, follows
+// the bottom of a growing answer, and turns a selection into a follow-up.
+#include "../context/FakeInsertDesktop.h"
+
+#include "base/settings/Settings.h"
+#include "context/insert/FieldInserter.h"
+#include "conversation/SpotlightViewModel.h"
+#include "conversation/StreamingResponseBuffer.h"
+#include "panel/markdown/MarkdownBlocks.h"
+#include "panel/ui/AnswerView.h"
+#include "panel/ui/QmlEngineSetup.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+/// @brief The view-model properties the answer area reads while an answer streams.
+class StreamingStandIn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString query MEMBER m_query NOTIFY changed)
+    Q_PROPERTY(bool isStreaming MEMBER m_isStreaming NOTIFY changed)
+    Q_PROPERTY(bool hasStreamingText MEMBER m_hasStreamingText NOTIFY changed)
+    Q_PROPERTY(StreamingResponseBuffer *streamingBuffer READ streamingBuffer CONSTANT)
+    Q_PROPERTY(QString activeToolStatus MEMBER m_activeToolStatus NOTIFY changed)
+    Q_PROPERTY(bool isSearchingWeb MEMBER m_isSearchingWeb NOTIFY changed)
+    Q_PROPERTY(bool isGeneratingImage MEMBER m_isGeneratingImage NOTIFY changed)
+
+public:
+    StreamingResponseBuffer *streamingBuffer() { return &m_buffer; }
+    Q_INVOKABLE void send() { ++sends; }
+
+    void stream(bool streaming, const QString &text)
+    {
+        m_buffer.replace(text);
+        m_isStreaming = streaming;
+        m_hasStreamingText = !text.isEmpty();
+        Q_EMIT changed();
+    }
+
+    QString m_query;
+    bool m_isStreaming = false;
+    bool m_hasStreamingText = false;
+    QString m_activeToolStatus;
+    bool m_isSearchingWeb = false;
+    bool m_isGeneratingImage = false;
+    int sends = 0;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    StreamingResponseBuffer m_buffer;
+};
+
+class AnswerAreaTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FakeInsertPlatform m_platform;
+    FakePasteboard m_pasteboard;
+    ManualClock m_clock;
+    FieldInserter m_inserter { m_platform, m_pasteboard, m_clock };
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    std::unique_ptr<QQuickItem> makeArea(QObject *viewModel)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import Quorvel\nAnswerArea {}", QUrl(u"qrc:/test/Probe.qml"_s));
+        std::unique_ptr<QQuickItem> area(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"viewModel"_s, QVariant::fromValue(viewModel) } })));
+        if (!area) {
+            qWarning() << component.errorString();
+            return area;
+        }
+        area->setParentItem(m_window->contentItem());
+        area->setWidth(680);
+        // The panel gives the area the height it asks for.
+        area->setHeight(area->implicitHeight());
+        connect(area.get(), &QQuickItem::implicitHeightChanged, area.get(),
+            [item = area.get()] { item->setHeight(item->implicitHeight()); });
+        return area;
+    }
+
+    /// The visible items named `name` in the item tree (delegates are not QObject children).
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == name)
+                found.append(child);
+            found.append(itemsNamed(child, name));
+        }
+        return found;
+    }
+
+    static QStringList proseTexts(QQuickItem *area)
+    {
+        QStringList texts;
+        for (QQuickItem *item : itemsNamed(area, u"answerProse"_s))
+            texts.append(item->property("text").toString());
+        return texts;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
+        AnswerView::setButtonServices({ &m_pasteboard, &m_clock, &m_inserter });
+        // A warning from a QML file means a screen is drawn wrong.
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
+    }
+
+    void init()
+    {
+        MarkdownBlockCaches::reset();
+        m_engine = std::make_unique<QQmlEngine>();
+        QmlEngineSetup::prepare(*m_engine);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(700, 500);
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+    }
+
+    void showsStreamedWordsAndFollowsTheBottom()
+    {
+        StreamingStandIn viewModel;
+        auto area = makeArea(&viewModel);
+        QVERIFY(area);
+        // Nothing to show: the floor height.
+        QTRY_COMPARE(area->implicitHeight(), 64.0);
+
+        viewModel.stream(true, QString());
+        QTRY_VERIFY(itemsNamed(area.get(), u"awaitingActivity"_s).size() == 1);
+
+        const QString words = u"The **quick** brown fox \U0001F98A jumps"_s;
+        for (qsizetype n = 4; n < words.size() + 4; n += 4)
+            viewModel.stream(true, words.left(n));
+        QTRY_VERIFY2(proseTexts(area.get()).join(u'\n').contains(u"The quick brown fox \U0001F98A jumps"_s),
+            qPrintable(proseTexts(area.get()).join(u'|')));
+        QTRY_VERIFY(itemsNamed(area.get(), u"awaitingActivity"_s).isEmpty());
+
+        // A long answer stops at the ceiling and keeps its newest lines in view.
+        QString longAnswer;
+        for (int i = 0; i < 40; ++i)
+            longAnswer += u"Paragraph %1 of the answer.\n\n"_s.arg(i);
+        viewModel.stream(true, longAnswer);
+        QTRY_COMPARE(area->implicitHeight(), 420.0);
+        auto *scroll = area->findChild<QQuickItem *>(u"answerScroll"_s);
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->property("contentHeight").toDouble() > 420);
+        QTRY_COMPARE(
+            scroll->property("contentY").toDouble(), scroll->property("contentHeight").toDouble() - scroll->height());
+
+        // Done streaming, not yet in the turns: the text stays with no cursor.
+        viewModel.stream(false, words);
+        QTRY_VERIFY(proseTexts(area.get()).contains(u"The quick brown fox \U0001F98A jumps"_s));
+    }
+
+    void showsStoredTurns()
+    {
+        SpotlightViewModel viewModel;
+        viewModel.restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"Which port?"_s),
+            AnthropicClient::Message::plain(u"assistant"_s,
+                u"Use port **8080**.\n\n```sh\ncurl localhost:8080\n```\n\nSee https://example.com"_s) });
+        auto area = makeArea(&viewModel);
+        QVERIFY(area);
+        QTRY_VERIFY2(
+            proseTexts(area.get()).contains(u"Use port 8080."_s), qPrintable(proseTexts(area.get()).join(u'|')));
+        QVERIFY(proseTexts(area.get()).contains(u"See https://example.com"_s));
+        const auto codes = itemsNamed(area.get(), u"codeText"_s);
+        QCOMPARE(codes.size(), 1);
+        QCOMPARE(codes.first()->property("text").toString(), u"curl localhost:8080"_s);
+        const auto rows = itemsNamed(area.get(), u"answerActionRow"_s);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->property("text").toString(),
+            u"Use port **8080**.\n\n```sh\ncurl localhost:8080\n```\n\nSee https://example.com"_s);
+        QVERIFY(rows.first()->property("isLastTurn").toBool());
+        QTRY_VERIFY(area->implicitHeight() > 64);
+        QVERIFY(area->implicitHeight() <= 420);
+    }
+
+    void selectionFollowUps()
+    {
+        StreamingStandIn viewModel;
+        auto area = makeArea(&viewModel);
+        QVERIFY(area);
+        QSignalSpy focus(area.get(), SIGNAL(composerFocusRequested()));
+
+        viewModel.m_query = u"half-typed"_s;
+        QMetaObject::invokeMethod(area.get(), "explain", Q_ARG(QVariant, QVariant(u"  Paris\nand Lyon \n"_s)));
+        QCOMPARE(viewModel.m_query, u"Explain this part of your previous response: \"Paris and Lyon\""_s);
+        // The send comes after the action has returned.
+        QCOMPARE(viewModel.sends, 0);
+        QTRY_COMPARE(viewModel.sends, 1);
+
+        QMetaObject::invokeMethod(area.get(), "ask", Q_ARG(QVariant, QVariant(u"Paris"_s)));
+        QCOMPARE(viewModel.m_query, u"Regarding \"Paris\": "_s);
+        QCOMPARE(focus.size(), 1);
+
+        // Blanks do nothing.
+        QMetaObject::invokeMethod(area.get(), "ask", Q_ARG(QVariant, QVariant(u" \n "_s)));
+        QMetaObject::invokeMethod(area.get(), "explain", Q_ARG(QVariant, QVariant(u"\n"_s)));
+        QCOMPARE(viewModel.m_query, u"Regarding \"Paris\": "_s);
+        QCOMPARE(focus.size(), 1);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(viewModel.sends, 1);
+    }
+};
+
+QTEST_MAIN(AnswerAreaTest)
+#include "answerareatest.moc"

@@ -1,0 +1,362 @@
+// The answer area's list models: an answer's segments and their roles, streamed text fed in small
+// steps ending where a finished parse does, links only for the allowed schemes, the fade of
+// streamed text counted in UTF-16 units, and the turn list following the view model.
+#include "MarkdownTestDescribe.h"
+
+#include "base/settings/Settings.h"
+#include "conversation/SpotlightViewModel.h"
+#include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseRenderer.h"
+#include "panel/ui/AnswerBlocksModel.h"
+#include "panel/ui/AnswerScrollModel.h"
+#include "panel/ui/AnswerView.h"
+#include "panel/ui/ProseDocument.h"
+#include "panel/ui/TurnListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariant roleAt(const QAbstractItemModel &model, int row, int role)
+{
+    return model.data(model.index(row, 0), role);
+}
+
+/// Each row as "kind:plain text", the way the views show it.
+QStringList rowsOf(const AnswerBlocksModel &model)
+{
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        rows.append(roleAt(model, r, AnswerBlocksModel::KindRole).toString() + u':'
+            + roleAt(model, r, AnswerBlocksModel::PlainTextRole).toString());
+    }
+    return rows;
+}
+
+QStringList segmentsOf(const QList<ProseSegment> &segments)
+{
+    QStringList out;
+    for (const ProseSegment &s : segments)
+        out.append(describe(s.blocks));
+    return out;
+}
+
+const QString finishedAnswer = u"# Plan\n\nFirst **read** the `docs`:\n\n- one\n- two\n\n```py\nprint(1)\n```\n\n"
+                               "| a | b | c |\n|---|---|---|\n| 1 | 2 |\n\nDone."_s;
+
+} // namespace
+
+class AnswerModelsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
+    }
+
+    void init()
+    {
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+    }
+
+    void finishedAnswerRows()
+    {
+        AnswerBlocksModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setText(finishedAnswer);
+        QCOMPARE(rowsOf(model),
+            QStringList({ u"prose:Plan\nFirst read the docs:\n\u2022\tone\n\u2022\ttwo"_s, u"code:print(1)"_s,
+                u"table:"_s, u"prose:Done."_s }));
+        QCOMPARE(roleAt(model, 1, AnswerBlocksModel::LanguageLabelRole).toString(), u"python"_s);
+        QVERIFY(roleAt(model, 1, AnswerBlocksModel::LanguageMonospacedRole).toBool());
+        QCOMPARE(roleAt(model, 1, AnswerBlocksModel::CopyTextRole).toString(), u"print(1)"_s);
+        QVERIFY(!roleAt(model, 1, AnswerBlocksModel::InsertIsMarkdownRole).toBool());
+        QCOMPARE(roleAt(model, 2, AnswerBlocksModel::TableColumnCountRole).toInt(), 3);
+        // A short row is padded with an empty cell.
+        const QVariantList rows = roleAt(model, 2, AnswerBlocksModel::TableRowsRole).toList();
+        QCOMPARE(rows.size(), 1);
+        const QVariantList cells = rows.first().toList();
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells.at(1).value<AttributedText>().text(), u"2"_s);
+        QCOMPARE(cells.at(2).value<AttributedText>().text(), QString());
+        QCOMPARE(model.displayText(), finishedAnswer);
+
+        // Another answer replaces the rows; an empty text leaves none.
+        model.setText(u"```email\nHi **Ana**\n```"_s);
+        QCOMPARE(rowsOf(model), QStringList({ u"copyable:Hi Ana"_s }));
+        QCOMPARE(roleAt(model, 0, AnswerBlocksModel::CopyableLabelRole).toString(), u"EMAIL"_s);
+        QCOMPARE(roleAt(model, 0, AnswerBlocksModel::CopyTextRole).toString(), u"Hi **Ana**"_s);
+        QVERIFY(roleAt(model, 0, AnswerBlocksModel::InsertIsMarkdownRole).toBool());
+        model.setText(QString());
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void userTurnRowsPerBlock()
+    {
+        AnswerBlocksModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setUser(true);
+        // A user's text is shown as typed: no display cleaning of wikilinks.
+        model.setText(u"# Ask\n\nWhat is [[Note]]?\n\n```\nx\n```"_s);
+        QCOMPARE(rowsOf(model),
+            QStringList({ u"heading:Ask"_s, u"gap:"_s, u"paragraph:What is [[Note]]?"_s, u"gap:"_s, u"code:x"_s }));
+        QCOMPARE(roleAt(model, 0, AnswerBlocksModel::HeadingLevelRole).toInt(), 1);
+    }
+
+    void streamedStepsMatchFreshParses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mixed answer") << finishedAnswer;
+        QTest::newRow("emoji, combining marks and CRLF")
+            << u"Caf\u00e9 e\u0301 \U0001F680 ok\r\n\r\n- \U0001F44D\U0001F3FD item\r\n\r\n```\r\ncode \U0001F680\r\n```\r\nend"_s;
+        QTest::newRow("links finished late")
+            << u"See https://example.com/a and [docs](https://docs.test/x).\n\nMore."_s;
+    }
+
+    void streamedStepsMatchFreshParses()
+    {
+        QFETCH(QString, text);
+        // What a parse from scratch makes of each prefix, and of the finished text.
+        QList<QStringList> expected;
+        QList<QStringList> expectedRows;
+        for (qsizetype n = 4; n < text.size() + 4; n += 4) {
+            MarkdownBlockCaches::reset();
+            ProseRendererCaches::reset();
+            AnswerBlocksModel fresh;
+            fresh.setStreaming(true);
+            fresh.setText(text.left(n));
+            expected.append(segmentsOf(fresh.segments()));
+            expectedRows.append(rowsOf(fresh));
+        }
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        AnswerBlocksModel finished;
+        finished.setText(text);
+        const QStringList finishedRows = rowsOf(finished);
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+
+        AnswerBlocksModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setStreaming(true);
+        qsizetype step = 0;
+        for (qsizetype n = 4; n < text.size() + 4; n += 4, ++step) {
+            model.setText(text.left(n));
+            QCOMPARE(segmentsOf(model.segments()), expected.at(step));
+            QCOMPARE(rowsOf(model), expectedRows.at(step));
+        }
+        // The steps went through the streaming prefix cache, and rows were never thrown away.
+        QVERIFY(MarkdownBlockCaches::streamingPrefixLength() > 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 0);
+
+        model.setStreaming(false);
+        QCOMPARE(rowsOf(model), finishedRows);
+    }
+
+    void linkSchemes_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << u"[a](https://x.test/p)"_s << u"https://x.test/p"_s << true;
+        QTest::newRow("http") << u"[a](http://x.test)"_s << u"http://x.test"_s << true;
+        QTest::newRow("mailto") << u"[a](mailto:ana@x.test)"_s << u"mailto:ana@x.test"_s << true;
+        QTest::newRow("vault") << u"[a](obsidian://open?file=N)"_s << u"obsidian://open?file=N"_s << true;
+        QTest::newRow("javascript") << u"[a](javascript:void)"_s << u"javascript:void"_s << false;
+        QTest::newRow("file") << u"[a](file:///etc/passwd)"_s << u"file:///etc/passwd"_s << false;
+        QTest::newRow("custom scheme") << u"[a](slack://open)"_s << u"slack://open"_s << false;
+        QTest::newRow("no scheme") << u"[a](notes/x.md)"_s << u"notes/x.md"_s << false;
+    }
+
+    void linkSchemes()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        QCOMPARE(AnswerView::isOpenableLink(link), opens);
+        if (!opens)
+            QVERIFY(!AnswerView::openLink(link));
+
+        AnswerBlocksModel model;
+        model.setText(u"Read "_s + markdown);
+        const auto prose = roleAt(model, 0, AnswerBlocksModel::ProseRole).value<AttributedText>();
+        // A link that may not be opened is shown as its text, with no link on it.
+        QCOMPARE(prose.text(), u"Read a"_s);
+        QCOMPARE(prose.attributesAt(5).link, opens ? link : QString());
+        QCOMPARE(prose.attributesAt(5).underline, opens);
+
+        QTextDocument document;
+        prose.writeToDocument(&document);
+        QTextCursor cursor(&document);
+        cursor.setPosition(6);
+        QCOMPARE(cursor.charFormat().anchorHref(), opens ? link : QString());
+    }
+
+    void fadesCountUtf16Units_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("fadeStart");
+        QTest::addColumn<int>("fadeLength");
+
+        QTest::newRow("emoji appended") << u"Go"_s << u"Go \U0001F680"_s << 2 << 3;
+        QTest::newRow("combining mark appended") << u"Cafe"_s << u"Cafe\u0301!"_s << 4 << 2;
+        QTest::newRow("append after a second line") << u"A\nb"_s << u"A\nb\U0001F44D\U0001F3FD"_s << 3 << 4;
+        QTest::newRow("long append, no fade") << u"x"_s << u"x"_s + QString(97, u'y') << -1 << 0;
+        QTest::newRow("edit in the middle, no fade") << u"abc"_s << u"aXc"_s << -1 << 0;
+    }
+
+    void fadesCountUtf16Units()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, fadeStart);
+        QFETCH(int, fadeLength);
+
+        QTextDocument document;
+        TextAttributes attributes { TextFont::system(17), QColor::fromRgbF(1, 1, 1, 0.8f), std::nullopt, {}, false };
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        prose.setContent(QVariant::fromValue(AttributedText(before, attributes)));
+        prose.setAnimated(true);
+        prose.setContent(QVariant::fromValue(AttributedText(after, attributes)));
+        QCOMPARE(document.toPlainText(), after);
+
+        // The faded ranges of every line, in document positions.
+        auto fadedRanges = [&] {
+            QList<std::pair<int, int>> ranges;
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                for (const QTextLayout::FormatRange &r : block.layout()->formats())
+                    ranges.append({ block.position() + r.start, r.length });
+            }
+            return ranges;
+        };
+        if (fadeStart < 0) {
+            QVERIFY(!prose.fading());
+            QVERIFY(fadedRanges().isEmpty());
+            return;
+        }
+        QVERIFY(prose.fading());
+        const auto ranges = fadedRanges();
+        QVERIFY(!ranges.isEmpty());
+        QCOMPARE(ranges.first().first, fadeStart);
+        int total = 0;
+        for (const auto &r : ranges)
+            total += r.second;
+        QCOMPARE(total, fadeLength);
+        // Starts at 35 % of the colour's opacity, and is over after 0.16 s.
+        QTextBlock block = document.findBlock(fadeStart);
+        const QColor faded = block.layout()->formats().first().format.foreground().color();
+        QVERIFY(qAbs(faded.alphaF() - 0.8 * 0.35) < 0.02);
+        prose.tickFades(prose.now() + 0.2);
+        QVERIFY(!prose.fading());
+        QVERIFY(fadedRanges().isEmpty());
+    }
+
+    void scrollModelFollowsTheBottom()
+    {
+        AnswerScrollModel scroll;
+        QSignalSpy toBottom(&scroll, &AnswerScrollModel::scrollToBottomRequested);
+        scroll.geometryChanged(300, 200, 100, 0);
+        QCOMPARE(toBottom.size(), 1); // following: growth keeps the bottom in view
+        // A drag more than 80 points up stops following; the movement after the drag still counts.
+        scroll.phaseChanged(true, true, false);
+        QVERIFY(scroll.isUserScrolling());
+        scroll.geometryChanged(300, 200, 10, 0);
+        QVERIFY(!scroll.isFollowing());
+        scroll.phaseChanged(false, true, false);
+        QVERIFY(scroll.isUserScrolling());
+        scroll.geometryChanged(600, 200, 10, 0);
+        QCOMPARE(toBottom.size(), 1);
+        // Back within 80 points: one scroll, following again.
+        scroll.geometryChanged(600, 200, 330, 0);
+        QVERIFY(scroll.isFollowing());
+        QCOMPARE(toBottom.size(), 2);
+        scroll.phaseChanged(false, false, false);
+        QVERIFY(!scroll.isUserScrolling());
+        // A movement started by code is no user scroll.
+        scroll.phaseChanged(false, true, false);
+        QVERIFY(!scroll.isUserScrolling());
+
+        // A new request of the user resumes following, and scrolls on the next event-loop turn.
+        scroll.phaseChanged(true, true, false);
+        scroll.geometryChanged(600, 200, 0, 0);
+        QVERIFY(!scroll.isFollowing());
+        scroll.turnCountChanged(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(toBottom.size(), 2);
+        scroll.turnCountChanged(true);
+        QVERIFY(scroll.isFollowing());
+        QCOMPARE(toBottom.size(), 2);
+        QTRY_COMPARE(toBottom.size(), 3);
+    }
+
+    void scrollModelHeight()
+    {
+        AnswerScrollModel scroll;
+        QSignalSpy changed(&scroll, &AnswerScrollModel::measuredHeightChanged);
+        QCOMPARE(scroll.responseHeight(), 64.0);
+        scroll.heightMeasured(49); // below the floor either way: nothing to report
+        scroll.heightMeasured(200);
+        QCOMPARE(scroll.measuredHeight(), 0.0); // stored on the next event-loop turn
+        QTRY_COMPARE(scroll.measuredHeight(), 200.0);
+        QCOMPARE(changed.size(), 1);
+        scroll.heightMeasured(200.6);
+        scroll.heightMeasured(900);
+        QTRY_COMPARE(scroll.responseHeight(), 420.0);
+        // Growth past the ceiling reports nothing more.
+        scroll.heightMeasured(1200);
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll.measuredHeight(), 900.0);
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void turnListFollowsTheViewModel()
+    {
+        SpotlightViewModel viewModel;
+        TurnListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 0);
+        viewModel.restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"Hi"_s),
+            AnthropicClient::Message::plain(u"assistant"_s, u"**Hello**"_s) });
+        model.setViewModel(&viewModel);
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(roleAt(model, 0, TurnListModel::IsUserRole).toBool());
+        QCOMPARE(roleAt(model, 1, TurnListModel::ContentRole).toString(), u"**Hello**"_s);
+        QVERIFY(!roleAt(model, 0, TurnListModel::IsLastTurnRole).toBool());
+        QVERIFY(roleAt(model, 1, TurnListModel::IsLastTurnRole).toBool());
+        QVERIFY(!roleAt(model, 1, TurnListModel::ThinkingSecondsRole).isValid());
+
+        // Switching the source away and back.
+        model.setViewModel(nullptr);
+        QCOMPARE(model.rowCount(), 0);
+        model.setViewModel(&viewModel);
+        QCOMPARE(model.rowCount(), 2);
+
+        // A restored conversation replaces the rows.
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        viewModel.restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"New"_s) });
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(roleAt(model, 0, TurnListModel::ContentRole).toString(), u"New"_s);
+    }
+};
+
+QTEST_MAIN(AnswerModelsTest)
+#include "answermodelstest.moc"
