@@ -1,5 +1,6 @@
 #include "conversation/SpotlightViewModel.h"
 
+#include "conversation/ConversationSummaryStore.h"
 #include "conversation/StoredMessageText.h"
 
 #include "base/async/Clock.h"
@@ -20,6 +21,9 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.documents = &noDocumentSource();
     environment.tools = &unknownToolDispatcher();
     environment.images = &defaultImageGenerator();
+    environment.summaries = &ConversationSummaryStore::shared();
+    environment.skills = &noSkillSource();
+    environment.projects = &noProjectSource();
     environment.services = TurnToolServices::shared();
     environment.displayName = [] { return QString(); };
     return environment;
@@ -185,9 +189,10 @@ void SpotlightViewModel::setGeneratingImage(bool generating)
     Q_EMIT isGeneratingImageChanged();
 }
 
-void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> messages)
+void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> messages, std::optional<QString> sessionID)
 {
     stopCurrentTurn();
+    m_loadedSessionID = std::move(sessionID);
     QList<ConversationTurn> turns;
     for (const AnthropicClient::Message &message : messages) {
         if (message.role == u"user"_s) {

@@ -21,6 +21,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -30,6 +31,7 @@
 #include <optional>
 
 class Clock;
+class ConversationSummaryStore;
 struct TurnRun;
 
 /// @brief The panel's view model: one per panel, main thread.
@@ -89,6 +91,10 @@ public:
         TurnDocumentSource *documents = nullptr;
         TurnToolDispatcher *tools = nullptr;
         TurnImageGenerator *images = nullptr;
+        TurnSkillSource *skills = nullptr;
+        TurnProjectSource *projects = nullptr;
+        /// The rolling summaries the request's history is planned with; none sends it unplanned.
+        ConversationSummaryStore *summaries = nullptr;
         TurnToolServices services;
         /// The signed-in user's display name, read at each turn.
         std::function<QString()> displayName;
@@ -148,8 +154,15 @@ public:
     void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
 
     /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
-    /// rows from their display text, answers from their stored display).
-    void restoreMessages(QList<AnthropicClient::Message> messages);
+    /// rows from their display text, answers from their stored display). `sessionID` is the
+    /// stored conversation's identifier.
+    void restoreMessages(QList<AnthropicClient::Message> messages, std::optional<QString> sessionID = std::nullopt);
+
+    /// The identifier of the conversation: the resumed one's, else the one a new conversation is
+    /// saved under.
+    [[nodiscard]] QString conversationSessionID() const { return m_loadedSessionID.value_or(m_newSessionID); }
+    /// The next turn recalls from the vault whatever its request (the recall command).
+    void setForceVaultRecall(bool force) { m_forceVaultRecall = force; }
 
     /// Takes the request in `query`: an interceptor may consume it, else a new turn replaces the
     /// running one.
@@ -187,6 +200,11 @@ private:
 
     void startTurnTask();
     QCoro::Task<void> runTurn(std::stop_token stop);
+    /// The results of one response's tool calls, in call order (none for a call that did not
+    /// settle); none when the turn was stopped or replaced meanwhile.
+    QCoro::Task<std::optional<QList<std::optional<DispatchedTool>>>> runToolCalls(
+        QList<ToolCallRequest> calls, QSet<QString> offered, std::optional<QUuid> requestID, std::stop_token stop);
+    QCoro::Task<void> runImageTurn(std::stop_token stop, ImageProvider provider, QString modelText, QString displayText);
 
     void setStreaming(bool streaming);
     void setActiveToolStatus(std::optional<QString> status);
@@ -242,4 +260,8 @@ private:
     TaskHandle m_streamTask;
     std::optional<ToolAttribution> m_pendingToolAttribution;
     TurnTiming m_timing;
+    std::optional<QString> m_loadedSessionID;
+    QString m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool m_forceVaultRecall = false;
+    std::optional<QUuid> m_conversationProjectID;
 };
