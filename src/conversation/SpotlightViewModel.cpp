@@ -24,6 +24,7 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.summaries = &ConversationSummaryStore::shared();
     environment.skills = &noSkillSource();
     environment.projects = &noProjectSource();
+    environment.email = &noEmailSender();
     environment.services = TurnToolServices::shared();
     environment.displayName = [] { return QString(); };
     return environment;
@@ -95,6 +96,13 @@ void SpotlightViewModel::setWebSearchEnabled(bool enabled)
     m_webSearchEnabled = enabled;
     Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, enabled);
     Q_EMIT webSearchEnabledChanged();
+}
+
+void SpotlightViewModel::applyStartSettings()
+{
+    setWebSearchEnabled(Settings::shared().value(SettingsKeys::webSearchAlwaysOn));
+    setReasoningChoice(ReasoningChoice::automatic);
+    setAutoModelEnabled(true);
 }
 
 void SpotlightViewModel::setAttachedDocuments(QList<AttachedDocument> documents)

@@ -254,7 +254,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     if (screenshotSent) {
         if (plan.screenshot == ScreenshotDetail::layout) {
             auto encoding = TurnContextReads::layoutScreenshot(*captured->screenshot);
-            images.append(co_await encoding);
+            const AnthropicClient::InlineImage scaled = co_await encoding;
+            images.append(scaled);
             if (!isCurrent()) {
                 if (self)
                     endTurnIfCurrent(requestID);
@@ -326,8 +327,15 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     QList<Message> requestMessages(window.begin(), window.end());
 
     QStringList historyTexts;
-    for (qsizetype i = 0; i + 1 < requestMessages.size(); ++i)
-        historyTexts.append(requestMessages.at(i).content);
+    for (qsizetype i = 0; i + 1 < requestMessages.size(); ++i) {
+        const Message &message = requestMessages.at(i);
+        QString text = message.content;
+        for (const auto &use : message.toolUses)
+            text += use.inputJSON;
+        for (const auto &result : message.toolResults)
+            text += result.content;
+        historyTexts.append(text);
+    }
     QList<qsizetype> imageSizes;
     for (const auto &image : images)
         imageSizes.append(image.base64.size());
@@ -456,11 +464,24 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             results.toolResults.append(done.result);
             if (done.activity)
                 actionNotes.append(*done.activity);
+            const QStringList activities = done.activity ? QStringList { *done.activity } : QStringList();
             if (const auto source = TurnContext::sourceForTool(call.name)) {
-                if (!done.result.isError && done.activity)
-                    contexts = TurnContextLogic::merge(*source, { *done.activity }, {}, {}, contexts);
-            } else if (done.activity) {
-                activityLabels.append(*done.activity);
+                TurnContext row;
+                row.source = *source;
+                if (done.capture) {
+                    row.source = done.capture->source;
+                    row.items = done.capture->items;
+                    row.corrections = done.capture->corrections;
+                }
+                if (!done.result.isError && (!activities.isEmpty() || !row.items.isEmpty()))
+                    contexts = TurnContextLogic::merge(row.source, activities, row.items, row.corrections, contexts);
+            } else if (done.fanOutCaptures.isEmpty()) {
+                activityLabels.append(activities);
+            } else if (!done.result.isError) {
+                // A search across sources: its reads become context rows, its line only an action note.
+                for (const TurnContext &read : done.fanOutCaptures)
+                    contexts = TurnContextLogic::merge(read.source, read.activities, read.items, read.corrections,
+                        contexts);
             }
         }
         setLiveContexts(contexts);

@@ -72,6 +72,7 @@ QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen, 
     OneShot<void> screenDone;
     OneShot<void> screenWaiter = screenDone;
     TaskGroup<void> group(stop);
+    // A cancelled child leaves at once: the turn (and what it was given) may already be gone.
     group.add([results, screen, clock, done = std::move(screenDone)](std::stop_token token) mutable -> QCoro::Task<void> {
         auto capture = [screen](std::stop_token inner) { return screen->awaitCapture(inner); };
         try {
@@ -80,10 +81,10 @@ QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen, 
             results->screen.reset();
         } catch (...) {
             results->screen.reset();
-            results->screenEndedAt = clock->now();
             done.resume();
             throw;
         }
+        throwIfCancelled(token);
         results->screenEndedAt = clock->now();
         done.resume();
     });
@@ -96,6 +97,7 @@ QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen, 
         throwIfCancelled(token);
         auto reading = memory->read(memoryRequest(plan, results->screen), token);
         results->memory = co_await reading;
+        throwIfCancelled(token);
         results->memoryEndedAt = clock->now();
     });
     group.add([results, documents, clock, plan](std::stop_token token) -> QCoro::Task<void> {
@@ -103,6 +105,7 @@ QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen, 
             auto finding = documents->passages(plan.modelText, plan.documentIDs, token);
             results->passages = co_await finding;
         }
+        throwIfCancelled(token);
         results->documentsEndedAt = clock->now();
     });
     auto settled = group.resultsSettled();

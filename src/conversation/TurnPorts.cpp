@@ -2,6 +2,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 TurnScreenSource::~TurnScreenSource() = default;
@@ -154,4 +156,18 @@ TurnProjectSource &noProjectSource()
 {
     static TurnProjectSource source;
     return source;
+}
+
+TurnEmailSender::~TurnEmailSender() = default;
+
+QCoro::Task<QString> TurnEmailSender::send(EmailDraft)
+{
+    throw std::runtime_error("Connect your Google account in Settings to send e-mail from Quorvel.");
+    co_return QString();
+}
+
+TurnEmailSender &noEmailSender()
+{
+    static TurnEmailSender sender;
+    return sender;
 }

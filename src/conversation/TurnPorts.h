@@ -5,6 +5,8 @@
 
 #include "context/documents/AttachedDocument.h"
 #include "context/screen/CapturedContext.h"
+#include "conversation/ReviewFlowStates.h"
+#include "conversation/TurnContext.h"
 
 #include "models/AssistantStreamChunk.h"
 #include "models/ConversationMessage.h"
@@ -99,6 +101,10 @@ public:
 struct DispatchedTool {
     AnthropicClient::ToolResultBlock result;
     std::optional<QString> activity;
+    /// What a reading tool read from its source (its items and respelled words).
+    std::optional<TurnContext> capture;
+    /// What a search across several sources read, one context per source.
+    QList<TurnContext> fanOutCaptures;
 };
 class TurnToolDispatcher {
 public:
@@ -140,6 +146,14 @@ public:
     [[nodiscard]] virtual std::optional<QString> projectPromptBlock(const std::optional<QUuid> &projectID) const;
 };
 
+/// @brief Sends an approved e-mail; its result is the sent message's identifier. Throws an error
+/// whose what() is the sentence the card shows.
+class TurnEmailSender {
+public:
+    virtual ~TurnEmailSender();
+    virtual QCoro::Task<QString> send(EmailDraft draft);
+};
+
 /// The least implementations, one instance each.
 [[nodiscard]] TurnScreenSource &noScreenSource();
 [[nodiscard]] TurnMemorySource &noMemorySource();
@@ -148,3 +162,4 @@ public:
 [[nodiscard]] TurnImageGenerator &defaultImageGenerator();
 [[nodiscard]] TurnSkillSource &noSkillSource();
 [[nodiscard]] TurnProjectSource &noProjectSource();
+[[nodiscard]] TurnEmailSender &noEmailSender();

@@ -125,14 +125,32 @@ public:
 
     std::optional<ClientToolBudget::Catalog> catalog(const ToolTurnFacts &) override
     {
-        return ClientToolBudget::Catalog { u"vault"_s, 3,
-            { QJsonObject { { u"name"_s, u"search_vault"_s }, { u"description"_s, u"Search notes."_s },
-                { u"input_schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } } } };
+        const auto spec = [](const QString &name) {
+            return QJsonObject { { u"name"_s, name }, { u"description"_s, u"Search."_s },
+                { u"input_schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } };
+        };
+        return ClientToolBudget::Catalog { u"vault"_s, 3, { spec(u"search_vault"_s), spec(u"search_context"_s) } };
     }
     QCoro::Task<DispatchedTool> dispatch(ToolCallRequest call) override
     {
         dispatched.append(call.name);
-        co_return DispatchedTool { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };
+        DispatchedTool done { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };
+        if (call.name == u"search_context"_s) {
+            // One search across two sources.
+            done.activity = u"Searched mail and Slack"_s;
+            for (const auto source : { TurnContext::Source::mail, TurnContext::Source::slack }) {
+                TurnContext read;
+                read.source = source;
+                read.items = { { u"item"_s, u"Tea order"_s, std::nullopt, std::nullopt } };
+                done.fanOutCaptures.append(read);
+            }
+        } else {
+            TurnContext read;
+            read.source = TurnContext::Source::notes;
+            read.items = { { u"tea.md"_s, u"Tea"_s, std::nullopt, std::nullopt } };
+            done.capture = read;
+        }
+        co_return done;
     }
 };
 
@@ -307,8 +325,9 @@ private Q_SLOTS:
     void runsAToolCycleAndRefusesToolsNotOffered()
     {
         m_server->on("POST", u"/v1/messages"_s)
-            .reply(FakeHttpResponse::sse(toolReply(
-                u"Checking."_s, { { u"toolu_1"_s, u"search_vault"_s }, { u"toolu_2"_s, u"delete_folder"_s } })))
+            .reply(FakeHttpResponse::sse(toolReply(u"Checking."_s,
+                { { u"toolu_1"_s, u"search_vault"_s }, { u"toolu_2"_s, u"delete_folder"_s },
+                    { u"toolu_3"_s, u"search_context"_s } })))
             .reply(FakeHttpResponse::sse(textReply({ u"You like tea. Order 1234-5678."_s })));
         auto viewModel = makeViewModel(true);
         viewModel->setQuery(u"what do I like?"_s);
@@ -316,23 +335,30 @@ private Q_SLOTS:
         drive(*viewModel);
 
         QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(body(m_server->requests().at(0))[u"tools"_s].toArray().size(), 1);
+        QCOMPARE(body(m_server->requests().at(0))[u"tools"_s].toArray().size(), 2);
         const QJsonArray second = body(m_server->requests().at(1))[u"messages"_s].toArray();
         const QJsonArray results = second.last()[u"content"_s].toArray();
-        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.size(), 3);
         QCOMPARE(results.at(0)[u"tool_use_id"_s].toString(), u"toolu_1"_s);
         QVERIFY(QJsonDocument(results.at(0).toObject()).toJson().contains("The user likes tea."));
         QVERIFY(QJsonDocument(results.at(1).toObject()).toJson().contains("Unknown tool 'delete_folder'."));
-        QCOMPARE(m_tools.dispatched, QStringList { u"search_vault"_s });
+        QCOMPARE(m_tools.dispatched, (QStringList { u"search_vault"_s, u"search_context"_s }));
 
         const ConversationTurn &answer = viewModel->turns().last();
         QCOMPARE(answer.content, u"Checking.\n\nYou like tea. Order 1234-5678."_s);
         QVERIFY(answer.toolAttribution);
         QVERIFY(answer.toolAttribution->reads.value(u"notes"_s).succeeded);
-        QCOMPARE(answer.contexts.size(), 1);
+        // The vault read with its item, then one row per source the cross-source search read; that
+        // search's line is no activity of its own.
+        QCOMPARE(answer.contexts.size(), 3);
+        QCOMPARE(answer.contexts.at(0).source, TurnContext::Source::notes);
+        QCOMPARE(answer.contexts.at(0).items.size(), 1);
+        QCOMPARE(answer.contexts.at(2).source, TurnContext::Source::slack);
+        QVERIFY(answer.toolActivities.isEmpty());
         // Two messages per turn; the tag of what the tools did follows the answer.
         QCOMPARE(viewModel->apiMessages().size(), 2);
-        QVERIFY(viewModel->apiMessages().at(1).content.endsWith(u"[Google actions taken this turn: Searched notes]"_s));
+        QVERIFY(viewModel->apiMessages().at(1).content.endsWith(
+            u"[Google actions taken this turn: Searched notes; Searched mail and Slack]"_s));
     }
 
     void theRequestAfterTheLastToolCycleCarriesNoToolBlocks()
