@@ -65,7 +65,10 @@ struct EmailReviewOutcome {
     {
         return { Kind::sent, std::move(messageID), std::move(attachments), {} };
     }
-    [[nodiscard]] static EmailReviewOutcome failed(QString message) { return { Kind::failed, {}, {}, std::move(message) }; }
+    [[nodiscard]] static EmailReviewOutcome failed(QString message)
+    {
+        return { Kind::failed, {}, {}, std::move(message) };
+    }
     [[nodiscard]] static EmailReviewOutcome cancelled() { return {}; }
     friend bool operator==(const EmailReviewOutcome &, const EmailReviewOutcome &) = default;
 };

@@ -256,7 +256,8 @@ private:
     /// settle); none when the turn was stopped or replaced meanwhile.
     QCoro::Task<std::optional<QList<std::optional<DispatchedTool>>>> runToolCalls(
         QList<ToolCallRequest> calls, QSet<QString> offered, std::optional<QUuid> requestID, std::stop_token stop);
-    QCoro::Task<void> runImageTurn(std::stop_token stop, ImageProvider provider, QString modelText, QString displayText);
+    QCoro::Task<void> runImageTurn(
+        std::stop_token stop, ImageProvider provider, QString modelText, QString displayText);
 
     void setStreaming(bool streaming);
     void setActiveToolStatus(std::optional<QString> status);

@@ -43,8 +43,7 @@ QCoro::Task<void> SpotlightViewModel::runImageTurn(
     auto messages = m_apiMessages;
     messages.append(Message::plain(u"user"_s, modelText));
     messages.append(Message::plain(u"assistant"_s,
-        answer.generatedImage ? answer.content + u"\n\n[Generated image: "_s + modelText + u"]"_s
-                              : answer.content));
+        answer.generatedImage ? answer.content + u"\n\n[Generated image: "_s + modelText + u"]"_s : answer.content));
     appendTurn(answer);
     setApiMessages(messages);
     setGeneratingImage(false);

@@ -13,7 +13,6 @@
 #include "conversation/TurnRun.h"
 
 #include "account/PrivacyRedactor.h"
-#include "panel/composer/ComposerVocabulary.h"
 #include "context/screen/DocumentRead.h"
 #include "models/AccountTokenProvider.h"
 #include "models/AnthropicClient.h"
@@ -22,6 +21,7 @@
 #include "models/ModelRouting.h"
 #include "models/RequestErrorText.h"
 #include "models/ToolActivityText.h"
+#include "panel/composer/ComposerVocabulary.h"
 
 #include "base/EventBus.h"
 #include "base/async/Cancellation.h"
@@ -168,8 +168,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     readPlan.isCompose = isCompose;
     readPlan.previousUserExcerpt = TurnContextReads::previousUserExcerpt(m_apiMessages, *m_env.memory);
     readPlan.vaultForced = std::exchange(m_forceVaultRecall, false);
-    readPlan.vaultRecall = TurnContextReads::vaultRecallRuns(*m_env.memory, modelText, readPlan.vaultForced,
-        Settings::shared().value(SettingsKeys::obsidianRecallEnabled));
+    readPlan.vaultRecall = TurnContextReads::vaultRecallRuns(
+        *m_env.memory, modelText, readPlan.vaultForced, Settings::shared().value(SettingsKeys::obsidianRecallEnabled));
     readPlan.memoryWaitsForScreen
         = TurnContextReads::memoryWaitsForScreen(*m_env.memory, modelText, isCompose, readPlan.vaultForced);
     QStringList documentIDs = m_conversationDocumentIDs;
@@ -480,8 +480,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             } else if (!done.result.isError) {
                 // A search across sources: its reads become context rows, its line only an action note.
                 for (const TurnContext &read : done.fanOutCaptures)
-                    contexts = TurnContextLogic::merge(read.source, read.activities, read.items, read.corrections,
-                        contexts);
+                    contexts
+                        = TurnContextLogic::merge(read.source, read.activities, read.items, read.corrections, contexts);
             }
         }
         setLiveContexts(contexts);

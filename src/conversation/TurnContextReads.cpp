@@ -73,21 +73,22 @@ QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen, 
     OneShot<void> screenWaiter = screenDone;
     TaskGroup<void> group(stop);
     // A cancelled child leaves at once: the turn (and what it was given) may already be gone.
-    group.add([results, screen, clock, done = std::move(screenDone)](std::stop_token token) mutable -> QCoro::Task<void> {
-        auto capture = [screen](std::stop_token inner) { return screen->awaitCapture(inner); };
-        try {
-            results->screen = co_await withTimeout(screenBudget, std::move(capture), token, *clock);
-        } catch (const TimeoutError &) {
-            results->screen.reset();
-        } catch (...) {
-            results->screen.reset();
+    group.add(
+        [results, screen, clock, done = std::move(screenDone)](std::stop_token token) mutable -> QCoro::Task<void> {
+            auto capture = [screen](std::stop_token inner) { return screen->awaitCapture(inner); };
+            try {
+                results->screen = co_await withTimeout(screenBudget, std::move(capture), token, *clock);
+            } catch (const TimeoutError &) {
+                results->screen.reset();
+            } catch (...) {
+                results->screen.reset();
+                done.resume();
+                throw;
+            }
+            throwIfCancelled(token);
+            results->screenEndedAt = clock->now();
             done.resume();
-            throw;
-        }
-        throwIfCancelled(token);
-        results->screenEndedAt = clock->now();
-        done.resume();
-    });
+        });
     group.add([results, memory, clock, plan, waiter = std::move(screenWaiter)](
                   std::stop_token token) mutable -> QCoro::Task<void> {
         if (plan.memoryWaitsForScreen) {

@@ -73,8 +73,8 @@ struct Plan {
 
 /// Runs the three reads together as children of the turn; a screen read past its budget counts as
 /// none. Cancelled with `stop`.
-[[nodiscard]] QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen,
-    TurnMemorySource *memory, TurnDocumentSource *documents, Clock *clock, std::stop_token stop);
+[[nodiscard]] QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen, TurnMemorySource *memory,
+    TurnDocumentSource *documents, Clock *clock, std::stop_token stop);
 
 /// The screenshot of a layout turn: scaled to 1024 pixels on its longer side and re-encoded as a
 /// JPEG (quality 0.85) when it is larger, else unchanged (also when it does not decode). Runs off

@@ -261,8 +261,8 @@ private Q_SLOTS:
         const auto same = [](const QString &text) -> std::optional<QString> { return text; };
         m_summaries = std::make_unique<ConversationSummaryStore>(
             std::make_shared<ConversationSummaryFile>(QString(), same, same),
-            [this](std::optional<QString>, QList<ConversationSummaryStore::Turn> turns)
-                -> QCoro::Task<std::optional<QString>> {
+            [this](std::optional<QString>,
+                QList<ConversationSummaryStore::Turn> turns) -> QCoro::Task<std::optional<QString>> {
                 m_summarized.append(turns.first().content.left(10));
                 co_return u"They planned a trip."_s;
             },
@@ -443,8 +443,8 @@ private Q_SLOTS:
         // Ten messages of 3750 estimated tokens each: far past the history budget.
         QList<AnthropicClient::Message> history;
         for (int i = 0; i < 10; ++i)
-            history.append(AnthropicClient::Message::plain(i % 2 == 0 ? u"user"_s : u"assistant"_s,
-                u"message%1 "_s.arg(i) + u"word "_s.repeated(3000)));
+            history.append(AnthropicClient::Message::plain(
+                i % 2 == 0 ? u"user"_s : u"assistant"_s, u"message%1 "_s.arg(i) + u"word "_s.repeated(3000)));
         viewModel->restoreMessages(history, u"stored-session"_s);
         QCOMPARE(viewModel->conversationSessionID(), u"stored-session"_s);
         viewModel->setQuery(u"and now?"_s);
@@ -474,8 +474,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("waitedForScreen");
         QTest::newRow("forced recall: large budget, no gate, no wait for the screen")
             << u"tea"_s << true << true << 12000 << false;
-        QTest::newRow("a pointing word waits for the page title") << u"summarise this page"_s << false << true << 6000
-                                                                   << true;
+        QTest::newRow("a pointing word waits for the page title")
+            << u"summarise this page"_s << false << true << 6000 << true;
         QTest::newRow("one search term: no vault recall") << u"tea"_s << false << false << 6000 << false;
     }
 

@@ -86,8 +86,8 @@ private Q_SLOTS:
     {
         const TurnMemorySource memory;
         using Message = AnthropicClient::Message;
-        QCOMPARE(TurnContextReads::previousUserExcerpt({ Message::plain(u"assistant"_s, u"Hi"_s) }, memory),
-            std::nullopt);
+        QCOMPARE(
+            TurnContextReads::previousUserExcerpt({ Message::plain(u"assistant"_s, u"Hi"_s) }, memory), std::nullopt);
         const QList<Message> messages { Message::plain(u"user"_s, u"old"_s),
             Message::plain(u"user"_s, u"a"_s.repeated(700) + u"Z"_s), Message::plain(u"assistant"_s, u"ok"_s) };
         QCOMPARE(TurnContextReads::previousUserExcerpt(messages, memory), std::optional(u"a"_s.repeated(599) + u"Z"_s));
