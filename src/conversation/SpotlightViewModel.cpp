@@ -1,5 +1,6 @@
 #include "conversation/SpotlightViewModel.h"
 
+#include "conversation/ConversationSummaryStore.h"
 #include "conversation/StoredMessageText.h"
 
 #include "base/async/Clock.h"
@@ -20,6 +21,10 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.documents = &noDocumentSource();
     environment.tools = &unknownToolDispatcher();
     environment.images = &defaultImageGenerator();
+    environment.summaries = &ConversationSummaryStore::shared();
+    environment.skills = &noSkillSource();
+    environment.projects = &noProjectSource();
+    environment.email = &noEmailSender();
     environment.services = TurnToolServices::shared();
     environment.displayName = [] { return QString(); };
     return environment;
@@ -91,6 +96,13 @@ void SpotlightViewModel::setWebSearchEnabled(bool enabled)
     m_webSearchEnabled = enabled;
     Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, enabled);
     Q_EMIT webSearchEnabledChanged();
+}
+
+void SpotlightViewModel::applyStartSettings()
+{
+    setWebSearchEnabled(Settings::shared().value(SettingsKeys::webSearchAlwaysOn));
+    setReasoningChoice(ReasoningChoice::automatic);
+    setAutoModelEnabled(true);
 }
 
 void SpotlightViewModel::setAttachedDocuments(QList<AttachedDocument> documents)
@@ -185,9 +197,10 @@ void SpotlightViewModel::setGeneratingImage(bool generating)
     Q_EMIT isGeneratingImageChanged();
 }
 
-void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> messages)
+void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> messages, std::optional<QString> sessionID)
 {
     stopCurrentTurn();
+    m_loadedSessionID = std::move(sessionID);
     QList<ConversationTurn> turns;
     for (const AnthropicClient::Message &message : messages) {
         if (message.role == u"user"_s) {

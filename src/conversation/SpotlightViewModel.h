@@ -17,10 +17,12 @@
 #include "models/ToolAttribution.h"
 #include "models/WebSource.h"
 
+#include "base/async/OneShot.h"
 #include "base/async/TaskHandle.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -30,6 +32,7 @@
 #include <optional>
 
 class Clock;
+class ConversationSummaryStore;
 struct TurnRun;
 
 /// @brief The panel's view model: one per panel, main thread.
@@ -78,6 +81,27 @@ class SpotlightViewModel : public QObject {
     Q_PROPERTY(bool isGeneratingImage READ isGeneratingImage NOTIFY isGeneratingImageChanged)
     /// Turns exist, or an answer is streaming.
     Q_PROPERTY(bool hasConversationContent READ hasConversationContent NOTIFY hasConversationContentChanged)
+    /// The sheets over the panel: conversation history, projects, the action ledger, clipboard
+    /// history and release readiness. Written by the composer and the app shell.
+    Q_PROPERTY(bool showingHistory MEMBER m_showingHistory NOTIFY showingHistoryChanged)
+    Q_PROPERTY(bool showingProjects MEMBER m_showingProjects NOTIFY showingProjectsChanged)
+    Q_PROPERTY(bool showingActions MEMBER m_showingActions NOTIFY showingActionsChanged)
+    Q_PROPERTY(bool showingClipboard MEMBER m_showingClipboard NOTIFY showingClipboardChanged)
+    Q_PROPERTY(bool showingRelease MEMBER m_showingRelease NOTIFY showingReleaseChanged)
+    /// The user dismissed the web-freshness hint under the composer.
+    Q_PROPERTY(bool freshnessNudgeDismissed MEMBER m_freshnessNudgeDismissed NOTIFY freshnessNudgeDismissedChanged)
+    /// The user dismissed the captured-context strip.
+    Q_PROPERTY(bool contextStripDismissed MEMBER m_contextStripDismissed NOTIFY contextStripDismissedChanged)
+    /// The learned-style notice shows under the last answer.
+    Q_PROPERTY(bool showsTasteNotice MEMBER m_showsTasteNotice NOTIFY showsTasteNoticeChanged)
+    /// The last attachment error under the composer; empty when none.
+    Q_PROPERTY(QString documentError MEMBER m_documentError NOTIFY documentErrorChanged)
+    /// The warning under the composer when the screen text held credentials; empty when none.
+    Q_PROPERTY(QString screenSecretWarning MEMBER m_screenSecretWarning NOTIFY screenSecretWarningChanged)
+    /// The e-mail review card: "" while closed, else "review", "sending" or "failed".
+    Q_PROPERTY(QString emailFlowStage READ emailFlowStage NOTIFY emailFlowChanged)
+    /// Why sending the e-mail failed; empty unless the card shows "failed".
+    Q_PROPERTY(QString emailFlowMessage READ emailFlowMessage NOTIFY emailFlowChanged)
 
 public:
     /// @brief What the view model works with; the composition root fills it, tests pass fakes.
@@ -89,6 +113,11 @@ public:
         TurnDocumentSource *documents = nullptr;
         TurnToolDispatcher *tools = nullptr;
         TurnImageGenerator *images = nullptr;
+        TurnSkillSource *skills = nullptr;
+        TurnEmailSender *email = nullptr;
+        TurnProjectSource *projects = nullptr;
+        /// The rolling summaries the request's history is planned with; none sends it unplanned.
+        ConversationSummaryStore *summaries = nullptr;
         TurnToolServices services;
         /// The signed-in user's display name, read at each turn.
         std::function<QString()> displayName;
@@ -148,8 +177,19 @@ public:
     void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
 
     /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
-    /// rows from their display text, answers from their stored display).
-    void restoreMessages(QList<AnthropicClient::Message> messages);
+    /// rows from their display text, answers from their stored display). `sessionID` is the
+    /// stored conversation's identifier.
+    void restoreMessages(QList<AnthropicClient::Message> messages, std::optional<QString> sessionID = std::nullopt);
+
+    /// The identifier of the conversation: the resumed one's, else the one a new conversation is
+    /// saved under.
+    [[nodiscard]] QString conversationSessionID() const { return m_loadedSessionID.value_or(m_newSessionID); }
+    /// The next turn recalls from the vault whatever its request (the recall command).
+    void setForceVaultRecall(bool force) { m_forceVaultRecall = force; }
+
+    /// What every showing of the panel starts from: web search as last chosen, automatic
+    /// reasoning and the automatic model.
+    Q_INVOKABLE void applyStartSettings();
 
     /// Takes the request in `query`: an interceptor may consume it, else a new turn replaces the
     /// running one.
@@ -158,6 +198,20 @@ public:
     Q_INVOKABLE void submit(const QString &displayText, bool forceChatMode);
     /// Stops the running turn and its reveal; open e-mail and pull-request reviews stay.
     Q_INVOKABLE void stopCurrentTurn();
+
+    /// The e-mail review; none while its card is closed.
+    [[nodiscard]] const std::optional<EmailFlowState> &emailFlow() const { return m_emailFlow; }
+    [[nodiscard]] QString emailFlowStage() const;
+    [[nodiscard]] QString emailFlowMessage() const { return m_emailFlow ? m_emailFlow->message : QString(); }
+    /// Shows the draft for review and waits for the user's decision. A second draft while one is
+    /// open is refused at once, leaving the open one untouched.
+    [[nodiscard]] QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft draft);
+    /// The user's edits of the draft under review (ignored while it is being sent).
+    void editEmailDraft(EmailDraft draft);
+    /// Sends the draft; acts only from "review" or "failed".
+    Q_INVOKABLE void approveEmail();
+    /// Closes the card (not while sending); the waiting call gets "cancelled".
+    Q_INVOKABLE void dismissEmail();
 
     /// Resolves once the running turn's task has ended (tests and the shell).
     [[nodiscard]] QCoro::Task<void> waitForTurn() const;
@@ -181,12 +235,29 @@ Q_SIGNALS:
     void recentPromptTitleChanged();
     void isGeneratingImageChanged();
     void hasConversationContentChanged();
+    void emailFlowChanged();
+    void showingHistoryChanged();
+    void showingProjectsChanged();
+    void showingActionsChanged();
+    void showingClipboardChanged();
+    void showingReleaseChanged();
+    void freshnessNudgeDismissedChanged();
+    void contextStripDismissedChanged();
+    void showsTasteNoticeChanged();
+    void documentErrorChanged();
+    void screenSecretWarningChanged();
 
 private:
     friend struct TurnRun;
 
     void startTurnTask();
     QCoro::Task<void> runTurn(std::stop_token stop);
+    /// The results of one response's tool calls, in call order (none for a call that did not
+    /// settle); none when the turn was stopped or replaced meanwhile.
+    QCoro::Task<std::optional<QList<std::optional<DispatchedTool>>>> runToolCalls(
+        QList<ToolCallRequest> calls, QSet<QString> offered, std::optional<QUuid> requestID, std::stop_token stop);
+    QCoro::Task<void> runImageTurn(
+        std::stop_token stop, ImageProvider provider, QString modelText, QString displayText);
 
     void setStreaming(bool streaming);
     void setActiveToolStatus(std::optional<QString> status);
@@ -242,4 +313,26 @@ private:
     TaskHandle m_streamTask;
     std::optional<ToolAttribution> m_pendingToolAttribution;
     TurnTiming m_timing;
+    std::optional<QString> m_loadedSessionID;
+    QString m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool m_forceVaultRecall = false;
+    std::optional<QUuid> m_conversationProjectID;
+    bool m_showingHistory = false;
+    bool m_showingProjects = false;
+    bool m_showingActions = false;
+    bool m_showingClipboard = false;
+    bool m_showingRelease = false;
+    bool m_freshnessNudgeDismissed = false;
+    bool m_contextStripDismissed = false;
+    bool m_showsTasteNotice = false;
+    QString m_documentError;
+    QString m_screenSecretWarning;
+    std::optional<EmailFlowState> m_emailFlow;
+    /// The resumer of the call waiting on the e-mail review; none when the card was opened without one.
+    std::optional<OneShot<EmailReviewOutcome>> m_pendingEmailContinuation;
+    TaskHandle m_emailSendTask;
+
+    void setEmailFlow(std::optional<EmailFlowState> flow);
+    void resolveEmailReview(EmailReviewOutcome outcome);
+    QCoro::Task<void> sendEmail(EmailDraft draft);
 };

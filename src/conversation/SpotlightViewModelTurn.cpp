@@ -8,9 +8,12 @@
 #include "conversation/ToolProgressLabels.h"
 #include "conversation/TurnAccounting.h"
 #include "conversation/TurnContextMerge.h"
+#include "conversation/TurnContextReads.h"
+#include "conversation/TurnHistoryPlan.h"
 #include "conversation/TurnRun.h"
 
 #include "account/PrivacyRedactor.h"
+#include "context/screen/DocumentRead.h"
 #include "models/AccountTokenProvider.h"
 #include "models/AnthropicClient.h"
 #include "models/ChatEntry.h"
@@ -18,12 +21,12 @@
 #include "models/ModelRouting.h"
 #include "models/RequestErrorText.h"
 #include "models/ToolActivityText.h"
+#include "panel/composer/ComposerVocabulary.h"
 
 #include "base/EventBus.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
 #include "base/async/TaskGroup.h"
-#include "base/async/WithTimeout.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "base/text/TokenEstimate.h"
@@ -61,13 +64,6 @@ QString trimBlanks(const QString &text)
     return text.mid(start, end - start);
 }
 
-/// What the three context reads brought.
-struct ContextReads {
-    std::optional<CapturedContext> screen;
-    MemoryTurnRead memory;
-    std::optional<QString> passages;
-};
-
 } // namespace
 
 QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
@@ -86,9 +82,11 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         requestText = attachmentOnlyInstruction;
     }
     const auto presentation = std::exchange(m_pendingExternalPresentation, std::nullopt);
-    const QString modelText = PrivacyRedactor::redactReportingCredentials(requestText).text;
+    const std::optional<InvokedSkill> skill = m_env.skills->skillInvoked(requestText);
+    const QString remainingText = skill ? skill->remainingText : requestText;
+    const QString modelText = PrivacyRedactor::redactReportingCredentials(remainingText).text;
     const QString displayText = PrivacyRedactor::redactReportingCredentials(
-        presentation ? presentation->first : displayDefault.value_or(requestText))
+        presentation ? presentation->first : displayDefault.value_or(remainingText))
                                     .text;
     setRecentPromptTitle(displayText);
 
@@ -108,49 +106,23 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const AIModel model = m_selectedModel;
 
     // An image request: the picture's prompt leaves masked, like every request.
-    if (imagePromptIntent(requestText)) {
+    if (imagePromptIntent(remainingText)) {
         if (const auto provider = availableImageProvider(model)) {
-            const std::optional<QUuid> requestID = QUuid::createUuid();
-            m_activeRequestID = requestID;
-            setStreaming(true);
-            setGeneratingImage(true);
-            m_query.clear();
-            Q_EMIT queryChanged();
-            appendTurn(ConversationTurn::user(displayText));
-            const auto started = clock.now();
-            ConversationTurn answer;
-            answer.role = ConversationTurn::Role::assistant;
-            try {
-                auto drawing = m_env.images->generate(modelText, *provider);
-                QByteArray png = co_await drawing;
-                if (!self || stop.stop_requested() || m_activeRequestID != requestID)
-                    co_return;
-                answer.content = u"Here's the image you asked for."_s;
-                answer.generatedImage = GeneratedImage { QUuid::createUuid(), png, modelText };
-                answer.modelName = *provider == ImageProvider::gemini ? u"gemini"_s : u"gpt-image-1"_s;
-            } catch (const std::exception &error) {
-                if (!self || stop.stop_requested() || m_activeRequestID != requestID)
-                    co_return;
-                answer.content = u"**Error:** "_s + errorMessageFromDescription(error);
-            }
-            answer.thinkingSeconds = TurnTiming::seconds(started, clock.now());
-            auto messages = m_apiMessages;
-            messages.append(Message::plain(u"user"_s, modelText));
-            messages.append(Message::plain(u"assistant"_s,
-                answer.generatedImage ? answer.content + u"\n\n[Generated image: "_s + modelText + u"]"_s
-                                      : answer.content));
-            appendTurn(answer);
-            setApiMessages(messages);
-            setGeneratingImage(false);
-            endTurnIfCurrent(requestID);
+            auto drawing = runImageTurn(stop, *provider, modelText, displayText);
+            co_await drawing;
             co_return;
         }
     }
 
+    QSet<QString> mentions;
+    for (const MentionSource source : MentionSources::mentioned(remainingText))
+        mentions.insert(MentionSources::rawValue(source));
     const bool firstTurn = m_apiMessages.isEmpty();
+    if (firstTurn)
+        m_conversationProjectID = m_env.projects->activeProjectID();
     const QString systemStart = PromptAssembly::systemContextStart(clock.wallNow().date(),
         m_env.displayName ? m_env.displayName() : QString(), Settings::shared().value(SettingsKeys::customInstructions),
-        std::nullopt);
+        m_env.projects->projectPromptBlock(m_conversationProjectID));
     if (!m_isInChatMode && ((presentation && presentation->second) || !m_turns.isEmpty())) {
         setInChatMode(true);
         // Posted from the event loop, after this turn start has run.
@@ -190,49 +162,36 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     else if (!firstTurn && screen.questionRefersToScreen(modelText))
         screen.beginCapture(false);
 
+    const bool isCompose = TurnPlan::isComposeRequest(modelText);
+    TurnContextReads::Plan readPlan;
+    readPlan.modelText = modelText;
+    readPlan.isCompose = isCompose;
+    readPlan.previousUserExcerpt = TurnContextReads::previousUserExcerpt(m_apiMessages, *m_env.memory);
+    readPlan.vaultForced = std::exchange(m_forceVaultRecall, false);
+    readPlan.vaultRecall = TurnContextReads::vaultRecallRuns(
+        *m_env.memory, modelText, readPlan.vaultForced, Settings::shared().value(SettingsKeys::obsidianRecallEnabled));
+    readPlan.memoryWaitsForScreen
+        = TurnContextReads::memoryWaitsForScreen(*m_env.memory, modelText, isCompose, readPlan.vaultForced);
     QStringList documentIDs = m_conversationDocumentIDs;
     for (const AttachedDocument &document : m_attachedDocuments) {
         if (document.indexed && !documentIDs.contains(document.indexed->id))
             documentIDs.append(document.indexed->id);
     }
+    readPlan.documentIDs = documentIDs;
 
     // The three context reads run together as children of the turn and are awaited in order.
-    auto reads = std::make_shared<ContextReads>();
-    {
-        TaskGroup<void> group(stop);
-        TurnScreenSource *screenSource = &screen;
-        Clock *clockPtr = &clock;
-        group.add([reads, screenSource, clockPtr](std::stop_token token) -> QCoro::Task<void> {
-            auto capture = [screenSource](std::stop_token inner) { return screenSource->awaitCapture(inner); };
-            try {
-                reads->screen = co_await withTimeout(8s, std::move(capture), token, *clockPtr);
-            } catch (const TimeoutError &) {
-                reads->screen.reset();
-            }
-        });
-        TurnMemorySource *memory = m_env.memory;
-        group.add([reads, memory, modelText](std::stop_token token) -> QCoro::Task<void> {
-            auto reading = memory->read(modelText, token);
-            reads->memory = co_await reading;
-        });
-        TurnDocumentSource *documents = m_env.documents;
-        group.add([reads, documents, modelText, documentIDs](std::stop_token token) -> QCoro::Task<void> {
-            if (documentIDs.isEmpty())
-                co_return;
-            auto finding = documents->passages(modelText, documentIDs, token);
-            reads->passages = co_await finding;
-        });
-        auto settled = group.resultsSettled();
-        co_await settled;
-    }
+    auto reading = TurnContextReads::read(readPlan, &screen, m_env.memory, m_env.documents, &clock, stop);
+    const std::shared_ptr<TurnContextReads::Results> reads = co_await reading;
     if (!isCurrent()) {
         if (self)
             endTurnIfCurrent(requestID);
         co_return;
     }
-    m_timing.markTurn(u"screen"_s, clock.now());
-    m_timing.markTurn(u"memory+vault"_s, clock.now());
-    m_timing.markTurn(u"documents"_s, clock.now());
+    // Each mark at the end of its read, in the order the reads are awaited.
+    const auto memoryAt = std::max(reads->screenEndedAt, reads->memoryEndedAt);
+    m_timing.markTurn(u"screen"_s, reads->screenEndedAt);
+    m_timing.markTurn(u"memory+vault"_s, memoryAt);
+    m_timing.markTurn(u"documents"_s, std::max(memoryAt, reads->documentsEndedAt));
 
     const std::optional<CapturedContext> &captured = reads->screen;
     const bool isMath = earlyMath
@@ -241,6 +200,14 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const bool longScreen
         = captured && captured->source == CapturedContext::Source::accessibility && captured->ocrText.size() > 1499;
     const TurnPlan plan(modelText, isMath, longScreen);
+    if (firstTurn) {
+        // Counts and the application's name only: the screen text never reaches the log.
+        if (!captured || captured->isBlank())
+            qCInfo(lcScreenContext, "No screen context attached to this request (capture returned empty or nil).");
+        else
+            qCDebug(lcScreenContext, "Screen context attached to request: %lld chars from %s.",
+                qlonglong(captured->ocrText.size()), qUtf8Printable(captured->appName));
+    }
 
     const QList<AttachedDocument> attached = std::exchange(m_attachedDocuments, {});
     m_conversationDocumentIDs = documentIDs;
@@ -284,11 +251,25 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const QList<AnthropicClient::InlineImage> historyImages = images;
     const int attachmentImages = int(images.size());
     const bool screenshotSent = screenshotWanted && captured && captured->screenshot;
-    if (screenshotSent)
-        images.append(*captured->screenshot);
+    if (screenshotSent) {
+        if (plan.screenshot == ScreenshotDetail::layout) {
+            auto encoding = TurnContextReads::layoutScreenshot(*captured->screenshot);
+            const AnthropicClient::InlineImage scaled = co_await encoding;
+            images.append(scaled);
+            if (!isCurrent()) {
+                if (self)
+                    endTurnIfCurrent(requestID);
+                co_return;
+            }
+        } else {
+            images.append(*captured->screenshot);
+        }
+    }
 
     // Notes, catalogs and the system context.
     PromptAssembly::NoteFacts noteFacts;
+    if (skill)
+        noteFacts.skillDirective = PromptParts::skillDirective(skill->name, skill->instructions);
     noteFacts.model = model;
     noteFacts.inlineAttachmentImages = attachmentImages;
     noteFacts.attachmentHasImage = imageAttached;
@@ -306,6 +287,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
 
     ToolTurnFacts toolFacts;
     toolFacts.query = modelText;
+    toolFacts.mentions = mentions;
     toolFacts.model = model;
     toolFacts.isMath = isMath;
     toolFacts.task = plan.task;
@@ -337,7 +319,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
 
     Message userMessage = Message::plain(u"user"_s, wrapWithTurnNotes(turnNotes.value_or(QString()), userContent));
     userMessage.images = images;
-    QList<Message> planned = historyCopy;
+    QList<Message> planned = TurnHistoryPlan::planned(historyCopy, conversationSessionID(), m_env.summaries);
     planned.append(userMessage);
     const auto toolsText = catalogs.toolsText();
     const auto window = PromptParts::trimToRequestBudget(
@@ -345,8 +327,15 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     QList<Message> requestMessages(window.begin(), window.end());
 
     QStringList historyTexts;
-    for (qsizetype i = 0; i + 1 < requestMessages.size(); ++i)
-        historyTexts.append(requestMessages.at(i).content);
+    for (qsizetype i = 0; i + 1 < requestMessages.size(); ++i) {
+        const Message &message = requestMessages.at(i);
+        QString text = message.content;
+        for (const auto &use : message.toolUses)
+            text += use.inputJSON;
+        for (const auto &result : message.toolResults)
+            text += result.content;
+        historyTexts.append(text);
+    }
     QList<qsizetype> imageSizes;
     for (const auto &image : images)
         imageSizes.append(image.base64.size());
@@ -387,7 +376,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         QStringList replayItems;
         std::optional<QString> stopReason;
         try {
-            auto stream = streamChat(std::move(request), m_env.clients, clock);
+            auto stream = streamChat(std::move(request), m_env.clients, clock, stop);
             auto it = co_await stream.begin();
             while (it != stream.end()) {
                 if (!isCurrent()) {
@@ -455,57 +444,14 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         assistant.replayItems = replayItems;
         requestMessages.append(assistant);
 
-        QList<std::optional<DispatchedTool>> slots(calls.size());
-        const ToolCallSplit split = splitReadOnlyToolCalls(calls);
-        TurnToolDispatcher *dispatcher = m_env.tools;
-        const QSet<QString> offered = catalogs.offeredToolNames;
-        const auto dispatchChecked = [dispatcher, offered](ToolCallRequest call) -> QCoro::Task<DispatchedTool> {
-            // A call to a tool this turn did not offer never reaches an executor.
-            if (!offered.contains(call.name))
-                co_return TurnToolDispatcher::unknownTool(call);
-            co_return co_await dispatcher->dispatch(std::move(call));
-        };
-        if (!split.readOnly.isEmpty()) {
-            QStringList names;
-            for (const auto &[index, call] : split.readOnly)
-                names.append(call.name);
-            if (const auto label = activityText(names)) {
-                setActiveToolStatus(*label);
-                m_isRunningToolBatch = true;
-            }
-            TaskGroup<DispatchedTool> batch(stop);
-            for (const auto &[index, call] : split.readOnly) {
-                const ToolCallRequest request = call;
-                batch.add([dispatchChecked, request](std::stop_token) { return dispatchChecked(request); });
-            }
-            auto settled = batch.resultsSettled();
-            auto outcomes = co_await settled;
-            if (!self)
-                co_return;
-            m_isRunningToolBatch = false;
-            for (qsizetype i = 0; i < split.readOnly.size(); ++i) {
-                if (outcomes[std::size_t(i)].has_value())
-                    slots[split.readOnly.at(i).first] = *outcomes[std::size_t(i)];
-            }
-            if (!isCurrent()) {
-                endTurnIfCurrent(requestID);
-                co_return;
-            }
-        }
-        for (const auto &[index, call] : split.others) {
-            if (!isCurrent()) {
-                if (self)
-                    endTurnIfCurrent(requestID);
-                co_return;
-            }
-            auto running = dispatchChecked(call);
-            slots[index] = co_await running;
-        }
-        if (!isCurrent()) {
+        auto running = runToolCalls(calls, catalogs.offeredToolNames, requestID, stop);
+        const auto ran = co_await running;
+        if (!ran || !isCurrent()) {
             if (self)
                 endTurnIfCurrent(requestID);
             co_return;
         }
+        const QList<std::optional<DispatchedTool>> &slots = *ran;
 
         Message results = Message::plain(u"user"_s, QString());
         QList<TurnContext> contexts = m_liveContexts;
@@ -518,11 +464,24 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             results.toolResults.append(done.result);
             if (done.activity)
                 actionNotes.append(*done.activity);
+            const QStringList activities = done.activity ? QStringList { *done.activity } : QStringList();
             if (const auto source = TurnContext::sourceForTool(call.name)) {
-                if (!done.result.isError && done.activity)
-                    contexts = TurnContextLogic::merge(*source, { *done.activity }, {}, {}, contexts);
-            } else if (done.activity) {
-                activityLabels.append(*done.activity);
+                TurnContext row;
+                row.source = *source;
+                if (done.capture) {
+                    row.source = done.capture->source;
+                    row.items = done.capture->items;
+                    row.corrections = done.capture->corrections;
+                }
+                if (!done.result.isError && (!activities.isEmpty() || !row.items.isEmpty()))
+                    contexts = TurnContextLogic::merge(row.source, activities, row.items, row.corrections, contexts);
+            } else if (done.fanOutCaptures.isEmpty()) {
+                activityLabels.append(activities);
+            } else if (!done.result.isError) {
+                // A search across sources: its reads become context rows, its line only an action note.
+                for (const TurnContext &read : done.fanOutCaptures)
+                    contexts
+                        = TurnContextLogic::merge(read.source, read.activities, read.items, read.corrections, contexts);
             }
         }
         setLiveContexts(contexts);

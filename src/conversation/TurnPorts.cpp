@@ -1,5 +1,9 @@
 #include "conversation/TurnPorts.h"
 
+#include <QtCore/QRegularExpression>
+
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 TurnScreenSource::~TurnScreenSource() = default;
@@ -34,9 +38,35 @@ QString TurnScreenSource::documentBlock(const AttachedDocument &) const
 
 TurnMemorySource::~TurnMemorySource() = default;
 
-QCoro::Task<MemoryTurnRead> TurnMemorySource::read(QString, std::stop_token)
+QCoro::Task<MemoryTurnRead> TurnMemorySource::read(MemoryRecallRequest, std::stop_token)
 {
     co_return MemoryTurnRead {};
+}
+
+QStringList TurnMemorySource::queryTerms(const QString &text) const
+{
+    static const QRegularExpression separators(u"[^\\p{L}\\p{N}']+"_s);
+    return text.toLower().split(separators, Qt::SkipEmptyParts);
+}
+
+QStringList TurnMemorySource::significantTerms(const QStringList &terms, bool) const
+{
+    return terms;
+}
+
+QStringList TurnMemorySource::vaultQueryTerms(const QString &text) const
+{
+    return queryTerms(text);
+}
+
+bool TurnMemorySource::vaultIsConnected() const
+{
+    return false;
+}
+
+QString TurnMemorySource::stripInjectedContext(const QString &content) const
+{
+    return content;
 }
 
 TurnDocumentSource::~TurnDocumentSource() = default;
@@ -95,4 +125,49 @@ TurnImageGenerator &defaultImageGenerator()
 {
     static TurnImageGenerator generator;
     return generator;
+}
+
+TurnSkillSource::~TurnSkillSource() = default;
+
+std::optional<InvokedSkill> TurnSkillSource::skillInvoked(const QString &) const
+{
+    return std::nullopt;
+}
+
+TurnProjectSource::~TurnProjectSource() = default;
+
+std::optional<QUuid> TurnProjectSource::activeProjectID() const
+{
+    return std::nullopt;
+}
+
+std::optional<QString> TurnProjectSource::projectPromptBlock(const std::optional<QUuid> &) const
+{
+    return std::nullopt;
+}
+
+TurnSkillSource &noSkillSource()
+{
+    static TurnSkillSource source;
+    return source;
+}
+
+TurnProjectSource &noProjectSource()
+{
+    static TurnProjectSource source;
+    return source;
+}
+
+TurnEmailSender::~TurnEmailSender() = default;
+
+QCoro::Task<QString> TurnEmailSender::send(EmailDraft)
+{
+    throw std::runtime_error("Connect your Google account in Settings to send e-mail from Quorvel.");
+    co_return QString();
+}
+
+TurnEmailSender &noEmailSender()
+{
+    static TurnEmailSender sender;
+    return sender;
 }

@@ -5,6 +5,8 @@
 
 #include "context/documents/AttachedDocument.h"
 #include "context/screen/CapturedContext.h"
+#include "conversation/ReviewFlowStates.h"
+#include "conversation/TurnContext.h"
 
 #include "models/AssistantStreamChunk.h"
 #include "models/ConversationMessage.h"
@@ -13,6 +15,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUuid>
 
 #include <QCoroTask>
 
@@ -40,17 +43,51 @@ public:
     [[nodiscard]] virtual QString documentBlock(const AttachedDocument &document) const;
 };
 
+/// @brief What the memory read of a turn is asked for.
+struct MemoryRecallRequest {
+    /// The request as the model receives it.
+    QString modelText;
+    /// The page title of the screen read, when the read waited for it (the recall query then
+    /// takes it into account).
+    std::optional<QString> pageTitle;
+    bool isCompose = false;
+    /// The end of the previous user message, without injected context.
+    std::optional<QString> previousUserExcerpt;
+    /// Vault recall runs on this turn.
+    bool vaultRecall = false;
+    /// The user asked for vault recall: a larger budget, no excluded notes, no confidence gate.
+    bool vaultForced = false;
+    /// The vault's token budget (12000 forced, else 6000).
+    int vaultBudget = 6000;
+    /// Leave out notes the memory block already draws on.
+    bool excludeMemoryNotes = true;
+    bool confidenceGate = true;
+};
+
 /// @brief What memory, the second brain, taste and vault recall add to a turn.
 struct MemoryTurnRead {
     std::optional<QString> memoryBlock;
     std::optional<QString> brainBlock;
+    /// The vault block; present only when recall injected notes.
     std::optional<QString> vaultBlock;
     std::optional<QString> tasteInstructions;
+    /// Vault notes recall found but held back.
+    int withheldNoteCount = 0;
 };
 class TurnMemorySource {
 public:
     virtual ~TurnMemorySource();
-    virtual QCoro::Task<MemoryTurnRead> read(QString recallQuery, std::stop_token stop);
+    virtual QCoro::Task<MemoryTurnRead> read(MemoryRecallRequest request, std::stop_token stop);
+    /// The lower-cased words of a request, in order.
+    [[nodiscard]] virtual QStringList queryTerms(const QString &text) const;
+    /// The terms that carry meaning for recall.
+    [[nodiscard]] virtual QStringList significantTerms(const QStringList &terms, bool isCompose) const;
+    /// The terms vault recall would search for.
+    [[nodiscard]] virtual QStringList vaultQueryTerms(const QString &text) const;
+    /// A vault is connected.
+    [[nodiscard]] virtual bool vaultIsConnected() const;
+    /// A stored user message without the context blocks a turn added to it.
+    [[nodiscard]] virtual QString stripInjectedContext(const QString &content) const;
 };
 
 /// @brief Passages of the conversation's long attached documents.
@@ -65,6 +102,10 @@ public:
 struct DispatchedTool {
     AnthropicClient::ToolResultBlock result;
     std::optional<QString> activity;
+    /// What a reading tool read from its source (its items and respelled words).
+    std::optional<TurnContext> capture;
+    /// What a search across several sources read, one context per source.
+    QList<TurnContext> fanOutCaptures;
 };
 class TurnToolDispatcher {
 public:
@@ -82,9 +123,44 @@ public:
     virtual QCoro::Task<QByteArray> generate(QString maskedPrompt, ImageProvider provider);
 };
 
+/// @brief A skill typed after "/" at the start of a request.
+struct InvokedSkill {
+    /// The request without the "/" and the skill's slug.
+    QString remainingText;
+    QString name;
+    QString instructions;
+};
+class TurnSkillSource {
+public:
+    virtual ~TurnSkillSource();
+    /// The skill the request starts with; none when it names no skill.
+    [[nodiscard]] virtual std::optional<InvokedSkill> skillInvoked(const QString &request) const;
+};
+
+/// @brief The projects a conversation can belong to.
+class TurnProjectSource {
+public:
+    virtual ~TurnProjectSource();
+    /// The project chosen in the project sheet, given to a new conversation.
+    [[nodiscard]] virtual std::optional<QUuid> activeProjectID() const;
+    /// The system prompt block of the project; none without a project or when it is gone.
+    [[nodiscard]] virtual std::optional<QString> projectPromptBlock(const std::optional<QUuid> &projectID) const;
+};
+
+/// @brief Sends an approved e-mail; its result is the sent message's identifier. Throws an error
+/// whose what() is the sentence the card shows.
+class TurnEmailSender {
+public:
+    virtual ~TurnEmailSender();
+    virtual QCoro::Task<QString> send(EmailDraft draft);
+};
+
 /// The least implementations, one instance each.
 [[nodiscard]] TurnScreenSource &noScreenSource();
 [[nodiscard]] TurnMemorySource &noMemorySource();
 [[nodiscard]] TurnDocumentSource &noDocumentSource();
 [[nodiscard]] TurnToolDispatcher &unknownToolDispatcher();
 [[nodiscard]] TurnImageGenerator &defaultImageGenerator();
+[[nodiscard]] TurnSkillSource &noSkillSource();
+[[nodiscard]] TurnProjectSource &noProjectSource();
+[[nodiscard]] TurnEmailSender &noEmailSender();

@@ -150,7 +150,8 @@ QString unavailableModelText(AIModel model)
         % u" API key in Settings ▸ AI to use it now."_s;
 }
 
-QCoro::AsyncGenerator<AssistantStreamChunk> streamChat(ChatRequest request, ChatClients clients, Clock &clock)
+QCoro::AsyncGenerator<AssistantStreamChunk> streamChat(
+    ChatRequest request, ChatClients clients, Clock &clock, std::stop_token cancel)
 {
     if (!supportsClientTools(request.model))
         request.tools.reset();
@@ -158,7 +159,7 @@ QCoro::AsyncGenerator<AssistantStreamChunk> streamChat(ChatRequest request, Chat
     request.responsesFlag = false;
     std::stop_source stop;
     auto inner = innerStream(std::move(request), clients, stop.get_token());
-    return ActivityClock::watch(std::move(inner), std::move(stop), clock);
+    return ActivityClock::watch(std::move(inner), std::move(stop), clock, std::move(cancel));
 }
 
 QCoro::Task<QString> completeInBackground(

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <stop_token>
 
 /// Where a background job runs.
 enum class BackgroundRoute { onDevice, ownKey, relay, none };
@@ -19,9 +20,10 @@ enum class BackgroundRoute { onDevice, ownKey, relay, none };
 /// (team first) sends it to the provider's client, else a signed-in user goes through the relay,
 /// else the stream fails at once with ManagedClientError::locked. Only the inputs a client takes are
 /// passed to it. Returns at once; the request starts at the first iteration, and destroying the
-/// stream stops it. Main thread.
-[[nodiscard]] QCoro::AsyncGenerator<AssistantStreamChunk> streamChat(
-    ChatRequest request, ChatClients clients = ChatClients::shared(), Clock &clock = systemClock());
+/// stream stops it. Stopping `cancel` aborts the request and ends the stream at once with
+/// CancelledError, even while no chunk arrives. Main thread.
+[[nodiscard]] QCoro::AsyncGenerator<AssistantStreamChunk> streamChat(ChatRequest request,
+    ChatClients clients = ChatClients::shared(), Clock &clock = systemClock(), std::stop_token cancel = {});
 
 /// The sentence for a model that no route serves now.
 [[nodiscard]] QString unavailableModelText(AIModel model);

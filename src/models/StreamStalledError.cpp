@@ -2,6 +2,7 @@
 
 #include "models/RequestErrorText.h"
 
+#include "base/async/Cancellation.h"
 #include "base/async/Completion.h"
 
 #include <deque>
@@ -113,12 +114,18 @@ struct StopOnExit {
 namespace ActivityClock {
 
 QCoro::AsyncGenerator<AssistantStreamChunk> watch(
-    QCoro::AsyncGenerator<AssistantStreamChunk> inner, std::stop_source stop, Clock &clock)
+    QCoro::AsyncGenerator<AssistantStreamChunk> inner, std::stop_source stop, Clock &clock, std::stop_token cancel)
 {
     auto state = std::make_shared<Watch>();
     state->innerStop = std::move(stop);
     state->last = clock.now();
     const StopOnExit stopOnExit { state };
+    // Runs on the thread that stops `cancel`; the consumer is woken through its own event loop.
+    const std::stop_callback onCancel(cancel, [state] {
+        state->innerStop.request_stop();
+        state->watchdogStop.request_stop();
+        state->finish(std::make_exception_ptr(CancelledError {}));
+    });
     pump(state, std::move(inner), &clock);
     watchdog(state, &clock);
     for (;;) {

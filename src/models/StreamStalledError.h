@@ -42,7 +42,11 @@ inline constexpr std::chrono::seconds nextChunkBudget { 60 };
 /// is destroyed, `stop` is stopped: the inner stream's producer must take its token and wind down
 /// on it. An inner error passes through unchanged. Pumping starts at the first iteration; every
 /// part runs on the consumer's thread.
-[[nodiscard]] QCoro::AsyncGenerator<AssistantStreamChunk> watch(
-    QCoro::AsyncGenerator<AssistantStreamChunk> inner, std::stop_source stop, Clock &clock = systemClock());
+///
+/// When `cancel` is stopped the stream ends at once with CancelledError (a waiting consumer is
+/// woken through its event loop) and `stop` is stopped, so a silent stream does not hold its
+/// consumer until the next chunk or the watchdog.
+[[nodiscard]] QCoro::AsyncGenerator<AssistantStreamChunk> watch(QCoro::AsyncGenerator<AssistantStreamChunk> inner,
+    std::stop_source stop, Clock &clock = systemClock(), std::stop_token cancel = {});
 
 } // namespace ActivityClock

@@ -3,6 +3,8 @@
 // test-timeout: 180
 #include "conversation/SpotlightViewModel.h"
 
+#include "conversation/ConversationSummaryStore.h"
+
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "base/EventBus.h"
@@ -123,15 +125,45 @@ public:
 
     std::optional<ClientToolBudget::Catalog> catalog(const ToolTurnFacts &) override
     {
-        return ClientToolBudget::Catalog { u"vault"_s, 3,
-            { QJsonObject { { u"name"_s, u"search_vault"_s }, { u"description"_s, u"Search notes."_s },
-                { u"input_schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } } } };
+        const auto spec = [](const QString &name) {
+            return QJsonObject { { u"name"_s, name }, { u"description"_s, u"Search."_s },
+                { u"input_schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } };
+        };
+        return ClientToolBudget::Catalog { u"vault"_s, 3, { spec(u"search_vault"_s), spec(u"search_context"_s) } };
     }
     QCoro::Task<DispatchedTool> dispatch(ToolCallRequest call) override
     {
         dispatched.append(call.name);
-        co_return DispatchedTool { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };
+        DispatchedTool done { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };
+        if (call.name == u"search_context"_s) {
+            // One search across two sources.
+            done.activity = u"Searched mail and Slack"_s;
+            for (const auto source : { TurnContext::Source::mail, TurnContext::Source::slack }) {
+                TurnContext read;
+                read.source = source;
+                read.items = { { u"item"_s, u"Tea order"_s, std::nullopt, std::nullopt } };
+                done.fanOutCaptures.append(read);
+            }
+        } else {
+            TurnContext read;
+            read.source = TurnContext::Source::notes;
+            read.items = { { u"tea.md"_s, u"Tea"_s, std::nullopt, std::nullopt } };
+            done.capture = read;
+        }
+        co_return done;
     }
+};
+
+/// Records what each memory read was asked for; a vault is connected.
+class RecordingMemory : public TurnMemorySource {
+public:
+    QList<MemoryRecallRequest> requests;
+    QCoro::Task<MemoryTurnRead> read(MemoryRecallRequest request, std::stop_token) override
+    {
+        requests.append(request);
+        co_return MemoryTurnRead {};
+    }
+    bool vaultIsConnected() const override { return true; }
 };
 
 class RecordingImages : public TurnImageGenerator {
@@ -156,6 +188,9 @@ class SpotlightTurnTest : public QObject {
     FixedScreen m_screen;
     MemoryTools m_tools;
     RecordingImages m_images;
+    RecordingMemory m_memory;
+    QStringList m_summarized;
+    std::unique_ptr<ConversationSummaryStore> m_summaries;
 
     std::unique_ptr<SpotlightViewModel> makeViewModel(bool withTools = false)
     {
@@ -165,6 +200,8 @@ class SpotlightTurnTest : public QObject {
         environment.clients.anthropic = &AnthropicChatClient::shared();
         environment.screen = &m_screen;
         environment.images = &m_images;
+        environment.memory = &m_memory;
+        environment.summaries = m_summaries.get();
         if (withTools) {
             environment.services = TurnToolServices { { &m_tools } };
             environment.tools = &m_tools;
@@ -219,10 +256,23 @@ private Q_SLOTS:
         m_screen.hang = false;
         m_tools.dispatched.clear();
         m_images.prompts.clear();
+        m_memory.requests.clear();
+        m_summarized.clear();
+        const auto same = [](const QString &text) -> std::optional<QString> { return text; };
+        m_summaries = std::make_unique<ConversationSummaryStore>(
+            std::make_shared<ConversationSummaryFile>(QString(), same, same),
+            [this](std::optional<QString>,
+                QList<ConversationSummaryStore::Turn> turns) -> QCoro::Task<std::optional<QString>> {
+                m_summarized.append(turns.first().content.left(10));
+                co_return u"They planned a trip."_s;
+            },
+            *m_clock);
+        QTRY_VERIFY(m_summaries->isLoaded());
     }
 
     void cleanup()
     {
+        m_summaries.reset();
         m_endpoint.reset();
         m_server.reset();
         KeychainStore::deleteAll();
@@ -275,8 +325,9 @@ private Q_SLOTS:
     void runsAToolCycleAndRefusesToolsNotOffered()
     {
         m_server->on("POST", u"/v1/messages"_s)
-            .reply(FakeHttpResponse::sse(toolReply(
-                u"Checking."_s, { { u"toolu_1"_s, u"search_vault"_s }, { u"toolu_2"_s, u"delete_folder"_s } })))
+            .reply(FakeHttpResponse::sse(toolReply(u"Checking."_s,
+                { { u"toolu_1"_s, u"search_vault"_s }, { u"toolu_2"_s, u"delete_folder"_s },
+                    { u"toolu_3"_s, u"search_context"_s } })))
             .reply(FakeHttpResponse::sse(textReply({ u"You like tea. Order 1234-5678."_s })));
         auto viewModel = makeViewModel(true);
         viewModel->setQuery(u"what do I like?"_s);
@@ -284,23 +335,30 @@ private Q_SLOTS:
         drive(*viewModel);
 
         QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(body(m_server->requests().at(0))[u"tools"_s].toArray().size(), 1);
+        QCOMPARE(body(m_server->requests().at(0))[u"tools"_s].toArray().size(), 2);
         const QJsonArray second = body(m_server->requests().at(1))[u"messages"_s].toArray();
         const QJsonArray results = second.last()[u"content"_s].toArray();
-        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.size(), 3);
         QCOMPARE(results.at(0)[u"tool_use_id"_s].toString(), u"toolu_1"_s);
         QVERIFY(QJsonDocument(results.at(0).toObject()).toJson().contains("The user likes tea."));
         QVERIFY(QJsonDocument(results.at(1).toObject()).toJson().contains("Unknown tool 'delete_folder'."));
-        QCOMPARE(m_tools.dispatched, QStringList { u"search_vault"_s });
+        QCOMPARE(m_tools.dispatched, (QStringList { u"search_vault"_s, u"search_context"_s }));
 
         const ConversationTurn &answer = viewModel->turns().last();
         QCOMPARE(answer.content, u"Checking.\n\nYou like tea. Order 1234-5678."_s);
         QVERIFY(answer.toolAttribution);
         QVERIFY(answer.toolAttribution->reads.value(u"notes"_s).succeeded);
-        QCOMPARE(answer.contexts.size(), 1);
+        // The vault read with its item, then one row per source the cross-source search read; that
+        // search's line is no activity of its own.
+        QCOMPARE(answer.contexts.size(), 3);
+        QCOMPARE(answer.contexts.at(0).source, TurnContext::Source::notes);
+        QCOMPARE(answer.contexts.at(0).items.size(), 1);
+        QCOMPARE(answer.contexts.at(2).source, TurnContext::Source::slack);
+        QVERIFY(answer.toolActivities.isEmpty());
         // Two messages per turn; the tag of what the tools did follows the answer.
         QCOMPARE(viewModel->apiMessages().size(), 2);
-        QVERIFY(viewModel->apiMessages().at(1).content.endsWith(u"[Google actions taken this turn: Searched notes]"_s));
+        QVERIFY(viewModel->apiMessages().at(1).content.endsWith(
+            u"[Google actions taken this turn: Searched notes; Searched mail and Slack]"_s));
     }
 
     void theRequestAfterTheLastToolCycleCarriesNoToolBlocks()
@@ -348,6 +406,106 @@ private Q_SLOTS:
             qPrintable(answer.content));
         QCOMPARE(viewModel->apiMessages().size(), 2);
         QCOMPARE(viewModel->apiMessages().at(1).content, answer.content);
+    }
+
+    void stopEndsASilentStreamAtOnce()
+    {
+        auto events = start();
+        events.append(textBlock(0, { u"Half an "_s }));
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(events).withStallAfterChunks(2));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"tell me"_s);
+        viewModel->send();
+        QVERIFY(m_server->waitForStalled(1));
+        const auto stoppedAt = m_clock->now();
+        viewModel->stopCurrentTurn();
+        auto ended = std::make_shared<bool>(false);
+        auto watch = [](QCoro::Task<void> turn, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+            co_await turn;
+            *flag = true;
+        };
+        auto watching = watch(viewModel->waitForTurn(), ended);
+        // Neither a chunk nor the watchdog (its clock stands still) ends the turn: the stop does,
+        // and the request under it is aborted.
+        QTRY_VERIFY(*ended);
+        QTRY_COMPARE(m_server->stalledCount(), 0);
+        QCOMPARE(m_clock->now(), stoppedAt);
+        QVERIFY(!viewModel->isStreaming());
+        QVERIFY(!viewModel->hasStreamingText());
+        QVERIFY(viewModel->apiMessages().isEmpty());
+        QCOMPARE(viewModel->turns().size(), 1);
+    }
+
+    void aLongHistoryGoesAsTheRollingSummaryAndItsTail()
+    {
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        // Ten messages of 3750 estimated tokens each: far past the history budget.
+        QList<AnthropicClient::Message> history;
+        for (int i = 0; i < 10; ++i)
+            history.append(AnthropicClient::Message::plain(
+                i % 2 == 0 ? u"user"_s : u"assistant"_s, u"message%1 "_s.arg(i) + u"word "_s.repeated(3000)));
+        viewModel->restoreMessages(history, u"stored-session"_s);
+        QCOMPARE(viewModel->conversationSessionID(), u"stored-session"_s);
+        viewModel->setQuery(u"and now?"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        const QJsonArray sent = body(m_server->lastRequest())[u"messages"_s].toArray();
+        QCOMPARE(sent.size(), 4);
+        const QByteArray first = QJsonDocument(sent.at(0).toObject()).toJson();
+        QVERIFY(first.contains("[Earlier conversation summary"));
+        QVERIFY(!first.contains("message8"));
+        QVERIFY(QJsonDocument(sent.at(1).toObject()).toJson().contains("message8"));
+        QVERIFY(QJsonDocument(sent.at(3).toObject()).toJson().contains("and now?"));
+        // The older messages are being summarised for the next request; the stored history
+        // itself stays whole.
+        QTRY_COMPARE(m_summarized, QStringList { u"message0 w"_s });
+        QTRY_VERIFY(m_summaries->checkpoint(u"stored-session"_s).has_value());
+        QCOMPARE(viewModel->apiMessages().size(), 12);
+    }
+
+    void theMemoryReadIsAskedForWhatTheRequestNeeds_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<bool>("vaultRecall");
+        QTest::addColumn<int>("vaultBudget");
+        QTest::addColumn<bool>("waitedForScreen");
+        QTest::newRow("forced recall: large budget, no gate, no wait for the screen")
+            << u"tea"_s << true << true << 12000 << false;
+        QTest::newRow("a pointing word waits for the page title")
+            << u"summarise this page"_s << false << true << 6000 << true;
+        QTest::newRow("one search term: no vault recall") << u"tea"_s << false << false << 6000 << false;
+    }
+
+    void theMemoryReadIsAskedForWhatTheRequestNeeds()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, forced);
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Ok."_s })));
+        CapturedContext read = CapturedContext::empty(u"Browser"_s);
+        read.pageTitle = u"Travel docs"_s;
+        m_screen.context = read;
+        auto viewModel = makeViewModel();
+        viewModel->restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"x"_s.repeated(650) + u"END"_s),
+            AnthropicClient::Message::plain(u"assistant"_s, u"Noted."_s) });
+        viewModel->setForceVaultRecall(forced);
+        viewModel->setQuery(query);
+        viewModel->send();
+        drive(*viewModel);
+
+        QCOMPARE(m_memory.requests.size(), 1);
+        const MemoryRecallRequest &asked = m_memory.requests.first();
+        QCOMPARE(asked.modelText, query);
+        QCOMPARE(asked.previousUserExcerpt, std::optional(u"x"_s.repeated(597) + u"END"_s));
+        QTEST(asked.vaultRecall, "vaultRecall");
+        QTEST(asked.vaultBudget, "vaultBudget");
+        QCOMPARE(asked.vaultForced, forced);
+        QCOMPARE(asked.excludeMemoryNotes, !forced);
+        QCOMPARE(asked.confidenceGate, !forced);
+        QFETCH(bool, waitedForScreen);
+        QCOMPARE(asked.pageTitle, waitedForScreen ? std::optional(u"Travel docs"_s) : std::nullopt);
     }
 
     void aScreenReadPastItsBudgetIsLeftOut()

@@ -1,0 +1,56 @@
+// One tool batch of a turn: read-only calls together, the others one after another.
+#include "conversation/SpotlightViewModel.h"
+
+#include "models/ToolActivityText.h"
+
+#include "base/async/TaskGroup.h"
+
+#include <QtCore/QPointer>
+
+QCoro::Task<std::optional<QList<std::optional<DispatchedTool>>>> SpotlightViewModel::runToolCalls(
+    QList<ToolCallRequest> calls, QSet<QString> offered, std::optional<QUuid> requestID, std::stop_token stop)
+{
+    QPointer<SpotlightViewModel> self(this);
+    const auto isCurrent = [&] { return self && !stop.stop_requested() && m_activeRequestID == requestID; };
+    QList<std::optional<DispatchedTool>> slots(calls.size());
+    const ToolCallSplit split = splitReadOnlyToolCalls(calls);
+    TurnToolDispatcher *dispatcher = m_env.tools;
+    const auto dispatchChecked = [dispatcher, offered](ToolCallRequest call) -> QCoro::Task<DispatchedTool> {
+        // A call to a tool this turn did not offer never reaches an executor.
+        if (!offered.contains(call.name))
+            co_return TurnToolDispatcher::unknownTool(call);
+        co_return co_await dispatcher->dispatch(std::move(call));
+    };
+    if (!split.readOnly.isEmpty()) {
+        QStringList names;
+        for (const auto &[index, call] : split.readOnly)
+            names.append(call.name);
+        if (const auto label = activityText(names)) {
+            setActiveToolStatus(*label);
+            m_isRunningToolBatch = true;
+        }
+        TaskGroup<DispatchedTool> batch(stop);
+        for (const auto &[index, call] : split.readOnly) {
+            const ToolCallRequest request = call;
+            batch.add([dispatchChecked, request](std::stop_token) { return dispatchChecked(request); });
+        }
+        auto settled = batch.resultsSettled();
+        auto outcomes = co_await settled;
+        if (!self)
+            co_return std::nullopt;
+        m_isRunningToolBatch = false;
+        for (qsizetype i = 0; i < split.readOnly.size(); ++i) {
+            if (outcomes[std::size_t(i)].has_value())
+                slots[split.readOnly.at(i).first] = *outcomes[std::size_t(i)];
+        }
+    }
+    for (const auto &[index, call] : split.others) {
+        if (!isCurrent())
+            co_return std::nullopt;
+        auto running = dispatchChecked(call);
+        slots[index] = co_await running;
+    }
+    if (!isCurrent())
+        co_return std::nullopt;
+    co_return slots;
+}
