@@ -16,7 +16,10 @@
 #include "support/AccountTestFixture.h"
 #include "support/FakeHttpServer.h"
 
+#include "context/insert/FieldInserter.h"
+
 #include <QJsonDocument>
+#include <QProcess>
 #include <QPainter>
 #include <QTimer>
 
@@ -47,6 +50,27 @@ private Q_SLOTS:
         QVERIFY(m_account.start());
     }
     void cleanupTestCase() { m_account.stop(); }
+
+    /// The delegate started as the app starts it, signed in, its hot keys on this display.
+    struct Shell {
+        X11KeyGrabber grabber;
+        HotkeyManager hotkeys { &grabber, Settings::shared() };
+        QQmlApplicationEngine engine;
+        std::unique_ptr<AppDelegate> delegate;
+
+        explicit Shell(AccountTestFixture &account)
+        {
+            AppDelegate::Services services;
+            services.settings = &Settings::shared();
+            services.auth = account.auth.get();
+            services.hotkeys = &hotkeys;
+            services.modifierWatcher = true;
+            delegate = std::make_unique<AppDelegate>(engine, services);
+            delegate->applicationDidFinishLaunching();
+            delegate->viewModel()->setSelectedModel(AIModel::claudeSonnet);
+            delegate->viewModel()->setWebSearchEnabled(false);
+        }
+    };
 
     void hotKeyRequestAndStreamedAnswer()
     {
@@ -128,6 +152,56 @@ private Q_SLOTS:
         KeychainStore::deleteAll();
     }
 
+    // The panel opened over an application remembers its focused field; the answer's Insert
+    // button pastes the answer there.
+    void answerInsertedIntoTheFieldBehindThePanel()
+    {
+        QProcess fixture;
+        fixture.start(QStringLiteral(QUORVEL_BINARY_DIR "/tests/quorvel_insert_fixture"), {});
+        QVERIFY(fixture.waitForStarted());
+        const auto kill = qScopeGuard([&fixture] {
+            fixture.kill();
+            fixture.waitForFinished();
+        });
+        QByteArray output;
+        const auto fixtureSaid = [&](const QByteArray &line) {
+            output += fixture.readAllStandardOutput();
+            return output.split('\n').contains(line);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fixtureSaid("ready"), 15000);
+
+        FakeHttpServer anthropic;
+        QVERIFY(anthropic.start());
+        Endpoints::ScopedOverride endpoint(&Endpoints::anthropic, anthropic.baseUrl());
+        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-test-key"), KeychainStore::anthropicAPIKeyItem));
+        const auto forget = qScopeGuard([] { KeychainStore::deleteAll(); });
+        anthropic.on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(ShellTesting::anthropicTextReply({ u"Thanks, see you at ten."_s }), 10ms));
+        m_account.signIn(3600);
+
+        Shell shell(m_account);
+        ShellTesting::Keyboard keyboard;
+        QVERIFY(keyboard.ok());
+        SpotlightPanel *panel = shell.delegate->panel();
+        // Opened while the fixture's field has the keyboard: that field is remembered.
+        keyboard.pressPrimaryHotkey([panel] { (void)QTest::qWaitFor([panel] { return panel->isVisible(); }, 5000); });
+        QVERIFY(QTest::qWaitForWindowActive(panel, 5000));
+        QTRY_VERIFY_WITH_TIMEOUT(FieldInserter::shared().target().has_value(), 10000);
+        QCOMPARE(FieldInserter::shared().targetLabel(), u"Message to the team"_s);
+
+        keyboard.type(u"reply to the team"_s);
+        QTRY_COMPARE(shell.delegate->viewModel()->query(), u"reply to the team"_s);
+        keyboard.tap(XK_Return);
+        SpotlightViewModel &viewModel = *shell.delegate->viewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(!viewModel.isStreaming() && viewModel.turns().size() == 2, 30000);
+
+        QQuickItem *insert = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((insert = shell.delegate->panelView()->findChild<QQuickItem *>(u"insertButton"_s))
+                && insert->isVisible() && insert->isEnabled(),
+            10000);
+        QVERIFY(QMetaObject::invokeMethod(insert, "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixtureSaid("value:Thanks, see you at ten."), 15000);
+    }
 };
 
 QTEST_MAIN(AppShellEndToEndTest)

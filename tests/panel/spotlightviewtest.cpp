@@ -5,6 +5,8 @@
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "conversation/SpotlightViewModel.h"
+#include "panel/answer/TasteFeedbackKind.h"
+#include "panel/ui/AnswerActions.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 
@@ -156,6 +158,19 @@ private Q_SLOTS:
         f.view.submitMainQuery();
         QVERIFY(f.sent.isEmpty()); // not inside the key event
         QTRY_COMPARE(f.sent, QStringList { query });
+    }
+
+    void refineAsksAgainWithTheKindsPrompt()
+    {
+        Fixture f;
+        const std::unique_ptr<AnswerActions> actions(AnswerActions::create(nullptr, nullptr));
+        actions->refineAnswer(&f.model, int(TasteFeedbackLogic::Kind::shorter));
+        QTRY_COMPARE(f.sent.size(), 1);
+        QVERIFY(f.sent.first().startsWith(u"Make that shorter."_s));
+        // A kind the menu does not offer asks nothing.
+        actions->refineAnswer(&f.model, int(TasteFeedbackLogic::Kind::moreTechnical));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.sent.size(), 1);
     }
 
     void sendButtonNeedsSomethingToSend()

@@ -2,6 +2,7 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "conversation/SpotlightViewModel.h"
 #include "panel/answer/AnswerActionsLogic.h"
 
 #include <QQmlEngine>
@@ -58,6 +59,19 @@ QVariantList AnswerActions::refineItems() const
         items.append(QVariantMap { { u"title"_s, refine.menuTitle }, { u"kind"_s, int(refine.kind) } });
     }
     return items;
+}
+
+void AnswerActions::refineAnswer(QObject *viewModel, int kind) const
+{
+    auto *model = qobject_cast<SpotlightViewModel *>(viewModel);
+    if (!model)
+        return;
+    const std::optional<RefineRow> request
+        = refineRequest(static_cast<TasteFeedbackLogic::Kind>(kind), model->isStreaming());
+    if (!request)
+        return;
+    model->setQuery(request->prompt);
+    model->submit(request->displayText, false);
 }
 
 QString AnswerActions::timingText(const QVariant &thinkingSeconds, const QVariant &answerSeconds, bool compact) const

@@ -28,6 +28,9 @@ public:
         bool live, bool hasGeneratedImage, bool isLastTurn, bool hasInsertTarget, bool showsTasteNotice) const;
     /// The refine menu's items in order: { title, kind } (kind is a TasteFeedbackLogic::Kind value).
     Q_INVOKABLE QVariantList refineItems() const;
+    /// The refine menu's choice: asks `viewModel` (a SpotlightViewModel) again with the kind's prompt,
+    /// the user's turn showing the kind's display text. Nothing for other kinds or while an answer streams.
+    Q_INVOKABLE void refineAnswer(QObject *viewModel, int kind) const;
     /// The timing text of a turn (seconds as numbers, or undefined when not known); empty when the
     /// turn has no label.
     Q_INVOKABLE QString timingText(const QVariant &thinkingSeconds, const QVariant &answerSeconds, bool compact) const;

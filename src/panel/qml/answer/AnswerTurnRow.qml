@@ -102,6 +102,7 @@ Item {
             thinkingSeconds: root.turnThinkingSeconds
             answerSeconds: root.turnAnswerSeconds
             modelName: root.turnModelName
+            onRefine: kind => AnswerActions.refineAnswer(root.area ? root.area.viewModel : null, kind)
         }
     }
 }
