@@ -33,6 +33,27 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+/// The delegate started as the app starts it, signed in, its hot keys on this display.
+struct Shell {
+    X11KeyGrabber grabber;
+    HotkeyManager hotkeys { &grabber, Settings::shared() };
+    QQmlApplicationEngine engine;
+    std::unique_ptr<AppDelegate> delegate;
+
+    explicit Shell(AccountTestFixture &account)
+    {
+        AppDelegate::Services services;
+        services.settings = &Settings::shared();
+        services.auth = account.auth.get();
+        services.hotkeys = &hotkeys;
+        services.modifierWatcher = true;
+        delegate = std::make_unique<AppDelegate>(engine, services);
+        delegate->applicationDidFinishLaunching();
+        delegate->viewModel()->setSelectedModel(AIModel::claudeSonnet);
+        delegate->viewModel()->setWebSearchEnabled(false);
+    }
+};
+
 class AppShellEndToEndTest : public QObject {
     Q_OBJECT
     KeyringTesting::PrivateKeyring m_keyring;
@@ -51,26 +72,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_account.stop(); }
 
-    /// The delegate started as the app starts it, signed in, its hot keys on this display.
-    struct Shell {
-        X11KeyGrabber grabber;
-        HotkeyManager hotkeys { &grabber, Settings::shared() };
-        QQmlApplicationEngine engine;
-        std::unique_ptr<AppDelegate> delegate;
-
-        explicit Shell(AccountTestFixture &account)
-        {
-            AppDelegate::Services services;
-            services.settings = &Settings::shared();
-            services.auth = account.auth.get();
-            services.hotkeys = &hotkeys;
-            services.modifierWatcher = true;
-            delegate = std::make_unique<AppDelegate>(engine, services);
-            delegate->applicationDidFinishLaunching();
-            delegate->viewModel()->setSelectedModel(AIModel::claudeSonnet);
-            delegate->viewModel()->setWebSearchEnabled(false);
-        }
-    };
 
     void hotKeyRequestAndStreamedAnswer()
     {
