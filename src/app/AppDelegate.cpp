@@ -56,16 +56,21 @@ AppDelegate::Services AppDelegate::Services::standard()
     services.hotkeys = &HotkeyManager::shared();
     services.statusItem = true;
     services.modifierWatcher = true;
-    services.frontmostApplication = [] {
+    services.useDesktop();
+    services.removeRetiredAgentHooks = [] { RetiredAgentHooks::removeRetiredAgentHooks(Settings::shared()); };
+    return services;
+}
+
+void AppDelegate::Services::useDesktop()
+{
+    frontmostApplication = [] {
         auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
         return platform ? platform->activeApplication() : std::nullopt;
     };
-    services.captureInsertTarget
+    captureInsertTarget
         = [](const std::optional<RunningApplication> &app) { FieldInserter::shared().captureTarget(app); };
-    services.beginScreenRead
+    beginScreenRead
         = [](const std::optional<RunningApplication> &app) { ContextEngine::shared().beginCapture(app, false); };
-    services.removeRetiredAgentHooks = [] { RetiredAgentHooks::removeRetiredAgentHooks(Settings::shared()); };
-    return services;
 }
 
 AppDelegate::AppDelegate(QQmlApplicationEngine &engine, Services services, QObject *parent)

@@ -66,6 +66,9 @@ public:
 
         /// Every real service of the desktop application.
         [[nodiscard]] static Services standard();
+        /// Sets the hooks into this desktop: the frontmost application, the insert target and
+        /// the screen read captured when the panel opens.
+        void useDesktop();
     };
 
     AppDelegate(QQmlApplicationEngine &engine, Services services, QObject *parent = nullptr);

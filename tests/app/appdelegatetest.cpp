@@ -17,6 +17,7 @@
 #include "support/AccountTestFixture.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -54,6 +55,24 @@ class AppDelegateTest : public QObject {
     }
     /// Lets the deferred handlers run.
     static void settle() { QTest::qWait(20); }
+
+    /// Waits until the panel's own view has stopped reporting its content height (it reports
+    /// when the panel opens), so a report a test posts is the last one.
+    static void untilHeightReportsStop()
+    {
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        const QMetaObject::Connection watch = QObject::connect(&EventBus::shared(), &EventBus::posted,
+            &EventBus::shared(), [&sinceLast](const QString &name) {
+                if (name == EventNames::contentHeightChanged)
+                    sinceLast.restart();
+            });
+        QElapsedTimer overall;
+        overall.start();
+        while (sinceLast.elapsed() < 250 && overall.elapsed() < 3000)
+            QTest::qWait(25);
+        QObject::disconnect(watch);
+    }
     static QRect qtFrame(const PanelRect &frame) { return PanelScreens::rectToQt(frame).toRect(); }
 
 private Q_SLOTS:
@@ -252,6 +271,8 @@ private Q_SLOTS:
         QFETCH(bool, expectAnimation);
         AppDelegate &delegate = start(true);
         delegate.togglePanel(false);
+        untilHeightReportsStop();
+        QTRY_COMPARE(delegate.panel()->height(), 146); // the bar alone
         SpotlightPanel *panel = delegate.panel();
         const int before = panel->height();
         QVariantMap info;

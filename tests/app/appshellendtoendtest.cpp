@@ -33,6 +33,19 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+/// The items named `name` below `root` in the scene (views' delegates are no QObject children).
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            found.append(child);
+        found.append(itemsNamed(child, name));
+    }
+    return found;
+}
+
 /// The delegate started as the app starts it, signed in, its hot keys on this display.
 struct Shell {
     X11KeyGrabber grabber;
@@ -47,6 +60,7 @@ struct Shell {
         services.auth = account.auth.get();
         services.hotkeys = &hotkeys;
         services.modifierWatcher = true;
+        services.useDesktop();
         delegate = std::make_unique<AppDelegate>(engine, services);
         delegate->applicationDidFinishLaunching();
         delegate->viewModel()->setSelectedModel(AIModel::claudeSonnet);
@@ -115,7 +129,7 @@ private Q_SLOTS:
         QTimer sampler;
         connect(&sampler, &QTimer::timeout, this, [&] {
             for (const char *name : { "answerProse", "streamingText" }) {
-                for (QQuickItem *item : delegate.panelView()->findChildren<QQuickItem *>(QString::fromLatin1(name))) {
+                for (QQuickItem *item : itemsNamed(delegate.panelView(), QString::fromLatin1(name))) {
                     const QString text = item->property("text").toString();
                     if (!text.isEmpty() && (shown.isEmpty() || shown.constLast() != text)) {
                         shown << text;
@@ -197,9 +211,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!viewModel.isStreaming() && viewModel.turns().size() == 2, 30000);
 
         QQuickItem *insert = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((insert = shell.delegate->panelView()->findChild<QQuickItem *>(u"insertButton"_s))
-                && insert->isVisible() && insert->isEnabled(),
-            10000);
+        const auto findInsert = [&] {
+            const QList<QQuickItem *> buttons = itemsNamed(shell.delegate->panelView(), u"insertButton"_s);
+            insert = buttons.isEmpty() ? nullptr : buttons.constLast();
+            return insert && insert->isVisible() && insert->isEnabled();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findInsert(), 10000);
         QVERIFY(QMetaObject::invokeMethod(insert, "clicked"));
         QTRY_VERIFY_WITH_TIMEOUT(fixtureSaid("value:Thanks, see you at ten."), 15000);
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -12,11 +13,15 @@ class AppPathsTest : public QObject
     Q_OBJECT
 
 private:
+    // Its own home: the other test programs of a parallel run create these folders in the shared one.
+    QTemporaryDir m_home;
     QString m_root;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         QStandardPaths::setTestModeEnabled(true);
         m_root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QVERIFY(m_root.contains(u".qttest"_s));
