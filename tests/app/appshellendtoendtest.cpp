@@ -13,6 +13,7 @@
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/PrivateKeyring.h"
 #include "platform/keys/X11KeyGrabber.h"
+#include "platform/x11/X11ScreenPlatform.h"
 #include "support/AccountTestFixture.h"
 #include "support/FakeHttpServer.h"
 
@@ -184,6 +185,12 @@ private Q_SLOTS:
             return output.split('\n').contains(line);
         };
         QTRY_VERIFY_WITH_TIMEOUT(fixtureSaid("ready"), 15000);
+        // The fixture's window holds the keyboard before the hot key is pressed.
+        const auto fixtureActive = [&fixture] {
+            const auto active = desktopScreenPlatform().activeApplication();
+            return active && active->pid == static_cast<qint32>(fixture.processId());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fixtureActive(), 15000);
 
         FakeHttpServer anthropic;
         QVERIFY(anthropic.start());
