@@ -12,6 +12,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/PrivateKeyring.h"
+#include "platform/insert/AtspiFieldElement.h"
 #include "platform/keys/X11KeyGrabber.h"
 #include "platform/x11/X11ScreenPlatform.h"
 #include "support/AccountTestFixture.h"
@@ -191,6 +192,12 @@ private Q_SLOTS:
             return active && active->pid == static_cast<qint32>(fixture.processId());
         };
         QTRY_VERIFY_WITH_TIMEOUT(fixtureActive(), 15000);
+        // ... and its field is on the accessibility bus (registration takes a moment after start).
+        const auto fieldReadable = [&fixture] {
+            const FieldElementPtr app = AtspiField::application(static_cast<qint32>(fixture.processId()), 500);
+            return app && app->element(u"AXFocusedUIElement"_s) != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fieldReadable(), 15000);
 
         FakeHttpServer anthropic;
         QVERIFY(anthropic.start());
