@@ -20,6 +20,9 @@
 
 #include "context/insert/FieldInserter.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QPainter>
@@ -75,12 +78,25 @@ class AppShellEndToEndTest : public QObject {
     KeyringTesting::PrivateKeyring m_keyring;
     QTemporaryDir m_dir;
     AccountTestFixture m_account;
+    QByteArray m_sessionBus;
 
 private Q_SLOTS:
     void initTestCase()
     {
         const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // The private keyring brings its own session bus; the accessibility bus stays the test
+        // session's, for this process and for the fixture application started below.
+        m_sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        {
+            QDBusConnection session
+                = QDBusConnection::connectToBus(QString::fromUtf8(m_sessionBus), u"a11y-lookup"_s);
+            const QDBusReply<QString> address = session.call(QDBusMessage::createMethodCall(
+                u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.a11y.Bus"_s, u"GetAddress"_s));
+            if (address.isValid())
+                qputenv("AT_SPI_BUS_ADDRESS", address.value().toUtf8());
+        }
+        QDBusConnection::disconnectFromBus(u"a11y-lookup"_s);
         m_keyring.useForThisProcess();
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
@@ -174,6 +190,9 @@ private Q_SLOTS:
     void answerInsertedIntoTheFieldBehindThePanel()
     {
         QProcess fixture;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, QString::fromUtf8(m_sessionBus));
+        fixture.setProcessEnvironment(environment);
         fixture.start(QStringLiteral(QUORVEL_BINARY_DIR "/tests/quorvel_insert_fixture"), {});
         QVERIFY(fixture.waitForStarted());
         const auto kill = qScopeGuard([&fixture] {
