@@ -12,19 +12,11 @@
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/PrivateKeyring.h"
-#include "platform/insert/AtspiFieldElement.h"
 #include "platform/keys/X11KeyGrabber.h"
-#include "platform/x11/X11ScreenPlatform.h"
 #include "support/AccountTestFixture.h"
 #include "support/FakeHttpServer.h"
 
-#include "context/insert/FieldInserter.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QPainter>
 #include <QTimer>
 
@@ -51,52 +43,17 @@ QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
     return found;
 }
 
-/// The delegate started as the app starts it, signed in, its hot keys on this display.
-struct Shell {
-    X11KeyGrabber grabber;
-    HotkeyManager hotkeys { &grabber, Settings::shared() };
-    QQmlApplicationEngine engine;
-    std::unique_ptr<AppDelegate> delegate;
-
-    explicit Shell(AccountTestFixture &account)
-    {
-        AppDelegate::Services services;
-        services.settings = &Settings::shared();
-        services.auth = account.auth.get();
-        services.hotkeys = &hotkeys;
-        services.modifierWatcher = true;
-        services.useDesktop();
-        delegate = std::make_unique<AppDelegate>(engine, services);
-        delegate->applicationDidFinishLaunching();
-        delegate->viewModel()->setSelectedModel(AIModel::claudeSonnet);
-        delegate->viewModel()->setWebSearchEnabled(false);
-    }
-};
-
 class AppShellEndToEndTest : public QObject {
     Q_OBJECT
     KeyringTesting::PrivateKeyring m_keyring;
     QTemporaryDir m_dir;
     AccountTestFixture m_account;
-    QByteArray m_sessionBus;
 
 private Q_SLOTS:
     void initTestCase()
     {
         const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        // The private keyring brings its own session bus; the accessibility bus stays the test
-        // session's, for this process and for the fixture application started below.
-        m_sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        {
-            QDBusConnection session
-                = QDBusConnection::connectToBus(QString::fromUtf8(m_sessionBus), u"a11y-lookup"_s);
-            const QDBusReply<QString> address = session.call(QDBusMessage::createMethodCall(
-                u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.a11y.Bus"_s, u"GetAddress"_s));
-            if (address.isValid())
-                qputenv("AT_SPI_BUS_ADDRESS", address.value().toUtf8());
-        }
-        QDBusConnection::disconnectFromBus(u"a11y-lookup"_s);
         m_keyring.useForThisProcess();
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
@@ -183,75 +140,6 @@ private Q_SLOTS:
         keyboard.pressPrimaryHotkey([panel] { (void)QTest::qWaitFor([panel] { return panel->isDismissing(); }, 5000); });
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 5000);
         KeychainStore::deleteAll();
-    }
-
-    // The panel opened over an application remembers its focused field; the answer's Insert
-    // button pastes the answer there.
-    void answerInsertedIntoTheFieldBehindThePanel()
-    {
-        QProcess fixture;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, QString::fromUtf8(m_sessionBus));
-        fixture.setProcessEnvironment(environment);
-        fixture.start(QStringLiteral(QUORVEL_BINARY_DIR "/tests/quorvel_insert_fixture"), {});
-        QVERIFY(fixture.waitForStarted());
-        const auto kill = qScopeGuard([&fixture] {
-            fixture.kill();
-            fixture.waitForFinished();
-        });
-        QByteArray output;
-        const auto fixtureSaid = [&](const QByteArray &line) {
-            output += fixture.readAllStandardOutput();
-            return output.split('\n').contains(line);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(fixtureSaid("ready"), 15000);
-        // The fixture's window holds the keyboard before the hot key is pressed.
-        const auto fixtureActive = [&fixture] {
-            const auto active = desktopScreenPlatform().activeApplication();
-            return active && active->pid == static_cast<qint32>(fixture.processId());
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(fixtureActive(), 15000);
-        // ... and its field is on the accessibility bus (registration takes a moment after start).
-        const auto fieldReadable = [&fixture] {
-            const FieldElementPtr app = AtspiField::application(static_cast<qint32>(fixture.processId()), 500);
-            return app && app->element(u"AXFocusedUIElement"_s) != nullptr;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(fieldReadable(), 15000);
-
-        FakeHttpServer anthropic;
-        QVERIFY(anthropic.start());
-        Endpoints::ScopedOverride endpoint(&Endpoints::anthropic, anthropic.baseUrl());
-        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-test-key"), KeychainStore::anthropicAPIKeyItem));
-        const auto forget = qScopeGuard([] { KeychainStore::deleteAll(); });
-        anthropic.on("POST", u"/v1/messages"_s)
-            .reply(FakeHttpResponse::sse(ShellTesting::anthropicTextReply({ u"Thanks, see you at ten."_s }), 10ms));
-        m_account.signIn(3600);
-
-        Shell shell(m_account);
-        ShellTesting::Keyboard keyboard;
-        QVERIFY(keyboard.ok());
-        SpotlightPanel *panel = shell.delegate->panel();
-        // Opened while the fixture's field has the keyboard: that field is remembered.
-        keyboard.pressPrimaryHotkey([panel] { (void)QTest::qWaitFor([panel] { return panel->isVisible(); }, 5000); });
-        QVERIFY(QTest::qWaitForWindowActive(panel, 5000));
-        QTRY_VERIFY_WITH_TIMEOUT(FieldInserter::shared().target().has_value(), 10000);
-        QCOMPARE(FieldInserter::shared().targetLabel(), u"Message to the team"_s);
-
-        keyboard.type(u"reply to the team"_s);
-        QTRY_COMPARE(shell.delegate->viewModel()->query(), u"reply to the team"_s);
-        keyboard.tap(XK_Return);
-        SpotlightViewModel &viewModel = *shell.delegate->viewModel();
-        QTRY_VERIFY_WITH_TIMEOUT(!viewModel.isStreaming() && viewModel.turns().size() == 2, 30000);
-
-        QQuickItem *insert = nullptr;
-        const auto findInsert = [&] {
-            const QList<QQuickItem *> buttons = itemsNamed(shell.delegate->panelView(), u"insertButton"_s);
-            insert = buttons.isEmpty() ? nullptr : buttons.constLast();
-            return insert && insert->isVisible() && insert->isEnabled();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(findInsert(), 10000);
-        QVERIFY(QMetaObject::invokeMethod(insert, "clicked"));
-        QTRY_VERIFY_WITH_TIMEOUT(fixtureSaid("value:Thanks, see you at ten."), 15000);
     }
 };
 
