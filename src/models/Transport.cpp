@@ -223,7 +223,9 @@ QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token)
         co_await waitForReply(reply.get(), WakeOn::headOrFinished, token);
         throwIfCancelled(token);
     }
-    if (failedInTransport(reply.get()))
+    // Once the head is in, the stream is open: a connection that went down meanwhile ends it
+    // after the lines that did arrive (a busy main loop may see head, body and drop at once).
+    if (!hasHead(reply.get()) && failedInTransport(reply.get()))
         throw failureOf(reply.get());
     HttpResponse head = headOf(reply.get());
     co_return ByteStream { std::move(head), readLines(std::move(reply), std::move(token)) };
