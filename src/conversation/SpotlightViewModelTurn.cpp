@@ -138,6 +138,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const std::optional<QUuid> requestID = QUuid::createUuid();
     m_activeRequestID = requestID;
     setStreaming(true);
+    // A picture still being drawn for an earlier request is no longer this panel's answer.
+    setGeneratingImage(false);
     m_timing.start(clock.now());
     m_pendingToolAttribution.reset();
     m_reveal.reset();

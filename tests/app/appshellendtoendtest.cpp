@@ -15,33 +15,22 @@
 #include "platform/keys/X11KeyGrabber.h"
 #include "support/AccountTestFixture.h"
 #include "support/FakeHttpServer.h"
+#include "support/QuickItems.h"
 
 #include <QJsonDocument>
 #include <QPainter>
 #include <QTimer>
 
-#include <algorithm>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
+using QuickTesting::itemsNamed;
 using namespace std::chrono_literals;
-
-/// The items named `name` below `root` in the scene (views' delegates are no QObject children).
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            found.append(child);
-        found.append(itemsNamed(child, name));
-    }
-    return found;
-}
 
 class AppShellEndToEndTest : public QObject {
     Q_OBJECT
@@ -60,7 +49,6 @@ private Q_SLOTS:
         QVERIFY(m_account.start());
     }
     void cleanupTestCase() { m_account.stop(); }
-
 
     void hotKeyRequestAndStreamedAnswer()
     {
@@ -137,7 +125,8 @@ private Q_SLOTS:
         QVERIFY(panel->isVisible());
 
         // The same hot key hides the panel again.
-        keyboard.pressPrimaryHotkey([panel] { (void)QTest::qWaitFor([panel] { return panel->isDismissing(); }, 5000); });
+        keyboard.pressPrimaryHotkey(
+            [panel] { (void)QTest::qWaitFor([panel] { return panel->isDismissing(); }, 5000); });
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 5000);
         KeychainStore::deleteAll();
     }

@@ -18,6 +18,7 @@
 #include "platform/x11/X11ScreenPlatform.h"
 #include "support/AccountTestFixture.h"
 #include "support/FakeHttpServer.h"
+#include "support/QuickItems.h"
 
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -27,24 +28,8 @@
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
+using QuickTesting::itemsNamed;
 using namespace std::chrono_literals;
-
-namespace {
-
-/// The items named `name` below `root` in the scene (views' delegates are no QObject children).
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            found.append(child);
-        found.append(itemsNamed(child, name));
-    }
-    return found;
-}
-
-} // namespace
 
 class AppShellInsertTest : public QObject {
     Q_OBJECT
@@ -54,6 +39,10 @@ class AppShellInsertTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // This run stores a key in the session's own keyring and wipes it afterwards: only the test
+        // session's throwaway keyring may be used so.
+        if (qEnvironmentVariableIsEmpty("QUORVEL_IN_TEST_SESSION"))
+            QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
         QVERIFY(m_account.start());

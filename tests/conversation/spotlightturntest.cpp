@@ -169,9 +169,12 @@ public:
 class RecordingImages : public TurnImageGenerator {
 public:
     QStringList prompts;
+    Clock *slowOn = nullptr; ///< when set, each picture takes an hour of this clock
     QCoro::Task<QByteArray> generate(QString maskedPrompt, ImageProvider) override
     {
         prompts.append(maskedPrompt);
+        if (slowOn)
+            co_await slowOn->sleep(std::chrono::hours(1));
         co_return QByteArray("png");
     }
 };
@@ -256,6 +259,7 @@ private Q_SLOTS:
         m_screen.hang = false;
         m_tools.dispatched.clear();
         m_images.prompts.clear();
+        m_images.slowOn = nullptr;
         m_memory.requests.clear();
         m_summarized.clear();
         const auto same = [](const QString &text) -> std::optional<QString> { return text; };
@@ -642,6 +646,28 @@ private Q_SLOTS:
         QVERIFY(m_images.prompts.first().startsWith(u"draw an image of a cat holding"_s));
         QVERIFY(viewModel->turns().last().generatedImage);
         QCOMPARE(m_server->requests().size(), 0);
+    }
+
+    // A text request sent while a picture is still being drawn takes over: the answer area no longer
+    // says a picture is coming.
+    void aTextRequestReplacesAnImageBeingDrawn()
+    {
+        KeychainStore::saveString(u"sk-proj-openaikey0123456789abcdef"_s, KeychainStore::openAIAPIKeyItem);
+        m_images.slowOn = m_clock.get();
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"draw an image of a lighthouse"_s);
+        viewModel->send();
+        QTRY_VERIFY(viewModel->isGeneratingImage());
+        viewModel->setQuery(u"what is a lighthouse?"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QVERIFY(!viewModel->isGeneratingImage());
+        QCOMPARE(viewModel->turns().last().content, u"Sure."_s);
+        m_clock->advance(std::chrono::hours(2));
+        QTest::qWait(10);
+        QVERIFY(!viewModel->isGeneratingImage());
+        QCOMPARE(viewModel->turns().last().content, u"Sure."_s);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/ui/AnswerView.h"
 #include "panel/ui/QmlEngineSetup.h"
+#include "support/QuickItems.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -91,19 +92,9 @@ class AnswerAreaTest : public QObject {
         return area;
     }
 
-    /// The visible items named `name` in the item tree (delegates are not QObject children).
     static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
     {
-        QList<QQuickItem *> found;
-        const QList<QQuickItem *> children = root->childItems();
-        for (QQuickItem *child : children) {
-            if (!child->isVisible())
-                continue;
-            if (child->objectName() == name)
-                found.append(child);
-            found.append(itemsNamed(child, name));
-        }
-        return found;
+        return QuickTesting::itemsNamed(root, name, QuickTesting::Visibility::VisibleOnly);
     }
 
     static QStringList proseTexts(QQuickItem *area)

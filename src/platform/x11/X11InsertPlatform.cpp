@@ -2,14 +2,13 @@
 
 #include "platform/accessibility/AtspiElement.h"
 #include "platform/insert/AtspiFieldElement.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ScreenPlatform.h"
 #include "platform/x11/X11WindowList.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutex>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
@@ -20,39 +19,6 @@ namespace {
 
 constexpr xcb_keysym_t keysymV = 0x0076;
 constexpr xcb_keysym_t keysymControlL = 0xffe3;
-
-struct Connection {
-    xcb_connection_t *connection = nullptr;
-    xcb_ewmh_connection_t ewmh {};
-    int screen = 0;
-    bool ewmhReady = false;
-    QMutex mutex;
-
-    Connection()
-    {
-        connection = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            connection = nullptr;
-            return;
-        }
-        xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(connection, &ewmh);
-        ewmhReady = xcb_ewmh_init_atoms_replies(&ewmh, cookies, nullptr) != 0;
-    }
-    ~Connection()
-    {
-        if (ewmhReady)
-            xcb_ewmh_connection_wipe(&ewmh);
-        if (connection)
-            xcb_disconnect(connection);
-    }
-};
-
-Connection *shared()
-{
-    static Connection connection;
-    return connection.connection ? &connection : nullptr;
-}
 
 // The process's top-level windows, front to back.
 QList<quint32> windowsOf(qint32 pid)
@@ -68,13 +34,12 @@ QList<quint32> windowsOf(qint32 pid)
 }
 
 // The window and its ancestors up to (not including) the root.
-QList<quint32> lineage(Connection *c, xcb_window_t window)
+QList<quint32> lineage(X11Connection *c, xcb_window_t window)
 {
     QList<quint32> chain;
     while (window != XCB_NONE && chain.size() < 64) {
         chain.append(window);
-        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(c->connection, xcb_query_tree(c->connection, window), nullptr), &std::free);
+        auto tree = ownReply(xcb_query_tree_reply(c->connection, xcb_query_tree(c->connection, window), nullptr));
         if (!tree || tree->parent == tree->root)
             break;
         window = tree->parent;
@@ -106,7 +71,7 @@ FieldElementPtr X11InsertPlatform::applicationElement(qint32 pid, int timeoutMs)
 
 void X11InsertPlatform::activate(qint32 pid)
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     const QList<quint32> windows = windowsOf(pid);
     if (!c || !c->ewmhReady || windows.isEmpty())
         return;
@@ -120,14 +85,13 @@ void X11InsertPlatform::activate(qint32 pid)
 
 bool X11InsertPlatform::processHasKeyboardFocus(qint32 pid)
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c)
         return false;
     xcb_window_t focus = XCB_NONE;
     {
         const QMutexLocker lock(&c->mutex);
-        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
-            xcb_get_input_focus_reply(c->connection, xcb_get_input_focus(c->connection), nullptr), &std::free);
+        auto reply = ownReply(xcb_get_input_focus_reply(c->connection, xcb_get_input_focus(c->connection), nullptr));
         if (!reply)
             return false;
         focus = reply->focus;
@@ -150,16 +114,15 @@ bool X11InsertPlatform::processHasKeyboardFocus(qint32 pid)
 
 bool X11InsertPlatform::postPasteKeystroke(qint32 pid)
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c || !processHasKeyboardFocus(pid))
         return false;
     const QMutexLocker lock(&c->mutex);
     xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(c->connection);
     if (!symbols)
         return false;
-    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> v(xcb_key_symbols_get_keycode(symbols, keysymV), &std::free);
-    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> control(
-        xcb_key_symbols_get_keycode(symbols, keysymControlL), &std::free);
+    auto v = ownReply(xcb_key_symbols_get_keycode(symbols, keysymV));
+    auto control = ownReply(xcb_key_symbols_get_keycode(symbols, keysymControlL));
     xcb_key_symbols_free(symbols);
     if (!v || !control || *v == XCB_NO_SYMBOL || *control == XCB_NO_SYMBOL)
         return false;

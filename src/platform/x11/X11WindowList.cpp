@@ -1,10 +1,10 @@
 #include "platform/x11/X11WindowList.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
 #include <cstdlib>
@@ -17,55 +17,9 @@ constexpr int floatingLayer = 3;
 constexpr int dockLayer = 20;
 constexpr int notificationLayer = 25;
 
-struct Connection {
-    xcb_connection_t *connection = nullptr;
-    xcb_ewmh_connection_t ewmh {};
-    xcb_window_t root = 0;
-    int screen = 0;
-    bool ewmhReady = false;
-
-    Connection()
-    {
-        connection = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            connection = nullptr;
-            return;
-        }
-        const xcb_setup_t *setup = xcb_get_setup(connection);
-        auto it = xcb_setup_roots_iterator(setup);
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        root = it.data->root;
-        xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(connection, &ewmh);
-        ewmhReady = xcb_ewmh_init_atoms_replies(&ewmh, cookies, nullptr) != 0;
-    }
-    ~Connection()
-    {
-        if (ewmhReady)
-            xcb_ewmh_connection_wipe(&ewmh);
-        if (connection)
-            xcb_disconnect(connection);
-    }
-};
-
-Connection *shared()
+QString utf8Property(X11Connection *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
-    // Made once; xcb connections may be used from any thread.
-    static Connection connection;
-    return connection.connection ? &connection : nullptr;
-}
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> Reply<T> own(T *reply)
-{
-    return Reply<T>(reply, &std::free);
-}
-
-QString utf8Property(Connection *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    auto reply = own(xcb_get_property_reply(
+    auto reply = ownReply(xcb_get_property_reply(
         c->connection, xcb_get_property(c->connection, 0, window, property, type, 0, 1024), nullptr));
     if (!reply || reply->type == XCB_NONE)
         return {};
@@ -73,7 +27,7 @@ QString utf8Property(Connection *c, xcb_window_t window, xcb_atom_t property, xc
     return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
 }
 
-std::optional<qint32> pidOf(Connection *c, xcb_window_t window)
+std::optional<qint32> pidOf(X11Connection *c, xcb_window_t window)
 {
     if (!c->ewmhReady)
         return std::nullopt;
@@ -83,21 +37,21 @@ std::optional<qint32> pidOf(Connection *c, xcb_window_t window)
     return std::nullopt;
 }
 
-std::optional<QRect> frame(Connection *c, xcb_window_t window)
+std::optional<QRect> frame(X11Connection *c, xcb_window_t window)
 {
-    auto geometry = own(xcb_get_geometry_reply(c->connection, xcb_get_geometry(c->connection, window), nullptr));
+    auto geometry = ownReply(xcb_get_geometry_reply(c->connection, xcb_get_geometry(c->connection, window), nullptr));
     if (!geometry)
         return std::nullopt;
-    auto translated = own(xcb_translate_coordinates_reply(
+    auto translated = ownReply(xcb_translate_coordinates_reply(
         c->connection, xcb_translate_coordinates(c->connection, window, c->root, 0, 0), nullptr));
     if (!translated)
         return std::nullopt;
     return QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
 }
 
-std::optional<X11ClientWindow> describe(Connection *c, xcb_window_t window)
+std::optional<X11ClientWindow> describe(X11Connection *c, xcb_window_t window)
 {
-    auto attributes = own(
+    auto attributes = ownReply(
         xcb_get_window_attributes_reply(c->connection, xcb_get_window_attributes(c->connection, window), nullptr));
     if (!attributes || attributes->override_redirect)
         return std::nullopt;
@@ -160,9 +114,9 @@ std::optional<X11ClientWindow> describe(Connection *c, xcb_window_t window)
     return client;
 }
 
-bool hasClass(Connection *c, xcb_window_t window)
+bool hasClass(X11Connection *c, xcb_window_t window)
 {
-    auto reply = own(xcb_get_property_reply(
+    auto reply = ownReply(xcb_get_property_reply(
         c->connection, xcb_get_property(c->connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 0), nullptr));
     return reply && reply->type != XCB_NONE;
 }
@@ -173,12 +127,12 @@ namespace X11WindowList {
 
 bool available()
 {
-    return shared() != nullptr;
+    return X11Connection::shared() != nullptr;
 }
 
 std::optional<QList<X11ClientWindow>> clients()
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c)
         return std::nullopt;
     std::vector<xcb_window_t> bottomToTop;
@@ -194,7 +148,7 @@ std::optional<QList<X11ClientWindow>> clients()
     }
     if (!fromManager) {
         // No window manager: the root's children are the top-level windows, bottom to top.
-        auto tree = own(xcb_query_tree_reply(c->connection, xcb_query_tree(c->connection, c->root), nullptr));
+        auto tree = ownReply(xcb_query_tree_reply(c->connection, xcb_query_tree(c->connection, c->root), nullptr));
         if (!tree)
             return std::nullopt;
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -213,7 +167,7 @@ std::optional<QList<X11ClientWindow>> clients()
 
 std::optional<X11ClientWindow> client(quint32 window)
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c || window == XCB_NONE)
         return std::nullopt;
     return describe(c, window);
@@ -221,12 +175,12 @@ std::optional<X11ClientWindow> client(quint32 window)
 
 QList<quint32> netWmIcon(quint32 window)
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c || !c->ewmhReady)
         return {};
     // Icons sets are small; 4 MiB of values holds a 1024 x 1024 icon with room to spare.
     constexpr uint32_t maxValues = 1u << 20;
-    auto reply = own(xcb_get_property_reply(c->connection,
+    auto reply = ownReply(xcb_get_property_reply(c->connection,
         xcb_get_property(c->connection, 0, window, c->ewmh._NET_WM_ICON, XCB_ATOM_CARDINAL, 0, maxValues), nullptr));
     if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32)
         return {};
@@ -237,7 +191,7 @@ QList<quint32> netWmIcon(quint32 window)
 
 std::optional<quint32> activeWindow()
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c || !c->ewmhReady)
         return std::nullopt;
     xcb_window_t window = 0;
@@ -249,7 +203,7 @@ std::optional<quint32> activeWindow()
 
 std::optional<QSize> rootSize()
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c)
         return std::nullopt;
     const auto rect = frame(c, c->root);
@@ -258,7 +212,7 @@ std::optional<QSize> rootSize()
 
 std::optional<QRect> frameOf(quint32 window)
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     if (!c)
         return std::nullopt;
     return frame(c, window);
@@ -266,14 +220,14 @@ std::optional<QRect> frameOf(quint32 window)
 
 QImage grabRoot(const QRect &rect)
 {
-    Connection *c = shared();
+    X11Connection *c = X11Connection::shared();
     const auto size = rootSize();
     if (!c || !size)
         return {};
     const QRect area = rect.intersected(QRect(QPoint(0, 0), *size));
     if (area.isEmpty())
         return {};
-    auto image = own(xcb_get_image_reply(c->connection,
+    auto image = ownReply(xcb_get_image_reply(c->connection,
         xcb_get_image(c->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, c->root, static_cast<int16_t>(area.x()),
             static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()),
             ~0u),
