@@ -22,12 +22,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
+
+/// Runs the event loop until `done` holds; a run that never gets there ends the program with a sentence.
+template <typename Done> void waitUntil(Done done, const char *what)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "bench_turn: %s did not happen within 30 s\n", what);
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
 
 const QByteArray reply
     = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"m\"}}\n\n"
@@ -124,8 +138,7 @@ struct Fixture {
         viewModel->setAttachedDocuments(attachments);
         const auto sent = std::chrono::steady_clock::now();
         viewModel->send();
-        while (!arrived)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        waitUntil([this] { return arrived.has_value(); }, "the view model's request");
         const double seconds = std::chrono::duration<double>(*arrived - sent).count();
         drive();
         return seconds;
@@ -148,11 +161,9 @@ struct Fixture {
             *done = true;
         };
         auto task = body(request, &done);
-        while (!arrived)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        waitUntil([this] { return arrived.has_value(); }, "the client's request");
         const double seconds = std::chrono::duration<double>(*arrived - sent).count();
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        waitUntil([&done] { return done; }, "the end of the client's answer");
         return seconds;
     }
 };

@@ -6,7 +6,10 @@
 #include "models/anthropic/ClientSupport.h"
 #include "models/anthropic/StreamReader.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,35 @@ namespace {
 QString errorText(int status, const QByteArray &body)
 {
     return providerErrorText(status, utf8OrEmpty(body), ErrorService::provider(u"Anthropic"_s));
+}
+
+/// The HTTP status the service uses for the kind of error it reports inside a stream.
+int statusForStreamError(const QByteArray &data)
+{
+    const QString type
+        = QJsonDocument::fromJson(data).object().value(u"error"_s).toObject().value(u"type"_s).toString();
+    static const QHash<QString, int> statuses {
+        { u"invalid_request_error"_s, 400 },
+        { u"authentication_error"_s, 401 },
+        { u"billing_error"_s, 402 },
+        { u"permission_error"_s, 403 },
+        { u"not_found_error"_s, 404 },
+        { u"request_too_large"_s, 413 },
+        { u"rate_limit_error"_s, 429 },
+        { u"api_error"_s, 500 },
+        { u"overloaded_error"_s, 529 },
+    };
+    return statuses.value(type, 500);
+}
+
+/// An error event means the answer was cut off by the service: what came before it stays delivered,
+/// and the reply ends with that error rather than passing for a finished answer.
+void throwIfTheServiceFailed(const StreamState &state)
+{
+    if (!state.errorEvent)
+        return;
+    const int status = statusForStreamError(*state.errorEvent);
+    throw AnthropicError::httpError(status, errorText(status, *state.errorEvent));
 }
 
 } // namespace
@@ -37,10 +69,10 @@ QString completionText(const QByteArray &body)
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)
 {
-    HttpRequest request
-        = makeRequest({ Message::plain(u"user"_s, std::move(prompt)) }, model, false, std::nullopt, false, std::nullopt);
+    HttpRequest request = makeRequest(
+        { Message::plain(u"user"_s, std::move(prompt)) }, model, false, std::nullopt, false, std::nullopt);
     const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
-    if (!isHTTP(reply.response) || !reply.response.isSuccess()) {
+    if (!isHTTP(reply.response) || reply.response.status != 200) {
         const int status = reportedStatus(reply.response);
         throw AnthropicError::httpError(status, errorText(status, reply.body));
     }
@@ -53,7 +85,7 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, AIMo
     StreamLineReader reader(EventDialect::anthropic);
     HttpRequest request = makeRequest(messages, model, true, context, webSearch, tools);
     ByteStream response = co_await streamWithOneRetry(std::move(request), stop);
-    if (isHTTP(response.response) && !response.response.isSuccess()) {
+    if (isHTTP(response.response) && response.response.status != 200) {
         const QByteArray body = co_await readWholeBody(response.lines);
         throw AnthropicError::httpError(response.response.status, errorText(response.response.status, body));
     }
@@ -64,11 +96,13 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, AIMo
         for (AssistantStreamChunk &chunk : chunks)
             co_yield std::move(chunk);
         chunks.clear();
+        throwIfTheServiceFailed(reader.state());
         co_await ++line;
     }
     reader.finish(chunks);
     for (AssistantStreamChunk &chunk : chunks)
         co_yield std::move(chunk);
+    throwIfTheServiceFailed(reader.state());
 }
 
 } // namespace AnthropicClient

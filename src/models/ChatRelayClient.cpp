@@ -238,7 +238,7 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::sto
             response = co_await streamWithOneRetry(co_await makeRequest(request, idempotencyKey), stop);
         }
     }
-    if (AnthropicClient::isHTTP(response.response) && !response.response.isSuccess()) {
+    if (AnthropicClient::isHTTP(response.response) && response.response.status != 200) {
         const QByteArray body = co_await AnthropicClient::readWholeBody(response.lines);
         throw ManagedClientError::httpError(response.response.status, errorMessage(response.response.status, body));
     }

@@ -69,6 +69,7 @@ struct ChatClients {
     /// The client of a provider's direct route (none for OpenRouter).
     [[nodiscard]] ChatStreamingClient *direct(AIProvider provider) const;
 
-    /// The table in use (main thread); it starts with the OpenAI and DeepSeek clients filled in.
+    /// The table in use (main thread); it starts with the OpenAI, Gemini and DeepSeek clients filled in, the
+    /// composition root adds the rest.
     [[nodiscard]] static ChatClients &shared();
 };

@@ -81,7 +81,7 @@ QByteArray acceptedBody(const HttpReply &reply)
 {
     if (reply.response.status <= 0)
         throw ImageGenerationError::httpError(-1, u"No HTTP response"_s);
-    if (!reply.response.isSuccess()) {
+    if (reply.response.status != 200) {
         const QString text
             = QByteArrayView(reply.body).isValidUtf8() ? QString::fromUtf8(reply.body) : u"unknown error"_s;
         throw ImageGenerationError::httpError(reply.response.status, PrivacyRedactor::redact(text));

@@ -156,7 +156,7 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
     HttpRequest request
         = makeRequest({ AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) }, model, false, std::nullopt);
     const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
-    if (!AnthropicClient::isHTTP(reply.response) || !reply.response.isSuccess()) {
+    if (!AnthropicClient::isHTTP(reply.response) || reply.response.status != 200) {
         const int status = AnthropicClient::reportedStatus(reply.response);
         throw PerplexityError::httpError(status, errorText(status, reply.body));
     }
@@ -169,7 +169,7 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(
     QSet<QString> seenURLs;
     HttpRequest request = makeRequest(messages, model, true, context);
     ByteStream response = co_await streamWithOneRetry(std::move(request), stop);
-    if (AnthropicClient::isHTTP(response.response) && !response.response.isSuccess()) {
+    if (AnthropicClient::isHTTP(response.response) && response.response.status != 200) {
         const QByteArray body = co_await AnthropicClient::readWholeBody(response.lines);
         throw PerplexityError::httpError(response.response.status, errorText(response.response.status, body));
     }

@@ -11,6 +11,7 @@
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "models/AnthropicClient.h"
+#include "models/RequestErrorText.h"
 #include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 
@@ -410,6 +411,29 @@ private Q_SLOTS:
             qPrintable(answer.content));
         QCOMPARE(viewModel->apiMessages().size(), 2);
         QCOMPARE(viewModel->apiMessages().at(1).content, answer.content);
+    }
+
+    // The service fails partway through the answer: the turn ends as an error turn with the service's
+    // sentence, not as a finished half answer.
+    void anErrorMidStreamBecomesAnErrorTurn()
+    {
+        auto events = start();
+        events.append(textBlock(0, { u"Half an "_s }));
+        const QJsonObject overloaded { { u"type"_s, u"error"_s },
+            { u"error"_s, QJsonObject { { u"type"_s, u"overloaded_error"_s }, { u"message"_s, u"Overloaded"_s } } } };
+        events.append(event(overloaded));
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(events));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"tell me"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        const QString sentence
+            = providerErrorText(529, QString::fromUtf8(QJsonDocument(overloaded).toJson(QJsonDocument::Compact)),
+                ErrorService::provider(u"Anthropic"_s));
+        QCOMPARE(viewModel->turns().last().content, u"**Error:** "_s + sentence);
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+        QVERIFY(!viewModel->isStreaming());
     }
 
     void stopEndsASilentStreamAtOnce()

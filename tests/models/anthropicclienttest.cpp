@@ -35,7 +35,8 @@ class AnthropicClientTest : public QObject {
 
     StreamResult streamOnce(bool webSearch = false)
     {
-        return drain(AnthropicClient::stream(conversation(), AIModel::claudeSonnet, std::nullopt, webSearch, std::nullopt));
+        return drain(
+            AnthropicClient::stream(conversation(), AIModel::claudeSonnet, std::nullopt, webSearch, std::nullopt));
     }
 
 private Q_SLOTS:
@@ -64,7 +65,8 @@ private Q_SLOTS:
     void streamsTextAndAssembledToolCalls()
     {
         KeychainStore::saveString(u"sk-ant-team-key"_s, KeychainStore::organizationKeyItem(u"anthropic"_s));
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt"), 1ms));
+        m_server->on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt"), 1ms));
 
         const StreamResult result = streamOnce();
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
@@ -91,7 +93,8 @@ private Q_SLOTS:
         const StreamResult result = streamOnce(true);
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
         const QList<Chunk> expected { Chunk::webSearchStarted(), source("https://example.org/a", u"First title"_s),
-            text("Sunny."), source("https://example.org/b"), Chunk::searchPaused(), Chunk::stopReason(u"pause_turn"_s) };
+            text("Sunny."), source("https://example.org/b"), Chunk::searchPaused(),
+            Chunk::stopReason(u"pause_turn"_s) };
         QCOMPARE(result.withoutSourceIds(), expected);
         const QJsonObject body = QJsonDocument::fromJson(m_server->lastRequest().body).object();
         QCOMPARE(body[u"tools"_s].toArray().first()[u"type"_s].toString(), u"web_search_20260209"_s);
@@ -116,9 +119,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("401 echoing the key")
             << 401
-            << QByteArray(R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"}})");
-        QTest::newRow("529 overloaded") << 529 << QByteArray(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})");
-        QTest::newRow("500 not UTF-8") << 500 << QByteArray("\xff\xfe sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789");
+            << QByteArray(
+                   R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"}})");
+        QTest::newRow("201 is no success here") << 201 << QByteArray(R"({"content":[]})");
+        QTest::newRow("529 overloaded")
+            << 529 << QByteArray(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})");
+        QTest::newRow("500 not UTF-8") << 500
+                                       << QByteArray("\xff\xfe sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789");
     }
 
     void errorStatusIsMaskedAndNothingYielded()
@@ -135,7 +142,34 @@ private Q_SLOTS:
         QCOMPARE(error->status(), status);
         QVERIFY(!error->message().isEmpty());
         QVERIFY2(!error->message().contains(u"AbCdEfGhIjKlMnOp"_s), qPrintable(error->message()));
-        QCOMPARE(error->message(), providerErrorText(status, QByteArrayView(body).isValidUtf8() ? QString::fromUtf8(body) : QString(), ErrorService::provider(u"Anthropic"_s)));
+        QCOMPARE(error->message(),
+            providerErrorText(status, QByteArrayView(body).isValidUtf8() ? QString::fromUtf8(body) : QString(),
+                ErrorService::provider(u"Anthropic"_s)));
+    }
+
+    // The service reports an overload inside the stream: the text before it stays delivered and the
+    // reply ends with the overload's sentence, not as a finished answer.
+    void errorEventEndsTheReplyWithItsSentence()
+    {
+        const QByteArray overloaded = R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})";
+        const QList<QByteArray> events { "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{}}\n\n",
+            "event: content_block_start\ndata: {\"type\":\"content_block_start\",\"index\":0,"
+            "\"content_block\":{\"type\":\"text\",\"text\":\"\"}}\n\n",
+            "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
+            "\"delta\":{\"type\":\"text_delta\",\"text\":\"Half an \"}}\n\n",
+            "event: error\ndata: " + overloaded + "\n\n",
+            "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
+            "\"delta\":{\"type\":\"text_delta\",\"text\":\"never\"}}\n\n" };
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(events));
+        const StreamResult result = streamOnce();
+        QCOMPARE(result.chunks, (QList<Chunk> { text("Half an ") }));
+        AnthropicError storage = AnthropicError::missingAPIKey();
+        const AnthropicError *error = errorAs(result.error, storage);
+        QVERIFY2(error, qPrintable(errorText(result.error)));
+        QCOMPARE(error->kind(), AnthropicError::Case::httpError);
+        QCOMPARE(error->status(), 529);
+        QCOMPARE(error->message(),
+            providerErrorText(529, QString::fromUtf8(overloaded), ErrorService::provider(u"Anthropic"_s)));
     }
 
     void missingKeySendsNothing()
@@ -147,7 +181,8 @@ private Q_SLOTS:
         const AnthropicError *error = errorAs(result.error, storage);
         QVERIFY(error);
         QCOMPARE(error->kind(), AnthropicError::Case::missingAPIKey);
-        QCOMPARE(QString::fromUtf8(error->what()), u"Missing Anthropic API key. Add it to Keychain or Config for development."_s);
+        QCOMPARE(QString::fromUtf8(error->what()),
+            u"Missing Anthropic API key. Add it to Keychain or Config for development."_s);
         QVERIFY(m_server->requests().isEmpty());
     }
 
@@ -169,7 +204,8 @@ private Q_SLOTS:
         m_server->on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt")).withDropAfterChunks(10));
         const StreamResult result = streamOnce();
-        QCOMPARE(result.chunks.mid(0, 3), (QList<Chunk> { text("Let me "), text(""), Chunk::text(u"check été 😀 \"notes\"\n"_s) }));
+        QCOMPARE(result.chunks.mid(0, 3),
+            (QList<Chunk> { text("Let me "), text(""), Chunk::text(u"check été 😀 \"notes\"\n"_s) }));
         for (const Chunk &chunk : result.chunks)
             QVERIFY(!chunk.get<Chunk::ToolCall>());
         if (result.error) {
@@ -184,8 +220,8 @@ private Q_SLOTS:
         m_server->on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt")).withStallAfterChunks(5));
         std::stop_source stop;
-        auto watched = ActivityClock::watch(
-            AnthropicClient::stream(conversation(), AIModel::claudeSonnet, std::nullopt, false, std::nullopt, stop.get_token()),
+        auto watched = ActivityClock::watch(AnthropicClient::stream(conversation(), AIModel::claudeSonnet, std::nullopt,
+                                                false, std::nullopt, stop.get_token()),
             stop, clock);
         int received = 0;
         auto task = drainTask(std::move(watched), [&received](const Chunk &) { ++received; });
@@ -204,11 +240,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("text");
-        QTest::newRow("text after a tool block")
-            << QByteArray(R"({"id":"m","content":[{"type":"tool_use","id":"t","name":"n","input":{}},{"type":"text","text":"Done."}]})")
-            << u"Done."_s;
-        QTest::newRow("only a tool block") << QByteArray(R"({"content":[{"type":"tool_use","id":"t","name":"n","input":{}}]})")
-                                           << QString();
+        QTest::newRow("text after a tool block") << QByteArray(
+            R"({"id":"m","content":[{"type":"tool_use","id":"t","name":"n","input":{}},{"type":"text","text":"Done."}]})")
+                                                 << u"Done."_s;
+        QTest::newRow("only a tool block")
+            << QByteArray(R"({"content":[{"type":"tool_use","id":"t","name":"n","input":{}}]})") << QString();
         QTest::newRow("text block without text") << QByteArray(R"({"content":[{"type":"text"}]})") << QString();
     }
 
@@ -228,7 +264,9 @@ private Q_SLOTS:
 
     void completeFailures()
     {
-        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::json(R"({"error":{"message":"busy"}})", 429));
+        m_server->on("POST", u"/v1/messages"_s)
+            .once()
+            .reply(FakeHttpResponse::json(R"({"error":{"message":"busy"}})", 429));
         const Outcome<QString> refused = run(AnthropicClient::complete(u"x"_s, AIModel::claudeSonnet));
         AnthropicError storage = AnthropicError::missingAPIKey();
         const AnthropicError *error = errorAs(refused.error(), storage);

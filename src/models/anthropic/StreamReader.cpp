@@ -97,6 +97,8 @@ bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamC
         }
     } else if (dialect == EventDialect::relay && type.is("quorvel_replay_item")) {
         handleReplayItem(data, out);
+    } else if (type.is("error") && !state.errorEvent) {
+        state.errorEvent = data.toByteArray();
     }
     return true;
 }

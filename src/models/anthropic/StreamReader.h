@@ -10,6 +10,8 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <optional>
+
 namespace AnthropicClient {
 
 /// What one reply remembers while its events are read.
@@ -24,6 +26,8 @@ struct StreamState {
     /// Reused for every event read, so nothing is set up per event; its texts point into the last
     /// event's data and are not looked at after that event.
     StreamEvent event;
+    /// The data of the first "error" event, kept so the reader's owner can end the reply with it.
+    std::optional<QByteArray> errorEvent;
 };
 
 /// The two speakers of the event vocabulary; they differ in a few details.
