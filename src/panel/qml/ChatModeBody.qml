@@ -54,6 +54,7 @@ ColumnLayout {
         // Sections that replace the transcript are not part of the panel yet.
         visible: root.viewState ? root.viewState.chatModeSection === "" : true
         viewState: root.viewState
+        onComposerFocusRequested: composer.field.forceActiveFocus()
     }
 
     Hairline {}

@@ -1,9 +1,10 @@
 import QtQuick
 import Quorvel
 
-// The conversation in chat mode: the turns (the user's in bubbles on the right), the answer being
-// streamed and a bottom marker. It follows the bottom until the user scrolls more than 80 points
-// away, and follows again once they scroll back into that band or send something new.
+// The conversation in chat mode: the turns (the user's in bubbles on the right, the answers drawn
+// like the compact area's, with their blocks and action rows), the answer being streamed and a
+// bottom marker. It follows the bottom until the user scrolls more than 80 points away, and follows
+// again once they scroll back into that band or send something new.
 Flickable {
     id: root
 
@@ -11,6 +12,15 @@ Flickable {
     property QtObject viewState
     readonly property QtObject viewModel: viewState ? viewState.viewModel : null
     readonly property real columnWidth: Math.min(680, width - 48)
+
+    // What the answer bodies ask of their host: the running request's activity and the panel's
+    // visibility (their activity labels), the view model (refine) and the selection follow-ups.
+    readonly property string activity: viewState ? viewState.activityKind : "thinking"
+    readonly property string toolStatus: viewState ? viewState.activityToolStatus : ""
+    readonly property bool isPanelVisible: viewState ? viewState.isPanelVisible : false
+
+    /// "Ask a follow-up about this…" filled the composer: the follow-up field takes the focus.
+    signal composerFocusRequested()
 
     objectName: "conversationTranscript"
     clip: true
@@ -20,6 +30,22 @@ Flickable {
 
     function scrollToBottom() {
         contentY = Math.max(0, contentHeight + bottomMargin - height)
+    }
+    // "Explain this": sent as the follow-up field's Return would send it (following the bottom again).
+    function explain(selection) {
+        const query = AnswerView.explainQuery(selection)
+        if (query === "" || !viewModel || !viewState)
+            return
+        viewModel.query = query
+        viewState.submitFollowUp()
+    }
+    // "Ask a follow-up about this…": the quoting prefix goes into the composer; nothing is sent.
+    function ask(selection) {
+        const query = AnswerView.askQuery(selection)
+        if (query === "" || !viewModel)
+            return
+        viewModel.query = query
+        root.composerFocusRequested()
     }
     function reportGeometry() {
         if (viewState && viewState.scrollGeometryChanged(contentHeight, height, contentY, bottomMargin))
@@ -43,6 +69,11 @@ Flickable {
         }
     }
 
+    TurnListModel {
+        id: turnModel
+        viewModel: root.viewModel
+    }
+
     Column {
         id: transcript
         x: (root.width - width) / 2
@@ -51,68 +82,82 @@ Flickable {
         spacing: 32
 
         Repeater {
-            model: root.viewState ? root.viewState.transcript : []
+            model: turnModel
 
             Item {
                 id: turn
-                required property var modelData
-                readonly property bool isUser: modelData.role === "user"
+                required property bool isUser
+                required property string content
+                required property string modelName
+                required property bool hasGeneratedImage
+                required property bool isLastTurn
+                required property var thinkingSeconds
+                required property var answerSeconds
+
                 width: transcript.width
                 height: isUser ? bubble.height : answer.implicitHeight
 
+                AnswerBlocksModel {
+                    id: userBlocks
+                    isUser: true
+                    text: turn.isUser ? turn.content : ""
+                }
+
+                // The user's request: a bubble at most 520 wide, on the right, 40 clear on its left.
                 Rectangle {
                     id: bubble
+                    objectName: "userBubble"
+                    readonly property real maxWidth: Math.max(0, Math.min(520, turn.width - 40))
                     visible: turn.isUser
                     anchors.right: parent.right
-                    width: Math.min(520, turn.width - 40, userText.implicitWidth + 32)
-                    height: userText.implicitHeight + 24
+                    width: Math.min(maxWidth, userColumn.implicitWidth + 32)
+                    height: turn.isUser ? userColumn.implicitHeight + 24 : 0
                     radius: 22
                     color: Qt.rgba(1, 1, 1, 0.09)
-                    TextEdit {
-                        id: userText
+
+                    Column {
+                        id: userColumn
                         x: 16
                         y: 12
-                        width: Math.min(implicitWidth, parent.width - 32)
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        text: turn.isUser ? turn.modelData.text : ""
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(14)
-                        color: Qt.rgba(1, 1, 1, 0.92)
-                        selectionColor: Qt.rgba(1, 1, 1, 0.26)
+                        spacing: 8
+                        Repeater {
+                            model: turn.isUser ? userBlocks : null
+                            delegate: AnswerSegmentView {
+                                width: Math.min(implicitWidth, Math.max(0, bubble.maxWidth - 32))
+                                isUser: true
+                                area: root
+                            }
+                        }
                     }
                 }
-                TextEdit {
+
+                AnswerResponseBody {
                     id: answer
                     visible: !turn.isUser
                     width: turn.width
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.MarkdownText
-                    text: turn.isUser ? "" : turn.modelData.text
-                    font.family: Theme.fontFamily
-                    font.pointSize: Theme.textSize(14)
-                    color: Qt.rgba(1, 1, 1, 0.88)
-                    selectionColor: Qt.rgba(1, 1, 1, 0.26)
+                    turnText: turn.isUser ? "" : turn.content
+                    turnModelName: turn.modelName
+                    turnHasGeneratedImage: turn.hasGeneratedImage
+                    turnIsLast: turn.isLastTurn
+                    turnThinkingSeconds: turn.thinkingSeconds
+                    turnAnswerSeconds: turn.answerSeconds
+                    area: root
                 }
             }
         }
 
         // The answer being streamed, as a temporary assistant turn.
-        TextEdit {
+        Loader {
             objectName: "streamingTurn"
-            visible: root.viewState ? root.viewState.showsStreamingTurn : false
             width: transcript.width
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.MarkdownText
-            text: root.viewModel && root.viewModel.streamingBuffer ? root.viewModel.streamingBuffer.text : ""
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.textSize(14)
-            color: Qt.rgba(1, 1, 1, 0.88)
+            active: root.viewState ? root.viewState.showsStreamingTurn : false
+            visible: active
+            sourceComponent: AnswerResponseBody {
+                width: transcript.width
+                turnText: root.viewModel && root.viewModel.streamingBuffer ? root.viewModel.streamingBuffer.text : ""
+                live: root.viewModel ? root.viewModel.isStreaming : false
+                area: root
+            }
         }
 
         // The bottom marker.

@@ -22,10 +22,9 @@ Item {
     height: implicitHeight
 
     AnswerBlocksModel {
-        id: blocks
-        isUser: root.turnIsUser
-        isStreaming: root.live
-        text: root.turnText
+        id: userBlocks
+        isUser: true
+        text: root.turnIsUser ? root.turnText : ""
     }
 
     // The user's request.
@@ -46,7 +45,7 @@ Item {
             y: 10
             spacing: 6
             Repeater {
-                model: root.turnIsUser ? blocks : null
+                model: root.turnIsUser ? userBlocks : null
                 // Each row as wide as its text needs, up to 80 % of the row; the bubble takes the widest.
                 delegate: AnswerSegmentView {
                     width: Math.min(implicitWidth, Math.max(0, root.width * 0.8 - 28))
@@ -58,51 +57,17 @@ Item {
     }
 
     // The answer.
-    Column {
+    AnswerResponseBody {
         id: body
         visible: !root.turnIsUser
         width: root.width
-        spacing: 12
-
-        AssistantActivityLabel {
-            objectName: "liveActivity"
-            visible: root.live && root.area !== null
-                && !(root.area.activity === "thinking" && root.turnText !== "")
-            activity: root.area ? root.area.activity : "thinking"
-            toolStatus: root.area ? root.area.toolStatus : ""
-            size: 12
-            isAnimating: visible && root.area !== null && root.area.isPanelVisible
-            showsBackground: true
-        }
-
-        Column {
-            id: segments
-            objectName: "answerSegments"
-            width: body.width
-            spacing: 20
-            Repeater {
-                model: root.turnIsUser ? null : blocks
-                delegate: AnswerSegmentView {
-                    width: segments.width
-                    live: root.live
-                    area: root.area
-                }
-            }
-        }
-
-        AnswerActionRow {
-            objectName: "answerActionRow"
-            width: body.width
-            copyModel: AnswerView.copyModel(root)
-            insertModel: AnswerView.insertModel()
-            text: blocks.displayText
-            live: root.live
-            hasGeneratedImage: root.turnHasGeneratedImage
-            isLastTurn: !root.live && root.turnIsLast
-            thinkingSeconds: root.turnThinkingSeconds
-            answerSeconds: root.turnAnswerSeconds
-            modelName: root.turnModelName
-            onRefine: kind => AnswerActions.refineAnswer(root.area ? root.area.viewModel : null, kind)
-        }
+        turnText: root.turnIsUser ? "" : root.turnText
+        turnModelName: root.turnModelName
+        turnHasGeneratedImage: root.turnHasGeneratedImage
+        turnIsLast: root.turnIsLast
+        turnThinkingSeconds: root.turnThinkingSeconds
+        turnAnswerSeconds: root.turnAnswerSeconds
+        live: root.live
+        area: root.area
     }
 }

@@ -1,0 +1,69 @@
+import QtQuick
+import Quorvel
+
+// The body of one assistant answer, top to bottom: the activity label while it is live, the
+// segments (prose runs, code, copyable and table blocks) and the action row. Both the compact
+// answer area and the chat-mode transcript draw answers with it.
+Column {
+    id: root
+
+    property string turnText
+    property string turnModelName
+    property bool turnHasGeneratedImage: false
+    property bool turnIsLast: false
+    property var turnThinkingSeconds
+    property var turnAnswerSeconds
+    /// The running answer, still arriving.
+    property bool live: false
+    /// What hosts the answer: it offers viewModel, activity, toolStatus, isPanelVisible and the
+    /// selection follow-ups explain(text) and ask(text).
+    property Item area
+
+    spacing: 12
+
+    AnswerBlocksModel {
+        id: blocks
+        isStreaming: root.live
+        text: root.turnText
+    }
+
+    AssistantActivityLabel {
+        objectName: "liveActivity"
+        visible: root.live && root.area !== null && !(root.area.activity === "thinking" && root.turnText !== "")
+        activity: root.area ? root.area.activity : "thinking"
+        toolStatus: root.area ? root.area.toolStatus : ""
+        size: 12
+        isAnimating: visible && root.area !== null && root.area.isPanelVisible
+        showsBackground: true
+    }
+
+    Column {
+        id: segments
+        objectName: "answerSegments"
+        width: root.width
+        spacing: 20
+        Repeater {
+            model: blocks
+            delegate: AnswerSegmentView {
+                width: segments.width
+                live: root.live
+                area: root.area
+            }
+        }
+    }
+
+    AnswerActionRow {
+        objectName: "answerActionRow"
+        width: root.width
+        copyModel: AnswerView.copyModel(root)
+        insertModel: AnswerView.insertModel()
+        text: blocks.displayText
+        live: root.live
+        hasGeneratedImage: root.turnHasGeneratedImage
+        isLastTurn: !root.live && root.turnIsLast
+        thinkingSeconds: root.turnThinkingSeconds
+        answerSeconds: root.turnAnswerSeconds
+        modelName: root.turnModelName
+        onRefine: kind => AnswerActions.refineAnswer(root.area ? root.area.viewModel : null, kind)
+    }
+}

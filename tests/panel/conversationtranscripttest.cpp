@@ -1,0 +1,234 @@
+// The chat-mode transcript in QML, offscreen: stored answers are drawn with the answer body (prose
+// rows, code blocks, a working Copy button), user requests in bubbles at most 520 wide on the right,
+// and the streamed answer grows in its own row until it is done.
+#include "../context/FakeInsertDesktop.h"
+
+#include "base/EventBus.h"
+#include "base/settings/Settings.h"
+#include "context/insert/FieldInserter.h"
+#include "conversation/SpotlightViewModel.h"
+#include "conversation/StreamingResponseBuffer.h"
+#include "panel/markdown/MarkdownBlocks.h"
+#include "panel/ui/AnswerView.h"
+#include "panel/ui/QmlEngineSetup.h"
+#include "panel/ui/SpotlightView.h"
+#include "support/QuickItems.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+/// @brief The view-model properties the transcript reads while an answer streams.
+class StreamingModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString query MEMBER m_query NOTIFY changed)
+    Q_PROPERTY(bool isStreaming MEMBER m_isStreaming NOTIFY changed)
+    Q_PROPERTY(bool hasStreamingText MEMBER m_hasStreamingText NOTIFY changed)
+    Q_PROPERTY(StreamingResponseBuffer *streamingBuffer READ streamingBuffer CONSTANT)
+
+public:
+    StreamingResponseBuffer *streamingBuffer() { return &m_buffer; }
+
+    void stream(bool streaming, const QString &text)
+    {
+        m_buffer.replace(text);
+        m_isStreaming = streaming;
+        m_hasStreamingText = !text.isEmpty();
+        Q_EMIT changed();
+    }
+
+    QString m_query;
+    bool m_isStreaming = false;
+    bool m_hasStreamingText = false;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    StreamingResponseBuffer m_buffer;
+};
+
+class ConversationTranscriptTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FakeInsertPlatform m_platform;
+    FakePasteboard m_pasteboard;
+    ManualClock m_clock;
+    FieldInserter m_inserter { m_platform, m_pasteboard, m_clock };
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    std::unique_ptr<QQuickItem> make(const QByteArray &qml, const QVariantMap &properties)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData(qml, QUrl(u"qrc:/test/Probe.qml"_s));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+        if (!item) {
+            qWarning() << component.errorString();
+            return item;
+        }
+        item->setParentItem(m_window->contentItem());
+        item->setSize(QSizeF(700, 500));
+        return item;
+    }
+
+    static QList<QQuickItem *> visible(QQuickItem *root, const QString &name)
+    {
+        return QuickTesting::itemsNamed(root, name, QuickTesting::Visibility::VisibleOnly);
+    }
+
+    static QStringList texts(QQuickItem *root, const QString &name)
+    {
+        QStringList found;
+        for (QQuickItem *item : visible(root, name))
+            found.append(item->property("text").toString());
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
+        AnswerView::setButtonServices({ &m_pasteboard, &m_clock, &m_inserter });
+        // A warning from a QML file means a screen is drawn wrong.
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
+    }
+
+    void init()
+    {
+        MarkdownBlockCaches::reset();
+        m_engine = std::make_unique<QQmlEngine>();
+        QmlEngineSetup::prepare(*m_engine);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(700, 500);
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+    }
+
+    void storedTurnsUseTheAnswerBody()
+    {
+        EventBus bus;
+        SpotlightViewModel viewModel;
+        QStringList sent;
+        viewModel.setInterceptors({ [&sent](SpotlightViewModel &vm) {
+            sent << vm.query();
+            return true;
+        } });
+        SpotlightView view { bus, Settings::shared(), m_clock };
+        view.setViewModel(&viewModel);
+        const QString question = u"Which port does the dev server use, and how do I check it from a shell "
+                                 u"without opening the browser? I keep forgetting the command every time."_s;
+        const QString answer = u"Use port **8080**.\n\n```sh\ncurl localhost:8080\n```"_s;
+        viewModel.restoreMessages({ AnthropicClient::Message::plain(u"user"_s, question),
+            AnthropicClient::Message::plain(u"assistant"_s, answer),
+            AnthropicClient::Message::plain(u"user"_s, u"Thanks"_s) });
+        auto transcript = make("import Quorvel\nConversationTranscript {}",
+            { { u"viewState"_s, QVariant::fromValue(static_cast<QObject *>(&view)) } });
+        QVERIFY(transcript);
+
+        QTRY_VERIFY2(texts(transcript.get(), u"answerProse"_s).contains(u"Use port 8080."_s),
+            qPrintable(texts(transcript.get(), u"answerProse"_s).join(u'|')));
+        QCOMPARE(texts(transcript.get(), u"codeText"_s), QStringList { u"curl localhost:8080"_s });
+
+        // The answer's own Copy button copies the answer as written.
+        const auto copies = visible(transcript.get(), u"copyButton"_s);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first()->isEnabled());
+        QVERIFY(copies.first()->opacity() > 0);
+        QVERIFY(QMetaObject::invokeMethod(copies.first(), "clicked"));
+        const QList<PasteboardItem> copied { { { u"text/plain"_s, answer.toUtf8() } } };
+        QCOMPARE(m_pasteboard.items, copied);
+        // Not the newest turn: no refine menu.
+        QVERIFY(visible(transcript.get(), u"refineMenu"_s).isEmpty());
+
+        // The long request wraps at 520; the short one hugs the right edge.
+        const auto bubbles = visible(transcript.get(), u"userBubble"_s);
+        QCOMPARE(bubbles.size(), 2);
+        const qreal rowWidth = bubbles.first()->parentItem()->width();
+        QTRY_COMPARE(bubbles.first()->width(), 520.0);
+        QVERIFY(bubbles.last()->width() < 200);
+        for (QQuickItem *bubble : bubbles) {
+            QCOMPARE(bubble->x() + bubble->width(), rowWidth);
+            QVERIFY(bubble->x() >= 40);
+        }
+
+        // The selection follow-ups of a prose row: "Explain this" sends, "Ask" fills the composer.
+        QSignalSpy focus(transcript.get(), SIGNAL(composerFocusRequested()));
+        QMetaObject::invokeMethod(transcript.get(), "explain", Q_ARG(QVariant, QVariant(u"port 8080"_s)));
+        QTRY_COMPARE(sent, QStringList { u"Explain this part of your previous response: \"port 8080\""_s });
+        QMetaObject::invokeMethod(transcript.get(), "ask", Q_ARG(QVariant, QVariant(u"8080"_s)));
+        QCOMPARE(viewModel.query(), u"Regarding \"8080\": "_s);
+        QCOMPARE(focus.size(), 1);
+    }
+
+    void streamedTurnGrowsInItsRow()
+    {
+        StreamingModel viewModel;
+        // The root view's state as far as the transcript reads it.
+        auto transcript = make(R"(
+import QtQuick
+import Quorvel
+ConversationTranscript {
+    id: transcript
+    required property QtObject model
+    viewState: QtObject {
+        readonly property QtObject viewModel: transcript.model
+        readonly property bool showsStreamingTurn: viewModel.isStreaming || viewModel.hasStreamingText
+        readonly property string activityKind: "thinking"
+        readonly property string activityToolStatus: ""
+        readonly property bool isPanelVisible: true
+        signal scrollToBottomRequested()
+        function scrollGeometryChanged(contentHeight, viewportHeight, offset, bottomInset) { return false }
+        function scrollPhaseChanged(phase) {}
+        function submitFollowUp() {}
+    }
+}
+)",
+            { { u"model"_s, QVariant::fromValue(static_cast<QObject *>(&viewModel)) } });
+        QVERIFY(transcript);
+        QVERIFY(visible(transcript.get(), u"streamingTurn"_s).isEmpty());
+
+        // Sent, nothing arrived yet: the row shows the activity label.
+        viewModel.stream(true, QString());
+        QTRY_COMPARE(visible(transcript.get(), u"liveActivity"_s).size(), 1);
+
+        const QString words = u"Run **ss** first.\n\n```sh\nss -tlnp"_s;
+        for (qsizetype n = 3; n < words.size() + 3; n += 3)
+            viewModel.stream(true, words.left(n));
+        QTRY_VERIFY2(texts(transcript.get(), u"answerProse"_s).contains(u"Run ss first."_s),
+            qPrintable(texts(transcript.get(), u"answerProse"_s).join(u'|')));
+        // The unfinished block ends with the cursor.
+        QTRY_VERIFY(texts(transcript.get(), u"codeText"_s).value(0).startsWith(u"ss -tlnp"_s));
+        QTRY_VERIFY(visible(transcript.get(), u"liveActivity"_s).isEmpty());
+        // While it streams the buttons take no clicks.
+        const auto buttons = visible(transcript.get(), u"answerButtons"_s);
+        QCOMPARE(buttons.size(), 1);
+        QVERIFY(!buttons.first()->isEnabled());
+
+        // Done: no cursor, and the buttons are there.
+        viewModel.stream(false, words);
+        QTRY_COMPARE(texts(transcript.get(), u"codeText"_s), QStringList { u"ss -tlnp"_s });
+        QTRY_VERIFY(visible(transcript.get(), u"answerButtons"_s).value(0) != nullptr
+            && visible(transcript.get(), u"answerButtons"_s).first()->isEnabled());
+        viewModel.stream(false, QString());
+        QTRY_VERIFY(visible(transcript.get(), u"streamingTurn"_s).isEmpty());
+    }
+};
+
+QTEST_MAIN(ConversationTranscriptTest)
+#include "conversationtranscripttest.moc"
