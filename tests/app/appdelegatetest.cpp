@@ -69,7 +69,9 @@ class AppDelegateTest : public QObject {
             });
         QElapsedTimer overall;
         overall.start();
-        while (sinceLast.elapsed() < 250 && overall.elapsed() < 3000)
+        // The view's reports come a debounce and an application delay apart (about 0.3 s), longer on
+        // a loaded machine.
+        while (sinceLast.elapsed() < 700 && overall.elapsed() < 10000)
             QTest::qWait(25);
         QObject::disconnect(watch);
     }

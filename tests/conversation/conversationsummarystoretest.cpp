@@ -47,6 +47,9 @@ class ConversationSummaryStoreTest : public QObject {
             co_return co_await shot.wait();
         };
         m_store = std::make_unique<ConversationSummaryStore>(m_file, summarize, *m_clock);
+        // A quick worker may have read the file before the constructor returned.
+        if (m_store->isLoaded())
+            return;
         QSignalSpy loaded(m_store.get(), &ConversationSummaryStore::loaded);
         QVERIFY(!m_store->canStartJob(u"any"_s));
         QVERIFY(loaded.wait(5000));

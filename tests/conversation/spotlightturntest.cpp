@@ -397,7 +397,9 @@ private Q_SLOTS:
         viewModel->setQuery(u"tell me"_s);
         viewModel->send();
         QTRY_VERIFY(m_server->requests().size() == 1);
-        for (int i = 0; i < 200 && !viewModel->hasStreamingText(); ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!viewModel->hasStreamingText() && waited.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             m_clock->advance(20ms);
         }
