@@ -2,12 +2,16 @@
 
 #include "account/AuthManager.h"
 #include "account/OrganizationStore.h"
+#include "context/screen/ScreenQuestion.h"
+#include "context/screen/ServiceMentions.h"
+#include "conversation/TurnPlan.h"
 #include "models/AnthropicClient.h"
 #include "models/ChatRelayClient.h"
 #include "models/ChatStreamingClient.h"
 #include "models/PerplexityClient.h"
 #include "models/local/LocalLLM.h"
 #include "models/local/LocalLLMOnDeviceModel.h"
+#include "panel/composer/ComposerVocabulary.h"
 
 AuthTokenProvider::AuthTokenProvider(AuthManager &auth)
     : m_auth(&auth)
@@ -41,6 +45,19 @@ void installChatClients()
     clients.anthropic = &AnthropicChatClient::shared();
     clients.perplexity = &PerplexityChatClient::shared();
     clients.relay = &ManagedChatClient::shared();
+
+    // With the clients, before any request is judged: the screen-question test's checks for a
+    // named service and for a maths problem.
+    ScreenQuestion::setServices({
+        [](const QString &text) { return !MentionSources::mentioned(text).isEmpty(); },
+        [](const QString &text) { return !GoogleToolLogic::requestedAreas(text).empty(); },
+        &TodoLogic::mentionsTodoList,
+        &SlackToolLogic::mentionsSlack,
+        &NotionToolLogic::mentionsNotion,
+        &GitHubToolLogic::looksLikeGitHubRequest,
+        &LinearToolLogic::mentionsLinear,
+        &mathProblemScore,
+    });
 }
 
 void installAccount(AuthManager &auth, OrganizationStore &organizations)

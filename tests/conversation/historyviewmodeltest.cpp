@@ -20,6 +20,18 @@ class HistoryViewModelTest : public QObject {
     QList<ChatSession> m_stored;
     QStringList m_calls;
     QList<OneShot<void>> m_pendingDeletes;
+    // While set, reads wait in m_pendingReads until resumed.
+    bool m_holdReads = false;
+    QList<OneShot<void>> m_pendingReads;
+
+    QCoro::Task<void> heldRead()
+    {
+        if (!m_holdReads)
+            co_return;
+        OneShot<void> done;
+        m_pendingReads.append(done);
+        co_await done.wait();
+    }
 
     void advance(std::chrono::milliseconds by)
     {
@@ -34,15 +46,19 @@ private Q_SLOTS:
         m_stored.clear();
         m_calls.clear();
         m_pendingDeletes.clear();
+        m_holdReads = false;
+        m_pendingReads.clear();
         for (int i = 0; i < 45; ++i)
             m_stored.prepend(session(u"s%1"_s.arg(i), u"Title %1"_s.arg(i), i));
         HistoryViewModel::Sources sources {
             [this](int limit) -> QCoro::Task<QList<ChatSession>> {
                 m_calls.append(u"recent %1"_s.arg(limit));
+                co_await heldRead();
                 co_return m_stored.mid(0, limit);
             },
             [this](QString text, int limit) -> QCoro::Task<QList<ChatSession>> {
                 m_calls.append(u"search [%1] %2"_s.arg(text).arg(limit));
+                co_await heldRead();
                 QList<ChatSession> found;
                 for (const ChatSession &s : std::as_const(m_stored)) {
                     if (s.title.contains(text, Qt::CaseInsensitive))
@@ -64,6 +80,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_pendingDeletes.clear();
+        m_pendingReads.clear();
         m_model.reset();
     }
 
@@ -156,6 +173,50 @@ private Q_SLOTS:
         QVERIFY(removed.wait(2000));
         QVERIFY(m_model->isEmpty());
         QCOMPARE(m_model->emptyText(), u"No past conversations yet"_s);
+    }
+
+    // The screen closes while a read or a deletion is under way: once the store answers, nothing
+    // touches the model that is gone (under the sanitizer a use after free ends the test).
+    void closingWhileBusy_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("first load") << u"load"_s << u"recent 40"_s;
+        QTest::newRow("search") << u"search"_s << u"search [title] 40"_s;
+        QTest::newRow("search pause") << u"pause"_s << QString();
+        QTest::newRow("deletion") << u"delete"_s << u"delete s44"_s;
+    }
+    void closingWhileBusy()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, call);
+        if (step == u"delete") {
+            QCoro::waitFor(m_model->load());
+            m_calls.clear();
+            m_model->remove(0);
+        }
+        m_holdReads = true;
+        if (step == u"load")
+            m_model->start();
+        if (step == u"search" || step == u"pause")
+            m_model->setSearchText(u"title"_s);
+        if (step == u"search")
+            advance(180ms);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_calls, call.isEmpty() ? QStringList {} : QStringList { call });
+
+        m_model.reset();
+        for (OneShot<void> &read : m_pendingReads)
+            read.resume();
+        for (OneShot<void> &deletion : m_pendingDeletes)
+            deletion.resume();
+        advance(180ms);
+        QTest::qWait(20);
+        // The store's work itself is done; a search whose pause was cut short never starts.
+        if (step == u"delete")
+            QVERIFY(!ids(m_stored).contains(u"s44"_s));
+        if (step == u"pause")
+            QCOMPARE(m_calls, QStringList {});
     }
 
     void relativeTimes()

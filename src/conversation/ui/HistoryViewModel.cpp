@@ -4,6 +4,8 @@
 #include "conversation/ConversationStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
 
+#include <QtCore/QPointer>
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -118,12 +120,20 @@ void HistoryViewModel::start()
 
 QCoro::Task<void> HistoryViewModel::load()
 {
+    // The screen may close while the store answers, taking the model and its sources with it: the
+    // read runs on its own copy of the source, and the model is checked once it is back.
+    const QPointer<HistoryViewModel> self(this);
     const QString text = trimmedOfSpacesAndTabs(m_searchText);
     QList<ChatSession> sessions;
-    if (text.isEmpty())
-        sessions = co_await m_sources.recent(listLimit);
-    else
-        sessions = co_await m_sources.search(text, listLimit);
+    if (text.isEmpty()) {
+        const auto recent = m_sources.recent;
+        sessions = co_await recent(listLimit);
+    } else {
+        const auto search = m_sources.search;
+        sessions = co_await search(text, listLimit);
+    }
+    if (!self)
+        co_return;
     setSessions(std::move(sessions));
     if (m_isLoading) {
         m_isLoading = false;
@@ -192,8 +202,13 @@ void HistoryViewModel::remove(int row)
 
 QCoro::Task<void> HistoryViewModel::removeNow(QString id)
 {
+    // As in load(): the deletion outlives a closed screen; the model is checked once it is done.
+    const QPointer<HistoryViewModel> self(this);
+    const auto removeSession = m_sources.remove;
     setDeletingID(id);
-    co_await m_sources.remove(id);
+    co_await removeSession(id);
+    if (!self)
+        co_return;
     const qsizetype before = m_sessions.size();
     for (qsizetype i = m_sessions.size() - 1; i >= 0; --i) {
         if (m_sessions.at(i).id == id) {

@@ -1,5 +1,7 @@
 #include "platform/accessibility/AtspiElement.h"
 
+#include "platform/accessibility/AtspiRoles.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 
@@ -94,8 +96,8 @@ public:
     std::optional<QString> value() override
     {
         load();
-        if (m_password)
-            return std::nullopt; // a password field's text is never read
+        if (!Atspi::mayReadText(m_atspiRole))
+            return std::nullopt;
         const Atspi::Call call(m_timeoutMs);
         if (AtspiText *text = atspi_accessible_get_text_iface(m_accessible)) {
             const gint count = atspi_text_get_character_count(text, nullptr);
@@ -185,12 +187,10 @@ private:
             return;
         m_loaded = true;
         const Atspi::Call call(m_timeoutMs);
-        GError *error = nullptr;
-        const AtspiRole atspiRole = atspi_accessible_get_role(m_accessible, &error);
-        if (error) {
-            g_error_free(error);
+        m_atspiRole = Atspi::roleOf(m_accessible);
+        if (!m_atspiRole)
             return;
-        }
+        const AtspiRole atspiRole = *m_atspiRole;
         switch (atspiRole) {
         case ATSPI_ROLE_DOCUMENT_WEB:
             m_role = QStringLiteral("AXWebArea");
@@ -212,7 +212,6 @@ private:
         case ATSPI_ROLE_PASSWORD_TEXT:
             m_role = QStringLiteral("AXTextField");
             m_subrole = QStringLiteral("AXSecureTextField");
-            m_password = true;
             break;
         case ATSPI_ROLE_TEXT:
         case ATSPI_ROLE_ENTRY: {
@@ -256,7 +255,8 @@ private:
     /// The time-out of every call through this element and the elements reached from it.
     int m_timeoutMs;
     bool m_loaded = false;
-    bool m_password = false;
+    /// Empty until loaded, and when the role could not be read: no text is read then.
+    std::optional<AtspiRole> m_atspiRole;
     bool m_textual = false;
     std::optional<QString> m_role;
     std::optional<QString> m_subrole;
@@ -265,6 +265,22 @@ private:
 } // namespace
 
 namespace Atspi {
+
+std::optional<AtspiRole> roleOf(AtspiAccessible *accessible)
+{
+    GError *error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return role;
+}
+
+bool mayReadText(std::optional<AtspiRole> role)
+{
+    return role && *role != ATSPI_ROLE_PASSWORD_TEXT;
+}
 
 QRecursiveMutex &lock()
 {

@@ -1,12 +1,14 @@
 #include "platform/insert/AtspiFieldElement.h"
 
 #include "platform/accessibility/AtspiElement.h"
+#include "platform/accessibility/AtspiRoles.h"
 
 #include <QtCore/QMutexLocker>
 
 #include <atspi/atspi.h>
 
 using namespace Qt::StringLiterals;
+using Atspi::roleOf;
 
 namespace {
 
@@ -30,17 +32,6 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
     if (states)
         g_object_unref(states);
     return found;
-}
-
-std::optional<AtspiRole> roleOf(AtspiAccessible *accessible)
-{
-    GError *error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-    if (error) {
-        g_error_free(error);
-        return std::nullopt;
-    }
-    return role;
 }
 
 std::vector<AtspiAccessible *> childrenOf(AtspiAccessible *accessible)
@@ -114,7 +105,7 @@ public:
     std::optional<QString> string(const QString &attribute) override
     {
         const Atspi::Call call(m_timeoutMs);
-        const auto role = roleOf(m_accessible);
+        const auto role = this->role();
         if (!role)
             return std::nullopt;
         if (attribute == u"AXRole"_s) {
@@ -138,8 +129,8 @@ public:
         if (attribute == u"AXPlaceholderValue"_s)
             return objectAttribute("placeholder-text");
         if (attribute == u"AXValue"_s) {
-            if (*role == ATSPI_ROLE_PASSWORD_TEXT)
-                return std::nullopt; // a password field's text is never read
+            if (!Atspi::mayReadText(role))
+                return std::nullopt;
             AtspiText *text = atspi_accessible_get_text_iface(m_accessible);
             if (!text)
                 return std::nullopt;
@@ -230,7 +221,7 @@ public:
             result.push_back(std::make_shared<Element>(m_accessible, m_timeoutMs));
             return result;
         }
-        const bool isMenuBar = roleOf(m_accessible) == ATSPI_ROLE_MENU_BAR;
+        const bool isMenuBar = role() == ATSPI_ROLE_MENU_BAR;
         for (AtspiAccessible *child : childrenOf(m_accessible))
             result.push_back(std::make_shared<Element>(child, m_timeoutMs, isMenuBar));
         return result;
@@ -241,6 +232,9 @@ public:
         const Atspi::Call call(m_timeoutMs);
         if (attribute != u"AXSelectedTextRange"_s)
             return std::nullopt;
+        // A field whose text may not be read (a password field, or one that may be) takes no text either.
+        if (!Atspi::mayReadText(role()))
+            return false;
         AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(m_accessible);
         if (!editable)
             return false;
@@ -301,6 +295,18 @@ public:
     }
 
 private:
+    // Read once, so that every answer of the element rests on the same role: a failed first read
+    // leaves it unknown throughout (nothing read, not a target) rather than a password field
+    // passing as an ordinary one on a later read. Caller holds the lock.
+    std::optional<AtspiRole> role()
+    {
+        if (!m_roleRead) {
+            m_role = roleOf(m_accessible);
+            m_roleRead = true;
+        }
+        return m_role;
+    }
+
     QByteArray key() const
     {
         const auto *object = reinterpret_cast<AtspiObject *>(m_accessible);
@@ -366,6 +372,8 @@ private:
     AtspiAccessible *m_accessible;
     int m_timeoutMs;
     bool m_menuTitle;
+    bool m_roleRead = false;
+    std::optional<AtspiRole> m_role;
 };
 
 } // namespace

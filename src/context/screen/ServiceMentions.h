@@ -1,0 +1,43 @@
+// Whether a request names one of the connected services: each service's own test of the request's
+// words. Pure functions of the text, safe on any thread.
+#pragma once
+
+#include <QtCore/QString>
+
+#include <set>
+
+enum class GoogleToolArea { calendar, mail };
+
+namespace GoogleToolLogic {
+/// The Google areas the request asks about, by fixed phrase lists (substrings of the lower-cased
+/// text); empty when none.
+[[nodiscard]] std::set<GoogleToolArea> requestedAreas(const QString &text);
+} // namespace GoogleToolLogic
+
+namespace TodoLogic {
+/// True when the request is about the to-do list: one of its stock phrases, or the word "todo" or
+/// "todos".
+[[nodiscard]] bool mentionsTodoList(const QString &text);
+} // namespace TodoLogic
+
+namespace SlackToolLogic {
+/// True for a Slack phrase, the words "slack", "dm", "dms", "dming", or a channel-like "#name".
+[[nodiscard]] bool mentionsSlack(const QString &text);
+} // namespace SlackToolLogic
+
+namespace NotionToolLogic {
+/// True for a link on Notion's hosts or the word "notion" (whole).
+[[nodiscard]] bool mentionsNotion(const QString &text);
+} // namespace NotionToolLogic
+
+namespace GitHubToolLogic {
+/// True when the request asks about GitHub work: pull requests, builds, commits and the like, or
+/// "#" followed by digits.
+[[nodiscard]] bool looksLikeGitHubRequest(const QString &text);
+} // namespace GitHubToolLogic
+
+namespace LinearToolLogic {
+/// True for a link on Linear's host, an issue identifier such as ENG-123, or the word "linear"
+/// beside a tracker word ("issue", "backlog", ...).
+[[nodiscard]] bool mentionsLinear(const QString &text);
+} // namespace LinearToolLogic
