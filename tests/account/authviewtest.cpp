@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <stop_token>
 
 using namespace Qt::StringLiterals;
@@ -244,6 +245,45 @@ private Q_SLOTS:
         model.contentHidden();
         QTRY_VERIFY(!model.oauthInProgress());
         QTRY_VERIFY(stopped);
+    }
+
+    // The provider load belongs to the content: hiding it or destroying the view model ends the
+    // view's task while the backend still answers; the manager takes the answer, the gone view
+    // model is never touched (ASan would catch it).
+    void providerLoadEndsWithTheContent()
+    {
+        ManualClock backend;
+        int fetches = 0;
+        AuthManager::Services services;
+        services.publishableKey = u"configured-test-key"_s;
+        services.fetchEnabledProviders
+            = [&backend, &fetches](QUrl, QString) -> QCoro::Task<QSet<SupabaseOAuth::Provider>> {
+            ++fetches;
+            co_await backend.sleep(std::chrono::seconds(5));
+            co_return QSet<SupabaseOAuth::Provider> { SupabaseOAuth::Provider::google };
+        };
+        AuthManager manager(services);
+
+        AuthViewModel hidden;
+        hidden.setManager(&manager);
+        hidden.contentShown();
+        QVERIFY(hidden.isLoadingProviders());
+        hidden.contentHidden();
+        QTRY_VERIFY(!hidden.isLoadingProviders());
+
+        auto destroyed = std::make_unique<AuthViewModel>();
+        destroyed->setManager(&manager);
+        destroyed->contentShown();
+        QVERIFY(destroyed->isLoadingProviders());
+        // Shown again while loading: the earlier load of this showing is given up.
+        destroyed->contentShown();
+        QCOMPARE(fetches, 3);
+        destroyed.reset();
+
+        backend.advance(std::chrono::seconds(5));
+        QTRY_VERIFY(manager.enabledOAuthProviders().contains(SupabaseOAuth::Provider::google));
+        QCoreApplication::processEvents();
+        QVERIFY(hidden.googleEnabled());
     }
 };
 

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Quorvel
 
 // A labelled frame around an input: the label in upper case, then a 42-high well whose fill and
-// border brighten while the input has focus. The input goes in as the child.
+// border brighten while the input has focus (label, fill and border ease over 0.14 s). The input
+// goes in as the child.
 ColumnLayout {
     id: root
 
@@ -20,6 +21,10 @@ ColumnLayout {
         font.weight: Font.Bold
         font.letterSpacing: 0.9
         color: root.isFocused ? Theme.textSecondary : Theme.textTertiary
+        Behavior on color {
+            enabled: !AccessibilitySettings.reduceMotion
+            ColorAnimation { duration: 140; easing.type: Easing.OutQuad }
+        }
     }
     Item {
         id: frame
@@ -39,6 +44,14 @@ ColumnLayout {
             radius: 9
             ringWidth: root.isFocused ? 1 : 0.5
             color: Qt.rgba(1, 1, 1, root.isFocused ? 0.32 : 0.10)
+            Behavior on ringWidth {
+                enabled: !AccessibilitySettings.reduceMotion
+                NumberAnimation { duration: 140; easing.type: Easing.OutQuad }
+            }
+            Behavior on color {
+                enabled: !AccessibilitySettings.reduceMotion
+                ColorAnimation { duration: 140; easing.type: Easing.OutQuad }
+            }
         }
         Item {
             id: well

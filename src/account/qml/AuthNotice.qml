@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvel
 
-// An error or confirmation line: a symbol badge and the wrapped text, tinted by its kind.
+// An error or confirmation line: a symbol badge and the wrapped text, tinted by its kind. The
+// badge's symbol takes the window's text colour; only the circle behind it is tinted.
 Item {
     id: root
 
@@ -45,7 +46,7 @@ Item {
                 anchors.centerIn: parent
                 name: root.icon
                 size: 10
-                color: root.kindColor
+                color: Theme.textPrimary
             }
         }
         Text {

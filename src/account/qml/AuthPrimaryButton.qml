@@ -17,17 +17,19 @@ GlassButtonBase {
     leftPadding: 14
     rightPadding: 14
     showsPointingHand: looksEnabled
-    scale: pressed ? 0.985 : 1
+    // 0 at rest, 1 pressed; only the pressed state animates (scale and fill), not the enabled look.
+    property real pressAmount: pressed ? 1 : 0
+    scale: 1 - 0.015 * pressAmount
     Accessible.name: text
 
-    Behavior on scale {
+    Behavior on pressAmount {
         enabled: !AccessibilitySettings.reduceMotion
         NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
     }
 
     background: GlassShape {
         radius: 9
-        color: Qt.rgba(1, 1, 1, !root.looksEnabled ? 0.24 : (root.pressed ? 0.72 : 0.90))
+        color: Qt.rgba(1, 1, 1, !root.looksEnabled ? 0.24 : 0.90 - 0.18 * root.pressAmount)
     }
     contentItem: Item {
         opacity: root.looksEnabled ? 1 : 0.46

@@ -36,34 +36,57 @@ PlainClickableButton {
             }
         }
     }
+    // 0 idle, 1 waiting: the two faces cross-fade over 0.18 s when a browser sign-in starts or ends.
+    property real waitAmount: waiting ? 1 : 0
+    Behavior on waitAmount {
+        enabled: !AccessibilitySettings.reduceMotion
+        NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
+    }
+
     contentItem: Item {
         Row {
             anchors.centerIn: parent
             spacing: 10
+            opacity: 1 - root.waitAmount
+            visible: opacity > 0
+            Image {
+                width: 17
+                height: 17
+                anchors.verticalCenter: parent.verticalCenter
+                source: "account/qml/assets/GoogleLogo.svg"
+                sourceSize: Qt.size(34, 34)
+                fillMode: Image.PreserveAspectFit
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Continue with %1").arg(root.providerName)
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(12.5)
+                font.weight: Font.DemiBold
+                color: Qt.rgba(1, 1, 1, 0.90)
+            }
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 10
+            opacity: root.waitAmount
+            visible: opacity > 0
             Item {
                 width: 17
                 height: 17
                 anchors.verticalCenter: parent.verticalCenter
-                Image {
-                    anchors.fill: parent
-                    visible: !root.waiting
-                    source: "account/qml/assets/GoogleLogo.svg"
-                    sourceSize: Qt.size(34, 34)
-                    fillMode: Image.PreserveAspectFit
-                }
                 SmallSpinner {
                     anchors.centerIn: parent
-                    visible: root.waiting
                     color: Qt.rgba(1, 1, 1, 0.70)
                 }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.waiting ? qsTr("Finish in your browser…") : qsTr("Continue with %1").arg(root.providerName)
+                text: qsTr("Finish in your browser…")
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.textSize(12.5)
                 font.weight: Font.DemiBold
-                color: Qt.rgba(1, 1, 1, root.waiting ? 0.60 : 0.90)
+                color: Qt.rgba(1, 1, 1, 0.60)
             }
         }
     }

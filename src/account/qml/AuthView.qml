@@ -33,12 +33,38 @@ Item {
         target: root.model
         function onFocusedFieldChanged() { Qt.callLater(root.applyFocus) }
     }
-    // Shown: load the browser sign-in providers again; gone (window closed): cancel a Google sign-in.
+    // Shown: load the browser sign-in providers again; gone (window closed): stop that load and
+    // cancel a Google sign-in.
     Component.onCompleted: if (visible) root.model.contentShown()
-    Component.onDestruction: root.model.contentHidden()
+    Component.onDestruction: if (root.model) root.model.contentHidden()
     onVisibleChanged: visible ? root.model.contentShown() : root.model.contentHidden()
 
     Item { id: focusSink; focus: false }
+
+    component HeadlineText: Text {
+        font.family: Theme.fontFamily
+        font.pointSize: Theme.textSize(28)
+        font.weight: Font.DemiBold
+        font.letterSpacing: -0.6
+        color: Theme.textPrimary
+    }
+
+    // A notice that slides in from the top while `message` is set and keeps its last text while
+    // it leaves. It brings the body's gap below it.
+    component NoticeReveal: AuthReveal {
+        property string message
+        property alias icon: notice.icon
+        property alias kind: notice.kind
+        shown: message.length > 0
+        slides: true
+        bottomGap: 16
+        Component.onCompleted: notice.text = message
+        onMessageChanged: if (message.length > 0) notice.text = message
+        AuthNotice {
+            id: notice
+            width: parent.width
+        }
+    }
 
     FirstRunBackdrop { anchors.fill: parent }
 
@@ -100,21 +126,52 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 8
-                        Text {
+                        // A new headline cross-fades with the old one.
+                        Item {
                             id: headline
+                            objectName: "headline"
+                            readonly property string text: root.model.headline
+                            property string previous
                             Layout.fillWidth: true
-                            text: root.model.headline
-                            font.family: Theme.fontFamily
-                            font.pointSize: Theme.textSize(28)
-                            font.weight: Font.DemiBold
-                            font.letterSpacing: -0.6
-                            color: Theme.textPrimary
-                            Behavior on text {
-                                enabled: !AccessibilitySettings.reduceMotion
-                                SequentialAnimation {
-                                    NumberAnimation { target: headline; property: "opacity"; to: 0; duration: 90; easing.type: Easing.OutQuad }
-                                    PropertyAction {}
-                                    NumberAnimation { target: headline; property: "opacity"; to: 1; duration: 90; easing.type: Easing.OutQuad }
+                            implicitHeight: headlineText.implicitHeight
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+
+                            HeadlineText {
+                                id: headlineLeaving
+                                width: parent.width
+                                opacity: 0
+                                Accessible.ignored: true
+                            }
+                            HeadlineText {
+                                id: headlineText
+                                width: parent.width
+                                text: headline.text
+                                Accessible.ignored: true
+                            }
+                            Component.onCompleted: previous = text
+                            onTextChanged: {
+                                if (text === previous)
+                                    return;
+                                headlineLeaving.text = previous;
+                                previous = text;
+                                crossFade.stop();
+                                if (AccessibilitySettings.reduceMotion) {
+                                    headlineLeaving.opacity = 0;
+                                    headlineText.opacity = 1;
+                                } else {
+                                    crossFade.start();
+                                }
+                            }
+                            ParallelAnimation {
+                                id: crossFade
+                                NumberAnimation {
+                                    target: headlineLeaving; property: "opacity"; from: 1; to: 0
+                                    duration: 180; easing.type: Easing.OutQuad
+                                }
+                                NumberAnimation {
+                                    target: headlineText; property: "opacity"; from: 0; to: 1
+                                    duration: 180; easing.type: Easing.OutQuad
                                 }
                             }
                         }
@@ -130,240 +187,289 @@ Item {
                         }
                     }
 
+                    // Body: the notices, then the credentials form or the code entry. Its parts bring
+                    // their own gaps, so that coming and going they open and close their room smoothly.
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 16
+                        spacing: 0
 
-                        AuthNotice {
+                        NoticeReveal {
+                            objectName: "errorNotice"
                             Layout.fillWidth: true
-                            visible: root.model.errorMessage.length > 0
+                            message: root.model.errorMessage
                             icon: "exclamationmark"
                             kind: AuthNotice.Error
-                            text: root.model.errorMessage
                         }
-                        AuthNotice {
+                        NoticeReveal {
+                            objectName: "infoNotice"
                             Layout.fillWidth: true
-                            visible: root.model.infoMessage.length > 0
+                            message: root.model.infoMessage
                             icon: "checkmark"
                             kind: AuthNotice.Success
-                            text: root.model.infoMessage
                         }
 
-                        // Credentials form.
-                        ColumnLayout {
+                        // The form and the code entry cross-fade in one place whose height moves
+                        // from the one to the other.
+                        Item {
+                            id: screens
+                            objectName: "screens"
+                            property real codeProgress: root.model.awaitingOTP ? 1 : 0
+                            Behavior on codeProgress {
+                                enabled: !AccessibilitySettings.reduceMotion
+                                NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+                            }
                             Layout.fillWidth: true
-                            visible: !root.model.awaitingOTP
-                            spacing: 16
+                            implicitHeight: credentials.implicitHeight
+                                            + (codeEntry.implicitHeight - credentials.implicitHeight) * codeProgress
 
-                            AuthModePicker {
-                                Layout.fillWidth: true
-                                isCreatingAccount: root.model.isCreatingAccount
-                                onChoose: creatingAccount => root.model.chooseMode(creatingAccount)
-                            }
-
+                            // Credentials form.
                             ColumnLayout {
-                                Layout.fillWidth: true
-                                visible: root.model.googleEnabled
-                                spacing: 14
-                                AuthProviderButton {
+                                id: credentials
+                                objectName: "credentials"
+                                width: parent.width
+                                opacity: 1 - screens.codeProgress
+                                visible: !root.model.awaitingOTP || opacity > 0
+                                enabled: !root.model.awaitingOTP
+                                spacing: 0
+
+                                AuthModePicker {
                                     Layout.fillWidth: true
-                                    providerName: "Google"
-                                    waiting: root.model.oauthInProgress
-                                    onClicked: root.model.startGoogleSignIn()
+                                    isCreatingAccount: root.model.isCreatingAccount
+                                    onChoose: creatingAccount => root.model.chooseMode(creatingAccount)
                                 }
-                                AuthTextButton {
-                                    Layout.alignment: Qt.AlignHCenter
-                                    visible: root.model.oauthInProgress
-                                    text: qsTr("Cancel and use email instead")
-                                    onClicked: root.model.cancelGoogleSignIn()
+
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 16
+                                    visible: root.model.googleEnabled
+                                    spacing: 0
+                                    AuthProviderButton {
+                                        Layout.fillWidth: true
+                                        providerName: "Google"
+                                        waiting: root.model.oauthInProgress
+                                        onClicked: root.model.startGoogleSignIn()
+                                    }
+                                    AuthReveal {
+                                        objectName: "cancelGoogle"
+                                        Layout.fillWidth: true
+                                        shown: root.model.oauthInProgress
+                                        topGap: 14
+                                        AuthTextButton {
+                                            anchors.horizontalCenter: parent.horizontalCenter
+                                            text: qsTr("Cancel and use email instead")
+                                            onClicked: root.model.cancelGoogleSignIn()
+                                        }
+                                    }
+                                    AuthOrDivider {
+                                        Layout.fillWidth: true
+                                        Layout.topMargin: 14
+                                    }
                                 }
-                                AuthOrDivider { Layout.fillWidth: true }
+
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 16
+                                    spacing: 0
+
+                                    AuthReveal {
+                                        objectName: "nameField"
+                                        Layout.fillWidth: true
+                                        shown: root.model.isCreatingAccount
+                                        slides: true
+                                        bottomGap: 13
+                                        AuthField {
+                                            width: parent.width
+                                            label: qsTr("Name")
+                                            isFocused: root.model.focusedField === "name"
+                                            AuthTextInput {
+                                                id: nameInput
+                                                placeholderText: qsTr("How should Quorvel address you?")
+                                                text: root.model.name
+                                                onTextEdited: root.model.name = text
+                                                onActiveFocusChanged: if (activeFocus) root.model.focusedField = "name"
+                                                Keys.onReturnPressed: root.model.returnPressedIn("name")
+                                                Keys.onEnterPressed: root.model.returnPressedIn("name")
+                                            }
+                                        }
+                                    }
+                                    AuthField {
+                                        Layout.fillWidth: true
+                                        label: qsTr("Email")
+                                        isFocused: root.model.focusedField === "email"
+                                        AuthTextInput {
+                                            id: emailInput
+                                            placeholderText: "you@example.com"
+                                            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
+                                            text: root.model.email
+                                            onTextEdited: root.model.email = text
+                                            onActiveFocusChanged: if (activeFocus) root.model.focusedField = "email"
+                                            Keys.onReturnPressed: root.model.returnPressedIn("email")
+                                            Keys.onEnterPressed: root.model.returnPressedIn("email")
+                                        }
+                                    }
+                                    AuthField {
+                                        Layout.fillWidth: true
+                                        Layout.topMargin: 13
+                                        label: qsTr("Password")
+                                        isFocused: root.model.focusedField === "password"
+                                        Item {
+                                            anchors.fill: parent
+                                            AuthTextInput {
+                                                id: passwordSecure
+                                                width: parent.width - 28
+                                                visible: !root.model.isPasswordVisible
+                                                echoMode: TextInput.Password
+                                                passwordCharacter: "•"
+                                                placeholderText: qsTr("Password")
+                                                text: root.model.password
+                                                onTextEdited: root.model.password = text
+                                                onActiveFocusChanged: if (activeFocus) root.model.focusedField = "password"
+                                                Keys.onReturnPressed: root.model.returnPressedIn("password")
+                                                Keys.onEnterPressed: root.model.returnPressedIn("password")
+                                            }
+                                            AuthTextInput {
+                                                id: passwordPlain
+                                                width: parent.width - 28
+                                                visible: root.model.isPasswordVisible
+                                                placeholderText: qsTr("Password")
+                                                text: root.model.password
+                                                onTextEdited: root.model.password = text
+                                                onActiveFocusChanged: if (activeFocus) root.model.focusedField = "password"
+                                                Keys.onReturnPressed: root.model.returnPressedIn("password")
+                                                Keys.onEnterPressed: root.model.returnPressedIn("password")
+                                            }
+                                            PlainClickableButton {
+                                                id: reveal
+                                                anchors.right: parent.right
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                width: 20
+                                                height: 20
+                                                focusPolicy: Qt.NoFocus
+                                                Accessible.name: root.model.isPasswordVisible ? qsTr("Hide password") : qsTr("Show password")
+                                                contentItem: Symbol {
+                                                    name: root.model.isPasswordVisible ? "eye.slash" : "eye"
+                                                    size: 11
+                                                    color: Theme.textTertiary
+                                                }
+                                                onClicked: {
+                                                    root.model.isPasswordVisible = !root.model.isPasswordVisible;
+                                                    if (root.model.focusedField === "password")
+                                                        Qt.callLater(root.applyFocus);
+                                                }
+                                                HoverHandler { id: revealHover }
+                                                GlassTooltip {
+                                                    shown: revealHover.hovered
+                                                    text: reveal.Accessible.name
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+
+                                AuthPrimaryButton {
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 16
+                                    text: root.model.primaryTitle
+                                    loading: root.model.isLoading
+                                    looksEnabled: root.model.canSubmit
+                                    enabled: root.model.canSubmit
+                                    onClicked: root.model.submit()
+                                }
+
+                                AuthReveal {
+                                    objectName: "terms"
+                                    Layout.fillWidth: true
+                                    shown: root.model.isCreatingAccount
+                                    topGap: 16
+                                    Text {
+                                        width: parent.width
+                                        textFormat: Text.StyledText
+                                        wrapMode: Text.Wrap
+                                        font.family: Theme.fontFamily
+                                        font.pointSize: Theme.textSize(10.5)
+                                        color: Theme.textTertiary
+                                        linkColor: Theme.textSecondary
+                                        text: qsTr("By continuing, you agree to the <a href=\"%1\">Terms</a> and <a href=\"%2\">Privacy Policy</a>.")
+                                              .arg(root.model.termsUrl).arg(root.model.privacyUrl)
+                                        onLinkActivated: link => Qt.openUrlExternally(link)
+                                        HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor }
+                                    }
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 16
+                                    visible: !root.model.backendConfigured
+                                    wrapMode: Text.Wrap
+                                    font.family: Theme.fontFamily
+                                    font.pointSize: Theme.textSize(10.5)
+                                    color: Qt.rgba(1, 159 / 255, 10 / 255, 0.84)
+                                    text: qsTr("Authentication isn’t configured. Add the Supabase anonymous key in Config.")
+                                }
                             }
 
+                            // Code entry.
                             ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 13
+                                id: codeEntry
+                                objectName: "codeEntry"
+                                width: parent.width
+                                opacity: screens.codeProgress
+                                visible: root.model.awaitingOTP || opacity > 0
+                                enabled: root.model.awaitingOTP
+                                spacing: 16
 
                                 AuthField {
                                     Layout.fillWidth: true
-                                    visible: root.model.isCreatingAccount
-                                    label: qsTr("Name")
-                                    isFocused: root.model.focusedField === "name"
+                                    label: qsTr("Verification code")
+                                    isFocused: root.model.focusedField === "otp"
                                     AuthTextInput {
-                                        id: nameInput
-                                        placeholderText: qsTr("How should Quorvel address you?")
-                                        text: root.model.name
-                                        onTextEdited: root.model.name = text
-                                        onActiveFocusChanged: if (activeFocus) root.model.focusedField = "name"
-                                        Keys.onReturnPressed: root.model.returnPressedIn("name")
-                                        Keys.onEnterPressed: root.model.returnPressedIn("name")
+                                        id: codeInput
+                                        placeholderText: "000000"
+                                        font.family: Theme.monoFontFamily
+                                        font.pointSize: Theme.textSize(22)
+                                        font.weight: Font.DemiBold
+                                        font.letterSpacing: 8
+                                        inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
+                                        text: root.model.otpCode
+                                        onTextEdited: {
+                                            root.model.otpCode = text;
+                                            if (text !== root.model.otpCode)
+                                                text = root.model.otpCode;
+                                        }
+                                        onActiveFocusChanged: if (activeFocus) root.model.focusedField = "otp"
+                                        Keys.onReturnPressed: root.model.returnPressedIn("otp")
+                                        Keys.onEnterPressed: root.model.returnPressedIn("otp")
                                     }
                                 }
-                                AuthField {
+                                AuthPrimaryButton {
                                     Layout.fillWidth: true
-                                    label: qsTr("Email")
-                                    isFocused: root.model.focusedField === "email"
-                                    AuthTextInput {
-                                        id: emailInput
-                                        placeholderText: "you@example.com"
-                                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
-                                        text: root.model.email
-                                        onTextEdited: root.model.email = text
-                                        onActiveFocusChanged: if (activeFocus) root.model.focusedField = "email"
-                                        Keys.onReturnPressed: root.model.returnPressedIn("email")
-                                        Keys.onEnterPressed: root.model.returnPressedIn("email")
-                                    }
+                                    text: qsTr("Verify and continue")
+                                    loading: root.model.isLoading
+                                    looksEnabled: root.model.codeReady
+                                    enabled: root.model.codeReady
+                                    onClicked: root.model.verify()
                                 }
-                                AuthField {
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    label: qsTr("Password")
-                                    isFocused: root.model.focusedField === "password"
-                                    Item {
-                                        anchors.fill: parent
-                                        AuthTextInput {
-                                            id: passwordSecure
-                                            width: parent.width - 28
-                                            visible: !root.model.isPasswordVisible
-                                            echoMode: TextInput.Password
-                                            passwordCharacter: "•"
-                                            placeholderText: qsTr("Password")
-                                            text: root.model.password
-                                            onTextEdited: root.model.password = text
-                                            onActiveFocusChanged: if (activeFocus) root.model.focusedField = "password"
-                                            Keys.onReturnPressed: root.model.returnPressedIn("password")
-                                            Keys.onEnterPressed: root.model.returnPressedIn("password")
-                                        }
-                                        AuthTextInput {
-                                            id: passwordPlain
-                                            width: parent.width - 28
-                                            visible: root.model.isPasswordVisible
-                                            placeholderText: qsTr("Password")
-                                            text: root.model.password
-                                            onTextEdited: root.model.password = text
-                                            onActiveFocusChanged: if (activeFocus) root.model.focusedField = "password"
-                                            Keys.onReturnPressed: root.model.returnPressedIn("password")
-                                            Keys.onEnterPressed: root.model.returnPressedIn("password")
-                                        }
-                                        PlainClickableButton {
-                                            id: reveal
-                                            anchors.right: parent.right
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: 20
-                                            height: 20
-                                            focusPolicy: Qt.NoFocus
-                                            Accessible.name: root.model.isPasswordVisible ? qsTr("Hide password") : qsTr("Show password")
-                                            contentItem: Symbol {
-                                                name: root.model.isPasswordVisible ? "eye.slash" : "eye"
-                                                size: 11
-                                                color: Theme.textTertiary
-                                            }
-                                            onClicked: {
-                                                root.model.isPasswordVisible = !root.model.isPasswordVisible;
-                                                if (root.model.focusedField === "password")
-                                                    Qt.callLater(root.applyFocus);
-                                            }
-                                            HoverHandler { id: revealHover }
-                                            GlassTooltip {
-                                                shown: revealHover.hovered
-                                                text: reveal.Accessible.name
-                                            }
-                                        }
+                                    AuthTextButton {
+                                        text: qsTr("Resend code")
+                                        onClicked: root.model.resendCode()
+                                    }
+                                    Item { Layout.fillWidth: true }
+                                    AuthTextButton {
+                                        text: qsTr("Change email")
+                                        onClicked: root.model.changeEmail()
                                     }
                                 }
-                            }
-
-                            AuthPrimaryButton {
-                                Layout.fillWidth: true
-                                text: root.model.primaryTitle
-                                loading: root.model.isLoading
-                                looksEnabled: root.model.canSubmit
-                                enabled: root.model.canSubmit
-                                onClicked: root.model.submit()
-                            }
-
-                            Text {
-                                Layout.fillWidth: true
-                                visible: root.model.isCreatingAccount
-                                textFormat: Text.StyledText
-                                wrapMode: Text.Wrap
-                                font.family: Theme.fontFamily
-                                font.pointSize: Theme.textSize(10.5)
-                                color: Theme.textTertiary
-                                linkColor: Theme.textSecondary
-                                text: qsTr("By continuing, you agree to the <a href=\"%1\">Terms</a> and <a href=\"%2\">Privacy Policy</a>.")
-                                      .arg(root.model.termsUrl).arg(root.model.privacyUrl)
-                                onLinkActivated: link => Qt.openUrlExternally(link)
-                                HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor }
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                visible: !root.model.backendConfigured
-                                wrapMode: Text.Wrap
-                                font.family: Theme.fontFamily
-                                font.pointSize: Theme.textSize(10.5)
-                                color: Qt.rgba(1, 159 / 255, 10 / 255, 0.84)
-                                text: qsTr("Authentication isn’t configured. Add the Supabase anonymous key in Config.")
-                            }
-                        }
-
-                        // Code entry.
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            visible: root.model.awaitingOTP
-                            spacing: 16
-
-                            AuthField {
-                                Layout.fillWidth: true
-                                label: qsTr("Verification code")
-                                isFocused: root.model.focusedField === "otp"
-                                AuthTextInput {
-                                    id: codeInput
-                                    placeholderText: "000000"
-                                    font.family: Theme.monoFontFamily
-                                    font.pointSize: Theme.textSize(22)
-                                    font.weight: Font.DemiBold
-                                    font.letterSpacing: 8
-                                    inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
-                                    text: root.model.otpCode
-                                    onTextEdited: {
-                                        root.model.otpCode = text;
-                                        if (text !== root.model.otpCode)
-                                            text = root.model.otpCode;
-                                    }
-                                    onActiveFocusChanged: if (activeFocus) root.model.focusedField = "otp"
-                                    Keys.onReturnPressed: root.model.returnPressedIn("otp")
-                                    Keys.onEnterPressed: root.model.returnPressedIn("otp")
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: qsTr("Delivery can take a minute. Check spam or junk before requesting another code.")
+                                    font.family: Theme.fontFamily
+                                    font.pointSize: Theme.textSize(10.5)
+                                    color: Theme.textTertiary
+                                    wrapMode: Text.Wrap
+                                    lineHeightMode: Text.FixedHeight
+                                    lineHeight: Math.ceil(10.5 * 1.21) + 2
                                 }
-                            }
-                            AuthPrimaryButton {
-                                Layout.fillWidth: true
-                                text: qsTr("Verify and continue")
-                                loading: root.model.isLoading
-                                looksEnabled: root.model.codeReady
-                                enabled: root.model.codeReady
-                                onClicked: root.model.verify()
-                            }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                AuthTextButton {
-                                    text: qsTr("Resend code")
-                                    onClicked: root.model.resendCode()
-                                }
-                                Item { Layout.fillWidth: true }
-                                AuthTextButton {
-                                    text: qsTr("Change email")
-                                    onClicked: root.model.changeEmail()
-                                }
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                text: qsTr("Delivery can take a minute. Check spam or junk before requesting another code.")
-                                font.family: Theme.fontFamily
-                                font.pointSize: Theme.textSize(10.5)
-                                color: Theme.textTertiary
-                                wrapMode: Text.Wrap
-                                lineHeightMode: Text.FixedHeight
-                                lineHeight: Math.ceil(10.5 * 1.21) + 2
                             }
                         }
                     }

@@ -4,6 +4,8 @@
 #include "account/AccountBackend.h"
 #include "account/AuthManager.h"
 #include "base/Endpoints.h"
+#include "base/async/Cancellation.h"
+#include "base/async/OneShot.h"
 
 #include <QCoroTask>
 
@@ -310,13 +312,29 @@ void AuthViewModel::returnPressed(Field field)
 
 void AuthViewModel::contentShown()
 {
-    if (m_manager) {
-        QCoro::connect(m_manager->loadOAuthProviders(), this, [] {});
+    if (!m_manager) {
+        return;
     }
+    // The body holds only the manager, weakly, and never touches this view model: it may outlive
+    // it. The manager publishes what the load finds; the view model follows its signals.
+    m_providersLoad
+        = TaskHandle::start([manager = QPointer<AuthManager>(m_manager)](std::stop_token token) -> QCoro::Task<void> {
+              if (!manager) {
+                  co_return;
+              }
+              // The manager's load takes no stop token, so it runs on by itself; this task ends at
+              // once when it is stopped.
+              OneShot<void> ended;
+              QCoro::connect(manager->loadOAuthProviders(), manager.data(), [ended] { OneShot<void>(ended).resume(); });
+              std::stop_callback onStop(
+                  token, [ended]() mutable { ended.resumeWithError(std::make_exception_ptr(CancelledError())); });
+              co_await ended.wait();
+          });
 }
 
 void AuthViewModel::contentHidden()
 {
+    m_providersLoad.cancel();
     if (m_manager) {
         m_manager->cancelGoogleSignIn();
     }

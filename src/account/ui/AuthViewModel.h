@@ -2,6 +2,7 @@
 #pragma once
 
 #include "account/AuthViewLogic.h"
+#include "base/async/TaskHandle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -131,10 +132,14 @@ public:
     void returnPressed(Field field);
     /// returnPressed for a field named as in focusedField.
     Q_INVOKABLE void returnPressedIn(const QString &fieldName);
-    /// The content was shown: loads the enabled browser sign-in providers again.
+    /// The content was shown: loads the enabled browser sign-in providers again (a load still
+    /// running from an earlier show is cancelled).
     Q_INVOKABLE void contentShown();
-    /// The content went away (the window closed): a running Google sign-in is cancelled.
+    /// The content went away (the window closed): the provider load and a running Google sign-in
+    /// are cancelled. Destroying the view model cancels the load too.
     Q_INVOKABLE void contentHidden();
+    /// True while the provider load started by contentShown runs.
+    [[nodiscard]] bool isLoadingProviders() const { return m_providersLoad.isRunning(); }
 
 Q_SIGNALS:
     void managerChanged();
@@ -159,4 +164,6 @@ private:
     QString m_otpCode;
     bool m_isPasswordVisible = false;
     Field m_focusedField = Field::none;
+    /// The provider load of the current showing; declared last so it is cancelled first.
+    TaskHandle m_providersLoad;
 };

@@ -1,4 +1,5 @@
-// The accessibility preferences every animated or translucent piece of chrome follows.
+// The accessibility preferences: reduce motion, which every animated piece of chrome follows, and
+// reduce transparency.
 #pragma once
 
 #include <QObject>
@@ -10,15 +11,17 @@ class QJSEngine;
 /// @brief The one source of the reduce-motion and reduce-transparency preferences.
 ///
 /// Both are off until the application shell (or a preview) sets them. While reduceMotion is on,
-/// chrome stops its motion and state changes take effect without animation; while
-/// reduceTransparency is on, glass surfaces draw an opaque fill instead of their translucent layers.
+/// chrome stops its motion and state changes take effect without animation. reduceTransparency is
+/// meant for surfaces that have a solid variant (the edge dock's card swaps its translucent fill for
+/// a solid one); the glass surfaces ignore it on purpose and look the same either way, so nothing
+/// reads it yet.
 class AccessibilitySettings : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     /// True: no decorative motion; state changes jump to their end.
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
-    /// True: surfaces are drawn opaque, without blur or see-through layers.
+    /// True: the user asked for less translucency. The glass surfaces do not change for it.
     Q_PROPERTY(
         bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY reduceTransparencyChanged)
 

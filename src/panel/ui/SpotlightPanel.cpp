@@ -6,6 +6,7 @@
 #include "base/settings/Settings.h"
 #include "panel/PanelScreens.h"
 #include "panel/SearchBarSize.h"
+#include "panel/ui/WindowEffects.h"
 #include "platform/x11/PanelOutsideClickMonitor.h"
 #include "platform/x11/PanelWindowHints.h"
 
@@ -33,6 +34,9 @@ SpotlightPanel::SpotlightPanel(Clock &clock)
     const PanelPoint origin = PanelPlacementLogic::centeredOrigin(targetScreen, mainScreen, w, h);
     setGeometry(PanelScreens::rectToQt({ origin.x, origin.y, w, h }).toRect());
     create();
+    // Blur behind the card (the window less its transparent margin, with the 26-point corners of
+    // the panel surface) where the compositor can; elsewhere the surface draws its solid stand-in.
+    WindowEffects::shared().enableRoundedBlurBehind(this, SearchBarSizes::panelMargin / 2, 26);
 }
 
 SpotlightPanel::~SpotlightPanel() = default;
