@@ -1,15 +1,19 @@
 // The panel's root view state over a real view model: the composer key map, Return in the main
-// field, suggestion picks, the content-height reports to the shell and the new-conversation
-// request; and the root screen building offscreen, where typing and Return send.
+// field, suggestion picks, the content-height reports to the shell, the new-conversation request
+// and the panel's alerts; and the root screen building offscreen, where typing and Return send
+// and a failed insertion's alert shows and is dismissed.
+#include "panel/ui/SpotlightView.h"
+#include "../context/FakeInsertDesktop.h"
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "context/insert/FieldInserter.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/answer/TasteFeedbackKind.h"
 #include "panel/ui/AnswerActions.h"
 #include "panel/ui/QmlEngineSetup.h"
-#include "panel/ui/SpotlightView.h"
 
+#include <QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -55,6 +59,31 @@ struct Fixture {
         return env;
     }
 };
+
+/// A desktop whose one application, Mail, quits between the panel opening and the insertion.
+struct Desktop {
+    static constexpr qint32 mailPid = 77;
+    FakeInsertPlatform platform;
+    FakePasteboard pasteboard;
+    ManualClock clock;
+    FieldInserter inserter { platform, pasteboard, clock };
+
+    /// Remembers Mail's field, then inserts after Mail has gone: the inserter's notice is set.
+    void failInsert()
+    {
+        auto field = std::make_shared<FakeElement>();
+        field->strings[u"AXRole"_s] = u"AXTextArea"_s;
+        auto app = std::make_shared<FakeElement>();
+        app->focused = [field] { return field; };
+        platform.apps[mailPid] = app;
+        inserter.captureTarget(RunningApplication { mailPid, u"Mail"_s, {}, true });
+        QCoro::waitFor(inserter.idle());
+        inserter.insert(u"answer"_s, false);
+        QCoro::waitFor(inserter.idle());
+    }
+};
+
+const QString mailGone = FieldInserter::appGoneNotice(u"Mail"_s);
 
 AnthropicClient::Message message(const QString &role, const QString &content)
 {
@@ -263,6 +292,136 @@ private Q_SLOTS:
         QTRY_COMPARE(scrolls.count(), 1);
     }
 
+    void showsTheFirstAlertWhoseSourceIsPresent_data()
+    {
+        QTest::addColumn<QString>("documentError");
+        QTest::addColumn<bool>("insertFails");
+        QTest::addColumn<bool>("insertFailsFirst");
+        QTest::addColumn<QString>("title"); // empty: no alert
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("titleAfterOK");
+        const QString readError = u"report.pages is not a document Quorvel can read."_s;
+        QTest::newRow("no source, no alert") << QString() << false << false << QString() << QString() << QString();
+        QTest::newRow("a failed insertion") << QString() << true << false << u"Insert"_s << mailGone << QString();
+        QTest::newRow("a document error")
+            << readError << false << false << u"Could not read document"_s << readError << QString();
+        QTest::newRow("both: the document error comes first")
+            << readError << true << false << u"Could not read document"_s << readError << u"Insert"_s;
+        QTest::newRow("both: the alert already up stays up")
+            << readError << true << true << u"Insert"_s << mailGone << u"Could not read document"_s;
+    }
+    void showsTheFirstAlertWhoseSourceIsPresent()
+    {
+        QFETCH(QString, documentError);
+        QFETCH(bool, insertFails);
+        QFETCH(bool, insertFailsFirst);
+        QFETCH(QString, title);
+        Fixture f;
+        Desktop desktop;
+        f.view.setFieldInserter(&desktop.inserter);
+        PanelAlerts &alerts = *f.view.alerts();
+        if (insertFails && insertFailsFirst)
+            desktop.failInsert();
+        f.model.setProperty("documentError", documentError);
+        if (insertFails && !insertFailsFirst)
+            desktop.failInsert();
+
+        QCOMPARE(alerts.isShown(), !title.isEmpty());
+        QCOMPARE(alerts.title(), title);
+        QTEST(alerts.message(), "message");
+        QCOMPARE(alerts.buttonTitle(), u"OK"_s);
+
+        // OK clears the source of the alert that is up, and only that one.
+        const bool documentAlert = title == u"Could not read document"_s;
+        alerts.dismiss();
+        QCOMPARE(f.model.property("documentError").toString(), documentAlert ? QString() : documentError);
+        QCOMPARE(desktop.inserter.notice().has_value(), insertFails && documentAlert);
+        QTEST(alerts.title(), "titleAfterOK");
+        alerts.dismiss();
+        QVERIFY(!alerts.isShown());
+        QVERIFY(!desktop.inserter.notice());
+        QCOMPARE(f.model.property("documentError").toString(), QString());
+    }
+
+    void anAlertClosesWhenItsSourceIsClearedElsewhere()
+    {
+        Fixture f;
+        Desktop desktop;
+        f.view.setFieldInserter(&desktop.inserter);
+        PanelAlerts &alerts = *f.view.alerts();
+        QSignalSpy changes(&alerts, &PanelAlerts::changed);
+
+        desktop.failInsert();
+        QCOMPARE(alerts.kindName(), u"insert"_s);
+        desktop.inserter.clearNotice();
+        QVERIFY(!alerts.isShown());
+        QCOMPARE(alerts.message(), QString());
+        QCOMPARE(changes.count(), 2);
+
+        f.model.setProperty("documentError", u"Too large to read."_s);
+        QCOMPARE(alerts.kindName(), u"documentError"_s);
+        f.model.setProperty("documentError", QString());
+        QVERIFY(!alerts.isShown());
+
+        // An inserter that is replaced or goes away takes its alert with it.
+        desktop.failInsert();
+        QVERIFY(alerts.isShown());
+        f.view.setFieldInserter(nullptr);
+        QVERIFY(!alerts.isShown());
+        {
+            Desktop other;
+            other.failInsert();
+            f.view.setFieldInserter(&other.inserter);
+            QCOMPARE(alerts.message(), mailGone);
+        }
+        QVERIFY(!alerts.isShown());
+        QVERIFY(!f.view.fieldInserter());
+    }
+
+    void aSourceWiredLaterShowsItsAlert()
+    {
+        // Any object with a change signal can feed a kind; here an object's name is the message.
+        Fixture f;
+        PanelAlerts &alerts = *f.view.alerts();
+        QObject recorder;
+        alerts.setSource(PanelAlertKind::dictation, &recorder, &QObject::objectNameChanged,
+            {
+                .text = [&recorder]() -> std::optional<QString> {
+                    return recorder.objectName().isEmpty() ? std::nullopt : std::optional(recorder.objectName());
+                },
+                .clear = [&recorder] { recorder.setObjectName(QString()); },
+            });
+        QVERIFY(!alerts.isShown());
+        recorder.setObjectName(u"The microphone is in use."_s);
+        QCOMPARE(alerts.title(), u"Dictation"_s);
+        QCOMPARE(alerts.message(), u"The microphone is in use."_s);
+        // A newer message of the alert that is up replaces the text.
+        recorder.setObjectName(u"No microphone."_s);
+        QCOMPARE(alerts.message(), u"No microphone."_s);
+        alerts.dismiss();
+        QCOMPARE(recorder.objectName(), QString());
+        QVERIFY(!alerts.isShown());
+    }
+
+    void theCompactPanelGrowsToHoldTheAlert()
+    {
+        Fixture f;
+        Desktop desktop;
+        f.view.setFieldInserter(&desktop.inserter);
+        f.view.setMeasuredAlertHeight(160);
+        f.clock.advance(1s);
+        f.heights.clear();
+        f.view.reportContentHeight();
+        QCOMPARE(f.heights.last().first, 146.0); // measured, but no alert is up
+
+        desktop.failInsert();
+        f.clock.advance(32ms);
+        QCOMPARE(f.heights.last().first, 160.0 + 96);
+        desktop.inserter.clearNotice();
+        f.clock.advance(32ms);
+        QCOMPARE(f.heights.last().first, 146.0);
+    }
+
     void rootScreenBuildsAndSends()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
@@ -292,6 +451,70 @@ private Q_SLOTS:
         QCOMPARE(f.model.query(), u"hello there"_s);
         QTest::keyClick(&window, Qt::Key_Return);
         QTRY_COMPARE(f.sent, QStringList { u"hello there"_s });
+    }
+
+    void aFailedInsertionShowsItsAlertOverTheResumedPanel()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
+        Fixture f;
+        Desktop desktop;
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(&f.model)) } })));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *state = qobject_cast<SpotlightView *>(root->property("viewState").value<QObject *>());
+        QVERIFY(state);
+        QCOMPARE(state->fieldInserter(), &FieldInserter::shared()); // the screen's own: the desktop's
+        state->setFieldInserter(&desktop.inserter);
+        QQuickWindow window;
+        window.resize(696, 400);
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(696, 400));
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *alert = root->findChild<QQuickItem *>(u"panelAlert"_s);
+        QVERIFY(alert);
+        QVERIFY(!alert->isVisible());
+
+        // The failure asks for the panel back; the shell shows it, and the alert is on it.
+        QStringList posted;
+        const QMetaObject::Connection recorder
+            = connect(&EventBus::shared(), &EventBus::posted, this, [&posted](const QString &name) { posted << name; });
+        const auto stopRecording = qScopeGuard([recorder] { disconnect(recorder); });
+        desktop.failInsert();
+        QCOMPARE(posted.count(EventNames::resumePanelRequested), 1);
+        EventBus::shared().post(EventNames::panelDidShow);
+        QTRY_COMPARE(alert->parentItem()->parentItem()->opacity(), 1.0); // the column, faded in
+        QVERIFY(alert->isVisible());
+        QCOMPARE(root->findChild<QQuickItem *>(u"panelAlertTitle"_s)->property("text").toString(), u"Insert"_s);
+        QCOMPARE(root->findChild<QQuickItem *>(u"panelAlertMessage"_s)->property("text").toString(), mailGone);
+        auto *ok = root->findChild<QQuickItem *>(u"okCancelButton"_s);
+        QVERIFY(ok);
+        QCOMPARE(ok->property("text").toString(), u"OK"_s);
+        QTRY_VERIFY(ok->hasActiveFocus()); // not the composer: Return must not send
+        QVERIFY(alert->height() > 80);
+        QCOMPARE(state->measuredAlertHeight(), alert->height());
+
+        // A click on OK clears the notice; the composer has the keyboard again.
+        const QPointF centre = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(!desktop.inserter.notice());
+        QVERIFY(!alert->isVisible());
+        auto *field = root->findChild<QQuickItem *>(u"searchField"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+
+        // Escape dismisses the same way, and nothing is typed into the composer meanwhile.
+        desktop.failInsert();
+        QTRY_VERIFY(ok->hasActiveFocus());
+        QTest::keyClick(&window, 'x');
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!desktop.inserter.notice());
+        QVERIFY(!alert->isVisible());
+        QCOMPARE(f.model.query(), QString());
+        QVERIFY(f.sent.isEmpty());
     }
 };
 

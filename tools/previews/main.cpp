@@ -118,6 +118,23 @@ QList<Preview> panelPreviews()
     };
 }
 
+/// The panel after an insertion failed: Mail quit before the answer could be pasted.
+Preview panelAlert(PreviewDesktop &desktop)
+{
+    return { u"panel-alert-insert"_s,
+        QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/PanelAlertPreview.qml"_s), QSize(696, 280),
+        [&desktop](QObject *owner) {
+            FieldInserter &inserter = desktop.inserter();
+            inserter.insert(u"Thanks, see you at three."_s, false);
+            QCoro::waitFor(inserter.idle());
+            auto *model = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+            return QVariantMap {
+                { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) },
+                { u"inserter"_s, QVariant::fromValue(static_cast<QObject *>(&inserter)) },
+            };
+        } };
+}
+
 /// The answer area over a restored conversation: `exchanges` alternate the user's and the answers' texts.
 Preview answerArea(const QString &name, QStringList exchanges)
 {
@@ -204,6 +221,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
                 u"Why there?\n\n- a compromise?\n- something else?"_s,
                 u"It was a *compromise* between Sydney and Melbourne, chosen in 1908."_s }),
         answerArea(u"answer-long"_s, { u"What is on the release checklist?"_s, longAnswer() }),
+        panelAlert(desktop),
     };
 }
 

@@ -164,11 +164,11 @@ double applicationPanelHeight(int count)
     return std::min(60.0 * count + 24, 372.0);
 }
 
-std::optional<ContentHeight> contentHeight(const SpotlightViewInputs &in, const HeightInputs &h)
+namespace {
+
+ContentHeight compactContentHeight(const SpotlightViewInputs &in, const HeightInputs &h)
 {
     using A = BelowBarAffordance;
-    if (in.isInChatMode || h.isManuallyResizing)
-        return std::nullopt;
     const double base = h.measuredSearchBarHeight + rootMargin;
     if (in.applicationSuggestionCount >= 1)
         return ContentHeight { base + 10 + applicationPanelHeight(in.applicationSuggestionCount), false };
@@ -195,6 +195,17 @@ std::optional<ContentHeight> contentHeight(const SpotlightViewInputs &in, const 
     }
     }
     return ContentHeight { base, true };
+}
+
+} // namespace
+
+std::optional<ContentHeight> contentHeight(const SpotlightViewInputs &in, const HeightInputs &h)
+{
+    if (in.isInChatMode || h.isManuallyResizing)
+        return std::nullopt;
+    ContentHeight height = compactContentHeight(in, h);
+    height.height = std::max(height.height, h.alertHeight + rootMargin);
+    return height;
 }
 
 bool delaysApplicationReport(int oldCount, int newCount, const SpotlightViewInputs &in)

@@ -131,6 +131,8 @@ struct HeightInputs {
     bool isManuallyResizing = false;
     bool sectionHasProgressActivity = false;
     double suggestionPanelHeight = 0;
+    /// The height of the alert card on screen (0 without one): the panel grows to hold it.
+    double alertHeight = 0;
 };
 /// The compact panel's content height; none in chat mode or while the user resizes by hand.
 [[nodiscard]] std::optional<ContentHeight> contentHeight(const SpotlightViewInputs &in, const HeightInputs &h);

@@ -5,7 +5,7 @@ import Quorvel
 
 // The panel's root content: the glass card with the compact layout (the search bar with the open
 // section under it) or the conversation layout, inside the 48-point transparent margin of the
-// panel window. viewModel is the panel's SpotlightViewModel.
+// panel window, and the panel's alert over the card. viewModel is the panel's SpotlightViewModel.
 Item {
     id: root
 
@@ -18,7 +18,7 @@ Item {
 
     implicitWidth: viewState.columnWidth
     // The compact content height (the window follows the reports); a conversation fills the window.
-    implicitHeight: (chatMode ? 400 : compact.implicitHeight) + 96
+    implicitHeight: (chatMode ? 400 : Math.max(compact.implicitHeight, alert.shown ? alert.cardHeight : 0)) + 96
 
     SpotlightViewState {
         id: viewState
@@ -27,7 +27,9 @@ Item {
     }
 
     function focusComposer() {
-        if (root.chatMode)
+        if (alert.shown)
+            alert.takeFocus()
+        else if (root.chatMode)
             chatBody.followUpField.forceActiveFocus()
         else
             searchBar.field.forceActiveFocus()
@@ -148,7 +150,23 @@ Item {
                 onResizeEnded: viewState.isManuallyResizing = false
             }
         }
+
+        PanelAlertCard {
+            id: alert
+            objectName: "panelAlertLayer"
+            width: parent.width
+            height: Math.max(card.height, cardHeight)
+            coveredHeight: card.height
+            alerts: viewState.alerts
+            onCardHeightChanged: viewState.measuredAlertHeight = cardHeight
+            onClosed: root.focusComposer()
+        }
     }
 
-    Component.onCompleted: searchBar.field.forceActiveFocus()
+    Component.onCompleted: {
+        if (alert.shown)
+            alert.takeFocus()
+        else
+            searchBar.field.forceActiveFocus()
+    }
 }

@@ -4,6 +4,7 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "context/insert/FieldInserter.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/SearchBarSize.h"
 #include "panel/composer/ComposerKeyLogic.h"
@@ -118,6 +119,7 @@ QString kindName(SlashSuggestion::Kind kind)
 SpotlightView::SpotlightView(QObject *parent)
     : SpotlightView(EventBus::shared(), Settings::shared(), systemClock(), parent)
 {
+    setFieldInserter(&FieldInserter::shared());
 }
 
 SpotlightView::SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QObject *parent)
@@ -150,6 +152,8 @@ SpotlightView::SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QO
     connect(m_lifecycle.get(), &SpotlightViewLifecycle::measuredResponseHeightChanged, this,
         &SpotlightView::stateChanged);
     connect(&m_settings, &Settings::valueChanged, this, [this] { Q_EMIT stateChanged(); });
+    m_alerts = std::make_unique<PanelAlerts>();
+    connect(m_alerts.get(), &PanelAlerts::changed, this, [this] { m_heights->scheduleHeightBroadcast(); });
 }
 
 SpotlightView::~SpotlightView() = default;
@@ -173,6 +177,7 @@ void SpotlightView::setViewModel(SpotlightViewModel *model)
     m_modelConnections.clear();
     m_viewModel = model;
     connectModel();
+    connectDocumentErrorAlert();
     m_seen = {};
     if (m_viewModel) {
         const SpotlightViewInputs in = inputs();
@@ -523,6 +528,7 @@ void SpotlightView::reportContentHeight()
     h.measuredResponseHeight = measuredResponseHeight();
     h.isManuallyResizing = isManuallyResizing();
     h.suggestionPanelHeight = suggestionPanelHeight();
+    h.alertHeight = m_alerts->isShown() ? m_measuredAlertHeight : 0;
     const auto height = SpotlightViewLogic::contentHeight(in, h);
     if (!height)
         return;

@@ -9,6 +9,7 @@
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
 #include "panel/composer/SpotlightViewLogic.h"
+#include "panel/ui/PanelAlerts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,7 @@
 
 class Clock;
 class EventBus;
+class FieldInserter;
 class Settings;
 class SpotlightViewModel;
 
@@ -91,6 +93,14 @@ class SpotlightView : public QObject {
     /// Set by the corner handle while it is dragged: no height is reported meanwhile.
     Q_PROPERTY(bool isManuallyResizing READ isManuallyResizing WRITE setManuallyResizing NOTIFY stateChanged)
 
+    /// The panel's alerts: the view model's document error and the field inserter's notice.
+    Q_PROPERTY(PanelAlerts *alerts READ alerts CONSTANT)
+    /// The inserter whose failure notice shows as the "Insert" alert; the desktop's when the
+    /// screen makes the state, none when C++ does (until set).
+    Q_PROPERTY(QObject *fieldInserter READ fieldInserterObject WRITE setFieldInserterObject NOTIFY fieldInserterChanged)
+    /// The alert card's measured height; the compact panel grows to hold it.
+    Q_PROPERTY(double measuredAlertHeight READ measuredAlertHeight WRITE setMeasuredAlertHeight NOTIFY stateChanged)
+
 public:
     /// The application's bus, settings and clock.
     explicit SpotlightView(QObject *parent = nullptr);
@@ -144,6 +154,15 @@ public:
     void setManuallyResizing(bool resizing);
     [[nodiscard]] const ConversationScrollState &scrollState() const { return m_scrollBox.state; }
 
+    [[nodiscard]] PanelAlerts *alerts() const { return m_alerts.get(); }
+    [[nodiscard]] FieldInserter *fieldInserter() const;
+    /// Null leaves the "Insert" alert without a source.
+    void setFieldInserter(FieldInserter *inserter);
+    [[nodiscard]] QObject *fieldInserterObject() const;
+    void setFieldInserterObject(QObject *inserter);
+    [[nodiscard]] double measuredAlertHeight() const { return m_measuredAlertHeight; }
+    void setMeasuredAlertHeight(double height);
+
     /// Return in the main field: the highlighted suggestion, else a send on the next turn.
     Q_INVOKABLE void submitMainQuery();
     /// Return in the follow-up field (it offers no intent).
@@ -178,6 +197,7 @@ public:
 
 Q_SIGNALS:
     void viewModelChanged();
+    void fieldInserterChanged();
     void stateChanged();
     void transcriptChanged();
     void isPanelVisibleChanged();
@@ -188,6 +208,7 @@ Q_SIGNALS:
 
 private:
     void connectModel();
+    void connectDocumentErrorAlert();
     void observe();
     void queryChanged();
     void sendAndFollow();
@@ -207,6 +228,9 @@ private:
     SuggestionHighlight m_highlight;
     double m_measuredSearchBarHeight = SpotlightViewLogic::defaultSearchBarHeight;
     ConversationScrollState::Geometry m_scrollGeometry;
+    std::unique_ptr<PanelAlerts> m_alerts; ///< after m_heights: gone first, its changes schedule reports
+    QPointer<FieldInserter> m_fieldInserter;
+    double m_measuredAlertHeight = 0;
 
     // Last seen values of the observed state, so a reaction fires only on a real change.
     struct Observed {
