@@ -423,7 +423,7 @@ private Q_SLOTS:
         events.append(textBlock(0, { u"Half an "_s }));
         const QJsonObject overloaded { { u"type"_s, u"error"_s },
             { u"error"_s, QJsonObject { { u"type"_s, u"overloaded_error"_s }, { u"message"_s, u"Overloaded"_s } } } };
-        events.append(event(overloaded));
+        events.append(::event(overloaded));
         m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(events));
         auto viewModel = makeViewModel();
         viewModel->setQuery(u"tell me"_s);
