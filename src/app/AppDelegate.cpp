@@ -16,6 +16,7 @@
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
+#include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/QmlEngineSetup.h"
@@ -167,7 +168,8 @@ void AppDelegate::setUpStatusItem()
         return;
     StatusItem::State state;
     QPointer<AppDelegate> self(this);
-    state.hasConversationContent = [self] { return self && self->m_viewModel && self->m_viewModel->hasConversationContent(); };
+    state.hasConversationContent
+        = [self] { return self && self->m_viewModel && self->m_viewModel->hasConversationContent(); };
     state.isAuthenticated = [self] { return self && self->auth().isAuthenticated(); };
     m_statusItem = std::make_unique<StatusItem>(*m_services.updater, std::move(state));
     StatusItem *item = m_statusItem.get();
@@ -191,6 +193,7 @@ void AppDelegate::makePanel()
     m_viewModel = std::make_unique<SpotlightViewModel>([this] {
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
         environment.screen = &ContextEngineScreenSource::shared();
+        environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
         return environment;
@@ -230,8 +233,10 @@ void AppDelegate::installHotkeys()
         if (self)
             self->togglePanel(true);
     };
-    hotkeys->onZuzCaptureHotkey = [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; };
-    hotkeys->onScreenTextHotkey = [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; };
+    hotkeys->onZuzCaptureHotkey
+        = [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; };
+    hotkeys->onScreenTextHotkey
+        = [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; };
     hotkeys->registerSavedHotkeys();
 }
 

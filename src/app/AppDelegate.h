@@ -20,6 +20,7 @@
 
 class AuthManager;
 class BetaTelemetry;
+class ConversationStore;
 class HotkeyManager;
 class OrganizationStore;
 class PushToTalk;
@@ -50,6 +51,7 @@ public:
         Settings *settings = nullptr; ///< none: Settings::shared()
         AuthManager *auth = nullptr; ///< none: AuthManager::shared()
         OrganizationStore *organizations = nullptr; ///< none: OrganizationStore::shared()
+        ConversationStore *conversations = nullptr; ///< none: ConversationStore::shared()
         UpdaterManager *updater = nullptr; ///< none: no updater and no update entry
         BetaTelemetry *telemetry = nullptr; ///< none: no beta record
         HotkeyManager *hotkeys = nullptr; ///< none: no global hot keys
@@ -162,7 +164,6 @@ private:
     void showFirstRunWindows();
 
     void openPanel(bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation);
-    void endConversation();
     void setPanelFrame(const PanelRect &frame);
     void animatePanelFrame(const PanelRect &frame, int durationMs, bool cubic);
     [[nodiscard]] std::optional<int> panelScreenIndex() const;

@@ -78,7 +78,7 @@ void AppDelegate::openPanel(
         setPanelFrame(frame);
     } else {
         if (!(resume && hasContent)) {
-            endConversation();
+            m_viewModel->endConversation(); // saved when it grew
             EventBus::shared().post(EventNames::newConversationRequested);
         }
         m_isChatMode = false;
@@ -129,15 +129,6 @@ void AppDelegate::resumePanel()
         togglePanel(true);
 }
 
-void AppDelegate::endConversation()
-{
-    // Nothing of the ended conversation stays behind in the view model: a later account never
-    // sees or continues it.
-    m_viewModel->restoreMessages({});
-    m_viewModel->setAttachedDocuments({});
-    m_viewModel->setQuery(QString());
-}
-
 void AppDelegate::signOut()
 {
     auth().signOut();
@@ -153,6 +144,8 @@ void AppDelegate::closePanelsForSignOut()
         if (m_panel->isVisible())
             m_panel->hide(); // at once, not the delayed dismiss
     }
+    // Nothing of the conversation stays behind in the view model, and nothing of it is saved:
+    // the next account neither sees nor keeps it.
     if (m_viewModel)
-        endConversation();
+        m_viewModel->resetConversation();
 }

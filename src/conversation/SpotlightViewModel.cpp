@@ -200,6 +200,7 @@ void SpotlightViewModel::setGeneratingImage(bool generating)
 void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> messages, std::optional<QString> sessionID)
 {
     stopCurrentTurn();
+    m_loadedBaseMessageCount = sessionID ? int(messages.size()) : 0;
     m_loadedSessionID = std::move(sessionID);
     QList<ConversationTurn> turns;
     for (const AnthropicClient::Message &message : messages) {

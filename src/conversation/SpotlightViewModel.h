@@ -30,8 +30,10 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Clock;
+class ConversationStore;
 class ConversationSummaryStore;
 struct TurnRun;
 
@@ -118,11 +120,14 @@ public:
         TurnProjectSource *projects = nullptr;
         /// The rolling summaries the request's history is planned with; none sends it unplanned.
         ConversationSummaryStore *summaries = nullptr;
+        /// Where an ended conversation that grew is saved; none saves nothing.
+        ConversationStore *conversations = nullptr;
         TurnToolServices services;
         /// The signed-in user's display name, read at each turn.
         std::function<QString()> displayName;
 
-        /// The real clock and clients and the least implementations of the rest.
+        /// The real clock and clients and the least implementations of the rest (no conversation
+        /// store: the composition root gives the app's).
         [[nodiscard]] static Environment standard();
     };
 
@@ -178,12 +183,16 @@ public:
 
     /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
     /// rows from their display text, answers from their stored display). `sessionID` is the
-    /// stored conversation's identifier.
+    /// stored conversation's identifier; with one, the messages count as already stored, so the
+    /// end of the conversation saves it again only when it grew. Messages without one are a new
+    /// conversation's.
     void restoreMessages(QList<AnthropicClient::Message> messages, std::optional<QString> sessionID = std::nullopt);
 
     /// The identifier of the conversation: the resumed one's, else the one a new conversation is
     /// saved under.
     [[nodiscard]] QString conversationSessionID() const { return m_loadedSessionID.value_or(m_newSessionID); }
+    /// How many of the model-facing messages were already stored when the conversation was resumed.
+    [[nodiscard]] int loadedBaseMessageCount() const { return m_loadedBaseMessageCount; }
     /// The next turn recalls from the vault whatever its request (the recall command).
     void setForceVaultRecall(bool force) { m_forceVaultRecall = force; }
 
@@ -198,6 +207,14 @@ public:
     Q_INVOKABLE void submit(const QString &displayText, bool forceChatMode);
     /// Stops the running turn and its reveal; open e-mail and pull-request reviews stay.
     Q_INVOKABLE void stopCurrentTurn();
+    /// Ends the conversation: when it is new or grew since it was resumed, a task this call does
+    /// not wait for saves a copy of it; then the view model is reset at once.
+    Q_INVOKABLE void endConversation();
+    /// Stops the running turn and empties the conversation, saving nothing; the model, reasoning
+    /// and web-search choices stay.
+    void resetConversation();
+    /// Resolves once the end-of-conversation work started so far has ended (for tests).
+    [[nodiscard]] QCoro::Task<void> waitForEndOfConversation() const;
 
     /// The e-mail review; none while its card is closed.
     [[nodiscard]] const std::optional<EmailFlowState> &emailFlow() const { return m_emailFlow; }
@@ -314,7 +331,11 @@ private:
     std::optional<ToolAttribution> m_pendingToolAttribution;
     TurnTiming m_timing;
     std::optional<QString> m_loadedSessionID;
-    QString m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    int m_loadedBaseMessageCount = 0;
+    QString m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    /// The saves of ended conversations still running; they hold their own copies and outlive
+    /// the conversation they came from.
+    std::vector<TaskHandle> m_endTasks;
     bool m_forceVaultRecall = false;
     std::optional<QUuid> m_conversationProjectID;
     bool m_showingHistory = false;

@@ -5,8 +5,12 @@
 
 #include "account/ui/SignInWindowController.h"
 #include "base/EventBus.h"
+#include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "conversation/ConversationStore.h"
+#include "conversation/ConversationTestSupport.h"
+#include "conversation/SQLiteConversationDatabase.h"
 #include "conversation/SpotlightViewModel.h"
 #include "models/AccountTokenProvider.h"
 #include "models/ChatStreamingClient.h"
@@ -35,12 +39,17 @@ class AppDelegateTest : public QObject {
     AccountTestFixture m_account;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<AppDelegate> m_delegate;
+    /// The saved conversations: a real database file, no cloud account.
+    std::unique_ptr<QTemporaryDir> m_storeDir;
+    std::unique_ptr<SQLiteConversationDatabase> m_database;
+    std::unique_ptr<ConversationStore> m_conversations;
 
     AppDelegate &make()
     {
         AppDelegate::Services services;
         services.settings = &Settings::shared();
         services.auth = m_account.auth.get();
+        services.conversations = m_conversations.get();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_delegate = std::make_unique<AppDelegate>(*m_engine, services);
         return *m_delegate;
@@ -62,8 +71,8 @@ class AppDelegateTest : public QObject {
     {
         QElapsedTimer sinceLast;
         sinceLast.start();
-        const QMetaObject::Connection watch = QObject::connect(&EventBus::shared(), &EventBus::posted,
-            &EventBus::shared(), [&sinceLast](const QString &name) {
+        const QMetaObject::Connection watch = QObject::connect(
+            &EventBus::shared(), &EventBus::posted, &EventBus::shared(), [&sinceLast](const QString &name) {
                 if (name == EventNames::contentHeightChanged)
                     sinceLast.restart();
             });
@@ -76,6 +85,12 @@ class AppDelegateTest : public QObject {
         QObject::disconnect(watch);
     }
     static QRect qtFrame(const PanelRect &frame) { return PanelScreens::rectToQt(frame).toRect(); }
+    /// The ids of the saved conversations, once the ends started so far have saved theirs.
+    QStringList savedConversations()
+    {
+        QCoro::waitFor(m_delegate->viewModel()->waitForEndOfConversation());
+        return ConversationTestSupport::ids(QCoro::waitFor(m_conversations->recentSessions(10)));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -91,6 +106,15 @@ private Q_SLOTS:
     {
         Settings::shared().clear();
         QVERIFY(m_account.start());
+        m_storeDir = std::make_unique<QTemporaryDir>();
+        m_database = std::make_unique<SQLiteConversationDatabase>(m_storeDir->filePath(u"conversations.sqlite3"_s),
+            SQLiteConversationDatabase::Sealer::withKey(ConversationTestSupport::randomKey()));
+        m_conversations = std::make_unique<ConversationStore>(ConversationStore::Services {
+            .database = m_database.get(),
+            .cloudAvailable = [] { return false; },
+            .settings = &Settings::shared(),
+            .clock = &systemClock(),
+        });
     }
 
     void cleanup()
@@ -98,6 +122,9 @@ private Q_SLOTS:
         m_delegate.reset();
         m_engine.reset();
         m_account.stop();
+        m_conversations.reset();
+        m_database.reset();
+        m_storeDir.reset();
     }
 
     void startupFillsTheClientTableAndInstallsTheRest()
@@ -221,16 +248,19 @@ private Q_SLOTS:
         SpotlightViewModel &viewModel = *delegate.viewModel();
         const QList<AnthropicClient::Message> history { { u"user"_s, u"Hello"_s }, { u"assistant"_s, u"Hi there"_s } };
         viewModel.restoreMessages(history);
+        const QString id = viewModel.conversationSessionID();
 
         delegate.togglePanel(true); // content, not in chat mode: compact, conversation kept
         QVERIFY(delegate.panel()->isVisible());
         QVERIFY(!delegate.isChatMode());
         QCOMPARE(viewModel.turns().size(), 2);
+        QVERIFY(savedConversations().isEmpty());
         delegate.panel()->hide();
 
         delegate.togglePanel(false);
         QVERIFY(viewModel.turns().isEmpty());
         QCOMPARE(viewModel.apiMessageCount(), 0);
+        QCOMPARE(savedConversations(), QStringList { id });
     }
 
     void presentWhileVisibleHidesThenReopensWithThePrompt()
@@ -344,8 +374,8 @@ private Q_SLOTS:
         panel->setGeometry(qtFrame({ 50, 50, 280, 500 }));
         EventBus::shared().post(EventNames::panelWillHide);
         settle();
-        QCOMPARE(Settings::shared().storedValue(SettingsKeys::savedChatPanelFrame).toString(),
-            u"{{10, 10}, {400, 500}}"_s);
+        QCOMPARE(
+            Settings::shared().storedValue(SettingsKeys::savedChatPanelFrame).toString(), u"{{10, 10}, {400, 500}}"_s);
         panel->setGeometry(qtFrame({ 50, 60, 420, 520 }));
         EventBus::shared().post(EventNames::spotlightPanelMoved);
         settle();
@@ -379,6 +409,7 @@ private Q_SLOTS:
         QFETCH(QString, notification);
         AppDelegate &delegate = start(true);
         delegate.togglePanel(false);
+        settle(); // the panel's own start of a new conversation is over before this one begins
         delegate.panel()->setPinned(true);
         delegate.viewModel()->restoreMessages({ { u"user"_s, u"My salary is 90k"_s }, { u"assistant"_s, u"Noted"_s } });
         if (notification == EventNames::accessRevoked)
@@ -389,6 +420,8 @@ private Q_SLOTS:
         QVERIFY(!delegate.panel()->isPinned());
         QVERIFY(delegate.viewModel()->turns().isEmpty());
         QCOMPARE(delegate.viewModel()->apiMessageCount(), 0);
+        // Dropped, not saved: the next account never finds it.
+        QVERIFY(savedConversations().isEmpty());
         QVERIFY(!m_account.auth->isAuthenticated());
         QVERIFY(delegate.signInWindow() && delegate.signInWindow()->window()->isVisible());
     }

@@ -3,7 +3,10 @@
 // test-timeout: 180
 #include "conversation/SpotlightViewModel.h"
 
+#include "ConversationTestSupport.h"
+#include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "conversation/SQLiteConversationDatabase.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
@@ -195,6 +198,10 @@ class SpotlightTurnTest : public QObject {
     RecordingMemory m_memory;
     QStringList m_summarized;
     std::unique_ptr<ConversationSummaryStore> m_summaries;
+    /// Where ended conversations are saved: a real database file, no cloud account.
+    std::unique_ptr<QTemporaryDir> m_storeDir;
+    std::unique_ptr<SQLiteConversationDatabase> m_database;
+    std::unique_ptr<ConversationStore> m_conversations;
 
     std::unique_ptr<SpotlightViewModel> makeViewModel(bool withTools = false)
     {
@@ -206,6 +213,7 @@ class SpotlightTurnTest : public QObject {
         environment.images = &m_images;
         environment.memory = &m_memory;
         environment.summaries = m_summaries.get();
+        environment.conversations = m_conversations.get();
         if (withTools) {
             environment.services = TurnToolServices { { &m_tools } };
             environment.tools = &m_tools;
@@ -273,10 +281,22 @@ private Q_SLOTS:
             },
             *m_clock);
         QTRY_VERIFY(m_summaries->isLoaded());
+        m_storeDir = std::make_unique<QTemporaryDir>();
+        m_database = std::make_unique<SQLiteConversationDatabase>(m_storeDir->filePath(u"conversations.sqlite3"_s),
+            SQLiteConversationDatabase::Sealer::withKey(ConversationTestSupport::randomKey()));
+        m_conversations = std::make_unique<ConversationStore>(ConversationStore::Services {
+            .database = m_database.get(),
+            .cloudAvailable = [] { return false; },
+            .settings = &Settings::shared(),
+            .clock = m_clock.get(),
+        });
     }
 
     void cleanup()
     {
+        m_conversations.reset();
+        m_database.reset();
+        m_storeDir.reset();
         m_summaries.reset();
         m_endpoint.reset();
         m_server.reset();
@@ -658,6 +678,85 @@ private Q_SLOTS:
         QVERIFY(viewModel->turns().isEmpty());
         QVERIFY(!viewModel->isStreaming());
         QCOMPARE(viewModel->query(), u" \t "_s);
+    }
+
+    void endingSavesTheConversationOnlyWhenItGrew_data()
+    {
+        QTest::addColumn<bool>("resumed");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("savedTitle"); // empty: nothing saved
+        QTest::addColumn<int>("savedMessages");
+        QTest::newRow("nothing said") << false << false << QString() << 0;
+        QTest::newRow("a new conversation") << false << true << u"Lisbon in May?"_s << 2;
+        QTest::newRow("resumed, nothing new") << true << false << QString() << 0;
+        QTest::newRow("resumed and continued") << true << true << u"Plan a trip"_s << 4;
+    }
+    void endingSavesTheConversationOnlyWhenItGrew()
+    {
+        QFETCH(bool, resumed);
+        QFETCH(bool, asked);
+        QFETCH(QString, savedTitle);
+        QFETCH(int, savedMessages);
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        if (resumed) {
+            viewModel->restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"Plan a trip"_s),
+                                           AnthropicClient::Message::plain(u"assistant"_s, u"Where to?"_s) },
+                u"stored-session"_s);
+        }
+        if (asked) {
+            viewModel->setQuery(u"Lisbon in May?"_s);
+            viewModel->send();
+            drive(*viewModel);
+        }
+        const QString id = viewModel->conversationSessionID();
+
+        viewModel->endConversation();
+        // Reset at once, not after the save.
+        QVERIFY(viewModel->apiMessages().isEmpty());
+        QVERIFY(viewModel->turns().isEmpty());
+        QCOMPARE(viewModel->loadedBaseMessageCount(), 0);
+        QVERIFY(viewModel->conversationSessionID() != id);
+        // A second end finds the conversation already emptied and saves nothing more.
+        viewModel->endConversation();
+        QCoro::waitFor(viewModel->waitForEndOfConversation());
+
+        const QList<ChatSession> saved = QCoro::waitFor(m_conversations->recentSessions(10));
+        QCOMPARE(saved.size(), savedTitle.isEmpty() ? 0 : 1);
+        if (saved.isEmpty())
+            return;
+        QCOMPARE(saved.first().id, id);
+        QCOMPARE(saved.first().title, savedTitle);
+        QCOMPARE(saved.first().messageCount, savedMessages);
+        QCOMPARE(saved.first().modelID, AIModel(AIModel::claudeSonnet).rawValue());
+    }
+
+    void endingWhileATurnRunsStopsItAndLeavesTheChat()
+    {
+        m_screen.hang = true;
+        auto viewModel = makeViewModel();
+        QStringList posted;
+        connect(&EventBus::shared(), &EventBus::posted, viewModel.get(),
+            [&posted](const QString &name) { posted.append(name); });
+        viewModel->setQuery(u"anything"_s);
+        viewModel->submit(u"Anything"_s, true);
+        viewModel->setProperty("showingHistory", true);
+        QTRY_COMPARE(posted, QStringList { EventNames::chatModeActivated });
+        QVERIFY(viewModel->isStreaming());
+
+        viewModel->endConversation();
+        QVERIFY(!viewModel->isStreaming());
+        QVERIFY(!viewModel->isInChatMode());
+        QCOMPARE(posted, (QStringList { EventNames::chatModeActivated, EventNames::chatModeDeactivated }));
+        QVERIFY(!viewModel->property("showingHistory").toBool());
+        QCOMPARE(viewModel->recentPromptTitle(), QString());
+        // The stopped turn adds nothing later, and a conversation without a finished turn is not saved.
+        QTRY_COMPARE(m_clock->pendingSleepers(), 0);
+        QTest::qWait(20);
+        QVERIFY(viewModel->turns().isEmpty());
+        QVERIFY(viewModel->apiMessages().isEmpty());
+        QCOMPARE(m_server->requests().size(), 0);
+        QVERIFY(QCoro::waitFor(m_conversations->recentSessions(10)).isEmpty());
     }
 
     void anImagePromptLeavesMasked()

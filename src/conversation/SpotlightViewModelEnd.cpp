@@ -1,0 +1,107 @@
+// The end of a conversation: what grew is saved in a task of its own, and the view model starts
+// an empty conversation at once.
+#include "conversation/SpotlightViewModel.h"
+
+#include "conversation/ConversationStore.h"
+
+#include "base/EventBus.h"
+#include "base/json/JsonCoding.h"
+
+using Message = AnthropicClient::Message;
+
+namespace {
+
+/// What the end-of-conversation work needs, copied before the reset clears it.
+struct EndedConversation {
+    QList<Message> messages;
+    AIModel model;
+    std::optional<QString> projectID;
+    QString conversationID;
+};
+
+QCoro::Task<void> runEndOfConversationWork(ConversationStore *store, EndedConversation ended)
+{
+    co_await store->save(
+        std::move(ended.messages), ended.model, std::move(ended.projectID), std::move(ended.conversationID));
+    // Memory extraction, the vault takeaway and the answer-style sample follow here once those
+    // learners exist.
+}
+
+} // namespace
+
+void SpotlightViewModel::endConversation()
+{
+    const QList<Message> &messages = m_apiMessages;
+    if (!messages.isEmpty() && m_loadedBaseMessageCount < messages.size() && m_env.conversations) {
+        EndedConversation ended { messages, m_selectedModel,
+            m_conversationProjectID ? std::optional(JsonCoding::uuidText(*m_conversationProjectID)) : std::nullopt,
+            conversationSessionID() };
+        std::erase_if(m_endTasks, [](const TaskHandle &task) { return !task.isRunning(); });
+        m_endTasks.push_back(
+            TaskHandle::start([store = m_env.conversations, ended = std::move(ended)](
+                                  std::stop_token) { return runEndOfConversationWork(store, ended); }));
+    }
+    resetConversation();
+}
+
+void SpotlightViewModel::resetConversation()
+{
+    const auto clear = [this](auto &member, auto empty, void (SpotlightViewModel::*changed)()) {
+        if (member == empty)
+            return;
+        member = std::move(empty);
+        Q_EMIT(this->*changed)();
+    };
+
+    stopCurrentTurn();
+    if (m_isInChatMode) {
+        setInChatMode(false);
+        EventBus::shared().post(EventNames::chatModeDeactivated);
+    }
+
+    setQuery(QString());
+    const bool hadContent = hasConversationContent();
+    if (!m_turns.isEmpty()) {
+        m_turns.clear();
+        Q_EMIT turnsChanged();
+    }
+    if (!m_apiMessages.isEmpty())
+        setApiMessages({});
+    m_reveal.setStreamingText(QString());
+    if (hadContent)
+        Q_EMIT hasConversationContentChanged();
+    setRecentPromptTitle(QString());
+    clear(m_screenSecretWarning, QString(), &SpotlightViewModel::screenSecretWarningChanged);
+
+    m_loadedBaseMessageCount = 0;
+    m_loadedSessionID.reset();
+    m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    clear(m_showsTasteNotice, false, &SpotlightViewModel::showsTasteNoticeChanged);
+    m_conversationProjectID.reset();
+    m_conversationDocumentIDs.clear();
+
+    clear(m_showingHistory, false, &SpotlightViewModel::showingHistoryChanged);
+    clear(m_showingProjects, false, &SpotlightViewModel::showingProjectsChanged);
+    clear(m_showingActions, false, &SpotlightViewModel::showingActionsChanged);
+    clear(m_showingClipboard, false, &SpotlightViewModel::showingClipboardChanged);
+    clear(m_showingRelease, false, &SpotlightViewModel::showingReleaseChanged);
+
+    m_attachedDocuments.clear();
+    clear(m_documentError, QString(), &SpotlightViewModel::documentErrorChanged);
+
+    setSearchWasPaused(false);
+    setCurrentSources({});
+    setLiveContexts({});
+    clear(m_freshnessNudgeDismissed, false, &SpotlightViewModel::freshnessNudgeDismissedChanged);
+    clear(m_contextStripDismissed, false, &SpotlightViewModel::contextStripDismissedChanged);
+    m_pendingExternalPresentation.reset();
+}
+
+QCoro::Task<void> SpotlightViewModel::waitForEndOfConversation() const
+{
+    std::vector<QCoro::Task<void>> joins;
+    for (const TaskHandle &task : m_endTasks)
+        joins.push_back(task.join());
+    for (QCoro::Task<void> &join : joins)
+        co_await join;
+}
