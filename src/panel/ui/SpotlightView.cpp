@@ -132,11 +132,11 @@ SpotlightView::SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QO
     SpotlightViewLifecycle::Engine engine {
         .isInChatMode = [this] { return m_viewModel && m_viewModel->isInChatMode(); },
         .hasConversationContent = [this] { return m_viewModel && m_viewModel->hasConversationContent(); },
-        // Ends the running turn and empties the conversation; saving it is the store's business.
+        // Saves the conversation when it grew, then starts an empty one.
         .endConversation =
             [this] {
                 if (m_viewModel)
-                    m_viewModel->restoreMessages({});
+                    m_viewModel->endConversation();
             },
         .setWebSearchEnabled =
             [this](bool enabled) {
@@ -144,13 +144,13 @@ SpotlightView::SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QO
                     m_viewModel->setWebSearchEnabled(enabled);
             },
     };
-    m_lifecycle
-        = std::make_unique<SpotlightViewLifecycle>(m_bus, m_settings, std::move(engine), *m_heights, m_scrollBox, m_clock);
-    connect(m_lifecycle.get(), &SpotlightViewLifecycle::isPanelVisibleChanged, this,
-        &SpotlightView::isPanelVisibleChanged);
+    m_lifecycle = std::make_unique<SpotlightViewLifecycle>(
+        m_bus, m_settings, std::move(engine), *m_heights, m_scrollBox, m_clock);
+    connect(
+        m_lifecycle.get(), &SpotlightViewLifecycle::isPanelVisibleChanged, this, &SpotlightView::isPanelVisibleChanged);
     connect(m_lifecycle.get(), &SpotlightViewLifecycle::focusRequested, this, &SpotlightView::focusRequested);
-    connect(m_lifecycle.get(), &SpotlightViewLifecycle::measuredResponseHeightChanged, this,
-        &SpotlightView::stateChanged);
+    connect(
+        m_lifecycle.get(), &SpotlightViewLifecycle::measuredResponseHeightChanged, this, &SpotlightView::stateChanged);
     connect(&m_settings, &Settings::valueChanged, this, [this] { Q_EMIT stateChanged(); });
     m_alerts = std::make_unique<PanelAlerts>();
     connect(m_alerts.get(), &PanelAlerts::changed, this, [this] { m_heights->scheduleHeightBroadcast(); });
@@ -272,7 +272,8 @@ void SpotlightView::observe()
 void SpotlightView::queryChanged()
 {
     const SpotlightViewInputs in = inputs();
-    const auto reaction = SpotlightViewLogic::queryChanged(in.query, in.applicationSuggestionCount, in.hasDetectedIntent);
+    const auto reaction
+        = SpotlightViewLogic::queryChanged(in.query, in.applicationSuggestionCount, in.hasDetectedIntent);
     if (reaction.resetsHighlight)
         m_highlight = SuggestionHighlight {};
 }
@@ -425,8 +426,8 @@ QString SpotlightView::placeholder() const
 QString SpotlightView::followUpPlaceholder() const
 {
     const QString query = m_viewModel ? m_viewModel->query() : QString();
-    const bool armed = ComposerQueryLogic::typedCommand(query, m_vocabulary)
-        || ComposerQueryLogic::typedSkill(query, m_vocabulary);
+    const bool armed
+        = ComposerQueryLogic::typedCommand(query, m_vocabulary) || ComposerQueryLogic::typedSkill(query, m_vocabulary);
     return armed ? placeholder() : u"Follow up\u2026"_s;
 }
 
