@@ -120,7 +120,8 @@ private Q_SLOTS:
 
         QQuickItem *insert = nullptr;
         const auto findInsert = [&] {
-            const QList<QQuickItem *> buttons = itemsNamed(delegate.panelView(), u"insertButton"_s);
+            const QList<QQuickItem *> buttons
+                = itemsNamed(delegate.panelView(), u"insertButton"_s, QuickTesting::Visibility::VisibleOnly);
             insert = buttons.isEmpty() ? nullptr : buttons.constLast();
             return insert && insert->isVisible() && insert->isEnabled();
         };
