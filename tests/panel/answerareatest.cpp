@@ -1,7 +1,7 @@
 // The answer area in QML, offscreen: it builds without QML warnings, shows stored turns and the
 // streamed words in its prose rows, keeps its height between the floor and the ceiling, follows
 // the bottom of a growing answer, and turns a selection into a follow-up.
-#include "../context/FakeInsertDesktop.h"
+#include "AnswerQmlScene.h"
 
 #include "base/settings/Settings.h"
 #include "context/insert/FieldInserter.h"
@@ -65,25 +65,14 @@ private:
 class AnswerAreaTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    FakeInsertPlatform m_platform;
-    FakePasteboard m_pasteboard;
-    ManualClock m_clock;
-    FieldInserter m_inserter { m_platform, m_pasteboard, m_clock };
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    AnswerQmlScene m_scene;
 
     std::unique_ptr<QQuickItem> makeArea(QObject *viewModel)
     {
-        QQmlComponent component(m_engine.get());
-        component.setData("import Quorvel\nAnswerArea {}", QUrl(u"qrc:/test/Probe.qml"_s));
-        std::unique_ptr<QQuickItem> area(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({ { u"viewModel"_s, QVariant::fromValue(viewModel) } })));
-        if (!area) {
-            qWarning() << component.errorString();
+        std::unique_ptr<QQuickItem> area
+            = m_scene.create("import Quorvel\nAnswerArea {}", { { u"viewModel"_s, QVariant::fromValue(viewModel) } });
+        if (!area)
             return area;
-        }
-        area->setParentItem(m_window->contentItem());
         area->setWidth(680);
         // The panel gives the area the height it asks for.
         area->setHeight(area->implicitHeight());
@@ -106,30 +95,9 @@ class AnswerAreaTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
-        AnswerView::setButtonServices({ &m_pasteboard, &m_clock, &m_inserter });
-        // A warning from a QML file means a screen is drawn wrong.
-        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
-    }
-
-    void init()
-    {
-        MarkdownBlockCaches::reset();
-        m_engine = std::make_unique<QQmlEngine>();
-        QmlEngineSetup::prepare(*m_engine);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(700, 500);
-        m_window->show();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_engine.reset();
-    }
+    void initTestCase() { QVERIFY(m_scene.prepare()); }
+    void init() { m_scene.open(); }
+    void cleanup() { m_scene.close(); }
 
     void showsStreamedWordsAndFollowsTheBottom()
     {

@@ -1,7 +1,7 @@
 // The chat-mode transcript in QML, offscreen: stored answers are drawn with the answer body (prose
 // rows, code blocks, a working Copy button), user requests in bubbles at most 520 wide on the right,
 // and the streamed answer grows in its own row until it is done.
-#include "../context/FakeInsertDesktop.h"
+#include "AnswerQmlScene.h"
 
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
@@ -59,25 +59,13 @@ private:
 class ConversationTranscriptTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    FakeInsertPlatform m_platform;
-    FakePasteboard m_pasteboard;
-    ManualClock m_clock;
-    FieldInserter m_inserter { m_platform, m_pasteboard, m_clock };
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    AnswerQmlScene m_scene;
 
     std::unique_ptr<QQuickItem> make(const QByteArray &qml, const QVariantMap &properties)
     {
-        QQmlComponent component(m_engine.get());
-        component.setData(qml, QUrl(u"qrc:/test/Probe.qml"_s));
-        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        if (!item) {
-            qWarning() << component.errorString();
-            return item;
-        }
-        item->setParentItem(m_window->contentItem());
-        item->setSize(QSizeF(700, 500));
+        std::unique_ptr<QQuickItem> item = m_scene.create(qml, properties);
+        if (item)
+            item->setSize(QSizeF(700, 500));
         return item;
     }
 
@@ -95,30 +83,9 @@ class ConversationTranscriptTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
-        AnswerView::setButtonServices({ &m_pasteboard, &m_clock, &m_inserter });
-        // A warning from a QML file means a screen is drawn wrong.
-        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
-    }
-
-    void init()
-    {
-        MarkdownBlockCaches::reset();
-        m_engine = std::make_unique<QQmlEngine>();
-        QmlEngineSetup::prepare(*m_engine);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(700, 500);
-        m_window->show();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_engine.reset();
-    }
+    void initTestCase() { QVERIFY(m_scene.prepare()); }
+    void init() { m_scene.open(); }
+    void cleanup() { m_scene.close(); }
 
     void storedTurnsUseTheAnswerBody()
     {
@@ -129,7 +96,7 @@ private Q_SLOTS:
             sent << vm.query();
             return true;
         } });
-        SpotlightView view { bus, Settings::shared(), m_clock };
+        SpotlightView view { bus, Settings::shared(), m_scene.clock };
         view.setViewModel(&viewModel);
         const QString question = u"Which port does the dev server use, and how do I check it from a shell "
                                  u"without opening the browser? I keep forgetting the command every time."_s;
@@ -152,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(copies.first()->opacity() > 0);
         QVERIFY(QMetaObject::invokeMethod(copies.first(), "clicked"));
         const QList<PasteboardItem> copied { { { u"text/plain"_s, answer.toUtf8() } } };
-        QCOMPARE(m_pasteboard.items, copied);
+        QCOMPARE(m_scene.pasteboard.items, copied);
         // Not the newest turn: no refine menu.
         QVERIFY(visible(transcript.get(), u"refineMenu"_s).isEmpty());
 
