@@ -107,7 +107,10 @@ void SpotlightViewModel::applyStartSettings()
 
 void SpotlightViewModel::setAttachedDocuments(QList<AttachedDocument> documents)
 {
+    if (documents == m_attachedDocuments)
+        return;
     m_attachedDocuments = std::move(documents);
+    Q_EMIT attachedDocumentsChanged();
 }
 
 void SpotlightViewModel::setStreaming(bool streaming)

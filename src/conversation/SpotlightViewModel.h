@@ -96,6 +96,9 @@ class SpotlightViewModel : public QObject {
     Q_PROPERTY(bool contextStripDismissed MEMBER m_contextStripDismissed NOTIFY contextStripDismissedChanged)
     /// The learned-style notice shows under the last answer.
     Q_PROPERTY(bool showsTasteNotice MEMBER m_showsTasteNotice NOTIFY showsTasteNoticeChanged)
+    /// Documents attached to the next message; the screen picker adds to them.
+    Q_PROPERTY(QList<AttachedDocument> attachedDocuments READ attachedDocuments WRITE setAttachedDocuments NOTIFY
+            attachedDocumentsChanged)
     /// The last attachment error under the composer; empty when none.
     Q_PROPERTY(QString documentError MEMBER m_documentError NOTIFY documentErrorChanged)
     /// The warning under the composer when the screen text held credentials; empty when none.
@@ -262,6 +265,7 @@ Q_SIGNALS:
     void contextStripDismissedChanged();
     void showsTasteNoticeChanged();
     void documentErrorChanged();
+    void attachedDocumentsChanged();
     void screenSecretWarningChanged();
 
 private:

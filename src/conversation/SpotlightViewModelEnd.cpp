@@ -86,7 +86,7 @@ void SpotlightViewModel::resetConversation()
     clear(m_showingClipboard, false, &SpotlightViewModel::showingClipboardChanged);
     clear(m_showingRelease, false, &SpotlightViewModel::showingReleaseChanged);
 
-    m_attachedDocuments.clear();
+    setAttachedDocuments({});
     clear(m_documentError, QString(), &SpotlightViewModel::documentErrorChanged);
 
     setSearchWasPaused(false);

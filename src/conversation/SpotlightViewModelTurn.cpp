@@ -211,7 +211,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
                 qlonglong(captured->ocrText.size()), qUtf8Printable(captured->appName));
     }
 
-    const QList<AttachedDocument> attached = std::exchange(m_attachedDocuments, {});
+    const QList<AttachedDocument> attached = m_attachedDocuments;
+    setAttachedDocuments({});
     m_conversationDocumentIDs = documentIDs;
     QString attachedText;
     for (const AttachedDocument &document : attached)

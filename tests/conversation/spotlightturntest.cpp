@@ -22,6 +22,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -641,13 +642,23 @@ private Q_SLOTS:
         AttachedDocument document;
         document.kind = AttachedDocument::Kind::pasted;
         document.text = u"notes"_s;
+        QSignalSpy changed(viewModel.get(), &SpotlightViewModel::attachedDocumentsChanged);
+        // The screen picker writes the published property; the composer reads it back.
+        QVERIFY(viewModel->setProperty("attachedDocuments", QVariant::fromValue(QList<AttachedDocument> { document })));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(viewModel->property("attachedDocuments").value<QList<AttachedDocument>>(),
+            QList<AttachedDocument> { document });
         viewModel->setAttachedDocuments({ document });
+        QCOMPARE(changed.size(), 1); // the same list again is no change
         viewModel->setQuery(u"   "_s);
         viewModel->send();
         drive(*viewModel);
         QCOMPARE(viewModel->turns().first().content, u"Help me with this"_s);
         QVERIFY(m_server->lastRequest().body.contains("Look at everything I've attached and work out what I need"));
+        // The turn takes the attachments and says so.
         QVERIFY(viewModel->attachedDocuments().isEmpty());
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(viewModel->property("attachedDocuments").value<QList<AttachedDocument>>().isEmpty());
     }
 
     void aSubmittedRequestShowsItsOwnTextAndOpensTheChat()
