@@ -105,6 +105,8 @@ void AppDelegate::openPanel(
         }
         if (m_services.beginScreenRead)
             m_services.beginScreenRead(frontmost);
+        // The composer's screen flags follow the read just started.
+        QCoro::connect(m_viewModel->refreshScreenContext(), this, [] {});
     });
     Q_UNUSED(fromDictation) // the per-open refresh it skips comes with the view model's refreshes
 }

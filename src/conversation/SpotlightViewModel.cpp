@@ -43,7 +43,10 @@ SpotlightViewModel::SpotlightViewModel(Environment environment, QObject *parent)
     connect(&m_reveal, &StreamReveal::textRevealed, this, [this] { setSearchingWeb(false); });
 }
 
-SpotlightViewModel::~SpotlightViewModel() = default;
+SpotlightViewModel::~SpotlightViewModel()
+{
+    m_lifetime.request_stop();
+}
 
 void SpotlightViewModel::setQuery(const QString &query)
 {

@@ -30,6 +30,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 class Clock;
@@ -103,6 +104,19 @@ class SpotlightViewModel : public QObject {
     Q_PROPERTY(QString documentError MEMBER m_documentError NOTIFY documentErrorChanged)
     /// The warning under the composer when the screen text held credentials; empty when none.
     Q_PROPERTY(QString screenSecretWarning MEMBER m_screenSecretWarning NOTIFY screenSecretWarningChanged)
+    /// The last panel-open screen read found no text; the composer's strip offers a retry. The
+    /// strip's dismiss button lowers it.
+    Q_PROPERTY(bool screenContextFailed READ screenContextFailed WRITE setScreenContextFailed NOTIFY
+            screenContextFailedChanged)
+    /// A screen read or a picker capture runs.
+    Q_PROPERTY(bool isCapturingContext READ isCapturingContext NOTIFY isCapturingContextChanged)
+    /// The application whose screen was read or tried; empty when none.
+    Q_PROPERTY(QString screenContextAppName READ screenContextAppNameText NOTIFY screenContextAppNameChanged)
+    /// The read came from the accessibility tree (the whole document), not text recognition.
+    Q_PROPERTY(
+        bool fullDocumentContextCaptured READ fullDocumentContextCaptured NOTIFY fullDocumentContextCapturedChanged)
+    /// Screen text is available for the next message.
+    Q_PROPERTY(bool screenContextCaptured READ screenContextCaptured NOTIFY screenContextCapturedChanged)
     /// The e-mail review card: "" while closed, else "review", "sending" or "failed".
     Q_PROPERTY(QString emailFlowStage READ emailFlowStage NOTIFY emailFlowChanged)
     /// Why sending the e-mail failed; empty unless the card shows "failed".
@@ -179,6 +193,26 @@ public:
     /// Documents attached to the next message.
     [[nodiscard]] const QList<AttachedDocument> &attachedDocuments() const { return m_attachedDocuments; }
     void setAttachedDocuments(QList<AttachedDocument> documents);
+
+    [[nodiscard]] bool screenContextFailed() const { return m_screenContextFailed; }
+    void setScreenContextFailed(bool failed);
+    [[nodiscard]] bool isCapturingContext() const { return m_isCapturingContext; }
+    [[nodiscard]] const std::optional<QString> &screenContextAppName() const { return m_screenContextAppName; }
+    [[nodiscard]] QString screenContextAppNameText() const { return m_screenContextAppName.value_or(QString()); }
+    [[nodiscard]] bool fullDocumentContextCaptured() const { return m_fullDocumentContextCaptured; }
+    [[nodiscard]] bool screenContextCaptured() const { return m_screenContextCaptured; }
+    [[nodiscard]] QString screenSecretWarning() const { return m_screenSecretWarning; }
+    /// The first application and web domain whose screen this conversation used, and the labels of
+    /// the credentials seen on its screens, each once; they go with the conversation when it ends.
+    [[nodiscard]] const std::optional<QString> &conversationSourceApp() const { return m_conversationSourceApp; }
+    [[nodiscard]] const std::optional<QString> &conversationSourceDomain() const { return m_conversationSourceDomain; }
+    [[nodiscard]] const QStringList &conversationDetectedSecrets() const { return m_conversationDetectedSecrets; }
+
+    /// Publishes the screen read the shell started when the panel opened: clears the screen flags,
+    /// then (only for an empty panel, with screen context switched on) waits for the read within
+    /// the screen budget and sets them from what it found. A read that ends after the panel gained
+    /// a conversation, or after a newer refresh began, writes nothing.
+    QCoro::Task<void> refreshScreenContext();
 
     /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
     /// capture); none are registered until their features are.
@@ -266,6 +300,11 @@ Q_SIGNALS:
     void showsTasteNoticeChanged();
     void documentErrorChanged();
     void attachedDocumentsChanged();
+    void screenContextFailedChanged();
+    void isCapturingContextChanged();
+    void screenContextAppNameChanged();
+    void fullDocumentContextCapturedChanged();
+    void screenContextCapturedChanged();
     void screenSecretWarningChanged();
 
 private:
@@ -291,6 +330,13 @@ private:
     void appendTurn(ConversationTurn turn);
     void setApiMessages(QList<AnthropicClient::Message> messages);
     void setGeneratingImage(bool generating);
+    void setCapturingContext(bool capturing);
+    void setScreenContextAppName(std::optional<QString> name);
+    void setFullDocumentContextCaptured(bool captured);
+    void setScreenContextCaptured(bool captured);
+    void setScreenSecretWarning(const QString &warning);
+    /// Records the conversation's sources from one screen read.
+    void noteScreenContext(const CapturedContext &context);
     /// What the end of a turn needs of the running turn.
     struct FinishedTurnParts {
         QStringList activityLabels;
@@ -352,6 +398,17 @@ private:
     bool m_showsTasteNotice = false;
     QString m_documentError;
     QString m_screenSecretWarning;
+    bool m_screenContextFailed = false;
+    bool m_isCapturingContext = false;
+    std::optional<QString> m_screenContextAppName;
+    bool m_fullDocumentContextCaptured = false;
+    bool m_screenContextCaptured = false;
+    quint64 m_screenRefreshGeneration = 0;
+    std::optional<QString> m_conversationSourceApp;
+    std::optional<QString> m_conversationSourceDomain;
+    QStringList m_conversationDetectedSecrets;
+    /// Stopped when the view model goes, so a pending screen wait ends without touching it.
+    std::stop_source m_lifetime;
     std::optional<EmailFlowState> m_emailFlow;
     /// The resumer of the call waiting on the e-mail review; none when the card was opened without one.
     std::optional<OneShot<EmailReviewOutcome>> m_pendingEmailContinuation;

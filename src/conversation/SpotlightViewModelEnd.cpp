@@ -71,7 +71,15 @@ void SpotlightViewModel::resetConversation()
     if (hadContent)
         Q_EMIT hasConversationContentChanged();
     setRecentPromptTitle(QString());
-    clear(m_screenSecretWarning, QString(), &SpotlightViewModel::screenSecretWarningChanged);
+    setScreenContextFailed(false);
+    setCapturingContext(false);
+    setScreenContextAppName(std::nullopt);
+    m_conversationSourceApp.reset();
+    m_conversationSourceDomain.reset();
+    m_conversationDetectedSecrets.clear();
+    setFullDocumentContextCaptured(false);
+    setScreenContextCaptured(false);
+    setScreenSecretWarning(QString());
 
     m_loadedBaseMessageCount = 0;
     m_loadedSessionID.reset();

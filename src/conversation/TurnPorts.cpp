@@ -36,6 +36,11 @@ QString TurnScreenSource::documentBlock(const AttachedDocument &) const
     return {};
 }
 
+std::optional<QString> TurnScreenSource::lastTargetAppName() const
+{
+    return std::nullopt;
+}
+
 TurnMemorySource::~TurnMemorySource() = default;
 
 QCoro::Task<MemoryTurnRead> TurnMemorySource::read(MemoryRecallRequest, std::stop_token)

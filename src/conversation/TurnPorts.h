@@ -41,6 +41,8 @@ public:
         const std::optional<CapturedContext> &context, const QString &question) const;
     /// The prompt block of one attached document.
     [[nodiscard]] virtual QString documentBlock(const AttachedDocument &document) const;
+    /// The name of the application the last read was aimed at; none when there was none.
+    [[nodiscard]] virtual std::optional<QString> lastTargetAppName() const;
 };
 
 /// @brief What the memory read of a turn is asked for.

@@ -13,6 +13,7 @@
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 #include "models/AnthropicClient.h"
 #include "models/RequestErrorText.h"
 #include "platform/PrivateKeyring.h"
@@ -102,6 +103,7 @@ public:
     bool hang = false;
     int awaited = 0;
     Clock *clock = nullptr;
+    std::optional<QString> lastTarget;
 
     QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token stop) override
     {
@@ -114,6 +116,7 @@ public:
         co_return context;
     }
     bool questionRefersToScreen(const QString &question) const override { return question.contains(u"this"_s); }
+    std::optional<QString> lastTargetAppName() const override { return lastTarget; }
     QString firstTurnPrompt(const QString &question, const std::optional<CapturedContext> &read,
         const QList<AttachedDocument> &) const override
     {
@@ -248,6 +251,24 @@ class SpotlightTurnTest : public QObject {
                            .arg(viewModel.streamingBuffer()->text())));
     }
 
+    /// Runs the panel-open screen refresh to its end, the manual clock moving meanwhile.
+    void refresh(SpotlightViewModel &viewModel)
+    {
+        auto done = std::make_shared<bool>(false);
+        auto body = [](QCoro::Task<void> task, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+            co_await task;
+            *flag = true;
+        };
+        auto waiting = body(viewModel.refreshScreenContext(), done);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!*done && elapsed.elapsed() < 30000) {
+            QTest::qWait(1);
+            m_clock->advance(100ms);
+        }
+        QVERIFY(*done);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -267,6 +288,9 @@ private Q_SLOTS:
         m_screen.clock = m_clock.get();
         m_screen.context.reset();
         m_screen.hang = false;
+        m_screen.awaited = 0;
+        m_screen.lastTarget.reset();
+        Settings::shared().setValue(SettingsKeys::screenContextEnabled, false);
         m_tools.dispatched.clear();
         m_images.prompts.clear();
         m_images.slowOn = nullptr;
@@ -633,6 +657,111 @@ private Q_SLOTS:
         QVERIFY(viewModel->isStreaming());
         QCOMPARE(viewModel->activeRequestID(), requestID);
         viewModel->stopCurrentTurn();
+    }
+
+    void thePanelOpenScreenReadSetsTheScreenFlags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accessibility");
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<bool>("captured");
+        QTest::addColumn<QString>("appName");
+        QTest::addRow("the page's text") << u"Quarterly numbers"_s << true << false << true << u"Browser"_s;
+        QTest::addRow("recognised text") << u"Quarterly numbers"_s << false << false << true << u"Browser"_s;
+        // A failed read names the application that was tried.
+        QTest::addRow("blank text") << u" \n "_s << true << false << false << u"Editor"_s;
+        QTest::addRow("no read within the budget") << QString() << false << true << false << u"Editor"_s;
+    }
+    void thePanelOpenScreenReadSetsTheScreenFlags()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accessibility);
+        QFETCH(bool, hang);
+        QFETCH(bool, captured);
+        QFETCH(QString, appName);
+        Settings::shared().setValue(SettingsKeys::screenContextEnabled, true);
+        CapturedContext read = CapturedContext::empty(u"Browser"_s);
+        read.ocrText = text;
+        read.source = accessibility ? CapturedContext::Source::accessibility : CapturedContext::Source::screenOCR;
+        read.sourceDomain = u"example.com"_s;
+        read.detectedSecrets = { u"API key"_s };
+        m_screen.context = read;
+        m_screen.hang = hang;
+        m_screen.lastTarget = u"Editor"_s;
+        auto viewModel = makeViewModel();
+        viewModel->setProperty("screenContextFailed", true); // left over from an earlier open
+        QSignalSpy capturedChanged(viewModel.get(), &SpotlightViewModel::screenContextCapturedChanged);
+        refresh(*viewModel);
+
+        QCOMPARE(m_screen.awaited, 1);
+        QCOMPARE(viewModel->property("screenContextCaptured").toBool(), captured);
+        QCOMPARE(capturedChanged.size(), captured ? 1 : 0);
+        QCOMPARE(viewModel->property("screenContextFailed").toBool(), !captured);
+        QCOMPARE(viewModel->property("screenContextAppName").toString(), appName);
+        QCOMPARE(viewModel->property("fullDocumentContextCaptured").toBool(), captured && accessibility);
+        QVERIFY(!viewModel->isCapturingContext());
+        QCOMPARE(!viewModel->screenSecretWarning().isEmpty(), captured);
+        // Only a read with text becomes the conversation's source.
+        QCOMPARE(viewModel->conversationSourceApp(), captured ? std::optional(u"Browser"_s) : std::nullopt);
+        QCOMPARE(viewModel->conversationSourceDomain(), captured ? std::optional(u"example.com"_s) : std::nullopt);
+        QCOMPARE(viewModel->conversationDetectedSecrets(), captured ? QStringList { u"API key"_s } : QStringList {});
+
+        // A new conversation starts with none of it.
+        viewModel->resetConversation();
+        QVERIFY(!viewModel->screenContextCaptured() && !viewModel->screenContextFailed());
+        QCOMPARE(viewModel->screenContextAppName(), std::nullopt);
+        QVERIFY(viewModel->screenSecretWarning().isEmpty());
+        QVERIFY(!viewModel->conversationSourceApp() && viewModel->conversationDetectedSecrets().isEmpty());
+    }
+
+    void theScreenRefreshLeavesAConversationAndAnOffSettingAlone()
+    {
+        CapturedContext read = CapturedContext::empty(u"Browser"_s);
+        read.ocrText = u"Quarterly numbers"_s;
+        m_screen.context = read;
+        auto viewModel = makeViewModel();
+        // Screen context switched off: nothing is read, and no failure is shown.
+        refresh(*viewModel);
+        QCOMPARE(m_screen.awaited, 0);
+        QVERIFY(!viewModel->screenContextFailed() && !viewModel->screenContextCaptured());
+
+        // A conversation in progress keeps the panel free of screen flags and reads nothing new.
+        Settings::shared().setValue(SettingsKeys::screenContextEnabled, true);
+        refresh(*viewModel);
+        QVERIFY(viewModel->screenContextCaptured());
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        viewModel->setQuery(u"hello"_s);
+        viewModel->send();
+        drive(*viewModel);
+        const int awaited = m_screen.awaited;
+        refresh(*viewModel);
+        QCOMPARE(m_screen.awaited, awaited);
+        QVERIFY(!viewModel->screenContextCaptured() && !viewModel->screenContextFailed());
+        QCOMPARE(viewModel->screenContextAppName(), std::nullopt);
+    }
+
+    void aScreenReadThatEndsAfterATurnStartedWritesNothing()
+    {
+        Settings::shared().setValue(SettingsKeys::screenContextEnabled, true);
+        m_screen.hang = true;
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        auto done = std::make_shared<bool>(false);
+        auto body = [](QCoro::Task<void> task, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+            co_await task;
+            *flag = true;
+        };
+        auto waiting = body(viewModel->refreshScreenContext(), done);
+        viewModel->setQuery(u"hello"_s);
+        viewModel->send(); // the turn's own wait runs out too
+        drive(*viewModel);
+        for (int step = 0; !*done && step < 1000; ++step) {
+            QTest::qWait(1);
+            m_clock->advance(100ms);
+        }
+        QVERIFY(*done);
+        QVERIFY(!viewModel->screenContextFailed());
+        QCOMPARE(viewModel->screenContextAppName(), std::nullopt);
     }
 
     void anAttachmentAloneAsksForHelp()
