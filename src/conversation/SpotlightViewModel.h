@@ -344,6 +344,8 @@ private:
         QList<AnthropicClient::Message> historyCopy;
         QString historyText;
         QList<AnthropicClient::InlineImage> historyImages;
+        /// What vault recall gave the turn.
+        MemoryTurnRead memory;
         /// The stream's failure, for an error turn.
         std::exception_ptr failure;
     };

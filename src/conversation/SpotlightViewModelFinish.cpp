@@ -2,10 +2,14 @@
 // history gains the request and the answer.
 #include "conversation/SpotlightViewModel.h"
 
+#include "conversation/TurnContextMerge.h"
+
 #include "account/PrivacyRedactor.h"
 #include "models/RequestErrorText.h"
 
 #include "base/async/Clock.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Message = AnthropicClient::Message;
@@ -42,7 +46,18 @@ void SpotlightViewModel::finishTurn(FinishedTurnParts parts)
         answer.sources = m_currentSources;
         answer.toolActivities = parts.activityLabels;
         answer.contexts = m_liveContexts;
+        const MemoryTurnRead &recall = parts.memory;
+        const bool injected = recall.vaultBlock.has_value();
+        if (injected)
+            answer.contexts
+                = TurnContextLogic::merge(TurnContext::Source::notes, {}, {}, recall.vaultCorrections, answer.contexts);
         answer.toolAttribution = m_pendingToolAttribution;
+        if (injected)
+            answer.vaultNotes = recall.vaultCitations;
+        if (!injected && recall.vaultSkippedNoteCount)
+            answer.vaultSkippedCount = std::max(*recall.vaultSkippedNoteCount, 0);
+        if (recall.withheldNoteCount >= 1)
+            answer.vaultWithheldCount = recall.withheldNoteCount;
         if (m_timing.turnStartedAt)
             answer.thinkingSeconds = m_timing.secondsToFirstToken(*m_timing.turnStartedAt, now);
         if (m_timing.firstTokenAt)

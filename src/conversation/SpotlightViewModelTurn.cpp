@@ -501,6 +501,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     parts.historyCopy = historyCopy;
     parts.historyText = historyText;
     parts.historyImages = historyImages;
+    parts.memory = reads->memory;
     parts.failure = failure;
     finishTurn(std::move(parts));
 }

@@ -7,6 +7,7 @@
 #include "context/screen/CapturedContext.h"
 #include "conversation/ReviewFlowStates.h"
 #include "conversation/TurnContext.h"
+#include "conversation/VaultCitation.h"
 
 #include "models/AssistantStreamChunk.h"
 #include "models/ConversationMessage.h"
@@ -75,6 +76,12 @@ struct MemoryTurnRead {
     std::optional<QString> tasteInstructions;
     /// Vault notes recall found but held back.
     int withheldNoteCount = 0;
+    /// The notes the vault block cites; empty unless recall injected notes.
+    QList<VaultCitation> vaultCitations;
+    /// The spelling corrections recall searched with; kept only when it injected notes.
+    QList<QuerySpelling::Replacement> vaultCorrections;
+    /// How many notes recall considered and skipped; none unless it skipped them.
+    std::optional<int> vaultSkippedNoteCount;
 };
 class TurnMemorySource {
 public:

@@ -166,10 +166,11 @@ public:
 class RecordingMemory : public TurnMemorySource {
 public:
     QList<MemoryRecallRequest> requests;
+    MemoryTurnRead answer;
     QCoro::Task<MemoryTurnRead> read(MemoryRecallRequest request, std::stop_token) override
     {
         requests.append(request);
-        co_return MemoryTurnRead {};
+        co_return answer;
     }
     bool vaultIsConnected() const override { return true; }
 };
@@ -295,6 +296,7 @@ private Q_SLOTS:
         m_images.prompts.clear();
         m_images.slowOn = nullptr;
         m_memory.requests.clear();
+        m_memory.answer = {};
         m_summarized.clear();
         const auto same = [](const QString &text) -> std::optional<QString> { return text; };
         m_summaries = std::make_unique<ConversationSummaryStore>(
@@ -762,6 +764,55 @@ private Q_SLOTS:
         QVERIFY(*done);
         QVERIFY(!viewModel->screenContextFailed());
         QCOMPARE(viewModel->screenContextAppName(), std::nullopt);
+    }
+
+    void theAnswerCarriesWhatVaultRecallGave_data()
+    {
+        QTest::addColumn<bool>("injected");
+        QTest::addColumn<std::optional<int>>("skipped");
+        QTest::addColumn<int>("withheld");
+        QTest::addRow("injected, some withheld") << true << std::optional<int>() << 2;
+        QTest::addRow("skipped") << false << std::optional(4) << 0;
+        QTest::addRow("nothing, one withheld") << false << std::optional<int>() << 1;
+        QTest::addRow("nothing") << false << std::optional<int>() << 0;
+    }
+    void theAnswerCarriesWhatVaultRecallGave()
+    {
+        QFETCH(bool, injected);
+        QFETCH(std::optional<int>, skipped);
+        QFETCH(int, withheld);
+        const VaultCitation note { u"tea.md"_s, u"Tea"_s, std::nullopt, std::nullopt, std::nullopt };
+        const QuerySpelling::Replacement correction { u"taa"_s, u"tea"_s };
+        if (injected) {
+            m_memory.answer.vaultBlock = u"<vault>Tea</vault>"_s;
+            m_memory.answer.vaultCitations = { note };
+            m_memory.answer.vaultCorrections = { correction };
+        }
+        m_memory.answer.vaultSkippedNoteCount = skipped;
+        m_memory.answer.withheldNoteCount = withheld;
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Green."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"which taa do I like"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        const ConversationTurn &answer = viewModel->turns().last();
+        QCOMPARE(answer.vaultNotes, injected ? QList<VaultCitation> { note } : QList<VaultCitation> {});
+        QCOMPARE(answer.vaultSkippedCount, skipped);
+        QCOMPARE(answer.vaultWithheldCount, withheld >= 1 ? std::optional(withheld) : std::nullopt);
+        // Injected notes show as a notes row carrying the respelled words.
+        QList<TurnContext> rows;
+        if (injected) {
+            TurnContext row;
+            row.source = TurnContext::Source::notes;
+            row.corrections = { correction };
+            rows.append(row);
+        }
+        QCOMPARE(answer.contexts, rows);
+        // The stored form keeps them for a resumed conversation.
+        const StoredTurnDisplay stored = *viewModel->apiMessages().last().display;
+        QCOMPARE(stored.vaultNotes, answer.vaultNotes);
+        QCOMPARE(stored.vaultWithheldCount, answer.vaultWithheldCount ? std::optional<qint64>(withheld) : std::nullopt);
     }
 
     void anAttachmentAloneAsksForHelp()
