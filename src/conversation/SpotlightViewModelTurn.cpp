@@ -296,6 +296,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     toolFacts.task = plan.task;
     toolFacts.toolsAllowed = supportsClientTools(model) && !isMath;
     toolFacts.googleEligible = supportsImageInput(model);
+    toolFacts.memoryTurn = mentions.contains(MentionSources::rawValue(MentionSource::memory))
+        || m_env.memory->isBrainRecall(modelText) || m_env.memory->isMemoryRequest(modelText);
     auto planning = planToolCatalogs(toolFacts, m_env.services);
     const ToolCatalogPlan catalogs = co_await planning;
     if (!isCurrent()) {

@@ -69,6 +69,16 @@ bool TurnMemorySource::vaultIsConnected() const
     return false;
 }
 
+bool TurnMemorySource::isMemoryRequest(const QString &) const
+{
+    return false;
+}
+
+bool TurnMemorySource::isBrainRecall(const QString &) const
+{
+    return false;
+}
+
 QString TurnMemorySource::stripInjectedContext(const QString &content) const
 {
     return content;

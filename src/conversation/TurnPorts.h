@@ -95,6 +95,10 @@ public:
     [[nodiscard]] virtual QStringList vaultQueryTerms(const QString &text) const;
     /// A vault is connected.
     [[nodiscard]] virtual bool vaultIsConnected() const;
+    /// The request asks what the assistant remembers about the user.
+    [[nodiscard]] virtual bool isMemoryRequest(const QString &query) const;
+    /// The second brain is on and the request asks about the user's own recent work or history.
+    [[nodiscard]] virtual bool isBrainRecall(const QString &query) const;
     /// A stored user message without the context blocks a turn added to it.
     [[nodiscard]] virtual QString stripInjectedContext(const QString &content) const;
 };

@@ -130,9 +130,11 @@ public:
 class MemoryTools : public TurnToolService, public TurnToolDispatcher {
 public:
     QStringList dispatched;
+    QList<ToolTurnFacts> asked;
 
-    std::optional<ClientToolBudget::Catalog> catalog(const ToolTurnFacts &) override
+    std::optional<ClientToolBudget::Catalog> catalog(const ToolTurnFacts &facts) override
     {
+        asked.append(facts);
         const auto spec = [](const QString &name) {
             return QJsonObject { { u"name"_s, name }, { u"description"_s, u"Search."_s },
                 { u"input_schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } };
@@ -173,6 +175,8 @@ public:
         co_return answer;
     }
     bool vaultIsConnected() const override { return true; }
+    bool isMemoryRequest(const QString &query) const override { return query.contains(u"remember"_s); }
+    bool isBrainRecall(const QString &query) const override { return query.contains(u"last week"_s); }
 };
 
 class RecordingImages : public TurnImageGenerator {
@@ -293,6 +297,7 @@ private Q_SLOTS:
         m_screen.lastTarget.reset();
         Settings::shared().setValue(SettingsKeys::screenContextEnabled, false);
         m_tools.dispatched.clear();
+        m_tools.asked.clear();
         m_images.prompts.clear();
         m_images.slowOn = nullptr;
         m_memory.requests.clear();
@@ -813,6 +818,29 @@ private Q_SLOTS:
         const StoredTurnDisplay stored = *viewModel->apiMessages().last().display;
         QCOMPARE(stored.vaultNotes, answer.vaultNotes);
         QCOMPARE(stored.vaultWithheldCount, answer.vaultWithheldCount ? std::optional<qint64>(withheld) : std::nullopt);
+    }
+
+    void aMemoryTurnIsToldToTheServices_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("memoryTurn");
+        QTest::addRow("memory mention") << u"@memory which tea"_s << true;
+        QTest::addRow("memory question") << u"what do you remember about tea"_s << true;
+        QTest::addRow("recall of recent work") << u"what did I work on last week"_s << true;
+        QTest::addRow("another mention") << u"@slack which tea"_s << false;
+        QTest::addRow("plain request") << u"which tea"_s << false;
+    }
+    void aMemoryTurnIsToldToTheServices()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, memoryTurn);
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Green."_s })));
+        auto viewModel = makeViewModel(true);
+        viewModel->setQuery(request);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(m_tools.asked.size(), 1);
+        QCOMPARE(m_tools.asked.first().memoryTurn, memoryTurn);
     }
 
     void anAttachmentAloneAsksForHelp()
