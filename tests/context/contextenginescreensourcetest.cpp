@@ -88,6 +88,7 @@ private Q_SLOTS:
         QVERIFY(read);
         QCOMPARE(read->appName, u"Editor"_qs);
         QCOMPARE(m_engine->lastTargetApp(), editor());
+        QCOMPARE(m_source->lastTargetAppName(), std::optional<QString>(u"Editor"_qs));
     }
 
     void imageOnlyGivesThePictureWithoutText()

@@ -25,6 +25,14 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngineScreenSource::awaitCapt
     return m_engine.awaitCapture(std::move(stop));
 }
 
+std::optional<QString> ContextEngineScreenSource::lastTargetAppName() const
+{
+    const std::optional<RunningApplication> app = m_engine.lastTargetApp();
+    if (!app || app->localizedName.isEmpty())
+        return std::nullopt;
+    return app->localizedName;
+}
+
 bool ContextEngineScreenSource::questionRefersToScreen(const QString &question) const
 {
     return ::questionRefersToScreen(question);

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] std::optional<QString> screenRefreshBlock(
         const std::optional<CapturedContext> &context, const QString &question) const override;
     [[nodiscard]] QString documentBlock(const AttachedDocument &document) const override;
+    /// The name of the application the last read was aimed at; none when it has none.
+    [[nodiscard]] std::optional<QString> lastTargetAppName() const override;
 
 private:
     ContextEngine &m_engine;
