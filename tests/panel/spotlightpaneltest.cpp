@@ -50,6 +50,18 @@ class SpotlightPanelTest : public QObject {
 
     void waitUntilShown() { QVERIFY(QTest::qWaitForWindowExposed(m_panel.get())); }
 
+Q_SIGNALS:
+    /// The panel window received a mouse press.
+    void panelPressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_panel.get() && event->type() == QEvent::MouseButtonPress)
+            Q_EMIT panelPressed();
+        return QObject::eventFilter(watched, event);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -227,6 +239,42 @@ private Q_SLOTS:
         QTRY_VERIFY(m_panel->isDismissing());
         m_clock.advance(140ms);
         QVERIFY(!m_panel->isVisible());
+    }
+
+    // The window is 956 × 146 at (400, 400); the card is that less 48 on every edge.
+    void aPressInTheMarginIsOutside_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("top-left margin") << QPoint(420, 420) << true;
+        QTest::newRow("bottom margin") << QPoint(800, 540) << true;
+        QTest::newRow("right margin") << QPoint(1340, 470) << true;
+        QTest::newRow("on the card") << QPoint(800, 470) << false;
+        QTest::newRow("the card's top-left corner") << QPoint(448, 448) << false;
+    }
+    void aPressInTheMarginIsOutside()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, hides);
+        m_panel->setGeometry(400, 400, 956, 146);
+        m_panel->show();
+        waitUntilShown();
+        QCOMPARE(m_panel->cardArea(), QRect(48, 48, 860, 50));
+        QVERIFY(m_panel->hasOutsideClickMonitor());
+
+        // The margin lets the press through to what lies below (here the root window).
+        QSignalSpy presses(this, &SpotlightPanelTest::panelPressed);
+        m_panel->installEventFilter(this);
+        clickOnDisplay(at);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (hides)
+            QTRY_VERIFY(m_panel->isDismissing());
+        else
+            QTRY_COMPARE(presses.count(), 1); // the card takes it
+        QCOMPARE(m_panel->isDismissing(), hides);
+        QCOMPARE(presses.count(), hides ? 0 : 1);
+        m_panel->removeEventFilter(this);
     }
 
     void followsDragsAndResizesOnTheScreen()

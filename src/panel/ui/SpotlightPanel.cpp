@@ -6,6 +6,7 @@
 #include "base/settings/Settings.h"
 #include "panel/PanelScreens.h"
 #include "panel/SearchBarSize.h"
+#include "panel/ui/PanelInputRegion.h"
 #include "panel/ui/WindowEffects.h"
 #include "platform/x11/PanelOutsideClickMonitor.h"
 #include "platform/x11/PanelWindowHints.h"
@@ -37,6 +38,18 @@ SpotlightPanel::SpotlightPanel(Clock &clock)
     // Blur behind the card (the window less its transparent margin, with the 26-point corners of
     // the panel surface) where the compositor can; elsewhere the surface draws its solid stand-in.
     WindowEffects::shared().enableRoundedBlurBehind(this, SearchBarSizes::panelMargin / 2, 26);
+    // Only the card takes the pointer: a press in the margin reaches the window below.
+    const auto updateInputRegion = [this] { PanelInputRegion::set(this, cardArea()); };
+    connect(this, &QWindow::widthChanged, this, updateInputRegion);
+    connect(this, &QWindow::heightChanged, this, updateInputRegion);
+    connect(this, &QWindow::screenChanged, this, updateInputRegion);
+    updateInputRegion();
+}
+
+QRect SpotlightPanel::cardArea() const
+{
+    const int margin = int(SearchBarSizes::panelMargin / 2);
+    return QRect(QPoint(0, 0), size()).marginsRemoved(QMargins(margin, margin, margin, margin));
 }
 
 SpotlightPanel::~SpotlightPanel() = default;
@@ -136,9 +149,12 @@ void SpotlightPanel::handleOutsideClick()
 void SpotlightPanel::outsidePress(QPoint globalPosition)
 {
     // A press in one of the program's own windows is not outside: losing the keyboard to it
-    // takes the other path.
+    // takes the other path. The panel's own transparent margin is outside.
     for (const QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible() && window->geometry().contains(globalPosition))
+        if (!window->isVisible())
+            continue;
+        const QRect area = window == this ? cardArea().translated(geometry().topLeft()) : window->geometry();
+        if (area.contains(globalPosition))
             return;
     }
     handleOutsideClick();

@@ -65,6 +65,10 @@ public:
     /// A drag of the panel ended: posts "pravel.spotlightPanelMoved" with no object.
     Q_INVOKABLE static void postMoved();
 
+    /// The card: the window less its transparent margin, in window coordinates. Only it takes
+    /// the pointer; a press in the margin counts as outside.
+    [[nodiscard]] QRect cardArea() const;
+
     [[nodiscard]] bool isDismissing() const { return m_isDismissing; }
     [[nodiscard]] qint64 dismissGeneration() const { return m_dismissGeneration; }
     [[nodiscard]] bool hasOutsideClickMonitor() const { return m_outsideClickMonitor != nullptr; }
