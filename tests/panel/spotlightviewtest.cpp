@@ -11,6 +11,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "panel/answer/TasteFeedbackKind.h"
 #include "panel/ui/AnswerActions.h"
+#include "panel/ui/AnswerScrollModel.h"
 #include "panel/ui/QmlEngineSetup.h"
 
 #include <QCoroTask>
@@ -290,6 +291,56 @@ private Q_SLOTS:
         f.view.scrollPhaseChanged(int(ConversationScrollState::Phase::idle));
         f.model.restoreMessages({ message(u"assistant"_s, u"One"_s), message(u"assistant"_s, u"Two"_s) });
         QTRY_COMPARE(scrolls.count(), 1);
+    }
+
+    void answerAreaAndTranscriptShareOneScrollState()
+    {
+        Fixture f;
+        AnswerScrollModel answer;
+        answer.setViewStateObject(&f.view);
+        QSignalSpy answerChanged(&answer, &AnswerScrollModel::stateChanged);
+
+        // The user drags the answer area 300 points up: the transcript reads the same detach.
+        answer.geometryChanged(1000, 400, 600, 0);
+        answer.phaseChanged(true, true, false);
+        answer.geometryChanged(1000, 400, 300, 0);
+        QVERIFY(!answer.isFollowing());
+        QVERIFY(!f.view.isFollowing());
+        QVERIFY(f.view.scrollState().isUserScrolling);
+        QVERIFY(answerChanged.count() > 0);
+        answer.phaseChanged(false, false, false);
+        QVERIFY(!f.view.scrollState().isUserScrolling);
+
+        // Following again in the transcript is following in the answer area too.
+        f.view.scrollPhaseChanged(int(ConversationScrollState::Phase::interacting));
+        QVERIFY(!f.view.scrollGeometryChanged(1000, 400, 300, 0)); // the transcript's first geometry
+        QVERIFY(f.view.scrollGeometryChanged(1000, 400, 560, 0));
+        QVERIFY(answer.isFollowing());
+        QVERIFY(answer.isUserScrolling());
+
+        // Detached in both, a send makes both follow, whichever field sent it.
+        f.view.scrollGeometryChanged(1000, 400, 100, 0);
+        QVERIFY(!answer.isFollowing());
+        f.model.setQuery(u"another question"_s);
+        f.view.submitFollowUp();
+        QTRY_COMPARE(f.sent.size(), 1);
+        QVERIFY(answer.isFollowing());
+        QVERIFY(!answer.isUserScrolling());
+        QVERIFY(f.view.isFollowing());
+
+        f.view.scrollPhaseChanged(int(ConversationScrollState::Phase::interacting));
+        f.view.scrollGeometryChanged(1000, 400, 50, 0);
+        QVERIFY(!answer.isFollowing());
+        f.view.pressSendButton();
+        QTRY_COMPARE(f.sent.size(), 2);
+        QVERIFY(answer.isFollowing());
+
+        // Without a view state the area keeps its own box.
+        answer.setViewStateObject(nullptr);
+        f.view.scrollPhaseChanged(int(ConversationScrollState::Phase::interacting));
+        f.view.scrollGeometryChanged(1000, 400, 0, 0);
+        QVERIFY(!f.view.isFollowing());
+        QVERIFY(answer.isFollowing());
     }
 
     void showsTheFirstAlertWhoseSourceIsPresent_data()

@@ -116,6 +116,7 @@ Item {
                         AnswerArea {
                             id: answerArea
                             viewModel: root.viewModel
+                            viewState: root.viewState
                             width: parent.width
                             onImplicitHeightChanged: viewState.measuredResponseHeight = implicitHeight
                             onComposerFocusRequested: root.focusComposer()

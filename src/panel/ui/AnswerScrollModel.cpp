@@ -1,11 +1,33 @@
 #include "panel/ui/AnswerScrollModel.h"
 
+#include "panel/ui/SpotlightView.h"
+
 #include <QPointer>
 #include <QTimer>
 
 AnswerScrollModel::AnswerScrollModel(QObject *parent)
     : QObject(parent)
 {
+}
+
+ConversationScrollBox &AnswerScrollModel::box() const
+{
+    return m_viewState ? m_viewState->scrollBox() : m_ownBox;
+}
+
+QObject *AnswerScrollModel::viewStateObject() const
+{
+    return m_viewState;
+}
+
+void AnswerScrollModel::setViewStateObject(QObject *viewState)
+{
+    auto *view = qobject_cast<SpotlightView *>(viewState);
+    if (view == m_viewState)
+        return;
+    m_viewState = view;
+    Q_EMIT viewStateChanged();
+    Q_EMIT stateChanged();
 }
 
 double AnswerScrollModel::responseHeight() const
@@ -15,7 +37,7 @@ double AnswerScrollModel::responseHeight() const
 
 void AnswerScrollModel::publish(const ConversationScrollState &before)
 {
-    if (before.isFollowing != m_box.state.isFollowing || before.isUserScrolling != m_box.state.isUserScrolling)
+    if (before.isFollowing != box().state.isFollowing || before.isUserScrolling != box().state.isUserScrolling)
         Q_EMIT stateChanged();
 }
 
@@ -33,13 +55,13 @@ void AnswerScrollModel::heightMeasured(double height)
 
 void AnswerScrollModel::turnCountChanged(bool lastTurnIsUser)
 {
-    const ConversationScrollState before = m_box.state;
-    const bool scroll = AnswerAreaLogic::turnCountChanged(m_box.state, lastTurnIsUser);
+    const ConversationScrollState before = box().state;
+    const bool scroll = AnswerAreaLogic::turnCountChanged(box().state, lastTurnIsUser);
     publish(before);
     if (!scroll)
         return;
     QTimer::singleShot(0, this, [this] {
-        if (m_box.state.isFollowing)
+        if (box().state.isFollowing)
             Q_EMIT scrollToBottomRequested();
     });
 }
@@ -49,11 +71,11 @@ void AnswerScrollModel::phaseChanged(bool dragging, bool moving, bool animating)
     using P = ConversationScrollState::Phase;
     // A movement that follows a drag is the deceleration; one started by code is an animation.
     const P phase = dragging ? P::interacting
-        : moving             ? (m_box.state.isUserScrolling ? P::decelerating : P::animating)
+        : moving             ? (box().state.isUserScrolling ? P::decelerating : P::animating)
         : animating          ? P::animating
                              : P::idle;
-    const ConversationScrollState before = m_box.state;
-    m_box.phaseChanged(phase);
+    const ConversationScrollState before = box().state;
+    box().phaseChanged(phase);
     publish(before);
 }
 
@@ -64,8 +86,8 @@ void AnswerScrollModel::geometryChanged(double contentHeight, double viewportHei
         return;
     const ConversationScrollState::Geometry old = m_geometry;
     m_geometry = now;
-    const ConversationScrollState before = m_box.state;
-    const bool scroll = m_box.geometryChanged(old, now);
+    const ConversationScrollState before = box().state;
+    const bool scroll = box().geometryChanged(old, now);
     publish(before);
     if (scroll)
         Q_EMIT scrollToBottomRequested();
@@ -73,7 +95,7 @@ void AnswerScrollModel::geometryChanged(double contentHeight, double viewportHei
 
 void AnswerScrollModel::follow()
 {
-    const ConversationScrollState before = m_box.state;
-    m_box.reset();
+    const ConversationScrollState before = box().state;
+    box().reset();
     publish(before);
 }

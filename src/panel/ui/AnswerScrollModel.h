@@ -4,10 +4,13 @@
 #include "panel/ConversationScrollBox.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 /// @brief The answer area's scroll rules: QML reports the list's geometry, scroll phase, turn count
 /// and measured content height; this says when to scroll to the bottom and how high the area is.
+class SpotlightView;
+
 class AnswerScrollModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,12 +22,17 @@ class AnswerScrollModel : public QObject {
     Q_PROPERTY(double measuredHeight READ measuredHeight NOTIFY measuredHeightChanged)
     /// The area's height: the measured height, never below 64 nor above 420.
     Q_PROPERTY(double responseHeight READ responseHeight NOTIFY measuredHeightChanged)
+    /// The panel's root view state (SpotlightViewState) whose scroll-state box this area shares
+    /// with the transcript; without one the area keeps a box of its own.
+    Q_PROPERTY(QObject *viewState READ viewStateObject WRITE setViewStateObject NOTIFY viewStateChanged)
 
 public:
     explicit AnswerScrollModel(QObject *parent = nullptr);
 
-    [[nodiscard]] bool isFollowing() const { return m_box.state.isFollowing; }
-    [[nodiscard]] bool isUserScrolling() const { return m_box.state.isUserScrolling; }
+    [[nodiscard]] bool isFollowing() const { return box().state.isFollowing; }
+    [[nodiscard]] bool isUserScrolling() const { return box().state.isUserScrolling; }
+    [[nodiscard]] QObject *viewStateObject() const;
+    void setViewStateObject(QObject *viewState);
     [[nodiscard]] double measuredHeight() const { return m_measuredHeight; }
     [[nodiscard]] double responseHeight() const;
 
@@ -46,11 +54,14 @@ Q_SIGNALS:
     void stateChanged();
     void measuredHeightChanged();
     void scrollToBottomRequested();
+    void viewStateChanged();
 
 private:
     void publish(const ConversationScrollState &before);
+    [[nodiscard]] ConversationScrollBox &box() const;
 
-    ConversationScrollBox m_box;
+    QPointer<SpotlightView> m_viewState;
+    mutable ConversationScrollBox m_ownBox; ///< only while no view state is set
     ConversationScrollState::Geometry m_geometry;
     double m_measuredHeight = 0;
 };

@@ -153,6 +153,8 @@ public:
     [[nodiscard]] bool isManuallyResizing() const { return m_heights->isManuallyResizing(); }
     void setManuallyResizing(bool resizing);
     [[nodiscard]] const ConversationScrollState &scrollState() const { return m_scrollBox.state; }
+    /// The panel's one scroll-state box, shared by the transcript and the compact answer area.
+    [[nodiscard]] ConversationScrollBox &scrollBox() { return m_scrollBox; }
 
     [[nodiscard]] PanelAlerts *alerts() const { return m_alerts.get(); }
     [[nodiscard]] FieldInserter *fieldInserter() const;

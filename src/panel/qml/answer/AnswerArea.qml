@@ -7,6 +7,8 @@ Item {
     id: root
 
     property QtObject viewModel
+    /// The panel's root view state: its scroll-state box is shared with the chat transcript.
+    property QtObject viewState
     /// Whether the panel is on screen: the activity labels animate only then.
     property bool isPanelVisible: true
 
@@ -31,6 +33,7 @@ Item {
 
     AnswerScrollModel {
         id: scrollModel
+        viewState: root.viewState
         onScrollToBottomRequested: list.scrollToBottom()
     }
 
