@@ -17,6 +17,8 @@
 #include "models/ToolAttribution.h"
 #include "models/WebSource.h"
 
+#include "suggestions/DetectedIntent.h"
+
 #include "base/async/OneShot.h"
 #include "base/async/TaskHandle.h"
 
@@ -26,6 +28,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
+#include <QtCore/QVariant>
 
 #include <exception>
 #include <functional>
@@ -117,6 +120,9 @@ class SpotlightViewModel : public QObject {
         bool fullDocumentContextCaptured READ fullDocumentContextCaptured NOTIFY fullDocumentContextCapturedChanged)
     /// Screen text is available for the next message.
     Q_PROPERTY(bool screenContextCaptured READ screenContextCaptured NOTIFY screenContextCapturedChanged)
+    /// The next action suggested from the screen: { kind, label, sourceApp, detail, actionTitle,
+    /// systemImage, consequence, prompt }; null while nothing is suggested.
+    Q_PROPERTY(QVariant detectedIntent READ detectedIntentValue NOTIFY detectedIntentChanged)
     /// The e-mail review card: "" while closed, else "review", "sending" or "failed".
     Q_PROPERTY(QString emailFlowStage READ emailFlowStage NOTIFY emailFlowChanged)
     /// Why sending the e-mail failed; empty unless the card shows "failed".
@@ -207,6 +213,32 @@ public:
     [[nodiscard]] const std::optional<QString> &conversationSourceApp() const { return m_conversationSourceApp; }
     [[nodiscard]] const std::optional<QString> &conversationSourceDomain() const { return m_conversationSourceDomain; }
     [[nodiscard]] const QStringList &conversationDetectedSecrets() const { return m_conversationDetectedSecrets; }
+
+    /// The suggested next action; none while nothing is suggested (the proactive-suggestion
+    /// service sets it).
+    [[nodiscard]] const std::optional<DetectedIntent> &detectedIntent() const { return m_detectedIntent; }
+    void setDetectedIntent(std::optional<DetectedIntent> intent);
+    [[nodiscard]] QVariant detectedIntentValue() const;
+    /// Raised whenever a suggestion is withdrawn: a detection still running applies its result
+    /// only while the generation it started under is current.
+    [[nodiscard]] quint64 intentGeneration() const { return m_intentGeneration; }
+    /// Withdraws the suggestion (dismissed, typed over, conversation reset): none, and a new
+    /// generation.
+    Q_INVOKABLE void withdrawDetectedIntent();
+    /// Runs the suggestion: clears it, puts its prompt into the composer and sends it as the
+    /// composer does. Nothing without a suggestion.
+    Q_INVOKABLE void acceptDetectedIntent();
+    /// Reads the frontmost application again after a failed read; ignored while a read runs.
+    /// Text found is published as the panel-open read publishes it; nothing found leaves the
+    /// retry prompt down and, when screen capture is permitted, sets the document error.
+    Q_INVOKABLE void recaptureScreenContext();
+    /// Turns web search on, first switching a hand-picked Perplexity or DeepSeek model to the
+    /// default capable one.
+    Q_INVOKABLE void enableWebSearch();
+    [[nodiscard]] bool freshnessNudgeDismissed() const { return m_freshnessNudgeDismissed; }
+    void setFreshnessNudgeDismissed(bool dismissed);
+    /// The secret warning's dismiss button.
+    void clearScreenSecretWarning() { setScreenSecretWarning(QString()); }
 
     /// Publishes the screen read the shell started when the panel opened: clears the screen flags,
     /// then (only for an empty panel, with screen context switched on) waits for the read within
@@ -306,6 +338,7 @@ Q_SIGNALS:
     void fullDocumentContextCapturedChanged();
     void screenContextCapturedChanged();
     void screenSecretWarningChanged();
+    void detectedIntentChanged();
 
 private:
     friend struct TurnRun;
@@ -335,6 +368,16 @@ private:
     void setFullDocumentContextCaptured(bool captured);
     void setScreenContextCaptured(bool captured);
     void setScreenSecretWarning(const QString &warning);
+    /// Waits for the running screen read within the screen budget: its result, or none when it
+    /// found nothing or ran out of time. Throws CancelledError once `lifetime` is stopped. Touches
+    /// no view model, so a caller that outlives it can re-check its own lifetime.
+    static QCoro::Task<std::optional<CapturedContext>> readScreenWithinBudget(
+        TurnScreenSource *screen, Clock *clock, std::stop_token lifetime);
+    /// Publishes a read with text: the application, the source kind, the captured flag and the
+    /// secret warning when the text held credentials.
+    void publishScreenRead(const CapturedContext &read);
+    /// The recapture's read; isCapturingContext is lowered when it ends.
+    QCoro::Task<void> runRecapture();
     /// Records the conversation's sources from one screen read.
     void noteScreenContext(const CapturedContext &context);
     /// What the end of a turn needs of the running turn.
@@ -406,6 +449,8 @@ private:
     bool m_fullDocumentContextCaptured = false;
     bool m_screenContextCaptured = false;
     quint64 m_screenRefreshGeneration = 0;
+    std::optional<DetectedIntent> m_detectedIntent;
+    quint64 m_intentGeneration = 0;
     std::optional<QString> m_conversationSourceApp;
     std::optional<QString> m_conversationSourceDomain;
     QStringList m_conversationDetectedSecrets;

@@ -71,6 +71,7 @@ void SpotlightViewModel::resetConversation()
     if (hadContent)
         Q_EMIT hasConversationContentChanged();
     setRecentPromptTitle(QString());
+    withdrawDetectedIntent();
     setScreenContextFailed(false);
     setCapturingContext(false);
     setScreenContextAppName(std::nullopt);

@@ -73,6 +73,28 @@ void SpotlightViewModel::noteScreenContext(const CapturedContext &context)
     }
 }
 
+QCoro::Task<std::optional<CapturedContext>> SpotlightViewModel::readScreenWithinBudget(
+    TurnScreenSource *screen, Clock *clock, std::stop_token lifetime)
+{
+    try {
+        auto capture = [screen](std::stop_token stop) { return screen->awaitCapture(stop); };
+        auto waiting = withTimeout(TurnContextReads::screenBudget, std::move(capture), std::move(lifetime), *clock);
+        co_return co_await waiting;
+    } catch (const TimeoutError &) {
+        co_return std::nullopt;
+    }
+}
+
+void SpotlightViewModel::publishScreenRead(const CapturedContext &read)
+{
+    setScreenContextAppName(read.appName);
+    noteScreenContext(read);
+    setFullDocumentContextCaptured(read.source == CapturedContext::Source::accessibility);
+    setScreenContextCaptured(true);
+    if (!read.detectedSecrets.isEmpty())
+        setScreenSecretWarning(screenSecretWarningText(read.detectedSecrets));
+}
+
 QCoro::Task<void> SpotlightViewModel::refreshScreenContext()
 {
     setScreenContextFailed(false);
@@ -94,15 +116,11 @@ QCoro::Task<void> SpotlightViewModel::refreshScreenContext()
     // Nothing of this object is touched until it is known to be alive again.
     QPointer<SpotlightViewModel> self(this);
     TurnScreenSource *screen = m_env.screen;
-    Clock *clock = m_env.clock;
     const std::stop_token lifetime = m_lifetime.get_token();
     std::optional<CapturedContext> read;
     try {
-        auto capture = [screen](std::stop_token stop) { return screen->awaitCapture(stop); };
-        auto waiting = withTimeout(TurnContextReads::screenBudget, std::move(capture), lifetime, *clock);
+        auto waiting = readScreenWithinBudget(screen, m_env.clock, lifetime);
         read = co_await waiting;
-    } catch (const TimeoutError &) {
-        read.reset();
     } catch (const CancelledError &) {
         co_return;
     }
@@ -110,12 +128,7 @@ QCoro::Task<void> SpotlightViewModel::refreshScreenContext()
         co_return;
 
     if (read && !read->isBlank()) {
-        setScreenContextAppName(read->appName);
-        noteScreenContext(*read);
-        setFullDocumentContextCaptured(read->source == CapturedContext::Source::accessibility);
-        setScreenContextCaptured(true);
-        if (!read->detectedSecrets.isEmpty())
-            setScreenSecretWarning(screenSecretWarningText(read->detectedSecrets));
+        publishScreenRead(*read);
         co_return;
     }
     setScreenContextAppName(screen->lastTargetAppName());

@@ -41,6 +41,11 @@ std::optional<QString> TurnScreenSource::lastTargetAppName() const
     return std::nullopt;
 }
 
+bool TurnScreenSource::screenCaptureGranted() const
+{
+    return false;
+}
+
 TurnMemorySource::~TurnMemorySource() = default;
 
 QCoro::Task<MemoryTurnRead> TurnMemorySource::read(MemoryRecallRequest, std::stop_token)

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] virtual QString documentBlock(const AttachedDocument &document) const;
     /// The name of the application the last read was aimed at; none when there was none.
     [[nodiscard]] virtual std::optional<QString> lastTargetAppName() const;
+    /// Whether the desktop lets the application take screenshots (none without a screen).
+    [[nodiscard]] virtual bool screenCaptureGranted() const;
 };
 
 /// @brief What the memory read of a turn is asked for.

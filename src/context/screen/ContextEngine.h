@@ -58,6 +58,8 @@ public:
 
     /// The last application a read was aimed at.
     [[nodiscard]] std::optional<RunningApplication> lastTargetApp() const { return m_lastTargetApp; }
+    /// Whether the platform lets the application take screenshots.
+    [[nodiscard]] bool screenCaptureGranted() const { return m_platform.screenCaptureGranted(); }
 
     /// Whether the application gets a whole-page read.
     [[nodiscard]] static bool isBrowser(const RunningApplication &application);

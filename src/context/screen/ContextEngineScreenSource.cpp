@@ -33,6 +33,11 @@ std::optional<QString> ContextEngineScreenSource::lastTargetAppName() const
     return app->localizedName;
 }
 
+bool ContextEngineScreenSource::screenCaptureGranted() const
+{
+    return m_engine.screenCaptureGranted();
+}
+
 bool ContextEngineScreenSource::questionRefersToScreen(const QString &question) const
 {
     return ::questionRefersToScreen(question);

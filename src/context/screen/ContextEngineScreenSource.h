@@ -27,6 +27,7 @@ public:
     [[nodiscard]] QString documentBlock(const AttachedDocument &document) const override;
     /// The name of the application the last read was aimed at; none when it has none.
     [[nodiscard]] std::optional<QString> lastTargetAppName() const override;
+    [[nodiscard]] bool screenCaptureGranted() const override;
 
 private:
     ContextEngine &m_engine;

@@ -1,0 +1,31 @@
+// The suggested next action read from the user's screen, as the panel offers it under the bar.
+#pragma once
+
+#include <QtCore/QString>
+
+#include <optional>
+
+/// @brief One suggested next action; a plain value, compared field by field.
+struct DetectedIntent {
+    /// What the screen shows.
+    enum class Kind { error, chat, email, meeting, code, document, form };
+    /// Whether running the action changes anything before the user has seen it.
+    enum class Consequence { safe, reviewFirst };
+
+    Kind kind = Kind::document;
+    /// The suggestion as shown to the user.
+    QString label;
+    /// The application the screen text came from; none when unknown.
+    std::optional<QString> sourceApp;
+    /// A secondary line; none for most kinds.
+    std::optional<QString> detail;
+    /// The short title of the action button.
+    QString actionTitle;
+    /// The symbol name of its icon.
+    QString systemImage;
+    Consequence consequence = Consequence::safe;
+    /// The request, in the user's voice, that running the suggestion sends.
+    QString prompt;
+
+    friend bool operator==(const DetectedIntent &, const DetectedIntent &) = default;
+};
