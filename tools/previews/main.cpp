@@ -6,6 +6,7 @@
 #include "PreviewDesktop.h"
 #include "account/ui/AuthViewModel.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/StoredMessageText.h"
 #include "panel/answer/AnswerButtons.h"
 #include "panel/ui/AnswerView.h"
 #include "panel/ui/QmlEngineSetup.h"
@@ -84,8 +85,8 @@ Preview answerActions(PreviewDesktop &desktop, const QString &name, bool copied)
         } };
 }
 
-/// The panel: an empty bar, a typed command with the palette open, the generating bars, and a
-/// conversation of a few turns.
+/// The panel: an empty bar, a typed command with the palette open, the generating bars, each
+/// notice under the bar, and a conversation of a few turns.
 QList<Preview> panelPreviews()
 {
     const auto local = [](const QString &file) {
@@ -98,8 +99,44 @@ QList<Preview> panelPreviews()
             return QVariantMap { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) } };
         };
     };
+    const auto withState = [](std::function<void(SpotlightViewModel &)> setUp) {
+        return [setUp](QObject *owner) {
+            auto *model = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+            setUp(*model);
+            return QVariantMap { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) } };
+        };
+    };
+    const auto freshQuestion = [](bool autoModel) {
+        return [autoModel](SpotlightViewModel &model) {
+            model.setAutoModelEnabled(autoModel);
+            model.setSelectedModel(AIModel::deepseekV4Pro);
+            model.setWebSearchEnabled(!autoModel);
+            model.setQuery(u"What's the weather in Lisbon this weekend?"_s);
+        };
+    };
     return {
         { u"panel-empty"_s, local(u"PanelPreview.qml"_s), QSize(696, 146), withQuery(QString()) },
+        { u"panel-notice-secret"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 58),
+            withState([](SpotlightViewModel &model) {
+                model.setProperty("screenSecretWarning", screenSecretWarningText({ u"API key"_s }));
+            }) },
+        { u"panel-notice-recapture"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 40),
+            withState([](SpotlightViewModel &model) { model.setScreenContextFailed(true); }) },
+        { u"panel-notice-freshness"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 58),
+            withState(freshQuestion(false)) },
+        { u"panel-notice-freshness-auto"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 58),
+            withState(freshQuestion(true)) },
+        { u"panel-notice-intent"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 10 + 52),
+            withState([](SpotlightViewModel &model) {
+                DetectedIntent intent;
+                intent.kind = DetectedIntent::Kind::email;
+                intent.label = u"Follow up on this email"_s;
+                intent.sourceApp = u"Thunderbird"_s;
+                intent.actionTitle = u"Draft follow-up"_s;
+                intent.systemImage = u"envelope"_s;
+                intent.prompt = u"Draft a concise, professional follow-up reply to the email shown on my screen."_s;
+                model.setDetectedIntent(intent);
+            }) },
         { u"panel-suggestions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372), withQuery(u"/re"_s) },
         { u"panel-mentions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 220), withQuery(u"ask @s"_s) },
         { u"panel-generating"_s, local(u"PanelGeneratingPreview.qml"_s), QSize(696, 392),

@@ -104,6 +104,26 @@ std::optional<BelowBarAffordance> belowBarAffordance(const SpotlightViewInputs &
     return std::nullopt;
 }
 
+QString affordanceName(std::optional<BelowBarAffordance> affordance)
+{
+    if (!affordance)
+        return {};
+    using A = BelowBarAffordance;
+    switch (*affordance) {
+    case A::secretWarning:
+        return u"secretWarning"_s;
+    case A::recapture:
+        return u"recapture"_s;
+    case A::intentSuggestion:
+        return u"intentSuggestion"_s;
+    case A::freshnessWarning:
+        return u"freshnessWarning"_s;
+    case A::capturedContext:
+        return u"capturedContext"_s;
+    }
+    return {};
+}
+
 QString headerTitle(const SpotlightViewInputs &in)
 {
     return in.recentPromptTitle.isEmpty() ? u"New conversation"_s : in.recentPromptTitle;

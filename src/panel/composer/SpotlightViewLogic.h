@@ -109,6 +109,8 @@ inline constexpr double rootMargin = 96;
 [[nodiscard]] std::optional<SpotlightBodySection> currentBodySection(const SpotlightViewInputs &in);
 [[nodiscard]] bool webSearchCovered(const SpotlightViewInputs &in);
 [[nodiscard]] std::optional<BelowBarAffordance> belowBarAffordance(const SpotlightViewInputs &in);
+/// The case name ("secretWarning", …), or "" for none.
+[[nodiscard]] QString affordanceName(std::optional<BelowBarAffordance> affordance);
 /// The latest prompt's title, else "New conversation".
 [[nodiscard]] QString headerTitle(const SpotlightViewInputs &in);
 /// A request runs and nothing of it is on screen yet.

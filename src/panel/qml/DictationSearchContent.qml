@@ -110,36 +110,37 @@ Item {
             Layout.minimumWidth: 10
         }
 
-        Rectangle {
+        AnswerPressableButton {
+            id: stop
             objectName: "stopButton"
             visible: root.texts.showsStopButton
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             Layout.alignment: Qt.AlignVCenter
-            radius: 11
-            color: Qt.rgba(1, 1, 1, 0.08)
-            scale: stopArea.pressed && !AccessibilitySettings.reduceMotion ? 0.96 : 1
-            opacity: stopArea.pressed ? 0.85 : 1
-
-            // The stop glyph: a small filled square.
-            Rectangle {
-                anchors.centerIn: parent
-                width: 8
-                height: 8
-                radius: 1.5
-                color: Qt.rgba(1, 1, 1, 0.74)
+            padding: 0
+            tooltip: root.texts.stopTooltip || ""
+            Accessible.name: tooltip
+            // The circle is the hit area.
+            containmentMask: QtObject {
+                function contains(point: point): bool {
+                    const dx = point.x - 11
+                    const dy = point.y - 11
+                    return dx * dx + dy * dy <= 121
+                }
             }
-
-            MouseArea {
-                id: stopArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.stopRequested()
+            background: Rectangle {
+                radius: 11
+                color: Qt.rgba(1, 1, 1, 0.08)
             }
-
-            ToolTip.visible: stopArea.containsMouse
-            ToolTip.text: root.texts.stopTooltip
+            contentItem: Item {
+                Symbol {
+                    anchors.centerIn: parent
+                    name: "stop.fill"
+                    size: 8
+                    color: Qt.rgba(1, 1, 1, 0.74)
+                }
+            }
+            onClicked: root.stopRequested()
         }
     }
 }

@@ -4,19 +4,26 @@ import QtQuick.Layouts
 import Quorvel
 
 // The bottom line of a conversation: the single-line follow-up field with the composer key map
-// and the send or stop button.
+// and the send or stop button. While dictation records or transcribes, the row fades out and
+// takes no pointer input, and the dictation overlay lies over it.
 Item {
     id: root
 
     // The root view's SpotlightViewState.
     property QtObject viewState
     readonly property alias field: field
+    readonly property QtObject dictation: viewState ? viewState.dictation : null
+    readonly property bool dictating: dictation ? dictation.isRecording || dictation.isTranscribing : false
 
     implicitHeight: 46
 
     RowLayout {
+        id: row
+        objectName: "followUpComposerRow"
         anchors.fill: parent
         spacing: 8
+        opacity: root.dictating ? 0 : 1
+        Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
 
         TextField {
             id: field
@@ -57,6 +64,34 @@ Item {
                 viewState: root.viewState
             }
         }
+    }
+
+    // Takes the row's pointer input while dictating; the field keeps the keyboard focus.
+    MouseArea {
+        objectName: "followUpPointerShield"
+        anchors.fill: row
+        enabled: root.dictating
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    DictationSearchContent {
+        objectName: "followUpDictationOverlay"
+        anchors.fill: parent
+        z: 1
+        visible: opacity > 0
+        opacity: root.dictating ? 1 : 0
+        scale: root.dictating ? 1 : 0.985
+        Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
+        Behavior on scale {
+            enabled: !AccessibilitySettings.reduceMotion
+            NumberAnimation { duration: 160; easing.type: Easing.OutQuad }
+        }
+        isRecording: root.dictation ? root.dictation.isRecording : false
+        isAskSession: root.dictation ? root.dictation.isAskSession : false
+        levels: root.dictation ? root.dictation.audioLevels : []
+        onStopRequested: if (root.dictation) root.dictation.stopRecording()
     }
 
     Connections {

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Quorvel
 
 // The main search bar: the leading glyph (also a handle for moving the panel), the query field
-// that grows to three lines, and the clear or stop button. While the first answer is prepared the
-// row fades out and the generating overlay takes its place.
+// that grows to three lines, and the clear or stop button. While dictation records or transcribes,
+// or the first answer is prepared, the row fades out and the dictation or generating overlay
+// takes its place.
 Item {
     id: root
 
@@ -14,6 +15,7 @@ Item {
     readonly property alias field: field
     readonly property bool busy: viewState ? viewState.isBusy : false
     readonly property string overlay: viewState ? viewState.barContent : "input"
+    readonly property QtObject dictation: viewState ? viewState.dictation : null
 
     implicitHeight: Math.max(50, row.implicitHeight + 18)
 
@@ -145,6 +147,24 @@ Item {
             if (field.text !== root.viewState.messageBody)
                 field.text = root.viewState.messageBody
         }
+    }
+
+    DictationSearchContent {
+        objectName: "dictationOverlay"
+        anchors.fill: parent
+        readonly property bool shown: root.overlay === "dictation"
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        scale: shown ? 1 : 0.985
+        Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
+        Behavior on scale {
+            enabled: !AccessibilitySettings.reduceMotion
+            NumberAnimation { duration: 160; easing.type: Easing.OutQuad }
+        }
+        isRecording: root.dictation ? root.dictation.isRecording : false
+        isAskSession: root.dictation ? root.dictation.isAskSession : false
+        levels: root.dictation ? root.dictation.audioLevels : []
+        onStopRequested: if (root.dictation) root.dictation.stopRecording()
     }
 
     GeneratingSearchContent {

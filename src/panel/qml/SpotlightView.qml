@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
-// The panel's root content: the glass card with the compact layout (the search bar with the open
-// section under it) or the conversation layout, inside the 48-point transparent margin of the
-// panel window, and the panel's alert over the card. viewModel is the panel's SpotlightViewModel.
+// The panel's root content: the glass card with the compact layout (the search bar with the notice
+// or the open section under it) or the conversation layout, the intent suggestion's card under
+// it, inside the 48-point transparent margin of the panel window, and the panel's alert over the
+// card. viewModel is the panel's SpotlightViewModel.
 Item {
     id: root
 
@@ -18,7 +19,8 @@ Item {
 
     implicitWidth: viewState.columnWidth
     // The compact content height (the window follows the reports); a conversation fills the window.
-    implicitHeight: (chatMode ? 400 : Math.max(compact.implicitHeight, alert.shown ? alert.cardHeight : 0)) + 96
+    implicitHeight: (chatMode ? 400 : Math.max(compact.implicitHeight + (intentCard.shown ? 10 + intentCard.height : 0),
+                                               alert.shown ? alert.cardHeight : 0)) + 96
 
     SpotlightViewState {
         id: viewState
@@ -92,6 +94,23 @@ Item {
                     }
 
                     Rectangle {
+                        objectName: "noticeHairline"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        visible: opacity > 0
+                        opacity: viewState.showsNoticeHairline ? 1 : 0
+                        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+                        color: Qt.rgba(1, 1, 1, 0.1)
+                    }
+
+                    NoticeSlot {
+                        objectName: "noticeSlot"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
+                        viewState: viewState
+                    }
+
+                    Rectangle {
                         objectName: "sectionHairline"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 1
@@ -150,6 +169,15 @@ Item {
                 onResizeBegan: viewState.isManuallyResizing = true
                 onResizeEnded: viewState.isManuallyResizing = false
             }
+        }
+
+        IntentSuggestionCard {
+            id: intentCard
+            objectName: "intentSuggestionCard"
+            width: parent.width
+            height: 52
+            y: card.height + 10
+            viewState: viewState
         }
 
         PanelAlertCard {

@@ -6,6 +6,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "context/insert/FieldInserter.h"
 #include "conversation/SpotlightViewModel.h"
+#include "panel/DictationState.h"
 #include "panel/SearchBarSize.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
@@ -54,26 +55,6 @@ QString sectionName(std::optional<SpotlightBodySection> section)
         return u"release"_s;
     case S::response:
         return u"response"_s;
-    }
-    return {};
-}
-
-QString affordanceName(std::optional<BelowBarAffordance> affordance)
-{
-    if (!affordance)
-        return {};
-    using A = BelowBarAffordance;
-    switch (*affordance) {
-    case A::secretWarning:
-        return u"secretWarning"_s;
-    case A::recapture:
-        return u"recapture"_s;
-    case A::intentSuggestion:
-        return u"intentSuggestion"_s;
-    case A::freshnessWarning:
-        return u"freshnessWarning"_s;
-    case A::capturedContext:
-        return u"capturedContext"_s;
     }
     return {};
 }
@@ -154,6 +135,7 @@ SpotlightView::SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QO
     connect(&m_settings, &Settings::valueChanged, this, [this] { Q_EMIT stateChanged(); });
     m_alerts = std::make_unique<PanelAlerts>();
     connect(m_alerts.get(), &PanelAlerts::changed, this, [this] { m_heights->scheduleHeightBroadcast(); });
+    setDictation(&DictationState::shared());
 }
 
 SpotlightView::~SpotlightView() = default;
@@ -194,6 +176,27 @@ void SpotlightView::setViewModel(SpotlightViewModel *model)
     Q_EMIT stateChanged();
 }
 
+QObject *SpotlightView::dictationObject() const
+{
+    return m_dictation;
+}
+
+void SpotlightView::setDictation(DictationState *dictation)
+{
+    if (m_dictation == dictation)
+        return;
+    for (const auto &connection : std::as_const(m_dictationConnections))
+        disconnect(connection);
+    m_dictationConnections.clear();
+    m_dictation = dictation;
+    if (dictation) {
+        m_dictationConnections << connect(dictation, &DictationState::changed, this, &SpotlightView::observe);
+        m_dictationConnections << connect(dictation, &QObject::destroyed, this, [this] { setDictation(nullptr); });
+    }
+    Q_EMIT dictationChanged();
+    observe();
+}
+
 void SpotlightView::setVocabulary(ComposerVocabulary vocabulary)
 {
     m_vocabulary = std::move(vocabulary);
@@ -220,6 +223,13 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::webSearchEnabledChanged);
     watch(&SpotlightViewModel::reasoningChoiceChanged);
     watch(&SpotlightViewModel::turnsChanged);
+    watch(&SpotlightViewModel::attachedDocumentsChanged);
+    watch(&SpotlightViewModel::screenSecretWarningChanged);
+    watch(&SpotlightViewModel::screenContextFailedChanged);
+    watch(&SpotlightViewModel::isCapturingContextChanged);
+    watch(&SpotlightViewModel::screenContextAppNameChanged);
+    watch(&SpotlightViewModel::detectedIntentChanged);
+    watch(&SpotlightViewModel::freshnessNudgeDismissedChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(vm, &QObject::destroyed, this, [this] { setViewModel(nullptr); });
 }
@@ -276,14 +286,20 @@ void SpotlightView::queryChanged()
         = SpotlightViewLogic::queryChanged(in.query, in.applicationSuggestionCount, in.hasDetectedIntent);
     if (reaction.resetsHighlight)
         m_highlight = SuggestionHighlight {};
+    if (reaction.withdrawsIntent)
+        m_viewModel->withdrawDetectedIntent();
 }
 
 SpotlightViewInputs SpotlightView::inputs() const
 {
     SpotlightViewInputs in;
-    // Screens, flows, documents, screen context and dictation keep their defaults (nothing open)
-    // until those features feed the view.
+    // Screens, flows, loading documents, the captured-context flags and the context chips keep
+    // their defaults (nothing open) until those features feed the view.
     in.intentDetectionEnabled = m_settings.value(SettingsKeys::intentDetectionEnabled);
+    if (m_dictation) {
+        in.isRecording = m_dictation->isRecording();
+        in.isTranscribing = m_dictation->isTranscribing();
+    }
     if (!m_viewModel)
         return in;
     const SpotlightViewModel &vm = *m_viewModel;
@@ -296,6 +312,10 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.activeToolStatus = vm.activeToolStatus();
     in.recentPromptTitle = vm.recentPromptTitle();
     in.attachedDocumentCount = int(vm.attachedDocuments().size());
+    in.hasScreenSecretWarning = !vm.screenSecretWarning().isEmpty();
+    in.screenContextFailed = vm.screenContextFailed();
+    in.hasDetectedIntent = vm.detectedIntent().has_value();
+    in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();
@@ -322,7 +342,7 @@ QString SpotlightView::chatModeSection() const
 
 QString SpotlightView::belowBarAffordance() const
 {
-    return affordanceName(SpotlightViewLogic::belowBarAffordance(inputs()));
+    return SpotlightViewLogic::affordanceName(SpotlightViewLogic::belowBarAffordance(inputs()));
 }
 
 double SpotlightView::sectionHeight() const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "panel/ConversationScrollBox.h"
+#include "panel/DictationState.h"
 #include "panel/composer/ComposerVocabulary.h"
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
@@ -44,6 +45,27 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QString chatModeSection READ chatModeSection NOTIFY stateChanged)
     /// The notice under the bar ("secretWarning", "recapture", …), or "" for none.
     Q_PROPERTY(QString belowBarAffordance READ belowBarAffordance NOTIFY stateChanged)
+    /// The hairline above the notice slot shows.
+    Q_PROPERTY(bool showsNoticeHairline READ showsNoticeHairline NOTIFY stateChanged)
+    /// The row the notice slot draws: "secretWarning", "recapture", "freshnessWarning", or "" for
+    /// none (the intent suggestion has its own card).
+    Q_PROPERTY(QString noticeSlot READ noticeSlot NOTIFY stateChanged)
+    /// The secret warning's text; empty when none.
+    Q_PROPERTY(QString secretWarningText READ secretWarningText NOTIFY stateChanged)
+    /// The recapture prompt: { text, buttonTitle, buttonTooltip, buttonSymbol ("" while the
+    /// spinner shows), showsSpinner, buttonEnabled }.
+    Q_PROPERTY(QVariantMap recaptureNotice READ recaptureNotice NOTIFY stateChanged)
+    /// The freshness warning: { canEnableWebSearch, modelLabel, text, buttonTitle, buttonTooltip }.
+    Q_PROPERTY(QVariantMap freshnessNotice READ freshnessNotice NOTIFY stateChanged)
+    /// The intent suggestion: { sourceLine, label, actionTitle, systemImage, reviewFirst,
+    /// actionTooltip }; empty without a detected intent.
+    Q_PROPERTY(QVariantMap intentSuggestion READ intentSuggestion NOTIFY stateChanged)
+    /// The floating intent card under the panel card shows.
+    Q_PROPERTY(bool showsIntentSuggestionCard READ showsIntentSuggestionCard NOTIFY stateChanged)
+    /// The tooltip of the notices' dismiss buttons.
+    Q_PROPERTY(QString dismissTooltip READ dismissTooltip CONSTANT)
+    /// The dictation state the bar and the follow-up composer show; the application's unless set.
+    Q_PROPERTY(QObject *dictation READ dictationObject NOTIFY dictationChanged)
     /// The height of the open compact section (0 without one).
     Q_PROPERTY(double sectionHeight READ sectionHeight NOTIFY stateChanged)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY stateChanged)
@@ -121,6 +143,18 @@ public:
     [[nodiscard]] QString chatModeSection() const;
     [[nodiscard]] QString belowBarAffordance() const;
     [[nodiscard]] double sectionHeight() const;
+    [[nodiscard]] bool showsNoticeHairline() const;
+    [[nodiscard]] QString noticeSlot() const;
+    [[nodiscard]] QString secretWarningText() const;
+    [[nodiscard]] QVariantMap recaptureNotice() const;
+    [[nodiscard]] QVariantMap freshnessNotice() const;
+    [[nodiscard]] QVariantMap intentSuggestion() const;
+    [[nodiscard]] bool showsIntentSuggestionCard() const;
+    [[nodiscard]] QString dismissTooltip() const;
+    [[nodiscard]] DictationState *dictation() const { return m_dictation; }
+    /// Null shows dictation as idle.
+    void setDictation(DictationState *dictation);
+    [[nodiscard]] QObject *dictationObject() const;
     [[nodiscard]] QString headerTitle() const;
     [[nodiscard]] bool showsDragHandle() const;
     [[nodiscard]] QString barContent() const;
@@ -185,6 +219,9 @@ public:
     Q_INVOKABLE void startNewConversation();
     /// The generating overlay's stop button.
     Q_INVOKABLE void stopResponse();
+    /// A notice's dismiss button ("intentSuggestion", "recapture", "freshnessWarning",
+    /// "secretWarning"): the view-model change after which the notice is no longer chosen.
+    Q_INVOKABLE void dismissNotice(const QString &notice);
 
     /// The transcript's scroll phase: 0 idle, 1 tracking, 2 interacting, 3 decelerating, 4 animating.
     Q_INVOKABLE void scrollPhaseChanged(int phase);
@@ -199,6 +236,7 @@ public:
 
 Q_SIGNALS:
     void viewModelChanged();
+    void dictationChanged();
     void fieldInserterChanged();
     void stateChanged();
     void transcriptChanged();
@@ -223,6 +261,8 @@ private:
     Clock &m_clock;
     SpotlightViewModel *m_viewModel = nullptr; ///< cleared when the model is destroyed
     QList<QMetaObject::Connection> m_modelConnections;
+    QPointer<DictationState> m_dictation;
+    QList<QMetaObject::Connection> m_dictationConnections;
     ComposerVocabulary m_vocabulary;
     ConversationScrollBox m_scrollBox;
     std::unique_ptr<HeightBroadcaster> m_heights;

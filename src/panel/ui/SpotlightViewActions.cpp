@@ -32,12 +32,20 @@ void SpotlightView::sendLater()
 void SpotlightView::submitMainQuery()
 {
     const auto target = ComposerKeyLogic::acceptTarget(m_highlight.index, int(slashRows().size()), 0);
-    // No intent is detected yet, so the intent step never takes Return.
-    switch (ComposerKeyLogic::submitAction(target.has_value(), false)) {
+    const SpotlightViewInputs in = inputs();
+    const bool offersIntent
+        = in.hasDetectedIntent && SpotlightViewLogic::belowBarAffordance(in) == BelowBarAffordance::intentSuggestion;
+    switch (ComposerKeyLogic::submitAction(target.has_value(), offersIntent)) {
     case ComposerKeyLogic::SubmitAction::acceptedSuggestion:
         applyRow(slashRows().at(target->index));
         break;
     case ComposerKeyLogic::SubmitAction::acceptIntent:
+        // Like a send, not inside the key event.
+        QTimer::singleShot(0, this, [this] {
+            if (m_viewModel)
+                m_viewModel->acceptDetectedIntent();
+        });
+        break;
     case ComposerKeyLogic::SubmitAction::send:
         sendLater();
         break;

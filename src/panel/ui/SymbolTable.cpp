@@ -95,6 +95,7 @@ const QHash<QString, QString> &table()
         { u"folder.fill"_s, u"folder"_s },
         { u"g.circle.fill"_s, u"google"_s },
         { u"gauge.with.dots.needle.50percent"_s, u"gauge"_s },
+        { u"globe"_s, u"web"_s },
         { u"hand.raised"_s, u"hand-back-right-outline"_s },
         { u"hand.raised.fill"_s, u"hand-back-right"_s },
         { u"info.circle"_s, u"information-outline"_s },

@@ -18,6 +18,8 @@ QtObject {
     readonly property color tint: Qt.rgba(1, 1, 1, 0.85)
     readonly property color rim: Qt.rgba(1, 1, 1, 0.14)
     readonly property color rimHighlight: Qt.rgba(1, 1, 1, 0.20)
+    // The amber of warnings under the bar (sRGB 1, 0.8, 0.35).
+    readonly property color warningAmber: Qt.rgba(1, 0.8, 0.35, 1)
 
     // Gradients, as their end colours; start and end points are in unit coordinates of the shape
     // (0, 0 top-left; 1, 1 bottom-right).
