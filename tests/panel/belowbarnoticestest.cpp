@@ -2,6 +2,7 @@
 // a time, within the screen budget, published like the panel-open read), the switch to web
 // search, the suggested action and its Return key, the dismiss buttons; and the notice rows drawn
 // offscreen in the root screen, one per notice, with their texts and their buttons wired.
+#include "RootScreenScene.h"
 #include "../support/QuickItems.h"
 
 #include "base/EventBus.h"
@@ -11,13 +12,9 @@
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnContextReads.h"
 #include "models/ModelRouting.h"
-#include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -358,31 +355,23 @@ private Q_SLOTS:
         QFETCH(bool, hairline);
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
         Fixture f;
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(&f.model)) },
-                { u"showsWithoutPanel"_s, true } })));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(696, 400);
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(696, 400));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        QQuickWindow &window = scene.window;
+        QQuickItem *root = scene.root.get();
         const QStringList rows { u"secretWarningRow"_s, u"recaptureRow"_s, u"freshnessRow"_s,
             u"intentSuggestionCard"_s };
         const auto shownRows = [&] {
             QStringList shown;
             for (const QString &name : rows) {
-                if (!itemsNamed(root.get(), name, Visibility::VisibleOnly).isEmpty())
+                if (!itemsNamed(root, name, Visibility::VisibleOnly).isEmpty())
                     shown << name;
             }
             return shown;
         };
         const auto hairlineShown
-            = [&] { return !itemsNamed(root.get(), u"noticeHairline"_s, Visibility::VisibleOnly).isEmpty(); };
+            = [&] { return !itemsNamed(root, u"noticeHairline"_s, Visibility::VisibleOnly).isEmpty(); };
         QCOMPARE(shownRows(), QStringList());
         QVERIFY(!hairlineShown());
 
@@ -397,7 +386,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(shownRows(), QStringList { row });
         QCOMPARE(hairlineShown(), hairline);
-        const QList<QQuickItem *> texts = itemsNamed(root.get(), textItem, Visibility::VisibleOnly);
+        const QList<QQuickItem *> texts = itemsNamed(root, textItem, Visibility::VisibleOnly);
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts.first()->property("text").toString(), text);
         QVERIFY(texts.first()->width() > 0);
@@ -407,7 +396,7 @@ private Q_SLOTS:
             : notice == u"recapture"                           ? u"recaptureDismissButton"_s
             : notice == u"intentSuggestion"                    ? u"intentDismissButton"_s
                                                                : u"freshnessDismissButton"_s;
-        const QList<QQuickItem *> dismiss = itemsNamed(root.get(), dismissName, Visibility::VisibleOnly);
+        const QList<QQuickItem *> dismiss = itemsNamed(root, dismissName, Visibility::VisibleOnly);
         QCOMPARE(dismiss.size(), 1);
         QCOMPARE(dismiss.first()->property("tooltip").toString(), u"Dismiss"_s);
         // The card's corner resize handle lies over the lower right of a 40-high row's glyph.
@@ -421,21 +410,13 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
         Fixture f;
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(&f.model)) },
-                { u"showsWithoutPanel"_s, true } })));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(696, 400);
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(696, 400));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        QQuickWindow &window = scene.window;
+        QQuickItem *root = scene.root.get();
         const auto visibleItem = [&](const QString &name) -> QQuickItem * {
-            const QList<QQuickItem *> items = itemsNamed(root.get(), name, Visibility::VisibleOnly);
+            const QList<QQuickItem *> items = itemsNamed(root, name, Visibility::VisibleOnly);
             return items.size() == 1 ? items.first() : nullptr;
         };
 

@@ -1,6 +1,7 @@
 // The dictation overlay of the search bar: its texts follow the recording state and the stored
 // hold key, and only recording offers a stop button. The follow-up composer and the main bar give
 // way to it while dictation records or transcribes, and its stop button ends the recording.
+#include "RootScreenScene.h"
 #include "../support/QuickItems.h"
 
 #include "base/EventBus.h"
@@ -129,14 +130,10 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
         SpotlightViewModel model;
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(&model)) },
-                { u"showsWithoutPanel"_s, true } })));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto *state = qobject_cast<SpotlightView *>(root->property("viewState").value<QObject *>());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QQuickItem *root = scene.root.get();
+        SpotlightView *state = scene.viewState();
         QVERIFY(state);
         QCOMPARE(state->dictation(), &DictationState::shared());
         DictationState dictation;

@@ -3,6 +3,7 @@
 // and the panel's alerts; and the root screen building offscreen, where typing and Return send
 // and a failed insertion's alert shows and is dismissed.
 #include "panel/ui/SpotlightView.h"
+#include "RootScreenScene.h"
 #include "../context/FakeInsertDesktop.h"
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
@@ -12,11 +13,8 @@
 #include "panel/answer/TasteFeedbackKind.h"
 #include "panel/ui/AnswerActions.h"
 #include "panel/ui/AnswerScrollModel.h"
-#include "panel/ui/QmlEngineSetup.h"
 
 #include <QCoroTask>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -477,19 +475,11 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
         Fixture f;
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(&f.model)) } })));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(696, 400);
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(696, 400));
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
+        QVERIFY(scene.show(true));
+        QQuickWindow &window = scene.window;
+        QQuickItem *root = scene.root.get();
         // The screen's state follows the application's bus: the panel has come on screen.
         EventBus::shared().post(EventNames::panelDidShow);
 
@@ -509,23 +499,15 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
         Fixture f;
         Desktop desktop;
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(&f.model)) } })));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto *state = qobject_cast<SpotlightView *>(root->property("viewState").value<QObject *>());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
+        SpotlightView *state = scene.viewState();
         QVERIFY(state);
         QCOMPARE(state->fieldInserter(), &FieldInserter::shared()); // the screen's own: the desktop's
         state->setFieldInserter(&desktop.inserter);
-        QQuickWindow window;
-        window.resize(696, 400);
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(696, 400));
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(scene.show(true));
+        QQuickWindow &window = scene.window;
+        QQuickItem *root = scene.root.get();
         auto *alert = root->findChild<QQuickItem *>(u"panelAlert"_s);
         QVERIFY(alert);
         QVERIFY(!alert->isVisible());
