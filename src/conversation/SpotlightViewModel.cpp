@@ -35,6 +35,7 @@ SpotlightViewModel::SpotlightViewModel(Environment environment, QObject *parent)
     , m_env(std::move(environment))
     , m_reveal(*m_env.clock, this)
     , m_webSearchEnabled(Settings::shared().value(SettingsKeys::webSearchAlwaysOn))
+    , m_reviewFlows(new ReviewFlows(this))
 {
     connect(&m_reveal, &StreamReveal::hasStreamingTextChanged, this, [this] {
         Q_EMIT hasStreamingTextChanged();
@@ -263,6 +264,9 @@ void SpotlightViewModel::stopCurrentTurn()
     setGeneratingImage(false);
     setSearchingWeb(false);
     setActiveToolStatus(std::nullopt);
+    // The e-mail card stays for the approval center; only its waiting call is released.
+    resolveEmailReview(EmailReviewOutcome::cancelled());
+    m_reviewFlows->releaseForStop();
 }
 
 QCoro::Task<void> SpotlightViewModel::waitForTurn() const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "conversation/ConversationTurn.h"
+#include "conversation/ReviewFlows.h"
 #include "conversation/StreamReveal.h"
 #include "conversation/TurnPlan.h"
 #include "conversation/TurnPorts.h"
@@ -127,6 +128,9 @@ class SpotlightViewModel : public QObject {
     Q_PROPERTY(QString emailFlowStage READ emailFlowStage NOTIFY emailFlowChanged)
     /// Why sending the e-mail failed; empty unless the card shows "failed".
     Q_PROPERTY(QString emailFlowMessage READ emailFlowMessage NOTIFY emailFlowChanged)
+    /// The other review and confirmation cards (Slack, Linear, deletions, new vault, memory
+    /// change, note), each with its own change signal.
+    Q_PROPERTY(ReviewFlows *reviewFlows READ reviewFlows CONSTANT)
 
 public:
     /// @brief What the view model works with; the composition root fills it, tests pass fakes.
@@ -274,7 +278,8 @@ public:
     Q_INVOKABLE void send();
     /// The same for a request from outside the composer, shown as `displayText`.
     Q_INVOKABLE void submit(const QString &displayText, bool forceChatMode);
-    /// Stops the running turn and its reveal; open e-mail and pull-request reviews stay.
+    /// Stops the running turn and its reveal and releases the tool calls waiting on a card: the
+    /// e-mail review stays open, the other cards close unless their write is running.
     Q_INVOKABLE void stopCurrentTurn();
     /// Ends the conversation: when it is new or grew since it was resumed, a task this call does
     /// not wait for saves a copy of it; then the view model is reset at once.
@@ -298,6 +303,8 @@ public:
     Q_INVOKABLE void approveEmail();
     /// Closes the card (not while sending); the waiting call gets "cancelled".
     Q_INVOKABLE void dismissEmail();
+    /// The cards besides the e-mail review.
+    [[nodiscard]] ReviewFlows *reviewFlows() const { return m_reviewFlows; }
 
     /// Resolves once the running turn's task has ended (tests and the shell).
     [[nodiscard]] QCoro::Task<void> waitForTurn() const;
@@ -460,6 +467,7 @@ private:
     /// The resumer of the call waiting on the e-mail review; none when the card was opened without one.
     std::optional<OneShot<EmailReviewOutcome>> m_pendingEmailContinuation;
     TaskHandle m_emailSendTask;
+    ReviewFlows *m_reviewFlows = nullptr;
 
     void setEmailFlow(std::optional<EmailFlowState> flow);
     void resolveEmailReview(EmailReviewOutcome outcome);

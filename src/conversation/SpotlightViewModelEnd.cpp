@@ -88,6 +88,7 @@ void SpotlightViewModel::resetConversation()
     clear(m_showsTasteNotice, false, &SpotlightViewModel::showsTasteNoticeChanged);
     m_conversationProjectID.reset();
     m_conversationDocumentIDs.clear();
+    m_reviewFlows->closeNoteReview();
 
     clear(m_showingHistory, false, &SpotlightViewModel::showingHistoryChanged);
     clear(m_showingProjects, false, &SpotlightViewModel::showingProjectsChanged);

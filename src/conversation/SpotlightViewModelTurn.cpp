@@ -142,6 +142,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     setGeneratingImage(false);
     m_timing.start(clock.now());
     m_pendingToolAttribution.reset();
+    m_reviewFlows->turnGuards = {};
     m_reveal.reset();
     m_reveal.setStreamingText(QString());
     setQuery(QString());

@@ -1,5 +1,5 @@
-// The e-mail review card: states compared by value, approval only from review or failed, one draft
-// at a time, and a stop that leaves the card open.
+// The review cards: the e-mail review's states compared by value, approval only from review or
+// failed, one draft at a time; what a stop and a reset do to every card and its waiting call.
 #include "conversation/SpotlightViewModel.h"
 
 #include "base/async/ManualClock.h"
@@ -9,6 +9,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <array>
+#include <functional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -58,9 +60,72 @@ template <typename T> std::shared_ptr<std::optional<T>> start(QCoro::Task<T> tas
     return result;
 }
 
+/// The cards of the stop table; `stage` 0 is the approval case, 1 the running write, 2 a failure.
+enum class Card { slack, linear, calendarDelete, folderDelete, vaultCreate, memoryChange, note };
+
+/// An open card with a waiting call: whether the card is still open, and whether the call got the
+/// card's declined answer.
+struct OpenCard {
+    std::function<bool()> isOpen;
+    std::function<bool()> declined;
+    std::function<bool()> answered;
+};
+
+template <typename Subject, typename Outcome>
+OpenCard openAt(ReviewFlowSlot<StagedFlow<Subject>, Outcome> &slot, int stage, Subject subject, Outcome declined)
+{
+    using State = StagedFlow<Subject>;
+    auto result = start(slot.wait());
+    const auto stages = std::array { State::Stage::approval, State::Stage::running, State::Stage::failed };
+    slot.set(State { stages.at(std::size_t(stage)), std::move(subject), stage == 2 ? u"No."_s : QString() });
+    return { [&slot] { return slot.state().has_value(); },
+        [result, declined] { return result->has_value() && **result == declined; },
+        [result] { return result->has_value(); } };
+}
+
+OpenCard openCard(ReviewFlows &flows, Card card, int stage)
+{
+    switch (card) {
+    case Card::slack:
+        flows.slackLedgerID = QUuid::createUuid();
+        return openAt(flows.slackPost(), stage, SlackMessageDraft { u"C1"_s, u"#general"_s, u"Shipped."_s, {} },
+            SlackPostOutcome::cancelled());
+    case Card::linear:
+        flows.linearLedgerID = QUuid::createUuid();
+        return openAt(
+            flows.linear(), stage, LinearWriteDraft { .title = u"Fix login"_s }, LinearWriteOutcome::cancelled());
+    case Card::calendarDelete:
+        return openAt(flows.calendarDelete(), stage, GoogleToolLogic::CalendarEvent { .id = u"e1"_s },
+            CalendarDeleteOutcome::cancelled());
+    case Card::folderDelete:
+        return openAt(flows.folderDelete(), stage, ObsidianWriter::FolderRemoval { .folder = u"Old"_s },
+            FolderDeleteOutcome::cancelled());
+    case Card::vaultCreate:
+        return openAt(
+            flows.vaultCreate(), stage, VaultScaffold::Plan { .name = u"Work"_s }, VaultCreateOutcome::cancelled());
+    case Card::memoryChange: {
+        auto &slot = flows.memoryChange();
+        auto result = start(slot.wait());
+        slot.set(MemoryLifecycleLogic::Change { .newKey = u"coffee"_s, .newText = u"Drinks it black"_s });
+        return { [&slot] { return slot.state().has_value(); }, [result] { return result->has_value() && !**result; },
+            [result] { return result->has_value(); } };
+    }
+    case Card::note: {
+        auto &slot = flows.note();
+        auto result = start(slot.wait());
+        slot.set(NoteFlowState::review(NoteDraft { .title = u"Standup"_s }));
+        return { [&slot] { return slot.state().has_value(); },
+            [result] { return result->has_value() && (*result)->isDiscarded(); },
+            [result] { return result->has_value(); } };
+    }
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EmailFlowState)
+Q_DECLARE_METATYPE(Card)
 
 class ReviewFlowsTest : public QObject {
     Q_OBJECT
@@ -164,15 +229,86 @@ private Q_SLOTS:
         QCOMPARE(**second, EmailReviewOutcome::failed(u"Finish the current email draft before opening another."_s));
         QCOMPARE(viewModel->emailFlow(), std::optional(EmailFlowState::approval(draft())));
 
+        // The stopped turn's call is released; the card stays and can still be sent.
         viewModel->stopCurrentTurn();
-        QCOMPARE(viewModel->emailFlowStage(), u"review"_s);
-        QVERIFY(!first->has_value());
-
-        viewModel->dismissEmail();
         QTRY_VERIFY(first->has_value());
         QCOMPARE(**first, EmailReviewOutcome::cancelled());
-        QVERIFY(viewModel->emailFlowStage().isEmpty());
-        QCOMPARE(m_sender.calls, 0);
+        QCOMPARE(viewModel->emailFlowStage(), u"review"_s);
+        viewModel->approveEmail();
+        QTRY_COMPARE(m_sender.calls, 1);
+        m_sender.finish();
+        QTRY_VERIFY(!viewModel->emailFlow());
+        QCOMPARE(m_sender.sent, QList<EmailDraft> { draft() });
+    }
+
+    void aStopReleasesTheCardsNotInMidWrite_data()
+    {
+        QTest::addColumn<Card>("card");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<bool>("callReleased");
+        QTest::newRow("Slack in review") << Card::slack << 0 << false << true;
+        QTest::newRow("Slack posting: stays, its call released") << Card::slack << 1 << true << true;
+        QTest::newRow("Slack failed") << Card::slack << 2 << false << true;
+        QTest::newRow("Linear in review") << Card::linear << 0 << false << true;
+        QTest::newRow("Linear submitting: stays, its call released") << Card::linear << 1 << true << true;
+        QTest::newRow("calendar deletion to confirm") << Card::calendarDelete << 0 << false << true;
+        QTest::newRow("calendar deleting: untouched") << Card::calendarDelete << 1 << true << false;
+        QTest::newRow("calendar deletion failed") << Card::calendarDelete << 2 << false << true;
+        QTest::newRow("folder deletion to confirm") << Card::folderDelete << 0 << false << true;
+        QTest::newRow("folder deleting: untouched") << Card::folderDelete << 1 << true << false;
+        QTest::newRow("new vault to confirm") << Card::vaultCreate << 0 << false << true;
+        QTest::newRow("new vault creating: untouched") << Card::vaultCreate << 1 << true << false;
+        QTest::newRow("new vault failed") << Card::vaultCreate << 2 << false << true;
+        QTest::newRow("memory change answers false") << Card::memoryChange << 0 << false << true;
+        QTest::newRow("note review stays") << Card::note << 0 << true << false;
+    }
+
+    void aStopReleasesTheCardsNotInMidWrite()
+    {
+        QFETCH(Card, card);
+        QFETCH(int, stage);
+        QFETCH(bool, staysOpen);
+        QFETCH(bool, callReleased);
+        auto viewModel = makeViewModel();
+        ReviewFlows &flows = *viewModel->reviewFlows();
+        const OpenCard open = openCard(flows, card, stage);
+        QVERIFY(open.isOpen());
+
+        viewModel->stopCurrentTurn();
+        QCoreApplication::processEvents();
+        QCOMPARE(open.isOpen(), staysOpen);
+        QCOMPARE(open.answered(), callReleased);
+        if (callReleased)
+            QVERIFY(open.declined());
+        // The ledger record goes with a closed Slack or Linear card and stays with an open one.
+        if (card == Card::slack)
+            QCOMPARE(flows.slackLedgerID.has_value(), staysOpen);
+        if (card == Card::linear)
+            QCOMPARE(flows.linearLedgerID.has_value(), staysOpen);
+    }
+
+    void theResetClosesTheNoteReviewButNotTheEmailReview()
+    {
+        auto viewModel = makeViewModel();
+        ReviewFlows &flows = *viewModel->reviewFlows();
+        QSignalSpy noteChanges(&flows, &ReviewFlows::noteFlowChanged);
+        const OpenCard note = openCard(flows, Card::note, 0);
+        const OpenCard slack = openCard(flows, Card::slack, 0);
+        flows.pendingNoteRequest = u"the standup"_s;
+        auto email = start(viewModel->requestEmailReview(draft()));
+
+        viewModel->resetConversation();
+        QCoreApplication::processEvents();
+        QVERIFY(!note.isOpen());
+        QVERIFY(note.declined());
+        QVERIFY(flows.pendingNoteRequest.isEmpty());
+        QCOMPARE(noteChanges.count(), 2);
+        QVERIFY(!slack.isOpen());
+        QVERIFY(slack.declined());
+        QCOMPARE(viewModel->emailFlowStage(), u"review"_s);
+        QTRY_VERIFY(email->has_value());
+        QCOMPARE(**email, EmailReviewOutcome::cancelled());
     }
 };
 
