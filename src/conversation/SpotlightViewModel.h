@@ -131,6 +131,10 @@ class SpotlightViewModel : public QObject {
     /// The other review and confirmation cards (Slack, Linear, deletions, new vault, memory
     /// change, note), each with its own change signal.
     Q_PROPERTY(ReviewFlows *reviewFlows READ reviewFlows CONSTANT)
+    /// Gmail or Calendar data entered this conversation; the model menu then offers only the
+    /// models that may receive it.
+    Q_PROPERTY(
+        bool conversationHoldsGoogleData READ conversationHoldsGoogleData NOTIFY conversationHoldsGoogleDataChanged)
 
 public:
     /// @brief What the view model works with; the composition root fills it, tests pass fakes.
@@ -306,6 +310,11 @@ public:
     /// The cards besides the e-mail review.
     [[nodiscard]] ReviewFlows *reviewFlows() const { return m_reviewFlows; }
 
+    /// What the conversation's tools used so far: read when a turn chooses its catalogs, cleared
+    /// by the reset.
+    [[nodiscard]] const ConversationToolUse &toolUseThisConversation() const { return m_toolUse; }
+    [[nodiscard]] bool conversationHoldsGoogleData() const { return m_toolUse.conversationHoldsGoogleData; }
+
     /// Resolves once the running turn's task has ended (tests and the shell).
     [[nodiscard]] QCoro::Task<void> waitForTurn() const;
 
@@ -346,6 +355,7 @@ Q_SIGNALS:
     void screenContextCapturedChanged();
     void screenSecretWarningChanged();
     void detectedIntentChanged();
+    void conversationHoldsGoogleDataChanged();
 
 private:
     friend struct TurnRun;
@@ -468,6 +478,9 @@ private:
     std::optional<OneShot<EmailReviewOutcome>> m_pendingEmailContinuation;
     TaskHandle m_emailSendTask;
     ReviewFlows *m_reviewFlows = nullptr;
+    ConversationToolUse m_toolUse;
+    /// Adds the marks of one tool call to the conversation's.
+    void noteToolUse(const ConversationToolUse &marks);
 
     void setEmailFlow(std::optional<EmailFlowState> flow);
     void resolveEmailReview(EmailReviewOutcome outcome);

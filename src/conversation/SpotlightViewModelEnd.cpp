@@ -89,6 +89,10 @@ void SpotlightViewModel::resetConversation()
     m_conversationProjectID.reset();
     m_conversationDocumentIDs.clear();
     m_reviewFlows->closeNoteReview();
+    const bool heldGoogleData = m_toolUse.conversationHoldsGoogleData;
+    m_toolUse = {};
+    if (heldGoogleData)
+        Q_EMIT conversationHoldsGoogleDataChanged();
 
     clear(m_showingHistory, false, &SpotlightViewModel::showingHistoryChanged);
     clear(m_showingProjects, false, &SpotlightViewModel::showingProjectsChanged);

@@ -15,11 +15,15 @@ QCoro::Task<std::optional<QList<std::optional<DispatchedTool>>>> SpotlightViewMo
     QList<std::optional<DispatchedTool>> slots(calls.size());
     const ToolCallSplit split = splitReadOnlyToolCalls(calls);
     TurnToolDispatcher *dispatcher = m_env.tools;
-    const auto dispatchChecked = [dispatcher, offered](ToolCallRequest call) -> QCoro::Task<DispatchedTool> {
+    const auto dispatchChecked = [self, dispatcher, offered](ToolCallRequest call) -> QCoro::Task<DispatchedTool> {
         // A call to a tool this turn did not offer never reaches an executor.
         if (!offered.contains(call.name))
             co_return TurnToolDispatcher::unknownTool(call);
-        co_return co_await dispatcher->dispatch(std::move(call));
+        DispatchedTool done = co_await dispatcher->dispatch(std::move(call));
+        // What the call used belongs to the conversation, whether or not its turn is still current.
+        if (self)
+            self->noteToolUse(done.marks);
+        co_return done;
     };
     if (!split.readOnly.isEmpty()) {
         QStringList names;
@@ -53,4 +57,12 @@ QCoro::Task<std::optional<QList<std::optional<DispatchedTool>>>> SpotlightViewMo
     if (!isCurrent())
         co_return std::nullopt;
     co_return slots;
+}
+
+void SpotlightViewModel::noteToolUse(const ConversationToolUse &marks)
+{
+    const bool heldGoogleData = m_toolUse.conversationHoldsGoogleData;
+    m_toolUse.unite(marks);
+    if (m_toolUse.conversationHoldsGoogleData != heldGoogleData)
+        Q_EMIT conversationHoldsGoogleDataChanged();
 }

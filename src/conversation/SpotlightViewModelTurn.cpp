@@ -299,6 +299,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     toolFacts.googleEligible = supportsImageInput(model);
     toolFacts.memoryTurn = mentions.contains(MentionSources::rawValue(MentionSource::memory))
         || m_env.memory->isBrainRecall(modelText) || m_env.memory->isMemoryRequest(modelText);
+    toolFacts.usedThisConversation = m_toolUse;
     auto planning = planToolCatalogs(toolFacts, m_env.services);
     const ToolCatalogPlan catalogs = co_await planning;
     if (!isCurrent()) {

@@ -5,6 +5,7 @@
 
 #include "context/documents/AttachedDocument.h"
 #include "context/screen/CapturedContext.h"
+#include "conversation/ConversationToolUse.h"
 #include "conversation/ReviewFlowStates.h"
 #include "conversation/TurnContext.h"
 #include "conversation/VaultCitation.h"
@@ -121,6 +122,9 @@ struct DispatchedTool {
     std::optional<TurnContext> capture;
     /// What a search across several sources read, one context per source.
     QList<TurnContext> fanOutCaptures;
+    /// The conversation marks the call set (its service's tools ran, mail was read), also when
+    /// it failed.
+    ConversationToolUse marks;
 };
 class TurnToolDispatcher {
 public:

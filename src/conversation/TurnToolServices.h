@@ -2,6 +2,7 @@
 // once its catalog goes with the request, and a note when it cannot be used on the turn.
 #pragma once
 
+#include "conversation/ConversationToolUse.h"
 #include "conversation/TurnPlan.h"
 
 #include "models/AIModel.h"
@@ -30,6 +31,8 @@ struct ToolTurnFacts {
     bool googleEligible = false;
     /// The turn is about what the assistant remembers.
     bool memoryTurn = false;
+    /// What the tools of the conversation's earlier turns used.
+    ConversationToolUse usedThisConversation;
 };
 
 /// @brief One service the turn can offer. Implementations live with their service.

@@ -2,6 +2,7 @@
 // the turn accounting.
 #include "conversation/PromptAssembly.h"
 #include "conversation/ToolCatalogPlan.h"
+#include "conversation/ToolCatalogRules.h"
 #include "conversation/TurnAccounting.h"
 
 #include "models/AnthropicClient.h"
@@ -49,6 +50,43 @@ private:
 ToolCatalogPlan plan(ToolTurnFacts facts, TurnToolServices services)
 {
     return QCoro::waitFor(planToolCatalogs(std::move(facts), std::move(services)));
+}
+
+/// The marks of the services named in `names` ("github,slack").
+ConversationToolUse usedServices(const QString &names)
+{
+    ConversationToolUse used;
+    const QStringList list = names.split(u',', Qt::SkipEmptyParts);
+    used.githubToolsUsedThisConversation = list.contains(u"github"_s);
+    used.slackToolsUsedThisConversation = list.contains(u"slack"_s);
+    used.notionToolsUsedThisConversation = list.contains(u"notion"_s);
+    used.linearToolsUsedThisConversation = list.contains(u"linear"_s);
+    used.todoToolsUsedThisConversation = list.contains(u"todos"_s);
+    used.granolaToolsUsedThisConversation = list.contains(u"granola"_s);
+    return used;
+}
+
+QString askedNames(const ToolCatalogRules::AskedServices &asked)
+{
+    QStringList names;
+    for (const auto &[name, on] :
+        { std::pair { u"github"_s, asked.github }, { u"slack"_s, asked.slack }, { u"notion"_s, asked.notion },
+            { u"linear"_s, asked.linear }, { u"todos"_s, asked.todos }, { u"granola"_s, asked.granola } }) {
+        if (on)
+            names.append(name);
+    }
+    return names.join(u',');
+}
+
+/// "calendar", "mail", "calendar,mail" or "".
+std::set<GoogleToolArea> areas(const QString &names)
+{
+    std::set<GoogleToolArea> set;
+    if (names.contains(u"calendar"_s))
+        set.insert(GoogleToolArea::calendar);
+    if (names.contains(u"mail"_s))
+        set.insert(GoogleToolArea::mail);
+    return set;
 }
 
 } // namespace
@@ -188,6 +226,76 @@ private Q_SLOTS:
         QVERIFY(!none.attribution);
         QCOMPARE(none.noteParts, (QList<std::optional<QString>> { u"note of memory"_s }));
         QVERIFY(plan(noTools, TurnToolServices {}).noteParts.isEmpty());
+    }
+
+    void asksForServices_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("a plain request, nothing used") << u"summarise this"_s << QStringList() << u""_s << u""_s;
+        QTest::newRow("Slack used earlier, the request silent")
+            << u"and the other one?"_s << QStringList() << u"slack"_s << u"slack"_s;
+        QTest::newRow("every used service stays asked")
+            << u"thanks"_s << QStringList() << u"github,notion,linear,todos,granola"_s
+            << u"github,notion,linear,todos,granola"_s;
+        QTest::newRow("mentions") << u"find it"_s << QStringList { u"notion"_s, u"granola"_s, u"todos"_s } << u""_s
+                                  << u"notion,todos,granola"_s;
+        QTest::newRow("the services' own tests") << u"did pull request #42 land, and tell the team in slack"_s
+                                                 << QStringList() << u""_s << u"github,slack"_s;
+        QTest::newRow("a project status question")
+            << u"catch me up on the launch"_s << QStringList() << u""_s << u"github,slack,linear"_s;
+    }
+
+    void asksForServices()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, mentions);
+        QFETCH(QString, used);
+        ToolTurnFacts facts;
+        facts.query = query;
+        facts.mentions = QSet<QString>(mentions.begin(), mentions.end());
+        facts.usedThisConversation = usedServices(used);
+        QTEST(askedNames(ToolCatalogRules::askedServices(facts)), "asked");
+    }
+
+    void attachesGoogleAreas_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("available");
+        QTest::addColumn<bool>("eligible");
+        QTest::addColumn<QString>("attached");
+        QTest::newRow("the calendar used earlier, the request silent")
+            << u"and after that?"_s << QStringList() << u"calendar"_s << u"calendar,mail"_s << true << u"calendar"_s;
+        QTest::newRow("asked about, available")
+            << u"what's on my calendar"_s << QStringList() << u""_s << u"calendar,mail"_s << true << u"calendar"_s;
+        QTest::newRow("a gmail mention") << u"the invoice"_s << QStringList { u"gmail"_s } << u""_s
+                                         << u"calendar,mail"_s << true << u"mail"_s;
+        QTest::newRow("mail used but only the calendar available")
+            << u"more"_s << QStringList() << u"mail"_s << u"calendar"_s << true << u""_s;
+        QTest::newRow("a model that may not see account data")
+            << u"my inbox"_s << QStringList() << u"calendar"_s << u"calendar,mail"_s << false << u""_s;
+        QTest::newRow("nothing available") << u"my inbox"_s << QStringList() << u"mail"_s << u""_s << true << u""_s;
+    }
+
+    void attachesGoogleAreas()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, mentions);
+        QFETCH(QString, used);
+        QFETCH(QString, available);
+        QFETCH(bool, eligible);
+        QFETCH(QString, attached);
+        ToolTurnFacts facts;
+        facts.query = query;
+        facts.mentions = QSet<QString>(mentions.begin(), mentions.end());
+        facts.toolsAllowed = true;
+        facts.googleEligible = eligible;
+        facts.usedThisConversation.googleToolAreasUsedThisConversation = areas(used);
+        QCOMPARE(ToolCatalogRules::googleAreas(facts, areas(available)), areas(attached));
     }
 
     void accountsForThePrompt()

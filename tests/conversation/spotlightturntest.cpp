@@ -131,6 +131,8 @@ class MemoryTools : public TurnToolService, public TurnToolDispatcher {
 public:
     QStringList dispatched;
     QList<ToolTurnFacts> asked;
+    /// What every call marks on the conversation.
+    ConversationToolUse marks;
 
     std::optional<ClientToolBudget::Catalog> catalog(const ToolTurnFacts &facts) override
     {
@@ -145,6 +147,7 @@ public:
     {
         dispatched.append(call.name);
         DispatchedTool done { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };
+        done.marks = marks;
         if (call.name == u"search_context"_s) {
             // One search across two sources.
             done.activity = u"Searched mail and Slack"_s;
@@ -298,6 +301,7 @@ private Q_SLOTS:
         Settings::shared().setValue(SettingsKeys::screenContextEnabled, false);
         m_tools.dispatched.clear();
         m_tools.asked.clear();
+        m_tools.marks = {};
         m_images.prompts.clear();
         m_images.slowOn = nullptr;
         m_memory.requests.clear();
@@ -841,6 +845,38 @@ private Q_SLOTS:
         drive(*viewModel);
         QCOMPARE(m_tools.asked.size(), 1);
         QCOMPARE(m_tools.asked.first().memoryTurn, memoryTurn);
+    }
+
+    void theToolsUsedStayWithTheConversationUntilItsReset()
+    {
+        m_tools.marks.slackToolsUsedThisConversation = true;
+        m_tools.marks.googleToolAreasUsedThisConversation = { GoogleToolArea::mail };
+        m_tools.marks.conversationHoldsGoogleData = true;
+        m_tools.marks.mailboxContentReadThisConversation = true;
+        m_server->on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(toolReply(QString(), { { u"toolu_1"_s, u"search_vault"_s } })))
+            .reply(FakeHttpResponse::sse(textReply({ u"Found it."_s })))
+            .reply(FakeHttpResponse::sse(textReply({ u"Still there."_s })));
+        auto viewModel = makeViewModel(true);
+        QSignalSpy googleData(viewModel.get(), &SpotlightViewModel::conversationHoldsGoogleDataChanged);
+        viewModel->setQuery(u"find the thread"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(viewModel->toolUseThisConversation(), m_tools.marks);
+        QVERIFY(viewModel->conversationHoldsGoogleData());
+        QCOMPARE(googleData.count(), 1);
+        QVERIFY(!m_tools.asked.first().usedThisConversation.slackToolsUsedThisConversation);
+
+        // The next turn of the conversation offers what was used, whatever it asks.
+        viewModel->setQuery(u"and the other one?"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(m_tools.asked.last().usedThisConversation, m_tools.marks);
+
+        viewModel->resetConversation();
+        QCOMPARE(viewModel->toolUseThisConversation(), ConversationToolUse());
+        QVERIFY(!viewModel->conversationHoldsGoogleData());
+        QCOMPARE(googleData.count(), 2);
     }
 
     void anAttachmentAloneAsksForHelp()
