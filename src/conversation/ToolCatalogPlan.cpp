@@ -1,5 +1,7 @@
 #include "conversation/ToolCatalogPlan.h"
 
+#include "conversation/CoordinationPack.h"
+
 #include "models/ProjectStatusPrompt.h"
 
 #include <QtCore/QJsonArray>
@@ -18,15 +20,6 @@ std::optional<QString> ToolCatalogPlan::toolsText() const
         array.append(spec);
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
-
-namespace {
-
-bool isCoordinationSource(const QString &name)
-{
-    return name == u"slack"_s || name == u"github"_s || name == u"vault"_s || name == u"linear"_s;
-}
-
-} // namespace
 
 QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServices services)
 {
@@ -55,19 +48,28 @@ QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServi
         p.task = facts.task;
         return p;
     }();
-    const QList<ClientToolBudget::Catalog> offered = kind.filterCatalogs(built);
+    // A turn across several work services keeps their tools through the budget.
+    const CoordinationPack::Outcome coordination = CoordinationPack::sources(kind.filterCatalogs(built));
+    if (coordination.sources.size() > 1) {
+        QStringList names;
+        for (const CoordinationPack::Source source : coordination.sources)
+            names.append(CoordinationPack::rawValue(source));
+        qCDebug(lcClientTools, "Coordination pack engaged for %s%s.", qUtf8Printable(names.join(u'+')),
+            coordination.condensed ? " (condensed)" : "");
+    }
+    const QList<ClientToolBudget::Catalog> &offered = coordination.catalogs;
     const auto [specs, dropped] = ClientToolBudget::fit(offered);
     plan.dropped = dropped;
     QList<ToolAttribution::Catalog> considered;
-    int coordinationSources = 0;
     for (const auto &catalog : offered) {
         considered.append({ catalog.name, catalog.priority });
-        if (!dropped.contains(catalog.name)) {
+        if (!dropped.contains(catalog.name))
             plan.attached.append(catalog.name);
-            if (isCoordinationSource(catalog.name))
-                ++coordinationSources;
-        }
     }
+    // The block names the services whose catalogs are actually sent.
+    const QList<CoordinationPack::Source> keptSources = CoordinationPack::coordinationKinds(plan.attached);
+    if (const auto block = CoordinationPack::prompt(keptSources))
+        plan.systemSections.append(*block);
     if (!dropped.isEmpty())
         qCInfo(lcClientTools, "Tool budget dropped %s — %d catalogs offered, %lld specs sent.",
             qUtf8Printable(dropped.join(u", "_s)), plan.builtCount, static_cast<long long>(specs.size()));
@@ -77,8 +79,9 @@ QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServi
             plan.offeredToolNames.insert(spec.value(u"name"_s).toString());
     }
     if (isProjectStatusQuestion(facts.query))
-        plan.noteParts.append(projectStatusPromptSupplement(plan.attached.contains(u"github"_s), coordinationSources));
-    const ToolAttribution attribution = ToolAttribution::fromBudget(considered, dropped, false);
+        plan.noteParts.append(projectStatusPromptSupplement(
+            keptSources.contains(CoordinationPack::Source::github), int(keptSources.size())));
+    const ToolAttribution attribution = ToolAttribution::fromBudget(considered, dropped, coordination.condensed);
     if (!attribution.attached.isEmpty() || !attribution.dropped.isEmpty())
         plan.attribution = attribution;
 

@@ -33,7 +33,8 @@ struct ToolCatalogPlan {
     QSet<QString> offeredToolNames;
     /// The record shown under the answer; none when nothing was attached or dropped.
     std::optional<ToolAttribution> attribution;
-    /// Sections for the system context and notes for the user message, in order.
+    /// Sections for the system context (the cross-app block first, when the catalogs sent reach
+    /// across two or more work services) and notes for the user message, in order.
     QList<std::optional<QString>> systemSections;
     QList<std::optional<QString>> noteParts;
 
@@ -41,7 +42,8 @@ struct ToolCatalogPlan {
     [[nodiscard]] std::optional<QString> toolsText() const;
 };
 
-/// Builds the catalogs of the turn from the services, fits them to the budget and gathers the
-/// sections of the attached services and the notes of the others. A service whose catalog the
-/// budget dropped gets no section: the model cannot call its tools.
+/// Builds the catalogs of the turn from the services, keeps the tools of a cross-app turn through
+/// the budget, fits them to it and gathers the sections of the attached services and the notes of
+/// the others. A service whose catalog the budget dropped gets no section: the model cannot call
+/// its tools.
 QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServices services);

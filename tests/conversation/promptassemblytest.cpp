@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QtCore/QJsonArray>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -50,6 +51,18 @@ private:
 ToolCatalogPlan plan(ToolTurnFacts facts, TurnToolServices services)
 {
     return QCoro::waitFor(planToolCatalogs(std::move(facts), std::move(services)));
+}
+
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+/// The filter in use, with the tool budget's debug output on. While it is being installed the
+/// previous filter is not known yet; the categories then keep their state.
+void withClientToolsDebug(QLoggingCategory *category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    if (qstrcmp(category->categoryName(), "tamsorvell.pravel.ClientTools") == 0)
+        category->setEnabled(QtDebugMsg, true);
 }
 
 /// The marks of the services named in `names` ("github,slack").
@@ -226,6 +239,36 @@ private Q_SLOTS:
         QVERIFY(!none.attribution);
         QCOMPARE(none.noteParts, (QList<std::optional<QString>> { u"note of memory"_s }));
         QVERIFY(plan(noTools, TurnToolServices {}).noteParts.isEmpty());
+    }
+
+    void aCrossAppTurnGetsItsBlockForTheCatalogsSent()
+    {
+        FakeService slack(u"slack"_s, 2, { spec(u"slack_search_messages"_s) });
+        FakeService linear(u"linear"_s, 2, { spec(u"linear_search_issues"_s) });
+        FakeService memory(u"memory"_s, 1, { spec(u"search_memory"_s) });
+        ToolTurnFacts facts;
+        facts.toolsAllowed = true;
+        facts.query = u"were the onboarding complaints filed?"_s;
+        // The test run switches debug output off; this check needs the tool budget's.
+        previousFilter = QLoggingCategory::installFilter(withClientToolsDebug);
+        const auto restore = qScopeGuard([] { QLoggingCategory::installFilter(previousFilter); });
+        QTest::ignoreMessage(QtDebugMsg, "Coordination pack engaged for slack+linear.");
+        const ToolCatalogPlan result = plan(facts, TurnToolServices { { &slack, &memory, &linear } });
+        QCOMPARE(result.attached, (QStringList { u"slack"_s, u"memory"_s, u"linear"_s }));
+        QCOMPARE(result.systemSections.size(), 4);
+        QVERIFY(result.systemSections.first()->startsWith(u"Cross-app turn: Slack and Linear are both attached"_s));
+        QCOMPARE(result.systemSections.at(1), std::optional(u"section of slack"_s));
+        QVERIFY(result.attribution);
+        QVERIFY(!result.attribution->condensed);
+
+        // Condensed, yet the budget still drops one of the two: no block for a lone service.
+        FakeService bigSlack(u"slack"_s, 2, { spec(u"slack_search_messages"_s, 16000) });
+        FakeService bigLinear(u"linear"_s, 2, { spec(u"linear_search_issues"_s, 16000) });
+        QTest::ignoreMessage(QtDebugMsg, "Coordination pack engaged for slack+linear (condensed).");
+        const ToolCatalogPlan dropped = plan(facts, TurnToolServices { { &bigSlack, &bigLinear } });
+        QCOMPARE(dropped.attached, QStringList { u"slack"_s });
+        QCOMPARE(dropped.systemSections, QList<std::optional<QString>> { u"section of slack"_s });
+        QVERIFY(dropped.attribution->condensed);
     }
 
     void asksForServices_data()
