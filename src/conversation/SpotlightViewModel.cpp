@@ -25,6 +25,7 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.skills = &noSkillSource();
     environment.projects = &noProjectSource();
     environment.email = &noEmailSender();
+    environment.dictation = &noDictationSource();
     environment.services = TurnToolServices::shared();
     environment.displayName = [] { return QString(); };
     return environment;

@@ -124,6 +124,8 @@ class SpotlightViewModel : public QObject {
     /// The next action suggested from the screen: { kind, label, sourceApp, detail, actionTitle,
     /// systemImage, consequence, prompt }; null while nothing is suggested.
     Q_PROPERTY(QVariant detectedIntent READ detectedIntentValue NOTIFY detectedIntentChanged)
+    /// The screen picker's list of displays and windows is being built.
+    Q_PROPERTY(bool isLoadingCapturableItems READ isLoadingCapturableItems NOTIFY isLoadingCapturableItemsChanged)
     /// The e-mail review card: "" while closed, else "review", "sending" or "failed".
     Q_PROPERTY(QString emailFlowStage READ emailFlowStage NOTIFY emailFlowChanged)
     /// Why sending the e-mail failed; empty unless the card shows "failed".
@@ -149,6 +151,7 @@ public:
         TurnSkillSource *skills = nullptr;
         TurnEmailSender *email = nullptr;
         TurnProjectSource *projects = nullptr;
+        TurnDictationSource *dictation = nullptr;
         /// The rolling summaries the request's history is planned with; none sends it unplanned.
         ConversationSummaryStore *summaries = nullptr;
         /// Where an ended conversation that grew is saved; none saves nothing.
@@ -216,6 +219,19 @@ public:
     [[nodiscard]] bool fullDocumentContextCaptured() const { return m_fullDocumentContextCaptured; }
     [[nodiscard]] bool screenContextCaptured() const { return m_screenContextCaptured; }
     [[nodiscard]] QString screenSecretWarning() const { return m_screenSecretWarning; }
+
+    /// The displays and windows the screen picker offers, in listing order: empty until loaded,
+    /// and again once the picker attaches or cancels (its cancel empties it).
+    [[nodiscard]] const QList<ContextEngine::CapturableItem> &capturableItems() const { return m_capturableItems; }
+    void setCapturableItems(QList<ContextEngine::CapturableItem> items);
+    [[nodiscard]] bool isLoadingCapturableItems() const { return m_isLoadingCapturableItems; }
+    /// Builds the picker's list from the screen reader (empty when the listing fails).
+    QCoro::Task<void> loadCapturableItems();
+    /// The picker's confirmation: keeps the listed items with these ids and empties the list; the
+    /// kept ones are read one after another into attached documents, up to the attachment limit.
+    void attachCapturableItems(const QSet<QString> &ids);
+    /// Push-to-talk dictation records or transcribes.
+    [[nodiscard]] bool isDictationBusy() const;
     /// The first application and web domain whose screen this conversation used, and the labels of
     /// the credentials seen on its screens, each once; they go with the conversation when it ends.
     [[nodiscard]] const std::optional<QString> &conversationSourceApp() const { return m_conversationSourceApp; }
@@ -356,6 +372,8 @@ Q_SIGNALS:
     void screenSecretWarningChanged();
     void detectedIntentChanged();
     void conversationHoldsGoogleDataChanged();
+    void capturableItemsChanged();
+    void isLoadingCapturableItemsChanged();
 
 private:
     friend struct TurnRun;
@@ -479,6 +497,12 @@ private:
     TaskHandle m_emailSendTask;
     ReviewFlows *m_reviewFlows = nullptr;
     ConversationToolUse m_toolUse;
+    QList<ContextEngine::CapturableItem> m_capturableItems;
+    bool m_isLoadingCapturableItems = false;
+    /// The reads of picked items still running; each holds its own items.
+    std::vector<TaskHandle> m_captureTasks;
+    void setLoadingCapturableItems(bool loading);
+    QCoro::Task<void> attachCapturedItems(QList<ContextEngine::CapturableItem> items, std::stop_token stop);
     /// Adds the marks of one tool call to the conversation's.
     void noteToolUse(const ConversationToolUse &marks);
 

@@ -102,6 +102,8 @@ void SpotlightViewModel::resetConversation()
 
     setAttachedDocuments({});
     clear(m_documentError, QString(), &SpotlightViewModel::documentErrorChanged);
+    setCapturableItems({});
+    setLoadingCapturableItems(false);
 
     setSearchWasPaused(false);
     setCurrentSources({});

@@ -46,6 +46,28 @@ bool TurnScreenSource::screenCaptureGranted() const
     return false;
 }
 
+QCoro::Task<QList<ContextEngine::CapturableItem>> TurnScreenSource::listCapturableItems()
+{
+    co_return QList<ContextEngine::CapturableItem> {};
+}
+
+QCoro::Task<std::optional<CapturedContext>> TurnScreenSource::capture(ContextEngine::CapturableItem)
+{
+    co_return std::nullopt;
+}
+
+TurnDictationSource::~TurnDictationSource() = default;
+
+bool TurnDictationSource::isRecording() const
+{
+    return false;
+}
+
+bool TurnDictationSource::isTranscribing() const
+{
+    return false;
+}
+
 TurnMemorySource::~TurnMemorySource() = default;
 
 QCoro::Task<MemoryTurnRead> TurnMemorySource::read(MemoryRecallRequest, std::stop_token)
@@ -190,4 +212,10 @@ TurnEmailSender &noEmailSender()
 {
     static TurnEmailSender sender;
     return sender;
+}
+
+TurnDictationSource &noDictationSource()
+{
+    static TurnDictationSource dictation;
+    return dictation;
 }

@@ -5,6 +5,7 @@
 
 #include "context/documents/AttachedDocument.h"
 #include "context/screen/CapturedContext.h"
+#include "context/screen/ContextEngine.h"
 #include "conversation/ConversationToolUse.h"
 #include "conversation/ReviewFlowStates.h"
 #include "conversation/TurnContext.h"
@@ -47,6 +48,10 @@ public:
     [[nodiscard]] virtual std::optional<QString> lastTargetAppName() const;
     /// Whether the desktop lets the application take screenshots (none without a screen).
     [[nodiscard]] virtual bool screenCaptureGranted() const;
+    /// The displays and windows the screen picker offers; empty when the listing fails.
+    virtual QCoro::Task<QList<ContextEngine::CapturableItem>> listCapturableItems();
+    /// The text of one picked item; none when it cannot be read.
+    virtual QCoro::Task<std::optional<CapturedContext>> capture(ContextEngine::CapturableItem item);
 };
 
 /// @brief What the memory read of a turn is asked for.
@@ -174,6 +179,14 @@ public:
     virtual QCoro::Task<QString> send(EmailDraft draft);
 };
 
+/// @brief Push-to-talk dictation, as far as the panel must know it.
+class TurnDictationSource {
+public:
+    virtual ~TurnDictationSource();
+    [[nodiscard]] virtual bool isRecording() const;
+    [[nodiscard]] virtual bool isTranscribing() const;
+};
+
 /// The least implementations, one instance each.
 [[nodiscard]] TurnScreenSource &noScreenSource();
 [[nodiscard]] TurnMemorySource &noMemorySource();
@@ -183,3 +196,5 @@ public:
 [[nodiscard]] TurnSkillSource &noSkillSource();
 [[nodiscard]] TurnProjectSource &noProjectSource();
 [[nodiscard]] TurnEmailSender &noEmailSender();
+/// Never records.
+[[nodiscard]] TurnDictationSource &noDictationSource();

@@ -38,6 +38,16 @@ bool ContextEngineScreenSource::screenCaptureGranted() const
     return m_engine.screenCaptureGranted();
 }
 
+QCoro::Task<QList<ContextEngine::CapturableItem>> ContextEngineScreenSource::listCapturableItems()
+{
+    return m_engine.listCapturableItems();
+}
+
+QCoro::Task<std::optional<CapturedContext>> ContextEngineScreenSource::capture(ContextEngine::CapturableItem item)
+{
+    return m_engine.capture(std::move(item));
+}
+
 bool ContextEngineScreenSource::questionRefersToScreen(const QString &question) const
 {
     return ::questionRefersToScreen(question);

@@ -4,8 +4,6 @@
 
 #include "conversation/TurnPorts.h"
 
-class ContextEngine;
-
 /// @brief A turn's screen source backed by a `ContextEngine`.
 class ContextEngineScreenSource final : public TurnScreenSource {
 public:
@@ -28,6 +26,8 @@ public:
     /// The name of the application the last read was aimed at; none when it has none.
     [[nodiscard]] std::optional<QString> lastTargetAppName() const override;
     [[nodiscard]] bool screenCaptureGranted() const override;
+    QCoro::Task<QList<ContextEngine::CapturableItem>> listCapturableItems() override;
+    QCoro::Task<std::optional<CapturedContext>> capture(ContextEngine::CapturableItem item) override;
 
 private:
     ContextEngine &m_engine;
