@@ -1,13 +1,20 @@
 // What one turn read from one source.
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
 
 #include <optional>
+
+namespace GoogleToolLogic {
+struct CalendarEvent;
+} // namespace GoogleToolLogic
 
 namespace QuerySpelling {
 /// One spelling correction a search applied: the word as typed and the word searched instead.
@@ -40,6 +47,51 @@ struct TurnContext {
         /// Throws JsonDecodeError when "id" or "title" is missing, or an optional key has another type.
         [[nodiscard]] static Item fromJson(const QJsonObject &object);
         friend bool operator==(const Item &, const Item &) = default;
+
+        /// What the row of a mail message is made of.
+        struct MailMessageFields {
+            QString id;
+            /// The sender as the message gives it ("Ada <ada@example.com>").
+            QString from;
+            QString subject;
+            QString date;
+        };
+        /// What the row of a Notion search result is made of.
+        struct NotionResultFields {
+            QString id;
+            QString title;
+            /// "page" or "database".
+            QString kind;
+            std::optional<QString> url;
+            std::optional<QDateTime> lastEdited;
+        };
+        /// What the row of a Linear issue is made of.
+        struct LinearIssueFields {
+            /// Linear's id, not the identifier.
+            QString id;
+            /// "ENG-123".
+            QString identifier;
+            QString title;
+            std::optional<QString> state;
+            std::optional<QString> assignee;
+            QString url;
+        };
+
+        /// The subject ("(no subject)" when empty), and the sender's display name and the date.
+        [[nodiscard]] static Item fromMailMessage(const MailMessageFields &message);
+        /// The title, and the start in the user's locale and time zone (without the time for an
+        /// all-day event); the event's page as its address.
+        [[nodiscard]] static Item fromCalendarEvent(const GoogleToolLogic::CalendarEvent &event,
+            const QTimeZone &zone = QTimeZone::systemTimeZone(), const QLocale &locale = QLocale::system());
+        /// The title ("Untitled" when empty), and "Database" for a database and when it was last
+        /// edited.
+        [[nodiscard]] static Item fromNotionResult(const NotionResultFields &result,
+            const QTimeZone &zone = QTimeZone::systemTimeZone(), const QLocale &locale = QLocale::system());
+        /// The title, and the identifier, the state and the assignee.
+        [[nodiscard]] static Item fromLinearIssue(const LinearIssueFields &issue);
+        /// "Edited " and the day with an abbreviated month ("Edited Jul 17" in US English).
+        [[nodiscard]] static QString editedLabel(const QDateTime &edited,
+            const QTimeZone &zone = QTimeZone::systemTimeZone(), const QLocale &locale = QLocale::system());
     };
 
     Source source = Source::mail;

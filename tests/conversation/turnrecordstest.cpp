@@ -1,6 +1,8 @@
-// Merging a tool's reading into a turn's context rows, and a turn's stored form.
+// Merging a tool's reading into a turn's context rows, the rows built from service records, and a
+// turn's stored form.
 #include "conversation/ChatSession.h"
 #include "conversation/ConversationTurn.h"
+#include "conversation/ReviewFlowDrafts.h"
 #include "conversation/TurnContextMerge.h"
 #include "conversation/TurnRun.h"
 
@@ -11,6 +13,8 @@
 using namespace Qt::StringLiterals;
 using Source = TurnContext::Source;
 using Item = TurnContext::Item;
+
+Q_DECLARE_METATYPE(Item)
 
 class TurnRecordsTest : public QObject {
     Q_OBJECT
@@ -42,6 +46,59 @@ private Q_SLOTS:
         QCOMPARE(again, contexts);
         contexts = TurnContextLogic::merge(Source::mail, {}, { second }, {}, contexts);
         QCOMPARE(contexts.last().source, Source::mail);
+    }
+
+    void buildsRowsFromServiceRecords_data()
+    {
+        const QTimeZone berlin("Europe/Berlin");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        // 17 July 2024, a Wednesday, 13:00 UTC: 15:00 in Berlin.
+        const QDateTime start(QDate(2024, 7, 17), QTime(13, 0), QTimeZone::utc());
+        GoogleToolLogic::CalendarEvent timed { .id = u"e1"_s,
+            .title = u"Review"_s,
+            .start = start,
+            .htmlLink = u"https://calendar.google.com/event?eid=e1"_s };
+        GoogleToolLogic::CalendarEvent allDay = timed;
+        allDay.allDay = true;
+        allDay.start = QDateTime(QDate(2024, 7, 17), QTime(0, 0), berlin);
+        allDay.htmlLink.reset();
+
+        QTest::addColumn<Item>("built");
+        QTest::addColumn<Item>("expected");
+        QTest::newRow("mail: the display name and the date")
+            << Item::fromMailMessage({ u"m1"_s, u" Ada Lovelace <ada@example.com>"_s, u"Notes"_s, u"Jul 17"_s })
+            << Item { u"m1"_s, u"Notes"_s, u"Ada Lovelace · Jul 17"_s, std::nullopt };
+        QTest::newRow("mail: a bare address in brackets stays")
+            << Item::fromMailMessage({ u"m2"_s, u"<ada@example.com>"_s, u"Hi"_s, QString() })
+            << Item { u"m2"_s, u"Hi"_s, u"<ada@example.com>"_s, std::nullopt };
+        QTest::newRow("mail: no subject, no sender")
+            << Item::fromMailMessage({ u"m3"_s, QString(), QString(), u"Jul 17"_s })
+            << Item { u"m3"_s, u"(no subject)"_s, u"Jul 17"_s, std::nullopt };
+        QTest::newRow("calendar: a timed event") << Item::fromCalendarEvent(timed, berlin, us)
+                                                 << Item { u"e1"_s, u"Review"_s, u"Wed, Jul 17, 3:00\u202FPM"_s,
+                                                        QUrl(u"https://calendar.google.com/event?eid=e1"_s) };
+        QTest::newRow("calendar: an all-day event shows no time") << Item::fromCalendarEvent(
+            allDay, berlin, us) << Item { u"e1"_s, u"Review"_s, u"Wed, Jul 17"_s, std::nullopt };
+        QTest::newRow("notion: a page without an edit date")
+            << Item::fromNotionResult({ u"p1"_s, QString(), u"page"_s, std::nullopt, std::nullopt }, berlin, us)
+            << Item { u"p1"_s, u"Untitled"_s, std::nullopt, std::nullopt };
+        QTest::newRow("notion: an edited database") << Item::fromNotionResult(
+            { u"d1"_s, u"Roadmap"_s, u"database"_s, u"https://www.notion.so/d1"_s, start }, berlin,
+            us) << Item { u"d1"_s, u"Roadmap"_s, u"Database · Edited Jul 17"_s, QUrl(u"https://www.notion.so/d1"_s) };
+        QTest::newRow("linear: identifier, state, assignee")
+            << Item::fromLinearIssue({ u"uuid-1"_s, u"ENG-123"_s, u"Fix login"_s, u"In Progress"_s, std::nullopt,
+                   u"https://linear.app/i/1"_s })
+            << Item { u"uuid-1"_s, u"Fix login"_s, u"ENG-123 · In Progress"_s, QUrl(u"https://linear.app/i/1"_s) };
+    }
+
+    void buildsRowsFromServiceRecords()
+    {
+        QFETCH(Item, built);
+        QFETCH(Item, expected);
+        QCOMPARE(built.id, expected.id);
+        QCOMPARE(built.title, expected.title);
+        QCOMPARE(built.detail, expected.detail);
+        QCOMPARE(built.url, expected.url);
     }
 
     void presentsSources()
