@@ -19,6 +19,8 @@
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/TurnPorts.h"
+#include "panel/DictationState.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/keys/X11ModifierWatcher.h"
@@ -38,6 +40,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 AppDelegate *g_current = nullptr;
+
+/// The view model's view of dictation: the state the panel shows.
+class PanelDictationSource final : public TurnDictationSource {
+public:
+    [[nodiscard]] bool isRecording() const override { return DictationState::shared().isRecording(); }
+    [[nodiscard]] bool isTranscribing() const override { return DictationState::shared().isTranscribing(); }
+};
 
 } // namespace
 
@@ -193,6 +202,8 @@ void AppDelegate::makePanel()
     m_viewModel = std::make_unique<SpotlightViewModel>([this] {
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
         environment.screen = &ContextEngineScreenSource::shared();
+        static PanelDictationSource dictation;
+        environment.dictation = &dictation;
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
