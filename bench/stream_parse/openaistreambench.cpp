@@ -149,8 +149,7 @@ template <typename Handle> void parse(benchmark::State &state, const QByteArray 
         OpenAIClient::ServerSentLines reader;
         QList<AssistantStreamChunk> chunks;
         chunkCount = 0;
-        const auto handler
-            = [&](const QList<QByteArray> &payloads) { return handle(payloads, chunks, streamState, assembler); };
+        const auto handler = [&](QByteArrayView text) { return handle(text, chunks, streamState, assembler); };
         forEachLine(text, [&](QByteArray line) {
             reader.readLine(line, handler);
             chunkCount += chunks.size();
@@ -173,8 +172,8 @@ void openAIChatSplitLinesOnly(benchmark::State &state)
 void openAIChatParseIntoChunks(benchmark::State &state)
 {
     parse(state, chatStream(),
-        [](const QList<QByteArray> &payloads, QList<AssistantStreamChunk> &out, OpenAIClient::ResponsesStreamState &,
-            OpenAIToolStreamAssembler &assembler) { return OpenAIClient::handleChatChunk(payloads, out, assembler); });
+        [](QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIClient::ResponsesStreamState &,
+            OpenAIToolStreamAssembler &assembler) { return OpenAIClient::handleChatChunk(text, out, assembler); });
 }
 
 void openAIResponsesSplitLinesOnly(benchmark::State &state)
@@ -185,9 +184,9 @@ void openAIResponsesSplitLinesOnly(benchmark::State &state)
 void openAIResponsesParseIntoChunks(benchmark::State &state)
 {
     parse(state, responsesStream(),
-        [](const QList<QByteArray> &payloads, QList<AssistantStreamChunk> &out,
-            OpenAIClient::ResponsesStreamState &streamState, OpenAIToolStreamAssembler &assembler) {
-            return OpenAIClient::handleResponsesEvent(payloads, out, streamState, assembler);
+        [](QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIClient::ResponsesStreamState &streamState,
+            OpenAIToolStreamAssembler &assembler) {
+            return OpenAIClient::handleResponsesEvent(text, out, streamState, assembler);
         });
 }
 

@@ -9,6 +9,7 @@
 #include "models/HttpTypes.h"
 #include "models/OpenAIToolStreamAssembler.h"
 #include "models/ReasoningEffort.h"
+#include "models/StreamJson.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
@@ -88,47 +89,62 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 /// @brief The server-sent-event framing of one reply body.
 ///
 /// A "data:" payload is offered to the handler alone at once; one it does not take waits for the
-/// blank line that closes the event, where every waiting payload is offered together. Other lines
-/// are ignored. The handler takes the payloads and answers whether it consumed them; what it
-/// throws ends the reading.
+/// blank line that closes the event, where the waiting payloads are offered together, joined with
+/// "\n". Other lines are ignored. The handler takes the payload text (valid only during the call)
+/// and answers whether it consumed it; what it throws ends the reading.
 class ServerSentLines {
 public:
     template <typename Handler> void readLine(QByteArrayView line, Handler &&handler)
     {
-        const QByteArrayView trimmed = trimmedLine(line);
-        if (trimmed.isEmpty()) {
-            const QList<QByteArray> pending = std::exchange(m_pending, {});
-            handler(pending);
+        // Only the leading spaces are skipped before the checks: spaces at the end cannot make a
+        // line blank or change whether it begins with "data:", and most lines are not data.
+        const char *p = line.data();
+        const char *end = p + line.size();
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p == end) {
+            offerPending(handler);
             return;
         }
-        if (!trimmed.startsWith("data:"))
+        if (end - p < 5 || !StreamJson::sameBytes(p, "data:"))
             return;
-        QList<QByteArray> single { trimmedLine(trimmed.sliced(5)).toByteArray() };
-        if (!handler(std::as_const(single)))
-            m_pending.append(std::move(single.first()));
+        const QByteArrayView payload = trimmedLine(QByteArrayView(p + 5, end));
+        if (!handler(payload))
+            m_pending.append(payload.toByteArray());
     }
 
     /// The body ended: offers what is still waiting.
-    template <typename Handler> void finish(Handler &&handler)
-    {
-        const QList<QByteArray> pending = std::exchange(m_pending, {});
-        handler(pending);
-    }
+    template <typename Handler> void finish(Handler &&handler) { offerPending(handler); }
 
     /// The line trimmed of spaces and tabs at both ends.
-    [[nodiscard]] static QByteArrayView trimmedLine(QByteArrayView line);
+    [[nodiscard]] static QByteArrayView trimmedLine(QByteArrayView line)
+    {
+        const char *begin = line.data();
+        const char *end = begin + line.size();
+        while (begin < end && (*begin == ' ' || *begin == '\t'))
+            ++begin;
+        while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+            --end;
+        return QByteArrayView(begin, end);
+    }
 
 private:
+    template <typename Handler> void offerPending(Handler &handler)
+    {
+        if (m_pending.isEmpty())
+            return;
+        const QByteArray joined = m_pending.size() == 1 ? m_pending.first() : m_pending.join('\n');
+        m_pending.clear();
+        handler(QByteArrayView(joined));
+    }
+
     QList<QByteArray> m_pending;
 };
 
-/// The payloads joined with "\n".
-[[nodiscard]] QByteArray joinedPayloads(const QList<QByteArray> &payloads);
-
 /// One chat-completions chunk: appends text and toolUseStarted chunks to `out` and feeds the
-/// assembler. False when the payloads do not read as a chunk, or the chunk yields nothing.
-bool handleChatChunk(
-    const QList<QByteArray> &payloads, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler);
+/// assembler. True for "[DONE]"; false when the text does not read as a chunk, or the chunk yields
+/// nothing.
+bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler);
 
 /// @brief What one streamed Responses reply remembers.
 struct ResponsesStreamState {
@@ -147,9 +163,9 @@ struct ResponsesStreamState {
 };
 
 /// One Responses event: appends its chunks to `out`. Throws OpenAIError::streamFailed for the
-/// provider's failures. False only when the payloads do not read as an event.
-bool handleResponsesEvent(const QList<QByteArray> &payloads, QList<AssistantStreamChunk> &out,
-    ResponsesStreamState &state, OpenAIToolStreamAssembler &assembler);
+/// provider's failures. False only when the text does not read as an event ("[DONE]" does).
+bool handleResponsesEvent(QByteArrayView text, QList<AssistantStreamChunk> &out, ResponsesStreamState &state,
+    OpenAIToolStreamAssembler &assembler);
 
 /// The sentence for a response that ended incomplete for `reason`.
 [[nodiscard]] QString incompleteMessage(const std::optional<QString> &reason);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "models/AssistantStreamChunk.h"
+#include "models/StreamJson.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonObject>
@@ -11,20 +12,24 @@
 
 #include <optional>
 
-/// @brief The decoded "tool_calls" entry of a streamed chat-completions chunk; every member may be
-/// absent.
+/// @brief The "tool_calls" entry of a streamed chat-completions chunk as read; every member may be
+/// absent. The texts point into the chunk text, which must outlive the entry.
 struct OpenAIToolCallDelta {
+    // Constructors of their own, so that making one does not zero it whole first (once per fragment).
+    OpenAIToolCallDelta() { }
     struct Function {
-        std::optional<QString> name;
-        std::optional<QString> arguments;
+        Function() { }
+        std::optional<StreamJson::JsonText> name;
+        std::optional<StreamJson::JsonText> arguments;
     };
     std::optional<int> index;
-    std::optional<QString> id;
+    std::optional<StreamJson::JsonText> id;
     std::optional<Function> function;
 
-    /// The entry as read strictly: a present member of another type makes it unreadable (none);
-    /// null counts as absent.
-    [[nodiscard]] static std::optional<OpenAIToolCallDelta> fromJson(const QJsonValue &value);
+    /// Reads the entry the reader stands before (nested `depth` deep) into `out`, strictly: it must be
+    /// an object, and a present member of another type makes it unreadable (false); null counts as
+    /// absent. "index" is any number without a fraction, clamped to the int range.
+    [[nodiscard]] static bool read(StreamJson::Reader &reader, int depth, OpenAIToolCallDelta &out);
 };
 
 /// @brief The pending calls of one streamed reply. One per stream; no lock, not shared.
@@ -50,6 +55,11 @@ public:
     /// Feeds fragments in order; returns the names that became known by this call, in the order of
     /// the fragments (a later name for the same index replaces the stored one but is not reported).
     QStringList ingest(const QList<Delta> &deltas);
+    /// Feeds one fragment; appends its name to `started` when the name became known by it.
+    void ingest(const Delta &delta, QStringList &started);
+    /// Feeds a fragment that holds only arguments, decoding them straight onto the call's: the same
+    /// as ingesting { index, none, none, the decoded text }.
+    void appendArguments(int index, const StreamJson::JsonText &arguments);
     /// The finished calls in first-seen order, and empties the assembler. Calls that never got a
     /// name are dropped; arguments are trimmed ("{}" when nothing is left); a call without an id
     /// gets "call_" and its index.

@@ -24,7 +24,7 @@ class AnthropicStreamTextTest : public QObject {
         AnthropicClient::StreamEvent event;
         if (!parse(data, event))
             return u"unreadable"_s;
-        using Text = std::optional<AnthropicClient::JsonText>;
+        using Text = std::optional<StreamJson::JsonText>;
         const auto text = [](const Text &value) { return value ? u'<' + value->toString() + u'>' : u"-"_s; };
         QString out = u"type <"_s + event.type.toString() + u"> index "_s
             + (event.index ? QString::number(*event.index) : u"-"_s);

@@ -202,10 +202,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(bool, readable);
         QFETCH(int, index);
-        const auto delta = OpenAIToolCallDelta::fromJson(QJsonDocument::fromJson(json).object());
-        QCOMPARE(delta.has_value(), readable);
-        if (delta)
-            QCOMPARE(assemblerDelta(*delta).index, index);
+        StreamJson::Reader reader(json);
+        OpenAIToolCallDelta delta;
+        const bool read = OpenAIToolCallDelta::read(reader, 0, delta) && reader.finished();
+        QCOMPARE(read, readable);
+        if (read)
+            QCOMPARE(assemblerDelta(delta).index, index);
     }
 };
 

@@ -17,7 +17,7 @@ void handleDelta(const StreamEvent &event, StreamState &state, QList<AssistantSt
     if (!event.delta || !event.delta->type)
         return;
     const StreamEvent::Delta &delta = *event.delta;
-    const JsonText &type = *delta.type;
+    const StreamJson::JsonText &type = *delta.type;
     if (type.is("text_delta")) {
         if (delta.text && (dialect == EventDialect::anthropic || !delta.text->isEmpty()))
             out.append(AssistantStreamChunk::text(delta.text->toString()));
@@ -72,12 +72,12 @@ void handleReplayItem(QByteArrayView data, QList<AssistantStreamChunk> &out)
 
 bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamChunk> &out, EventDialect dialect)
 {
-    if (dialect == EventDialect::anthropic && data.size() == 6 && sameBytes(data.data(), "[DONE]"))
+    if (dialect == EventDialect::anthropic && data.size() == 6 && StreamJson::sameBytes(data.data(), "[DONE]"))
         return true;
     if (!StreamEvent::parse(data, state.event))
         return false;
     const StreamEvent *event = &state.event;
-    const JsonText &type = event->type;
+    const StreamJson::JsonText &type = event->type;
     if (type.is("content_block_delta")) {
         handleDelta(*event, state, out, dialect);
     } else if (type.is("content_block_start")) {
@@ -131,7 +131,7 @@ void StreamLineReader::readLine(QByteArrayView line, QList<AssistantStreamChunk>
         flushPending(out);
         return;
     }
-    if (end - p < 5 || !sameBytes(p, "data:"))
+    if (end - p < 5 || !StreamJson::sameBytes(p, "data:"))
         return;
     const QByteArrayView payload = trimmedLine(QByteArrayView(p + 5, end));
     if (!handleEvent(payload, m_state, out, m_dialect))

@@ -100,7 +100,7 @@ void readStreamLine(QByteArrayView line, QList<AssistantStreamChunk> &out, OpenA
         return;
     // The chat-chunk reading of the OpenAI client, one line at a time: a line it does not take is
     // simply dropped, never joined with the next.
-    OpenAIClient::handleChatChunk({ payload.toByteArray() }, out, assembler);
+    OpenAIClient::handleChatChunk(payload, out, assembler);
 }
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)

@@ -65,9 +65,9 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(StreamOptions options, std::s
 
     const bool useResponses = options.useResponses;
     QList<AssistantStreamChunk> chunks;
-    const auto handler = [&](const QList<QByteArray> &payloads) {
-        return useResponses ? handleResponsesEvent(payloads, chunks, state, assembler)
-                            : handleChatChunk(payloads, chunks, assembler);
+    const auto handler = [&](QByteArrayView text) {
+        return useResponses ? handleResponsesEvent(text, chunks, state, assembler)
+                            : handleChatChunk(text, chunks, assembler);
     };
     ServerSentLines reader;
     auto line = co_await response.lines.begin();

@@ -1,0 +1,86 @@
+// The two event forms of the OpenAI stream, as read: chat-completions chunks and Responses events.
+#pragma once
+
+#include "models/OpenAIToolStreamAssembler.h"
+#include "models/StreamJson.h"
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QVarLengthArray>
+
+#include <optional>
+
+namespace OpenAIClient {
+
+/// @brief The members of a chat-completions chunk the client acts on; every other key is ignored.
+///
+/// Read in place with StreamJson, like every event of a streamed answer. "choices" must be an array
+/// of objects, each with a "delta" object. Within those, a member that is null counts as absent; one
+/// of another type makes the whole chunk unreadable, as does invalid JSON or UTF-8. The texts point
+/// into the chunk text, which must outlive the chunk.
+struct ChatChunk {
+    struct Choice {
+        Choice() { }
+        std::optional<StreamJson::JsonText> content;
+        /// Nearly always at most one fragment, kept without an allocation.
+        QVarLengthArray<OpenAIToolCallDelta, 1> toolCalls;
+    };
+
+    /// Nearly every chunk has one choice; two fit without an allocation.
+    QVarLengthArray<Choice, 2> choices;
+
+    /// Reads the chunk of a UTF-8 JSON text into `chunk`; false when it does not read (what `chunk`
+    /// then holds means nothing).
+    [[nodiscard]] static bool parse(QByteArrayView json, ChatChunk &chunk);
+    /// The same without the shortcut for the usual chunks (text, one tool-call fragment, the last one),
+    /// which `parse` reads in one pass; kept callable so the two can be checked against each other.
+    [[nodiscard]] static bool parseGeneral(QByteArrayView json, ChatChunk &chunk);
+};
+
+/// @brief The members of a Responses stream event the client acts on; every other key is ignored.
+///
+/// The same reading rules as ChatChunk; "type" must be a text.
+struct ResponsesStreamEvent {
+    // The event and its parts have constructors of their own so that making one does not zero it
+    // whole first (this runs once per event).
+    struct Annotation {
+        Annotation() { }
+        std::optional<StreamJson::JsonText> type, url, title;
+    };
+    struct Item {
+        Item() { }
+        std::optional<StreamJson::JsonText> type, call_id, name, arguments;
+    };
+    struct ErrorBody {
+        ErrorBody() { }
+        std::optional<StreamJson::JsonText> code, message;
+    };
+    struct IncompleteDetails {
+        IncompleteDetails() { }
+        std::optional<StreamJson::JsonText> reason;
+    };
+    struct ResponseBody {
+        ResponseBody() { }
+        std::optional<ErrorBody> error;
+        std::optional<IncompleteDetails> incomplete_details;
+    };
+
+    ResponsesStreamEvent() { }
+
+    StreamJson::JsonText type;
+    std::optional<StreamJson::JsonText> delta;
+    std::optional<Annotation> annotation;
+    /// A number without a fraction, clamped to the int range.
+    std::optional<int> output_index;
+    std::optional<Item> item;
+    std::optional<StreamJson::JsonText> message;
+    std::optional<ResponseBody> response;
+
+    /// Reads the event of a UTF-8 JSON text into `event`; false when it does not read (what `event`
+    /// then holds means nothing).
+    [[nodiscard]] static bool parse(QByteArrayView json, ResponsesStreamEvent &event);
+    /// The same without the shortcut for the usual text and argument deltas; kept callable so the two
+    /// can be checked against each other.
+    [[nodiscard]] static bool parseGeneral(QByteArrayView json, ResponsesStreamEvent &event);
+};
+
+} // namespace OpenAIClient
