@@ -399,6 +399,13 @@ private Q_SLOTS:
         const QList<QQuickItem *> dismiss = itemsNamed(root, dismissName, Visibility::VisibleOnly);
         QCOMPARE(dismiss.size(), 1);
         QCOMPARE(dismiss.first()->property("tooltip").toString(), u"Dismiss"_s);
+        // Clicked once the fade-in is over, when the column has laid the row out where it shows.
+        const QString container = notice == u"intentSuggestion" ? u"intentSuggestionCard"_s : u"noticeSlot"_s;
+        const auto settled = [&] {
+            const QList<QQuickItem *> items = itemsNamed(root, container, Visibility::VisibleOnly);
+            return items.size() == 1 && items.first()->opacity() == 1.0;
+        };
+        QTRY_VERIFY(settled());
         // The card's corner resize handle lies over the lower right of a 40-high row's glyph.
         click(window, dismiss.first(), QPointF(0.3, 0.3));
         QCOMPARE(f.view.belowBarAffordance(), QString());
@@ -419,10 +426,16 @@ private Q_SLOTS:
             const QList<QQuickItem *> items = itemsNamed(root, name, Visibility::VisibleOnly);
             return items.size() == 1 ? items.first() : nullptr;
         };
+        // A row is clicked once its fade-in is over: by then the column has laid it out where it shows.
+        const auto settled = [&](const QString &container) {
+            QQuickItem *item = visibleItem(container);
+            return item && item->opacity() == 1.0;
+        };
 
         // "Enable web search" with DeepSeek picked switches the model and turns the search on.
         f.askFreshWithDeepSeek();
         QTRY_VERIFY(visibleItem(u"enableWebSearchButton"_s));
+        QTRY_VERIFY(settled(u"noticeSlot"_s));
         QCOMPARE(visibleItem(u"enableWebSearchButton"_s)->property("tooltip").toString(),
             u"Switch to a web-capable model and search the web"_s);
         click(window, visibleItem(u"enableWebSearchButton"_s));
@@ -435,6 +448,7 @@ private Q_SLOTS:
         f.screen.result = readOf(u"Firefox"_s, u"Release notes"_s);
         f.model.setScreenContextFailed(true);
         QTRY_VERIFY(visibleItem(u"captureButton"_s));
+        QTRY_VERIFY(settled(u"noticeSlot"_s));
         click(window, visibleItem(u"captureButton"_s));
         QCOMPARE(f.screen.begun, 1);
         QVERIFY(f.model.isCapturingContext());
@@ -443,6 +457,7 @@ private Q_SLOTS:
         QVERIFY(f.finishRecapture());
         f.model.setDetectedIntent(summarizeIntent(DetectedIntent::Consequence::reviewFirst));
         QTRY_VERIFY(visibleItem(u"intentActionButton"_s));
+        QTRY_VERIFY(settled(u"intentSuggestionCard"_s));
         QQuickItem *action = visibleItem(u"intentActionButton"_s);
         QCOMPARE(action->property("tooltip").toString(), u"Preview what Quorvel would do before anything happens"_s);
         auto *capsule = action->findChild<QQuickItem *>(u"intentActionCapsule"_s);
