@@ -127,8 +127,7 @@ QCoro::Task<void> SpotlightViewModel::runRecapture()
 
 void SpotlightViewModel::enableWebSearch()
 {
-    // The Perplexity and DeepSeek models are the cases after the Gemini ones.
-    if (!m_autoModelEnabled && m_selectedModel > AIModel::geminiFlashLite)
+    if (!m_autoModelEnabled && !m_selectedModel.searchesWebOnRequest())
         setSelectedModel(defaultCapableModel());
     setWebSearchEnabled(true);
 }

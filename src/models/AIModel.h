@@ -49,6 +49,9 @@ public:
     [[nodiscard]] AIProvider provider() const;
     /// The Claude, GPT and Gemini models (the first twelve cases).
     [[nodiscard]] bool acceptsImages() const { return m_value <= geminiFlashLite; }
+    /// Whether a request to it can search the web when asked (the same first twelve cases): Sonar
+    /// always searches, DeepSeek never does.
+    [[nodiscard]] bool searchesWebOnRequest() const { return m_value <= geminiFlashLite; }
     [[nodiscard]] bool isSonar() const { return m_value == sonarPro || m_value == sonar; }
     /// Whether the account backend's chat relay serves it: all but Fable and the Sonar models.
     [[nodiscard]] bool isRelayModel() const { return m_value != claudeFable && !isSonar(); }

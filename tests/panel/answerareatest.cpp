@@ -86,13 +86,7 @@ class AnswerAreaTest : public QObject {
         return QuickTesting::itemsNamed(root, name, QuickTesting::Visibility::VisibleOnly);
     }
 
-    static QStringList proseTexts(QQuickItem *area)
-    {
-        QStringList texts;
-        for (QQuickItem *item : itemsNamed(area, u"answerProse"_s))
-            texts.append(item->property("text").toString());
-        return texts;
-    }
+    static QStringList proseTexts(QQuickItem *area) { return QuickTesting::textsOf(area, u"answerProse"_s); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_scene.prepare()); }

@@ -76,10 +76,7 @@ class ConversationTranscriptTest : public QObject {
 
     static QStringList texts(QQuickItem *root, const QString &name)
     {
-        QStringList found;
-        for (QQuickItem *item : visible(root, name))
-            found.append(item->property("text").toString());
-        return found;
+        return QuickTesting::textsOf(root, name, QuickTesting::Visibility::VisibleOnly);
     }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 
 namespace QuickTesting {
 
@@ -22,6 +23,15 @@ inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name, Vis
         found.append(itemsNamed(child, name, visibility));
     }
     return found;
+}
+
+/// The "text" of each item named `name` below `root`, in scene order.
+inline QStringList textsOf(QQuickItem *root, const QString &name, Visibility visibility = Visibility::Any)
+{
+    QStringList texts;
+    for (QQuickItem *item : itemsNamed(root, name, visibility))
+        texts.append(item->property("text").toString());
+    return texts;
 }
 
 } // namespace QuickTesting

@@ -43,7 +43,7 @@ std::optional<BelowBarAffordance> noticeSlot(std::optional<BelowBarAffordance> a
 
 bool canEnableWebSearch(bool autoModelEnabled, AIModel selectedModel)
 {
-    return autoModelEnabled || selectedModel <= AIModel::geminiFlashLite;
+    return autoModelEnabled || selectedModel.searchesWebOnRequest();
 }
 
 QString modelLabel(bool autoModelEnabled, AIModel selectedModel)

@@ -75,7 +75,7 @@ bool webSearchCovered(const SpotlightViewInputs &in)
         return false;
     if (in.autoModelEnabled)
         return true;
-    return in.selectedModel <= AIModel::geminiFlashLite;
+    return in.selectedModel.searchesWebOnRequest();
 }
 
 std::optional<BelowBarAffordance> belowBarAffordance(const SpotlightViewInputs &in)
