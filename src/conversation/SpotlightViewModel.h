@@ -28,6 +28,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
 
@@ -106,6 +107,8 @@ class SpotlightViewModel : public QObject {
             attachedDocumentsChanged)
     /// The last attachment error under the composer; empty when none.
     Q_PROPERTY(QString documentError MEMBER m_documentError NOTIFY documentErrorChanged)
+    /// Files whose reading has started and not ended; they count against the attachment limit.
+    Q_PROPERTY(int loadingDocumentCount READ loadingDocumentCount NOTIFY loadingDocumentCountChanged)
     /// The warning under the composer when the screen text held credentials; empty when none.
     Q_PROPERTY(QString screenSecretWarning MEMBER m_screenSecretWarning NOTIFY screenSecretWarningChanged)
     /// The last panel-open screen read found no text; the composer's strip offers a retry. The
@@ -509,4 +512,31 @@ private:
     void setEmailFlow(std::optional<EmailFlowState> flow);
     void resolveEmailReview(EmailReviewOutcome outcome);
     QCoro::Task<void> sendEmail(EmailDraft draft);
+
+    // Files attached from the composer (SpotlightViewModelAttach.cpp).
+public:
+    [[nodiscard]] int loadingDocumentCount() const { return m_loadingDocumentCount; }
+    /// Another item fits the next message: attached plus loading is below five.
+    [[nodiscard]] bool canAttachMoreDocuments() const;
+    /// Attaches one file: refused with a sentence in documentError when five items are attached or
+    /// loading, else counted as loading and read off the main thread (an image file becomes an
+    /// image, anything else goes through the document extractor).
+    Q_INVOKABLE void attachFiles(const QUrl &url);
+    /// Removes every attached document with this id; the others keep their order.
+    void removeAttachedDocument(const QUuid &id);
+
+Q_SIGNALS:
+    void loadingDocumentCountChanged();
+
+private:
+    /// The read of one file; publishes through documentLoaded or documentLoadFailed unless the
+    /// view model is gone or the read was stopped (the conversation reset stops it).
+    QCoro::Task<void> loadAttachment(QUrl url, std::stop_token stop);
+    void documentLoaded(AttachedDocument document);
+    void documentLoadFailed(const QString &description);
+    void setLoadingDocumentCount(int count);
+    /// Stops the reads in flight and forgets them (the conversation reset).
+    void cancelDocumentLoads();
+    int m_loadingDocumentCount = 0;
+    std::vector<TaskHandle> m_documentLoadTasks;
 };

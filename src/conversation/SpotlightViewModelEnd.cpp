@@ -101,6 +101,7 @@ void SpotlightViewModel::resetConversation()
     clear(m_showingRelease, false, &SpotlightViewModel::showingReleaseChanged);
 
     setAttachedDocuments({});
+    cancelDocumentLoads();
     clear(m_documentError, QString(), &SpotlightViewModel::documentErrorChanged);
     setCapturableItems({});
     setLoadingCapturableItems(false);

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Quorvel
 
 // The conversation layout: the header bar, the transcript (or an open section), a hairline, the
-// suggestion panel while there are suggestions, and the follow-up composer.
+// attachment strip while documents are attached or being read, the suggestion panel while there
+// are suggestions, and the follow-up composer.
 ColumnLayout {
     id: root
 
@@ -58,6 +59,20 @@ ColumnLayout {
     }
 
     Hairline {}
+
+    AttachmentStrip {
+        id: chatAttachmentStrip
+        objectName: "chatAttachmentStrip"
+        Layout.fillWidth: true
+        Layout.preferredHeight: visible ? implicitHeight : 0
+        viewState: root.viewState
+        // In chat mode no section hides it.
+        shown: root.viewState ? root.viewState.attachmentChips.length > 0 || root.viewState.showsReadingChip : false
+    }
+    Hairline {
+        objectName: "chatAttachmentStripHairline"
+        visible: chatAttachmentStrip.shown
+    }
 
     SpotlightSuggestionPanel {
         objectName: "chatSuggestionPanel"

@@ -111,6 +111,24 @@ Item {
                     }
 
                     Rectangle {
+                        objectName: "attachmentStripHairline"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        visible: opacity > 0
+                        opacity: viewState.showsAttachmentStrip ? 1 : 0
+                        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
+                        color: Qt.rgba(1, 1, 1, 0.1)
+                    }
+
+                    AttachmentStrip {
+                        objectName: "attachmentStrip"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? implicitHeight : 0
+                        viewState: viewState
+                        shown: viewState.showsAttachmentStrip
+                    }
+
+                    Rectangle {
                         objectName: "sectionHairline"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 1

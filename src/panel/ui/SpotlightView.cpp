@@ -224,6 +224,7 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::reasoningChoiceChanged);
     watch(&SpotlightViewModel::turnsChanged);
     watch(&SpotlightViewModel::attachedDocumentsChanged);
+    watch(&SpotlightViewModel::loadingDocumentCountChanged);
     watch(&SpotlightViewModel::screenSecretWarningChanged);
     watch(&SpotlightViewModel::screenContextFailedChanged);
     watch(&SpotlightViewModel::isCapturingContextChanged);
@@ -293,7 +294,7 @@ void SpotlightView::queryChanged()
 SpotlightViewInputs SpotlightView::inputs() const
 {
     SpotlightViewInputs in;
-    // Screens, flows, loading documents, the captured-context flags and the context chips keep
+    // Screens, flows, the captured-context flags and the context chips keep
     // their defaults (nothing open) until those features feed the view.
     in.intentDetectionEnabled = m_settings.value(SettingsKeys::intentDetectionEnabled);
     if (m_dictation) {
@@ -312,6 +313,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.activeToolStatus = vm.activeToolStatus();
     in.recentPromptTitle = vm.recentPromptTitle();
     in.attachedDocumentCount = int(vm.attachedDocuments().size());
+    in.loadingDocumentCount = vm.loadingDocumentCount();
     in.hasScreenSecretWarning = !vm.screenSecretWarning().isEmpty();
     in.screenContextFailed = vm.screenContextFailed();
     in.hasDetectedIntent = vm.detectedIntent().has_value();

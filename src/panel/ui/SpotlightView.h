@@ -14,10 +14,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -122,6 +124,15 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QObject *fieldInserter READ fieldInserterObject WRITE setFieldInserterObject NOTIFY fieldInserterChanged)
     /// The alert card's measured height; the compact panel grows to hold it.
     Q_PROPERTY(double measuredAlertHeight READ measuredAlertHeight WRITE setMeasuredAlertHeight NOTIFY stateChanged)
+
+    /// The attachment strip shows in the compact column (documents attached or loading, and no
+    /// section open that takes the whole body).
+    Q_PROPERTY(bool showsAttachmentStrip READ showsAttachmentStrip NOTIFY stateChanged)
+    /// One chip per attached document, in order: { id, symbol, name, badge ("" for none),
+    /// badgeTooltip }.
+    Q_PROPERTY(QVariantList attachmentChips READ attachmentChips NOTIFY stateChanged)
+    /// Files are still being read: the row ends with one "Reading…" chip.
+    Q_PROPERTY(bool showsReadingChip READ showsReadingChip NOTIFY stateChanged)
 
 public:
     /// The application's bus, settings and clock.
@@ -233,6 +244,19 @@ public:
     /// Computes the compact content height and posts it to the shell (nothing in chat mode or
     /// during a manual resize).
     void reportContentHeight();
+
+    [[nodiscard]] bool showsAttachmentStrip() const;
+    [[nodiscard]] QVariantList attachmentChips() const;
+    [[nodiscard]] bool showsReadingChip() const;
+    /// A chip's ✕ button: takes the document with this id off the message.
+    Q_INVOKABLE void removeDocument(const QString &id);
+    /// Shows the open panel for files over the floating panel and returns at once; each chosen
+    /// file reaches `onFile` later, in the order chosen. The panel stays up while it is open.
+    void presentFilePicker(bool includeImages, std::function<void(const QUrl &)> onFile);
+    /// The open panel's completion: when accepted and `picker` (the dialog, whose selectedFiles
+    /// are read) still exists, `onFile` once per chosen file in order; in every case the panel
+    /// may dismiss itself again and takes the keyboard back.
+    void finishFilePicker(bool accepted, QPointer<QObject> picker, const std::function<void(const QUrl &)> &onFile);
 
 Q_SIGNALS:
     void viewModelChanged();

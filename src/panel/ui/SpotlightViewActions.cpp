@@ -146,10 +146,19 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return true;
     case CommandShortcut::history:
     case CommandShortcut::clipboard:
-    case CommandShortcut::attachment:
-        // Their screens and the file picker are not part of the panel yet: the key keeps its
-        // usual meaning in the field (paste, select all).
+        // Their screens are not part of the panel yet: the key keeps its usual meaning in the
+        // field (paste, select all).
         return false;
+    case CommandShortcut::attachment:
+        // Consumed also when nothing opens (full, or a turn streams).
+        if (ComposerKeyLogic::attachmentOpensPicker(m_viewModel->canAttachMoreDocuments(), m_viewModel->isStreaming())) {
+            QPointer<SpotlightViewModel> model(m_viewModel);
+            presentFilePicker(true, [model](const QUrl &url) {
+                if (model)
+                    model->attachFiles(url);
+            });
+        }
+        return true;
     }
     return false;
 }
