@@ -96,7 +96,8 @@ private Q_SLOTS:
         QTest::newRow("unsupported format")
             << u"budget.xlsx"_s << refused << QString()
             << u".xlsx files are not supported. Attach an image, PDF, DOCX, or text file."_s;
-        QTest::newRow("undecodable image") << u"broken.png"_s << refused << QString() << u"Could not read that image."_s;
+        QTest::newRow("undecodable image")
+            << u"broken.png"_s << refused << QString() << u"Could not read that image."_s;
         QTest::newRow("missing image") << u"gone.jpg"_s << refused << QString() << u"Could not read the document."_s;
         QTest::newRow("blank text") << u"blank.md"_s << refused << QString() << u"The document appears to be empty."_s;
     }

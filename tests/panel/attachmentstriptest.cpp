@@ -1,8 +1,8 @@
 // The attachment strip under the composer: what one document's chip shows (icon, name, badge and
 // tooltip), when the strip shows beside an open section, and the strip drawn offscreen in the
 // compact column and in the chat body, with the "Reading…" chip and a ✕ that removes its document.
-#include "RootScreenScene.h"
 #include "../support/QuickItems.h"
+#include "RootScreenScene.h"
 
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
@@ -27,8 +27,8 @@ using Kind = AttachedDocument::Kind;
 
 namespace {
 
-AttachedDocument document(const QString &name, Kind kind = Kind::file, bool truncated = false,
-    std::optional<int> indexedPages = std::nullopt)
+AttachedDocument document(
+    const QString &name, Kind kind = Kind::file, bool truncated = false, std::optional<int> indexedPages = std::nullopt)
 {
     AttachedDocument made;
     made.filename = name;
@@ -60,8 +60,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("short file read whole") << document(u"plan.md"_s) << u"doc.fill"_s << u"plan.md"_s << QString()
-                                               << QString();
+        QTest::newRow("short file read whole")
+            << document(u"plan.md"_s) << u"doc.fill"_s << u"plan.md"_s << QString() << QString();
         QTest::newRow("indexed in full")
             << document(u"spec.pdf"_s, Kind::file, false, 12) << u"doc.fill"_s << u"spec.pdf"_s << u"12 pg"_s
             << u"Indexed on this Mac — relevant passages are sent with each message, not the whole file."_s;
@@ -69,18 +69,17 @@ private Q_SLOTS:
             << document(u"book.pdf"_s, Kind::file, true, 1200) << u"doc.fill"_s << u"book.pdf"_s << u"1200 pg"_s
             << u"Indexed on this Mac up to page 1200 — the rest was past the size limit. Relevant passages are "
                u"sent with each message."_s;
-        QTest::newRow("trimmed, not indexed") << document(u"log.txt"_s, Kind::file, true) << u"doc.fill"_s
-                                              << u"log.txt"_s << u"trimmed"_s
-                                              << u"Past the size limit — only the beginning was read."_s;
-        QTest::newRow("pasted text") << document(u"Pasted from clipboard"_s, Kind::pasted)
-                                     << u"doc.on.clipboard.fill"_s << u"Pasted from clipboard"_s << QString()
-                                     << QString();
+        QTest::newRow("trimmed, not indexed")
+            << document(u"log.txt"_s, Kind::file, true) << u"doc.fill"_s << u"log.txt"_s << u"trimmed"_s
+            << u"Past the size limit — only the beginning was read."_s;
+        QTest::newRow("pasted text") << document(u"Pasted from clipboard"_s, Kind::pasted) << u"doc.on.clipboard.fill"_s
+                                     << u"Pasted from clipboard"_s << QString() << QString();
         QTest::newRow("screen capture") << document(u"Firefox"_s, Kind::screen) << u"viewfinder"_s
                                         << u"Screen · Firefox"_s << QString() << QString();
         QTest::newRow("screen capture without a name")
             << document(QString(), Kind::screen) << u"viewfinder"_s << u"Screen · "_s << QString() << QString();
-        QTest::newRow("image") << document(u"shot.png"_s, Kind::image) << u"photo.fill"_s << u"shot.png"_s
-                               << QString() << QString();
+        QTest::newRow("image") << document(u"shot.png"_s, Kind::image) << u"photo.fill"_s << u"shot.png"_s << QString()
+                               << QString();
     }
 
     void chipShowsKindNameAndBadge()
@@ -154,6 +153,12 @@ private Q_SLOTS:
         QCOMPARE(names.at(2)->width(), 150.0);
         QCOMPARE(visible(u"documentChipBadge"_s).size(), 1);
         QVERIFY(visible(u"readingChip"_s).isEmpty());
+
+        // Typing changes the view's state but leaves the chips as they are.
+        QPointer<QQuickItem> firstName(names.at(0));
+        model.setQuery(u"summarise these"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(firstName);
 
         // The ✕ of the middle chip removes only that document; the others keep their order.
         QList<QQuickItem *> removes = visible(u"documentChipRemoveButton"_s);

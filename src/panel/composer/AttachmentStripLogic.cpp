@@ -27,8 +27,8 @@ Chip chip(const AttachedDocument &document)
 {
     Chip made;
     made.symbol = symbolOf(document.kind);
-    made.name = document.kind == AttachedDocument::Kind::screen ? u"Screen · "_s + document.filename
-                                                                 : document.filename;
+    made.name
+        = document.kind == AttachedDocument::Kind::screen ? u"Screen · "_s + document.filename : document.filename;
     if (document.indexed) {
         const QString pages = QString::number(document.indexed->pageCount);
         made.badge = pages + u" pg"_s;

@@ -9,6 +9,9 @@ Row {
     // The root view's SpotlightViewState.
     property QtObject viewState
 
+    // The ids of the chips shown so far.
+    property var shownIds: ({})
+
     spacing: 6
     leftPadding: 14
     rightPadding: 14
@@ -25,8 +28,13 @@ Row {
             scale: 1
             transformOrigin: Item.Left
             onRemoveClicked: (id) => root.viewState.removeDocument(id)
-            // Comes in with a fade and a slight grow from its leading edge.
-            Component.onCompleted: if (!AccessibilitySettings.reduceMotion) appear.start()
+            // A chip new to the row comes in with a fade and a slight grow from its leading edge;
+            // the chips already shown are remade without it when the list changes.
+            Component.onCompleted: {
+                if (root.shownIds[chip.id] === undefined && !AccessibilitySettings.reduceMotion)
+                    appear.start()
+                root.shownIds[chip.id] = true
+            }
             ParallelAnimation {
                 id: appear
                 NumberAnimation { target: chipItem; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.OutQuad }

@@ -173,6 +173,7 @@ void SpotlightView::setViewModel(SpotlightViewModel *model)
     }
     Q_EMIT viewModelChanged();
     Q_EMIT transcriptChanged();
+    Q_EMIT attachmentsChanged();
     Q_EMIT stateChanged();
 }
 
@@ -232,6 +233,10 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::detectedIntentChanged);
     watch(&SpotlightViewModel::freshnessNudgeDismissedChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
+    m_modelConnections << connect(
+        vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
+    m_modelConnections << connect(
+        vm, &SpotlightViewModel::loadingDocumentCountChanged, this, &SpotlightView::attachmentsChanged);
     m_modelConnections << connect(vm, &QObject::destroyed, this, [this] { setViewModel(nullptr); });
 }
 

@@ -130,9 +130,9 @@ class SpotlightView : public QObject {
     Q_PROPERTY(bool showsAttachmentStrip READ showsAttachmentStrip NOTIFY stateChanged)
     /// One chip per attached document, in order: { id, symbol, name, badge ("" for none),
     /// badgeTooltip }.
-    Q_PROPERTY(QVariantList attachmentChips READ attachmentChips NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList attachmentChips READ attachmentChips NOTIFY attachmentsChanged)
     /// Files are still being read: the row ends with one "Reading…" chip.
-    Q_PROPERTY(bool showsReadingChip READ showsReadingChip NOTIFY stateChanged)
+    Q_PROPERTY(bool showsReadingChip READ showsReadingChip NOTIFY attachmentsChanged)
 
 public:
     /// The application's bus, settings and clock.
@@ -264,6 +264,9 @@ Q_SIGNALS:
     void fieldInserterChanged();
     void stateChanged();
     void transcriptChanged();
+    /// The attached documents or the number still loading changed (not on every state change, so
+    /// the chips are not rebuilt while the user types).
+    void attachmentsChanged();
     void isPanelVisibleChanged();
     /// The composer field takes the keyboard focus.
     void focusRequested();

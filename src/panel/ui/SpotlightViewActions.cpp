@@ -151,7 +151,8 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return false;
     case CommandShortcut::attachment:
         // Consumed also when nothing opens (full, or a turn streams).
-        if (ComposerKeyLogic::attachmentOpensPicker(m_viewModel->canAttachMoreDocuments(), m_viewModel->isStreaming())) {
+        if (ComposerKeyLogic::attachmentOpensPicker(
+                m_viewModel->canAttachMoreDocuments(), m_viewModel->isStreaming())) {
             QPointer<SpotlightViewModel> model(m_viewModel);
             presentFilePicker(true, [model](const QUrl &url) {
                 if (model)
