@@ -6,6 +6,7 @@
 
 #include "panel/ConversationScrollBox.h"
 #include "panel/DictationState.h"
+#include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerVocabulary.h"
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
@@ -255,6 +256,9 @@ private:
     void sendLater();
     void applyRow(const SlashSuggestion &row);
     [[nodiscard]] QList<SlashSuggestion> slashRows() const;
+    /// The projects, history and clipboard flags of the view model, read and written together.
+    [[nodiscard]] ComposerKeyLogic::Screens openScreens() const;
+    void setOpenScreens(const ComposerKeyLogic::Screens &screens);
 
     EventBus &m_bus;
     Settings &m_settings;
