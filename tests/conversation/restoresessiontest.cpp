@@ -243,9 +243,9 @@ private Q_SLOTS:
         displayed.display = display;
         const QString firstPrompt = withDocument(u"Summarise the contract"_s, docA);
         const QString lastPrompt = withDocument(withDocument(u"Compare the two"_s, docB), docA.toUpper());
-        const ChatSession session = storedSession({ user(firstPrompt), displayed, user(lastPrompt),
-                                                      answer(u"They differ in clause 4."_s) },
-            u"6c1f1e2a-0b7d-4f3e-9a2b-1c0d9e8f7a6b"_s);
+        const ChatSession session
+            = storedSession({ user(firstPrompt), displayed, user(lastPrompt), answer(u"They differ in clause 4."_s) },
+                u"6c1f1e2a-0b7d-4f3e-9a2b-1c0d9e8f7a6b"_s);
 
         auto viewModel = makeViewModel();
         viewModel->setShowingHistory(true);
@@ -310,8 +310,8 @@ private Q_SLOTS:
         connect(&EventBus::shared(), &EventBus::posted, viewModel.get(),
             [&seen](const QString &name) { seen.append(name); });
 
-        viewModel->loadSession(storedSession(QList<StoredMessage> { user(u"Hello"_s), answer(u"Hi"_s) }.mid(
-            0, storedMessages)));
+        viewModel->loadSession(
+            storedSession(QList<StoredMessage> { user(u"Hello"_s), answer(u"Hi"_s) }.mid(0, storedMessages)));
         QCOMPARE(viewModel->turns().size(), storedMessages);
         QCOMPARE(viewModel->isInChatMode(), chatMode);
         // The activation is posted from the event loop, after the restore has returned, and once.
@@ -371,7 +371,8 @@ private Q_SLOTS:
         auto viewModel = makeViewModel();
         ReviewFlows &flows = *viewModel->reviewFlows();
         auto posting = waitOn(flows.slackPost());
-        flows.slackPost().set(SlackPostFlowState::running(SlackMessageDraft { u"C1"_s, u"#general"_s, u"Shipped."_s, {} }));
+        flows.slackPost().set(
+            SlackPostFlowState::running(SlackMessageDraft { u"C1"_s, u"#general"_s, u"Shipped."_s, {} }));
         auto deleting = waitOn(flows.folderDelete());
         flows.folderDelete().set(FolderDeleteFlowState::running(ObsidianWriter::FolderRemoval { .folder = u"Old"_s }));
         auto linear = waitOn(flows.linear());
@@ -429,8 +430,8 @@ private Q_SLOTS:
     void anEditReplacesTheLastPromptAndWhatFollows()
     {
         auto viewModel = makeViewModel();
-        viewModel->loadSession(storedSession(
-            { user(u"Plan a trip"_s), answer(u"Where to?"_s), user(u"Lisbon"_s), answer(u"In May?"_s) }));
+        viewModel->loadSession(
+            storedSession({ user(u"Plan a trip"_s), answer(u"Where to?"_s), user(u"Lisbon"_s), answer(u"In May?"_s) }));
         m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Porto is lovely."_s })));
 
         viewModel->resendEditedPrompt(u"  Porto instead \n"_s);
@@ -466,8 +467,8 @@ private Q_SLOTS:
         QCOMPARE(sentMessages(m_server->lastRequest()),
             (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s }));
         QCOMPARE(roleAndText(viewModel->turns()),
-            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s,
-                u"assistant: Porto it is."_s }));
+            (QStringList {
+                u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s, u"assistant: Porto it is."_s }));
         QVERIFY(!viewModel->streamingBuffer()->text().contains(u"Half an"_s));
     }
 

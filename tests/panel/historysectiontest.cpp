@@ -1,8 +1,8 @@
 // The history section of the panel, drawn offscreen in the root screen: it shows the history
 // screen while history is open (compact, and in place of the transcript in chat mode), a pick
 // restores that conversation after the click has finished, and the close button closes it.
-#include "RootScreenScene.h"
 #include "../support/QuickItems.h"
+#include "RootScreenScene.h"
 
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
