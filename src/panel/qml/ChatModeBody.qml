@@ -57,6 +57,25 @@ ColumnLayout {
         onComposerFocusRequested: composer.field.forceActiveFocus()
     }
 
+    // Conversation history in place of the transcript; made fresh each time it opens.
+    Loader {
+        objectName: "chatHistorySection"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: active
+        active: root.viewState && root.viewState.viewModel ? root.viewState.viewModel.isInChatMode
+                                                             && root.viewState.chatModeSection === "history"
+                                                           : false
+        sourceComponent: HistoryView {
+            id: chatHistory
+            fillsContainer: true
+            model: root.viewState.makeHistoryModel(chatHistory)
+            onSelected: (sessionID) => root.viewState.openHistorySession(chatHistory.model, sessionID)
+            onDismissed: root.viewState.dismissHistory()
+            NumberAnimation on opacity { from: 0; to: 1; duration: 200; easing.type: Easing.OutQuad }
+        }
+    }
+
     Hairline {}
 
     SpotlightSuggestionPanel {

@@ -141,6 +141,23 @@ Item {
                             onComposerFocusRequested: root.focusComposer()
                         }
                     }
+
+                    // Conversation history; made fresh each time the section opens.
+                    Loader {
+                        objectName: "historySection"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: active ? viewState.sectionHeight : 0
+                        visible: active
+                        active: !root.chatMode && viewState.bodySection === "history"
+                        sourceComponent: HistoryView {
+                            id: compactHistory
+                            fillsContainer: false
+                            model: viewState.makeHistoryModel(compactHistory)
+                            onSelected: (sessionID) => viewState.openHistorySession(compactHistory.model, sessionID)
+                            onDismissed: viewState.dismissHistory()
+                            NumberAnimation on opacity { from: 0; to: 1; duration: 180; easing.type: Easing.OutQuad }
+                        }
+                    }
                 }
 
                 ChatModeBody {

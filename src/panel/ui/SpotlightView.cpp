@@ -230,6 +230,7 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::screenContextAppNameChanged);
     watch(&SpotlightViewModel::detectedIntentChanged);
     watch(&SpotlightViewModel::freshnessNudgeDismissedChanged);
+    watch(&SpotlightViewModel::showingHistoryChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(vm, &QObject::destroyed, this, [this] { setViewModel(nullptr); });
 }
@@ -316,6 +317,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.screenContextFailed = vm.screenContextFailed();
     in.hasDetectedIntent = vm.detectedIntent().has_value();
     in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
+    in.showingHistory = vm.showingHistory();
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();

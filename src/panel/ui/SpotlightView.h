@@ -4,6 +4,7 @@
 // keys. The rules live in the composer and panel logic; this class only gathers their inputs.
 #pragma once
 
+#include "conversation/ui/HistoryViewModel.h"
 #include "panel/ConversationScrollBox.h"
 #include "panel/DictationState.h"
 #include "panel/composer/ComposerKeyLogic.h"
@@ -235,6 +236,17 @@ public:
     /// during a manual resize).
     void reportContentHeight();
 
+    // Section callbacks.
+    /// Where the history screens read and delete; the shared store unless set (tests set their own).
+    void setHistorySources(HistoryViewModel::Sources sources) { m_historySources = std::move(sources); }
+    /// A fresh history list for one showing of the history screen, owned by `owner` (the screen).
+    Q_INVOKABLE HistoryViewModel *makeHistoryModel(QObject *owner) const;
+    /// A pick on the history screen: on the next turn of the event loop, the conversation is
+    /// restored and the measured answer height forgotten. An id the list no longer holds does nothing.
+    Q_INVOKABLE void openHistorySession(QObject *historyModel, const QString &sessionID);
+    /// The history screen's close button: the screen closes on the next turn of the event loop.
+    Q_INVOKABLE void dismissHistory();
+
 Q_SIGNALS:
     void viewModelChanged();
     void dictationChanged();
@@ -276,6 +288,7 @@ private:
     ConversationScrollState::Geometry m_scrollGeometry;
     std::unique_ptr<PanelAlerts> m_alerts; ///< after m_heights: gone first, its changes schedule reports
     QPointer<FieldInserter> m_fieldInserter;
+    std::optional<HistoryViewModel::Sources> m_historySources;
     double m_measuredAlertHeight = 0;
 
     // Last seen values of the observed state, so a reaction fires only on a real change.
