@@ -141,6 +141,25 @@ Item {
                             onComposerFocusRequested: root.focusComposer()
                         }
                     }
+
+                    // The clipboard history, made fresh each time the section opens.
+                    Loader {
+                        objectName: "clipboardSection"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: active ? viewState.sectionHeight : 0
+                        visible: active
+                        active: viewState.bodySection === "clipboard"
+                        sourceComponent: ClipboardHistoryView {
+                            fillsContainer: false
+                            history: viewState.clipboardHistory
+                            inserter: viewState.fieldInserter
+                            opacity: 0
+                            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                            Component.onCompleted: opacity = 1
+                            onPasted: (entryID) => viewState.pasteClipboardEntry(entryID)
+                            onDismissed: viewState.dismissClipboard()
+                        }
+                    }
                 }
 
                 ChatModeBody {
