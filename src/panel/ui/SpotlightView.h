@@ -4,6 +4,7 @@
 // keys. The rules live in the composer and panel logic; this class only gathers their inputs.
 #pragma once
 
+#include "composer/clipboard/ClipboardHistory.h"
 #include "composer/clipboard/ClipboardPaste.h"
 #include "panel/ConversationScrollBox.h"
 #include "panel/DictationState.h"
@@ -21,7 +22,6 @@
 
 #include <memory>
 
-class ClipboardHistory;
 class Clock;
 class EventBus;
 class FieldInserter;

@@ -4,6 +4,8 @@
 
 #include "base/async/TaskHandle.h"
 #include "composer/clipboard/ClipboardEntry.h"
+#include "composer/clipboard/ClipboardHistory.h"
+#include "context/insert/FieldInserter.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
@@ -14,9 +16,7 @@
 #include <optional>
 #include <vector>
 
-class ClipboardHistory;
 class Clock;
-class FieldInserter;
 class Pasteboard;
 
 /// @brief The list model of the clipboard-history screen, made fresh each time the screen opens.

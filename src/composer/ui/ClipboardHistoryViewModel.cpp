@@ -1,4 +1,4 @@
-#include "composer/clipboard/ui/ClipboardHistoryViewModel.h"
+#include "composer/ui/ClipboardHistoryViewModel.h"
 
 #include "base/async/Clock.h"
 #include "base/json/JsonCoding.h"
