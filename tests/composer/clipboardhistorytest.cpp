@@ -64,17 +64,16 @@ private Q_SLOTS:
         QTest::newRow("plain text") << u"abc"_s << plain << QByteArray() << true;
         QTest::newRow("surrounding whitespace kept") << u"  abc\n"_s << plain << QByteArray() << true;
         QTest::newRow("only spaces and newlines") << u" \n\t \n"_s << plain << QByteArray() << false;
-        QTest::newRow("marked secret by a password manager") << u"hunter22"_s << hint << QByteArray("secret")
-                                                             << false;
+        QTest::newRow("marked secret by a password manager") << u"hunter22"_s << hint << QByteArray("secret") << false;
         QTest::newRow("hint without the secret value") << u"abc"_s << hint << QByteArray("public") << true;
         QTest::newRow("20,000 characters") << QString(20000, u'x') << plain << QByteArray() << true;
         QTest::newRow("20,001 characters") << QString(20001, u'x') << plain << QByteArray() << false;
         // Counted as user-perceived characters: 20,000 accented letters are 40,000 code units.
-        QTest::newRow("20,000 decomposed letters") << QString(u"e\u0301"_s).repeated(20000) << plain << QByteArray()
-                                                   << true;
+        QTest::newRow("20,000 decomposed letters")
+            << QString(u"e\u0301"_s).repeated(20000) << plain << QByteArray() << true;
         QTest::newRow("password assignment") << u"password: swordfish"_s << plain << QByteArray() << false;
-        QTest::newRow("API key inside prose") << u"use sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789 here"_s
-                                              << plain << QByteArray() << false;
+        QTest::newRow("API key inside prose")
+            << u"use sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789 here"_s << plain << QByteArray() << false;
         QTest::newRow("only a card number") << u"4111 1111 1111 1111"_s << plain << QByteArray() << true;
     }
 
@@ -265,8 +264,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"clipboard-history.enc"_s);
         const QList<ClipboardEntry> stored { storedEntry(u"abc"_s, 1000), storedEntry(u"old"_s, 900) };
-        QVERIFY(writeAll(path, AtRestEnvelope::seal(QString::fromUtf8(ClipboardEntry::encodeList(stored)), fixedKey())
-                                   ->toUtf8()));
+        QVERIFY(writeAll(
+            path, AtRestEnvelope::seal(QString::fromUtf8(ClipboardEntry::encodeList(stored)), fixedKey())->toUtf8()));
         HistoryFixture f(path);
         f.history->start();
         f.copy(u"abc"_s);

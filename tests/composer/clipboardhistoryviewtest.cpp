@@ -142,10 +142,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("no terms") << QString() << QStringList { u"def abc"_s, u"abc xyz def"_s, u"Café au lait"_s,
-            u"cafe"_s, u"abc"_s };
-        QTest::newRow("spaces only list everything") << u"   "_s << QStringList { u"def abc"_s, u"abc xyz def"_s,
-            u"Café au lait"_s, u"cafe"_s, u"abc"_s };
+        QTest::newRow("no terms") << QString()
+                                  << QStringList { u"def abc"_s, u"abc xyz def"_s, u"Café au lait"_s, u"cafe"_s,
+                                         u"abc"_s };
+        QTest::newRow("spaces only list everything")
+            << u"   "_s << QStringList { u"def abc"_s, u"abc xyz def"_s, u"Café au lait"_s, u"cafe"_s, u"abc"_s };
         QTest::newRow("every term, any order") << u"abc def"_s << QStringList { u"def abc"_s, u"abc xyz def"_s };
         QTest::newRow("terms split at tabs and newlines") << u"xyz\tabc\n"_s << QStringList { u"abc xyz def"_s };
         QTest::newRow("without the accent") << u"cafe"_s << QStringList { u"Café au lait"_s, u"cafe"_s };
@@ -188,7 +189,8 @@ private Q_SLOTS:
         QTest::newRow("runs of whitespace") << u"  one\n\n  two\tthree \n"_s << u"one two three"_s;
         QTest::newRow("160 characters stay whole") << QString(160, u'a') << QString(160, u'a');
         QTest::newRow("longer text is cut with an ellipsis")
-            << (QString(100, u'a') + u"\n\n"_s + QString(100, u'b')) << (QString(100, u'a') + u" "_s + QString(59, u'b') + u"…"_s);
+            << (QString(100, u'a') + u"\n\n"_s + QString(100, u'b'))
+            << (QString(100, u'a') + u" "_s + QString(59, u'b') + u"…"_s);
     }
 
     void previewCollapsesWhitespace()
@@ -210,8 +212,8 @@ private Q_SLOTS:
         QVERIFY2(scene.create(u"ClipboardHistoryView.qml"_s, { { u"model"_s, QVariant::fromValue(&f.model) } }),
             qPrintable(scene.error));
         QCOMPARE(scene.root->implicitHeight(), 360.0);
-        QTRY_COMPARE(textsOf(scene.root.get(), u"entryPreview"_s),
-            (QStringList { u"first"_s, u"second line"_s, u"third"_s }));
+        QTRY_COMPARE(
+            textsOf(scene.root.get(), u"entryPreview"_s), (QStringList { u"first"_s, u"second line"_s, u"third"_s }));
         QCOMPARE(textsOf(scene.root.get(), u"entrySource"_s, Visibility::VisibleOnly),
             (QStringList { u"Notes"_s, u"Notes"_s }));
         QCOMPARE(textsOf(scene.root.get(), u"pasteHint"_s, Visibility::VisibleOnly), QStringList { u"Copy"_s });
@@ -241,16 +243,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("nothing copied yet") << true << QStringList {} << QString()
-                                            << u"Text you copy will show up here"_s;
+        QTest::newRow("nothing copied yet")
+            << true << QStringList {} << QString() << u"Text you copy will show up here"_s;
         QTest::newRow("feature off, nothing remembered")
             << false << QStringList {} << QString() << u"Clipboard history is off. Turn it on in Settings ▸ Desktop."_s;
-        QTest::newRow("feature off still lists what was remembered") << false << QStringList { u"abc"_s } << QString()
-                                                                     << QString();
+        QTest::newRow("feature off still lists what was remembered")
+            << false << QStringList { u"abc"_s } << QString() << QString();
         QTest::newRow("no match") << true << QStringList { u"abc"_s } << u"xyz"_s
                                   << u"No copied text matches \"xyz\""_s;
-        QTest::newRow("spaces on an empty store") << true << QStringList {} << u"  "_s
-                                                  << u"No copied text matches \"  \""_s;
+        QTest::newRow("spaces on an empty store")
+            << true << QStringList {} << u"  "_s << u"No copied text matches \"  \""_s;
     }
 
     void emptyStates()
@@ -267,7 +269,8 @@ private Q_SLOTS:
             qPrintable(scene.error));
         QCOMPARE(textsOf(scene.root.get(), u"emptyText"_s, Visibility::VisibleOnly),
             sentence.isEmpty() ? QStringList {} : QStringList { sentence });
-        QCOMPARE(itemsNamed(scene.root.get(), u"entryList"_s, Visibility::VisibleOnly).size(), sentence.isEmpty() ? 1 : 0);
+        QCOMPARE(
+            itemsNamed(scene.root.get(), u"entryList"_s, Visibility::VisibleOnly).size(), sentence.isEmpty() ? 1 : 0);
     }
 
     void clearAllNeedsTwoClicksWithinThreeSeconds()

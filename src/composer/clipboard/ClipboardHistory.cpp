@@ -160,9 +160,8 @@ void ClipboardHistory::scheduleSave()
     std::shared_ptr<ClipboardHistoryFile> file = m_file;
     QList<ClipboardEntry> snapshot = m_entries;
     const qint64 generation = m_saveGeneration;
-    track(TaskHandle::start([file, snapshot = std::move(snapshot), generation](std::stop_token) {
-        return file->save(snapshot, generation);
-    }));
+    track(TaskHandle::start([file, snapshot = std::move(snapshot), generation](
+                                std::stop_token) { return file->save(snapshot, generation); }));
 }
 
 QCoro::Task<void> ClipboardHistory::load()

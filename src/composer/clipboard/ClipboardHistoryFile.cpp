@@ -48,7 +48,8 @@ QList<ClipboardEntry> ClipboardHistoryFile::loadNow()
     const QString aside = m_path + u".unreadable"_s;
     QFile::remove(aside);
     if (QFile::rename(m_path, aside))
-        qCWarning(lcClipboard, "Unreadable clipboard history set aside as %s.", qPrintable(QFileInfo(aside).fileName()));
+        qCWarning(
+            lcClipboard, "Unreadable clipboard history set aside as %s.", qPrintable(QFileInfo(aside).fileName()));
     return {};
 }
 

@@ -45,7 +45,8 @@ QStringList splitAtWhitespace(const QString &text)
 
 Verdict verdict(const ClipboardContents &contents)
 {
-    if (contents.types.contains(concealMarkerType) && contents.concealMarker == QByteArrayView(concealMarkerValue.data(), concealMarkerValue.size()))
+    if (contents.types.contains(concealMarkerType)
+        && contents.concealMarker == QByteArrayView(concealMarkerValue.data(), concealMarkerValue.size()))
         return Verdict::concealed;
     if (!contents.text)
         return Verdict::noText;
