@@ -76,6 +76,27 @@ ColumnLayout {
         }
     }
 
+    // The clipboard history in place of the transcript, made fresh each time it opens.
+    Loader {
+        objectName: "chatClipboardSection"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: active
+        active: root.viewState && root.viewState.viewModel ? root.viewState.viewModel.isInChatMode
+                                                             && root.viewState.chatModeSection === "clipboard"
+                                                           : false
+        sourceComponent: ClipboardHistoryView {
+            fillsContainer: true
+            history: root.viewState.clipboardHistory
+            inserter: root.viewState.fieldInserter
+            opacity: 0
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+            Component.onCompleted: opacity = 1
+            onPasted: (entryID) => root.viewState.pasteClipboardEntry(entryID)
+            onDismissed: root.viewState.dismissClipboard()
+        }
+    }
+
     Hairline {}
 
     SpotlightSuggestionPanel {

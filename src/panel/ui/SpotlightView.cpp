@@ -231,6 +231,7 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::detectedIntentChanged);
     watch(&SpotlightViewModel::freshnessNudgeDismissedChanged);
     watch(&SpotlightViewModel::showingHistoryChanged);
+    watch(&SpotlightViewModel::showingClipboardChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(vm, &QObject::destroyed, this, [this] { setViewModel(nullptr); });
 }
@@ -308,6 +309,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.isStreaming = vm.isStreaming();
     in.hasStreamingText = vm.hasStreamingText();
     in.isInChatMode = vm.isInChatMode();
+    in.showingClipboard = vm.property("showingClipboard").toBool();
     in.isGeneratingImage = vm.isGeneratingImage();
     in.isSearchingWeb = vm.isSearchingWeb();
     in.activeToolStatus = vm.activeToolStatus();

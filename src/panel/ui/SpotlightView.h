@@ -5,6 +5,8 @@
 #pragma once
 
 #include "conversation/ui/HistoryViewModel.h"
+#include "composer/clipboard/ClipboardHistory.h"
+#include "composer/clipboard/ClipboardPaste.h"
 #include "panel/ConversationScrollBox.h"
 #include "panel/DictationState.h"
 #include "panel/composer/ComposerKeyLogic.h"
@@ -124,6 +126,8 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QObject *fieldInserter READ fieldInserterObject WRITE setFieldInserterObject NOTIFY fieldInserterChanged)
     /// The alert card's measured height; the compact panel grows to hold it.
     Q_PROPERTY(double measuredAlertHeight READ measuredAlertHeight WRITE setMeasuredAlertHeight NOTIFY stateChanged)
+    /// The clipboard history the clipboard section lists; the process's unless set.
+    Q_PROPERTY(QObject *clipboardHistory READ clipboardHistoryObject NOTIFY clipboardHistoryChanged)
 
 public:
     /// The application's bus, settings and clock.
@@ -200,6 +204,12 @@ public:
     void setFieldInserterObject(QObject *inserter);
     [[nodiscard]] double measuredAlertHeight() const { return m_measuredAlertHeight; }
     void setMeasuredAlertHeight(double height);
+    [[nodiscard]] ClipboardHistory *clipboardHistory() const;
+    [[nodiscard]] QObject *clipboardHistoryObject() const;
+    /// Replaces the process's history (tests, previews); null lists nothing.
+    void setClipboardHistory(ClipboardHistory *history);
+    /// What the clipboard paste writes to and activates; empty fields use the desktop's.
+    void setClipboardPasteServices(const ClipboardPaste::Services &services) { m_clipboardPaste = services; }
 
     /// Return in the main field: the highlighted suggestion, else a send on the next turn.
     Q_INVOKABLE void submitMainQuery();
@@ -224,6 +234,11 @@ public:
     /// A notice's dismiss button ("intentSuggestion", "recapture", "freshnessWarning",
     /// "secretWarning"): the view-model change after which the notice is no longer chosen.
     Q_INVOKABLE void dismissNotice(const QString &notice);
+    /// The clipboard section's paste, at once: closes the section, hides the panel, then pastes
+    /// the entry (by id) into the remembered field or onto the clipboard for the previous app.
+    Q_INVOKABLE void pasteClipboardEntry(const QString &entryID);
+    /// The clipboard section's close, on the next turn of the event loop.
+    Q_INVOKABLE void dismissClipboard();
 
     /// The transcript's scroll phase: 0 idle, 1 tracking, 2 interacting, 3 decelerating, 4 animating.
     Q_INVOKABLE void scrollPhaseChanged(int phase);
@@ -251,6 +266,7 @@ Q_SIGNALS:
     void viewModelChanged();
     void dictationChanged();
     void fieldInserterChanged();
+    void clipboardHistoryChanged();
     void stateChanged();
     void transcriptChanged();
     void isPanelVisibleChanged();
@@ -290,6 +306,9 @@ private:
     QPointer<FieldInserter> m_fieldInserter;
     std::optional<HistoryViewModel::Sources> m_historySources;
     double m_measuredAlertHeight = 0;
+    QPointer<ClipboardHistory> m_clipboardHistory;
+    bool m_usesSharedClipboardHistory = true;
+    ClipboardPaste::Services m_clipboardPaste;
 
     // Last seen values of the observed state, so a reaction fires only on a real change.
     struct Observed {
