@@ -24,14 +24,6 @@ QString repeated(const QString &piece, qsizetype times)
     return piece.repeated(times);
 }
 
-QList<qsizetype> lengths(const QStringList &pages)
-{
-    QList<qsizetype> result;
-    for (const QString &page : pages)
-        result.append(page.size());
-    return result;
-}
-
 } // namespace
 
 class DocumentExtractorTest : public QObject {

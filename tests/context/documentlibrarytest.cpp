@@ -26,7 +26,7 @@ StoredDocument sampleDocument(const QString &id)
     stored.filename = u"harbour.pdf"_s;
     stored.pages = samplePages();
     stored.outline = { { u"Budget"_s, 1 } };
-    stored.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::UTC);
+    stored.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     return stored;
 }
 
