@@ -38,9 +38,8 @@ inline QByteArray pdf(const QStringList &pageTexts)
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
                "/Contents "
             + QByteArray::number(5 + 2 * i) + " 0 R >>");
-        const QByteArray stream = pageTexts[i].isEmpty()
-            ? QByteArray()
-            : "BT /F1 12 Tf 72 720 Td (" + pageTexts[i].toLatin1() + ") Tj ET";
+        const QByteArray stream
+            = pageTexts[i].isEmpty() ? QByteArray() : "BT /F1 12 Tf 72 720 Td (" + pageTexts[i].toLatin1() + ") Tj ET";
         object("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
     const qsizetype xref = out.size();

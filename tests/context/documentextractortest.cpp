@@ -62,20 +62,16 @@ private Q_SLOTS:
         QTest::newRow("cut before the last newline, breaks after it skipped")
             << repeated(u"a"_s, 2000) + u" b\n\n \n"_s + repeated(u"c"_s, 2000)
             << QStringList { repeated(u"a"_s, 2000) + u" b\n\n "_s, repeated(u"c"_s, 2000) };
-        QTest::newRow("newline preferred to a later space")
-            << u"aa\n"_s + repeated(u"b"_s, 1000) + u" "_s + repeated(u"c"_s, 2500)
-            << QStringList { u"aa"_s, repeated(u"b"_s, 1000), repeated(u"c"_s, 2500) };
-        QTest::newRow("space when the window has no newline")
-            << repeated(u"a"_s, 2500) + u" "_s + repeated(u"b"_s, 1000)
-            << QStringList { repeated(u"a"_s, 2500), repeated(u"b"_s, 1000) };
-        QTest::newRow("break only at the window's first character: hard cut")
-            << u"\n"_s + repeated(u"a"_s, 3500)
-            << QStringList { u"\n"_s + repeated(u"a"_s, 2999), repeated(u"a"_s, 501) };
-        QTest::newRow("CRLF stays whole at a cut")
-            << repeated(u"a"_s, 2000) + u"\r\n"_s + repeated(u"b"_s, 2000)
-            << QStringList { repeated(u"a"_s, 2000), repeated(u"b"_s, 2000) };
-        QTest::newRow("characters, not code units")
-            << repeated(u"\u00e9\u0301"_s, 3001) << QStringList { repeated(u"\u00e9\u0301"_s, 3000), u"\u00e9\u0301"_s };
+        QTest::newRow("newline preferred to a later space") << u"aa\n"_s + repeated(u"b"_s, 1000) + u" "_s
+                + repeated(u"c"_s, 2500) << QStringList { u"aa"_s, repeated(u"b"_s, 1000), repeated(u"c"_s, 2500) };
+        QTest::newRow("space when the window has no newline") << repeated(u"a"_s, 2500) + u" "_s
+                + repeated(u"b"_s, 1000) << QStringList { repeated(u"a"_s, 2500), repeated(u"b"_s, 1000) };
+        QTest::newRow("break only at the window's first character: hard cut") << u"\n"_s
+                + repeated(u"a"_s, 3500) << QStringList { u"\n"_s + repeated(u"a"_s, 2999), repeated(u"a"_s, 501) };
+        QTest::newRow("CRLF stays whole at a cut") << repeated(u"a"_s, 2000) + u"\r\n"_s + repeated(u"b"_s, 2000)
+                                                   << QStringList { repeated(u"a"_s, 2000), repeated(u"b"_s, 2000) };
+        QTest::newRow("characters, not code units") << repeated(
+            u"\u00e9\u0301"_s, 3001) << QStringList { repeated(u"\u00e9\u0301"_s, 3000), u"\u00e9\u0301"_s };
     }
     void pseudoPages()
     {
@@ -93,9 +89,11 @@ private Q_SLOTS:
         const QString unsupported = u" files are not supported. Attach an image, PDF, DOCX, or text file."_s;
         QTest::newRow("pages") << u"a.pages"_s << QByteArray("x") << Kind::unsupportedFormat
                                << u".pages"_s + unsupported;
-        QTest::newRow("older Word") << u"a.DOC"_s << QByteArray("x") << Kind::unsupportedFormat << u".doc"_s + unsupported;
+        QTest::newRow("older Word") << u"a.DOC"_s << QByteArray("x") << Kind::unsupportedFormat
+                                    << u".doc"_s + unsupported;
         QTest::newRow("image") << u"a.png"_s << QByteArray("x") << Kind::unsupportedFormat << u".png"_s + unsupported;
-        QTest::newRow("no extension") << u"README"_s << QByteArray("x") << Kind::unsupportedFormat << u"."_s + unsupported;
+        QTest::newRow("no extension") << u"README"_s << QByteArray("x") << Kind::unsupportedFormat
+                                      << u"."_s + unsupported;
         QTest::newRow("blank text") << u"a.txt"_s << QByteArray(" \n\t\r\n ") << Kind::emptyDocument
                                     << u"The document appears to be empty."_s;
         QTest::newRow("empty text file") << u"e.md"_s << QByteArray() << Kind::emptyDocument
@@ -231,17 +229,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs joined by newlines")
-            << QByteArray("<w:p><w:r><w:t>One</w:t></w:r><w:r><w:t xml:space=\"preserve\"> two</w:t></w:r></w:p>"
-                          "<w:p><w:r><w:t>Three</w:t></w:r></w:p>")
-            << u"One two\nThree"_s;
+        QTest::newRow("paragraphs joined by newlines") << QByteArray(
+            "<w:p><w:r><w:t>One</w:t></w:r><w:r><w:t xml:space=\"preserve\"> two</w:t></w:r></w:p>"
+            "<w:p><w:r><w:t>Three</w:t></w:r></w:p>") << u"One two\nThree"_s;
         QTest::newRow("break and tab inside a paragraph")
-            << QByteArray("<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/><w:t>c</w:t></w:r></w:p>")
-            << u"a\nb\tc"_s;
-        QTest::newRow("blank paragraphs dropped, spaces and tabs trimmed, newlines kept")
-            << QByteArray("<w:p><w:r><w:t>  </w:t></w:r></w:p><w:p><w:r><w:tab/><w:t> x </w:t><w:br/></w:r></w:p>"
-                          "<w:p/>")
-            << u"x \n"_s;
+            << QByteArray("<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/><w:t>c</w:t></w:r></w:p>") << u"a\nb\tc"_s;
+        QTest::newRow("blank paragraphs dropped, spaces and tabs trimmed, newlines kept") << QByteArray(
+            "<w:p><w:r><w:t>  </w:t></w:r></w:p><w:p><w:r><w:tab/><w:t> x </w:t><w:br/></w:r></w:p>"
+            "<w:p/>") << u"x \n"_s;
         QTest::newRow("text outside w:t ignored, entities decoded")
             << QByteArray("<w:p><w:r><w:instrText>PAGE</w:instrText><w:t>R&amp;D &lt;1&gt;</w:t></w:r></w:p>")
             << u"R&D <1>"_s;

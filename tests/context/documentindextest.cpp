@@ -53,12 +53,10 @@ private Q_SLOTS:
             << QStringList { u"x"_s.repeated(5000) }
             << QList<Chunk> { { 0, 1, u"x"_s.repeated(1800) }, { 1, 1, u"x"_s.repeated(1800) },
                    { 2, 1, u"x"_s.repeated(1400) } };
-        QTest::newRow("passages never span pages")
-            << QStringList { u"a"_s.repeated(100), u"b"_s.repeated(100) }
-            << QList<Chunk> { { 0, 1, u"a"_s.repeated(100) }, { 1, 2, u"b"_s.repeated(100) } };
-        QTest::newRow("blank page gives nothing, ordinals continue")
-            << QStringList { u"one"_s, u"\n\n \n"_s, u"three"_s }
-            << QList<Chunk> { { 0, 1, u"one"_s }, { 1, 3, u"three"_s } };
+        QTest::newRow("passages never span pages") << QStringList { u"a"_s.repeated(100),
+            u"b"_s.repeated(100) } << QList<Chunk> { { 0, 1, u"a"_s.repeated(100) }, { 1, 2, u"b"_s.repeated(100) } };
+        QTest::newRow("blank page gives nothing, ordinals continue") << QStringList { u"one"_s, u"\n\n \n"_s,
+            u"three"_s } << QList<Chunk> { { 0, 1, u"one"_s }, { 1, 3, u"three"_s } };
         const QString l700 = u"s"_s.repeated(700);
         QTest::newRow("700-character lines one per passage")
             << QStringList { l700 + u"\n"_s + l700 } << QList<Chunk> { { 0, 1, l700 }, { 1, 1, l700 } };
@@ -67,8 +65,7 @@ private Q_SLOTS:
             << QStringList { QStringList { l500, l500, l500 }.join(u'\n') }
             << QList<Chunk> { { 0, 1, l500 + u"\n"_s + l500 }, { 1, 1, l500 } };
         QTest::newRow("blank lines kept inside a passage, CRLF is two breaks")
-            << QStringList { u"\n\nfirst\r\nsecond\n\n"_s }
-            << QList<Chunk> { { 0, 1, u"first\n\nsecond"_s } };
+            << QStringList { u"\n\nfirst\r\nsecond\n\n"_s } << QList<Chunk> { { 0, 1, u"first\n\nsecond"_s } };
         QTest::newRow("long line cut before the last space of each window")
             << QStringList { u"w"_s.repeated(1000) + u" "_s + u"v"_s.repeated(1000) }
             << QList<Chunk> { { 0, 1, u"w"_s.repeated(1000) }, { 1, 1, u"v"_s.repeated(1000) } };

@@ -107,7 +107,8 @@ private Q_SLOTS:
         QTest::newRow("plain JSON without the envelope") << someId << json << true;
         QTest::newRow("lower-case id names the same file") << someId.toLower() << json << true;
         QTest::newRow("sealed under another key")
-            << someId << AtRestEnvelope::seal(QString::fromUtf8(json), DocumentFixtures::randomKey())->toUtf8() << false;
+            << someId << AtRestEnvelope::seal(QString::fromUtf8(json), DocumentFixtures::randomKey())->toUtf8()
+            << false;
         QTest::newRow("damaged envelope") << someId << QByteArray("enc1:AAAA") << false;
         QTest::newRow("not a stored document") << someId << QByteArray("{\"id\":\"x\"}") << false;
         QTest::newRow("not JSON") << someId << QByteArray("hello") << false;
@@ -198,9 +199,9 @@ private Q_SLOTS:
     void saveFailures()
     {
         // Sealing fails: nothing is written.
-        auto unsealed = std::make_unique<DocumentLibrary>(DocumentLibrary::Options {
-            folder(), [](const QString &) { return std::optional<QString>(); },
-            [](const QString &text) { return std::optional<QString>(text); }, {}, {} });
+        auto unsealed = std::make_unique<DocumentLibrary>(
+            DocumentLibrary::Options { folder(), [](const QString &) { return std::optional<QString>(); },
+                [](const QString &text) { return std::optional<QString>(text); }, {}, {} });
         try {
             (void)unsealed->add(u"a.txt"_s, samplePages(), {});
             QFAIL("no error");

@@ -84,14 +84,14 @@ bool applyLimits(QStringList &pages)
     return true;
 }
 
-void appendEntries(const QList<OutlineNode> &nodes, int depth, int pageCount,
-    QList<DocumentSearchLogic::OutlineEntry> &entries)
+void appendEntries(
+    const QList<OutlineNode> &nodes, int depth, int pageCount, QList<DocumentSearchLogic::OutlineEntry> &entries)
 {
     for (const OutlineNode &node : nodes) {
         const QString label = node.label.trimmed();
         if (!label.isEmpty() && node.pageIndex && *node.pageIndex >= 0 && *node.pageIndex < pageCount)
-            entries.append({ label.left(DocumentSearchLogic::prefixOffset(label, maxOutlineTitle)),
-                *node.pageIndex + 1 });
+            entries.append(
+                { label.left(DocumentSearchLogic::prefixOffset(label, maxOutlineTitle)), *node.pageIndex + 1 });
         if (depth > 1)
             appendEntries(node.children, depth - 1, pageCount, entries);
     }
@@ -112,17 +112,17 @@ ExtractionError::ExtractionError(Kind kind, const QString &extension)
 
 const QSet<QString> &imageExtensions()
 {
-    static const QSet<QString> set { u"png"_s, u"jpg"_s, u"jpeg"_s, u"heic"_s, u"heif"_s, u"gif"_s, u"bmp"_s,
-        u"tiff"_s, u"tif"_s, u"webp"_s };
+    static const QSet<QString> set { u"png"_s, u"jpg"_s, u"jpeg"_s, u"heic"_s, u"heif"_s, u"gif"_s, u"bmp"_s, u"tiff"_s,
+        u"tif"_s, u"webp"_s };
     return set;
 }
 
 const QSet<QString> &textExtensions()
 {
     static const QSet<QString> set { u"txt"_s, u"text"_s, u"md"_s, u"markdown"_s, u"csv"_s, u"tsv"_s, u"log"_s,
-        u"json"_s, u"yaml"_s, u"yml"_s, u"xml"_s, u"html"_s, u"htm"_s, u"css"_s, u"swift"_s, u"js"_s, u"ts"_s,
-        u"jsx"_s, u"tsx"_s, u"py"_s, u"rb"_s, u"go"_s, u"rs"_s, u"c"_s, u"h"_s, u"cpp"_s, u"hpp"_s, u"m"_s,
-        u"mm"_s, u"java"_s, u"kt"_s, u"sh"_s, u"sql"_s };
+        u"json"_s, u"yaml"_s, u"yml"_s, u"xml"_s, u"html"_s, u"htm"_s, u"css"_s, u"swift"_s, u"js"_s, u"ts"_s, u"jsx"_s,
+        u"tsx"_s, u"py"_s, u"rb"_s, u"go"_s, u"rs"_s, u"c"_s, u"h"_s, u"cpp"_s, u"hpp"_s, u"m"_s, u"mm"_s, u"java"_s,
+        u"kt"_s, u"sh"_s, u"sql"_s };
     return set;
 }
 

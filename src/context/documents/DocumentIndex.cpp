@@ -76,8 +76,8 @@ QList<std::pair<int, double>> DocumentIndex::lexicalHits(const QString &query, i
         return hits;
     std::optional<SQLite::Statement> select;
     try {
-        select.emplace(*m_db,
-            "SELECT ordinal, bm25(chunks) FROM chunks WHERE chunks MATCH ? ORDER BY bm25(chunks) LIMIT ?;");
+        select.emplace(
+            *m_db, "SELECT ordinal, bm25(chunks) FROM chunks WHERE chunks MATCH ? ORDER BY bm25(chunks) LIMIT ?;");
         select->bind(1, expression->toStdString());
         select->bind(2, int64_t(limit));
     } catch (const SQLite::Exception &) {

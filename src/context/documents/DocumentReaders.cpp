@@ -17,9 +17,7 @@ namespace DocumentReaders {
 namespace {
 
 // Poppler reports damaged files on standard error; what it says is of no use to the user.
-void quietPoppler(const std::string &, void *)
-{
-}
+void quietPoppler(const std::string &, void *) { }
 
 QString fromUstring(const poppler::ustring &text)
 {
@@ -36,8 +34,8 @@ QList<DocumentExtractor::OutlineNode> outlineNodes(const poppler::toc_item &item
         if (!child)
             continue;
         // The library's outline items carry no destination, so no node has a page here.
-        nodes.append(DocumentExtractor::OutlineNode { fromUstring(child->title()), std::nullopt,
-            outlineNodes(*child, depth - 1) });
+        nodes.append(DocumentExtractor::OutlineNode {
+            fromUstring(child->title()), std::nullopt, outlineNodes(*child, depth - 1) });
     }
     return nodes;
 }

@@ -51,9 +51,9 @@ const QSet<QString> &recallStopWords()
 {
     static const QSet<QString> words { u"a"_s, u"an"_s, u"and"_s, u"are"_s, u"as"_s, u"at"_s, u"be"_s, u"but"_s,
         u"by"_s, u"did"_s, u"do"_s, u"does"_s, u"for"_s, u"from"_s, u"had"_s, u"has"_s, u"have"_s, u"i"_s, u"if"_s,
-        u"in"_s, u"is"_s, u"it"_s, u"its"_s, u"me"_s, u"my"_s, u"of"_s, u"on"_s, u"or"_s, u"our"_s, u"that"_s,
-        u"the"_s, u"their"_s, u"then"_s, u"there"_s, u"these"_s, u"they"_s, u"this"_s, u"to"_s, u"was"_s, u"we"_s,
-        u"were"_s, u"with"_s, u"you"_s, u"your"_s };
+        u"in"_s, u"is"_s, u"it"_s, u"its"_s, u"me"_s, u"my"_s, u"of"_s, u"on"_s, u"or"_s, u"our"_s, u"that"_s, u"the"_s,
+        u"their"_s, u"then"_s, u"there"_s, u"these"_s, u"they"_s, u"this"_s, u"to"_s, u"was"_s, u"we"_s, u"were"_s,
+        u"with"_s, u"you"_s, u"your"_s };
     return words;
 }
 
