@@ -13,6 +13,7 @@
 #include "account/SupabaseOAuth.h"
 #include "account/ui/SignInWindowController.h"
 #include "base/settings/Settings.h"
+#include "composer/clipboard/ClipboardHistory.h"
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
@@ -152,6 +153,8 @@ void AppDelegate::applicationDidFinishLaunching()
     installSharedServices();
     // Stages 3 and 4: the updater, then the status item over it.
     setUpStatusItem();
+    // Stage 4: the clipboard watcher (the browser tracker has no counterpart here).
+    ClipboardHistory::shared().start();
     if (m_services.removeRetiredAgentHooks)
         m_services.removeRetiredAgentHooks();
     if (m_services.telemetry)

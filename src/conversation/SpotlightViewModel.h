@@ -39,6 +39,7 @@
 #include <vector>
 
 class Clock;
+struct ChatSession;
 class ConversationStore;
 class ConversationSummaryStore;
 struct TurnRun;
@@ -289,6 +290,31 @@ public:
     [[nodiscard]] QString conversationSessionID() const { return m_loadedSessionID.value_or(m_newSessionID); }
     /// How many of the model-facing messages were already stored when the conversation was resumed.
     [[nodiscard]] int loadedBaseMessageCount() const { return m_loadedBaseMessageCount; }
+
+    // Restoring a stored conversation, stopping and resending.
+    /// Continues the stored conversation `session` in the panel. The current conversation is reset
+    /// (saving nothing); rows and the model-facing history are rebuilt from the stored messages;
+    /// the history sheet closes; with two or more rows the panel enters chat mode and, from the
+    /// event loop, "pravel.chatModeActivated" is posted. The model choice stays.
+    void loadSession(const ChatSession &session);
+    /// Stops the running turn and what serves it (the reveal, the screen read), and releases the
+    /// tool calls waiting on a card; the cards whose write runs and the e-mail review stay open.
+    void stopActiveWork();
+    /// Sends `text`, trimmed, in place of the last prompt and everything after it, stopping the
+    /// running turn first. Blank text does nothing at all.
+    Q_INVOKABLE void resendEditedPrompt(const QString &text);
+    /// The last model-facing message whose role is exactly "assistant"; none when there is none.
+    [[nodiscard]] std::optional<AnthropicClient::Message> lastAssistantMessage() const;
+    /// The last model-facing message whose role is exactly "user"; none when there is none.
+    [[nodiscard]] std::optional<AnthropicClient::Message> lastUserMessage() const;
+    /// The identifier of the resumed stored conversation; none for a new conversation.
+    [[nodiscard]] const std::optional<QString> &loadedSessionID() const { return m_loadedSessionID; }
+    /// The long documents the conversation refers to, upper-case, in order of first mention.
+    [[nodiscard]] const QStringList &conversationDocumentIDs() const { return m_conversationDocumentIDs; }
+    /// The project the conversation belongs to; none when it belongs to none.
+    [[nodiscard]] const std::optional<QUuid> &conversationProjectID() const { return m_conversationProjectID; }
+    [[nodiscard]] bool showingHistory() const { return m_showingHistory; }
+    void setShowingHistory(bool showing);
     /// The next turn recalls from the vault whatever its request (the recall command).
     void setForceVaultRecall(bool force) { m_forceVaultRecall = force; }
 

@@ -53,7 +53,7 @@ void SpotlightViewModel::resetConversation()
         Q_EMIT(this->*changed)();
     };
 
-    stopCurrentTurn();
+    stopActiveWork();
     if (m_isInChatMode) {
         setInChatMode(false);
         EventBus::shared().post(EventNames::chatModeDeactivated);

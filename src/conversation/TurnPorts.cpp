@@ -8,6 +8,7 @@ using namespace Qt::StringLiterals;
 
 TurnScreenSource::~TurnScreenSource() = default;
 void TurnScreenSource::beginCapture(bool) { }
+void TurnScreenSource::cancelCapture() { }
 
 QCoro::Task<std::optional<CapturedContext>> TurnScreenSource::awaitCapture(std::stop_token)
 {

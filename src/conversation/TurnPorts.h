@@ -32,6 +32,8 @@ public:
     /// Starts a read of the application the panel was opened over; `imageOnly` asks for a picture
     /// of its window alone, without its text.
     virtual void beginCapture(bool imageOnly);
+    /// Abandons the running read: a later wait finds none.
+    virtual void cancelCapture();
     /// The running read's result; none when there is no read or it found nothing. The turn bounds
     /// the wait itself.
     virtual QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token stop);

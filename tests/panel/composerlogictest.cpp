@@ -437,6 +437,11 @@ private Q_SLOTS:
         settings.setStoredValue(u"commandShortcut_pin"_s, u"h"_s); // history is checked first
         QCOMPARE(CommandShortcuts::command(u"h"_s, settings), std::optional(CommandShortcut::history));
         QVERIFY(!CommandShortcuts::command(u"p"_s, settings));
+        settings.setStoredValue(u"commandShortcut_clipboard"_s, u"Kx"_s); // only the first letter counts
+        QCOMPARE(CommandShortcuts::command(u"k"_s, settings), std::optional(CommandShortcut::clipboard));
+        QVERIFY(!CommandShortcuts::command(u"v"_s, settings));
+        settings.setStoredValue(u"commandShortcut_clipboard"_s, QString()); // empty: the default again
+        QCOMPARE(CommandShortcuts::command(u"v"_s, settings), std::optional(CommandShortcut::clipboard));
         QVERIFY(ComposerKeyLogic::isShortcutChord(true, false));
         QVERIFY(!ComposerKeyLogic::isShortcutChord(true, true));
 

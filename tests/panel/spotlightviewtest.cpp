@@ -12,6 +12,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "panel/answer/TasteFeedbackKind.h"
 #include "panel/ui/AnswerActions.h"
+#include "panel/composer/ComposerKeyLogic.h"
 #include "panel/ui/AnswerScrollModel.h"
 
 #include <QCoroTask>
@@ -133,6 +134,7 @@ private Q_SLOTS:
         QTest::newRow("Backspace in the body is the field's") << u"/pr fix"_s << int(Qt::Key_Backspace) << none
                                                               << false << u"/pr fix"_s;
         QTest::newRow("Control-V still pastes") << u"hi"_s << int(Qt::Key_V) << control << false << u"hi"_s;
+        QTest::newRow("Control-A still selects all") << u"hi"_s << int(Qt::Key_A) << control << false << u"hi"_s;
         QTest::newRow("Control-Super-H is no shortcut") << u"hi"_s << int(Qt::Key_H) << (control | int(Qt::MetaModifier))
                                                         << false << u"hi"_s;
         QTest::newRow("a plain letter is the field's") << u"hi"_s << int(Qt::Key_S) << none << false << u"hi"_s;
@@ -147,6 +149,53 @@ private Q_SLOTS:
         QTEST(f.view.handleKey(key, modifiers), "handled");
         QTEST(f.model.query(), "after");
         QVERIFY(f.sent.isEmpty());
+    }
+
+    void leavesEditingChordsToTheField_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("leaves");
+        const int control = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("Ctrl+A selects all") << int(Qt::Key_A) << control << true;
+        QTest::newRow("Ctrl+V pastes") << int(Qt::Key_V) << control << true;
+        QTest::newRow("Ctrl+C copies") << int(Qt::Key_C) << control << true;
+        QTest::newRow("Ctrl+Z undoes") << int(Qt::Key_Z) << control << true;
+        QTest::newRow("Ctrl+Shift+A is free") << int(Qt::Key_A) << (control | shift) << false;
+        QTest::newRow("Ctrl+Shift+V is free") << int(Qt::Key_V) << (control | shift) << false;
+        QTest::newRow("Ctrl+H is free") << int(Qt::Key_H) << control << false;
+        QTest::newRow("Ctrl+P is free") << int(Qt::Key_P) << control << false;
+    }
+    void leavesEditingChordsToTheField()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QTEST(ComposerKeyLogic::leavesKeyToField(key, Qt::KeyboardModifiers(modifiers)), "leaves");
+    }
+
+    void shortcutsSwitchTheScreens()
+    {
+        Fixture f;
+        const auto shown = [&f] {
+            return QList<bool> { f.model.property("showingProjects").toBool(),
+                f.model.property("showingHistory").toBool(), f.model.property("showingClipboard").toBool() };
+        };
+        const int control = Qt::ControlModifier;
+        f.model.setProperty("showingProjects", true);
+        QVERIFY(f.view.handleKey(Qt::Key_H, control));
+        QCOMPARE(shown(), (QList<bool> { false, true, false }));
+        QVERIFY(f.view.handleKey(Qt::Key_V, control | Qt::ShiftModifier)); // Ctrl+V itself pastes
+        QCOMPARE(shown(), (QList<bool> { false, false, true }));
+        QVERIFY(f.view.handleKey(Qt::Key_H, control));
+        QCOMPARE(shown(), (QList<bool> { false, true, false }));
+        QVERIFY(f.view.handleKey(Qt::Key_H, control));
+        QCOMPARE(shown(), (QList<bool> { false, false, false }));
+
+        // Escape closes an open projects screen before anything else.
+        f.model.setProperty("showingProjects", true);
+        QVERIFY(f.view.handleKey(Qt::Key_Escape, Qt::NoModifier));
+        QCOMPARE(shown(), (QList<bool> { false, false, false }));
     }
 
     void arrowsWrapAndReturnPicksTheHighlight()

@@ -4,12 +4,16 @@
 
 #include "context/documents/AttachedDocument.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include <optional>
 #include <stdexcept>
+
+class DocumentLibrary;
 
 namespace DocumentExtractor {
 
@@ -35,6 +39,37 @@ struct Extraction {
     bool truncated = false;
 };
 
+/// Extraction limits; character counts are user-perceived characters.
+inline constexpr qsizetype maxPages = 2000;
+inline constexpr qsizetype maxCharacters = 6'000'000;
+inline constexpr qsizetype maxOutlineEntries = 40;
+inline constexpr qsizetype maxOutlineTitle = 120;
+/// A document travels whole with the message up to this estimate.
+inline constexpr qsizetype wholeDocumentTokens = 10'000;
+inline constexpr qsizetype projectPages = 5;
+inline constexpr qsizetype projectCharacters = 15'000;
+/// The most bytes of a Word document's "word/document.xml" that are read.
+inline constexpr qsizetype maxWordXmlBytes = 64 * 1024 * 1024;
+
+/// One node of a PDF's outline tree as the reader finds it.
+struct OutlineNode {
+    QString label;
+    /// 0-based index of the destination page; none without a destination page.
+    std::optional<int> pageIndex;
+    QList<OutlineNode> children;
+};
+
+/// The outline entries of the root's children and their children (no deeper), in order, parent
+/// before its children: a node with a non-blank label and a destination page within the document's
+/// `pageCount` pages; titles trimmed and cut to maxOutlineTitle; at most maxOutlineEntries.
+[[nodiscard]] QList<DocumentSearchLogic::OutlineEntry> outlineEntries(
+    const QList<OutlineNode> &rootChildren, int pageCount);
+
+/// The text of a Word document's main XML part: the non-blank paragraphs ("w:p", trimmed of spaces
+/// and tabs) joined by newlines, with "w:t" text, "w:br" newlines and "w:tab" tabs. A parse error
+/// ends the text where it occurred.
+[[nodiscard]] QString wordDocumentText(const QByteArray &xml);
+
 /// Lower-cased extensions of the files read as images.
 [[nodiscard]] const QSet<QString> &imageExtensions();
 /// Lower-cased extensions of the files read as plain text.
@@ -45,6 +80,8 @@ struct Extraction {
 /// An attachment of kind `file`. Throws ExtractionError, or the document library's error when a long
 /// document cannot be stored.
 [[nodiscard]] AttachedDocument attachment(const QUrl &url);
+/// The same, storing a long document in the given library.
+[[nodiscard]] AttachedDocument attachment(const QUrl &url, DocumentLibrary &library);
 /// An attachment of kind `file` for a project, never indexed. Throws ExtractionError.
 [[nodiscard]] AttachedDocument projectAttachment(const QUrl &url);
 

@@ -145,6 +145,12 @@ void ContextEngine::beginCapture(const std::optional<RunningApplication> &applic
     m_captureRun = std::move(run);
 }
 
+void ContextEngine::cancelCapture()
+{
+    if (const std::shared_ptr<CaptureRun> run = std::exchange(m_captureRun, nullptr))
+        run->task.cancel();
+}
+
 QCoro::Task<std::optional<CapturedContext>> ContextEngine::runCapture(
     ScreenPlatform *platform, Clock *clock, CaptureInputs inputs, std::stop_token token)
 {

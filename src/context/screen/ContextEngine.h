@@ -48,6 +48,8 @@ public:
     /// replacing any earlier read; skips when screen context is off or nothing can be read.
     /// `imageOnly` asks for a screenshot alone, without reading any text.
     void beginCapture(const std::optional<RunningApplication> &application, bool imageOnly);
+    /// Stops the running read, if any; a waiter already waiting gets none, a later wait finds no read.
+    void cancelCapture();
 
     /// The latest read's result, waiting at most 8 seconds; none when there is no read, it yielded
     /// nothing, it took too long or `stop` was requested (the read itself runs on). Never throws.

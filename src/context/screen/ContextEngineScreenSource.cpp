@@ -20,6 +20,11 @@ void ContextEngineScreenSource::beginCapture(bool imageOnly)
     m_engine.beginCapture(m_engine.lastTargetApp(), imageOnly);
 }
 
+void ContextEngineScreenSource::cancelCapture()
+{
+    m_engine.cancelCapture();
+}
+
 QCoro::Task<std::optional<CapturedContext>> ContextEngineScreenSource::awaitCapture(std::stop_token stop)
 {
     return m_engine.awaitCapture(std::move(stop));

@@ -15,6 +15,7 @@ public:
 
     /// Re-reads the application the last read was aimed at (or the one behind the panel).
     void beginCapture(bool imageOnly) override;
+    void cancelCapture() override;
     /// The engine's bounded wait; none as soon as `stop` is requested.
     QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token stop) override;
     [[nodiscard]] bool questionRefersToScreen(const QString &question) const override;

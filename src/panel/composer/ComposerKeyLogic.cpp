@@ -3,7 +3,11 @@
 #include "base/settings/Settings.h"
 #include "panel/composer/ComposerQueryLogic.h"
 
+#include <QGuiApplication>
+#include <QKeySequence>
+
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -33,9 +37,13 @@ QString rawValue(CommandShortcut command)
 
 QString boundKey(CommandShortcut command, const Settings &settings)
 {
+    // Only the first character of a stored choice counts; an empty one means the default.
     const QVariant stored = settings.storedValue(u"commandShortcut_"_s + rawValue(command));
-    if (stored.typeId() == QMetaType::QString)
-        return stored.toString();
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString().toLower();
+        if (!text.isEmpty())
+            return text.left(text.at(0).isHighSurrogate() ? 2 : 1);
+    }
     switch (command) {
     case CommandShortcut::history:
         return u"h"_s;
@@ -110,6 +118,24 @@ DeleteAction deleteAction(const QString &query, const ComposerVocabulary &vocabu
 bool isShortcutChord(bool control, bool command)
 {
     return control && !command;
+}
+
+bool leavesKeyToField(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The editing chords of a text field on this desktop (select all, paste, copy, ...): a command
+    // bound to one of their letters answers to the same letter with Shift added instead.
+    static constexpr std::array editing { QKeySequence::SelectAll, QKeySequence::Paste, QKeySequence::Copy,
+        QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo };
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false; // the bindings come from the desktop's theme
+    const QKeyCombination chord(modifiers & ~Qt::KeypadModifier, Qt::Key(key));
+    for (const QKeySequence::StandardKey standard : editing) {
+        for (const QKeySequence &binding : QKeySequence::keyBindings(standard)) {
+            if (binding.count() == 1 && binding[0] == chord)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool historyShortcut(Screens &screens, bool isInChatMode, bool hasContentOrStreaming)

@@ -44,6 +44,9 @@ enum class DeleteAction { ignored, clearQuery, leaveProject };
 
 /// A key counts as a shortcut with Control held and Command not held.
 [[nodiscard]] bool isShortcutChord(bool control, bool command);
+/// The chord is one of the text field's own editing keys here (Ctrl+A, Ctrl+V, Ctrl+C, ...), which
+/// the shortcuts leave to the field.
+[[nodiscard]] bool leavesKeyToField(int key, Qt::KeyboardModifiers modifiers);
 
 /// @brief The three screens the shortcuts switch.
 struct Screens {

@@ -232,6 +232,8 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::screenContextAppNameChanged);
     watch(&SpotlightViewModel::detectedIntentChanged);
     watch(&SpotlightViewModel::freshnessNudgeDismissedChanged);
+    watch(&SpotlightViewModel::showingHistoryChanged);
+    watch(&SpotlightViewModel::showingClipboardChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
@@ -313,6 +315,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.isStreaming = vm.isStreaming();
     in.hasStreamingText = vm.hasStreamingText();
     in.isInChatMode = vm.isInChatMode();
+    in.showingClipboard = vm.property("showingClipboard").toBool();
     in.isGeneratingImage = vm.isGeneratingImage();
     in.isSearchingWeb = vm.isSearchingWeb();
     in.activeToolStatus = vm.activeToolStatus();
@@ -323,6 +326,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.screenContextFailed = vm.screenContextFailed();
     in.hasDetectedIntent = vm.detectedIntent().has_value();
     in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
+    in.showingHistory = vm.showingHistory();
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();

@@ -4,8 +4,12 @@
 // keys. The rules live in the composer and panel logic; this class only gathers their inputs.
 #pragma once
 
+#include "conversation/ui/HistoryViewModel.h"
+#include "composer/clipboard/ClipboardHistory.h"
+#include "composer/clipboard/ClipboardPaste.h"
 #include "panel/ConversationScrollBox.h"
 #include "panel/DictationState.h"
+#include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerVocabulary.h"
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
@@ -124,6 +128,8 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QObject *fieldInserter READ fieldInserterObject WRITE setFieldInserterObject NOTIFY fieldInserterChanged)
     /// The alert card's measured height; the compact panel grows to hold it.
     Q_PROPERTY(double measuredAlertHeight READ measuredAlertHeight WRITE setMeasuredAlertHeight NOTIFY stateChanged)
+    /// The clipboard history the clipboard section lists; the process's unless set.
+    Q_PROPERTY(QObject *clipboardHistory READ clipboardHistoryObject NOTIFY clipboardHistoryChanged)
 
     /// The attachment strip shows in the compact column (documents attached or loading, and no
     /// section open that takes the whole body).
@@ -209,6 +215,12 @@ public:
     void setFieldInserterObject(QObject *inserter);
     [[nodiscard]] double measuredAlertHeight() const { return m_measuredAlertHeight; }
     void setMeasuredAlertHeight(double height);
+    [[nodiscard]] ClipboardHistory *clipboardHistory() const;
+    [[nodiscard]] QObject *clipboardHistoryObject() const;
+    /// Replaces the process's history (tests, previews); null lists nothing.
+    void setClipboardHistory(ClipboardHistory *history);
+    /// What the clipboard paste writes to and activates; empty fields use the desktop's.
+    void setClipboardPasteServices(const ClipboardPaste::Services &services) { m_clipboardPaste = services; }
 
     /// Return in the main field: the highlighted suggestion, else a send on the next turn.
     Q_INVOKABLE void submitMainQuery();
@@ -233,6 +245,11 @@ public:
     /// A notice's dismiss button ("intentSuggestion", "recapture", "freshnessWarning",
     /// "secretWarning"): the view-model change after which the notice is no longer chosen.
     Q_INVOKABLE void dismissNotice(const QString &notice);
+    /// The clipboard section's paste, at once: closes the section, hides the panel, then pastes
+    /// the entry (by id) into the remembered field or onto the clipboard for the previous app.
+    Q_INVOKABLE void pasteClipboardEntry(const QString &entryID);
+    /// The clipboard section's close, on the next turn of the event loop.
+    Q_INVOKABLE void dismissClipboard();
 
     /// The transcript's scroll phase: 0 idle, 1 tracking, 2 interacting, 3 decelerating, 4 animating.
     Q_INVOKABLE void scrollPhaseChanged(int phase);
@@ -258,10 +275,22 @@ public:
     /// may dismiss itself again and takes the keyboard back.
     void finishFilePicker(bool accepted, QPointer<QObject> picker, const std::function<void(const QUrl &)> &onFile);
 
+    // Section callbacks.
+    /// Where the history screens read and delete; the shared store unless set (tests set their own).
+    void setHistorySources(HistoryViewModel::Sources sources) { m_historySources = std::move(sources); }
+    /// A fresh history list for one showing of the history screen, owned by `owner` (the screen).
+    Q_INVOKABLE HistoryViewModel *makeHistoryModel(QObject *owner) const;
+    /// A pick on the history screen: on the next turn of the event loop, the conversation is
+    /// restored and the measured answer height forgotten. An id the list no longer holds does nothing.
+    Q_INVOKABLE void openHistorySession(QObject *historyModel, const QString &sessionID);
+    /// The history screen's close button: the screen closes on the next turn of the event loop.
+    Q_INVOKABLE void dismissHistory();
+
 Q_SIGNALS:
     void viewModelChanged();
     void dictationChanged();
     void fieldInserterChanged();
+    void clipboardHistoryChanged();
     void stateChanged();
     void transcriptChanged();
     /// The attached documents or the number still loading changed (not on every state change, so
@@ -282,6 +311,9 @@ private:
     void sendLater();
     void applyRow(const SlashSuggestion &row);
     [[nodiscard]] QList<SlashSuggestion> slashRows() const;
+    /// The projects, history and clipboard flags of the view model, read and written together.
+    [[nodiscard]] ComposerKeyLogic::Screens openScreens() const;
+    void setOpenScreens(const ComposerKeyLogic::Screens &screens);
 
     EventBus &m_bus;
     Settings &m_settings;
@@ -299,7 +331,11 @@ private:
     ConversationScrollState::Geometry m_scrollGeometry;
     std::unique_ptr<PanelAlerts> m_alerts; ///< after m_heights: gone first, its changes schedule reports
     QPointer<FieldInserter> m_fieldInserter;
+    std::optional<HistoryViewModel::Sources> m_historySources;
     double m_measuredAlertHeight = 0;
+    QPointer<ClipboardHistory> m_clipboardHistory;
+    bool m_usesSharedClipboardHistory = true;
+    ClipboardPaste::Services m_clipboardPaste;
 
     // Last seen values of the observed state, so a reaction fires only on a real change.
     struct Observed {

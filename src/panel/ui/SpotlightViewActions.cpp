@@ -104,7 +104,8 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return false;
     case Qt::Key_Escape: {
         using K = ComposerKeyLogic::EscapeAction::Kind;
-        const auto action = ComposerKeyLogic::escapeAction(query, slashCount, false, hasContentOrStreaming);
+        const auto action = ComposerKeyLogic::escapeAction(
+            query, slashCount, m_viewModel->property("showingProjects").toBool(), hasContentOrStreaming);
         switch (action.kind) {
         case K::cutMention:
             m_viewModel->setQuery(action.query);
@@ -113,6 +114,7 @@ bool SpotlightView::handleKey(int key, int modifiers)
             m_viewModel->setQuery(QString());
             break;
         case K::closeProjects:
+            m_viewModel->setProperty("showingProjects", false);
             break;
         case K::freshConversation:
             startNewConversation();
@@ -131,7 +133,7 @@ bool SpotlightView::handleKey(int key, int modifiers)
     const auto mods = Qt::KeyboardModifiers(modifiers);
     if (!ComposerKeyLogic::isShortcutChord(mods & Qt::ControlModifier, mods & Qt::MetaModifier))
         return false;
-    if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde)
+    if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde || ComposerKeyLogic::leavesKeyToField(key, mods))
         return false;
     const auto command = CommandShortcuts::command(QKeySequence(key).toString(), m_settings);
     if (!command)
@@ -144,11 +146,19 @@ bool SpotlightView::handleKey(int key, int modifiers)
     case CommandShortcut::settings:
         m_bus.post(EventNames::openSettingsRequested);
         return true;
-    case CommandShortcut::history:
-    case CommandShortcut::clipboard:
-        // Their screens are not part of the panel yet: the key keeps its usual meaning in the
-        // field (paste, select all).
-        return false;
+    case CommandShortcut::history: {
+        ComposerKeyLogic::Screens screens = openScreens();
+        if (ComposerKeyLogic::historyShortcut(screens, m_viewModel->isInChatMode(), hasContentOrStreaming))
+            startNewConversation();
+        setOpenScreens(screens);
+        return true;
+    }
+    case CommandShortcut::clipboard: {
+        ComposerKeyLogic::Screens screens = openScreens();
+        ComposerKeyLogic::clipboardShortcut(screens);
+        setOpenScreens(screens);
+        return true;
+    }
     case CommandShortcut::attachment:
         // Consumed also when nothing opens (full, or a turn streams).
         if (ComposerKeyLogic::attachmentOpensPicker(
@@ -162,6 +172,20 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return true;
     }
     return false;
+}
+
+ComposerKeyLogic::Screens SpotlightView::openScreens() const
+{
+    return { m_viewModel->property("showingProjects").toBool(), m_viewModel->property("showingHistory").toBool(),
+        m_viewModel->property("showingClipboard").toBool() };
+}
+
+void SpotlightView::setOpenScreens(const ComposerKeyLogic::Screens &screens)
+{
+    // In the order the shortcuts close and open them.
+    m_viewModel->setProperty("showingProjects", screens.showingProjects);
+    m_viewModel->setProperty("showingHistory", screens.showingHistory);
+    m_viewModel->setProperty("showingClipboard", screens.showingClipboard);
 }
 
 void SpotlightView::applySuggestion(int index)

@@ -1,0 +1,3 @@
+#include "context/documents/DocumentsLogging.h"
+
+Q_LOGGING_CATEGORY(lcDocuments, "tamsorvell.pravel.Documents")

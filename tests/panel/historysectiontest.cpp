@@ -1,0 +1,154 @@
+// The history section of the panel, drawn offscreen in the root screen: it shows the history
+// screen while history is open (compact, and in place of the transcript in chat mode), a pick
+// restores that conversation after the click has finished, and the close button closes it.
+#include "../support/QuickItems.h"
+#include "RootScreenScene.h"
+
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "conversation/ChatSession.h"
+#include "conversation/SpotlightViewModel.h"
+#include "conversation/ui/HistoryViewModel.h"
+#include "panel/ui/SpotlightView.h"
+
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using QuickTesting::itemsNamed;
+using QuickTesting::Visibility;
+
+namespace {
+
+ChatSession stored(const QString &id, const QString &question, const QString &reply)
+{
+    ChatSession session;
+    session.id = id;
+    session.title = question;
+    session.messages = { { u"user"_s, question, std::nullopt }, { u"assistant"_s, reply, std::nullopt } };
+    session.messageCount = 2;
+    session.modelID = u"claude-sonnet-4-6"_s;
+    session.startedAt = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
+    return session;
+}
+
+} // namespace
+
+class HistorySectionTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    ManualClock m_clock;
+    QList<ChatSession> m_stored { stored(u"A"_s, u"Trip plans"_s, u"Lisbon."_s),
+        stored(u"B"_s, u"Budget"_s, u"About 900."_s) };
+
+    HistoryViewModel::Sources sources()
+    {
+        return {
+            [this](int limit) -> QCoro::Task<QList<ChatSession>> { co_return m_stored.mid(0, limit); },
+            [](QString, int) -> QCoro::Task<QList<ChatSession>> { co_return {}; },
+            [](QString) -> QCoro::Task<void> { co_return; },
+            &m_clock,
+        };
+    }
+
+    SpotlightViewModel::Environment environment()
+    {
+        auto env = SpotlightViewModel::Environment::standard();
+        env.clock = &m_clock;
+        env.summaries = nullptr;
+        return env;
+    }
+
+    /// The one history screen shown, once its list has loaded; null when none or several show.
+    static QQuickItem *shownHistory(QQuickItem *root, const QString &section)
+    {
+        const QList<QQuickItem *> sections = itemsNamed(root, section, Visibility::VisibleOnly);
+        if (sections.size() != 1)
+            return nullptr;
+        return qobject_cast<QQuickItem *>(sections.first()->property("item").value<QObject *>());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
+    }
+
+    void aPickRestoresTheConversation_data()
+    {
+        QTest::addColumn<bool>("chatMode");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("otherSection");
+        QTest::addColumn<bool>("fills");
+        QTest::newRow("compact") << false << u"historySection"_s << u"chatHistorySection"_s << false;
+        QTest::newRow("chat mode") << true << u"chatHistorySection"_s << u"historySection"_s << true;
+    }
+
+    void aPickRestoresTheConversation()
+    {
+        QFETCH(bool, chatMode);
+        QFETCH(QString, section);
+        QFETCH(QString, otherSection);
+        QFETCH(bool, fills);
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
+        SpotlightViewModel model(environment());
+        if (chatMode)
+            model.loadSession(stored(u"C"_s, u"Earlier"_s, u"Yes."_s));
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        scene.viewState()->setHistorySources(sources());
+        QVERIFY(scene.show());
+        QQuickItem *root = scene.root.get();
+        QVERIFY(!shownHistory(root, section));
+
+        model.setShowingHistory(true);
+        QTRY_VERIFY(shownHistory(root, section));
+        QVERIFY(itemsNamed(root, otherSection, Visibility::VisibleOnly).isEmpty());
+        QQuickItem *history = shownHistory(root, section);
+        QCOMPARE(history->property("fillsContainer").toBool(), fills);
+        QTRY_VERIFY(history->height() > 0);
+        if (chatMode)
+            QVERIFY(itemsNamed(root, u"conversationTranscript"_s, Visibility::VisibleOnly).isEmpty());
+        auto *list = qobject_cast<HistoryViewModel *>(history->property("model").value<QObject *>());
+        QVERIFY(list);
+        QTRY_COMPARE(list->rowCount(), 2);
+
+        scene.viewState()->setMeasuredResponseHeight(240);
+        list->select(1);
+        // Not during the click: the restore waits for the next turn of the event loop.
+        QVERIFY(model.showingHistory());
+        QCOMPARE(model.loadedSessionID(), chatMode ? std::optional(u"C"_s) : std::nullopt);
+        QTRY_COMPARE(model.loadedSessionID(), std::optional(u"B"_s));
+        QCOMPARE(model.turns().size(), 2);
+        QCOMPARE(model.turns().first().content, u"Budget"_s);
+        QVERIFY(model.isInChatMode());
+        QVERIFY(!model.showingHistory());
+        QCOMPARE(scene.viewState()->measuredResponseHeight(), 0.0);
+        QTRY_VERIFY(itemsNamed(root, section, Visibility::VisibleOnly).isEmpty());
+    }
+
+    void theCloseButtonClosesItAfterTheClick()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        scene.viewState()->setHistorySources(sources());
+        QVERIFY(scene.show());
+        model.setShowingHistory(true);
+        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
+
+        QVERIFY(QMetaObject::invokeMethod(shownHistory(scene.root.get(), u"historySection"_s), "dismissed"));
+        QVERIFY(model.showingHistory());
+        QTRY_VERIFY(!model.showingHistory());
+        QTRY_VERIFY(!shownHistory(scene.root.get(), u"historySection"_s));
+        QVERIFY(model.turns().isEmpty());
+    }
+};
+
+QTEST_MAIN(HistorySectionTest)
+#include "historysectiontest.moc"
