@@ -215,16 +215,16 @@ private Q_SLOTS:
 
     void controlShortcutOpensThePickerWhileThereIsRoom()
     {
-        // Full: the key is consumed and nothing opens.
+        // Full: the key is consumed and nothing opens (Shift is added: Control+A stays select-all).
         QList<AttachedDocument> five(5);
         m_model->setAttachedDocuments(five);
-        QVERIFY(m_view->handleKey(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(m_view->handleKey(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier));
         QVERIFY(!openPicker());
         QVERIFY(!m_panel->allowsResignKeyWithoutDismiss());
 
         // Room: the picker opens with images offered, its files go to attachFiles.
         m_model->setAttachedDocuments({});
-        QVERIFY(m_view->handleKey(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(m_view->handleKey(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier));
         QQuickWindow *window = openPicker();
         QVERIFY(window);
         QCOMPARE(dialogOf(window)->property("title").toString(), FilePickerLogic::message(true));
