@@ -10,9 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Attached documents per message.
-constexpr qsizetype attachmentLimit = 5;
-
 const QString unreadableItemsText
     = u"Couldn't read anything on one or more of those screens. Grant Screen Recording in "
       "System Settings if you haven't."_s;
@@ -89,8 +86,8 @@ QCoro::Task<void> SpotlightViewModel::attachCapturedItems(
     TurnScreenSource *screen = m_env.screen;
     bool anyFailed = false;
     for (const ContextEngine::CapturableItem &item : items) {
-        // Items past the limit are left without a word.
-        if (m_attachedDocuments.size() >= attachmentLimit)
+        // Items past the limit (files still loading count) are left without a word.
+        if (!canAttachMoreDocuments())
             break;
         std::optional<CapturedContext> read;
         try {

@@ -345,6 +345,14 @@ private Q_SLOTS:
         ScreenFixture f({ u"abc"_s });
         PanelFixture panel;
         panel.view.setClipboardHistory(f.history.get());
+        if (fills) { // the chat-mode body draws its sections only in chat mode
+            ChatSession session;
+            session.id = u"C"_s;
+            session.messages
+                = { { u"user"_s, u"Earlier"_s, std::nullopt }, { u"assistant"_s, u"Yes."_s, std::nullopt } };
+            panel.model.loadSession(session);
+            QVERIFY(panel.model.isInChatMode());
+        }
         Scene scene;
         const QVariantMap properties = file == u"SpotlightView.qml"_s
             ? QVariantMap { { u"viewModel"_s, QVariant::fromValue(&panel.model) }, { u"showsWithoutPanel"_s, true } }

@@ -153,6 +153,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->property("acceptLabel").toString(), u"Add"_s);
         QCOMPARE(dialog->property("nameFilters").toStringList(), FilePickerLogic::nameFilters(includeImages));
         QVERIFY(FilePickerLogic::nameFilters(includeImages).constFirst().contains(patterns.join(u' ')));
+        QVERIFY(FilePickerLogic::nameFilters(includeImages).constFirst().contains(u"*.PDF"_s));
         QCOMPARE(dialog->property("fileMode").toInt(), 1); // several files, no folders
         QTRY_VERIFY(dialog->property("visible").toBool());
     }

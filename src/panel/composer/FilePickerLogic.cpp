@@ -32,7 +32,12 @@ QStringList patterns(bool includeImages)
 QStringList nameFilters(bool includeImages)
 {
     const QString label = includeImages ? u"Images, PDF, Word, or text files"_s : u"PDF, Word, or text files"_s;
-    return { label + u" ("_s + patterns(includeImages).join(u' ') + u')' };
+    // The dialog matches names case-sensitively here: offer "REPORT.PDF" too.
+    const QStringList lower = patterns(includeImages);
+    QStringList both = lower;
+    for (const QString &pattern : lower)
+        both.append(pattern.toUpper());
+    return { label + u" ("_s + both.join(u' ') + u')' };
 }
 
 } // namespace FilePickerLogic

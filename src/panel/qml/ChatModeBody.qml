@@ -52,7 +52,7 @@ ColumnLayout {
     ConversationTranscript {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        // Sections that replace the transcript are not part of the panel yet.
+        // Gives way to the open section below.
         visible: root.viewState ? root.viewState.chatModeSection === "" : true
         viewState: root.viewState
         onComposerFocusRequested: composer.field.forceActiveFocus()
