@@ -7,28 +7,19 @@
 #include "conversation/ConversationStoreLogging.h"
 #include "models/BackgroundJobs.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 ConversationSummaryFile::ConversationSummaryFile(QString path, Seal seal, Seal open)
-    : m_path(std::move(path))
-    , m_seal(std::move(seal))
-    , m_open(std::move(open))
-    , m_executor(std::make_unique<SerialExecutor>(u"ConversationSummaryFile"_s))
+    : m_file(std::move(path), std::move(seal), std::move(open), u"ConversationSummaryFile"_s,
+        { &lcConversationSummary(), "summary file", "conversation summaries" })
 {
 }
 
-ConversationSummaryFile::~ConversationSummaryFile()
-{
-    m_executor.reset();
-}
+ConversationSummaryFile::~ConversationSummaryFile() = default;
 
 QByteArray ConversationSummaryFile::encode(const Map &map)
 {
@@ -57,62 +48,23 @@ std::optional<ConversationSummaryFile::Map> ConversationSummaryFile::decode(cons
     return map;
 }
 
-ConversationSummaryFile::Map ConversationSummaryFile::loadNow()
-{
-    if (m_path.isEmpty())
-        return {};
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    file.close();
-    std::optional<Map> map;
-    if (std::optional<QString> text = m_open(QString::fromUtf8(bytes)))
-        map = decode(text->toUtf8());
-    if (map)
-        return *map;
-    // Keep what does not open (another key may open it) out of the way of the next save.
-    const QString aside = m_path + u".unreadable"_s;
-    QFile::remove(aside);
-    if (QFile::rename(m_path, aside))
-        qCWarning(
-            lcConversationSummary, "Unreadable summary file set aside as %s.", qPrintable(QFileInfo(aside).fileName()));
-    return {};
-}
-
-void ConversationSummaryFile::saveNow(const Map &map, qint64 generation)
-{
-    if (generation <= m_savedGeneration)
-        return;
-    m_savedGeneration = generation;
-    if (m_path.isEmpty())
-        return;
-    if (map.isEmpty()) {
-        QFile::remove(m_path);
-        return;
-    }
-    const std::optional<QString> sealed = m_seal(QString::fromUtf8(encode(map)));
-    if (!sealed)
-        return;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
-        qCCritical(lcConversationSummary, "Couldn't save conversation summaries: %s", "the folder could not be made");
-        return;
-    }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit())
-        qCCritical(lcConversationSummary, "Couldn't save conversation summaries: %s", qPrintable(file.errorString()));
-}
-
 QCoro::Task<ConversationSummaryFile::Map> ConversationSummaryFile::load()
 {
-    auto job = [this] { return loadNow(); };
-    co_return co_await m_executor->run(std::move(job));
+    auto map = std::make_shared<std::optional<Map>>();
+    SealedFile::Decode accept = [map](const QByteArray &json) {
+        *map = decode(json);
+        return map->has_value();
+    };
+    co_await m_file.load(std::move(accept));
+    co_return map->value_or(Map());
 }
 
 QCoro::Task<void> ConversationSummaryFile::save(Map map, qint64 generation)
 {
-    auto job = [this, map = std::move(map), generation] { saveNow(map, generation); };
-    co_await m_executor->run(std::move(job));
+    SealedFile::Encode encodeMap = [map = std::move(map)]() -> std::optional<QByteArray> {
+        return map.isEmpty() ? std::nullopt : std::optional(encode(map));
+    };
+    co_await m_file.save(std::move(encodeMap), generation);
 }
 
 ConversationSummaryStore::ConversationSummaryStore(

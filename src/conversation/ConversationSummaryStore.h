@@ -1,7 +1,7 @@
 // One rolling summary per conversation: the checkpoints, the jobs that extend them and their file.
 #pragma once
 
-#include "base/async/SerialExecutor.h"
+#include "account/SealedFile.h"
 #include "base/async/TaskHandle.h"
 #include "conversation/ConversationSummaryLogic.h"
 
@@ -24,7 +24,7 @@ class Clock;
 class ConversationSummaryFile {
 public:
     using Map = QHash<QString, ConversationSummaryLogic::Checkpoint>;
-    using Seal = std::function<std::optional<QString>(const QString &)>;
+    using Seal = SealedFile::Seal;
 
     static constexpr QLatin1StringView fileName { "conversation-summaries.enc" };
 
@@ -32,7 +32,7 @@ public:
     ConversationSummaryFile(QString path, Seal seal, Seal open);
     ~ConversationSummaryFile();
 
-    [[nodiscard]] QString url() const { return m_path; }
+    [[nodiscard]] QString url() const { return m_file.path(); }
 
     /// The map in the file; empty when it is missing or does not open or decode (such a file is
     /// set aside as "<name>.unreadable" so a later save does not destroy what another key may open).
@@ -46,14 +46,7 @@ public:
     [[nodiscard]] static std::optional<Map> decode(const QByteArray &json);
 
 private:
-    Map loadNow();
-    void saveNow(const Map &map, qint64 generation);
-
-    QString m_path;
-    Seal m_seal;
-    Seal m_open;
-    qint64 m_savedGeneration = 0;
-    std::unique_ptr<SerialExecutor> m_executor;
+    SealedFile m_file;
 };
 
 /// @brief The main-thread store of one checkpoint per conversation. Runs the summary jobs the plan

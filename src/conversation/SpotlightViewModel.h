@@ -21,6 +21,7 @@
 #include "suggestions/DetectedIntent.h"
 
 #include "base/async/OneShot.h"
+#include "base/async/RunningTasks.h"
 #include "base/async/TaskHandle.h"
 
 #include <QtCore/QList>
@@ -494,7 +495,7 @@ private:
     QString m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     /// The saves of ended conversations still running; they hold their own copies and outlive
     /// the conversation they came from.
-    std::vector<TaskHandle> m_endTasks;
+    RunningTasks m_endTasks;
     bool m_forceVaultRecall = false;
     std::optional<QUuid> m_conversationProjectID;
     bool m_showingHistory = false;

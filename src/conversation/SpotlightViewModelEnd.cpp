@@ -36,10 +36,8 @@ void SpotlightViewModel::endConversation()
         EndedConversation ended { messages, m_selectedModel,
             m_conversationProjectID ? std::optional(JsonCoding::uuidText(*m_conversationProjectID)) : std::nullopt,
             conversationSessionID() };
-        std::erase_if(m_endTasks, [](const TaskHandle &task) { return !task.isRunning(); });
-        m_endTasks.push_back(
-            TaskHandle::start([store = m_env.conversations, ended = std::move(ended)](
-                                  std::stop_token) { return runEndOfConversationWork(store, ended); }));
+        m_endTasks.track(TaskHandle::start([store = m_env.conversations, ended = std::move(ended)](
+                                               std::stop_token) { return runEndOfConversationWork(store, ended); }));
     }
     resetConversation();
 }
@@ -116,9 +114,5 @@ void SpotlightViewModel::resetConversation()
 
 QCoro::Task<void> SpotlightViewModel::waitForEndOfConversation() const
 {
-    std::vector<QCoro::Task<void>> joins;
-    for (const TaskHandle &task : m_endTasks)
-        joins.push_back(task.join());
-    for (QCoro::Task<void> &join : joins)
-        co_await join;
+    return m_endTasks.idle();
 }

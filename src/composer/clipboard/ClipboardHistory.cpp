@@ -89,7 +89,7 @@ void ClipboardHistory::start()
         });
     }
     setEnabled(isEnabled());
-    track(TaskHandle::start([this](std::stop_token) { return load(); }));
+    m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
 }
 
 void ClipboardHistory::noteFrontmost()
@@ -160,8 +160,8 @@ void ClipboardHistory::scheduleSave()
     std::shared_ptr<ClipboardHistoryFile> file = m_file;
     QList<ClipboardEntry> snapshot = m_entries;
     const qint64 generation = m_saveGeneration;
-    track(TaskHandle::start([file, snapshot = std::move(snapshot), generation](
-                                std::stop_token) { return file->save(snapshot, generation); }));
+    m_tasks.track(TaskHandle::start([file, snapshot = std::move(snapshot), generation](
+                                        std::stop_token) { return file->save(snapshot, generation); }));
 }
 
 QCoro::Task<void> ClipboardHistory::load()
@@ -177,23 +177,7 @@ QCoro::Task<void> ClipboardHistory::load()
     Q_EMIT loaded();
 }
 
-void ClipboardHistory::track(TaskHandle handle)
-{
-    std::erase_if(m_tasks, [](const TaskHandle &task) { return !task.isRunning(); });
-    m_tasks.push_back(std::move(handle));
-}
-
 QCoro::Task<void> ClipboardHistory::idle()
 {
-    for (;;) {
-        std::vector<QCoro::Task<void>> joins;
-        for (const TaskHandle &task : m_tasks) {
-            if (task.isRunning())
-                joins.push_back(task.join());
-        }
-        if (joins.empty())
-            co_return;
-        for (auto &join : joins)
-            co_await join;
-    }
+    return m_tasks.idle();
 }

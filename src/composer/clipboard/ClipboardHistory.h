@@ -2,7 +2,7 @@
 // the clipboard twice a second and kept in the sealed history file.
 #pragma once
 
-#include "base/async/TaskHandle.h"
+#include "base/async/RunningTasks.h"
 #include "composer/clipboard/ClipboardEntry.h"
 #include "platform/capture/ScreenPlatform.h"
 
@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class ClipboardHistoryFile;
 class ClipboardSource;
@@ -93,7 +92,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> load();
     void noteFrontmost();
-    void track(TaskHandle handle);
 
     Desktop m_desktop;
     std::shared_ptr<ClipboardHistoryFile> m_file;
@@ -104,5 +102,5 @@ private:
     bool m_isLoaded = false;
     bool m_started = false;
     qint64 m_saveGeneration = 0;
-    std::vector<TaskHandle> m_tasks;
+    RunningTasks m_tasks;
 };

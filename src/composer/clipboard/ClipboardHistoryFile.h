@@ -1,20 +1,18 @@
 // The file of the clipboard history, "clipboard-history.enc": the list sealed in the at-rest envelope.
 #pragma once
 
-#include "base/async/SerialExecutor.h"
+#include "account/SealedFile.h"
 #include "composer/clipboard/ClipboardEntry.h"
 
 #include <QCoroTask>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 /// @brief One owner of the history file: reads and writes run one at a time on a worker, and a
 /// save older than one already handled does nothing.
 class ClipboardHistoryFile {
 public:
-    using Seal = std::function<std::optional<QString>(const QString &)>;
+    using Seal = SealedFile::Seal;
 
     static constexpr QLatin1StringView fileName { "clipboard-history.enc" };
 
@@ -25,7 +23,7 @@ public:
     /// The file in the data folder, sealed with the process's at-rest key.
     [[nodiscard]] static std::shared_ptr<ClipboardHistoryFile> standard();
 
-    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] QString path() const { return m_file.path(); }
 
     /// The list in the file; empty when it is missing or cannot be read. A file that is there but
     /// does not open or decode is set aside as "<name>.unreadable" first, so that the save that
@@ -36,12 +34,5 @@ public:
     QCoro::Task<void> save(QList<ClipboardEntry> entries, qint64 generation);
 
 private:
-    QList<ClipboardEntry> loadNow();
-    void saveNow(const QList<ClipboardEntry> &entries, qint64 generation);
-
-    QString m_path;
-    Seal m_seal;
-    Seal m_open;
-    qint64 m_savedGeneration = 0;
-    std::unique_ptr<SerialExecutor> m_executor;
+    SealedFile m_file;
 };

@@ -47,27 +47,10 @@ void FieldInserter::setTarget(std::optional<InsertTarget> target)
         Q_EMIT targetChanged();
 }
 
-void FieldInserter::track(TaskHandle handle)
-{
-    std::erase_if(m_tasks, [](const TaskHandle &task) { return !task.isRunning(); });
-    if (handle.isRunning())
-        m_tasks.push_back(std::move(handle));
-}
-
 QCoro::Task<void> FieldInserter::idle()
 {
-    // Joining may start nothing new, but a finished task may have started another: look again.
-    for (;;) {
-        std::vector<QCoro::Task<void>> joins;
-        for (const TaskHandle &task : m_tasks) {
-            if (task.isRunning())
-                joins.push_back(task.join());
-        }
-        if (joins.empty())
-            co_return;
-        for (auto &join : joins)
-            co_await join;
-    }
+    // A finished task may have started another: the list looks again until none runs.
+    return m_tasks.idle();
 }
 
 void FieldInserter::captureTarget(const std::optional<RunningApplication> &application)
@@ -78,7 +61,7 @@ void FieldInserter::captureTarget(const std::optional<RunningApplication> &appli
         return;
     const qint32 pid = application->pid;
     const QString appName = application->localizedName.isEmpty() ? u"the app"_s : application->localizedName;
-    track(TaskHandle::start(
+    m_tasks.track(TaskHandle::start(
         [this, generation, pid, appName](std::stop_token) { return runCapture(generation, pid, appName); }));
 }
 
@@ -112,7 +95,7 @@ void FieldInserter::insert(const QString &text, bool keepOnClipboard)
     if (!m_target)
         return;
     InsertTarget target = *m_target;
-    track(TaskHandle::start(
+    m_tasks.track(TaskHandle::start(
         [this, text, target, keepOnClipboard](std::stop_token) { return runInsert(text, target, keepOnClipboard); }));
 }
 

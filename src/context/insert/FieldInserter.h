@@ -2,7 +2,7 @@
 // answer or a clipboard entry into it, checking that it arrived and restoring the clipboard.
 #pragma once
 
-#include "base/async/TaskHandle.h"
+#include "base/async/RunningTasks.h"
 #include "context/insert/FieldInserterAX.h"
 #include "context/insert/InsertTarget.h"
 
@@ -12,7 +12,6 @@
 #include <QCoroTask>
 
 #include <optional>
-#include <vector>
 
 class Clock;
 
@@ -77,7 +76,6 @@ private:
     QCoro::Task<void> runInsert(QString text, InsertTarget target, bool keepOnClipboard);
     void setTarget(std::optional<InsertTarget> target);
     void fail(const QString &message);
-    void track(TaskHandle handle);
 
     InsertPlatform &m_platform;
     Pasteboard &m_pasteboard;
@@ -85,5 +83,5 @@ private:
     std::optional<InsertTarget> m_target;
     std::optional<QString> m_notice;
     int m_captureGeneration = 0;
-    std::vector<TaskHandle> m_tasks;
+    RunningTasks m_tasks;
 };
