@@ -11,6 +11,8 @@
 #include "conversation/ui/HistoryViewModel.h"
 #include "panel/ui/SpotlightView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,6 +78,36 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
+    }
+
+    // Real key presses in the composer field: Ctrl+H opens the history, while Ctrl+A and Ctrl+V keep
+    // selecting all and pasting in the field.
+    void fieldKeysOpenHistoryAndStillEdit()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        scene.viewState()->setHistorySources(sources());
+        QVERIFY(scene.show(true));
+        QTRY_VERIFY(scene.window.isActive());
+        const QList<QQuickItem *> fields = itemsNamed(scene.root.get(), u"searchField"_s, Visibility::VisibleOnly);
+        QCOMPARE(fields.size(), 1);
+        QQuickItem *field = fields.first();
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+
+        QGuiApplication::clipboard()->setText(u"pasted"_s);
+        for (const char c : { 'd', 'r', 'a', 'f', 't' })
+            QTest::keyClick(&scene.window, c);
+        QTest::keyClick(&scene.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&scene.window, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(model.query(), u"pasted"_s); // the selection was replaced by the paste
+        QVERIFY(!model.showingHistory());
+
+        QTest::keyClick(&scene.window, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(model.showingHistory());
+        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
+        QCOMPARE(model.query(), u"pasted"_s);
     }
 
     void aPickRestoresTheConversation_data()
