@@ -41,6 +41,28 @@ QStringList splitAtWhitespace(const QString &text)
     return pieces;
 }
 
+QStringList foldedEach(const QStringList &terms)
+{
+    QStringList out;
+    out.reserve(terms.size());
+    for (const QString &term : terms)
+        out.append(folded(term));
+    return out;
+}
+
+// Whether the text, folded, holds every one of the already folded terms.
+bool containsAll(const QString &text, const QStringList &foldedTerms)
+{
+    if (foldedTerms.isEmpty())
+        return true;
+    const QString haystack = folded(text);
+    for (const QString &term : foldedTerms) {
+        if (!haystack.contains(term))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Verdict verdict(const ClipboardContents &contents)
@@ -88,14 +110,7 @@ QStringList searchTerms(const QString &searchText)
 
 bool matches(const QString &text, const QStringList &terms)
 {
-    if (terms.isEmpty())
-        return true;
-    const QString haystack = folded(text);
-    for (const QString &term : terms) {
-        if (!haystack.contains(folded(term)))
-            return false;
-    }
-    return true;
+    return containsAll(text, foldedEach(terms));
 }
 
 QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QString &searchText)
@@ -103,9 +118,11 @@ QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QStri
     const QStringList terms = searchTerms(searchText);
     if (terms.isEmpty())
         return entries;
+    // The terms are folded once for the whole list, not once per entry.
+    const QStringList foldedTerms = foldedEach(terms);
     QList<ClipboardEntry> listed;
     for (const ClipboardEntry &entry : entries) {
-        if (matches(entry.text, terms))
+        if (containsAll(entry.text, foldedTerms))
             listed.append(entry);
     }
     return listed;
@@ -114,9 +131,10 @@ QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QStri
 QString preview(const QString &text)
 {
     const QString joined = splitAtWhitespace(text).join(u' ');
-    if (Graphemes::count(joined) <= previewLength)
+    const qsizetype cut = Graphemes::offsetAfter(joined, previewLength);
+    if (cut >= joined.size())
         return joined;
-    return joined.left(Graphemes::offsetAfter(joined, previewLength)) + u"…"_s;
+    return joined.left(cut) + u"…"_s;
 }
 
 qsizetype highlightedIndex(const QList<ClipboardEntry> &list, const std::optional<QUuid> &chosen)

@@ -248,7 +248,7 @@ void ClipboardHistoryViewModel::clickClearAll()
 {
     if (!m_confirmingClear) {
         setConfirmingClear(true);
-        track(TaskHandle::start([this](std::stop_token token) { return endConfirmation(token); }));
+        m_tasks.track(TaskHandle::start([this](std::stop_token token) { return endConfirmation(token); }));
         return;
     }
     if (m_history) {
@@ -278,10 +278,4 @@ void ClipboardHistoryViewModel::setConfirmingClear(bool confirming)
         return;
     m_confirmingClear = confirming;
     Q_EMIT confirmingClearChanged();
-}
-
-void ClipboardHistoryViewModel::track(TaskHandle handle)
-{
-    std::erase_if(m_tasks, [](const TaskHandle &task) { return !task.isRunning(); });
-    m_tasks.push_back(std::move(handle));
 }

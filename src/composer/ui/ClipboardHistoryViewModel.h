@@ -2,7 +2,7 @@
 // highlighted row and its keys, paste, copy, removal and the confirmed clear-all.
 #pragma once
 
-#include "base/async/TaskHandle.h"
+#include "base/async/RunningTasks.h"
 #include "composer/clipboard/ClipboardEntry.h"
 #include "composer/clipboard/ClipboardHistory.h"
 #include "context/insert/FieldInserter.h"
@@ -14,7 +14,6 @@
 #include <QCoroTask>
 
 #include <optional>
-#include <vector>
 
 class Clock;
 class Pasteboard;
@@ -128,7 +127,6 @@ private:
     void setHighlightedID(std::optional<QUuid> id);
     void setConfirmingClear(bool confirming);
     QCoro::Task<void> endConfirmation(std::stop_token token);
-    void track(TaskHandle handle);
 
     Services m_services;
     QPointer<ClipboardHistory> m_history;
@@ -140,5 +138,5 @@ private:
     std::optional<QUuid> m_highlightedID;
     std::optional<QUuid> m_scrollTarget;
     bool m_confirmingClear = false;
-    std::vector<TaskHandle> m_tasks;
+    RunningTasks m_tasks;
 };

@@ -9,7 +9,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUuid>
 
@@ -30,13 +29,6 @@ QString describe(DocumentLibraryError::Kind kind)
         return u"The stored documents couldn't be removed."_s;
     }
     return {};
-}
-
-bool isUuidText(const QString &id)
-{
-    static const QRegularExpression pattern(
-        u"\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"_s);
-    return pattern.match(id).hasMatch();
 }
 
 } // namespace
@@ -73,7 +65,7 @@ DocumentLibrary &DocumentLibrary::shared()
 
 std::optional<QString> DocumentLibrary::filePath(const QString &id) const
 {
-    if (m_options.folder.isEmpty() || !isUuidText(id))
+    if (m_options.folder.isEmpty() || !JsonCoding::uuidFromText(id))
         return std::nullopt;
     return QDir(m_options.folder).filePath(id.toUpper() + u".doc"_s);
 }
@@ -95,7 +87,7 @@ DocumentSearchLogic::DocumentInfo DocumentLibrary::add(
     const QString &filename, const QStringList &pages, const QList<DocumentSearchLogic::OutlineEntry> &outline)
 {
     StoredDocument stored;
-    stored.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    stored.id = JsonCoding::uuidText(QUuid::createUuid());
     stored.filename = filename;
     stored.pages = pages;
     stored.outline = outline;
