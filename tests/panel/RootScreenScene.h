@@ -1,5 +1,5 @@
-// The panel's root screen drawn offscreen for a test: an engine of its own, the screen made over a
-// view model and shown in a window of the panel's width.
+// The panel's root screen (or another of its screens) drawn offscreen for a test: an engine of its
+// own, the screen made over a view model and shown in a window of the panel's width.
 #pragma once
 
 #include "panel/ui/QmlEngineSetup.h"
@@ -24,9 +24,15 @@ public:
     /// errors in `error`, when it does not build.
     bool create(QObject *viewModel, QVariantMap properties = {})
     {
-        QmlEngineSetup::prepare(engine);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(QStringLiteral("SpotlightView.qml")));
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(viewModel));
+        return createScreen(QStringLiteral("SpotlightView.qml"), properties);
+    }
+
+    /// The same for another of the panel's screens, from its file name.
+    bool createScreen(const QString &file, const QVariantMap &properties)
+    {
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(file));
         root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         error = component.errorString();
         return root != nullptr;
@@ -39,11 +45,14 @@ public:
     }
 
     /// Shows the screen in a 696 by 400 window (made active when asked); false when it is not exposed.
-    bool show(bool activate = false)
+    bool show(bool activate = false) { return show(QSize(696, 400), activate); }
+
+    /// Shows the screen in a window of `size`.
+    bool show(QSize size, bool activate = false)
     {
-        window.resize(696, 400);
+        window.resize(size);
         root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(696, 400));
+        root->setSize(QSizeF(size));
         window.show();
         if (activate)
             window.requestActivate();

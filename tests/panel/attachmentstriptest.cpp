@@ -198,19 +198,13 @@ private Q_SLOTS:
         SpotlightViewModel model(environment);
         SpotlightView view(bus, Settings::shared(), clock);
         view.setViewModel(&model);
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"ChatModeBody.qml"_s));
-        std::unique_ptr<QQuickItem> body(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"viewState"_s, QVariant::fromValue(static_cast<QObject *>(&view)) } })));
-        QVERIFY2(body, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(600, 400);
-        body->setParentItem(window.contentItem());
-        body->setSize(QSizeF(600, 400));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto visible = [&](const QString &name) { return itemsNamed(body.get(), name, Visibility::VisibleOnly); };
+        RootScreenScene scene;
+        QVERIFY2(scene.createScreen(
+                     u"ChatModeBody.qml"_s, { { u"viewState"_s, QVariant::fromValue(static_cast<QObject *>(&view)) } }),
+            qPrintable(scene.error));
+        QVERIFY(scene.show(QSize(600, 400)));
+        QQuickItem *body = scene.root.get();
+        const auto visible = [&](const QString &name) { return itemsNamed(body, name, Visibility::VisibleOnly); };
 
         QVERIFY(visible(u"chatAttachmentStrip"_s).isEmpty());
         QVERIFY(visible(u"chatAttachmentStripHairline"_s).isEmpty());

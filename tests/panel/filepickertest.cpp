@@ -23,12 +23,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/// The file dialog a picker window holds; null for any other window.
+QObject *dialogOf(QQuickWindow *window)
+{
+    return window ? window->property("dialog").value<QObject *>() : nullptr;
+}
+
 /// The picker window on screen, if one is open.
 QQuickWindow *openPicker()
 {
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (quick && quick->property("dialog").value<QObject *>())
+        if (dialogOf(quick))
             return quick;
     }
     return nullptr;
@@ -50,7 +56,7 @@ QQuickItem *rowOf(QQuickItem *item, const QUrl &file)
 /// Clicks the file's row in the dialog of `window` and presses the confirm button.
 void choose(QQuickWindow *window, const QString &path)
 {
-    QObject *dialog = window->property("dialog").value<QObject *>();
+    QObject *dialog = dialogOf(window);
     QTRY_VERIFY(dialog->property("visible").toBool());
     const QUrl file = QUrl::fromLocalFile(path);
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
@@ -60,11 +66,6 @@ void choose(QQuickWindow *window, const QString &path)
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
     QTRY_COMPARE(dialog->property("selectedFile").toUrl(), file);
     QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
-}
-
-QObject *dialogOf(QQuickWindow *window)
-{
-    return window ? window->property("dialog").value<QObject *>() : nullptr;
 }
 
 } // namespace

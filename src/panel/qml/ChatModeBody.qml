@@ -14,6 +14,13 @@ ColumnLayout {
 
     spacing: 0
 
+    // The section `name` is open in place of the transcript.
+    function opensSection(name) {
+        return root.viewState && root.viewState.viewModel
+            ? root.viewState.viewModel.isInChatMode && root.viewState.chatModeSection === name
+            : false
+    }
+
     component Hairline: Rectangle {
         Layout.fillWidth: true
         Layout.preferredHeight: 1
@@ -58,44 +65,23 @@ ColumnLayout {
         onComposerFocusRequested: composer.field.forceActiveFocus()
     }
 
-    // Conversation history in place of the transcript; made fresh each time it opens.
-    Loader {
+    // The history or the clipboard history in place of the transcript.
+    HistorySection {
         objectName: "chatHistorySection"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        visible: active
-        active: root.viewState && root.viewState.viewModel ? root.viewState.viewModel.isInChatMode
-                                                             && root.viewState.chatModeSection === "history"
-                                                           : false
-        sourceComponent: HistoryView {
-            id: chatHistory
-            fillsContainer: true
-            model: root.viewState.makeHistoryModel(chatHistory)
-            onSelected: (sessionID) => root.viewState.openHistorySession(chatHistory.model, sessionID)
-            onDismissed: root.viewState.dismissHistory()
-            NumberAnimation on opacity { from: 0; to: 1; duration: 200; easing.type: Easing.OutQuad }
-        }
+        active: root.opensSection("history")
+        viewState: root.viewState
+        fillsContainer: true
     }
 
-    // The clipboard history in place of the transcript, made fresh each time it opens.
-    Loader {
+    ClipboardSection {
         objectName: "chatClipboardSection"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        visible: active
-        active: root.viewState && root.viewState.viewModel ? root.viewState.viewModel.isInChatMode
-                                                             && root.viewState.chatModeSection === "clipboard"
-                                                           : false
-        sourceComponent: ClipboardHistoryView {
-            fillsContainer: true
-            history: root.viewState.clipboardHistory
-            inserter: root.viewState.fieldInserter
-            opacity: 0
-            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
-            Component.onCompleted: opacity = 1
-            onPasted: (entryID) => root.viewState.pasteClipboardEntry(entryID)
-            onDismissed: root.viewState.dismissClipboard()
-        }
+        active: root.opensSection("clipboard")
+        viewState: root.viewState
+        fillsContainer: true
     }
 
     Hairline {}

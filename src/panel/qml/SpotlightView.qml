@@ -160,40 +160,21 @@ Item {
                         }
                     }
 
-                    // Conversation history; made fresh each time the section opens.
-                    Loader {
+                    HistorySection {
                         objectName: "historySection"
                         Layout.fillWidth: true
                         Layout.preferredHeight: active ? viewState.sectionHeight : 0
-                        visible: active
                         active: !root.chatMode && viewState.bodySection === "history"
-                        sourceComponent: HistoryView {
-                            id: compactHistory
-                            fillsContainer: false
-                            model: viewState.makeHistoryModel(compactHistory)
-                            onSelected: (sessionID) => viewState.openHistorySession(compactHistory.model, sessionID)
-                            onDismissed: viewState.dismissHistory()
-                            NumberAnimation on opacity { from: 0; to: 1; duration: 180; easing.type: Easing.OutQuad }
-                        }
+                        viewState: viewState
+                        fadeDuration: 180
                     }
 
-                    // The clipboard history, made fresh each time the section opens.
-                    Loader {
+                    ClipboardSection {
                         objectName: "clipboardSection"
                         Layout.fillWidth: true
                         Layout.preferredHeight: active ? viewState.sectionHeight : 0
-                        visible: active
                         active: !root.chatMode && viewState.bodySection === "clipboard"
-                        sourceComponent: ClipboardHistoryView {
-                            fillsContainer: false
-                            history: viewState.clipboardHistory
-                            inserter: viewState.fieldInserter
-                            opacity: 0
-                            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
-                            Component.onCompleted: opacity = 1
-                            onPasted: (entryID) => viewState.pasteClipboardEntry(entryID)
-                            onDismissed: viewState.dismissClipboard()
-                        }
+                        viewState: viewState
                     }
                 }
 

@@ -176,7 +176,7 @@ bool SpotlightView::handleKey(int key, int modifiers)
 
 ComposerKeyLogic::Screens SpotlightView::openScreens() const
 {
-    return { m_viewModel->property("showingProjects").toBool(), m_viewModel->property("showingHistory").toBool(),
+    return { m_viewModel->property("showingProjects").toBool(), m_viewModel->showingHistory(),
         m_viewModel->property("showingClipboard").toBool() };
 }
 
@@ -184,7 +184,7 @@ void SpotlightView::setOpenScreens(const ComposerKeyLogic::Screens &screens)
 {
     // In the order the shortcuts close and open them.
     m_viewModel->setProperty("showingProjects", screens.showingProjects);
-    m_viewModel->setProperty("showingHistory", screens.showingHistory);
+    m_viewModel->setShowingHistory(screens.showingHistory);
     m_viewModel->setProperty("showingClipboard", screens.showingClipboard);
 }
 
