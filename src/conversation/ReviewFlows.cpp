@@ -21,49 +21,53 @@ template <typename State> bool isRunning(const std::optional<State> &state)
     return state && state->stage == State::Stage::running;
 }
 
+/// Declines a confirmation: closes the card, lets its work go (when it has any) and answers
+/// "cancelled". A write under way cannot be recalled: the card then stays until it ends.
+template <typename State, typename Outcome>
+void declineUnlessRunning(ReviewFlowSlot<State, Outcome> &slot, TaskHandle *work)
+{
+    if (isRunning(slot.state()))
+        return;
+    if (work)
+        *work = TaskHandle();
+    slot.set(std::nullopt);
+    slot.resolve(Outcome::cancelled());
+}
+
+/// A stop on a draft review: the card closes with its ledger record unless its write runs; the
+/// waiting call is answered "cancelled" either way, so the result a running write later reports
+/// reaches nobody.
+template <typename State, typename Outcome>
+void releaseReview(ReviewFlowSlot<State, Outcome> &slot, std::optional<QUuid> &ledgerID)
+{
+    if (!isRunning(slot.state())) {
+        slot.set(std::nullopt);
+        ledgerID.reset();
+    }
+    slot.resolve(Outcome::cancelled());
+}
+
 } // namespace
 
 void ReviewFlows::dismissFolderDelete()
 {
-    // A deletion under way cannot be recalled: the card stays until it ends.
-    if (isRunning(m_folderDelete.state()))
-        return;
-    folderDeleteTask = TaskHandle();
-    m_folderDelete.set(std::nullopt);
-    m_folderDelete.resolve(FolderDeleteOutcome::cancelled());
+    declineUnlessRunning(m_folderDelete, &folderDeleteTask);
 }
 
 void ReviewFlows::dismissVaultCreate()
 {
-    if (isRunning(m_vaultCreate.state()))
-        return;
-    m_vaultCreate.set(std::nullopt);
-    m_vaultCreate.resolve(VaultCreateOutcome::cancelled());
+    declineUnlessRunning(m_vaultCreate, nullptr);
 }
 
 void ReviewFlows::dismissCalendarDelete()
 {
-    if (isRunning(m_calendarDelete.state()))
-        return;
-    calendarDeleteTask = TaskHandle();
-    m_calendarDelete.set(std::nullopt);
-    m_calendarDelete.resolve(CalendarDeleteOutcome::cancelled());
+    declineUnlessRunning(m_calendarDelete, &calendarDeleteTask);
 }
 
 void ReviewFlows::releaseForStop()
 {
-    // A post or write under way keeps its card until it ends; its waiting call is released now,
-    // so the result it later reports reaches nobody.
-    if (!isRunning(m_slackPost.state())) {
-        m_slackPost.set(std::nullopt);
-        slackLedgerID.reset();
-    }
-    m_slackPost.resolve(SlackPostOutcome::cancelled());
-    if (!isRunning(m_linear.state())) {
-        m_linear.set(std::nullopt);
-        linearLedgerID.reset();
-    }
-    m_linear.resolve(LinearWriteOutcome::cancelled());
+    releaseReview(m_slackPost, slackLedgerID);
+    releaseReview(m_linear, linearLedgerID);
     dismissFolderDelete();
     dismissVaultCreate();
     dismissCalendarDelete();

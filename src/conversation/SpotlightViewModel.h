@@ -433,6 +433,8 @@ private:
     void setFullDocumentContextCaptured(bool captured);
     void setScreenContextCaptured(bool captured);
     void setScreenSecretWarning(const QString &warning);
+    /// Publishes the sentence under the composer; an equal one publishes nothing.
+    void setDocumentError(const QString &error);
     /// Waits for the running screen read within the screen budget: its result, or none when it
     /// found nothing or ran out of time. Throws CancelledError once `lifetime` is stopped. Touches
     /// no view model, so a caller that outlives it can re-check its own lifetime.
@@ -530,7 +532,7 @@ private:
     QList<ContextEngine::CapturableItem> m_capturableItems;
     bool m_isLoadingCapturableItems = false;
     /// The reads of picked items still running; each holds its own items.
-    std::vector<TaskHandle> m_captureTasks;
+    RunningTasks m_captureTasks;
     void setLoadingCapturableItems(bool loading);
     QCoro::Task<void> attachCapturedItems(QList<ContextEngine::CapturableItem> items, std::stop_token stop);
     /// Adds the marks of one tool call to the conversation's.
@@ -560,6 +562,8 @@ private:
     /// view model is gone or the read was stopped (the conversation reset stops it).
     QCoro::Task<void> loadAttachment(QUrl url, std::stop_token stop);
     void documentLoaded(AttachedDocument document);
+    /// Adds one document after the attached ones.
+    void appendAttachedDocument(AttachedDocument document);
     void documentLoadFailed(const QString &description);
     void setLoadingDocumentCount(int count);
     /// Stops the reads in flight and forgets them (the conversation reset).

@@ -69,18 +69,11 @@ bool SpotlightViewModel::canAttachMoreDocuments() const
 void SpotlightViewModel::attachFiles(const QUrl &url)
 {
     if (!canAttachMoreDocuments()) {
-        const QString limit = u"You can attach up to "_s + QString::number(fileLimit) + u" files per message."_s;
-        if (m_documentError != limit) {
-            m_documentError = limit;
-            Q_EMIT documentErrorChanged();
-        }
+        setDocumentError(u"You can attach up to "_s + QString::number(fileLimit) + u" files per message."_s);
         return;
     }
     setLoadingDocumentCount(m_loadingDocumentCount + 1);
-    if (!m_documentError.isEmpty()) {
-        m_documentError.clear();
-        Q_EMIT documentErrorChanged();
-    }
+    setDocumentError(QString());
     std::erase_if(m_documentLoadTasks, [](const TaskHandle &task) { return !task.isRunning(); });
     QPointer<SpotlightViewModel> self(this);
     m_documentLoadTasks.push_back(TaskHandle::start([self, url](std::stop_token stop) -> QCoro::Task<void> {
@@ -111,18 +104,13 @@ void SpotlightViewModel::documentLoaded(AttachedDocument document)
     // A file that finishes after the list filled up is dropped without a word.
     if (m_attachedDocuments.size() >= fileLimit)
         return;
-    auto documents = m_attachedDocuments;
-    documents.append(std::move(document));
-    setAttachedDocuments(std::move(documents));
+    appendAttachedDocument(std::move(document));
 }
 
 void SpotlightViewModel::documentLoadFailed(const QString &description)
 {
     setLoadingDocumentCount(m_loadingDocumentCount - 1);
-    if (m_documentError != description) {
-        m_documentError = description;
-        Q_EMIT documentErrorChanged();
-    }
+    setDocumentError(description);
 }
 
 void SpotlightViewModel::setLoadingDocumentCount(int count)
@@ -140,6 +128,21 @@ void SpotlightViewModel::cancelDocumentLoads()
         task.cancel();
     m_documentLoadTasks.clear();
     setLoadingDocumentCount(0);
+}
+
+void SpotlightViewModel::appendAttachedDocument(AttachedDocument document)
+{
+    auto documents = m_attachedDocuments;
+    documents.append(std::move(document));
+    setAttachedDocuments(std::move(documents));
+}
+
+void SpotlightViewModel::setDocumentError(const QString &error)
+{
+    if (error == m_documentError)
+        return;
+    m_documentError = error;
+    Q_EMIT documentErrorChanged();
 }
 
 void SpotlightViewModel::removeAttachedDocument(const QUuid &id)

@@ -100,7 +100,7 @@ void SpotlightViewModel::resetConversation()
 
     setAttachedDocuments({});
     cancelDocumentLoads();
-    clear(m_documentError, QString(), &SpotlightViewModel::documentErrorChanged);
+    setDocumentError(QString());
     setCapturableItems({});
     setLoadingCapturableItems(false);
 

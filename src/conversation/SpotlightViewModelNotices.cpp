@@ -117,9 +117,8 @@ QCoro::Task<void> SpotlightViewModel::runRecapture()
     if (generation == m_screenRefreshGeneration) {
         if (read && !read->isBlank()) {
             publishScreenRead(*read);
-        } else if (screen->screenCaptureGranted() && m_documentError != noReadableTextError) {
-            m_documentError = noReadableTextError;
-            Q_EMIT documentErrorChanged();
+        } else if (screen->screenCaptureGranted()) {
+            setDocumentError(noReadableTextError);
         }
     }
     setCapturingContext(false);

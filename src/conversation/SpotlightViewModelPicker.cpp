@@ -66,13 +66,9 @@ void SpotlightViewModel::attachCapturableItems(const QSet<QString> &ids)
     if (kept.isEmpty())
         return;
     setCapturingContext(true);
-    if (!m_documentError.isEmpty()) {
-        m_documentError.clear();
-        Q_EMIT documentErrorChanged();
-    }
-    std::erase_if(m_captureTasks, [](const TaskHandle &task) { return !task.isRunning(); });
+    setDocumentError(QString());
     QPointer<SpotlightViewModel> self(this);
-    m_captureTasks.push_back(TaskHandle::start([self, kept](std::stop_token stop) -> QCoro::Task<void> {
+    m_captureTasks.track(TaskHandle::start([self, kept](std::stop_token stop) -> QCoro::Task<void> {
         if (!self)
             return []() -> QCoro::Task<void> { co_return; }();
         return self->attachCapturedItems(kept, std::move(stop));
@@ -106,15 +102,11 @@ QCoro::Task<void> SpotlightViewModel::attachCapturedItems(
         document.filename = read->appName;
         document.text = read->ocrText;
         document.kind = AttachedDocument::Kind::screen;
-        auto documents = m_attachedDocuments;
-        documents.append(document);
-        setAttachedDocuments(documents);
+        appendAttachedDocument(std::move(document));
         if (!read->detectedSecrets.isEmpty())
             setScreenSecretWarning(screenSecretWarningText(read->detectedSecrets));
     }
     setCapturingContext(false);
-    if (anyFailed && m_documentError != unreadableItemsText) {
-        m_documentError = unreadableItemsText;
-        Q_EMIT documentErrorChanged();
-    }
+    if (anyFailed)
+        setDocumentError(unreadableItemsText);
 }

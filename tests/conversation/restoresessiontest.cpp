@@ -16,6 +16,8 @@
 #include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 
+#include "ClockDriving.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -191,19 +193,8 @@ class RestoreSessionTest : public QObject {
     /// Runs the event loop and the manual clock until the running turn has ended.
     void drive(SpotlightViewModel &viewModel)
     {
-        auto done = std::make_shared<bool>(false);
-        auto body = [](QCoro::Task<void> turn, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
-            co_await turn;
-            *flag = true;
-        };
-        auto waiting = body(viewModel.waitForTurn(), done);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!*done && elapsed.elapsed() < 60000) {
-            QTest::qWait(1);
-            m_clock.advance(std::chrono::milliseconds(5));
-        }
-        QVERIFY(*done);
+        QVERIFY(
+            driveWithClock(viewModel.waitForTurn(), m_clock, std::chrono::milliseconds(5), std::chrono::seconds(60)));
     }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 // test-timeout: 180
 #include "conversation/SpotlightViewModel.h"
 
+#include "ClockDriving.h"
 #include "ConversationTestSupport.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
@@ -236,24 +237,13 @@ class SpotlightTurnTest : public QObject {
         return viewModel;
     }
 
-    /// Runs the event loop and the manual clock until the running turn has ended.
+    /// Runs the event loop and the manual clock until the running turn has ended. About 1 ms of
+    /// real time per 5 ms of clock time: network replies come long before the stall watchdog's
+    /// clock budget, and the reveal keeps its pace.
     void drive(SpotlightViewModel &viewModel)
     {
-        auto done = std::make_shared<bool>(false);
-        auto body = [](QCoro::Task<void> turn, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
-            co_await turn;
-            *flag = true;
-        };
-        auto waiting = body(viewModel.waitForTurn(), done);
-        // About 1 ms of real time per 5 ms of clock time: network replies come long before the stall
-        // watchdog's clock budget, and the reveal keeps its pace.
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!*done && elapsed.elapsed() < 60000) {
-            QTest::qWait(1);
-            m_clock->advance(5ms);
-        }
-        QVERIFY2(*done,
+        const bool ended = driveWithClock(viewModel.waitForTurn(), *m_clock, 5ms, 60s);
+        QVERIFY2(ended,
             qPrintable(u"streaming %1, turns %2, text %3"_s.arg(viewModel.isStreaming())
                            .arg(viewModel.turns().size())
                            .arg(viewModel.streamingBuffer()->text())));
@@ -262,19 +252,7 @@ class SpotlightTurnTest : public QObject {
     /// Runs the panel-open screen refresh to its end, the manual clock moving meanwhile.
     void refresh(SpotlightViewModel &viewModel)
     {
-        auto done = std::make_shared<bool>(false);
-        auto body = [](QCoro::Task<void> task, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
-            co_await task;
-            *flag = true;
-        };
-        auto waiting = body(viewModel.refreshScreenContext(), done);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!*done && elapsed.elapsed() < 30000) {
-            QTest::qWait(1);
-            m_clock->advance(100ms);
-        }
-        QVERIFY(*done);
+        QVERIFY(driveWithClock(viewModel.refreshScreenContext(), *m_clock, 100ms, 30s));
     }
 
 private Q_SLOTS:
