@@ -96,37 +96,22 @@ class ServerSentLines {
 public:
     template <typename Handler> void readLine(QByteArrayView line, Handler &&handler)
     {
-        // Only the leading spaces are skipped before the checks: spaces at the end cannot make a
-        // line blank or change whether it begins with "data:", and most lines are not data.
-        const char *p = line.data();
-        const char *end = p + line.size();
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        if (p == end) {
+        QByteArrayView payload;
+        switch (StreamJson::readEventLine(line, payload)) {
+        case StreamJson::EventLine::blank:
             offerPending(handler);
             return;
-        }
-        if (end - p < 5 || !StreamJson::sameBytes(p, "data:"))
+        case StreamJson::EventLine::data:
+            if (!handler(payload))
+                m_pending.append(payload.toByteArray());
             return;
-        const QByteArrayView payload = trimmedLine(QByteArrayView(p + 5, end));
-        if (!handler(payload))
-            m_pending.append(payload.toByteArray());
+        case StreamJson::EventLine::other:
+            return;
+        }
     }
 
     /// The body ended: offers what is still waiting.
     template <typename Handler> void finish(Handler &&handler) { offerPending(handler); }
-
-    /// The line trimmed of spaces and tabs at both ends.
-    [[nodiscard]] static QByteArrayView trimmedLine(QByteArrayView line)
-    {
-        const char *begin = line.data();
-        const char *end = begin + line.size();
-        while (begin < end && (*begin == ' ' || *begin == '\t'))
-            ++begin;
-        while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
-            --end;
-        return QByteArrayView(begin, end);
-    }
 
 private:
     template <typename Handler> void offerPending(Handler &handler)

@@ -11,13 +11,8 @@ bool OpenAIToolCallDelta::read(StreamJson::Reader &reader, int depth, OpenAITool
     out.id.reset();
     out.function.reset();
     return reader.object(depth, [&](QByteArrayView key) {
-        if (same(key, "index")) {
-            if (reader.takeNull()) {
-                out.index.reset();
-                return true;
-            }
-            return reader.wholeNumber(out.index);
-        }
+        if (same(key, "index"))
+            return reader.optionalWholeNumber(out.index);
         if (same(key, "id"))
             return reader.optionalString(out.id);
         if (same(key, "function")) {
@@ -54,32 +49,33 @@ QStringList OpenAIToolStreamAssembler::ingest(const QList<Delta> &deltas)
     return started;
 }
 
+OpenAIToolStreamAssembler::Pending &OpenAIToolStreamAssembler::pendingAt(int index)
+{
+    auto found = m_pending.find(index);
+    if (found == m_pending.end()) {
+        found = m_pending.insert(index, Pending());
+        m_order.append(index);
+    }
+    return *found;
+}
+
 void OpenAIToolStreamAssembler::ingest(const Delta &delta, QStringList &started)
 {
-    auto entry = m_pending.find(delta.index);
-    if (entry == m_pending.end()) {
-        entry = m_pending.insert(delta.index, Pending());
-        m_order.append(delta.index);
-    }
+    Pending &pending = pendingAt(delta.index);
     if (delta.id && !delta.id->isEmpty())
-        entry->id = *delta.id;
+        pending.id = *delta.id;
     if (delta.name && !delta.name->isEmpty()) {
-        if (entry->name.isEmpty())
+        if (pending.name.isEmpty())
             started.append(*delta.name);
-        entry->name = *delta.name;
+        pending.name = *delta.name;
     }
     if (delta.arguments && !delta.arguments->isEmpty())
-        entry->arguments.append(*delta.arguments);
+        pending.arguments.append(*delta.arguments);
 }
 
 void OpenAIToolStreamAssembler::appendArguments(int index, const StreamJson::JsonText &arguments)
 {
-    auto entry = m_pending.find(index);
-    if (entry == m_pending.end()) {
-        entry = m_pending.insert(index, Pending());
-        m_order.append(index);
-    }
-    arguments.appendTo(entry->arguments);
+    arguments.appendTo(pendingAt(index).arguments);
 }
 
 QList<ToolCallRequest> OpenAIToolStreamAssembler::finish()

@@ -73,6 +73,9 @@ public:
     [[nodiscard]] const QList<int> &order() const { return m_order; }
 
 private:
+    /// The pending call of `index`, made (and its index put in order) when first seen.
+    Pending &pendingAt(int index);
+
     QHash<int, Pending> m_pending;
     QList<int> m_order;
 };

@@ -66,6 +66,61 @@ template <size_t N> inline bool skipLiteral(const char *&p, const char *end, con
     return true;
 }
 
+/// Whether the payload is the "[DONE]" marker that ends an OpenAI-style stream.
+[[nodiscard]] inline bool isDoneMarker(QByteArrayView payload)
+{
+    return payload.size() == 6 && sameBytes(payload.data(), "[DONE]");
+}
+
+/// The line trimmed of spaces and tabs at both ends.
+[[nodiscard]] inline QByteArrayView trimmedLine(QByteArrayView line)
+{
+    const char *begin = line.data();
+    const char *end = begin + line.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    return QByteArrayView(begin, end);
+}
+
+/// What one line of a server-sent-event body is.
+enum class EventLine { blank, data, other };
+
+/// Sorts one line of a server-sent-event body; for a "data:" line, `payload` is set to its trimmed
+/// payload. Only the leading spaces are skipped before the checks: spaces at the end cannot make a
+/// line blank or change whether it begins with "data:", and most lines are not data.
+[[nodiscard]] inline EventLine readEventLine(QByteArrayView line, QByteArrayView &payload)
+{
+    const char *p = line.data();
+    const char *end = p + line.size();
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p == end)
+        return EventLine::blank;
+    if (end - p < 5 || !sameBytes(p, "data:"))
+        return EventLine::other;
+    payload = trimmedLine(QByteArrayView(p + 5, end));
+    return EventLine::data;
+}
+
+/// Reads a non-negative integer of at most nine digits without a leading zero (so it fits an int)
+/// at `p` into `value` and moves `p` past it; the spelling the services write for small indices.
+inline bool readSmallInteger(const char *&p, const char *end, int &value)
+{
+    const auto isDigit = [end](const char *at) { return at < end && *at >= '0' && *at <= '9'; };
+    value = 0;
+    if (p < end && *p == '0')
+        return !isDigit(++p);
+    const char *digits = p;
+    while (isDigit(p)) {
+        if (p - digits == 9)
+            return false;
+        value = value * 10 + (*p++ - '0');
+    }
+    return p != digits;
+}
+
 /// @brief A JSON string member as read: its bytes between the quotes, left in the event text.
 ///
 /// Escapes were checked while reading; they are decoded only when the text is asked for, so names
@@ -329,6 +384,26 @@ public:
                 return false;
         } while (consume(','));
         return consume(']');
+    }
+
+    /// An optional integer member (see integer()).
+    bool optionalInteger(std::optional<int> &out)
+    {
+        if (takeNull()) {
+            out.reset();
+            return true;
+        }
+        return integer(out);
+    }
+
+    /// An optional whole-number member (see wholeNumber()).
+    bool optionalWholeNumber(std::optional<int> &out)
+    {
+        if (takeNull()) {
+            out.reset();
+            return true;
+        }
+        return wholeNumber(out);
     }
 
     /// An optional text member.

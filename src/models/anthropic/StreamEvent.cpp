@@ -64,18 +64,10 @@ bool parseHotDelta(QByteArrayView json, StreamEvent &event)
     const char *end = p + json.size();
     if (!skipLiteral(p, end, R"({"type":"content_block_delta","index":)"))
         return false;
-    // At most nine digits without a leading zero, so the value fits an int; the general reader
-    // takes every other spelling.
+    // The general reader takes every other spelling of the index.
     int index = 0;
-    if (p < end && *p == '0') {
-        ++p;
-    } else {
-        const char *digits = p;
-        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
-            index = index * 10 + (*p++ - '0');
-        if (p == digits)
-            return false;
-    }
+    if (!StreamJson::readSmallInteger(p, end, index))
+        return false;
     if (!skipLiteral(p, end, R"(,"delta":{"type":")"))
         return false;
     bool text = false;
@@ -124,14 +116,8 @@ bool StreamEvent::parseGeneral(QByteArrayView json, StreamEvent &event)
     const bool ok = reader.object(0, [&](QByteArrayView key) {
         if (same(key, "type"))
             return reader.optionalString(type);
-        if (same(key, "index")) {
-            if (reader.takeNull()) {
-                event.index.reset();
-                return true;
-            }
-            reader.skipSpace();
-            return reader.integer(event.index);
-        }
+        if (same(key, "index"))
+            return reader.optionalInteger(event.index);
         if (same(key, "delta"))
             return readDelta(reader, event.delta);
         if (same(key, "content_block"))

@@ -1,6 +1,7 @@
 #include "models/anthropic/StreamReader.h"
 
 #include "base/json/OrderedJson.h"
+#include "models/StreamJson.h"
 #include "models/anthropic/StreamEvent.h"
 
 #include <QtCore/QJsonDocument>
@@ -72,7 +73,7 @@ void handleReplayItem(QByteArrayView data, QList<AssistantStreamChunk> &out)
 
 bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamChunk> &out, EventDialect dialect)
 {
-    if (dialect == EventDialect::anthropic && data.size() == 6 && StreamJson::sameBytes(data.data(), "[DONE]"))
+    if (dialect == EventDialect::anthropic && StreamJson::isDoneMarker(data))
         return true;
     if (!StreamEvent::parse(data, state.event))
         return false;
@@ -105,13 +106,7 @@ bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamC
 
 QByteArrayView trimmedLine(QByteArrayView line)
 {
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && (line[begin] == ' ' || line[begin] == '\t'))
-        ++begin;
-    while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t'))
-        --end;
-    return line.sliced(begin, end - begin);
+    return StreamJson::trimmedLine(line);
 }
 
 StreamLineReader::StreamLineReader(EventDialect dialect)
@@ -121,21 +116,18 @@ StreamLineReader::StreamLineReader(EventDialect dialect)
 
 void StreamLineReader::readLine(QByteArrayView line, QList<AssistantStreamChunk> &out)
 {
-    // Only the leading spaces are skipped before the checks: spaces at the end cannot make a line
-    // blank or change whether it begins with "data:", and most lines are not data.
-    const char *p = line.data();
-    const char *end = p + line.size();
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p == end) {
+    QByteArrayView payload;
+    switch (StreamJson::readEventLine(line, payload)) {
+    case StreamJson::EventLine::blank:
         flushPending(out);
         return;
-    }
-    if (end - p < 5 || !StreamJson::sameBytes(p, "data:"))
+    case StreamJson::EventLine::data:
+        if (!handleEvent(payload, m_state, out, m_dialect))
+            m_pending.append(payload.toByteArray());
         return;
-    const QByteArrayView payload = trimmedLine(QByteArrayView(p + 5, end));
-    if (!handleEvent(payload, m_state, out, m_dialect))
-        m_pending.append(payload.toByteArray());
+    case StreamJson::EventLine::other:
+        return;
+    }
 }
 
 void StreamLineReader::finish(QList<AssistantStreamChunk> &out)

@@ -7,6 +7,7 @@
 #include "models/OpenAIClient.h"
 #include "models/OpenAIToolTranslation.h"
 #include "models/RequestErrorText.h"
+#include "models/StreamJson.h"
 #include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 
@@ -92,11 +93,8 @@ void validateResponse(const HttpResponse &response, const QByteArray &body)
 
 void readStreamLine(QByteArrayView line, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
 {
-    const QByteArrayView trimmed = OpenAIClient::ServerSentLines::trimmedLine(line);
-    if (!trimmed.startsWith("data:"))
-        return;
-    const QByteArrayView payload = OpenAIClient::ServerSentLines::trimmedLine(trimmed.sliced(5));
-    if (payload == "[DONE]")
+    QByteArrayView payload;
+    if (StreamJson::readEventLine(line, payload) != StreamJson::EventLine::data || StreamJson::isDoneMarker(payload))
         return;
     // The chat-chunk reading of the OpenAI client, one line at a time: a line it does not take is
     // simply dropped, never joined with the next.

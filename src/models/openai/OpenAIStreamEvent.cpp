@@ -150,21 +150,6 @@ bool skipDigits(const char *&p, const char *end)
     return p != digits;
 }
 
-/// Reads a non-negative integer of at most nine digits without a leading zero, so it fits an int.
-bool smallInteger(const char *&p, const char *end, int &value)
-{
-    value = 0;
-    if (p < end && *p == '0')
-        return !isDigit(++p, end);
-    const char *digits = p;
-    while (isDigit(p, end)) {
-        if (p - digits == 9)
-            return false;
-        value = value * 10 + (*p++ - '0');
-    }
-    return p != digits;
-}
-
 /// Reads the string value at `p` (checked in full) into `out` and moves `p` past it.
 bool hotString(Reader &reader, const char *&p, JsonText &out)
 {
@@ -193,7 +178,7 @@ template <size_t N> bool skipIntegerMember(const char *&p, const char *end, cons
 /// then the arguments.
 bool parseHotToolCall(Reader &reader, const char *&p, const char *end, OpenAIToolCallDelta &call)
 {
-    if (!smallInteger(p, end, call.index.emplace()))
+    if (!StreamJson::readSmallInteger(p, end, call.index.emplace()))
         return false;
     if (skipLiteral(p, end, R"(,"id":)") && !hotString(reader, p, call.id.emplace()))
         return false;
@@ -268,7 +253,7 @@ bool parseHotEvent(QByteArrayView json, ResponsesStreamEvent &event)
         || !skipPlainMember(begin, p, end, R"("item_id":")"))
         return false;
     if (skipLiteral(p, end, R"("output_index":)")
-        && !(smallInteger(p, end, event.output_index.emplace()) && skipLiteral(p, end, ",")))
+        && !(StreamJson::readSmallInteger(p, end, event.output_index.emplace()) && skipLiteral(p, end, ",")))
         return false;
     if (!skipIntegerMember(p, end, R"("content_index":)") || !skipLiteral(p, end, R"("delta":)"))
         return false;
@@ -342,13 +327,8 @@ bool ResponsesStreamEvent::parseGeneral(QByteArrayView json, ResponsesStreamEven
             return reader.optionalString(event.delta);
         if (same(key, "annotation"))
             return readAnnotation(reader, event.annotation);
-        if (same(key, "output_index")) {
-            if (reader.takeNull()) {
-                event.output_index.reset();
-                return true;
-            }
-            return reader.wholeNumber(event.output_index);
-        }
+        if (same(key, "output_index"))
+            return reader.optionalWholeNumber(event.output_index);
         if (same(key, "item"))
             return readItem(reader, event.item);
         if (same(key, "message"))

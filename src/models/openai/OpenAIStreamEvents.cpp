@@ -17,11 +17,6 @@ namespace {
 using StreamJson::JsonText;
 using StreamJson::toOptionalString;
 
-bool isDone(QByteArrayView text)
-{
-    return text.size() == 6 && StreamJson::sameBytes(text.data(), "[DONE]");
-}
-
 std::optional<QString> responseErrorMessage(const ResponsesStreamEvent &event)
 {
     if (event.response && event.response->error)
@@ -90,7 +85,7 @@ void handleAnnotation(const ResponsesStreamEvent &event, QList<AssistantStreamCh
 
 bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
 {
-    if (isDone(text))
+    if (StreamJson::isDoneMarker(text))
         return true;
     ChatChunk chunk;
     if (!ChatChunk::parse(text, chunk) || chunk.choices.isEmpty())
@@ -130,7 +125,7 @@ QString incompleteMessage(const std::optional<QString> &reason)
 bool handleResponsesEvent(QByteArrayView text, QList<AssistantStreamChunk> &out, ResponsesStreamState &state,
     OpenAIToolStreamAssembler &assembler)
 {
-    if (isDone(text))
+    if (StreamJson::isDoneMarker(text))
         return true;
     ResponsesStreamEvent event;
     if (!ResponsesStreamEvent::parse(text, event))
