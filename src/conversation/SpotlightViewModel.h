@@ -567,7 +567,7 @@ private:
     void documentLoadFailed(const QString &description);
     void setLoadingDocumentCount(int count);
     /// Stops the reads in flight and forgets them (the conversation reset).
-    void cancelDocumentLoads();
+    void cancelAttachmentReads();
     int m_loadingDocumentCount = 0;
-    std::vector<TaskHandle> m_documentLoadTasks;
+    RunningTasks m_documentLoadTasks;
 };

@@ -74,9 +74,8 @@ void SpotlightViewModel::attachFiles(const QUrl &url)
     }
     setLoadingDocumentCount(m_loadingDocumentCount + 1);
     setDocumentError(QString());
-    std::erase_if(m_documentLoadTasks, [](const TaskHandle &task) { return !task.isRunning(); });
     QPointer<SpotlightViewModel> self(this);
-    m_documentLoadTasks.push_back(TaskHandle::start([self, url](std::stop_token stop) -> QCoro::Task<void> {
+    m_documentLoadTasks.track(TaskHandle::start([self, url](std::stop_token stop) -> QCoro::Task<void> {
         if (!self)
             return []() -> QCoro::Task<void> { co_return; }();
         return self->loadAttachment(url, std::move(stop));
@@ -122,11 +121,11 @@ void SpotlightViewModel::setLoadingDocumentCount(int count)
     Q_EMIT loadingDocumentCountChanged();
 }
 
-void SpotlightViewModel::cancelDocumentLoads()
+void SpotlightViewModel::cancelAttachmentReads()
 {
-    for (TaskHandle &task : m_documentLoadTasks)
-        task.cancel();
-    m_documentLoadTasks.clear();
+    // Screen-picker reads too: what they bring belongs to the conversation that was left.
+    m_documentLoadTasks.cancelAll();
+    m_captureTasks.cancelAll();
     setLoadingDocumentCount(0);
 }
 

@@ -99,7 +99,7 @@ void SpotlightViewModel::resetConversation()
     clear(m_showingRelease, false, &SpotlightViewModel::showingReleaseChanged);
 
     setAttachedDocuments({});
-    cancelDocumentLoads();
+    cancelAttachmentReads();
     setDocumentError(QString());
     setCapturableItems({});
     setLoadingCapturableItems(false);

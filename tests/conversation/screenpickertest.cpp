@@ -33,6 +33,8 @@ public:
     QList<Item> items;
     bool listingFails = false;
     std::optional<OneShot<void>> gate;
+    /// Holds every read until released.
+    std::optional<OneShot<void>> readGate;
     /// By item id: the text read ("" for a blank read; no entry for none) and its secret labels.
     QMap<QString, std::pair<QString, QStringList>> reads;
     QStringList captured;
@@ -50,6 +52,10 @@ public:
     QCoro::Task<std::optional<CapturedContext>> capture(Item picked) override
     {
         captured.append(picked.id);
+        if (readGate) {
+            auto waiting = readGate->wait();
+            co_await waiting;
+        }
         if (!reads.contains(picked.id))
             co_return std::nullopt;
         CapturedContext read = CapturedContext::empty(u"App "_s + picked.id);
@@ -177,6 +183,23 @@ private Q_SLOTS:
         const QString error = read.isEmpty() ? u"An earlier error."_s : failed ? unreadable : QString();
         QCOMPARE(viewModel->property("documentError").toString(), error);
         QCOMPARE(!viewModel->screenSecretWarning().isEmpty(), attached.contains(u"window-11"_s));
+    }
+
+    void aResetDropsReadsStillUnderWay()
+    {
+        auto viewModel = makeViewModel();
+        load(*viewModel);
+        OneShot<void> gate;
+        m_screen.readGate = gate;
+        viewModel->attachCapturableItems({ u"window-11"_s });
+        QTRY_COMPARE(m_screen.captured, QStringList { u"window-11"_s });
+        viewModel->resetConversation();
+        gate.resume();
+        QTest::qWait(50);
+        QVERIFY(viewModel->attachedDocuments().isEmpty());
+        QVERIFY(viewModel->screenSecretWarning().isEmpty());
+        QVERIFY(!viewModel->isCapturingContext());
+        m_screen.readGate.reset();
     }
 };
 

@@ -7,6 +7,13 @@ void RunningTasks::track(TaskHandle handle)
         m_tasks.push_back(std::move(handle));
 }
 
+void RunningTasks::cancelAll()
+{
+    for (TaskHandle &task : m_tasks)
+        task.cancel();
+    m_tasks.clear();
+}
+
 QCoro::Task<void> RunningTasks::idle() const
 {
     // Joining starts nothing new, but a task that ends may have started another: look again.

@@ -20,6 +20,8 @@ public:
     /// Resumes once every task tracked so far has ended, and every task tracked while waiting.
     /// The list must outlive the wait.
     [[nodiscard]] QCoro::Task<void> idle() const;
+    /// Cancels every task still running and forgets them all.
+    void cancelAll();
     /// The handles kept: those that had not ended at the last track, and the one it kept.
     [[nodiscard]] std::size_t size() const { return m_tasks.size(); }
 
