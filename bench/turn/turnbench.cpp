@@ -1,7 +1,7 @@
 // Time from the view model's send() to the request reaching a local server, with a 20-message
 // history, a screen block and two attachments, against the same request sent by the Anthropic
-// client alone. Prints both medians and their ratio. Needs a Secret Service (run it inside
-// scripts/with-test-session).
+// client alone. Prints both medians and their ratio, and the Secret Service calls one turn of the
+// view model makes. Needs a Secret Service (run it inside scripts/with-test-session).
 #include "conversation/SpotlightViewModel.h"
 
 #include "account/KeychainStore.h"
@@ -10,6 +10,7 @@
 #include "base/settings/Settings.h"
 #include "models/AnthropicClient.h"
 #include "platform/PrivateKeyring.h"
+#include "platform/secrets/SecretStorage.h"
 #include "support/FakeHttpServer.h"
 
 #include <benchmark/benchmark.h>
@@ -171,13 +172,19 @@ struct Fixture {
 Fixture *fixture = nullptr;
 std::vector<double> engineTimes;
 std::vector<double> clientTimes;
+/// Secret Service calls made during the view model's turns, and the turns.
+quint64 engineSecretCalls = 0;
+quint64 engineTurns = 0;
 
 void BM_SendThroughTheViewModel(benchmark::State &state)
 {
     for (auto _ : state) {
         // Every iteration sends the same 20-message history.
         fixture->viewModel->restoreMessages(fixture->history);
+        const quint64 callsBefore = SecretStorage::callCount();
         const double seconds = fixture->runTurn(u"And what about this one?"_s);
+        engineSecretCalls += SecretStorage::callCount() - callsBefore;
+        ++engineTurns;
         state.SetIterationTime(seconds);
         engineTimes.push_back(seconds);
     }
@@ -227,5 +234,8 @@ int main(int argc, char **argv)
     const double client = median(clientTimes);
     std::printf("send -> request arrival, median: view model %.0f us, client alone %.0f us, ratio %.2f\n", engine * 1e6,
         client * 1e6, client > 0 ? engine / client : 0.0);
+    std::printf("Secret Service calls per view-model turn: %.2f (%llu calls in %llu turns)\n",
+        engineTurns > 0 ? double(engineSecretCalls) / double(engineTurns) : 0.0,
+        static_cast<unsigned long long>(engineSecretCalls), static_cast<unsigned long long>(engineTurns));
     return 0;
 }

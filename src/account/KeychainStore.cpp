@@ -1,10 +1,15 @@
 #include "account/KeychainStore.h"
 
 #include "BuildConfig.h"
+#include "platform/secrets/SecretServiceWatch.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QThread>
 
 #include <atomic>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +47,65 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
 QString itemLabel(const QString &name)
 {
     return u"Quorvel: "_s + name;
+}
+
+/// @brief Which of our items can be read, as last listed or changed here.
+struct KeyPresence {
+    std::mutex mutex;
+    std::optional<QSet<QString>> items;
+    bool watching = false;
+};
+
+KeyPresence &keyPresence()
+{
+    static KeyPresence presence;
+    return presence;
+}
+
+// Keyring changes (an unlock, an item added by another program) make the next query list again.
+void watchKeyringLocked(KeyPresence &presence)
+{
+    if (presence.watching)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread())
+        return;
+    presence.watching = true;
+    QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, app,
+        [] { KeychainStore::refreshKeyPresence(); });
+}
+
+void notePresence(const QString &name, bool present)
+{
+    KeyPresence &presence = keyPresence();
+    const std::lock_guard lock(presence.mutex);
+    if (!presence.items)
+        return;
+    if (present)
+        presence.items->insert(name);
+    else
+        presence.items->remove(name);
+}
+
+bool isPresent(const QString &name)
+{
+    KeyPresence &presence = keyPresence();
+    const std::lock_guard lock(presence.mutex);
+    watchKeyringLocked(presence);
+    if (!presence.items) {
+        // A failed listing counts as "nothing there" until the keyring reports a change.
+        const SecretListing listing = SecretStorage::list(KeychainStore::service);
+        presence.items = QSet<QString>(listing.accounts.cbegin(), listing.accounts.cend());
+    }
+    return presence.items->contains(name);
+}
+
+/// The item's text as `readString` gives it, noting whether it is usable.
+std::optional<QString> readKeyString(const QString &name)
+{
+    std::optional<QString> text = KeychainStore::readString(name);
+    notePresence(name, text.has_value());
+    return text;
 }
 
 } // namespace
@@ -112,7 +176,10 @@ bool save(const QByteArray &data, const QString &name)
 {
     // One replacing store: the old value is never deleted ahead of the new one, so a refused save
     // leaves the item exactly as it was.
-    return SecretStorage::store(service, name, data, itemLabel(name)) == SecretStatus::ok;
+    const bool stored = SecretStorage::store(service, name, data, itemLabel(name)) == SecretStatus::ok;
+    if (stored)
+        notePresence(name, true);
+    return stored;
 }
 
 void saveString(const QString &text, const QString &name)
@@ -122,7 +189,9 @@ void saveString(const QString &text, const QString &name)
 
 void deleteItem(const QString &name)
 {
-    SecretStorage::remove(service, name);
+    const SecretStatus status = SecretStorage::remove(service, name);
+    if (status == SecretStatus::ok || status == SecretStatus::notFound)
+        notePresence(name, false);
 }
 
 void deleteAll()
@@ -168,9 +237,9 @@ std::optional<QString> providerKey(AIProvider provider)
     const std::optional<QString> name = keychainName(provider);
     if (!name)
         return std::nullopt;
-    if (std::optional<QString> team = readString(organizationKeyItem(*name)))
+    if (std::optional<QString> team = readKeyString(organizationKeyItem(*name)))
         return team;
-    if (std::optional<QString> own = readString(*name + u"-api-key"_s))
+    if (std::optional<QString> own = readKeyString(*name + u"-api-key"_s))
         return own;
     if (provider == AIProvider::anthropic)
         return usableDefaultAnthropicKey(QString::fromUtf8(BuildConfig::defaultAnthropicKey));
@@ -180,6 +249,24 @@ std::optional<QString> providerKey(AIProvider provider)
 std::optional<QString> anthropicAPIKey()
 {
     return providerKey(AIProvider::anthropic);
+}
+
+bool hasProviderKey(AIProvider provider)
+{
+    const std::optional<QString> name = keychainName(provider);
+    if (!name)
+        return false;
+    if (isPresent(organizationKeyItem(*name)) || isPresent(*name + u"-api-key"_s))
+        return true;
+    return provider == AIProvider::anthropic
+        && usableDefaultAnthropicKey(QString::fromUtf8(BuildConfig::defaultAnthropicKey)).has_value();
+}
+
+void refreshKeyPresence()
+{
+    KeyPresence &presence = keyPresence();
+    const std::lock_guard lock(presence.mutex);
+    presence.items.reset();
 }
 
 std::optional<AuthSession> loadAuthSession()

@@ -15,9 +15,12 @@
 
 /// @brief Secret items of the desktop keyring, keyed by our service name and the item name.
 ///
-/// Keeps no state: every read goes to the keyring. Every operation is synchronous, may run on any
-/// thread and never throws; a keyring that is locked, refuses access or is absent reads as none and
-/// makes saves fail. Nothing here is logged, and no value goes anywhere but the keyring.
+/// Keeps no values: every read of a value goes to the keyring. Which items can be read is kept in
+/// memory (one listing of our items, without their values, at first use; updated by every save and
+/// delete made here and read again whenever the keyring reports a change, e.g. an unlock), so that
+/// asking whether a provider key exists costs no keyring call. Every operation is synchronous, may
+/// run on any thread and never throws; a keyring that is locked, refuses access or is absent reads
+/// as none and makes saves fail. Nothing here is logged, and no value goes anywhere but the keyring.
 namespace KeychainStore {
 
 /// The service attribute of every item.
@@ -89,6 +92,13 @@ void deleteOrganizationKeys();
 
 /// `providerKey` for Anthropic.
 [[nodiscard]] std::optional<QString> anthropicAPIKey();
+
+/// Whether `providerKey` would give a key, from the items known to exist (no keyring call once
+/// they are known). Read the key itself only where it is sent.
+[[nodiscard]] bool hasProviderKey(AIProvider provider);
+
+/// Forgets which items exist; the next `hasProviderKey` lists them again.
+void refreshKeyPresence();
 
 /// A configured default key trimmed, or none when it is empty or the unconfigured placeholder.
 [[nodiscard]] std::optional<QString> usableDefaultAnthropicKey(const QString &configured);

@@ -1,5 +1,6 @@
 #include "account/SealedFile.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -7,11 +8,12 @@
 
 using namespace Qt::StringLiterals;
 
-SealedFile::SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log)
+SealedFile::SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log, HasKey hasKey)
     : m_path(std::move(path))
     , m_seal(std::move(seal))
     , m_open(std::move(open))
     , m_log(log)
+    , m_hasKey(std::move(hasKey))
     , m_executor(std::make_unique<SerialExecutor>(workerName))
 {
 }
@@ -21,57 +23,94 @@ SealedFile::~SealedFile()
     m_executor.reset();
 }
 
-void SealedFile::loadNow(const Decode &decode)
+QString SealedFile::asideName(const QString &path)
 {
-    if (m_path.isEmpty())
-        return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (const std::optional<QString> text = m_open(QString::fromUtf8(bytes)); text && decode(text->toUtf8()))
-        return;
-    // Keep what does not open (another key may open it) out of the way of the next save.
-    const QString aside = m_path + u".unreadable"_s;
-    QFile::remove(aside);
-    if (QFile::rename(m_path, aside))
-        qCWarning(*m_log.category, "Unreadable %s set aside as %s.", m_log.unreadable,
-            qPrintable(QFileInfo(aside).fileName()));
+    const QString stem = path % u".unreadable-"_s % QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem % u'-' % QString::number(n);
+    return name;
 }
 
-void SealedFile::saveNow(const Encode &encode, qint64 generation)
+SealedFile::LoadResult SealedFile::loadNow(const Decode &decode)
+{
+    if (m_path.isEmpty() || !QFileInfo::exists(m_path)) {
+        m_unreadForWantOfKey = false;
+        return LoadResult::missing;
+    }
+    // No key is not a bad file: the keyring may only be locked. Leave the file for a later load.
+    if (!keyIsThere()) {
+        m_unreadForWantOfKey = true;
+        return LoadResult::waitingForKey;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_unreadForWantOfKey = false;
+        return LoadResult::missing;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    m_unreadForWantOfKey = false;
+    if (const std::optional<QString> text = m_open(QString::fromUtf8(bytes)); text && decode(text->toUtf8()))
+        return LoadResult::loaded;
+    // Keep what does not open (another key may open it) out of the way of the next save; copies
+    // set aside earlier keep their own names.
+    const QString aside = asideName(m_path);
+    if (QFile::rename(m_path, aside)) {
+        qCWarning(*m_log.category, "Unreadable %s set aside as %s.", m_log.unreadable,
+            qPrintable(QFileInfo(aside).fileName()));
+        return LoadResult::setAside;
+    }
+    // It could not be moved: refuse saves rather than write over it.
+    qCCritical(*m_log.category, "Unreadable %s could not be set aside; it is left as it is.", m_log.unreadable);
+    m_unreadForWantOfKey = true;
+    return LoadResult::waitingForKey;
+}
+
+SealedFile::SaveResult SealedFile::saveNow(const Encode &encode, qint64 generation)
 {
     if (generation <= m_savedGeneration)
-        return;
+        return SaveResult::skipped;
+    if (m_path.isEmpty()) {
+        m_savedGeneration = generation;
+        return SaveResult::skipped;
+    }
+    // Writing now would replace a file whose contents were never read.
+    if (m_unreadForWantOfKey || !keyIsThere()) {
+        qCInfo(*m_log.category, "Not saving %s yet: waiting for the keyring.", m_log.saving);
+        return SaveResult::waitingForKey;
+    }
     m_savedGeneration = generation;
-    if (m_path.isEmpty())
-        return;
     const std::optional<QByteArray> text = encode();
     if (!text) {
         QFile::remove(m_path);
-        return;
+        return SaveResult::saved;
     }
     const std::optional<QString> sealed = m_seal(QString::fromUtf8(*text));
-    if (!sealed)
-        return;
+    if (!sealed) {
+        qCCritical(*m_log.category, "Couldn't save %s: %s", m_log.saving, "it could not be sealed");
+        return SaveResult::failed;
+    }
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         qCCritical(*m_log.category, "Couldn't save %s: %s", m_log.saving, "the folder could not be made");
-        return;
+        return SaveResult::failed;
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit()) {
         qCCritical(*m_log.category, "Couldn't save %s: %s", m_log.saving, qPrintable(file.errorString()));
+        return SaveResult::failed;
+    }
+    return SaveResult::saved;
 }
 
-QCoro::Task<void> SealedFile::load(Decode decode)
+QCoro::Task<SealedFile::LoadResult> SealedFile::load(Decode decode)
 {
-    auto job = [this, decode = std::move(decode)] { loadNow(decode); };
-    co_await m_executor->run(std::move(job));
+    auto job = [this, decode = std::move(decode)] { return loadNow(decode); };
+    co_return co_await m_executor->run(std::move(job));
 }
 
-QCoro::Task<void> SealedFile::save(Encode encode, qint64 generation)
+QCoro::Task<SealedFile::SaveResult> SealedFile::save(Encode encode, qint64 generation)
 {
-    auto job = [this, encode = std::move(encode), generation] { saveNow(encode, generation); };
-    co_await m_executor->run(std::move(job));
+    auto job = [this, encode = std::move(encode), generation] { return saveNow(encode, generation); };
+    co_return co_await m_executor->run(std::move(job));
 }

@@ -23,6 +23,29 @@ public:
     using Decode = std::function<bool(const QByteArray &)>;
     /// The text to write; none when there is nothing to keep (the file is removed). Runs on the worker.
     using Encode = std::function<std::optional<QByteArray>()>;
+    /// Whether the key is there now (the keyring gave it); asked on the worker before each open
+    /// and seal. Unset: a fixed key, always there.
+    using HasKey = std::function<bool()>;
+
+    enum class LoadResult {
+        /// The file opened and decoded.
+        loaded,
+        /// There is no file (or no path).
+        missing,
+        /// The file did not open or decode with the key and was set aside.
+        setAside,
+        /// There is no key yet (the keyring is locked or absent): the file was left as it is and
+        /// every save is refused until a later load reads it.
+        waitingForKey,
+    };
+    enum class SaveResult {
+        saved,
+        /// Older than a save already handled, or no path.
+        skipped,
+        /// No key yet, or the file has not been read with one: nothing was written.
+        waitingForKey,
+        failed,
+    };
 
     /// How the file speaks in the log: "Unreadable <unreadable> set aside as <name>." and
     /// "Couldn't save <saving>: <reason>".
@@ -34,29 +57,39 @@ public:
 
     /// The file at `path` (empty: nothing is read or written), sealed and opened with the two
     /// functions, on a worker named `workerName`.
-    SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log);
+    SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log, HasKey hasKey = {});
     SealedFile(const SealedFile &) = delete;
     SealedFile &operator=(const SealedFile &) = delete;
     ~SealedFile();
 
     [[nodiscard]] QString path() const { return m_path; }
 
-    /// Opens the file and hands its text to `decode`. A missing file is not decoded; a file that
-    /// is there but does not open or decode is set aside as "<name>.unreadable", so that a later
-    /// save does not destroy what another key may still open.
-    QCoro::Task<void> load(Decode decode);
+    /// Opens the file and hands its text to `decode`. A missing file is not decoded. Without a key
+    /// the file is left in place and nothing is decoded (load again once the key is there); a file
+    /// that does not open or decode with the key is renamed "<name>.unreadable-<time>" (a name no
+    /// other copy has; copies are never removed), so that a later save does not destroy what
+    /// another key may still open.
+    QCoro::Task<LoadResult> load(Decode decode);
     /// Seals and writes what `encode` gives when `generation` is newer than the last save handled.
-    /// Failures are only logged.
-    QCoro::Task<void> save(Encode encode, qint64 generation);
+    /// Nothing is written (and the generation is not used up) while there is no key or while the
+    /// file a load found has not been read with a key. Failures are logged.
+    QCoro::Task<SaveResult> save(Encode encode, qint64 generation);
+
+    /// "<path>.unreadable-<yyyyMMdd-HHmmss>", with "-2", "-3", ... added when that name is taken.
+    [[nodiscard]] static QString asideName(const QString &path);
 
 private:
-    void loadNow(const Decode &decode);
-    void saveNow(const Encode &encode, qint64 generation);
+    LoadResult loadNow(const Decode &decode);
+    SaveResult saveNow(const Encode &encode, qint64 generation);
+    [[nodiscard]] bool keyIsThere() const { return !m_hasKey || m_hasKey(); }
 
     QString m_path;
     Seal m_seal;
     Seal m_open;
     LogLines m_log;
+    HasKey m_hasKey;
     qint64 m_savedGeneration = 0;
+    /// A load found the file but had no key to read it with (worker only).
+    bool m_unreadForWantOfKey = false;
     std::unique_ptr<SerialExecutor> m_executor;
 };

@@ -8,8 +8,10 @@
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
 #include "conversation/StoredMessageText.h"
+#include "platform/secrets/SecretServiceWatch.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QObject>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -45,6 +47,28 @@ bool isMissing(const CloudError &error)
 ConversationStore::ConversationStore(Services services)
     : m_services(std::move(services))
 {
+}
+
+ConversationStore::~ConversationStore()
+{
+    m_retries.cancelAll();
+}
+
+void ConversationStore::waitForKeyring()
+{
+    if (m_keyringContext)
+        return;
+    m_keyringContext = std::make_unique<QObject>();
+    QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, m_keyringContext.get(), [this] {
+        if (!m_unsaved.isEmpty())
+            m_retries.track(TaskHandle::start([this](std::stop_token) { return retryUnsaved(); }));
+    });
+}
+
+QCoro::Task<void> ConversationStore::retryUnsaved()
+{
+    if (!m_unsaved.isEmpty())
+        co_await writeUnsaved();
 }
 
 ConversationStore &ConversationStore::shared()
@@ -160,7 +184,7 @@ QCoro::Task<void> ConversationStore::writeUnsaved()
 {
     const QList<ChatSession> waiting = std::exchange(m_unsaved, {});
     for (const ChatSession &session : waiting) {
-        const bool written = co_await m_services.database->save(session);
+        const bool written = bool(co_await m_services.database->save(session));
         // A newer save of the same conversation may have come in meanwhile; it replaces this one.
         if (!written && std::none_of(m_unsaved.cbegin(), m_unsaved.cend(), [&](const ChatSession &kept) {
                 return kept.id == session.id;
@@ -172,11 +196,11 @@ QCoro::Task<void> ConversationStore::writeUnsaved()
             qlonglong(waiting.size() - m_unsaved.size()));
 }
 
-QCoro::Task<void> ConversationStore::save(
+QCoro::Task<ConversationSaveOutcome> ConversationStore::save(
     QList<AnthropicClient::Message> messages, AIModel model, std::optional<QString> projectID, QString conversationID)
 {
     if (messages.isEmpty())
-        co_return;
+        co_return ConversationSaveOutcome::saved;
     ChatSession session;
     session.id = conversationID;
     session.title = title(messages);
@@ -191,14 +215,16 @@ QCoro::Task<void> ConversationStore::save(
     if (!m_unsaved.isEmpty())
         co_await writeUnsaved();
 
-    const bool written = co_await m_services.database->save(session);
+    const SQLiteConversationDatabase::SaveResult written = co_await m_services.database->save(session);
     if (!written) {
         qCWarning(lcConversationStore, "Conversation kept in memory for another try at the next save.");
         keepUnsaved(session);
+        if (written.outcome == ConversationSaveOutcome::waitingForKey)
+            waitForKeyring();
     }
 
     if (!m_services.cloudAvailable())
-        co_return;
+        co_return written.outcome;
     try {
         CloudDatabase &cloud = m_services.cloud();
         QList<CloudRecord> records { record(session) };
@@ -206,6 +232,7 @@ QCoro::Task<void> ConversationStore::save(
     } catch (const CloudError &error) {
         qCInfo(lcConversationStore, "Conversation not mirrored: %s", error.what());
     }
+    co_return written.outcome;
 }
 
 QCoro::Task<QList<ChatSession>> ConversationStore::recentSessions(int limit)

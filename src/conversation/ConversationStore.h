@@ -1,7 +1,9 @@
 // Saved conversations: the local database first, mirrored to the private cloud database.
 #pragma once
 
+#include "base/async/RunningTasks.h"
 #include "conversation/ChatSession.h"
+#include "conversation/SQLiteConversationDatabase.h"
 #include "models/AIModel.h"
 #include "models/ConversationMessage.h"
 #include "platform/cloud/CloudDatabase.h"
@@ -9,18 +11,22 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
+class QObject;
 class Settings;
-class SQLiteConversationDatabase;
 
 /// @brief The main-thread front of saved conversations: makes the title, masks secrets, writes
 /// the database and the cloud record, lists both merged, and deletes from both.
 ///
 /// Reports no errors. A cloud deletion that fails is remembered in the user defaults
 /// ("ConversationStore.pendingCloudDeletions") and retried at the next list load. A conversation
-/// whose database write failed is kept in memory and written again at the next save.
+/// whose database write failed is kept in memory and written again at the next save, and when the
+/// keyring changes (it is unlocked) while one waits for the key. Kept conversations are not written
+/// anywhere else: without the key there is no way to keep them on disk without storing their text
+/// in the clear, so they are gone if the app quits before the keyring gives the key.
 class ConversationStore {
 public:
     static constexpr QLatin1StringView recordType { "ChatSession" };
@@ -45,12 +51,16 @@ public:
     };
 
     explicit ConversationStore(Services services);
+    ~ConversationStore();
     [[nodiscard]] static ConversationStore &shared();
 
     /// Saves a finished conversation (nothing for an empty list): title from the first user message,
     /// every text masked, then the database, then the cloud record when the cloud is available.
-    QCoro::Task<void> save(QList<AnthropicClient::Message> messages, AIModel model, std::optional<QString> projectID,
-        QString conversationID);
+    /// Answers how the database write ended (`saved` for an empty list).
+    QCoro::Task<ConversationSaveOutcome> save(QList<AnthropicClient::Message> messages, AIModel model,
+        std::optional<QString> projectID, QString conversationID);
+    /// Writes the conversations kept from failed saves now (the keyring may have given its key).
+    QCoro::Task<void> retryUnsaved();
     /// The newest `limit` conversations of the database and the cloud, merged by id (the database's
     /// copy wins), newest first.
     QCoro::Task<QList<ChatSession>> recentSessions(int limit);
@@ -81,10 +91,14 @@ public:
 private:
     QCoro::Task<void> retryPendingCloudDeletions();
     QCoro::Task<void> writeUnsaved();
+    void waitForKeyring();
     void addPendingCloudDeletion(const QString &id);
     void removePendingCloudDeletion(const QString &id);
     void keepUnsaved(const ChatSession &session);
 
     Services m_services;
     QList<ChatSession> m_unsaved;
+    /// Receives the keyring's changes while a conversation waits for the key.
+    std::unique_ptr<QObject> m_keyringContext;
+    RunningTasks m_retries;
 };

@@ -6,16 +6,18 @@
 #include "base/json/JsonCoding.h"
 #include "conversation/ConversationStoreLogging.h"
 #include "models/BackgroundJobs.h"
+#include "platform/secrets/SecretServiceWatch.h"
 
 #include <QtCore/QJsonDocument>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-ConversationSummaryFile::ConversationSummaryFile(QString path, Seal seal, Seal open)
+ConversationSummaryFile::ConversationSummaryFile(QString path, Seal seal, Seal open, HasKey hasKey)
     : m_file(std::move(path), std::move(seal), std::move(open), u"ConversationSummaryFile"_s,
-        { &lcConversationSummary(), "summary file", "conversation summaries" })
+        { &lcConversationSummary(), "summary file", "conversation summaries" }, std::move(hasKey))
 {
 }
 
@@ -48,23 +50,24 @@ std::optional<ConversationSummaryFile::Map> ConversationSummaryFile::decode(cons
     return map;
 }
 
-QCoro::Task<ConversationSummaryFile::Map> ConversationSummaryFile::load()
+QCoro::Task<std::optional<ConversationSummaryFile::Map>> ConversationSummaryFile::load()
 {
     auto map = std::make_shared<std::optional<Map>>();
     SealedFile::Decode accept = [map](const QByteArray &json) {
         *map = decode(json);
         return map->has_value();
     };
-    co_await m_file.load(std::move(accept));
+    if (co_await m_file.load(std::move(accept)) == SealedFile::LoadResult::waitingForKey)
+        co_return std::nullopt;
     co_return map->value_or(Map());
 }
 
-QCoro::Task<void> ConversationSummaryFile::save(Map map, qint64 generation)
+QCoro::Task<SealedFile::SaveResult> ConversationSummaryFile::save(Map map, qint64 generation)
 {
     SealedFile::Encode encodeMap = [map = std::move(map)]() -> std::optional<QByteArray> {
         return map.isEmpty() ? std::nullopt : std::optional(encode(map));
     };
-    co_await m_file.save(std::move(encodeMap), generation);
+    co_return co_await m_file.save(std::move(encodeMap), generation);
 }
 
 ConversationSummaryStore::ConversationSummaryStore(
@@ -74,7 +77,7 @@ ConversationSummaryStore::ConversationSummaryStore(
     , m_summarize(std::move(summarize))
     , m_clock(clock)
 {
-    start([this](std::stop_token) { return load(); });
+    startLoad();
 }
 
 ConversationSummaryStore::~ConversationSummaryStore() = default;
@@ -85,7 +88,8 @@ ConversationSummaryStore &ConversationSummaryStore::shared()
         = new ConversationSummaryStore(std::make_shared<ConversationSummaryFile>(
                                            AppPaths::dataFile(ConversationSummaryFile::fileName),
                                            [](const QString &text) { return AtRestEnvelope::seal(text); },
-                                           [](const QString &text) { return AtRestEnvelope::open(text); }),
+                                           [](const QString &text) { return AtRestEnvelope::open(text); },
+                                           [] { return atRestKey().has_value(); }),
             backgroundSummarizer(), systemClock());
     return *store;
 }
@@ -120,14 +124,58 @@ void ConversationSummaryStore::start(TaskHandle::Body body)
     m_tasks.push_back(TaskHandle::start(std::move(body)));
 }
 
+void ConversationSummaryStore::startLoad()
+{
+    if (m_loading || m_isLoaded)
+        return;
+    m_loading = true;
+    start([this](std::stop_token) { return load(); });
+}
+
+void ConversationSummaryStore::waitForKeyring()
+{
+    if (m_watchingKeyring)
+        return;
+    m_watchingKeyring = true;
+    connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, this,
+        &ConversationSummaryStore::keyringChanged);
+}
+
+void ConversationSummaryStore::keyringChanged()
+{
+    if (m_loadWaitsForKey)
+        startLoad();
+    else if (m_saveWaitsForKey)
+        startSave();
+}
+
 QCoro::Task<void> ConversationSummaryStore::load()
 {
-    const ConversationSummaryFile::Map stored = co_await m_file->load();
-    QHash<QString, Checkpoint> merged = stored;
+    QPointer<ConversationSummaryStore> self(this);
+    std::shared_ptr<ConversationSummaryFile> file = m_file;
+    const std::optional<ConversationSummaryFile::Map> stored = co_await file->load();
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (!stored) {
+        m_loadWaitsForKey = true;
+        waitForKeyring();
+        co_return;
+    }
+    m_loadWaitsForKey = false;
+    // Deletions made before the file could be read apply to what it holds.
+    QHash<QString, Checkpoint> merged = m_removedAllBeforeLoad ? QHash<QString, Checkpoint>() : *stored;
+    for (const QString &id : std::as_const(m_removedBeforeLoad))
+        merged.remove(id);
+    m_removedBeforeLoad.clear();
+    m_removedAllBeforeLoad = false;
     for (auto it = m_checkpoints.cbegin(); it != m_checkpoints.cend(); ++it)
         merged.insert(it.key(), *it);
     m_checkpoints = std::move(merged);
     m_isLoaded = true;
+    // What changed while the file waited for the key is written now.
+    if (m_saveGeneration > 0)
+        startSave();
     Q_EMIT loaded();
 }
 
@@ -208,21 +256,43 @@ void ConversationSummaryStore::prune()
 void ConversationSummaryStore::startSave()
 {
     ++m_saveGeneration;
+    if (!m_isLoaded) {
+        // Nothing is written over a file that was not read yet; the load retried here may find
+        // the key, and the save that follows it keeps this change.
+        if (m_loadWaitsForKey)
+            startLoad();
+        return;
+    }
     ConversationSummaryFile::Map copy = m_checkpoints;
     const qint64 generation = m_saveGeneration;
+    start([this, copy = std::move(copy), generation](std::stop_token) { return write(copy, generation); });
+}
+
+QCoro::Task<void> ConversationSummaryStore::write(ConversationSummaryFile::Map map, qint64 generation)
+{
+    QPointer<ConversationSummaryStore> self(this);
     std::shared_ptr<ConversationSummaryFile> file = m_file;
-    start([file, copy = std::move(copy), generation](std::stop_token) { return file->save(copy, generation); });
+    const SealedFile::SaveResult result = co_await file->save(std::move(map), generation);
+    if (!self || generation != m_saveGeneration)
+        co_return;
+    m_saveWaitsForKey = result == SealedFile::SaveResult::waitingForKey;
+    if (m_saveWaitsForKey)
+        waitForKeyring();
 }
 
 void ConversationSummaryStore::remove(const QString &conversationID)
 {
     m_scheduledOver.remove(conversationID);
-    if (m_checkpoints.remove(conversationID) > 0)
+    if (!m_isLoaded)
+        m_removedBeforeLoad.insert(conversationID);
+    if (m_checkpoints.remove(conversationID) > 0 || !m_isLoaded)
         startSave();
 }
 
 void ConversationSummaryStore::removeAll()
 {
+    if (!m_isLoaded)
+        m_removedAllBeforeLoad = true;
     m_scheduledOver.clear();
     m_checkpoints.clear();
     m_failures.clear();

@@ -25,21 +25,25 @@ class ConversationSummaryFile {
 public:
     using Map = QHash<QString, ConversationSummaryLogic::Checkpoint>;
     using Seal = SealedFile::Seal;
+    using HasKey = SealedFile::HasKey;
 
     static constexpr QLatin1StringView fileName { "conversation-summaries.enc" };
 
-    /// The file at `path` (empty: nothing is read or written), sealed and opened with the two functions.
-    ConversationSummaryFile(QString path, Seal seal, Seal open);
+    /// The file at `path` (empty: nothing is read or written), sealed and opened with the two
+    /// functions; `hasKey` tells whether their key is there now (unset: always).
+    ConversationSummaryFile(QString path, Seal seal, Seal open, HasKey hasKey = {});
     ~ConversationSummaryFile();
 
     [[nodiscard]] QString url() const { return m_file.path(); }
 
     /// The map in the file; empty when it is missing or does not open or decode (such a file is
-    /// set aside as "<name>.unreadable" so a later save does not destroy what another key may open).
-    QCoro::Task<Map> load();
+    /// set aside, see SealedFile, so a later save does not destroy what another key may open).
+    /// None while there is no key: the file stays as it is and saves are refused until a later
+    /// load reads it.
+    QCoro::Task<std::optional<Map>> load();
     /// Writes the map when `generation` is newer than the last save handled; an empty map removes
     /// the file. A failed write is logged and not retried.
-    QCoro::Task<void> save(Map map, qint64 generation);
+    QCoro::Task<SealedFile::SaveResult> save(Map map, qint64 generation);
 
     /// The JSON text of a map and back (none when it does not decode as a whole).
     [[nodiscard]] static QByteArray encode(const Map &map);
@@ -54,7 +58,8 @@ private:
 ///
 /// A job's result is stored only when the conversation's checkpoint is still the one stored when
 /// the job was scheduled (so an unusable checkpoint is replaced, not kept forever), and never after
-/// the conversation's checkpoint was removed while the job ran.
+/// the conversation's checkpoint was removed while the job ran. While the keyring gives no key the
+/// file is left as it is and read once the keyring changes (or a later save finds the key).
 class ConversationSummaryStore : public QObject {
     Q_OBJECT
 
@@ -104,6 +109,10 @@ private:
     };
 
     QCoro::Task<void> load();
+    QCoro::Task<void> write(ConversationSummaryFile::Map map, qint64 generation);
+    void startLoad();
+    void waitForKeyring();
+    void keyringChanged();
     QCoro::Task<void> run(Job job, QString conversationID);
     void prune();
     void startSave();
@@ -114,6 +123,12 @@ private:
     Clock &m_clock;
     QHash<QString, Checkpoint> m_checkpoints;
     bool m_isLoaded = false;
+    bool m_loading = false;
+    bool m_loadWaitsForKey = false;
+    bool m_saveWaitsForKey = false;
+    bool m_watchingKeyring = false;
+    QSet<QString> m_removedBeforeLoad;
+    bool m_removedAllBeforeLoad = false;
     QSet<QString> m_running;
     /// The checkpoint stored when each running job was scheduled (none: there was none).
     QHash<QString, std::optional<Checkpoint>> m_scheduledOver;

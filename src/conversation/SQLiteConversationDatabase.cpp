@@ -1,14 +1,17 @@
 #include "conversation/SQLiteConversationDatabase.h"
 
 #include "account/AtRestEnvelope.h"
+#include "account/SealedFile.h"
 #include "base/AppPaths.h"
 #include "conversation/ConversationStoreLogging.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimeZone>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <variant>
@@ -24,10 +27,14 @@ constexpr const char *setUpStatements[] = {
     "    messages_json TEXT NOT NULL,\n    model_id TEXT NOT NULL,\n    started_at REAL NOT NULL,\n"
     "    message_count INTEGER NOT NULL\n);",
     "DROP TABLE IF EXISTS conversations_fts;",
-    "ALTER TABLE conversations ADD COLUMN project_id TEXT;",
     // Every list reads newest first: without this index each page of a search sorts the whole table.
     "CREATE INDEX IF NOT EXISTS conversations_started_at ON conversations (started_at);",
 };
+
+// Added to tables made before projects existed (run only when the column is missing).
+constexpr const char *addProjectColumnStatement = "ALTER TABLE conversations ADD COLUMN project_id TEXT;";
+constexpr const char *projectColumnStatement
+    = "SELECT COUNT(*) FROM pragma_table_info('conversations') WHERE name = 'project_id';";
 
 constexpr const char *saveStatement = "INSERT OR REPLACE INTO conversations\n"
                                       "(id, title, messages_json, model_id, started_at, message_count, project_id)\n"
@@ -45,6 +52,13 @@ constexpr const char *deleteStatement = "DELETE FROM conversations WHERE id = ?;
 constexpr const char *deleteAllStatement = "DELETE FROM conversations;";
 
 using Parameter = std::variant<QString, qint64>;
+
+/// SQLite's answer that the file is not a database or is damaged (primary codes CORRUPT, NOTADB).
+bool isDamagedFileCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 std::string utf8(const QString &text)
 {
@@ -130,14 +144,21 @@ struct SQLiteConversationDatabase::Connection {
     {
     }
 
-    /// One statement without results; failures are ignored (the column added to a table that has it).
+    /// One statement; throws SQLite::Exception on failure.
     void execute(const char *sql)
     {
-        try {
-            SQLite::Statement statement(db, sql);
-            statement.executeStep();
-        } catch (const SQLite::Exception &) {
-        }
+        SQLite::Statement statement(db, sql);
+        statement.executeStep();
+    }
+
+    /// The statements that make the file ready; throws on the first failure.
+    void setUp()
+    {
+        for (const char *statement : setUpStatements)
+            execute(statement);
+        SQLite::Statement hasProject(db, projectColumnStatement);
+        if (hasProject.executeStep() && hasProject.getColumn(0).getInt64() == 0)
+            execute(addProjectColumnStatement);
     }
 
     /// The rows of a statement read with `visit`; an empty list when it cannot be prepared.
@@ -180,13 +201,13 @@ struct SQLiteConversationDatabase::Connection {
 SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::processKey()
 {
     return { [](const QString &text) { return AtRestEnvelope::seal(text); },
-        [](const QString &text) { return AtRestEnvelope::open(text); } };
+        [](const QString &text) { return AtRestEnvelope::open(text); }, [] { return atRestKey().has_value(); } };
 }
 
 SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::withKey(const AtRestKey &key)
 {
     return { [key](const QString &text) { return AtRestEnvelope::seal(text, key); },
-        [key](const QString &text) { return AtRestEnvelope::open(text, key); } };
+        [key](const QString &text) { return AtRestEnvelope::open(text, key); }, {} };
 }
 
 SQLiteConversationDatabase::SQLiteConversationDatabase(QString path, Sealer sealer)
@@ -207,6 +228,38 @@ SQLiteConversationDatabase &SQLiteConversationDatabase::shared()
     return *database;
 }
 
+std::unique_ptr<SQLiteConversationDatabase::Connection> SQLiteConversationDatabase::openAndSetUp(bool &damaged) const
+{
+    damaged = false;
+    std::unique_ptr<Connection> opened;
+    try {
+        opened = std::make_unique<Connection>(utf8(m_path));
+        opened->setUp();
+        return opened;
+    } catch (const SQLite::Exception &error) {
+        damaged = isDamagedFileCode(error.getErrorCode());
+        qCCritical(lcConversationStore, "Conversation database could not be %s (SQLite code %d: %s).",
+            opened ? "set up" : "opened", error.getErrorCode(), error.getErrorStr());
+        return nullptr;
+    }
+}
+
+void SQLiteConversationDatabase::setAsideDamagedFile()
+{
+    m_connection.reset();
+    const QString aside = SealedFile::asideName(m_path);
+    bool moved = QFile::rename(m_path, aside);
+    for (const QString &suffix : { u"-wal"_s, u"-shm"_s }) {
+        if (QFile::exists(m_path + suffix) && !QFile::rename(m_path + suffix, aside + suffix))
+            moved = false;
+    }
+    if (moved)
+        qCWarning(lcConversationStore, "Damaged conversation database set aside as %s; a new one is started.",
+            qPrintable(QFileInfo(aside).fileName()));
+    else
+        qCCritical(lcConversationStore, "Damaged conversation database could not be set aside.");
+}
+
 SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
 {
     if (m_opened)
@@ -216,38 +269,29 @@ SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
         qCWarning(lcConversationStore, "Conversation database unavailable: no data folder.");
         return nullptr;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    try {
-        m_connection = std::make_unique<Connection>(utf8(m_path));
-    } catch (const SQLite::Exception &error) {
-        qCWarning(
-            lcConversationStore, "Conversation database could not be opened (SQLite code %d).", error.getErrorCode());
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        qCCritical(lcConversationStore, "Conversation database unavailable: its folder could not be made.");
         return nullptr;
     }
-    for (const char *statement : setUpStatements)
-        m_connection->execute(statement);
+    bool damaged = false;
+    m_connection = openAndSetUp(damaged);
+    if (!m_connection && damaged) {
+        // What SQLite cannot read is kept for whoever wants to look at it, and a new file started.
+        setAsideDamagedFile();
+        m_connection = openAndSetUp(damaged);
+    }
     return m_connection.get();
 }
 
-bool SQLiteConversationDatabase::saveNow(const ChatSession &session)
+ConversationSaveOutcome SQLiteConversationDatabase::writeRow(
+    Connection &db, const ChatSession &session, const QString &title, const QString &payload, bool &damaged)
 {
-    const QString payload = QString::fromUtf8(StoredMessage::payload(session.messages));
-    const std::optional<QString> sealedPayload = m_sealer.seal(payload);
-    const std::optional<QString> sealedTitle = m_sealer.seal(session.title);
-    if (!sealedPayload || !sealedTitle) {
-        qCWarning(lcConversationStore, "Conversation not saved: it could not be sealed (no at-rest key).");
-        return false;
-    }
-    Connection *db = connection();
-    if (!db) {
-        qCWarning(lcConversationStore, "Conversation not saved: the database is not open.");
-        return false;
-    }
+    damaged = false;
     try {
-        SQLite::Statement statement(db->db, saveStatement);
+        SQLite::Statement statement(db.db, saveStatement);
         statement.bind(1, utf8(session.id));
-        statement.bind(2, utf8(*sealedTitle));
-        statement.bind(3, utf8(*sealedPayload));
+        statement.bind(2, utf8(title));
+        statement.bind(3, utf8(payload));
         statement.bind(4, utf8(session.modelID));
         statement.bind(5, double(session.startedAt.toMSecsSinceEpoch()) / 1000.0);
         statement.bind(6, static_cast<int64_t>(session.messageCount));
@@ -256,11 +300,43 @@ bool SQLiteConversationDatabase::saveNow(const ChatSession &session)
         else
             statement.bind(7);
         statement.exec();
-        return true;
+        return ConversationSaveOutcome::saved;
     } catch (const SQLite::Exception &error) {
+        damaged = isDamagedFileCode(error.getErrorCode());
         qCWarning(lcConversationStore, "Conversation not saved (SQLite code %d).", error.getErrorCode());
-        return false;
+        return ConversationSaveOutcome::failed;
     }
+}
+
+ConversationSaveOutcome SQLiteConversationDatabase::saveNow(const ChatSession &session)
+{
+    if (m_sealer.hasKey && !m_sealer.hasKey()) {
+        qCWarning(lcConversationStore, "Conversation not saved yet: the keyring gives no at-rest key.");
+        return ConversationSaveOutcome::waitingForKey;
+    }
+    const QString payload = QString::fromUtf8(StoredMessage::payload(session.messages));
+    const std::optional<QString> sealedPayload = m_sealer.seal(payload);
+    const std::optional<QString> sealedTitle = m_sealer.seal(session.title);
+    if (!sealedPayload || !sealedTitle) {
+        qCWarning(lcConversationStore, "Conversation not saved: it could not be sealed.");
+        return ConversationSaveOutcome::failed;
+    }
+    Connection *db = connection();
+    if (!db) {
+        qCWarning(lcConversationStore, "Conversation not saved: the database is not open.");
+        return ConversationSaveOutcome::failed;
+    }
+    bool damaged = false;
+    const ConversationSaveOutcome outcome = writeRow(*db, session, *sealedTitle, *sealedPayload, damaged);
+    if (!damaged)
+        return outcome;
+    // The file went bad under us: keep it aside, start a new one and write there.
+    setAsideDamagedFile();
+    m_opened = false;
+    db = connection();
+    if (!db)
+        return ConversationSaveOutcome::failed;
+    return writeRow(*db, session, *sealedTitle, *sealedPayload, damaged);
 }
 
 QList<ChatSession> SQLiteConversationDatabase::searchNow(const QString &text, int limit)
@@ -304,9 +380,9 @@ QList<ChatSession> SQLiteConversationDatabase::searchNow(const QString &text, in
     return found;
 }
 
-QCoro::Task<bool> SQLiteConversationDatabase::save(ChatSession session)
+QCoro::Task<SQLiteConversationDatabase::SaveResult> SQLiteConversationDatabase::save(ChatSession session)
 {
-    auto job = [this, session = std::move(session)] { return saveNow(session); };
+    auto job = [this, session = std::move(session)] { return SaveResult { saveNow(session) }; };
     co_return co_await m_executor->run(std::move(job));
 }
 
@@ -354,8 +430,14 @@ QCoro::Task<void> SQLiteConversationDatabase::remove(QString id)
 QCoro::Task<void> SQLiteConversationDatabase::deleteAll()
 {
     auto job = [this] {
-        if (Connection *db = connection())
+        Connection *db = connection();
+        if (!db)
+            return;
+        try {
             db->execute(deleteAllStatement);
+        } catch (const SQLite::Exception &error) {
+            qCCritical(lcConversationStore, "Conversations not deleted (SQLite code %d).", error.getErrorCode());
+        }
     };
     co_await m_executor->run(std::move(job));
 }

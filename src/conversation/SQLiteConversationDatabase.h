@@ -15,19 +15,32 @@ namespace SQLite {
 class Database;
 }
 
+/// How a conversation's save ended.
+enum class ConversationSaveOutcome {
+    saved,
+    /// The keyring gave no key (locked or absent): nothing was written.
+    waitingForKey,
+    /// The database could not be opened or refused the write.
+    failed,
+};
+
 /// @brief Owner of "conversations.sqlite3": saves, lists, searches and deletes conversations.
 ///
 /// Every call runs on its own worker thread, one at a time, in call order; results come back on the
-/// caller's thread. The file is opened at the first call, in write-ahead-log mode, and never
-/// reopened; when it cannot be opened every write does nothing and every read is empty. Reads
-/// report nothing: rows that do not open or decode are skipped. A write that fails is logged
-/// (never with user text) and answered false so the caller can keep the conversation.
+/// caller's thread. The file is opened at the first call, in write-ahead-log mode. A file SQLite
+/// reports as not a database or as damaged (at opening or at a write) is set aside with its -wal and
+/// -shm files as "<name>.unreadable-<time>" and a new one is started; when no file can be opened or
+/// set up every write fails and every read is empty, and the failure is logged. Reads report
+/// nothing: rows that do not open or decode are skipped. A write that fails is logged (never with
+/// user text) and answered so the caller can keep the conversation.
 class SQLiteConversationDatabase {
 public:
     /// Seals and opens the title and messages columns.
     struct Sealer {
         std::function<std::optional<QString>(const QString &)> seal;
         std::function<std::optional<QString>(const QString &)> open;
+        /// Whether the key is there now; unset: always.
+        std::function<bool()> hasKey;
 
         /// The process's at-rest key.
         [[nodiscard]] static Sealer processKey();
@@ -48,8 +61,14 @@ public:
     /// The process-wide database in the data folder.
     [[nodiscard]] static SQLiteConversationDatabase &shared();
 
-    /// Writes the conversation, replacing a row with the same id; false when nothing was written.
-    QCoro::Task<bool> save(ChatSession session);
+    /// What a save came to; true only when the row was written.
+    struct SaveResult {
+        ConversationSaveOutcome outcome = ConversationSaveOutcome::failed;
+        explicit operator bool() const { return outcome == ConversationSaveOutcome::saved; }
+    };
+
+    /// Writes the conversation, replacing a row with the same id.
+    QCoro::Task<SaveResult> save(ChatSession session);
     /// The newest `limit` conversations, newest first.
     QCoro::Task<QList<ChatSession>> recentSessions(int limit);
     /// At most `limit` conversations whose title or a message text contains the trimmed text,
@@ -66,7 +85,14 @@ private:
     struct Connection;
 
     [[nodiscard]] Connection *connection();
-    bool saveNow(const ChatSession &session);
+    /// Opens the file and runs the set-up; none on failure. `damaged` tells that SQLite found the
+    /// file not a database or corrupt.
+    [[nodiscard]] std::unique_ptr<Connection> openAndSetUp(bool &damaged) const;
+    /// Closes the connection and moves the file and its -wal and -shm files aside.
+    void setAsideDamagedFile();
+    ConversationSaveOutcome saveNow(const ChatSession &session);
+    ConversationSaveOutcome writeRow(Connection &db, const ChatSession &session, const QString &title,
+        const QString &payload, bool &damaged);
     QList<ChatSession> searchNow(const QString &text, int limit);
 
     QString m_path;

@@ -42,6 +42,7 @@
 class Clock;
 struct ChatSession;
 class ConversationStore;
+enum class ConversationSaveOutcome;
 class ConversationSummaryStore;
 struct TurnRun;
 
@@ -109,6 +110,8 @@ class SpotlightViewModel : public QObject {
             attachedDocumentsChanged)
     /// The last attachment error under the composer; empty when none.
     Q_PROPERTY(QString documentError MEMBER m_documentError NOTIFY documentErrorChanged)
+    /// Why the last ended conversation could not be saved; empty when it was (or when dismissed).
+    Q_PROPERTY(QString conversationSaveError MEMBER m_conversationSaveError NOTIFY conversationSaveErrorChanged)
     /// Files whose reading has started and not ended; they count against the attachment limit.
     Q_PROPERTY(int loadingDocumentCount READ loadingDocumentCount NOTIFY loadingDocumentCountChanged)
     /// The warning under the composer when the screen text held credentials; empty when none.
@@ -339,6 +342,9 @@ public:
     void resetConversation();
     /// Resolves once the end-of-conversation work started so far has ended (for tests).
     [[nodiscard]] QCoro::Task<void> waitForEndOfConversation() const;
+    /// The sentence shown when an ended conversation was not saved; empty when it was.
+    [[nodiscard]] static QString conversationSaveErrorText(ConversationSaveOutcome outcome);
+    void setConversationSaveError(const QString &error);
 
     /// The e-mail review; none while its card is closed.
     [[nodiscard]] const std::optional<EmailFlowState> &emailFlow() const { return m_emailFlow; }
@@ -393,6 +399,7 @@ Q_SIGNALS:
     void contextStripDismissedChanged();
     void showsTasteNoticeChanged();
     void documentErrorChanged();
+    void conversationSaveErrorChanged();
     void attachedDocumentsChanged();
     void screenContextFailedChanged();
     void isCapturingContextChanged();
@@ -509,6 +516,7 @@ private:
     bool m_contextStripDismissed = false;
     bool m_showsTasteNotice = false;
     QString m_documentError;
+    QString m_conversationSaveError;
     QString m_screenSecretWarning;
     bool m_screenContextFailed = false;
     bool m_isCapturingContext = false;

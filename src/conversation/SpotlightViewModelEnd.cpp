@@ -5,6 +5,8 @@
 #include "conversation/ConversationStore.h"
 
 #include "base/EventBus.h"
+
+#include <QtCore/QPointer>
 #include "base/json/JsonCoding.h"
 
 using Message = AnthropicClient::Message;
@@ -19,10 +21,13 @@ struct EndedConversation {
     QString conversationID;
 };
 
-QCoro::Task<void> runEndOfConversationWork(ConversationStore *store, EndedConversation ended)
+QCoro::Task<void> runEndOfConversationWork(
+    QPointer<SpotlightViewModel> viewModel, ConversationStore *store, EndedConversation ended)
 {
-    co_await store->save(
+    const ConversationSaveOutcome outcome = co_await store->save(
         std::move(ended.messages), ended.model, std::move(ended.projectID), std::move(ended.conversationID));
+    if (viewModel)
+        viewModel->setConversationSaveError(SpotlightViewModel::conversationSaveErrorText(outcome));
     // Memory extraction, the vault takeaway and the answer-style sample follow here once those
     // learners exist.
 }
@@ -36,8 +41,9 @@ void SpotlightViewModel::endConversation()
         EndedConversation ended { messages, m_selectedModel,
             m_conversationProjectID ? std::optional(JsonCoding::uuidText(*m_conversationProjectID)) : std::nullopt,
             conversationSessionID() };
-        m_endTasks.track(TaskHandle::start([store = m_env.conversations, ended = std::move(ended)](
-                                               std::stop_token) { return runEndOfConversationWork(store, ended); }));
+        m_endTasks.track(TaskHandle::start(
+            [self = QPointer<SpotlightViewModel>(this), store = m_env.conversations, ended = std::move(ended)](
+                std::stop_token) { return runEndOfConversationWork(self, store, ended); }));
     }
     resetConversation();
 }
@@ -110,6 +116,27 @@ void SpotlightViewModel::resetConversation()
     clear(m_freshnessNudgeDismissed, false, &SpotlightViewModel::freshnessNudgeDismissedChanged);
     clear(m_contextStripDismissed, false, &SpotlightViewModel::contextStripDismissedChanged);
     m_pendingExternalPresentation.reset();
+}
+
+QString SpotlightViewModel::conversationSaveErrorText(ConversationSaveOutcome outcome)
+{
+    switch (outcome) {
+    case ConversationSaveOutcome::saved:
+        return {};
+    case ConversationSaveOutcome::waitingForKey:
+        return QStringLiteral("Unlock your keyring to save this conversation.");
+    case ConversationSaveOutcome::failed:
+        return QStringLiteral("This conversation couldn't be saved on this computer.");
+    }
+    return {};
+}
+
+void SpotlightViewModel::setConversationSaveError(const QString &error)
+{
+    if (error == m_conversationSaveError)
+        return;
+    m_conversationSaveError = error;
+    Q_EMIT conversationSaveErrorChanged();
 }
 
 QCoro::Task<void> SpotlightViewModel::waitForEndOfConversation() const

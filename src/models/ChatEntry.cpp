@@ -166,7 +166,7 @@ QCoro::Task<QString> completeInBackground(
     QString prompt, std::optional<AIModel> model, ChatClients clients, Clock &clock)
 {
     if (!model || routeForModel(*model) == ChatRoute::unavailable) {
-        if (KeychainStore::providerKey(AIProvider::openAI))
+        if (KeychainStore::hasProviderKey(AIProvider::openAI))
             model = AIModel::gpt6Luna;
         else
             model = defaultModel();

@@ -9,15 +9,15 @@ namespace {
 bool hasKey(AIProvider provider)
 {
     switch (provider) {
-    case AIProvider::anthropic:
-        return KeychainStore::anthropicAPIKey().has_value();
+    // Which keys exist is known without reading them; the key itself is read where it is sent.
     case AIProvider::openRouter:
         return false;
+    case AIProvider::anthropic:
     case AIProvider::openAI:
     case AIProvider::perplexity:
     case AIProvider::gemini:
     case AIProvider::deepseek:
-        return KeychainStore::providerKey(provider).has_value();
+        return KeychainStore::hasProviderKey(provider);
     }
     return false;
 }

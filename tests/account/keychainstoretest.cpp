@@ -233,6 +233,7 @@ private Q_SLOTS:
         if (!ownKey.isEmpty())
             KeychainStore::saveString(ownKey, name + u"-api-key"_s);
 
+        QCOMPARE(KeychainStore::hasProviderKey(provider), !expected.isEmpty());
         const std::optional<QString> key = KeychainStore::providerKey(provider);
         QCOMPARE(key.value_or(QString()), expected);
         QCOMPARE(key.has_value(), !expected.isEmpty());
@@ -247,6 +248,32 @@ private Q_SLOTS:
         QCOMPARE(KeychainStore::providerKey(AIProvider::openAI), std::optional<QString>(u"sk-team"_s));
         KeychainStore::syncOrganizationKeys({});
         QCOMPARE(KeychainStore::providerKey(AIProvider::openAI), std::optional<QString>(u"sk-own"_s));
+    }
+
+    void keyPresenceIsKnownWithoutKeyringCalls()
+    {
+        KeychainStore::refreshKeyPresence();
+        QVERIFY(KeychainStore::save("sk-own", KeychainStore::openAIAPIKeyItem));
+        QVERIFY(KeychainStore::hasProviderKey(AIProvider::openAI));
+        const quint64 before = SecretStorage::callCount();
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY(KeychainStore::hasProviderKey(AIProvider::openAI));
+            QVERIFY(!KeychainStore::hasProviderKey(AIProvider::gemini));
+        }
+        QCOMPARE(SecretStorage::callCount(), before);
+
+        // Removed here: known at once. Added by another program: known once the keyring says so.
+        KeychainStore::deleteItem(KeychainStore::openAIAPIKeyItem);
+        QVERIFY(!KeychainStore::hasProviderKey(AIProvider::openAI));
+        QVERIFY(m_keyring.storeInCollection(m_keyring.defaultCollection(), KeychainStore::service,
+            KeychainStore::geminiAPIKeyItem, "g-key"));
+        QTRY_VERIFY_WITH_TIMEOUT(KeychainStore::hasProviderKey(AIProvider::gemini), 10'000);
+
+        // A locked keyring gives no key; its unlock brings it back.
+        QVERIFY(m_keyring.lockDefaultCollection());
+        QTRY_VERIFY_WITH_TIMEOUT(!KeychainStore::hasProviderKey(AIProvider::gemini), 10'000);
+        QVERIFY(m_keyring.unlockDefaultCollection());
+        QTRY_VERIFY_WITH_TIMEOUT(KeychainStore::hasProviderKey(AIProvider::gemini), 10'000);
     }
 
     void defaultAnthropicKey_data()

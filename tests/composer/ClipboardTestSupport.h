@@ -66,8 +66,10 @@ struct HistoryFixture {
     std::unique_ptr<ClipboardHistory> history;
 
     explicit HistoryFixture(const QString &path = {}) { open(path); }
+    explicit HistoryFixture(std::shared_ptr<ClipboardHistoryFile> file) { open({}, std::move(file)); }
 
-    void open(const QString &path)
+    /// A store over the file at `path` sealed with the fixed key, or over `file` when given.
+    void open(const QString &path, std::shared_ptr<ClipboardHistoryFile> file = {})
     {
         ClipboardHistory::Desktop desktop;
         desktop.clipboard = &clipboard;
@@ -75,7 +77,7 @@ struct HistoryFixture {
         desktop.settings = &settings;
         desktop.ownPid = 1;
         desktop.frontmost = [this] { return front; };
-        history = std::make_unique<ClipboardHistory>(std::move(desktop), sealedFile(path));
+        history = std::make_unique<ClipboardHistory>(std::move(desktop), file ? std::move(file) : sealedFile(path));
     }
 
     void setFront(const QString &name) { front = RunningApplication { 50, name, {}, true }; }

@@ -7,7 +7,9 @@
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistoryLogic.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
@@ -31,6 +33,13 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/// The copies set aside next to the file, by file name.
+QStringList clipboardAsideCopies(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({ info.fileName() + u".unreadable-*"_s }, QDir::Files, QDir::Name);
 }
 
 ClipboardEntry storedEntry(const QString &text, double secondsSince2001, std::optional<QString> source = {})
@@ -252,11 +261,21 @@ private Q_SLOTS:
         HistoryFixture f(path);
         startAndSettle(*f.history);
         QVERIFY(f.history->entries().isEmpty());
-        QCOMPARE(readAll(path + u".unreadable"_s), bytes);
+        const QStringList aside = clipboardAsideCopies(path);
+        QCOMPARE(aside.size(), 1);
+        const QString copy = QFileInfo(path).dir().filePath(aside.first());
+        QCOMPARE(readAll(copy), bytes);
         f.copy(u"new"_s);
         QCoro::waitFor(f.history->idle());
         QVERIFY(readAll(path).startsWith("enc1:"));
-        QCOMPARE(readAll(path + u".unreadable"_s), bytes);
+        QCOMPARE(readAll(copy), bytes);
+
+        // A second damaged file gets a name of its own; the first copy stays.
+        QVERIFY(writeAll(path, bytes));
+        HistoryFixture again(path);
+        startAndSettle(*again.history);
+        QCOMPARE(clipboardAsideCopies(path).size(), 2);
+        QCOMPARE(readAll(copy), bytes);
     }
 
     void copiesDuringTheLoadGoOnTop()
@@ -307,7 +326,7 @@ private Q_SLOTS:
         QCoro::waitFor(file->save(newer, 2));
         QCoro::waitFor(file->save({ storedEntry(u"older"_s, 1) }, 1));
         QCoro::waitFor(file->save({}, 2));
-        QCOMPARE(QCoro::waitFor(file->load()), newer);
+        QCOMPARE(QCoro::waitFor(file->load()), std::optional(newer));
     }
 };
 

@@ -210,6 +210,19 @@ private Q_SLOTS:
         }
         QVERIFY(!QDir(folder()).exists());
 
+        // The keyring gives no key: the sentence names the keyring.
+        auto locked = std::make_unique<DocumentLibrary>(
+            DocumentLibrary::Options { folder(), [](const QString &text) { return std::optional<QString>(text); },
+                [](const QString &text) { return std::optional<QString>(text); }, {}, {}, [] { return false; } });
+        try {
+            (void)locked->add(u"a.txt"_s, samplePages(), {});
+            QFAIL("no error");
+        } catch (const DocumentLibraryError &error) {
+            QCOMPARE(error.kind(), DocumentLibraryError::Kind::keyringLocked);
+            QVERIFY(QString::fromUtf8(error.what()).contains(u"keyring is locked"_s));
+        }
+        QVERIFY(!QDir(folder()).exists());
+
         // The folder cannot be made: the error is thrown and nothing is cached.
         QVERIFY(QDir().mkpath(m_dir->filePath(u"pravel"_s)));
         QVERIFY(DocumentFixtures::writeFile(folder(), "in the way"));

@@ -6,6 +6,7 @@
 #include "base/async/ManualClock.h"
 #include "base/async/OneShot.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -67,7 +68,7 @@ class ConversationSummaryStoreTest : public QObject {
     {
         ConversationSummaryFile reader(
             path(), nullptr, [this](const QString &t) { return AtRestEnvelope::open(t, *m_key); });
-        return run(reader.load());
+        return run(reader.load()).value_or(ConversationSummaryFile::Map());
     }
 
     /// Waits until the file's writer has handled everything queued so far.
@@ -238,7 +239,9 @@ private Q_SLOTS:
         file.close();
         QCOMPARE(fileContents().size(), entries);
         // What does not open is set aside, not left for the next save to overwrite.
-        QCOMPARE(QFile::exists(path() + u".unreadable"_s), entries == 0);
+        const QStringList aside
+            = QDir(m_dir->path()).entryList({ u"conversation-summaries.enc.unreadable-*"_s }, QDir::Files, QDir::Name);
+        QCOMPARE(aside.size(), entries == 0 ? 1 : 0);
     }
 };
 

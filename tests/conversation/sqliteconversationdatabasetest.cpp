@@ -5,8 +5,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using namespace ConversationTestSupport;
@@ -133,12 +138,60 @@ private Q_SLOTS:
         QCOMPARE(newest.last().id, u"s410"_s);
     }
 
+    void damagedFileIsSetAsideAndANewOneStarted_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("not a database") << QByteArray("this is not an SQLite file at all").repeated(200);
+        // A real header whose page size field is nonsense.
+        QByteArray header("SQLite format 3\0", 16);
+        header += QByteArray("\x00\x03", 2) + QByteArray(4096 - 18, '\x7f');
+        QTest::newRow("damaged header") << header;
+    }
+    void damagedFileIsSetAsideAndANewOneStarted()
+    {
+        QFETCH(QByteArray, header);
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
+        for (const QString &suffix : { QString(), u"-wal"_s }) {
+            QFile file(m_path + suffix);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(header);
+        }
+        QVERIFY(run(db().save(session(u"a"_s, u"After"_s, 1))));
+        QCOMPARE(ids(run(db().recentSessions(10))), QStringList { u"a"_s });
+
+        const QFileInfo info(m_path);
+        const QStringList aside = info.dir().entryList({ info.fileName() + u".unreadable-*"_s }, QDir::Files, QDir::Name);
+        QVERIFY2(aside.size() >= 2, qPrintable(aside.join(u", "_s)));
+        // The copy and its write-ahead log keep one name, so SQLite would read them together.
+        QVERIFY(aside.contains(aside.first() + u"-wal"_s));
+        QFile kept(info.dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), header);
+
+        // The next launch opens the new file as it is.
+        m_db.reset();
+        SQLiteConversationDatabase again(m_path, SQLiteConversationDatabase::Sealer::withKey(*m_key));
+        QCOMPARE(ids(run(again.recentSessions(10))), QStringList { u"a"_s });
+        QCOMPARE(info.dir().entryList({ info.fileName() + u".unreadable-*"_s }, QDir::Files).size(), aside.size());
+    }
+
+    void noKeyIsToldApartFromAFailure()
+    {
+        std::atomic<bool> keyThere = false;
+        SQLiteConversationDatabase::Sealer sealer = SQLiteConversationDatabase::Sealer::withKey(*m_key);
+        sealer.hasKey = [&keyThere] { return keyThere.load(); };
+        SQLiteConversationDatabase locked(m_path, sealer);
+        QCOMPARE(run(locked.save(session(u"a"_s, u"A"_s, 1))).outcome, ConversationSaveOutcome::waitingForKey);
+        keyThere = true;
+        QCOMPARE(run(locked.save(session(u"a"_s, u"A"_s, 1))).outcome, ConversationSaveOutcome::saved);
+    }
+
     void unopenableFileDoesNothing()
     {
         QVERIFY(QDir().mkpath(m_dir.filePath(u"blocked/conversations.sqlite3"_s)));
         SQLiteConversationDatabase blocked(
             m_dir.filePath(u"blocked/conversations.sqlite3"_s), SQLiteConversationDatabase::Sealer::withKey(*m_key));
-        QVERIFY(!run(blocked.save(session(u"a"_s, u"A"_s, 1))));
+        QCOMPARE(run(blocked.save(session(u"a"_s, u"A"_s, 1))).outcome, ConversationSaveOutcome::failed);
         QCOMPARE(run(blocked.recentSessions(10)), QList<ChatSession> {});
         QCOMPARE(run(blocked.search(u"a"_s, 10)), QList<ChatSession> {});
         run(blocked.deleteAll());

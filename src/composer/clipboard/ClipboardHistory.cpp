@@ -6,6 +6,7 @@
 #include "composer/clipboard/ClipboardHistoryFile.h"
 #include "composer/clipboard/ClipboardHistoryLogic.h"
 #include "composer/clipboard/ClipboardSource.h"
+#include "platform/secrets/SecretServiceWatch.h"
 #include "platform/x11/X11ActivationWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
 
@@ -62,6 +63,9 @@ bool ClipboardHistory::isEnabled() const
 
 void ClipboardHistory::setEntries(QList<ClipboardEntry> entries)
 {
+    // Clearing before the file could be read clears what it holds too.
+    if (!m_isLoaded && entries.isEmpty())
+        m_clearedBeforeLoad = true;
     m_entries = std::move(entries);
     Q_EMIT entriesChanged();
 }
@@ -89,7 +93,31 @@ void ClipboardHistory::start()
         });
     }
     setEnabled(isEnabled());
+    startLoad();
+}
+
+void ClipboardHistory::startLoad()
+{
+    if (m_loading || m_isLoaded)
+        return;
+    m_loading = true;
     m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
+}
+
+void ClipboardHistory::waitForKeyring()
+{
+    if (m_watchingKeyring)
+        return;
+    m_watchingKeyring = true;
+    connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, this, &ClipboardHistory::keyringChanged);
+}
+
+void ClipboardHistory::keyringChanged()
+{
+    if (m_loadWaitsForKey)
+        startLoad();
+    else if (m_saveWaitsForKey)
+        scheduleSave();
 }
 
 void ClipboardHistory::noteFrontmost()
@@ -145,6 +173,8 @@ void ClipboardHistory::checkPasteboard()
 
 void ClipboardHistory::remove(const QUuid &id)
 {
+    if (!m_isLoaded)
+        m_removedBeforeLoad.insert(id);
     QList<ClipboardEntry> kept = m_entries;
     kept.removeIf([&id](const ClipboardEntry &entry) { return entry.id == id; });
     setEntries(std::move(kept));
@@ -153,26 +183,54 @@ void ClipboardHistory::remove(const QUuid &id)
 
 void ClipboardHistory::scheduleSave()
 {
-    // Copies recorded before the load ended are saved by the save that ends it.
-    if (!m_isLoaded)
+    // Copies recorded before the load ended are saved by the save that ends it; a load that
+    // waits for the key is tried again first (this access may find it).
+    if (!m_isLoaded) {
+        if (m_loadWaitsForKey)
+            startLoad();
         return;
+    }
     ++m_saveGeneration;
-    std::shared_ptr<ClipboardHistoryFile> file = m_file;
     QList<ClipboardEntry> snapshot = m_entries;
     const qint64 generation = m_saveGeneration;
-    m_tasks.track(TaskHandle::start([file, snapshot = std::move(snapshot), generation](
-                                        std::stop_token) { return file->save(snapshot, generation); }));
+    m_tasks.track(TaskHandle::start(
+        [this, snapshot = std::move(snapshot), generation](std::stop_token) { return write(snapshot, generation); }));
+}
+
+QCoro::Task<void> ClipboardHistory::write(QList<ClipboardEntry> snapshot, qint64 generation)
+{
+    QPointer<ClipboardHistory> self(this);
+    std::shared_ptr<ClipboardHistoryFile> file = m_file;
+    const SealedFile::SaveResult result = co_await file->save(std::move(snapshot), generation);
+    if (!self || generation != m_saveGeneration)
+        co_return;
+    m_saveWaitsForKey = result == SealedFile::SaveResult::waitingForKey;
+    if (m_saveWaitsForKey)
+        waitForKeyring();
 }
 
 QCoro::Task<void> ClipboardHistory::load()
 {
     QPointer<ClipboardHistory> self(this);
     std::shared_ptr<ClipboardHistoryFile> file = m_file;
-    QList<ClipboardEntry> stored = co_await file->load();
+    std::optional<QList<ClipboardEntry>> stored = co_await file->load();
     if (!self)
         co_return;
-    setEntries(ClipboardHistoryLogic::merged(std::move(stored), m_entries));
+    m_loading = false;
+    if (!stored) {
+        // The keyring gave no key: what is copied meanwhile stays in memory until the file is read.
+        m_loadWaitsForKey = true;
+        waitForKeyring();
+        co_return;
+    }
+    m_loadWaitsForKey = false;
+    if (m_clearedBeforeLoad)
+        stored->clear();
+    stored->removeIf([this](const ClipboardEntry &entry) { return m_removedBeforeLoad.contains(entry.id); });
+    m_clearedBeforeLoad = false;
+    m_removedBeforeLoad.clear();
     m_isLoaded = true;
+    setEntries(ClipboardHistoryLogic::merged(std::move(*stored), m_entries));
     scheduleSave();
     Q_EMIT loaded();
 }

@@ -8,6 +8,8 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QUuid>
 #include <QtCore/QTimer>
 
 #include <functional>
@@ -27,7 +29,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcClipboard)
 /// Monitoring on, a 0.5 s timer examines each new copy once: concealed copies, copies without
 /// plain text, blank or longer than 20,000 characters, and copies that look like a credential are
 /// passed over. Until the file is loaded, copies stay in memory and are merged on top of the loaded
-/// list; every change is then saved with a newer generation.
+/// list; every change is then saved with a newer generation. While the keyring gives no key, the
+/// file is left as it is and loaded (or the list saved) once the keyring changes or a later save
+/// finds the key.
 class ClipboardHistory : public QObject {
     Q_OBJECT
     /// The number of remembered entries.
@@ -91,6 +95,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> load();
+    QCoro::Task<void> write(QList<ClipboardEntry> snapshot, qint64 generation);
+    void startLoad();
+    void waitForKeyring();
+    void keyringChanged();
     void noteFrontmost();
 
     Desktop m_desktop;
@@ -100,6 +108,15 @@ private:
     QTimer *m_timer = nullptr;
     std::optional<RunningApplication> m_lastOtherApp;
     bool m_isLoaded = false;
+    bool m_loading = false;
+    /// The last load found the file but no key to read it with.
+    bool m_loadWaitsForKey = false;
+    /// The last save was refused for want of a key.
+    bool m_saveWaitsForKey = false;
+    bool m_watchingKeyring = false;
+    /// Deletions made before the file was read, applied to what it holds.
+    QSet<QUuid> m_removedBeforeLoad;
+    bool m_clearedBeforeLoad = false;
     bool m_started = false;
     qint64 m_saveGeneration = 0;
     RunningTasks m_tasks;

@@ -6,9 +6,9 @@
 
 using namespace Qt::StringLiterals;
 
-ClipboardHistoryFile::ClipboardHistoryFile(QString path, Seal seal, Seal open)
+ClipboardHistoryFile::ClipboardHistoryFile(QString path, Seal seal, Seal open, HasKey hasKey)
     : m_file(std::move(path), std::move(seal), std::move(open), u"ClipboardHistoryFile"_s,
-        { &lcClipboard(), "clipboard history", "clipboard history" })
+        { &lcClipboard(), "clipboard history", "clipboard history" }, std::move(hasKey))
 {
 }
 
@@ -18,24 +18,25 @@ std::shared_ptr<ClipboardHistoryFile> ClipboardHistoryFile::standard()
 {
     return std::make_shared<ClipboardHistoryFile>(
         AppPaths::dataFile(fileName), [](const QString &text) { return AtRestEnvelope::seal(text); },
-        [](const QString &text) { return AtRestEnvelope::open(text); });
+        [](const QString &text) { return AtRestEnvelope::open(text); }, [] { return atRestKey().has_value(); });
 }
 
-QCoro::Task<QList<ClipboardEntry>> ClipboardHistoryFile::load()
+QCoro::Task<std::optional<QList<ClipboardEntry>>> ClipboardHistoryFile::load()
 {
     auto entries = std::make_shared<std::optional<QList<ClipboardEntry>>>();
     SealedFile::Decode decode = [entries](const QByteArray &json) {
         *entries = ClipboardEntry::decodeList(json);
         return entries->has_value();
     };
-    co_await m_file.load(std::move(decode));
+    if (co_await m_file.load(std::move(decode)) == SealedFile::LoadResult::waitingForKey)
+        co_return std::nullopt;
     co_return entries->value_or(QList<ClipboardEntry>());
 }
 
-QCoro::Task<void> ClipboardHistoryFile::save(QList<ClipboardEntry> entries, qint64 generation)
+QCoro::Task<SealedFile::SaveResult> ClipboardHistoryFile::save(QList<ClipboardEntry> entries, qint64 generation)
 {
     SealedFile::Encode encode = [entries = std::move(entries)]() -> std::optional<QByteArray> {
         return entries.isEmpty() ? std::nullopt : std::optional(ClipboardEntry::encodeList(entries));
     };
-    co_await m_file.save(std::move(encode), generation);
+    co_return co_await m_file.save(std::move(encode), generation);
 }

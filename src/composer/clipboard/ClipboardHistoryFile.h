@@ -13,11 +13,13 @@
 class ClipboardHistoryFile {
 public:
     using Seal = SealedFile::Seal;
+    using HasKey = SealedFile::HasKey;
 
     static constexpr QLatin1StringView fileName { "clipboard-history.enc" };
 
-    /// The file at `path` (empty: nothing is read or written), sealed and opened with the two functions.
-    ClipboardHistoryFile(QString path, Seal seal, Seal open);
+    /// The file at `path` (empty: nothing is read or written), sealed and opened with the two
+    /// functions; `hasKey` tells whether their key is there now (unset: always).
+    ClipboardHistoryFile(QString path, Seal seal, Seal open, HasKey hasKey = {});
     ~ClipboardHistoryFile();
 
     /// The file in the data folder, sealed with the process's at-rest key.
@@ -26,12 +28,13 @@ public:
     [[nodiscard]] QString path() const { return m_file.path(); }
 
     /// The list in the file; empty when it is missing or cannot be read. A file that is there but
-    /// does not open or decode is set aside as "<name>.unreadable" first, so that the save that
-    /// ends the load does not destroy what another key may still open.
-    QCoro::Task<QList<ClipboardEntry>> load();
+    /// does not open or decode is set aside first (see SealedFile), so that the save that ends
+    /// the load does not destroy what another key may still open. None while there is no key: the
+    /// file stays as it is, saves are refused, and a later load reads it.
+    QCoro::Task<std::optional<QList<ClipboardEntry>>> load();
     /// Writes the list when `generation` is newer than the last save handled; an empty list
-    /// removes the file. Failures are only logged.
-    QCoro::Task<void> save(QList<ClipboardEntry> entries, qint64 generation);
+    /// removes the file. Failures are logged.
+    QCoro::Task<SealedFile::SaveResult> save(QList<ClipboardEntry> entries, qint64 generation);
 
 private:
     SealedFile m_file;

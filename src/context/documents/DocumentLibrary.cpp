@@ -23,6 +23,8 @@ QString describe(DocumentLibraryError::Kind kind)
         return u"The document couldn't be saved because its file name is invalid."_s;
     case DocumentLibraryError::Kind::unknown:
         return u"The document couldn't be saved."_s;
+    case DocumentLibraryError::Kind::keyringLocked:
+        return u"The document couldn't be saved because the keyring is locked. Unlock your keyring and try again."_s;
     case DocumentLibraryError::Kind::writeFailed:
         return u"The document couldn't be saved on this computer."_s;
     case DocumentLibraryError::Kind::removeFailed:
@@ -58,6 +60,7 @@ DocumentLibrary &DocumentLibrary::shared()
             [](const QString &text) { return AtRestEnvelope::open(text); },
             {},
             {},
+            [] { return atRestKey().has_value(); },
         });
     }();
     return *library;
@@ -107,6 +110,8 @@ void DocumentLibrary::save(const StoredDocument &stored)
     const std::optional<QString> path = filePath(stored.id);
     if (!path)
         throw DocumentLibraryError(DocumentLibraryError::Kind::invalidFileName);
+    if (m_options.hasKey && !m_options.hasKey())
+        throw DocumentLibraryError(DocumentLibraryError::Kind::keyringLocked);
     const QByteArray json = QJsonDocument(stored.toJson()).toJson(QJsonDocument::Compact);
     const std::optional<QString> sealed = m_options.seal ? m_options.seal(QString::fromUtf8(json)) : std::nullopt;
     if (!sealed)

@@ -23,6 +23,8 @@ public:
         invalidFileName,
         /// The document could not be sealed.
         unknown,
+        /// The keyring gave no key to seal it with (locked or absent).
+        keyringLocked,
         /// The folder could not be made or the file could not be written.
         writeFailed,
         /// The documents folder could not be removed (also when it does not exist).
@@ -57,6 +59,8 @@ public:
         Seal open;
         Now now;
         DocumentSearchLogic::Embedding embedding;
+        /// Whether the key is there now; unset: always.
+        std::function<bool()> hasKey;
     };
 
     explicit DocumentLibrary(Options options);

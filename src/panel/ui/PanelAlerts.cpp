@@ -4,8 +4,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<PanelAlertKind, 3> order { PanelAlertKind::documentError, PanelAlertKind::insert,
-    PanelAlertKind::dictation };
+constexpr std::array<PanelAlertKind, panelAlertKindCount> order { PanelAlertKind::documentError,
+    PanelAlertKind::conversationSave, PanelAlertKind::insert, PanelAlertKind::dictation };
 
 } // namespace
 
@@ -51,7 +51,7 @@ std::optional<QString> PanelAlerts::text(PanelAlertKind kind) const
 }
 
 std::optional<PanelAlertKind> PanelAlerts::next(
-    std::optional<PanelAlertKind> current, const std::array<bool, 3> &present)
+    std::optional<PanelAlertKind> current, const std::array<bool, panelAlertKindCount> &present)
 {
     if (current && present[size_t(*current)])
         return current;
@@ -64,8 +64,8 @@ std::optional<PanelAlertKind> PanelAlerts::next(
 
 void PanelAlerts::refresh()
 {
-    std::array<std::optional<QString>, 3> texts;
-    std::array<bool, 3> present {};
+    std::array<std::optional<QString>, panelAlertKindCount> texts;
+    std::array<bool, panelAlertKindCount> present {};
     for (const PanelAlertKind kind : order) {
         texts[size_t(kind)] = text(kind);
         present[size_t(kind)] = texts[size_t(kind)].has_value();
@@ -97,6 +97,8 @@ QString PanelAlerts::kindName() const
     switch (*m_shown) {
     case PanelAlertKind::documentError:
         return u"documentError"_s;
+    case PanelAlertKind::conversationSave:
+        return u"conversationSave"_s;
     case PanelAlertKind::insert:
         return u"insert"_s;
     case PanelAlertKind::dictation:
@@ -115,6 +117,8 @@ QString PanelAlerts::title(PanelAlertKind kind)
     switch (kind) {
     case PanelAlertKind::documentError:
         return u"Could not read document"_s;
+    case PanelAlertKind::conversationSave:
+        return u"Conversation not saved"_s;
     case PanelAlertKind::insert:
         return u"Insert"_s;
     case PanelAlertKind::dictation:

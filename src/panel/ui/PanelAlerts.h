@@ -1,4 +1,5 @@
-// The panel's alerts: a failed document read, a failed insertion and a dictation error, each
+// The panel's alerts: a failed document read, a conversation that was not saved, a failed
+// insertion and a dictation error, each
 // shown while its source holds a message and closed by clearing that source.
 #pragma once
 
@@ -7,11 +8,15 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
 /// The alerts, in the order they take the screen.
-enum class PanelAlertKind { documentError, insert, dictation };
+enum class PanelAlertKind { documentError, conversationSave, insert, dictation };
+
+/// How many kinds there are.
+inline constexpr std::size_t panelAlertKindCount = 4;
 
 /// @brief Which of the panel's alerts is up, its texts, and what dismissing it clears (main thread).
 ///
@@ -24,7 +29,7 @@ class PanelAlerts : public QObject {
     QML_UNCREATABLE("The root view state owns the panel's alerts")
     /// An alert is up.
     Q_PROPERTY(bool isShown READ isShown NOTIFY changed)
-    /// The alert up: "documentError", "insert", "dictation", or "" for none.
+    /// The alert up: "documentError", "conversationSave", "insert", "dictation", or "" for none.
     Q_PROPERTY(QString kind READ kindName NOTIFY changed)
     /// The alert's title; empty without one.
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -66,7 +71,7 @@ public:
     /// The alert that is up given the one up before and which sources hold a message: the one
     /// up while its source is present, else the first present in order.
     [[nodiscard]] static std::optional<PanelAlertKind> next(
-        std::optional<PanelAlertKind> current, const std::array<bool, 3> &present);
+        std::optional<PanelAlertKind> current, const std::array<bool, panelAlertKindCount> &present);
 
     /// "OK", Escape or any other dismissal: the shown alert's source is set to none.
     Q_INVOKABLE void dismiss();
@@ -87,7 +92,7 @@ private:
     bool drop(PanelAlertKind kind);
     [[nodiscard]] std::optional<QString> text(PanelAlertKind kind) const;
 
-    std::array<std::optional<Slot>, 3> m_slots;
+    std::array<std::optional<Slot>, panelAlertKindCount> m_slots;
     std::optional<PanelAlertKind> m_shown;
     QString m_message;
 };

@@ -36,14 +36,24 @@ void SpotlightView::setFieldInserter(FieldInserter *inserter)
     Q_EMIT fieldInserterChanged();
 }
 
-// The view model keeps its document error as text, empty when there is none.
+// The view model keeps its document error and its conversation-save error as text, empty when
+// there is none.
 void SpotlightView::connectDocumentErrorAlert()
 {
     SpotlightViewModel *vm = m_viewModel;
     if (!vm) {
         m_alerts->removeSource(PanelAlertKind::documentError);
+        m_alerts->removeSource(PanelAlertKind::conversationSave);
         return;
     }
+    m_alerts->setSource(PanelAlertKind::conversationSave, vm, &SpotlightViewModel::conversationSaveErrorChanged,
+        {
+            .text = [vm]() -> std::optional<QString> {
+                const QString error = vm->property("conversationSaveError").toString();
+                return error.isEmpty() ? std::nullopt : std::optional(error);
+            },
+            .clear = [vm] { vm->setConversationSaveError(QString()); },
+        });
     m_alerts->setSource(PanelAlertKind::documentError, vm, &SpotlightViewModel::documentErrorChanged,
         {
             .text = [vm]() -> std::optional<QString> {

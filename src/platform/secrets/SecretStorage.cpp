@@ -4,6 +4,7 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,15 +47,18 @@ const SecretSchema *itemSchema()
     return &schema;
 }
 
+std::atomic<quint64> secretServiceCalls { 0 };
+
 // The attribute values must outlive the table, which only points at them.
 struct Attributes {
-    Attributes(const QString &service, const QString &account)
+    Attributes(const QString &service, const std::optional<QString> &account)
         : serviceUtf8(service.toUtf8())
-        , accountUtf8(account.toUtf8())
+        , accountUtf8(account.value_or(QString()).toUtf8())
         , table(g_hash_table_new(g_str_hash, g_str_equal))
     {
         g_hash_table_insert(table.get(), const_cast<char *>("service"), serviceUtf8.data());
-        g_hash_table_insert(table.get(), const_cast<char *>("account"), accountUtf8.data());
+        if (account)
+            g_hash_table_insert(table.get(), const_cast<char *>("account"), accountUtf8.data());
     }
     QByteArray serviceUtf8;
     QByteArray accountUtf8;
@@ -180,6 +184,7 @@ namespace SecretStorage {
 
 SecretRead read(const QString &service, const QString &account)
 {
+    secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
     SecretStatus status = SecretStatus::failed;
     ErrorPtr error;
     ServicePtr secretService = connectService(status, error);
@@ -227,6 +232,7 @@ SecretRead read(const QString &service, const QString &account)
 
 SecretStatus store(const QString &service, const QString &account, const QByteArray &value, const QString &label)
 {
+    secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
     SecretStatus status = SecretStatus::failed;
     ErrorPtr error;
     ServicePtr secretService = connectService(status, error);
@@ -272,6 +278,7 @@ SecretStatus store(const QString &service, const QString &account, const QByteAr
 
 SecretStatus remove(const QString &service, const QString &account)
 {
+    secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
     SecretStatus status = SecretStatus::failed;
     ErrorPtr error;
     ServicePtr secretService = connectService(status, error);
@@ -316,6 +323,42 @@ SecretStatus remove(const QString &service, const QString &account)
         return SecretStatus::locked;
     }
     return deleted > 0 ? SecretStatus::ok : SecretStatus::notFound;
+}
+
+SecretListing list(const QString &service)
+{
+    secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
+    SecretStatus status = SecretStatus::failed;
+    ErrorPtr error;
+    ServicePtr secretService = connectService(status, error);
+    if (!secretService) {
+        logFailure("list", service, status, error.get());
+        return { status, {} };
+    }
+    const Attributes attributes(service, std::nullopt);
+    const std::vector<ItemPtr> items = searchItems(secretService.get(), attributes, SECRET_SEARCH_NONE, status, error);
+    if (status != SecretStatus::ok) {
+        logFailure("list", service, status, error.get());
+        return { status, {} };
+    }
+    QStringList accounts;
+    for (const ItemPtr &item : items) {
+        if (secret_item_get_locked(item.get()))
+            continue;
+        const AttributesPtr table(secret_item_get_attributes(item.get()));
+        if (!table)
+            continue;
+        const auto *account = static_cast<const char *>(g_hash_table_lookup(table.get(), "account"));
+        if (account != nullptr)
+            accounts.append(QString::fromUtf8(account));
+    }
+    accounts.removeDuplicates();
+    return { SecretStatus::ok, accounts };
+}
+
+quint64 callCount()
+{
+    return secretServiceCalls.load(std::memory_order_relaxed);
 }
 
 } // namespace SecretStorage

@@ -3,6 +3,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 /// @brief What a Secret Service operation came to. Only `ok` carries a value; `notFound` is the one
 /// answer that says the item certainly does not exist, every other status means "could not tell".
@@ -25,6 +26,13 @@ struct SecretRead {
     [[nodiscard]] bool found() const { return status == SecretStatus::ok; }
 };
 
+/// @brief The outcome of a listing: the status, and when it is `ok` the accounts of the items that
+/// can be read now (unlocked).
+struct SecretListing {
+    SecretStatus status = SecretStatus::failed;
+    QStringList accounts;
+};
+
 /// @brief Generic secret items of our own schema, keyed by the attributes "service" and "account".
 ///
 /// Every call is synchronous, may run on any thread and never shows a prompt: a locked item reads as
@@ -44,5 +52,11 @@ namespace SecretStorage {
 /// Deletes every unlocked item with these attributes: `ok` when one or more went, `notFound` when
 /// there was none, `locked` when a locked item stayed behind.
 SecretStatus remove(const QString &service, const QString &account);
+
+/// The accounts of every unlocked item of the service, without reading any value.
+[[nodiscard]] SecretListing list(const QString &service);
+
+/// How many of the operations above this process has begun (for benchmarks and tests).
+[[nodiscard]] quint64 callCount();
 
 } // namespace SecretStorage
