@@ -228,7 +228,8 @@ SQLiteConversationDatabase &SQLiteConversationDatabase::shared()
     return *database;
 }
 
-std::unique_ptr<SQLiteConversationDatabase::Connection> SQLiteConversationDatabase::openAndSetUp(bool &damaged) const
+std::unique_ptr<SQLiteConversationDatabase::Connection> SQLiteConversationDatabase::openAndSetUp(
+    bool &damaged, std::unique_ptr<Connection> *keepDamaged) const
 {
     damaged = false;
     std::unique_ptr<Connection> opened;
@@ -240,13 +241,18 @@ std::unique_ptr<SQLiteConversationDatabase::Connection> SQLiteConversationDataba
         damaged = isDamagedFileCode(error.getErrorCode());
         qCCritical(lcConversationStore, "Conversation database could not be %s (SQLite code %d: %s).",
             opened ? "set up" : "opened", error.getErrorCode(), error.getErrorStr());
+        // Closing now would let SQLite delete the write-ahead log it could not use; it is closed
+        // after the files are set aside.
+        if (damaged && keepDamaged != nullptr)
+            *keepDamaged = std::move(opened);
         return nullptr;
     }
 }
 
 void SQLiteConversationDatabase::setAsideDamagedFile()
 {
-    m_connection.reset();
+    // Moved while still open: the connection keeps its files, and what SQLite removes or writes as
+    // it closes no longer reaches the names of the new database.
     const QString aside = SealedFile::asideName(m_path);
     bool moved = QFile::rename(m_path, aside);
     for (const QString &suffix : { u"-wal"_s, u"-shm"_s }) {
@@ -258,6 +264,7 @@ void SQLiteConversationDatabase::setAsideDamagedFile()
             qPrintable(QFileInfo(aside).fileName()));
     else
         qCCritical(lcConversationStore, "Damaged conversation database could not be set aside.");
+    m_connection.reset();
 }
 
 SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
@@ -274,11 +281,13 @@ SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
         return nullptr;
     }
     bool damaged = false;
-    m_connection = openAndSetUp(damaged);
+    std::unique_ptr<Connection> damagedConnection;
+    m_connection = openAndSetUp(damaged, &damagedConnection);
     if (!m_connection && damaged) {
         // What SQLite cannot read is kept for whoever wants to look at it, and a new file started.
         setAsideDamagedFile();
-        m_connection = openAndSetUp(damaged);
+        damagedConnection.reset();
+        m_connection = openAndSetUp(damaged, nullptr);
     }
     return m_connection.get();
 }
