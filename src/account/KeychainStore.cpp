@@ -71,8 +71,8 @@ void watchKeyringLocked(KeyPresence &presence)
     if (app == nullptr || QThread::currentThread() != app->thread())
         return;
     presence.watching = true;
-    QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, app,
-        [] { KeychainStore::refreshKeyPresence(); });
+    QObject::connect(
+        &SecretServiceWatch::shared(), &SecretServiceWatch::changed, app, [] { KeychainStore::refreshKeyPresence(); });
 }
 
 void notePresence(const QString &name, bool present)
@@ -100,9 +100,12 @@ bool isPresent(const QString &name)
     return presence.items->contains(name);
 }
 
-/// The item's text as `readString` gives it, noting whether it is usable.
+/// The item's text as `readString` gives it, noting whether it is usable; an item known not to
+/// exist is not asked for.
 std::optional<QString> readKeyString(const QString &name)
 {
+    if (!isPresent(name))
+        return std::nullopt;
     std::optional<QString> text = KeychainStore::readString(name);
     notePresence(name, text.has_value());
     return text;

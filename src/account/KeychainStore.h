@@ -87,7 +87,8 @@ void deleteOrganizationKeys();
 
 /// The key for a provider: the team's shared key first, then the user's own; for Anthropic last the
 /// build's default key unless it is empty or the placeholder. None for OpenRouter and when nothing
-/// is there. Read at each call, never cached.
+/// is there. Read at each call, never cached; only items known to exist are read (one keyring
+/// call when one of them holds the key).
 [[nodiscard]] std::optional<QString> providerKey(AIProvider provider);
 
 /// `providerKey` for Anthropic.

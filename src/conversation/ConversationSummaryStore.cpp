@@ -84,13 +84,12 @@ ConversationSummaryStore::~ConversationSummaryStore() = default;
 
 ConversationSummaryStore &ConversationSummaryStore::shared()
 {
-    static ConversationSummaryStore *store
-        = new ConversationSummaryStore(std::make_shared<ConversationSummaryFile>(
-                                           AppPaths::dataFile(ConversationSummaryFile::fileName),
-                                           [](const QString &text) { return AtRestEnvelope::seal(text); },
-                                           [](const QString &text) { return AtRestEnvelope::open(text); },
-                                           [] { return atRestKey().has_value(); }),
-            backgroundSummarizer(), systemClock());
+    static ConversationSummaryStore *store = new ConversationSummaryStore(
+        std::make_shared<ConversationSummaryFile>(
+            AppPaths::dataFile(ConversationSummaryFile::fileName),
+            [](const QString &text) { return AtRestEnvelope::seal(text); },
+            [](const QString &text) { return AtRestEnvelope::open(text); }, [] { return atRestKey().has_value(); }),
+        backgroundSummarizer(), systemClock());
     return *store;
 }
 
@@ -137,8 +136,8 @@ void ConversationSummaryStore::waitForKeyring()
     if (m_watchingKeyring)
         return;
     m_watchingKeyring = true;
-    connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, this,
-        &ConversationSummaryStore::keyringChanged);
+    connect(
+        &SecretServiceWatch::shared(), &SecretServiceWatch::changed, this, &ConversationSummaryStore::keyringChanged);
 }
 
 void ConversationSummaryStore::keyringChanged()

@@ -87,12 +87,13 @@ private:
     [[nodiscard]] Connection *connection();
     /// Opens the file and runs the set-up; none on failure. `damaged` tells that SQLite found the
     /// file not a database or corrupt; the connection to such a file is then left in `keepDamaged`.
-    [[nodiscard]] std::unique_ptr<Connection> openAndSetUp(bool &damaged, std::unique_ptr<Connection> *keepDamaged) const;
+    [[nodiscard]] std::unique_ptr<Connection> openAndSetUp(
+        bool &damaged, std::unique_ptr<Connection> *keepDamaged) const;
     /// Moves the file and its -wal and -shm files aside, then closes the connection.
     void setAsideDamagedFile();
     ConversationSaveOutcome saveNow(const ChatSession &session);
-    ConversationSaveOutcome writeRow(Connection &db, const ChatSession &session, const QString &title,
-        const QString &payload, bool &damaged);
+    ConversationSaveOutcome writeRow(
+        Connection &db, const ChatSession &session, const QString &title, const QString &payload, bool &damaged);
     QList<ChatSession> searchNow(const QString &text, int limit);
 
     QString m_path;

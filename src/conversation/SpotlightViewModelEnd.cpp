@@ -6,8 +6,8 @@
 
 #include "base/EventBus.h"
 
-#include <QtCore/QPointer>
 #include "base/json/JsonCoding.h"
+#include <QtCore/QPointer>
 
 using Message = AnthropicClient::Message;
 

@@ -265,8 +265,8 @@ private Q_SLOTS:
         // Removed here: known at once. Added by another program: known once the keyring says so.
         KeychainStore::deleteItem(KeychainStore::openAIAPIKeyItem);
         QVERIFY(!KeychainStore::hasProviderKey(AIProvider::openAI));
-        QVERIFY(m_keyring.storeInCollection(m_keyring.defaultCollection(), KeychainStore::service,
-            KeychainStore::geminiAPIKeyItem, "g-key"));
+        QVERIFY(m_keyring.storeInCollection(
+            m_keyring.defaultCollection(), KeychainStore::service, KeychainStore::geminiAPIKeyItem, "g-key"));
         QTRY_VERIFY_WITH_TIMEOUT(KeychainStore::hasProviderKey(AIProvider::gemini), 10'000);
 
         // A locked keyring gives no key; its unlock brings it back.

@@ -92,10 +92,7 @@ class SealedFileKeyringTest : public QObject {
     PrivateKeyring m_keyring;
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    QString itemName() const
-    {
-        return u"sealed-"_s + QString::fromLatin1(QTest::currentTestFunction()) + u"-key"_s;
-    }
+    QString itemName() const { return u"sealed-"_s + QString::fromLatin1(QTest::currentTestFunction()) + u"-key"_s; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -184,8 +181,10 @@ private Q_SLOTS:
 
         ManualClock clock;
         const Launch locked(itemName());
-        auto summarize = [](std::optional<QString>, QList<ConversationSummaryLogic::Turn>)
-            -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        auto summarize
+            = [](std::optional<QString>, QList<ConversationSummaryLogic::Turn>) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        };
         const std::shared_ptr<ConversationSummaryFile> file = locked.summaryFile(path);
         ConversationSummaryStore store(file, summarize, clock);
         QSignalSpy loaded(&store, &ConversationSummaryStore::loaded);

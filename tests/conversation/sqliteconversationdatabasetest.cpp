@@ -160,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(ids(run(db().recentSessions(10))), QStringList { u"a"_s });
 
         const QFileInfo info(m_path);
-        const QStringList aside = info.dir().entryList({ info.fileName() + u".unreadable-*"_s }, QDir::Files, QDir::Name);
+        const QStringList aside
+            = info.dir().entryList({ info.fileName() + u".unreadable-*"_s }, QDir::Files, QDir::Name);
         QVERIFY2(aside.size() >= 2, qPrintable(aside.join(u", "_s)));
         // The copy and its write-ahead log keep one name, so SQLite would read them together.
         QVERIFY(aside.contains(aside.first() + u"-wal"_s));

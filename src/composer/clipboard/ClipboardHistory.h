@@ -9,8 +9,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
-#include <QtCore/QUuid>
 #include <QtCore/QTimer>
+#include <QtCore/QUuid>
 
 #include <functional>
 #include <memory>

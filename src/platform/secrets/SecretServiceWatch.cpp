@@ -42,8 +42,8 @@ SecretServiceWatch::SecretServiceWatch(QObject *parent)
                          QString::fromLatin1(name), this, SLOT(onCollectionSignal(QDBusObjectPath)))
             && subscribed;
     }
-    subscribed = bus.connect(secretServiceName, QString(), u"org.freedesktop.DBus.Properties"_s,
-                     u"PropertiesChanged"_s, this, SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)))
+    subscribed = bus.connect(secretServiceName, QString(), u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s,
+                     this, SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)))
         && subscribed;
     m_serviceWatcher = new QDBusServiceWatcher(secretServiceName, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &SecretServiceWatch::schedule);
