@@ -181,7 +181,8 @@ bool save(const QByteArray &data, const QString &name)
     // leaves the item exactly as it was.
     const bool stored = SecretStorage::store(service, name, data, itemLabel(name)) == SecretStatus::ok;
     if (stored)
-        notePresence(name, true);
+        // As `readString` would see it: a blank value is no key.
+        notePresence(name, decodeUtf8(data).value_or(QString()).trimmed().size() > 0);
     return stored;
 }
 
