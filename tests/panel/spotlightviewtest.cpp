@@ -461,6 +461,14 @@ private Q_SLOTS:
         f.model.setProperty("documentError", QString());
         QVERIFY(!alerts.isShown());
 
+        // A conversation that could not be saved says so until the alert is dismissed.
+        f.model.setConversationSaveError(u"Unlock your keyring to save this conversation."_s);
+        QCOMPARE(alerts.kindName(), u"conversationSave"_s);
+        QCOMPARE(alerts.message(), u"Unlock your keyring to save this conversation."_s);
+        alerts.dismiss();
+        QCOMPARE(f.model.property("conversationSaveError").toString(), QString());
+        QVERIFY(!alerts.isShown());
+
         // An inserter that is replaced or goes away takes its alert with it.
         desktop.failInsert();
         QVERIFY(alerts.isShown());
