@@ -485,7 +485,7 @@ Item {
                         color: Theme.textTertiary
                     }
                     Text {
-                        text: qsTr("Your session is stored in the system Keychain.")
+                        text: qsTr("Your session is stored in the system keyring.")
                         font.family: Theme.fontFamily
                         font.pointSize: Theme.textSize(10.5)
                         color: Theme.textTertiary

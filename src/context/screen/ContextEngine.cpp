@@ -230,7 +230,7 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngine::runCapture(
         }
         co_return captureFailed(error);
     }
-    qCInfo(lcScreenContext, "No document text to read and Screen Recording is off for %s.",
+    qCInfo(lcScreenContext, "No document text to read and no X display to capture for %s.",
         qUtf8Printable(inputs.appName));
     postPermissionDenied();
     co_return emptyRead();
