@@ -307,7 +307,7 @@ QCoro::Task<QList<ContextEngine::CapturableItem>> ContextEngine::listCapturableI
             throw ScreenCaptureError(QStringLiteral("The window list could not be read."));
         displays = m_platform.displays();
     } catch (const std::exception &e) {
-        qCCritical(lcScreenContext, "listCapturableItems: SCShareableContent failed: %s.", e.what());
+        qCCritical(lcScreenContext, "listCapturableItems: reading the window list failed: %s.", e.what());
         co_return items;
     }
 
