@@ -241,6 +241,18 @@ QString macWordsIn(const QString &text)
     return hits.join(u", "_s);
 }
 
+/// A long text cut to the stretch around its first macOS word.
+QString excerpt(const QString &text)
+{
+    constexpr qsizetype around = 60;
+    const qsizetype at = macWords().match(text).capturedStart();
+    if (text.size() <= 2 * around || at < 0)
+        return text;
+    const qsizetype from = qMax<qsizetype>(0, at - around);
+    return (from > 0 ? u"…"_s : QString()) + text.mid(from, 2 * around)
+        + (from + 2 * around < text.size() ? u"…"_s : QString());
+}
+
 struct Exception {
     QString path;
     QString fragment;
@@ -275,14 +287,12 @@ private Q_SLOTS:
             << false << u"f(\"machine\", \"KeychainStore\", \"MacBook\", \"macroscopic\");"_s << QString();
         QTest::newRow("adjacent literals are one text")
             << false << u"f(u\"Grant it in System \"\n  \"Settings.\"_s);"_s << u"System Settings"_s;
-        QTest::newRow("literals joined by plus")
-            << false << u"f(u\"on this \"_s + u\"Mac\"_s);"_s << u"Mac"_s;
+        QTest::newRow("literals joined by plus") << false << u"f(u\"on this \"_s + u\"Mac\"_s);"_s << u"Mac"_s;
         QTest::newRow("raw string") << false << u"f(uR\"re(a \"Finder\" b)re\");"_s << u"Finder"_s;
         QTest::newRow("a quote as a character does not open a string")
             << false << u"if (c == '\"') f(\"Mac\"); g('\\'', \"macOS\");"_s << u"Mac, macOS"_s;
         QTest::newRow("digit separators") << false << u"int n = 1'000'000; f(\"iCloud\");"_s << u"iCloud"_s;
-        QTest::newRow("includes name files")
-            << false << u"#include \"account/Finder.h\"\nint x;"_s << QString();
+        QTest::newRow("includes name files") << false << u"#include \"account/Finder.h\"\nint x;"_s << QString();
         QTest::newRow("key glyph") << false << u"f(u\"\u2318K\"_s);"_s << u"\u2318"_s;
         QTest::newRow("QML strings of either quote")
             << true << u"Text { text: qsTr('Open Finder') + \" or the Keychain\" } // Mac"_s << u"Finder, Keychain"_s;
@@ -342,26 +352,27 @@ private Q_SLOTS:
                 const QString hits = macWordsIn(string.text);
                 if (hits.isEmpty())
                     continue;
-                const auto excused = std::find_if(exceptions.begin(), exceptions.end(), [&](const Exception &e) {
-                    return e.path == relative && string.text.contains(e.fragment);
-                });
+                const auto excused = std::find_if(exceptions.begin(), exceptions.end(),
+                    [&](const Exception &e) { return e.path == relative && string.text.contains(e.fragment); });
                 if (excused != exceptions.end()) {
                     excused->used = true;
                     continue;
                 }
-                failures.append(u"%1:%2: \"%3\" names %4"_s.arg(relative).arg(string.line).arg(string.text, hits));
+                failures.append(
+                    u"%1:%2: \"%3\" names %4"_s.arg(relative).arg(string.line).arg(excerpt(string.text), hits));
             }
         }
         QVERIFY(scanned > 100);
         for (const Exception &e : std::as_const(exceptions)) {
             if (!e.used)
-                failures.append(u"exceptions line %1 (%2 | %3) excuses no string any more"_s.arg(e.line).arg(
-                    e.path, e.fragment));
+                failures.append(
+                    u"exceptions line %1 (%2 | %3) excuses no string any more"_s.arg(e.line).arg(e.path, e.fragment));
         }
+        for (const QString &failure : std::as_const(failures))
+            qWarning().noquote() << failure;
         QVERIFY2(failures.isEmpty(),
-            qPrintable(u"Texts that name macOS things (write the Linux words, or add a reasoned exception to "
-                       "tests/tools/linuxwordsexceptions.txt):\n"_s
-                + failures.join(u'\n')));
+            qPrintable(u"%1 texts name macOS things (listed above): write the Linux words, or add a reasoned "
+                       "exception to tests/tools/linuxwordsexceptions.txt"_s.arg(failures.size())));
     }
 };
 
