@@ -34,7 +34,7 @@ private Q_SLOTS:
     void systemPromptIsTheFixedText()
     {
         const QString &text = AnthropicClient::defaultSystemPrompt();
-        QCOMPARE(text.size(), 1862);
+        QCOMPARE(text.size(), 1874);
         QVERIFY(text.startsWith(u"You are Quorvel, an assistant built into the Linux desktop"_s));
         QVERIFY(text.contains(u"(\"help me with this\")"_s));
         QVERIFY(text.contains(u"<quorvel_turn_notes>. Follow them for that message.\n\nFormatting rules."_s));
