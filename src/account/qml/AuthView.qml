@@ -41,9 +41,12 @@ Item {
 
     Item { id: focusSink; focus: false }
 
+    // One line: a headline wider than the column is set smaller rather than cut off.
     component HeadlineText: Text {
         font.family: Theme.fontFamily
         font.pointSize: Theme.textSize(28)
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: Theme.textSize(18)
         font.weight: Font.DemiBold
         font.letterSpacing: -0.6
         color: Theme.textPrimary
