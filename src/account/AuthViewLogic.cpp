@@ -9,7 +9,7 @@ QString headline(bool awaitingOTP, bool isCreatingAccount)
     if (awaitingOTP) {
         return u"One last check."_s;
     }
-    return isCreatingAccount ? u"Make your Mac askable."_s : u"Welcome back."_s;
+    return isCreatingAccount ? u"Make your computer askable."_s : u"Welcome back."_s;
 }
 
 QString subheadline(bool awaitingOTP, bool isCreatingAccount, const QString &pendingEmail)

@@ -22,7 +22,7 @@ struct Input {
     bool isCreatingAccount = false;
 };
 
-/// "One last check." / "Make your Mac askable." / "Welcome back.".
+/// "One last check." / "Make your computer askable." / "Welcome back.".
 [[nodiscard]] QString headline(bool awaitingOTP, bool isCreatingAccount);
 [[nodiscard]] QString subheadline(bool awaitingOTP, bool isCreatingAccount, const QString &pendingEmail);
 /// "Create account" or "Sign in".

@@ -18,7 +18,7 @@ namespace {
 
 // Where systemd-hostnamed keeps the name the user gave this computer.
 constexpr QLatin1String machineInfoPath { "/etc/machine-info" };
-constexpr QLatin1String fallbackDeviceName { "Mac" };
+constexpr QLatin1String fallbackDeviceName { "Linux computer" };
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {

@@ -25,7 +25,7 @@ inline constexpr char deviceNameHeader[] = "X-Quorvel-Device-Name";
 /// Stores the identifier under "device-id"; the outcome is not reported.
 void saveDeviceID(const QString &identifier);
 
-/// The computer's name for the header: its pretty host name, else its host name, trimmed; "Mac"
+/// The computer's name for the header: its pretty host name, else its host name, trimmed; "Linux computer"
 /// when the host gives none.
 [[nodiscard]] QString deviceName();
 

@@ -64,7 +64,7 @@ std::optional<QString> screenNote(const NoteFacts &facts, bool messageHasImage)
         fix = u"the current model can't see images, so switch to a vision-capable model (Claude, GPT-5, or Gemini)"_s;
     else if (facts.screenshotVisionEnabled)
         fix = u"a screenshot couldn't be captured this time (a password or secret may be visible on screen, or "
-              "Screen Recording permission is off in System Settings ▸ Privacy & Security)"_s;
+              "the screen can't be read because this isn't an X11 session)"_s;
     else
         fix = u"screenshots aren't being sent, so turn on Settings ▸ Screen Context ▸ \"Send screenshots to premium "
               "models\""_s;

@@ -33,7 +33,7 @@ std::optional<QString> transportErrorText(TransportError::Code code)
     case Code::cannotConnectToHost:
         return u"Couldn't reach the service. Check your network or VPN, then send it again."_s;
     case Code::secureConnectionFailed:
-        return u"The secure connection failed. This is usually a VPN, proxy, or clock problem on this Mac."_s;
+        return u"The secure connection failed. This is usually a VPN, proxy, or clock problem on this computer."_s;
     case Code::cancelled:
         return std::nullopt;
     case Code::other:

@@ -22,7 +22,7 @@ std::optional<QString> sourceLabel(const QString &toolName)
         return std::nullopt;
     switch (*source) {
     case TurnContext::Source::mail:
-        return u"Apple Mail"_s;
+        return u"Mail"_s;
     case TurnContext::Source::calendar:
         return u"Calendar"_s;
     case TurnContext::Source::slack:

@@ -13,7 +13,7 @@
 /// Names joined into one English phrase: "A", "A and B", "A, B and C" (no comma before "and").
 [[nodiscard]] QString joinedList(const QStringList &items);
 
-/// The read label of the source a tool reads ("Apple Mail", "Calendar", "Slack", ... "memory"), or
+/// The read label of the source a tool reads ("Mail", "Calendar", "Slack", ... "memory"), or
 /// none for a tool that reads no source.
 [[nodiscard]] std::optional<QString> sourceLabel(const QString &toolName);
 

@@ -35,7 +35,7 @@ struct ToolAttribution {
     QStringList dropped;
     /// Whether catalogs had to be shortened.
     bool condensed = false;
-    /// Per source label ("Slack", "Apple Mail" ...), how its reads went.
+    /// Per source label ("Slack", "Mail" ...), how its reads went.
     QMap<QString, ReadResult> reads;
 
     /// The record for a turn: attached = considered minus dropped; dropped keeps only catalogs of

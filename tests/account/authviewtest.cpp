@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("primary");
         QTest::newRow("sign in") << false << false << u"Welcome back."_s
                                  << u"Sign in to return to your conversations and settings."_s << u"Sign in"_s;
-        QTest::newRow("create account") << false << true << u"Make your Mac askable."_s
+        QTest::newRow("create account") << false << true << u"Make your computer askable."_s
                                         << u"Create an account, then try Quorvel over any app."_s
                                         << u"Create account"_s;
         QTest::newRow("code entry, whatever the mode")

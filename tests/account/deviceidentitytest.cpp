@@ -148,7 +148,7 @@ private Q_SLOTS:
         QTest::newRow("no pretty name: host name, trimmed")
             << QByteArray("CHASSIS=desktop\n") << u" devbox \n"_s << u"devbox"_s;
         QTest::newRow("blank pretty name") << QByteArray("PRETTY_HOSTNAME=\"  \"") << u"devbox"_s << u"devbox"_s;
-        QTest::newRow("nothing at all") << QByteArray() << u" \t"_s << u"Mac"_s;
+        QTest::newRow("nothing at all") << QByteArray() << u" \t"_s << u"Linux computer"_s;
     }
 
     void deviceName()

@@ -349,13 +349,13 @@ private Q_SLOTS:
             { 4096, 4096 });
         QCOMPARE(accounting.imageCount, 2);
         QCOMPARE(accounting.imageKilobytes, 6);
-        QCOMPARE(accounting.summaryText(), u"text=471 images=2 (6 KB) system=466 turn=5"_s);
+        QCOMPARE(accounting.summaryText(), u"text=474 images=2 (6 KB) system=469 turn=5"_s);
         const QJsonObject fields = accounting.logFields(
             TurnPlan(u"reply to this"_s, false, false), u"low"_s, ReasoningChoice::automatic, { u"slack"_s });
         QCOMPARE(fields.size(), 8);
         QCOMPARE(fields[u"task"_s].toString(), u"compose"_s);
         QCOMPARE(fields[u"reasoning_choice"_s].toString(), u"auto"_s);
-        QCOMPARE(fields[u"estimated_tokens"_s].toObject()[u"system"_s].toInt(), 466);
+        QCOMPARE(fields[u"estimated_tokens"_s].toObject()[u"system"_s].toInt(), 469);
         QVERIFY(!fields[u"estimated_tokens"_s].toObject().contains(u"tools"_s));
     }
 };

@@ -16,8 +16,8 @@ using Item = ContextEngine::CapturableItem;
 
 namespace {
 
-const QString unreadable = u"Couldn't read anything on one or more of those screens. Grant Screen Recording in "
-                           "System Settings if you haven't."_s;
+const QString unreadable = u"Couldn't read anything on one or more of those screens. Screens can be read only in an "
+                           "X11 session."_s;
 
 Item item(const QString &id)
 {

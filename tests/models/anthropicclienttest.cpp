@@ -182,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->kind(), AnthropicError::Case::missingAPIKey);
         QCOMPARE(QString::fromUtf8(error->what()),
-            u"Missing Anthropic API key. Add it to Keychain or Config for development."_s);
+            u"Missing Anthropic API key. Add it to the keyring or to the build setting "
+            "QUORVEL_DEFAULT_ANTHROPIC_KEY for development."_s);
         QVERIFY(m_server->requests().isEmpty());
     }
 

@@ -34,8 +34,8 @@ private Q_SLOTS:
     void systemPromptIsTheFixedText()
     {
         const QString &text = AnthropicClient::defaultSystemPrompt();
-        QCOMPARE(text.size(), 1862);
-        QVERIFY(text.startsWith(u"You are Quorvel, an assistant built into macOS"_s));
+        QCOMPARE(text.size(), 1874);
+        QVERIFY(text.startsWith(u"You are Quorvel, an assistant built into the Linux desktop"_s));
         QVERIFY(text.contains(u"(\"help me with this\")"_s));
         QVERIFY(text.contains(u"<quorvel_turn_notes>. Follow them for that message.\n\nFormatting rules."_s));
         QVERIFY(text.endsWith(u"never a mix of explanation and code."_s));

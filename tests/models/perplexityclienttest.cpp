@@ -58,7 +58,7 @@ private Q_SLOTS:
     void systemPromptExtendsTheDefault()
     {
         const QString &text = PerplexityClient::webSearchSystemPrompt();
-        QCOMPARE(text.size(), 2392);
+        QCOMPARE(text.size(), 2404);
         QVERIFY(text.startsWith(QString(AnthropicClient::defaultSystemPrompt() + u"\n\nYou have a live web search tool"_s)));
         QVERIFY(text.endsWith(u"rather than presenting stale data as current."_s));
     }

@@ -38,7 +38,7 @@ private Q_SLOTS:
         QTest::newRow("one call") << QStringList { u"search_email"_s } << OptionalText();
         QTest::newRow("unknown tools") << QStringList { u"a"_s, u"b"_s, u"c"_s } << OptionalText(u"Checking 3 sources…"_s);
         QTest::newRow("one source twice") << QStringList { u"search_email"_s, u"read_email"_s }
-                                          << OptionalText(u"Checking Apple Mail…"_s);
+                                          << OptionalText(u"Checking Mail…"_s);
         QTest::newRow("labels in call order, writes skipped")
             << QStringList { u"linear_read_issue"_s, u"send_email"_s, u"slack_read_thread"_s, u"search_brain"_s }
             << OptionalText(u"Checking Linear, Slack and memory…"_s);

@@ -39,14 +39,14 @@ private Q_SLOTS:
         attribution.attached = { u"Google"_s, u"GitHub"_s };
         attribution.condensed = true;
         attribution.recordRead(u"Slack"_s, false, false);
-        attribution.recordRead(u"Apple Mail"_s, false, false);
+        attribution.recordRead(u"Mail"_s, false, false);
         attribution.recordRead(u"Linear"_s, true, false);
         attribution.recordRead(u"Linear"_s, false, false); // flags only turn on
         attribution.recordRead(u"GitHub"_s, true, true);
         attribution.recordRead(u"notes"_s, true, false);
         QCOMPARE(attribution.reads.value(u"Linear"_s), (ToolAttribution::ReadResult { true, true, false }));
         QCOMPARE(attribution.summaryText(),
-            u"Unavailable: Apple Mail and Slack\nIncomplete: GitHub and Linear\nSome integration tools were left out to fit Google and GitHub on one turn."_s);
+            u"Unavailable: Mail and Slack\nIncomplete: GitHub and Linear\nSome integration tools were left out to fit Google and GitHub on one turn."_s);
 
         QCOMPARE(ToolAttribution().summaryText(), std::nullopt);
         QCOMPARE(ToolAttribution::budgetNote({ u"Slack"_s }, { u"Notion"_s }, true),

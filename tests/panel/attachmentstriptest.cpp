@@ -64,10 +64,10 @@ private Q_SLOTS:
             << document(u"plan.md"_s) << u"doc.fill"_s << u"plan.md"_s << QString() << QString();
         QTest::newRow("indexed in full")
             << document(u"spec.pdf"_s, Kind::file, false, 12) << u"doc.fill"_s << u"spec.pdf"_s << u"12 pg"_s
-            << u"Indexed on this Mac — relevant passages are sent with each message, not the whole file."_s;
+            << u"Indexed on this computer — relevant passages are sent with each message, not the whole file."_s;
         QTest::newRow("indexed up to the size limit, no grouping")
             << document(u"book.pdf"_s, Kind::file, true, 1200) << u"doc.fill"_s << u"book.pdf"_s << u"1200 pg"_s
-            << u"Indexed on this Mac up to page 1200 — the rest was past the size limit. Relevant passages are "
+            << u"Indexed on this computer up to page 1200 — the rest was past the size limit. Relevant passages are "
                u"sent with each message."_s;
         QTest::newRow("trimmed, not indexed")
             << document(u"log.txt"_s, Kind::file, true) << u"doc.fill"_s << u"log.txt"_s << u"trimmed"_s

@@ -636,7 +636,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("stop");
         QTest::newRow("ask with right option")
-            << true << true << u"rightOption"_s << u"Listening"_s << u"Release right ⌥ to ask"_s << u"Stop and ask"_s;
+            << true << true << u"rightOption"_s << u"Listening"_s << u"Release right Alt to ask"_s << u"Stop and ask"_s;
+        QTest::newRow("ask with right super") << true << true << u"rightCommand"_s << u"Listening"_s
+                                              << u"Release right Super to ask"_s << u"Stop and ask"_s;
+        QTest::newRow("ask with right control") << true << true << u"rightControl"_s << u"Listening"_s
+                                                << u"Release right Ctrl to ask"_s << u"Stop and ask"_s;
         QTest::newRow("ask, key absent") << true << true << QString() << u"Listening"_s << u"Release fn to ask"_s
                                          << u"Stop and ask"_s;
         QTest::newRow("unknown key") << true << true << u"capsLock"_s << u"Listening"_s << u"Release fn to ask"_s

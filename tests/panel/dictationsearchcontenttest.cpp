@@ -49,7 +49,7 @@ private Q_SLOTS:
 
         const auto texts = [&] { return content->property("texts").toMap(); };
         QCOMPARE(texts().value(u"title"_s).toString(), u"Listening"_s);
-        QCOMPARE(texts().value(u"hint"_s).toString(), u"Release right ⌥ to ask"_s);
+        QCOMPARE(texts().value(u"hint"_s).toString(), u"Release right Alt to ask"_s);
         auto *stop = content->findChild<QQuickItem *>(u"stopButton"_s);
         QVERIFY(stop);
         QVERIFY(stop->isVisible());

@@ -41,9 +41,12 @@ Item {
 
     Item { id: focusSink; focus: false }
 
+    // One line: a headline wider than the column is set smaller rather than cut off.
     component HeadlineText: Text {
         font.family: Theme.fontFamily
         font.pointSize: Theme.textSize(28)
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: Theme.textSize(18)
         font.weight: Font.DemiBold
         font.letterSpacing: -0.6
         color: Theme.textPrimary
@@ -485,7 +488,7 @@ Item {
                         color: Theme.textTertiary
                     }
                     Text {
-                        text: qsTr("Your session is stored in the system Keychain.")
+                        text: qsTr("Your session is stored in the system keyring.")
                         font.family: Theme.fontFamily
                         font.pointSize: Theme.textSize(10.5)
                         color: Theme.textTertiary

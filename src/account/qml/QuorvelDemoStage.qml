@@ -49,22 +49,13 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: 30
                 color: Qt.rgba(1, 1, 1, 0.035)
+                // A plain title bar: the title, then minimise, maximise and close drawn as line glyphs.
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 13
                     anchors.rightMargin: 13
-                    spacing: 6
-                    Repeater {
-                        model: [Qt.rgba(1, 69 / 255, 58 / 255, 0.52), Qt.rgba(1, 214 / 255, 10 / 255, 0.52),
-                                Qt.rgba(50 / 255, 215 / 255, 75 / 255, 0.52)]
-                        Rectangle {
-                            required property color modelData
-                            implicitWidth: 7; implicitHeight: 7; radius: 3.5
-                            color: modelData
-                        }
-                    }
+                    spacing: 14
                     Text {
-                        Layout.leftMargin: 8
                         text: "Quarterly planning"
                         font.family: Theme.fontFamily
                         font.pointSize: Theme.textSize(9.5)
@@ -72,6 +63,34 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.30)
                     }
                     Item { Layout.fillWidth: true }
+                    Item {
+                        implicitWidth: 8; implicitHeight: 8
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width; height: 1
+                            color: Qt.rgba(1, 1, 1, 0.34)
+                        }
+                    }
+                    Rectangle {
+                        implicitWidth: 8; implicitHeight: 8
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Qt.rgba(1, 1, 1, 0.34)
+                    }
+                    Item {
+                        implicitWidth: 8; implicitHeight: 8
+                        Repeater {
+                            model: [45, -45]
+                            Rectangle {
+                                required property real modelData
+                                anchors.centerIn: parent
+                                width: 10.5; height: 1
+                                rotation: modelData
+                                antialiasing: true
+                                color: Qt.rgba(1, 1, 1, 0.34)
+                            }
+                        }
+                    }
                 }
             }
             RowLayout {

@@ -24,7 +24,7 @@ QString indexedDocumentNote(const DocumentInfo &info)
     return QStringLiteral("\nThe user has attached a document named \"") + info.filename
         + QStringLiteral("\":\n<document>\n[indexed document id=") + info.id + QStringLiteral(" pages=")
         + QString::number(info.pageCount)
-        + QStringLiteral("] Too long to include in full. It is indexed on the user's Mac: passages relevant to "
+        + QStringLiteral("] Too long to include in full. It is indexed on the user's computer: passages relevant to "
                          "each message are added automatically, and search_document / read_document_pages fetch "
                          "more.\n</document>");
 }

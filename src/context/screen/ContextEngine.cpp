@@ -230,7 +230,7 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngine::runCapture(
         }
         co_return captureFailed(error);
     }
-    qCInfo(lcScreenContext, "No document text to read and Screen Recording is off for %s.",
+    qCInfo(lcScreenContext, "No document text to read and no X display to capture for %s.",
         qUtf8Printable(inputs.appName));
     postPermissionDenied();
     co_return emptyRead();
@@ -307,7 +307,7 @@ QCoro::Task<QList<ContextEngine::CapturableItem>> ContextEngine::listCapturableI
             throw ScreenCaptureError(QStringLiteral("The window list could not be read."));
         displays = m_platform.displays();
     } catch (const std::exception &e) {
-        qCCritical(lcScreenContext, "listCapturableItems: SCShareableContent failed: %s.", e.what());
+        qCCritical(lcScreenContext, "listCapturableItems: reading the window list failed: %s.", e.what());
         co_return items;
     }
 

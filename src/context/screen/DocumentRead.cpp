@@ -317,7 +317,7 @@ QCoro::Task<std::optional<PageRead>> readFullDocument(
     ScreenPlatform *platform, qint32 pid, QString appName, std::stop_token token, Clock *clock)
 {
     if (!platform->accessibilityTrusted()) {
-        qCDebug(lcScreenContext, "Full-document read skipped for %s: Accessibility permission is off.",
+        qCDebug(lcScreenContext, "Full-document read skipped for %s: the accessibility bus (AT-SPI) is off.",
             qUtf8Printable(appName));
         co_return std::nullopt;
     }

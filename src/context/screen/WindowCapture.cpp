@@ -186,7 +186,7 @@ QCoro::Task<CapturedContext> captureContent(ScreenPlatform *platform, CaptureFil
 QCoro::Task<CapturedContext> captureWindow(ScreenPlatform *platform, qint32 pid, QString appName, double scale,
     bool includeScreenshot, bool recognizeText, std::stop_token token, Clock *clock)
 {
-    qCDebug(lcScreenContext, "Requesting SCShareableContent…");
+    qCDebug(lcScreenContext, "Requesting the window list…");
     std::optional<QList<ScreenWindow>> listed;
     try {
         auto list = [platform](std::stop_token) -> QCoro::Task<std::optional<QList<ScreenWindow>>> {
@@ -196,20 +196,20 @@ QCoro::Task<CapturedContext> captureWindow(ScreenPlatform *platform, qint32 pid,
         listed = co_await withTimeout(4s, std::move(list), {}, *clock);
     } catch (const TimeoutError &) {
         qCCritical(lcScreenContext,
-            "SCShareableContent timed out after 4s — Screen Recording permission is almost certainly NOT active "
-            "for this process. Grant it in System Settings ▸ Screen & System Audio Recording, then relaunch "
+            "The window list timed out after 4s — the X server is not answering. Screen capture needs no "
+            "permission under X11, only a reachable X display: check DISPLAY and the X session, then relaunch "
             "Quorvel.");
         postPermissionDenied();
         co_return CapturedContext::empty(appName);
     }
     const QList<ScreenWindow> windows = listed.value_or(QList<ScreenWindow> {});
     qCDebug(
-        lcScreenContext, "SCShareableContent returned %lld on-screen windows.", static_cast<long long>(windows.size()));
+        lcScreenContext, "The window list returned %lld on-screen windows.", static_cast<long long>(windows.size()));
     throwIfCancelled(token);
     if (windows.isEmpty()) {
         qCCritical(lcScreenContext,
-            "SCShareableContent returned 0 windows — Screen Recording permission is not active for this process. "
-            "Relaunch Quorvel after granting it in System Settings.");
+            "The window list returned 0 windows — this display shows no X11 windows (under Wayland only apps "
+            "running through XWayland can be read). Relaunch Quorvel in an X11 session.");
         postPermissionDenied();
         co_return CapturedContext::empty(appName);
     }

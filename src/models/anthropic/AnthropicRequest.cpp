@@ -35,8 +35,9 @@ AnthropicError AnthropicError::promptTooLarge(qsizetype estimated, qsizetype lim
 
 AnthropicError AnthropicError::missingAPIKey()
 {
-    return AnthropicError(
-        Case::missingAPIKey, u"Missing Anthropic API key. Add it to Keychain or Config for development."_s);
+    return AnthropicError(Case::missingAPIKey,
+        u"Missing Anthropic API key. Add it to the keyring or to the build setting QUORVEL_DEFAULT_ANTHROPIC_KEY "
+        "for development."_s);
 }
 
 QString promptTooLargeText(qsizetype estimated, qsizetype limit)

@@ -8,7 +8,7 @@ namespace AnthropicClient {
 const QString &defaultSystemPrompt()
 {
     static const QString text
-        = u"You are Quorvel, an assistant built into macOS that can see the user's screen. Be concise and "
+        = u"You are Quorvel, an assistant built into the Linux desktop that can see the user's screen. Be concise and "
           u"direct, and answer from the supplied context rather than in generalities. For a brief or "
           u"open-ended request (\"help me with this\"), make a substantive attempt from what's on screen "
           u"instead of replying with clarifying questions; ask only when missing information prevents a "

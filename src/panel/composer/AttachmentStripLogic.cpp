@@ -33,9 +33,9 @@ Chip chip(const AttachedDocument &document)
         const QString pages = QString::number(document.indexed->pageCount);
         made.badge = pages + u" pg"_s;
         made.badgeTooltip = document.truncated
-            ? u"Indexed on this Mac up to page "_s + pages
+            ? u"Indexed on this computer up to page "_s + pages
                 + u" — the rest was past the size limit. Relevant passages are sent with each message."_s
-            : u"Indexed on this Mac — relevant passages are sent with each message, not the whole file."_s;
+            : u"Indexed on this computer — relevant passages are sent with each message, not the whole file."_s;
     } else if (document.truncated) {
         made.badge = u"trimmed"_s;
         made.badgeTooltip = u"Past the size limit — only the beginning was read."_s;

@@ -23,11 +23,11 @@ bool isBusy(const SpotlightViewInputs &in)
 QString hotkeyGlyph(const QString &storedHotkey)
 {
     if (storedHotkey == u"rightCommand")
-        return u"right ⌘"_s;
+        return u"right Super"_s;
     if (storedHotkey == u"rightOption")
-        return u"right ⌥"_s;
+        return u"right Alt"_s;
     if (storedHotkey == u"rightControl")
-        return u"right ⌃"_s;
+        return u"right Ctrl"_s;
     return u"fn"_s;
 }
 
