@@ -8,6 +8,8 @@
 // This header is part of every test's precompiled header: it comes before the test file's own
 // #include of QtTest, whose include guard then keeps the redefinition below in force.
 
+#include "support/TestMetaTypes.h"
+
 #include <QtTest/qtest.h>
 
 namespace QuorvelTestMain {
