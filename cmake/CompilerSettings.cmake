@@ -1,8 +1,13 @@
 # Compiler cache, warnings, sanitizers and strict Qt defines shared by every target.
+# The cache is shared by every clone: paths are taken relative to the source folder (and the build
+# folder is not hashed), and compiles that use the precompiled headers stay cacheable.
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+find_program(ENV_PROGRAM env)
+if(CCACHE_PROGRAM AND ENV_PROGRAM)
+  set(_quorvel_launcher "${ENV_PROGRAM}" "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" "${CCACHE_PROGRAM}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${_quorvel_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_quorvel_launcher})
 endif()
 
 add_library(quorvel_options INTERFACE)
@@ -11,6 +16,11 @@ target_compile_options(quorvel_options INTERFACE -Wall -Wextra -Wno-missing-fiel
 # the precompiled header of quorvel_base stays usable by the targets that reuse it.
 target_compile_options(quorvel_options INTERFACE -pthread)
 target_link_options(quorvel_options INTERFACE -pthread)
+# In a unity build each source is included by the unit file, so g++ takes it for a header and warns
+# about its own file-local types inside coroutine frames; that warning means nothing there.
+if(QUORVEL_UNITY_BUILD)
+  target_compile_options(quorvel_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 if(QUORVEL_WERROR)
   target_compile_options(quorvel_options INTERFACE -Werror)
 endif()

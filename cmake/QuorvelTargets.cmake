@@ -19,3 +19,9 @@ function(quorvel_glob out)
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# quorvel_unity(<target> <batch>): compiles the target's sources <batch> at a time as one unit, which
+# parses the shared Qt and project headers once per batch instead of once per file.
+function(quorvel_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${batch})
+endfunction()

@@ -1,5 +1,7 @@
 #include "account/DeviceIdentity.h"
 
+#include "base/text/TextHelpers.h"
+
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -19,15 +21,6 @@ namespace {
 // Where systemd-hostnamed keeps the name the user gave this computer.
 constexpr QLatin1String machineInfoPath { "/etc/machine-info" };
 constexpr QLatin1String fallbackDeviceName { "Linux computer" };
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 // The value of a shell-style assignment: quotes removed, backslash escapes undone.
 QByteArray unquoteShellValue(const QByteArray &raw)

@@ -1,5 +1,7 @@
 #include "account/KeychainStore.h"
 
+#include "base/text/TextHelpers.h"
+
 #include "BuildConfig.h"
 #include "platform/secrets/SecretServiceWatch.h"
 
@@ -33,15 +35,6 @@ bool isFillInPlaceholder(const QString &key)
             return false;
     }
     return key.contains(u'_');
-}
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 QString itemLabel(const QString &name)

@@ -19,7 +19,7 @@ namespace {
 /// How long presentPanel waits for a dismissed panel to be gone before it opens it again.
 constexpr int representDelayMs = 160;
 
-const PanelScreen *screenAt(const std::vector<PanelScreen> &screens, std::optional<int> index)
+const PanelScreen *panelScreenAt(const std::vector<PanelScreen> &screens, std::optional<int> index)
 {
     return index && *index >= 0 && *index < int(screens.size()) ? &screens[size_t(*index)] : nullptr;
 }
@@ -63,8 +63,8 @@ void AppDelegate::openPanel(
         m_services.captureInsertTarget(frontmost);
 
     const std::vector<PanelScreen> screens = PanelScreens::all();
-    const PanelScreen *target = screenAt(screens, PanelScreens::targetScreen());
-    const PanelScreen *mainScreen = screenAt(screens, PanelScreens::mainScreen());
+    const PanelScreen *target = panelScreenAt(screens, PanelScreens::targetScreen());
+    const PanelScreen *mainScreen = panelScreenAt(screens, PanelScreens::mainScreen());
 
     const bool hasContent = m_viewModel->hasConversationContent();
     if (resume && hasContent && m_viewModel->isInChatMode()) {

@@ -5,7 +5,7 @@
 namespace {
 
 // The platform's standard colours as a dark surface shows them.
-QColor white(double opacity)
+QColor paletteWhite(double opacity)
 {
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
@@ -40,16 +40,16 @@ namespace ApprovalPalette {
         return colour;                                                                                                 \
     }
 
-APPROVAL_COLOUR(textPrimary, white(0.92))
-APPROVAL_COLOUR(textSecondary, white(0.56))
-APPROVAL_COLOUR(textTertiary, white(0.34))
-APPROVAL_COLOUR(hairline, white(0.085))
-APPROVAL_COLOUR(tileFill, white(0.065))
-APPROVAL_COLOUR(tileStroke, white(0.095))
-APPROVAL_COLOUR(fieldFill, white(0.055))
-APPROVAL_COLOUR(fieldStroke, white(0.1))
-APPROVAL_COLOUR(chipHoverFill, white(0.085))
-APPROVAL_COLOUR(selectedFill, white(0.13))
+APPROVAL_COLOUR(textPrimary, paletteWhite(0.92))
+APPROVAL_COLOUR(textSecondary, paletteWhite(0.56))
+APPROVAL_COLOUR(textTertiary, paletteWhite(0.34))
+APPROVAL_COLOUR(hairline, paletteWhite(0.085))
+APPROVAL_COLOUR(tileFill, paletteWhite(0.065))
+APPROVAL_COLOUR(tileStroke, paletteWhite(0.095))
+APPROVAL_COLOUR(fieldFill, paletteWhite(0.055))
+APPROVAL_COLOUR(fieldStroke, paletteWhite(0.1))
+APPROVAL_COLOUR(chipHoverFill, paletteWhite(0.085))
+APPROVAL_COLOUR(selectedFill, paletteWhite(0.13))
 APPROVAL_COLOUR(dangerTint, red(0.84))
 APPROVAL_COLOUR(warningTint, orange(0.82))
 APPROVAL_COLOUR(successTint, green(0.76))
@@ -69,19 +69,19 @@ ApprovalButtonStyle::Metrics ApprovalButtonStyle::metrics() const
 ApprovalButtonStyle::Colors ApprovalButtonStyle::colors(Role role, bool enabled, bool hovering)
 {
     if (!enabled) {
-        return { white(0.28), white(0.035), ApprovalPalette::hairline() };
+        return { paletteWhite(0.28), paletteWhite(0.035), ApprovalPalette::hairline() };
     }
     switch (role) {
     case Role::primary:
-        return { black(0.86), white(hovering ? 0.96 : 0.88), white(0.34) };
+        return { black(0.86), paletteWhite(hovering ? 0.96 : 0.88), paletteWhite(0.34) };
     case Role::secondary:
-        return { ApprovalPalette::textSecondary(), white(hovering ? 0.11 : 0.065), white(0.105) };
+        return { ApprovalPalette::textSecondary(), paletteWhite(hovering ? 0.11 : 0.065), paletteWhite(0.105) };
     case Role::warning:
         return { black(0.86), orange(hovering ? 0.92 : 0.8), orange(0.42) };
     case Role::destructive:
         return { ApprovalPalette::dangerTint(), red(hovering ? 0.14 : 0.09), red(0.2) };
     case Role::quiet:
-        return { ApprovalPalette::textSecondary(), white(hovering ? 0.075 : 0), QColor(Qt::transparent) };
+        return { ApprovalPalette::textSecondary(), paletteWhite(hovering ? 0.075 : 0), QColor(Qt::transparent) };
     }
     Q_UNREACHABLE();
     return {};

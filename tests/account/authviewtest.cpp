@@ -18,7 +18,7 @@ using Field = AuthViewModel::Field;
 
 namespace {
 
-AuthViewModel::AccountState configured()
+AuthViewModel::AccountState configuredAccountState()
 {
     AuthViewModel::AccountState state;
     state.backendConfigured = true;
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void codeReadyAtExactlySixWhileIdle()
     {
         AuthViewModel model;
-        auto state = configured();
+        auto state = configuredAccountState();
         state.awaitingOTP = true;
         model.setAccountState(state);
         model.setOtpCode(u"12345"_s);
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(bool, awaiting);
         QFETCH(bool, creating);
         AuthViewModel model;
-        auto state = configured();
+        auto state = configuredAccountState();
         state.awaitingOTP = awaiting;
         state.pendingEmail = u"maya@example.com"_s;
         model.setAccountState(state);
@@ -154,7 +154,7 @@ private Q_SLOTS:
     void modeChangeClearsMessagesAndMovesFocus()
     {
         AuthViewModel model;
-        auto state = configured();
+        auto state = configuredAccountState();
         state.errorMessage = u"Wrong password."_s;
         state.infoMessage = u"Code sent."_s;
         model.setAccountState(state);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(model.focusedField(), Field::password);
 
         // Code entry: "Change email" empties the code and keeps what was typed.
-        auto state = configured();
+        auto state = configuredAccountState();
         state.awaitingOTP = true;
         model.setAccountState(state);
         model.setEmail(u"maya@example.com"_s);

@@ -22,7 +22,6 @@ using Verdict = LoopbackRedirectServer::Verdict;
 
 Q_DECLARE_METATYPE(Redirect)
 Q_DECLARE_METATYPE(std::optional<Redirect>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(Verdict::Kind)
 
 namespace {

@@ -21,7 +21,6 @@
 using namespace Qt::StringLiterals;
 using KeyringTesting::PrivateKeyring;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

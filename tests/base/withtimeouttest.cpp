@@ -19,14 +19,14 @@ struct ProbeError : std::runtime_error {
     }
 };
 
-struct Probe {
+struct TimeoutProbe {
     bool cancelled = false;
     bool finished = false;
 };
 
 // Sleeps for `duration` and returns `value`, or throws ProbeError when `fail` is set.
 QCoro::Task<int> timedWork(ManualClock *clock, std::chrono::nanoseconds duration, int value, bool fail,
-    std::shared_ptr<Probe> probe, std::stop_token token)
+    std::shared_ptr<TimeoutProbe> probe, std::stop_token token)
 {
     try {
         co_await clock->sleep(duration, token);
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QFETCH(bool, fail);
         QFETCH(Expect, expected);
         ManualClock clock;
-        auto probe = std::make_shared<Probe>();
+        auto probe = std::make_shared<TimeoutProbe>();
 
         auto task = withTimeout(
             std::chrono::milliseconds(timeoutMs),
@@ -98,7 +98,7 @@ private Q_SLOTS:
     void timeoutFiresAtItsDeadline()
     {
         ManualClock clock;
-        auto probe = std::make_shared<Probe>();
+        auto probe = std::make_shared<TimeoutProbe>();
         auto task = withTimeout(
             3s, [&clock, probe](std::stop_token token) { return timedWork(&clock, 1h, 1, false, probe, token); }, {},
             clock);
@@ -123,7 +123,7 @@ private Q_SLOTS:
         std::stop_source parent;
         if (stopBeforeStart)
             parent.request_stop();
-        auto probe = std::make_shared<Probe>();
+        auto probe = std::make_shared<TimeoutProbe>();
         auto task = withTimeout(
             10s, [&clock, probe](std::stop_token token) { return timedWork(&clock, 5s, 1, false, probe, token); },
             parent.get_token(), clock);

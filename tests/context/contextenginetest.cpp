@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString key = u"sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH"_qs;
+const QString sampleAnthropicKey = u"sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH"_qs;
 
 QString pageText(const QString &extra)
 {
@@ -119,20 +119,20 @@ private Q_SLOTS:
     {
         QFETCH(bool, withKey);
         m_settings->setValue(SettingsKeys::screenshotVisionEnabled, true);
-        const QString text = pageText(withKey ? u"token "_qs + key : u"nothing secret"_qs);
-        const QString title = withKey ? u"Title with "_qs + key : u"Title"_qs;
+        const QString text = pageText(withKey ? u"token "_qs + sampleAnthropicKey : u"nothing secret"_qs);
+        const QString title = withKey ? u"Title with "_qs + sampleAnthropicKey : u"Title"_qs;
         m_platform->tree = [text, title](qint32, int) { return page(text, title); };
         m_engine->beginCapture(browser(), false);
         const auto read = QCoro::waitFor(m_engine->awaitCapture());
         QVERIFY(read);
         QCOMPARE(read->source, CapturedContext::Source::accessibility);
         QCOMPARE(read->sourceDomain, u"example.org"_qs);
-        QVERIFY(!read->ocrText.contains(key));
-        QVERIFY(!read->pageTitle->contains(key));
+        QVERIFY(!read->ocrText.contains(sampleAnthropicKey));
+        QVERIFY(!read->pageTitle->contains(sampleAnthropicKey));
         QVERIFY(!read->ocrText.contains(u"recognised window text"_qs));
         QVERIFY(read->ocrText.contains(u"word49"_qs));
         QCOMPARE(bool(read->screenshot), !withKey);
-        QCOMPARE(read->detectedSecrets, withKey ? PrivacyRedactor::detectedSecrets(key) : QStringList());
+        QCOMPARE(read->detectedSecrets, withKey ? PrivacyRedactor::detectedSecrets(sampleAnthropicKey) : QStringList());
     }
 
     void fallsBackToTheWindowCapture()
@@ -237,13 +237,13 @@ private Q_SLOTS:
     void imageOnlyWithCredentialOnScreen()
     {
         m_settings->setValue(SettingsKeys::screenshotVisionEnabled, true);
-        m_platform->recognized = u"token "_qs + key;
+        m_platform->recognized = u"token "_qs + sampleAnthropicKey;
         m_engine->beginCapture(editor(), true);
         const auto read = QCoro::waitFor(m_engine->awaitCapture());
         QVERIFY(read);
         QVERIFY(!read->screenshot);
         QCOMPARE(read->ocrText, QString());
-        QCOMPARE(read->detectedSecrets, PrivacyRedactor::detectedSecrets(key));
+        QCOMPARE(read->detectedSecrets, PrivacyRedactor::detectedSecrets(sampleAnthropicKey));
     }
 
     void pickerListAndCapture()
@@ -265,12 +265,12 @@ private Q_SLOTS:
                 u"Window|Window"_qs }));
         QCOMPARE(items.first().thumbnail.size(), QSize(240, 150));
 
-        m_platform->recognized = u"token "_qs + key;
+        m_platform->recognized = u"token "_qs + sampleAnthropicKey;
         const auto read = QCoro::waitFor(m_engine->capture(items.at(2)));
         QVERIFY(read);
         QCOMPARE(read->appName, u"Editor window"_qs);
-        QCOMPARE(read->detectedSecrets, PrivacyRedactor::detectedSecrets(key));
-        QVERIFY(!read->ocrText.contains(key));
+        QCOMPARE(read->detectedSecrets, PrivacyRedactor::detectedSecrets(sampleAnthropicKey));
+        QVERIFY(!read->ocrText.contains(sampleAnthropicKey));
         QVERIFY(!read->screenshot);
 
         m_platform->failScreenshot = true;

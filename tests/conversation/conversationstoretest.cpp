@@ -16,7 +16,7 @@ using Message = AnthropicClient::Message;
 
 namespace {
 
-const QString apiKey = u"sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"_s;
+const QString sampleStoredKey = u"sk-ant-api03-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789"_s;
 
 /// The folder database with deletions that fail on demand.
 class FlakyCloud final : public CloudDatabase {
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTest::newRow("200 characters") << conversation(QString(79, u'a') + u" "_s + QString(120, u'b'))
                                         << QString(79, u'a');
         QTest::newRow("key masked after cutting")
-            << conversation(u"my key "_s + apiKey + u" please"_s) << u"my key [REDACTED_ANTHROPIC_KEY] please"_s;
+            << conversation(u"my key "_s + sampleStoredKey + u" please"_s) << u"my key [REDACTED_ANTHROPIC_KEY] please"_s;
     }
     void titles()
     {
@@ -143,17 +143,17 @@ private Q_SLOTS:
         save(u"empty"_s, {});
         QCOMPARE(run(store().recentSessions(40)), QList<ChatSession> {});
 
-        save(u"a"_s, conversation(u"key "_s + apiKey), u"p"_s);
+        save(u"a"_s, conversation(u"key "_s + sampleStoredKey), u"p"_s);
         save(u"b"_s, conversation(u"second"_s));
         const QList<ChatSession> local = run(m_db->recentSessions(40));
         QCOMPARE(ids(local), (QStringList { u"b"_s, u"a"_s }));
         const ChatSession a = local.last();
-        QVERIFY(!a.title.contains(apiKey) && !a.messages.first().content.contains(apiKey));
+        QVERIFY(!a.title.contains(sampleStoredKey) && !a.messages.first().content.contains(sampleStoredKey));
         QCOMPARE(a.modelID, AIModel(AIModel::gpt56Luna).rawValue());
         QCOMPARE(a.messageCount, 2);
         QCOMPARE(a.projectID, u"p"_s);
         const CloudRecord record = run(m_cloud->folder.fetchRecord(u"a"_s));
-        QVERIFY(!record.text(u"messages_json"_s)->contains(apiKey));
+        QVERIFY(!record.text(u"messages_json"_s)->contains(sampleStoredKey));
         QCOMPARE(ConversationStore::chatSession(record), a);
 
         save(u"a"_s, conversation(u"again"_s));

@@ -10,7 +10,6 @@ using namespace PromptParts;
 
 using OptionalText = std::optional<QString>;
 using OptionalTexts = QList<std::optional<QString>>;
-Q_DECLARE_METATYPE(OptionalText)
 Q_DECLARE_METATYPE(OptionalTexts)
 
 namespace {

@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 using AnthropicClient::Message;
 
 Q_DECLARE_METATYPE(AnthropicClient::Message)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

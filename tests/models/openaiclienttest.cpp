@@ -29,7 +29,6 @@ using namespace ClientTesting;
 using AnthropicClient::Message;
 using Chunk = AssistantStreamChunk;
 
-Q_DECLARE_METATYPE(std::optional<ReasoningEffort>)
 
 namespace {
 

@@ -20,13 +20,12 @@ using namespace ClientTesting;
 using AnthropicClient::Message;
 using Chunk = AssistantStreamChunk;
 
-Q_DECLARE_METATYPE(std::optional<ReasoningEffort>)
 
 namespace {
 
 const QList<QJsonObject> oneTool { { { u"name"_s, u"search_notes"_s }, { u"description"_s, u"Search"_s } } };
 
-QList<Message> conversation()
+QList<Message> responsesConversation()
 {
     return { Message::plain(u"user"_s, u"Weather this week?"_s) };
 }
@@ -47,7 +46,7 @@ class OpenAIResponsesTest : public QObject {
         options.useResponses = true;
         options.captureReasoning = capture;
         options.webSearch = true;
-        options.messages = conversation();
+        options.messages = responsesConversation();
         options.tools = oneTool;
         return drain(OpenAIClient::stream(std::move(options)));
     }
@@ -115,7 +114,7 @@ private Q_SLOTS:
         assistant.replayItems = { u"{\"type\":\"reasoning\",\"id\":\"rs_0\"}"_s };
         Message results = Message::plain(u"user"_s, QString());
         results.toolResults = { { u"call_1"_s, u"nothing found"_s, false } };
-        const QList<Message> messages { conversation().first(), assistant, results };
+        const QList<Message> messages { responsesConversation().first(), assistant, results };
 
         const HttpRequest request = OpenAIClient::makeResponsesRequest(messages, AIModel::gpt56Terra, true,
             u"Screen: a calendar"_s, withTools ? oneTool : QList<QJsonObject>(), effort, webSearch, capture);

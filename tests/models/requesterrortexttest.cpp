@@ -6,7 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(TransportError::Code)
 
 namespace {
 

@@ -6,7 +6,6 @@
 using namespace Qt::StringLiterals;
 
 using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
 
 class ToolActivityTextTest : public QObject {
     Q_OBJECT

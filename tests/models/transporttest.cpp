@@ -12,7 +12,6 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(TransportError::Code)
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "base/text/ContentTokens.h"
 
+#include "base/text/Graphemes.h"
+
 #include <QTextBoundaryFinder>
 
 #include <limits>
@@ -28,14 +30,6 @@ QString composedLowerCase(const QString &text)
         composed = source;
     composed.toLower(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar *>(composed.getBuffer()), composed.length());
-}
-
-char32_t codePointAt(QStringView text, qsizetype i)
-{
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text[i + 1]);
-    return c.unicode();
 }
 
 // A user-perceived character belongs to a word when its first code point is a letter
@@ -94,7 +88,7 @@ QSet<QString> tokens(const QString &text)
     while ((end = finder.toNextBoundary()) != -1) {
         if (end <= start)
             continue;
-        if (isWordCharacter(codePointAt(folded, start))) {
+        if (isWordCharacter(Graphemes::codePointAt(folded, start))) {
             if (wordStart < 0)
                 wordStart = start;
         } else if (wordStart >= 0) {

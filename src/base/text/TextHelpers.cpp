@@ -2,6 +2,8 @@
 
 #include "base/text/Graphemes.h"
 
+#include <QStringDecoder>
+
 using namespace Qt::StringLiterals;
 
 std::optional<QString> nonEmptyTrimmed(const QString &text)
@@ -111,4 +113,13 @@ QString stemTerm(const QString &term)
         && !Graphemes::endsWith(term, u"us") && !Graphemes::endsWith(term, u"is"))
         return term.chopped(1);
     return term;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }

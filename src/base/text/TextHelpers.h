@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <QStringView>
 
 #include <optional>
@@ -11,6 +12,9 @@
 /// separator, line and paragraph separators, tab, line feed, vertical tab, form feed, carriage
 /// return and next line); nothing when that leaves it empty. Inner white space stays.
 [[nodiscard]] std::optional<QString> nonEmptyTrimmed(const QString &text);
+
+/// The bytes read as UTF-8; empty when they are not valid UTF-8.
+[[nodiscard]] std::optional<QString> decodeUtf8(const QByteArray &bytes);
 
 /// Reads an internet date-time: "yyyy-MM-ddTHH:mm:ss", optional fractional seconds, and "Z" or a
 /// "+hh:mm"/"-hh:mm" offset. The instant comes back in UTC with millisecond precision. Nothing for

@@ -13,14 +13,6 @@ bool isWhiteSpace(char32_t c)
     return u_isUWhiteSpace(UChar32(c));
 }
 
-char32_t codePointAt(QStringView text, qsizetype i)
-{
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text[i + 1]);
-    return c.unicode();
-}
-
 // The number of words: maximal runs of user-perceived characters that are not white space; a
 // character is white space when its first code point is ("\r\n" is, " " with a combining mark is).
 qsizetype wordCount(QStringView text)
@@ -51,7 +43,7 @@ qsizetype wordCount(QStringView text)
     qsizetype end;
     while ((end = finder.toNextBoundary()) != -1) {
         if (end > start)
-            visit(codePointAt(text, start));
+            visit(Graphemes::codePointAt(text, start));
         start = end;
     }
     return words;

@@ -32,11 +32,6 @@ QString nameOf(const RunningApplication &application)
     return application.localizedName.isEmpty() ? QStringLiteral("Unknown") : application.localizedName;
 }
 
-void postPermissionDenied()
-{
-    EventBus::shared().post(EventNames::screenCapturePermissionDenied);
-}
-
 } // namespace
 
 /// One started capture: its result, once, for any number of waiters.
@@ -163,10 +158,10 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngine::runCapture(
             qCInfo(lcScreenContext, "Capture for %s was cancelled before completing.", qUtf8Printable(inputs.appName));
         } catch (const std::exception &e) {
             qCCritical(lcScreenContext, "Context read failed: %s", e.what());
-            postPermissionDenied();
+            WindowCapture::postPermissionDenied();
         } catch (...) {
             qCCritical(lcScreenContext, "Context read failed: %s", "unknown error");
-            postPermissionDenied();
+            WindowCapture::postPermissionDenied();
         }
         return std::nullopt;
     };
@@ -232,7 +227,7 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngine::runCapture(
     }
     qCInfo(lcScreenContext, "No document text to read and no X display to capture for %s.",
         qUtf8Printable(inputs.appName));
-    postPermissionDenied();
+    WindowCapture::postPermissionDenied();
     co_return emptyRead();
 }
 

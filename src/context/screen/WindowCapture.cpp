@@ -27,14 +27,14 @@ double area(const QRectF &frame)
     return frame.width() * frame.height();
 }
 
+} // namespace
+
+namespace WindowCapture {
+
 void postPermissionDenied()
 {
     EventBus::shared().post(EventNames::screenCapturePermissionDenied);
 }
-
-} // namespace
-
-namespace WindowCapture {
 
 bool isLargeEnough(const QRectF &frame)
 {

@@ -25,6 +25,9 @@ inline constexpr int maxThumbnailSide = 240;
 /// A window worth reading: wider than 200 and taller than 100 points.
 [[nodiscard]] bool isLargeEnough(const QRectF &frame);
 
+/// Tells the app that screen capture was refused (the event the permission alert listens for).
+void postPermissionDenied();
+
 /// The number of the process's frontmost ordinary window (layer 0, large enough) in a
 /// front-to-back list; none without a list or a match.
 [[nodiscard]] std::optional<quint32> frontWindowNumber(const std::optional<QList<ScreenWindow>> &list, qint32 pid);

@@ -25,20 +25,11 @@ bool initialise()
     return ready;
 }
 
-QString takeString(gchar *text)
-{
-    if (!text)
-        return {};
-    QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
-}
-
 std::optional<QString> nonNull(gchar *text)
 {
     if (!text)
         return std::nullopt;
-    return takeString(text);
+    return Atspi::takeString(text);
 }
 
 QString xmlRoles(AtspiAccessible *accessible)
@@ -101,7 +92,7 @@ public:
         const Atspi::Call call(m_timeoutMs);
         if (AtspiText *text = atspi_accessible_get_text_iface(m_accessible)) {
             const gint count = atspi_text_get_character_count(text, nullptr);
-            QString content = takeString(atspi_text_get_text(text, 0, count, nullptr));
+            QString content = Atspi::takeString(atspi_text_get_text(text, 0, count, nullptr));
             g_object_unref(text);
             // Embedded children stand as object-replacement characters; they are read on their own.
             content.remove(QChar(0xFFFC));
@@ -133,7 +124,7 @@ public:
         for (const char *key : { "DocURL", "URI", "URL" }) {
             gchar *value = atspi_document_get_document_attribute_value(document, const_cast<gchar *>(key), nullptr);
             if (value && *value) {
-                address = takeString(value);
+                address = Atspi::takeString(value);
                 break;
             }
             g_free(value);
@@ -265,6 +256,15 @@ private:
 } // namespace
 
 namespace Atspi {
+
+QString takeString(gchar *text)
+{
+    if (!text)
+        return {};
+    QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
 
 std::optional<AtspiRole> roleOf(AtspiAccessible *accessible)
 {

@@ -16,15 +16,6 @@ namespace {
 constexpr int focusWalkLimit = 5000;
 constexpr int menuBarDepth = 4;
 
-QString takeString(gchar *text)
-{
-    if (!text)
-        return {};
-    QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
-}
-
 bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 {
     AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
@@ -87,16 +78,16 @@ AtspiAccessible *findBelow(AtspiAccessible *root, int maxDepth, Accept accept, D
     return found;
 }
 
-class Element : public FieldElement {
+class AtspiFieldNode : public FieldElement {
 public:
     // Takes over one reference.
-    Element(AtspiAccessible *accessible, int timeoutMs, bool menuTitle = false)
+    AtspiFieldNode(AtspiAccessible *accessible, int timeoutMs, bool menuTitle = false)
         : m_accessible(accessible)
         , m_timeoutMs(timeoutMs)
         , m_menuTitle(menuTitle)
     {
     }
-    ~Element() override
+    ~AtspiFieldNode() override
     {
         const QMutexLocker lock(&Atspi::lock());
         g_object_unref(m_accessible);
@@ -123,9 +114,9 @@ public:
             return std::nullopt;
         }
         if (attribute == u"AXTitle"_s)
-            return takeString(atspi_accessible_get_name(m_accessible, nullptr));
+            return Atspi::takeString(atspi_accessible_get_name(m_accessible, nullptr));
         if (attribute == u"AXDescription"_s)
-            return takeString(atspi_accessible_get_description(m_accessible, nullptr));
+            return Atspi::takeString(atspi_accessible_get_description(m_accessible, nullptr));
         if (attribute == u"AXPlaceholderValue"_s)
             return objectAttribute("placeholder-text");
         if (attribute == u"AXValue"_s) {
@@ -140,7 +131,7 @@ public:
             if (!error) {
                 gchar *content = atspi_text_get_text(text, 0, count, &error);
                 if (!error)
-                    value = takeString(content);
+                    value = Atspi::takeString(content);
                 else
                     g_free(content);
             }
@@ -198,13 +189,13 @@ public:
                     [](AtspiAccessible *a) { return hasState(a, ATSPI_STATE_SHOWING); });
             }
             unrefAll(windows);
-            return found ? std::make_shared<Element>(found, m_timeoutMs) : nullptr;
+            return found ? std::make_shared<AtspiFieldNode>(found, m_timeoutMs) : nullptr;
         }
         if (attribute == u"AXMenuBar"_s) {
             AtspiAccessible *bar = findBelow(
                 m_accessible, menuBarDepth, [](AtspiAccessible *a) { return roleOf(a) == ATSPI_ROLE_MENU_BAR; },
                 [](AtspiAccessible *) { return true; });
-            return bar ? std::make_shared<Element>(bar, m_timeoutMs) : nullptr;
+            return bar ? std::make_shared<AtspiFieldNode>(bar, m_timeoutMs) : nullptr;
         }
         return nullptr;
     }
@@ -218,12 +209,12 @@ public:
         if (m_menuTitle) {
             // A menu bar's entry is its menu's title and the menu at once: the menu is its child.
             g_object_ref(m_accessible);
-            result.push_back(std::make_shared<Element>(m_accessible, m_timeoutMs));
+            result.push_back(std::make_shared<AtspiFieldNode>(m_accessible, m_timeoutMs));
             return result;
         }
         const bool isMenuBar = role() == ATSPI_ROLE_MENU_BAR;
         for (AtspiAccessible *child : childrenOf(m_accessible))
-            result.push_back(std::make_shared<Element>(child, m_timeoutMs, isMenuBar));
+            result.push_back(std::make_shared<AtspiFieldNode>(child, m_timeoutMs, isMenuBar));
         return result;
     }
 
@@ -269,7 +260,7 @@ public:
         const gint count = atspi_action_get_n_actions(actions, nullptr);
         gint chosen = count > 0 ? 0 : -1;
         for (gint i = 0; i < count; ++i) {
-            const QString name = takeString(atspi_action_get_action_name(actions, i, nullptr));
+            const QString name = Atspi::takeString(atspi_action_get_action_name(actions, i, nullptr));
             if (name == u"press"_s || name == u"click"_s || name == u"activate"_s) {
                 chosen = i;
                 break;
@@ -290,7 +281,7 @@ public:
 
     bool sameElement(FieldElement &other) override
     {
-        auto *element = dynamic_cast<Element *>(&other);
+        auto *element = dynamic_cast<AtspiFieldNode *>(&other);
         return element && element->key() == key();
     }
 
@@ -364,7 +355,7 @@ private:
         std::optional<std::pair<QString, qint64>> binding;
         const gint count = atspi_action_get_n_actions(actions, nullptr);
         for (gint i = 0; i < count && !binding; ++i)
-            binding = AtspiField::parseKeyBinding(takeString(atspi_action_get_key_binding(actions, i, nullptr)));
+            binding = AtspiField::parseKeyBinding(Atspi::takeString(atspi_action_get_key_binding(actions, i, nullptr)));
         g_object_unref(actions);
         return binding;
     }
@@ -448,7 +439,7 @@ FieldElementPtr application(qint32 pid, int timeoutMs)
             g_object_unref(app);
     }
     g_object_unref(desktop);
-    return found ? std::make_shared<Element>(found, timeoutMs) : nullptr;
+    return found ? std::make_shared<AtspiFieldNode>(found, timeoutMs) : nullptr;
 }
 
-} // namespace AtspiField
+} // namespace AtspiFieldNode

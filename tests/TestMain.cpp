@@ -1,0 +1,63 @@
+// The main() of a test folder's program: runs the one test named by the first argument (see
+// support/TestMain.h); the remaining arguments go to Qt Test as usual.
+
+#include "support/TestMain.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, QuorvelTestMain::Entry> &registeredTests()
+{
+    static std::map<std::string, QuorvelTestMain::Entry> tests;
+    return tests;
+}
+
+std::string testNameOf(const char *sourceFile)
+{
+    std::string name(sourceFile);
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (const auto dot = name.find('.'); dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+int listTests(const char *program, FILE *out)
+{
+    std::fprintf(out, "usage: %s <test> [Qt Test options]\ntests:\n", program);
+    for (const auto &[name, entry] : registeredTests())
+        std::fprintf(out, "  %s\n", name.c_str());
+    return out == stdout ? 0 : 2;
+}
+
+} // namespace
+
+bool QuorvelTestMain::add(const char *sourceFile, Entry entry)
+{
+    registeredTests()[testNameOf(sourceFile)] = entry;
+    return true;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2)
+        return listTests(argv[0], stderr);
+    if (std::strcmp(argv[1], "--list") == 0)
+        return listTests(argv[0], stdout);
+    const auto found = registeredTests().find(argv[1]);
+    if (found == registeredTests().end()) {
+        std::fprintf(stderr, "%s: no test named %s\n", argv[0], argv[1]);
+        return listTests(argv[0], stderr);
+    }
+    // Qt Test sees the program name followed by the options meant for it.
+    std::vector<char *> args { argv[0] };
+    for (int i = 2; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    return found->second(argc - 1, args.data());
+}
