@@ -26,6 +26,7 @@
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/keys/X11ModifierWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
+#include "platform/x11/X11WindowList.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -75,8 +76,11 @@ AppDelegate::Services AppDelegate::Services::standard()
 void AppDelegate::Services::useDesktop()
 {
     frontmostApplication = [] {
+        // The active window and its own client only, not the whole window list: this runs
+        // between the hot key and the panel's first frame.
         auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
-        return platform ? platform->activeApplication() : std::nullopt;
+        const std::optional<quint32> window = platform ? X11WindowList::activeWindow() : std::nullopt;
+        return window ? platform->applicationOfWindow(*window) : std::nullopt;
     };
     captureInsertTarget
         = [](const std::optional<RunningApplication> &app) { FieldInserter::shared().captureTarget(app); };
@@ -171,6 +175,7 @@ void AppDelegate::applicationDidFinishLaunching()
         showSignInWindow();
     addNotificationObservers();
     applyStoredOpacityAtLaunch();
+    warmPanel();
     qCInfo(lcApp) << "Started";
 }
 
@@ -231,6 +236,17 @@ void AppDelegate::makePanel()
     fill();
     // Screen capture cannot be kept away from one window on X11; the preference stays as it is.
     applyScreenSharePrivacy();
+}
+
+void AppDelegate::warmPanel()
+{
+    // Only the software renderer draws a hidden window in place and keeps what it built; the
+    // others would set up a whole graphics context for one picture.
+    if (!m_panel || !m_view || QQuickWindow::sceneGraphBackend() != u"software"_s)
+        return;
+    m_view->setProperty("showsWithoutPanel", true);
+    (void)m_panel->grabWindow();
+    m_view->setProperty("showsWithoutPanel", false);
 }
 
 void AppDelegate::installHotkeys()
