@@ -33,6 +33,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcApp, "tamsorvell.pravel.App")
@@ -242,7 +244,9 @@ void AppDelegate::warmPanel()
 {
     // Only the software renderer draws a hidden window in place and keeps what it built; the
     // others would set up a whole graphics context for one picture.
-    if (!m_panel || !m_view || QQuickWindow::sceneGraphBackend() != u"software"_s)
+    const bool software = QQuickWindow::graphicsApi() == QSGRendererInterface::Software
+        || QQuickWindow::sceneGraphBackend() == u"software"_s;
+    if (!m_panel || !m_view || !software)
         return;
     m_view->setProperty("showsWithoutPanel", true);
     (void)m_panel->grabWindow();

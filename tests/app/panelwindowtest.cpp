@@ -1,9 +1,8 @@
 // test-env: display
 // test-timeout: 180
 // The panel's window on a display, opened as the hot key opens it: its height follows the
-// history and clipboard screens, closing the clipboard screen gives the composer the keyboard
-// back, and without a compositor only the card is drawn (a test-owned _NET_WM_CM_S0 stands in for
-// a compositor).
+// history and clipboard screens, closing them gives the composer the keyboard back, and without
+// a compositor only the card is drawn (a test-owned _NET_WM_CM_S0 stands in for a compositor).
 #include "app/AppDelegate.h"
 
 #include "base/settings/Settings.h"
@@ -101,14 +100,14 @@ class PanelWindowTest : public QObject {
         QCoreApplication::sendPostedEvents();
         QCoro::waitFor(m_delegate->viewModel()->waitForEndOfConversation());
     }
-    /// The composer's field (the clipboard screen has a search field of the same name).
+    /// The composer's field (the history and clipboard screens have search fields of the same name).
     QQuickItem *composerField() const
     {
         for (QQuickItem *field : QuickTesting::itemsNamed(m_delegate->panelView(), u"searchField"_s)) {
-            bool inClipboardScreen = false;
-            for (QQuickItem *up = field; up && !inClipboardScreen; up = up->parentItem())
-                inClipboardScreen = up->objectName() == u"clipboardSection"_s;
-            if (!inClipboardScreen)
+            bool inScreen = false;
+            for (QQuickItem *up = field; up && !inScreen; up = up->parentItem())
+                inScreen = up->objectName() == u"clipboardSection"_s || up->objectName() == u"historySection"_s;
+            if (!inScreen)
                 return field;
         }
         return nullptr;
@@ -166,22 +165,32 @@ private Q_SLOTS:
         QTRY_COMPARE(panel()->height(), compact);
     }
 
-    void closingTheClipboardScreenFocusesTheComposer()
+    void closingAScreenFocusesTheComposer_data()
     {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("takesKeyboard");
+        QTest::newRow("history") << u"showingHistory"_s << false;
+        QTest::newRow("clipboard history") << u"showingClipboard"_s << true;
+    }
+    void closingAScreenFocusesTheComposer()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, takesKeyboard);
         openPanel();
         const int compact = panel()->height();
-        QVERIFY(m_delegate->viewModel()->setProperty("showingClipboard", true));
+        QVERIFY(m_delegate->viewModel()->setProperty(flag.toLatin1().constData(), true));
         QTRY_COMPARE(panel()->height(), compact + 1 + 360);
         QQuickItem *close = nullptr;
         QTRY_VERIFY((close = QuickTesting::itemsNamed(m_delegate->panelView(), u"closeButton"_s,
                          QuickTesting::Visibility::VisibleOnly)
                               .value(0)));
-        // The screen's own search field has the keyboard while it is open.
-        QTRY_VERIFY(!composerField()->hasActiveFocus());
+        // The clipboard screen's own search field has the keyboard while it is open.
+        if (takesKeyboard)
+            QTRY_VERIFY(!composerField()->hasActiveFocus());
         QTRY_VERIFY(close->width() > 0 && close->height() > 0);
         const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
         QTest::mouseClick(panel(), Qt::LeftButton, {}, centre.toPoint());
-        QTRY_VERIFY(!m_delegate->viewModel()->property("showingClipboard").toBool());
+        QTRY_VERIFY(!m_delegate->viewModel()->property(flag.toLatin1().constData()).toBool());
         QTRY_VERIFY(composerField()->hasActiveFocus());
     }
 
