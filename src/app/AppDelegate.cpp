@@ -26,12 +26,15 @@
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/keys/X11ModifierWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
+#include "platform/x11/X11WindowList.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcApp, "tamsorvell.pravel.App")
@@ -75,8 +78,11 @@ AppDelegate::Services AppDelegate::Services::standard()
 void AppDelegate::Services::useDesktop()
 {
     frontmostApplication = [] {
+        // The active window and its own client only, not the whole window list: this runs
+        // between the hot key and the panel's first frame.
         auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
-        return platform ? platform->activeApplication() : std::nullopt;
+        const std::optional<quint32> window = platform ? X11WindowList::activeWindow() : std::nullopt;
+        return window ? platform->applicationOfWindow(*window) : std::nullopt;
     };
     captureInsertTarget
         = [](const std::optional<RunningApplication> &app) { FieldInserter::shared().captureTarget(app); };
@@ -171,6 +177,7 @@ void AppDelegate::applicationDidFinishLaunching()
         showSignInWindow();
     addNotificationObservers();
     applyStoredOpacityAtLaunch();
+    warmPanel();
     qCInfo(lcApp) << "Started";
 }
 
@@ -231,6 +238,19 @@ void AppDelegate::makePanel()
     fill();
     // Screen capture cannot be kept away from one window on X11; the preference stays as it is.
     applyScreenSharePrivacy();
+}
+
+void AppDelegate::warmPanel()
+{
+    // Only the software renderer draws a hidden window in place and keeps what it built; the
+    // others would set up a whole graphics context for one picture.
+    const bool software = QQuickWindow::graphicsApi() == QSGRendererInterface::Software
+        || QQuickWindow::sceneGraphBackend() == u"software"_s;
+    if (!m_panel || !m_view || !software)
+        return;
+    m_view->setProperty("showsWithoutPanel", true);
+    (void)m_panel->grabWindow();
+    m_view->setProperty("showsWithoutPanel", false);
 }
 
 void AppDelegate::installHotkeys()

@@ -164,6 +164,11 @@ private:
     void showFirstRunWindows();
 
     void openPanel(bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation);
+    /// Runs `work` once the panel has drawn its next frame (or a moment later when none comes).
+    void afterPanelFrame(std::function<void()> work);
+    /// Draws the hidden panel once off screen, so the first show finds its scene built and its
+    /// fonts and glyphs loaded.
+    void warmPanel();
     void setPanelFrame(const PanelRect &frame);
     void animatePanelFrame(const PanelRect &frame, int durationMs, bool cubic);
     [[nodiscard]] std::optional<int> panelScreenIndex() const;

@@ -18,6 +18,8 @@ namespace {
 
 /// How long presentPanel waits for a dismissed panel to be gone before it opens it again.
 constexpr int representDelayMs = 160;
+/// How long work waiting for the panel's next frame waits when no frame comes (an unexposed panel).
+constexpr int panelFrameFallbackMs = 250;
 
 const PanelScreen *panelScreenAt(const std::vector<PanelScreen> &screens, std::optional<int> index)
 {
@@ -93,10 +95,7 @@ void AppDelegate::openPanel(
     m_panel->show();
     Q_EMIT panelOpened();
 
-    QCoro::connect(auth().refreshProfile(), this, [] {});
-    OrganizationStore *team = m_services.organizations ? m_services.organizations : &OrganizationStore::shared();
-    QCoro::connect(team->refresh(), this, [] {});
-
+    // Beside the show: the prompt and the screen read of the application behind, on the next turn.
     QTimer::singleShot(0, this, [this, prompt = std::move(prompt), displayText = std::move(displayText), frontmost] {
         if (prompt) {
             m_viewModel->setQuery(*prompt);
@@ -108,7 +107,27 @@ void AppDelegate::openPanel(
         // The composer's screen flags follow the read just started.
         QCoro::connect(m_viewModel->refreshScreenContext(), this, [] {});
     });
+    // The account and team refreshes read the keyring: after the panel is on screen.
+    afterPanelFrame([this] {
+        QCoro::connect(auth().refreshProfile(), this, [] {});
+        OrganizationStore *team = m_services.organizations ? m_services.organizations : &OrganizationStore::shared();
+        QCoro::connect(team->refresh(), this, [] {});
+    });
     Q_UNUSED(fromDictation) // the per-open refresh it skips comes with the view model's refreshes
+}
+
+void AppDelegate::afterPanelFrame(std::function<void()> work)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    auto frame = std::make_shared<QMetaObject::Connection>();
+    const auto run = [pending, frame] {
+        QObject::disconnect(*frame);
+        if (auto once = std::exchange(*pending, {}))
+            once();
+    };
+    // Queued: the work runs once the frame is out, not inside its drawing.
+    *frame = connect(m_panel.get(), &QQuickWindow::frameSwapped, this, run, Qt::QueuedConnection);
+    QTimer::singleShot(panelFrameFallbackMs, this, run);
 }
 
 void AppDelegate::presentPanel(const QString &prompt, const QString &displayText)

@@ -212,9 +212,9 @@ void HotkeyManager::unregisterTransientHotkeys()
     std::erase_if(m_registeredModifiers, [](const auto &entry) { return entry.first >= firstTransientId; });
 }
 
-bool HotkeyManager::handleHotkeyEvent(quint32 id)
+bool HotkeyManager::handleHotkeyEvent(quint32 id, quint32 modifiers)
 {
-    if (heldModifiersMatch(id)) {
+    if (modifiersMatch(id, modifiers)) {
         QTimer::singleShot(0, this, [this, id] { dispatchHotkey(id); });
         return true;
     }
@@ -222,13 +222,10 @@ bool HotkeyManager::handleHotkeyEvent(quint32 id)
     return true;
 }
 
-bool HotkeyManager::heldModifiersMatch(quint32 id)
+bool HotkeyManager::modifiersMatch(quint32 id, quint32 modifiers) const
 {
     const auto it = m_registeredModifiers.find(id);
-    if (it == m_registeredModifiers.end() || m_grabber == nullptr)
-        return false;
-    const std::optional<quint32> held = m_grabber->heldModifiers();
-    return held && (*held & KeyCodeTable::relevantMask) == it->second;
+    return it != m_registeredModifiers.end() && (modifiers & KeyCodeTable::relevantMask) == it->second;
 }
 
 void HotkeyManager::dispatchHotkey(quint32 id)

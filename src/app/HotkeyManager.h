@@ -19,8 +19,8 @@ class Settings;
 ///
 /// Key codes and modifier masks keep the stored numbering (Command 256, Shift 512, Option 2048,
 /// Control 4096). Ids: 1 primary, 2 resume, 3 link capture, 4 screen text, 100 upward transient.
-/// A press runs its callback one main-loop turn later, and only while the modifiers held at that
-/// moment are exactly the registered ones.
+/// A press runs its callback one main-loop turn later, and only when the modifiers its key event
+/// carried are exactly the registered ones (what is held by the time it is handled does not count).
 class HotkeyManager : public QObject {
     Q_OBJECT
 
@@ -71,10 +71,11 @@ public:
     void registerTransientHotkeys(const std::vector<quint32> &keyCodes, quint32 modifiers);
     void unregisterTransientHotkeys();
 
-    /// A press of `id` arrived: dispatches it later when the held modifiers match. Returns
-    /// whether the press was taken (always, once the handler is installed).
-    bool handleHotkeyEvent(quint32 id);
-    [[nodiscard]] bool heldModifiersMatch(quint32 id);
+    /// A press of `id` whose key event carried `modifiers` (stored bits) arrived: dispatches it
+    /// later when they match. Returns whether the press was taken (always, once the handler is
+    /// installed).
+    bool handleHotkeyEvent(quint32 id, quint32 modifiers);
+    [[nodiscard]] bool modifiersMatch(quint32 id, quint32 modifiers) const;
     void dispatchHotkey(quint32 id);
     void unregisterAll();
 

@@ -1,6 +1,8 @@
 // Entry point of the application: a status-area program without a main window. It quits only
-// through the status menu's quit entry.
+// through the status menu's quit entry. One runs per user session: a later start opens the
+// running one's panel and ends.
 #include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
 
 #include "BuildConfig.h"
 
@@ -15,10 +17,18 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(QDBusConnection::sessionBus());
+    if (instance.claim() == SingleInstance::Outcome::secondary)
+        return 0;
     qCInfo(lcApp) << "Quorvel" << QCoreApplication::applicationVersion();
 
     QQmlApplicationEngine engine;
     AppDelegate delegate(engine, AppDelegate::Services::standard());
+    QObject::connect(&instance, &SingleInstance::openPanelRequested, &delegate, [&delegate] {
+        if (!delegate.isPanelVisible())
+            delegate.togglePanel(false);
+    });
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

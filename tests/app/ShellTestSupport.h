@@ -51,9 +51,8 @@ public:
         key(keysym, true);
         key(keysym, false);
     }
-    /// Control+Space, the primary hot key by default. The press is only taken while Control is
-    /// still held when the program reads it, so `whileHeld` runs (the program's event loop) before
-    /// Control goes up.
+    /// Control+Space, the primary hot key by default; `whileHeld` runs (the program's event loop)
+    /// before Control goes up, as a user's press would.
     template <typename WhileHeld>
     void pressPrimaryHotkey(WhileHeld whileHeld)
     {

@@ -242,21 +242,25 @@ private Q_SLOTS:
         QCOMPARE(m_manager->registeredModifiers(HotkeyManager::resumeId).has_value(), resumeRegistered);
     }
 
-    void extraModifierHeldIsIgnored()
+    void modifiersComeFromTheKeyEvent()
     {
         m_manager->registerSavedHotkeys();
-        m_keyboard.hold({ XK_Control_L, XK_Shift_L });
-        QVERIFY(!m_manager->heldModifiersMatch(HotkeyManager::primaryId));
-        m_keyboard.release({ XK_Control_L, XK_Shift_L });
+        QVERIFY(m_manager->modifiersMatch(HotkeyManager::primaryId, control));
+        QVERIFY(m_manager->modifiersMatch(HotkeyManager::primaryId, control | 1U)); // other stored bits
+        QVERIFY(!m_manager->modifiersMatch(HotkeyManager::primaryId, control | shift));
+        QVERIFY(!m_manager->modifiersMatch(77, control)); // nothing registered for it
+        // A press whose event carried an extra modifier is consumed and runs nothing.
+        QVERIFY(m_manager->handleHotkeyEvent(HotkeyManager::primaryId, control | shift));
+        QCoreApplication::processEvents();
+        QVERIFY(m_fired.isEmpty());
+
+        // Control goes up before the program reads the press: the press still counts, as its
+        // event was made with Control down.
         m_keyboard.hold({ XK_Control_L });
-        QVERIFY(m_manager->heldModifiersMatch(HotkeyManager::primaryId));
-        QVERIFY(!m_manager->heldModifiersMatch(77)); // nothing registered for it
-        // A press delivered while an extra modifier is held is consumed and runs nothing.
-        m_keyboard.hold({ XK_Shift_L });
-        QVERIFY(m_manager->handleHotkeyEvent(HotkeyManager::primaryId));
-        m_keyboard.release({ XK_Control_L, XK_Shift_L });
-        press({ XK_Control_L }, XK_space, u"primary"_s);
-        QCOMPARE(m_fired, QStringList { u"primary"_s });
+        m_keyboard.key(XK_space, true);
+        m_keyboard.release({ XK_Control_L });
+        m_keyboard.key(XK_space, false);
+        QTRY_COMPARE(m_fired, QStringList { u"primary"_s });
     }
 
     void setterTakesEffectAndRefusalKeepsValues()

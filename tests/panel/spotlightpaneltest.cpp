@@ -250,7 +250,9 @@ private Q_SLOTS:
         QTest::newRow("bottom margin") << QPoint(800, 540) << true;
         QTest::newRow("right margin") << QPoint(1340, 470) << true;
         QTest::newRow("on the card") << QPoint(800, 470) << false;
-        QTest::newRow("the card's top-left corner") << QPoint(448, 448) << false;
+        // Its top edge where the rounded corner begins (without a compositor the corner itself is
+        // not drawn, so it takes nothing).
+        QTest::newRow("the card's top edge by its corner") << QPoint(474, 448) << false;
     }
     void aPressInTheMarginIsOutside()
     {

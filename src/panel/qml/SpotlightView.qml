@@ -31,7 +31,7 @@ Item {
     function focusComposer() {
         if (alert.shown)
             alert.takeFocus()
-        else if (root.chatMode)
+        else if (root.chatMode && chatBody.followUpField)
             chatBody.followUpField.forceActiveFocus()
         else
             searchBar.field.forceActiveFocus()
@@ -69,7 +69,7 @@ Item {
             SpotlightLiquidGlassSurface {
                 id: surface
                 anchors.fill: parent
-                focused: searchBar.field.activeFocus || chatBody.followUpField.activeFocus
+                focused: searchBar.field.activeFocus || (chatBody.followUpField !== null && chatBody.followUpField.activeFocus)
 
                 // A drag that starts on the card's background moves the panel.
                 PanelDragArea {
@@ -178,13 +178,18 @@ Item {
                     }
                 }
 
-                ChatModeBody {
+                // Built when the conversation layout first shows, and gone once it has faded out.
+                Loader {
                     id: chatBody
+                    readonly property Item followUpField: item ? item.followUpField : null
                     anchors.fill: parent
+                    active: root.chatMode || opacity > 0
                     visible: opacity > 0
                     opacity: root.chatMode ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
-                    viewState: viewState
+                    sourceComponent: ChatModeBody {
+                        viewState: root.viewState
+                    }
                 }
             }
 

@@ -10,6 +10,7 @@
 #include "panel/ui/WindowEffects.h"
 #include "platform/x11/PanelOutsideClickMonitor.h"
 #include "platform/x11/PanelWindowHints.h"
+#include "platform/x11/X11WindowShape.h"
 
 #include <QGuiApplication>
 #include <QSurfaceFormat>
@@ -37,13 +38,24 @@ SpotlightPanel::SpotlightPanel(Clock &clock)
     create();
     // Blur behind the card (the window less its transparent margin, with the 26-point corners of
     // the panel surface) where the compositor can; elsewhere the surface draws its solid stand-in.
-    WindowEffects::shared().enableRoundedBlurBehind(this, SearchBarSizes::panelMargin / 2, 26);
+    WindowEffects::shared().enableRoundedBlurBehind(this, SearchBarSizes::panelMargin / 2, cardRadius);
+    connect(this, &QWindow::widthChanged, this, &SpotlightPanel::updateShapes);
+    connect(this, &QWindow::heightChanged, this, &SpotlightPanel::updateShapes);
+    connect(this, &QWindow::screenChanged, this, &SpotlightPanel::updateShapes);
+    connect(&X11CompositorWatcher::shared(), &X11CompositorWatcher::activeChanged, this, &SpotlightPanel::updateShapes);
+    updateShapes();
+}
+
+void SpotlightPanel::updateShapes()
+{
     // Only the card takes the pointer: a press in the margin reaches the window below.
-    const auto updateInputRegion = [this] { PanelInputRegion::set(this, cardArea()); };
-    connect(this, &QWindow::widthChanged, this, updateInputRegion);
-    connect(this, &QWindow::heightChanged, this, updateInputRegion);
-    connect(this, &QWindow::screenChanged, this, updateInputRegion);
-    updateInputRegion();
+    PanelInputRegion::set(this, cardArea());
+    // Without a compositor the transparent margin would be drawn black: only the card is drawn
+    // then, with its rounded corners. A compositor draws the margin see-through, and its shadow.
+    if (X11CompositorWatcher::shared().isActive())
+        X11WindowShape::setBounding(this, {});
+    else
+        X11WindowShape::setBounding(this, WindowEffects::roundedRects(QRectF(cardArea()), cardRadius, devicePixelRatio()));
 }
 
 QRect SpotlightPanel::cardArea() const

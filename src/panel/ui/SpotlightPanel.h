@@ -29,6 +29,8 @@ class SpotlightPanel : public QQuickWindow {
             setAllowsResignKeyWithoutDismiss NOTIFY allowsResignKeyWithoutDismissChanged)
 
 public:
+    /// The corner radius of the card, in points.
+    static constexpr double cardRadius = 26;
     /// How long a dismissed panel stays on screen before it is ordered out.
     static constexpr std::chrono::milliseconds dismissDelay { 140 };
 
@@ -66,7 +68,7 @@ public:
     Q_INVOKABLE static void postMoved();
 
     /// The card: the window less its transparent margin, in window coordinates. Only it takes
-    /// the pointer; a press in the margin counts as outside.
+    /// the pointer; a press in the margin counts as outside. Without a compositor only it is drawn.
     [[nodiscard]] QRect cardArea() const;
 
     [[nodiscard]] bool isDismissing() const { return m_isDismissing; }
@@ -89,6 +91,8 @@ private:
     void orderFrontAndMakeKey();
     void post(const QString &name);
     void outsidePress(QPoint globalPosition);
+    /// The input shape to the card, and the drawn shape to it while no compositor runs.
+    void updateShapes();
 
     Clock &m_clock;
     bool m_isDismissing = false;

@@ -166,6 +166,8 @@ void SpotlightView::setViewModel(SpotlightViewModel *model)
         m_seen.hasConversationContent = in.hasConversationContent;
         m_seen.isStreaming = in.isStreaming;
         m_seen.isInChatMode = in.isInChatMode;
+        m_seen.showingHistory = in.showingHistory;
+        m_seen.showingClipboard = in.showingClipboard;
         m_seen.slashCount = in.slashSuggestionCount;
         m_seen.turnCount = int(m_viewModel->turns().size());
         m_seen.query = in.query;
@@ -254,6 +256,8 @@ void SpotlightView::observe()
     now.hasConversationContent = in.hasConversationContent;
     now.isStreaming = in.isStreaming;
     now.isInChatMode = in.isInChatMode;
+    now.showingHistory = in.showingHistory;
+    now.showingClipboard = in.showingClipboard;
     now.slashCount = in.slashSuggestionCount;
     now.turnCount = int(m_viewModel->turns().size());
     now.query = in.query;
@@ -272,7 +276,9 @@ void SpotlightView::observe()
         queryChanged();
     if (now.isInChatMode != was.isInChatMode)
         m_lifecycle->chatModeChanged(now.isInChatMode);
-    if (now.affordance != was.affordance)
+    // The history and clipboard screens take their own height: the window follows them.
+    if (now.affordance != was.affordance || now.showingHistory != was.showingHistory
+        || now.showingClipboard != was.showingClipboard)
         m_heights->scheduleHeightBroadcast();
     if (now.turnCount != was.turnCount) {
         const auto &turns = m_viewModel->turns();

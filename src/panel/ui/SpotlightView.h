@@ -342,6 +342,8 @@ private:
         bool hasConversationContent = false;
         bool isStreaming = false;
         bool isInChatMode = false;
+        bool showingHistory = false;
+        bool showingClipboard = false;
         int slashCount = 0;
         int turnCount = 0;
         QString query;

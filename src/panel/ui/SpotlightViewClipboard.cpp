@@ -47,9 +47,10 @@ void SpotlightView::pasteClipboardEntry(const QString &entryID)
 
 void SpotlightView::dismissClipboard()
 {
-    QPointer<SpotlightViewModel> model(m_viewModel);
-    QTimer::singleShot(0, this, [model] {
-        if (model)
-            model->setProperty("showingClipboard", false);
+    QTimer::singleShot(0, this, [this] {
+        if (m_viewModel)
+            m_viewModel->setProperty("showingClipboard", false);
+        // The screen held the keyboard and is gone with it: the composer takes it back.
+        Q_EMIT focusRequested();
     });
 }

@@ -36,5 +36,7 @@ void SpotlightView::dismissHistory()
     QTimer::singleShot(0, this, [this] {
         if (m_viewModel)
             m_viewModel->setShowingHistory(false);
+        // The screen held the keyboard and is gone with it: the composer takes it back.
+        Q_EMIT focusRequested();
     });
 }

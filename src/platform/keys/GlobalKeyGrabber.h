@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <optional>
 
 /// @brief Grabs key combinations for the whole desktop and reports their presses.
 ///
@@ -22,10 +21,10 @@ public:
     virtual bool grab(quint32 id, quint32 keyCode, quint32 modifiers, QString *error = nullptr) = 0;
     /// Releases what `id` holds; nothing when it holds nothing.
     virtual void ungrab(quint32 id) = 0;
-    /// The modifiers held at this moment (stored bits), nothing when the display cannot say.
-    [[nodiscard]] virtual std::optional<quint32> heldModifiers() = 0;
 
 Q_SIGNALS:
-    /// A grabbed combination went down (key releases are not reported).
-    void pressed(quint32 id);
+    /// A grabbed combination went down (key releases are not reported). `modifiers` are the
+    /// stored bits the key event itself carried, as they were at the press: a modifier released
+    /// before the press is handled still counts.
+    void pressed(quint32 id, quint32 modifiers);
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -169,20 +170,6 @@ void X11KeyGrabber::ungrab(quint32 id)
     m_grabs.erase(it);
 }
 
-std::optional<quint32> X11KeyGrabber::heldModifiers()
-{
-    if (m_connection == nullptr)
-        return std::nullopt;
-    auto cookie = xcb_query_pointer(m_connection, m_root);
-    xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(m_connection, cookie, nullptr);
-    scheduleDrain();
-    if (reply == nullptr)
-        return std::nullopt;
-    const quint32 mask = KeyCodeTable::maskForXModifiers(reply->mask);
-    std::free(reply);
-    return mask;
-}
-
 void X11KeyGrabber::scheduleDrain()
 {
     // Replies read by blocking calls may have pulled events into xcb's queue without waking the
@@ -200,7 +187,7 @@ void X11KeyGrabber::drainEvents()
 {
     if (m_connection == nullptr)
         return;
-    std::vector<quint32> presses;
+    std::vector<std::pair<quint32, quint32>> presses; // id, stored modifiers of the event
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
             const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
@@ -208,7 +195,7 @@ void X11KeyGrabber::drainEvents()
             for (const auto &[id, grab] : m_grabs) {
                 if (grab.modifiers == state
                     && std::find(grab.keycodes.begin(), grab.keycodes.end(), key->detail) != grab.keycodes.end())
-                    presses.push_back(id);
+                    presses.emplace_back(id, KeyCodeTable::maskForXModifiers(key->state));
             }
         } else if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
             xcb_key_symbols_free(m_symbols);
@@ -220,6 +207,6 @@ void X11KeyGrabber::drainEvents()
         qCWarning(lcHotkeys) << "Lost the X connection; global hotkeys will not fire";
         m_notifier->setEnabled(false);
     }
-    for (quint32 id : presses)
-        Q_EMIT pressed(id);
+    for (const auto &[id, modifiers] : presses)
+        Q_EMIT pressed(id, modifiers);
 }

@@ -15,7 +15,7 @@ class QSocketNotifier;
 ///
 /// Each combination is grabbed on the root window four times, plain and with Caps Lock, Num Lock
 /// and both, so the lock keys never stop a hot key. Another client's grab of the same combination
-/// makes the grab fail. Held modifiers come from the server's pointer query.
+/// makes the grab fail. A press reports the modifiers of its own key event.
 class X11KeyGrabber : public GlobalKeyGrabber {
     Q_OBJECT
 
@@ -27,7 +27,6 @@ public:
     [[nodiscard]] bool isAvailable() const override;
     bool grab(quint32 id, quint32 keyCode, quint32 modifiers, QString *error = nullptr) override;
     void ungrab(quint32 id) override;
-    [[nodiscard]] std::optional<quint32> heldModifiers() override;
 
 private:
     struct Grab {
