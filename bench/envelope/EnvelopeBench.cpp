@@ -126,10 +126,11 @@ public:
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // CPU time of the one thread that works: on a loaded machine wall time mostly counts waits for a core.
     std::map<std::string, double> times;
 };
 
@@ -163,7 +164,7 @@ int main(int argc, char **argv)
         const auto envelope = reporter.times.find(name);
         if (envelope == reporter.times.end() || bare == reporter.times.end() || bare->second <= 0)
             continue;
-        std::printf("envelope seal+open of 1 MiB, %s%s: %.3f ms, bare AES-256-GCM round trip: %.3f ms, ratio %.2f\n",
+        std::printf("envelope seal+open of 1 MiB, %s%s: %.3f ms CPU, bare AES-256-GCM round trip: %.3f ms CPU, ratio %.2f\n",
             label, keepHeap ? " (heap kept)" : "", envelope->second, bare->second, envelope->second / bare->second);
     }
     return 0;

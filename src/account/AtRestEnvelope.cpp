@@ -195,13 +195,19 @@ __attribute__((target("avx2"))) bool decodeQuadsAvx2(const char *in, qsizetype q
         packed = _mm256_shuffle_epi8(packed,
             _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13,
                 12, -1, -1, -1, -1));
-        packed = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
-        if (quads - q >= 11) {
-            // Room for all 32 bytes: the last 8 are written over by what follows.
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packed);
+        const __m128i first = _mm256_castsi256_si128(packed);
+        const __m128i second = _mm256_extracti128_si256(packed, 1);
+        if (quads - q >= 10) {
+            // 12 bytes per lane, each lane stored whole: the 4 bytes after each are written over by
+            // what follows (no lane crossing, which is slow on some cores).
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 12), second);
         } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 16), _mm256_extracti128_si256(packed, 1));
+            alignas(16) unsigned char last[32];
+            _mm_store_si128(reinterpret_cast<__m128i *>(last), first);
+            _mm_store_si128(reinterpret_cast<__m128i *>(last + 16), second);
+            std::memcpy(out, last, 12);
+            std::memcpy(out + 12, last + 16, 12);
         }
     }
     if (!_mm256_testz_si256(faults, faults))
