@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -176,22 +177,36 @@ int main(int argc, char **argv)
         HistoryFixture fixture(rows);
 
         // The opening at launch: a fresh database object on the file, two threads (the default).
+        // CPU time of the whole process as well: on a loaded machine the wall time mostly counts waits
+        // for a core; CPU time over two threads is what an idle machine would take.
+        const auto processCpuMs = [] {
+            rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        };
         std::vector<double> buildTimes;
+        std::vector<double> buildCpu;
         for (int b = 0; b < builds; ++b) {
             SQLiteConversationDatabase fresh(fixture.path, historySealer());
+            const double cpuStart = processCpuMs();
             const auto start = std::chrono::steady_clock::now();
             const SearchPreparation *preparation = fresh.prepareSearch();
             const QList<ChatSession> found = run(fresh.search(u"zanzibar"_s, historyListLimit));
             buildTimes.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            buildCpu.push_back(processCpuMs() - cpuStart);
             if (found.size() != 1 || preparation->state().opened != rows) {
                 std::printf("  opening for search: wrong result\n");
                 failed = true;
             }
         }
         std::sort(buildTimes.begin(), buildTimes.end());
-        std::printf("  opening %d rows for search, 2 threads: best %.0f ms, median %.0f ms (%d runs)\n", rows,
-            buildTimes.front(), buildTimes[buildTimes.size() / 2], builds);
+        std::sort(buildCpu.begin(), buildCpu.end());
+        std::printf("  opening %d rows for search, 2 threads: wall best %.0f ms, median %.0f ms; CPU best %.0f ms "
+                    "(%.0f ms per thread) (%d runs)\n",
+            rows, buildTimes.front(), buildTimes[buildTimes.size() / 2], buildCpu.front(), buildCpu.front() / 2,
+            builds);
 
         SQLiteConversationDatabase &db = *fixture.db;
         run(db.search(u"warm"_s, historyListLimit));
