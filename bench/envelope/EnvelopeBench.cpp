@@ -1,9 +1,10 @@
 // Seal and open of a 1 MiB text in the at-rest envelope, against a bare AES-256-GCM round trip of
-// the same bytes; prints the ratio (envelope cost / bare cipher cost).
+// the same bytes; prints the ratios (envelope cost / bare cipher cost). The UTF-8 form is what files
+// and database columns go through; the QString form adds the conversions to and from UTF-16.
 //
-// The envelope hands out new buffers of a few MiB on every call, so on machines where first touches of
-// fresh pages are dear, page faults dominate. "--keep-heap" tells the C library to keep freed memory
-// and measures the envelope's own work.
+// The envelope hands out new buffers on every call (the envelope, the opened text), so on machines
+// where first touches of fresh pages are dear, page faults weigh in. "--keep-heap" tells the C
+// library to keep freed memory and measures the envelope's own work.
 #include "account/AtRestEnvelope.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,7 +49,26 @@ const AtRestKey &benchKey()
     return key;
 }
 
+const QByteArray &sampleUtf8()
+{
+    static const QByteArray bytes = sampleText().toUtf8();
+    return bytes;
+}
+
 void envelopeSealOpen(benchmark::State &state)
+{
+    const QByteArray &plain = sampleUtf8();
+    for (auto _ : state) {
+        const std::optional<QByteArray> envelope = AtRestEnvelope::sealUtf8(plain, benchKey());
+        std::optional<QByteArray> opened = AtRestEnvelope::openUtf8(*envelope, benchKey());
+        if (!opened || opened->size() != plain.size())
+            state.SkipWithError("round trip failed");
+        benchmark::DoNotOptimize(opened);
+    }
+    state.SetBytesProcessed(state.iterations() * textSize);
+}
+
+void envelopeTextSealOpen(benchmark::State &state)
 {
     const QString &text = sampleText();
     for (auto _ : state) {
@@ -63,7 +84,7 @@ void envelopeSealOpen(benchmark::State &state)
 // The baseline: the cipher alone on the same bytes, fresh nonce, tag made and checked.
 void bareCipherRoundTrip(benchmark::State &state)
 {
-    const QByteArray plain = sampleText().toUtf8();
+    const QByteArray &plain = sampleUtf8();
     const auto size = static_cast<int>(plain.size());
     QByteArray sealed(size, Qt::Uninitialized);
     QByteArray opened(size, Qt::Uninitialized);
@@ -95,6 +116,7 @@ void bareCipherRoundTrip(benchmark::State &state)
 }
 
 BENCHMARK(envelopeSealOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(envelopeTextSealOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareCipherRoundTrip)->Unit(benchmark::kMillisecond);
 
 // Shows the usual table and keeps each benchmark's time for the ratio.
@@ -104,10 +126,11 @@ public:
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // CPU time of the one thread that works: on a loaded machine wall time mostly counts waits for a core.
     std::map<std::string, double> times;
 };
 
@@ -135,11 +158,14 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto envelope = reporter.times.find("envelopeSealOpen");
     const auto bare = reporter.times.find("bareCipherRoundTrip");
-    if (envelope != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
-        std::printf("envelope seal+open of 1 MiB%s: %.3f ms, bare AES-256-GCM round trip: %.3f ms, ratio %.2f\n",
-            keepHeap ? " (heap kept)" : "", envelope->second, bare->second, envelope->second / bare->second);
+    for (const auto &[name, label] : { std::pair { "envelopeSealOpen", "UTF-8 form" },
+             std::pair { "envelopeTextSealOpen", "QString form" } }) {
+        const auto envelope = reporter.times.find(name);
+        if (envelope == reporter.times.end() || bare == reporter.times.end() || bare->second <= 0)
+            continue;
+        std::printf("envelope seal+open of 1 MiB, %s%s: %.3f ms CPU, bare AES-256-GCM round trip: %.3f ms CPU, ratio %.2f\n",
+            label, keepHeap ? " (heap kept)" : "", envelope->second, bare->second, envelope->second / bare->second);
     }
     return 0;
 }

@@ -1,11 +1,14 @@
-// History queries over a database of realistic conversations: the recent list, a title search and a
-// message search, each at 1,000 (the baseline) and 10,000 stored conversations. The searches read
-// the table until they find the oldest conversation, so their cost grows with the table; the ratio
-// printed at the end shows how (linear growth is near 10).
-#include <benchmark/benchmark.h>
-
+// History queries over a database of realistic conversations, at 1,000 and 10,000 stored
+// conversations: the recent list, and searches (a title word, a message word, a common word) as the
+// history screen makes them, each query timed alone; beside them, in the same program, a bare FTS5
+// query (trigram tokenizer, so the same case-folded substring match) on the same text held in an
+// in-memory table. Prints p50 and p95 per query and their ratio to the bare query, and the one-time
+// opening of the rows for search (a fresh database object on the same file, as at launch).
+//
+// Options: --queries N (timed queries per case, default 200), --builds N (openings timed, default 3).
 #include "account/AtRestKey.h"
 #include "base/async/Outcome.h"
+#include "conversation/ConversationSearchIndex.h"
 #include "conversation/SQLiteConversationDatabase.h"
 
 #include <QtCore/QCoreApplication>
@@ -14,17 +17,26 @@
 
 #include <QCoroTask>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int baselineRows = 1000;
-constexpr int measuredRows = 10000;
+constexpr int historyBaselineRows = 1000;
+constexpr int historyMeasuredRows = 10000;
+constexpr int historyListLimit = 40;
 
 template <typename T> T run(QCoro::Task<T> task)
 {
@@ -72,119 +84,163 @@ ChatSession conversation(int index, std::mt19937 &random)
     return session;
 }
 
-struct Fixture {
+SQLiteConversationDatabase::Sealer historySealer()
+{
+    return SQLiteConversationDatabase::Sealer::withKey(*AtRestKey::fromBytes(QByteArray(AtRestKey::size, 'k')));
+}
+
+// The stored database and, beside it, the bare reference: the same searchable text in an
+// in-memory FTS5 table, row ids in the order of the start times.
+struct HistoryFixture {
     QTemporaryDir dir;
+    QString path;
     std::unique_ptr<SQLiteConversationDatabase> db;
-};
+    std::unique_ptr<SQLite::Database> reference;
 
-SQLiteConversationDatabase &database(int rows)
-{
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto &slot = fixtures[rows];
-    if (!slot) {
-        slot = std::make_unique<Fixture>();
-        QByteArray key(AtRestKey::size, 'k');
-        slot->db = std::make_unique<SQLiteConversationDatabase>(slot->dir.filePath(u"conversations.sqlite3"_s),
-            SQLiteConversationDatabase::Sealer::withKey(*AtRestKey::fromBytes(key)));
-        std::mt19937 random(20261216u);
-        for (int i = 0; i < rows; ++i)
-            run(slot->db->save(conversation(i, random)));
-    }
-    return *slot->db;
-}
-
-void recentList(benchmark::State &state)
-{
-    SQLiteConversationDatabase &db = database(int(state.range(0)));
-    for (auto _ : state) {
-        QList<ChatSession> list = run(db.recentSessions(40));
-        benchmark::DoNotOptimize(list);
-    }
-    state.counters["rows"] = double(state.range(0));
-}
-
-void titleSearch(benchmark::State &state)
-{
-    SQLiteConversationDatabase &db = database(int(state.range(0)));
-    for (auto _ : state) {
-        QList<ChatSession> found = run(db.search(u"Zanzibar"_s, 40));
-        if (found.size() != 1)
-            state.SkipWithError("title search found the wrong conversations");
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["rows"] = double(state.range(0));
-}
-
-void messageSearch(benchmark::State &state)
-{
-    SQLiteConversationDatabase &db = database(int(state.range(0)));
-    for (auto _ : state) {
-        QList<ChatSession> found = run(db.search(u"MARMALADE"_s, 40));
-        if (found.size() != 1)
-            state.SkipWithError("message search found the wrong conversations");
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["rows"] = double(state.range(0));
-}
-
-// The database works on its own thread: wall time is what a caller waits.
-BENCHMARK(recentList)->Arg(baselineRows)->Arg(measuredRows)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(titleSearch)
-    ->Arg(baselineRows)
-    ->Arg(measuredRows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
-BENCHMARK(messageSearch)
-    ->Arg(baselineRows)
-    ->Arg(measuredRows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
-
-/// Prints the usual table and keeps the best wall time per query of each benchmark and size.
-class PerQueryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::pair<std::string, int>, double> seconds;
-
-    void ReportRuns(const std::vector<Run> &reports) override
+    explicit HistoryFixture(int rows)
+        : path(dir.filePath(u"conversations.sqlite3"_s))
+        , db(std::make_unique<SQLiteConversationDatabase>(path, historySealer()))
+        , reference(std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE))
     {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            const auto rows = run.counters.find("rows");
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0
-                || rows == run.counters.end())
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double perQuery = run.real_accumulated_time / double(run.iterations);
-            const auto [entry, added] = seconds.try_emplace({ name, int(rows->second.value) }, perQuery);
-            if (!added)
-                entry->second = std::min(entry->second, perQuery);
+        reference->exec("CREATE VIRTUAL TABLE reference USING fts5(body, tokenize = 'trigram');");
+        SQLite::Transaction transaction(*reference);
+        SQLite::Statement insert(*reference, "INSERT INTO reference (rowid, body) VALUES (?, ?);");
+        std::mt19937 random(20261216u);
+        for (int i = 0; i < rows; ++i) {
+            const ChatSession session = conversation(i, random);
+            run(db->save(session));
+            QStringList body { session.title };
+            for (const StoredMessage &message : session.messages)
+                body.append(message.content);
+            insert.bind(1, static_cast<int64_t>(i));
+            insert.bind(2, body.join(u'\n').toStdString());
+            insert.exec();
+            insert.reset();
         }
+        transaction.commit();
     }
 };
+
+struct Percentiles {
+    double p50 = 0;
+    double p95 = 0;
+};
+
+Percentiles timeQueries(int count, const std::function<void()> &query)
+{
+    std::vector<double> times;
+    times.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        query();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) { return times[std::min(times.size() - 1, std::size_t(q * double(times.size())))]; };
+    return { at(0.50), at(0.95) };
+}
+
+struct SearchCase {
+    const char *name;
+    QString text;
+    // The bare query's FTS5 phrase and how many conversations both must find.
+    std::string phrase;
+    int found;
+};
+
+int historyOption(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return std::max(1, std::atoi(argv[i + 1]));
+    }
+    return fallback;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PerQueryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int queries = historyOption(argc, argv, "--queries", 200);
+    const int builds = historyOption(argc, argv, "--builds", 3);
+    const std::vector<SearchCase> cases = {
+        { "title word", u"Zanzibar"_s, "\"zanzibar\"", 1 },
+        { "message word", u"MARMALADE"_s, "\"marmalade\"", 1 },
+        { "common word", u"Budget"_s, "\"budget\"", historyListLimit },
+    };
+    bool failed = false;
 
-    std::printf("\nHistory queries, wall time per query (best of the repetitions):\n");
-    for (const char *name : { "recentList", "titleSearch", "messageSearch" }) {
-        const auto small = reporter.seconds.find({ name, baselineRows });
-        const auto large = reporter.seconds.find({ name, measuredRows });
-        if (small == reporter.seconds.end() || large == reporter.seconds.end())
-            continue;
-        std::printf("  %-14s %6d rows: %9.2f ms   %6d rows: %9.2f ms   ratio %.2f\n", name, baselineRows,
-            small->second * 1e3, measuredRows, large->second * 1e3, large->second / small->second);
+    for (const int rows : { historyBaselineRows, historyMeasuredRows }) {
+        std::printf("\n%d conversations (filling the database...)\n", rows);
+        std::fflush(stdout);
+        HistoryFixture fixture(rows);
+
+        // The opening at launch: a fresh database object on the file, two threads (the default).
+        // CPU time of the whole process as well: on a loaded machine the wall time mostly counts waits
+        // for a core; CPU time over two threads is what an idle machine would take.
+        const auto processCpuMs = [] {
+            rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        };
+        std::vector<double> buildTimes;
+        std::vector<double> buildCpu;
+        for (int b = 0; b < builds; ++b) {
+            SQLiteConversationDatabase fresh(fixture.path, historySealer());
+            const double cpuStart = processCpuMs();
+            const auto start = std::chrono::steady_clock::now();
+            const SearchPreparation *preparation = fresh.prepareSearch();
+            const QList<ChatSession> found = run(fresh.search(u"zanzibar"_s, historyListLimit));
+            buildTimes.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            buildCpu.push_back(processCpuMs() - cpuStart);
+            if (found.size() != 1 || preparation->state().opened != rows) {
+                std::printf("  opening for search: wrong result\n");
+                failed = true;
+            }
+        }
+        std::sort(buildTimes.begin(), buildTimes.end());
+        std::sort(buildCpu.begin(), buildCpu.end());
+        std::printf("  opening %d rows for search, 2 threads: wall best %.0f ms, median %.0f ms; CPU best %.0f ms "
+                    "(%.0f ms per thread) (%d runs)\n",
+            rows, buildTimes.front(), buildTimes[buildTimes.size() / 2], buildCpu.front(), buildCpu.front() / 2,
+            builds);
+
+        SQLiteConversationDatabase &db = *fixture.db;
+        run(db.search(u"warm"_s, historyListLimit));
+        const Percentiles recent = timeQueries(queries, [&] { run(db.recentSessions(historyListLimit)); });
+        std::printf("  %-14s p50 %7.3f ms  p95 %7.3f ms\n", "recent list", recent.p50, recent.p95);
+
+        SQLite::Statement bare(*fixture.reference,
+            "SELECT rowid FROM reference WHERE reference MATCH ? ORDER BY rowid DESC LIMIT ?;");
+        for (const SearchCase &searchCase : cases) {
+            int bareFound = 0;
+            const Percentiles reference = timeQueries(queries, [&] {
+                bare.reset();
+                bare.bind(1, searchCase.phrase);
+                bare.bind(2, historyListLimit);
+                bareFound = 0;
+                while (bare.executeStep())
+                    ++bareFound;
+            });
+            qsizetype found = 0;
+            const Percentiles search = timeQueries(queries, [&] {
+                found = run(db.search(searchCase.text, historyListLimit)).size();
+            });
+            if (found != searchCase.found || bareFound != searchCase.found) {
+                std::printf("  %s: found %lld, bare query %d, expected %d\n", searchCase.name, qlonglong(found),
+                    bareFound, searchCase.found);
+                failed = true;
+            }
+            std::printf("  %-14s p50 %7.3f ms  p95 %7.3f ms   bare FTS5 p50 %7.3f ms  p95 %7.3f ms   ratio p50 %.2f  "
+                        "p95 %.2f\n",
+                searchCase.name, search.p50, search.p95, reference.p50, reference.p95, search.p50 / reference.p50,
+                search.p95 / reference.p95);
+        }
     }
-    std::printf("(search ratio of 10,000 to 1,000 rows: linear growth is near 10)\n");
-    return 0;
+    std::printf("\n(search: wall time per query from the caller, the matching conversations opened and decoded;\n"
+                " bare FTS5: the matching row ids only)\n");
+    return failed ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 
 #include "account/AtRestKey.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QLatin1String>
 #include <QtCore/QString>
 
@@ -14,6 +16,9 @@
 /// box of the text's UTF-8 bytes: a fresh random 12-byte nonce, the ciphertext, the 16-byte tag; no
 /// associated data. Text without the prefix is a plain value and opens as itself. Nothing here throws
 /// or logs; bad input of any size gives none.
+///
+/// Files and database columns hold envelopes as bytes: the UTF-8 forms (`sealUtf8`, `openUtf8`) work
+/// on those directly; the QString forms convert around them.
 namespace AtRestEnvelope {
 
 inline constexpr QLatin1String prefix { "enc1:" };
@@ -34,5 +39,16 @@ inline constexpr int tagSize = 16;
 /// The same with a given key.
 [[nodiscard]] std::optional<QString> seal(const QString &text, const AtRestKey &key);
 [[nodiscard]] std::optional<QString> open(const QString &text, const AtRestKey &key);
+
+/// The envelope, as bytes, of text given as UTF-8 bytes (not checked: they are sealed as they are).
+[[nodiscard]] std::optional<QByteArray> sealUtf8(QByteArrayView utf8, const AtRestKey &key);
+[[nodiscard]] std::optional<QByteArray> sealUtf8(QByteArrayView utf8, AtRestKeyring &keyring);
+[[nodiscard]] std::optional<QByteArray> sealUtf8(QByteArrayView utf8);
+
+/// The UTF-8 text of an envelope given as bytes, or the bytes as they are when they have no prefix;
+/// none when the envelope does not open, as `open`.
+[[nodiscard]] std::optional<QByteArray> openUtf8(QByteArrayView envelope, const AtRestKey &key);
+[[nodiscard]] std::optional<QByteArray> openUtf8(QByteArrayView envelope, AtRestKeyring &keyring);
+[[nodiscard]] std::optional<QByteArray> openUtf8(QByteArrayView envelope);
 
 } // namespace AtRestEnvelope

@@ -3,16 +3,19 @@
 #include "account/AtRestEnvelope.h"
 #include "account/SealedFile.h"
 #include "base/AppPaths.h"
+#include "conversation/ConversationSearchIndex.h"
 #include "conversation/ConversationStoreLogging.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QTimeZone>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -42,9 +45,9 @@ constexpr const char *saveStatement = "INSERT OR REPLACE INTO conversations\n"
 constexpr const char *recentStatement
     = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id\nFROM conversations\n"
       "ORDER BY started_at DESC\nLIMIT ?;";
-constexpr const char *pageStatement
+constexpr QLatin1StringView withIDsStatement
     = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id\nFROM conversations\n"
-      "ORDER BY started_at DESC\nLIMIT ? OFFSET ?;";
+      "WHERE id IN (%1);"_L1;
 constexpr const char *projectStatement
     = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id\nFROM conversations\n"
       "WHERE project_id = ?\nORDER BY started_at DESC\nLIMIT ?;";
@@ -126,16 +129,6 @@ std::optional<ChatSession> sessionFrom(RawRow row)
     return session;
 }
 
-/// Whether a search query could be found in a message text without decoding the payload: the
-/// payload's lower-cased JSON text holds every message text verbatim except for the characters
-/// JSON escapes, so a query free of them that is absent from it matches no message.
-bool payloadMayContain(const QString &lowerPayload, const QString &query)
-{
-    const bool escapable = std::any_of(query.cbegin(), query.cend(),
-        [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f; });
-    return escapable || lowerPayload.contains(query);
-}
-
 } // namespace
 
 struct SQLiteConversationDatabase::Connection {
@@ -213,12 +206,17 @@ SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::withKey(c
 SQLiteConversationDatabase::SQLiteConversationDatabase(QString path, Sealer sealer)
     : m_path(std::move(path))
     , m_sealer(std::move(sealer))
+    , m_searchIndex(std::make_unique<ConversationSearchIndex>(m_path, m_sealer.open))
+    , m_searchExecutor(std::make_unique<SerialExecutor>(u"ConversationSearch"_s))
     , m_executor(std::make_unique<SerialExecutor>(u"ConversationDatabase"_s))
 {
 }
 
 SQLiteConversationDatabase::~SQLiteConversationDatabase()
 {
+    // A search waiting for the index gives up first, so that its worker can stop.
+    m_searchIndex->stop();
+    m_searchExecutor.reset();
     m_executor.reset();
 }
 
@@ -265,6 +263,7 @@ void SQLiteConversationDatabase::setAsideDamagedFile()
     else
         qCCritical(lcConversationStore, "Damaged conversation database could not be set aside.");
     m_connection.reset();
+    m_searchIndex->clear();
 }
 
 SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
@@ -309,6 +308,7 @@ ConversationSaveOutcome SQLiteConversationDatabase::writeRow(
         else
             statement.bind(7);
         statement.exec();
+        m_searchIndex->put(session, db.db.getLastInsertRowid());
         return ConversationSaveOutcome::saved;
     } catch (const SQLite::Exception &error) {
         damaged = isDamagedFileCode(error.getErrorCode());
@@ -348,45 +348,35 @@ ConversationSaveOutcome SQLiteConversationDatabase::saveNow(const ChatSession &s
     return writeRow(*db, session, *sealedTitle, *sealedPayload, damaged);
 }
 
-QList<ChatSession> SQLiteConversationDatabase::searchNow(const QString &text, int limit)
+QList<ChatSession> SQLiteConversationDatabase::sessionsWithIDs(const QStringList &ids)
 {
-    const QString query = text.trimmed().toLower();
     Connection *db = connection();
-    if (!db)
+    if (!db || ids.isEmpty())
         return {};
-    if (query.isEmpty())
-        return db->sessions(recentStatement, { qint64(limit) }, m_sealer);
-    if (limit < 1)
-        return {};
-    QList<ChatSession> found;
-    qint64 offset = 0;
-    while (found.size() < limit) {
-        qint64 read = 0;
-        db->rows(pageStatement, { qint64(searchPageSize), offset }, [&](SQLite::Statement &statement) {
-            ++read;
-            if (found.size() >= limit)
-                return false;
-            std::optional<RawRow> row = rawRow(statement, m_sealer);
-            if (!row)
-                return true;
-            const bool titleMatches = row->title.toLower().contains(query);
-            if (!titleMatches && !payloadMayContain(row->payload.toLower(), query))
-                return true;
-            std::optional<ChatSession> session = sessionFrom(std::move(*row));
-            if (!session)
-                return true;
-            const bool matches = titleMatches
-                || std::any_of(session->messages.cbegin(), session->messages.cend(),
-                    [&](const StoredMessage &message) { return message.content.toLower().contains(query); });
-            if (matches)
-                found.append(std::move(*session));
-            return true;
-        });
-        if (read < searchPageSize)
-            break;
-        offset += read;
+    QStringList marks;
+    QList<Parameter> parameters;
+    for (const QString &id : ids) {
+        marks.append(u"?"_s);
+        parameters.append(id);
     }
-    return found;
+    const QByteArray sql = QString(withIDsStatement).arg(marks.join(u", "_s)).toUtf8();
+    QList<ChatSession> rows = db->sessions(sql.constData(), parameters, m_sealer);
+    // In the order found (newest first); a row deleted since is left out.
+    QHash<QString, qsizetype> place;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        place.insert(ids.at(i), i);
+    std::sort(rows.begin(), rows.end(),
+        [&place](const ChatSession &a, const ChatSession &b) { return place.value(a.id) < place.value(b.id); });
+    return rows;
+}
+
+SearchPreparation *SQLiteConversationDatabase::prepareSearch()
+{
+    m_executor->post([this] {
+        if (connection())
+            m_searchIndex->start();
+    });
+    return m_searchIndex->preparation();
 }
 
 QCoro::Task<SQLiteConversationDatabase::SaveResult> SQLiteConversationDatabase::save(ChatSession session)
@@ -406,8 +396,26 @@ QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::recentSessions(int l
 
 QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::search(QString text, int limit)
 {
-    auto job = [this, text = std::move(text), limit] { return searchNow(text, limit); };
-    co_return co_await m_executor->run(std::move(job));
+    const QString query = text.trimmed().toLower();
+    if (query.isEmpty())
+        co_return co_await recentSessions(limit);
+    if (limit < 1)
+        co_return QList<ChatSession> {};
+    // Started where the writes run, so that the index sees every write after the rows it opens.
+    auto begin = [this] {
+        if (!connection())
+            return false;
+        m_searchIndex->start();
+        return true;
+    };
+    if (!co_await m_executor->run(std::move(begin)))
+        co_return QList<ChatSession> {};
+    auto find = [this, query, limit] { return m_searchIndex->find(query, limit); };
+    const QStringList ids = co_await m_searchExecutor->run(std::move(find));
+    if (ids.isEmpty())
+        co_return QList<ChatSession> {};
+    auto read = [this, ids] { return sessionsWithIDs(ids); };
+    co_return co_await m_executor->run(std::move(read));
 }
 
 QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::projectSessions(QString projectID, int limit)
@@ -429,6 +437,7 @@ QCoro::Task<void> SQLiteConversationDatabase::remove(QString id)
             SQLite::Statement statement(db->db, deleteStatement);
             statement.bind(1, utf8(id));
             statement.exec();
+            m_searchIndex->remove(id);
         } catch (const SQLite::Exception &error) {
             qCWarning(lcConversationStore, "Conversation not deleted (SQLite code %d).", error.getErrorCode());
         }
@@ -444,6 +453,7 @@ QCoro::Task<void> SQLiteConversationDatabase::deleteAll()
             return;
         try {
             db->execute(deleteAllStatement);
+            m_searchIndex->clear();
         } catch (const SQLite::Exception &error) {
             qCCritical(lcConversationStore, "Conversations not deleted (SQLite code %d).", error.getErrorCode());
         }

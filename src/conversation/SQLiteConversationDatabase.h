@@ -5,6 +5,8 @@
 #include "base/async/SerialExecutor.h"
 #include "conversation/ChatSession.h"
 
+#include <QtCore/QStringList>
+
 #include <QCoroTask>
 
 #include <functional>
@@ -14,6 +16,8 @@
 namespace SQLite {
 class Database;
 }
+class ConversationSearchIndex;
+class SearchPreparation;
 
 /// How a conversation's save ended.
 enum class ConversationSaveOutcome {
@@ -49,8 +53,6 @@ public:
     };
 
     static constexpr QLatin1StringView fileName { "conversations.sqlite3" };
-    /// Rows read per step of a search.
-    static constexpr int searchPageSize = 200;
 
     /// The database over `path` (empty: no connection).
     explicit SQLiteConversationDatabase(QString path, Sealer sealer = Sealer::processKey());
@@ -72,8 +74,12 @@ public:
     /// The newest `limit` conversations, newest first.
     QCoro::Task<QList<ChatSession>> recentSessions(int limit);
     /// At most `limit` conversations whose title or a message text contains the trimmed text,
-    /// ignoring case, newest first; an empty text gives the recent list.
+    /// ignoring case, newest first; an empty text gives the recent list. The first search of the
+    /// process (or prepareSearch) opens every row once, in the background, and keeps what is searched
+    /// in memory; later saves and deletions keep it current. A search waits for that opening.
     QCoro::Task<QList<ChatSession>> search(QString text, int limit);
+    /// Starts opening the rows for search, unless started before; the result reports its progress.
+    SearchPreparation *prepareSearch();
     /// The newest `limit` conversations of a project, newest first.
     QCoro::Task<QList<ChatSession>> projectSessions(QString projectID, int limit);
     /// Deletes the conversation's row.
@@ -94,12 +100,16 @@ private:
     ConversationSaveOutcome saveNow(const ChatSession &session);
     ConversationSaveOutcome writeRow(
         Connection &db, const ChatSession &session, const QString &title, const QString &payload, bool &damaged);
-    QList<ChatSession> searchNow(const QString &text, int limit);
+    QList<ChatSession> sessionsWithIDs(const QStringList &ids);
 
     QString m_path;
     Sealer m_sealer;
+    // Outlives both workers (the database's writes update it, searches wait on it).
+    std::unique_ptr<ConversationSearchIndex> m_searchIndex;
     std::unique_ptr<Connection> m_connection;
     bool m_opened = false;
+    // Searches wait for the index here, so that writes go on meanwhile.
+    std::unique_ptr<SerialExecutor> m_searchExecutor;
     // Declared last: it stops (and joins its thread) before the connection goes.
     std::unique_ptr<SerialExecutor> m_executor;
 };

@@ -5,6 +5,7 @@
 #include "account/AtRestEnvelope.h"
 #include "account/KeychainStore.h"
 
+#include <QtCore/QStringDecoder>
 #include <QtTest/QTest>
 
 #include <openssl/evp.h>
@@ -39,6 +40,39 @@ QString envelopeOfBytes(const QByteArray &plain, const AtRestKey &key)
     EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, 16, out + 12 + plain.size());
     EVP_CIPHER_CTX_free(context);
     return u"enc1:"_s + QString::fromLatin1(box.toBase64());
+}
+
+// The plain bytes of a box, opened independently of the code under test; none when the tag fails.
+std::optional<QByteArray> openBoxIndependently(const QByteArray &box, const AtRestKey &key)
+{
+    if (box.size() < 28)
+        return std::nullopt;
+    const auto *in = reinterpret_cast<const unsigned char *>(box.constData());
+    const int length = static_cast<int>(box.size() - 28);
+    QByteArray plain(length, Qt::Uninitialized);
+    EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+    int written = 0;
+    EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, key.data(), in);
+    EVP_DecryptUpdate(context, reinterpret_cast<unsigned char *>(plain.data()), &written, in + 12, length);
+    EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, 16, const_cast<unsigned char *>(in + 12 + length));
+    unsigned char rest[16];
+    const bool ok = EVP_DecryptFinal_ex(context, rest, &written) == 1;
+    EVP_CIPHER_CTX_free(context);
+    return ok ? std::optional(plain) : std::nullopt;
+}
+
+// Bytes of every value, in a fixed pseudo-random order.
+QByteArray patternBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<char>(state);
+    }
+    return bytes;
 }
 
 QByteArray boxOf(const QString &envelope)
@@ -102,6 +136,7 @@ private Q_SLOTS:
         QTest::newRow("empty text") << QString();
         QTest::newRow("JSON") << uR"({"memories":[{"id":"A1","text":"likes tea"}]})"_s;
         QTest::newRow("non-ASCII and emoji") << u"Grüße, 日本語, עברית 🙂"_s;
+        QTest::newRow("leading byte-order mark") << u"\uFEFFnotes"_s;
         QTest::newRow("four mebibytes") << QString(4 * 1024 * 1024, u'x');
     }
 
@@ -185,6 +220,98 @@ private Q_SLOTS:
     {
         QFETCH(QString, envelope);
         QCOMPARE(AtRestEnvelope::open(envelope, *m_key), std::nullopt);
+    }
+
+    // Sizes around the encoder's and decoder's block and chunk edges: what is sealed is standard
+    // base64 of a box another AES-GCM implementation opens, and what another one seals opens.
+    void utf8FormMatchesAnIndependentCipherAndBase64_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : { 0, 1, 2, 3, 4, 5, 7, 8, 19, 20, 21, 22, 23, 24, 25, 43, 44, 45, 68, 69, 70, 100, 1000,
+                 24575, 24576, 24577, 24578, 24579, 49152, 49153, 100000 })
+            QTest::newRow(qPrintable(u"%1 bytes"_s.arg(size))) << size;
+    }
+
+    void utf8FormMatchesAnIndependentCipherAndBase64()
+    {
+        QFETCH(int, size);
+        const QByteArray plain = patternBytes(size);
+        const std::optional<QByteArray> envelope = AtRestEnvelope::sealUtf8(plain, *m_key);
+        QVERIFY(envelope);
+        QVERIFY(envelope->startsWith("enc1:"));
+        const auto decoded = QByteArray::fromBase64Encoding(envelope->mid(5), QByteArray::AbortOnBase64DecodingErrors);
+        QVERIFY(decoded);
+        QCOMPARE(envelope->mid(5), decoded.decoded.toBase64());
+        QCOMPARE(openBoxIndependently(decoded.decoded, *m_key), std::optional(plain));
+
+        // Arbitrary bytes are not UTF-8 and do not open; the same box of ASCII does.
+        QByteArray ascii = plain;
+        for (char &c : ascii)
+            c = static_cast<char>(0x20 + (static_cast<unsigned char>(c) % 0x5f));
+        const QString independent = envelopeOfBytes(ascii, *m_key);
+        QCOMPARE(AtRestEnvelope::openUtf8(independent.toLatin1(), *m_key), std::optional(ascii));
+        QCOMPARE(AtRestEnvelope::open(independent, *m_key), std::optional(QString::fromLatin1(ascii)));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decodedPlain = utf8.decode(plain);
+        Q_UNUSED(decodedPlain)
+        QCOMPARE(AtRestEnvelope::openUtf8(envelopeOfBytes(plain, *m_key).toLatin1(), *m_key),
+            utf8.hasError() ? std::nullopt : std::optional(plain));
+    }
+
+    // Every byte outside the alphabet, put anywhere (inside the vector blocks and in the scalar tail),
+    // makes the envelope fail; so does "=" before the end.
+    void everyForeignByteFailsTheEnvelope()
+    {
+        const std::optional<QByteArray> good = AtRestEnvelope::sealUtf8(QByteArray(90, 'a'), *m_key);
+        QVERIFY(good);
+        QCOMPARE(good->size(), 5 + 160);
+        QVERIFY(AtRestEnvelope::openUtf8(*good, *m_key));
+        const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        for (const qsizetype position : { 5, 12, 20, 21, 36, 52, 53, 67, 84, 100, 116, 117, 131, 150, 160, 163 }) {
+            for (int value = 0; value < 256; ++value) {
+                // The last two characters are the padding.
+                if (alphabet.contains(static_cast<char>(value)) || (value == '=' && position >= 163))
+                    continue;
+                QByteArray bad = *good;
+                bad[position] = static_cast<char>(value);
+                if (AtRestEnvelope::openUtf8(bad, *m_key))
+                    QFAIL(qPrintable(u"byte %1 at %2 opened"_s.arg(value).arg(position)));
+            }
+        }
+    }
+
+    // Qt's UTF-8 rules, with each sequence amid long runs of ASCII.
+    void plaintextMustBeWellFormedUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("sequence");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("two bytes") << QByteArray("\xc3\xa9") << true;
+        QTest::newRow("three bytes") << QByteArray("\xe6\x97\xa5") << true;
+        QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x99\x82") << true;
+        QTest::newRow("highest code point") << QByteArray("\xf4\x8f\xbf\xbf") << true;
+        QTest::newRow("U+FFFF") << QByteArray("\xef\xbf\xbf") << true;
+        QTest::newRow("lone continuation byte") << QByteArray("\x80") << false;
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xf0\x80\x80\xaf") << false;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("lead byte F5") << QByteArray("\xf5\x80\x80\x80") << false;
+        QTest::newRow("cut short") << QByteArray("\xe6\x97") << false;
+    }
+
+    void plaintextMustBeWellFormedUtf8()
+    {
+        QFETCH(QByteArray, sequence);
+        QFETCH(bool, opens);
+        const QByteArrayList plains { QByteArray(QByteArray(40, 'a') + sequence + QByteArray(40, 'b')),
+            QByteArray(QByteArray(40, 'a') + sequence), sequence };
+        for (const QByteArray &plain : plains) {
+            const QString envelope = envelopeOfBytes(plain, *m_key);
+            QCOMPARE(AtRestEnvelope::openUtf8(envelope.toLatin1(), *m_key).has_value(), opens);
+            QCOMPARE(AtRestEnvelope::open(envelope, *m_key),
+                opens ? std::optional(QString::fromUtf8(plain)) : std::optional<QString>());
+        }
     }
 
     // The key item is made anew only when the keyring says it is missing or holds the wrong size;

@@ -4,6 +4,7 @@
 #include "ConversationTestSupport.h"
 #include "base/async/ManualClock.h"
 #include "base/async/OneShot.h"
+#include "conversation/ConversationSearchIndex.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -101,6 +102,29 @@ private Q_SLOTS:
         m_model->select(1);
         QCOMPARE(selected.first().first().toString(), u"s43"_s);
         QCOMPARE(m_model->sessionForID(u"s43"_s)->title, u"Title 43"_s);
+    }
+
+    // The line under the search field while the conversations are opened for search, from the
+    // preparation the database reports; nothing before it starts or once it is done.
+    void searchPreparationShowsProgress()
+    {
+        SearchPreparation preparation;
+        HistoryViewModel::Sources sources { [](int) -> QCoro::Task<QList<ChatSession>> { co_return {}; },
+            [](QString, int) -> QCoro::Task<QList<ChatSession>> { co_return {}; },
+            [](QString) -> QCoro::Task<void> { co_return; }, m_clock.get(), [&preparation] { return &preparation; } };
+        HistoryViewModel model(sources);
+        QCOMPARE(model.searchPreparationText(), QString());
+        QSignalSpy changed(&model, &HistoryViewModel::searchPreparationChanged);
+        model.start();
+        QCOMPARE(model.searchPreparationText(), QString());
+        preparation.publish({ 0, 0, true, false });
+        QCOMPARE(model.searchPreparationText(), u"Preparing search…"_s);
+        preparation.publish({ 1200, 10000, true, false });
+        QCOMPARE(model.searchPreparationText(), u"Preparing search: %1 of %2 conversations read…"_s.arg(
+                                                    QLocale().toString(1200), QLocale().toString(10000)));
+        preparation.publish({ 10000, 10000, true, true });
+        QCOMPARE(model.searchPreparationText(), QString());
+        QCOMPARE(changed.count(), 4);
     }
 
     void emptyStoreShowsTheEmptyState()

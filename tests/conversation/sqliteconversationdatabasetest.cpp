@@ -2,10 +2,12 @@
 #include "conversation/SQLiteConversationDatabase.h"
 
 #include "ConversationTestSupport.h"
+#include "conversation/ConversationSearchIndex.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -185,6 +187,102 @@ private Q_SLOTS:
         QCOMPARE(run(locked.save(session(u"a"_s, u"A"_s, 1))).outcome, ConversationSaveOutcome::waitingForKey);
         keyThere = true;
         QCOMPARE(run(locked.save(session(u"a"_s, u"A"_s, 1))).outcome, ConversationSaveOutcome::saved);
+    }
+
+    // The texts are matched as QString::toLower and contains() match them, title and each message on
+    // its own: a query never runs from one into the next.
+    void searchMatchesEachTextOnItsOwn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("accented capitals") << u"ÉCOLE"_s << QStringList { u"u"_s };
+        QTest::newRow("Greek capitals") << u"ΑΘΉΝΑ"_s << QStringList { u"u"_s };
+        QTest::newRow("emoji") << u"🙂 ok"_s << QStringList { u"u"_s };
+        QTest::newRow("two characters") << u"pp"_s << QStringList { u"t"_s };
+        QTest::newRow("one character") << u"Q"_s << QStringList { u"q"_s };
+        QTest::newRow("across two messages") << u"applebanana"_s << QStringList {};
+        QTest::newRow("across two messages, line break") << u"apple\nbanana"_s << QStringList {};
+        QTest::newRow("across title and message") << u"fruitapple"_s << QStringList {};
+        QTest::newRow("whole message") << u"banana"_s << QStringList { u"t"_s };
+        QTest::newRow("inner line break kept") << u"two\nlines"_s << QStringList { u"q"_s };
+    }
+    void searchMatchesEachTextOnItsOwn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        ChatSession fruit = session(u"t"_s, u"Fruit"_s, 1, u"apple"_s);
+        fruit.messages[1].content = u"banana"_s;
+        QVERIFY(run(db().save(fruit)));
+        QVERIFY(run(db().save(session(u"u"_s, u"L'École"_s, 2, u"Αθήνα, 🙂 OK"_s))));
+        QVERIFY(run(db().save(session(u"q"_s, u"Quiz"_s, 3, u"two\nlines"_s))));
+        QCOMPARE(ids(run(db().search(text, 40))), found);
+    }
+
+    // After the first search has opened the rows, saves, replacements and deletions show at once.
+    void searchFollowsLaterWrites()
+    {
+        QVERIFY(run(db().save(session(u"a"_s, u"Apple pie"_s, 1))));
+        QVERIFY(run(db().save(session(u"b"_s, u"Pear"_s, 2))));
+        QCOMPARE(ids(run(db().search(u"apple"_s, 40))), QStringList { u"a"_s });
+        const SearchPreparation::State state = db().prepareSearch()->state();
+        QVERIFY(state.started && state.ready);
+        QCOMPARE(state.opened, 2);
+        QCOMPARE(state.total, 2);
+
+        QVERIFY(run(db().save(session(u"c"_s, u"Lunch"_s, 3, u"an apple a day"_s))));
+        QCOMPARE(ids(run(db().search(u"apple"_s, 40))), (QStringList { u"c"_s, u"a"_s }));
+        QVERIFY(run(db().save(session(u"a"_s, u"Plum"_s, 4))));
+        QCOMPARE(ids(run(db().search(u"apple"_s, 40))), QStringList { u"c"_s });
+        QCOMPARE(ids(run(db().search(u"plum"_s, 40))), QStringList { u"a"_s });
+        run(db().remove(u"c"_s));
+        QCOMPARE(ids(run(db().search(u"apple"_s, 40))), QStringList {});
+        run(db().deleteAll());
+        QCOMPARE(ids(run(db().search(u"plum"_s, 40))), QStringList {});
+        QVERIFY(run(db().save(session(u"d"_s, u"Apple again"_s, 5))));
+        QCOMPARE(ids(run(db().search(u"apple"_s, 40))), QStringList { u"d"_s });
+    }
+
+    // Writes queued while the rows are being opened win over what the opening read (however the
+    // threads interleave), and a fresh database object (the next launch) finds the same.
+    void writesDuringTheOpeningAreKept()
+    {
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(run(db().save(session(u"r%1"_s.arg(i), u"old %1"_s.arg(i), i))));
+        db().prepareSearch();
+        auto first = db().save(session(u"r10"_s, u"new ten"_s, 10));
+        auto second = db().remove(u"r20"_s);
+        auto third = db().save(session(u"r300"_s, u"new three hundred"_s, 300));
+        QVERIFY(run(std::move(first)));
+        run(std::move(second));
+        QVERIFY(run(std::move(third)));
+        const QStringList expectedNew { u"r300"_s, u"r10"_s };
+        QCOMPARE(ids(run(db().search(u"NEW"_s, 40))), expectedNew);
+        QCOMPARE(run(db().search(u"old 2"_s, 1000)).size(), 110);
+        QVERIFY(!ids(run(db().search(u"old"_s, 1000))).contains(u"r10"_s));
+
+        SQLiteConversationDatabase nextLaunch(m_path, SQLiteConversationDatabase::Sealer::withKey(*m_key));
+        QCOMPARE(ids(run(nextLaunch.search(u"new"_s, 40))), expectedNew);
+        QCOMPARE(run(nextLaunch.search(u"old"_s, 1000)).size(), 298);
+    }
+
+    // What the search opened stays in memory: no file in the folder holds a word of a sealed title.
+    void openedTextIsNotWritten()
+    {
+        QVERIFY(run(db().save(session(u"a"_s, u"Zanzibar itinerary"_s, 1, u"quokka sightings"_s))));
+        QCOMPARE(ids(run(db().search(u"zanzibar"_s, 40))), QStringList { u"a"_s });
+        QCOMPARE(ids(run(db().search(u"quokka"_s, 40))), QStringList { u"a"_s });
+        QVERIFY(run(db().save(session(u"b"_s, u"Zanzibar return"_s, 2))));
+        m_db.reset();
+        QStringList files;
+        QDirIterator it(QFileInfo(m_path).absolutePath(), QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll().toLower();
+            QVERIFY2(!bytes.contains("zanzibar") && !bytes.contains("quokka"), qPrintable(file.fileName()));
+            files.append(QFileInfo(file).fileName());
+        }
+        QVERIFY(files.contains(u"conversations.sqlite3"_s));
     }
 
     void unopenableFileDoesNothing()

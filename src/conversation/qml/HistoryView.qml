@@ -86,6 +86,21 @@ Item {
             }
         }
 
+        // Shown while the saved conversations are opened for search (once per launch).
+        Text {
+            objectName: "searchPreparationText"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 6
+            visible: text.length > 0
+            text: root.model.searchPreparationText
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(11)
+            color: Theme.textTertiary
+        }
+
         Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
 
         // Content.

@@ -1,9 +1,11 @@
 #include "conversation/ui/HistoryViewModel.h"
 
 #include "base/async/Clock.h"
+#include "conversation/ConversationSearchIndex.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QPointer>
 
 #include <unicode/locid.h>
@@ -35,6 +37,7 @@ HistoryViewModel::Sources sharedSources()
         [](QString text, int limit) { return SQLiteConversationDatabase::shared().search(std::move(text), limit); },
         [](QString id) { return ConversationStore::shared().remove(std::move(id)); },
         &systemClock(),
+        [] { return SQLiteConversationDatabase::shared().prepareSearch(); },
     };
 }
 
@@ -115,6 +118,13 @@ QString HistoryViewModel::relativeTime(const QDateTime &then, const QDateTime &n
 
 void HistoryViewModel::start()
 {
+    if (m_sources.prepareSearch && !m_searchPreparation) {
+        m_searchPreparation = m_sources.prepareSearch();
+        if (m_searchPreparation) {
+            connect(m_searchPreparation, &SearchPreparation::changed, this, &HistoryViewModel::searchPreparationChanged);
+            Q_EMIT searchPreparationChanged();
+        }
+    }
     m_loadTask = TaskHandle::start([this](std::stop_token) { return load(); });
 }
 
@@ -184,6 +194,20 @@ QString HistoryViewModel::emptyText() const
     if (m_searchText.isEmpty())
         return u"No past conversations yet"_s;
     return u"No results for \""_s + m_searchText + u"\""_s;
+}
+
+QString HistoryViewModel::searchPreparationText() const
+{
+    if (!m_searchPreparation)
+        return QString();
+    const SearchPreparation::State state = m_searchPreparation->state();
+    if (!state.started || state.ready)
+        return QString();
+    if (state.total <= 0)
+        return u"Preparing search…"_s;
+    const QLocale locale;
+    return u"Preparing search: %1 of %2 conversations read…"_s.arg(
+        locale.toString(std::min(state.opened, state.total)), locale.toString(state.total));
 }
 
 QString HistoryViewModel::emptySymbol() const

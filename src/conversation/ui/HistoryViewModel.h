@@ -5,6 +5,7 @@
 #include "conversation/ChatSession.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class Clock;
+class SearchPreparation;
 
 /// @brief The list model of the history screen: the newest 40 conversations, or the 40 newest that
 /// match the search text (after a pause of 180 ms in typing), and the deletion of one.
@@ -28,6 +30,7 @@ class HistoryViewModel : public QAbstractListModel {
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY contentChanged)
     Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY contentChanged)
+    Q_PROPERTY(QString searchPreparationText READ searchPreparationText NOTIFY searchPreparationChanged)
 
 public:
     static constexpr int listLimit = 40;
@@ -41,6 +44,8 @@ public:
         std::function<QCoro::Task<QList<ChatSession>>(QString, int)> search;
         std::function<QCoro::Task<void>(QString)> remove;
         Clock *clock = nullptr;
+        /// Starts getting search ready (once per process) and reports how far it is; may be empty.
+        std::function<SearchPreparation *()> prepareSearch;
     };
 
     explicit HistoryViewModel(QObject *parent = nullptr);
@@ -60,6 +65,9 @@ public:
     /// "No past conversations yet", or "No results for "…"" with the search text as typed.
     [[nodiscard]] QString emptyText() const;
     [[nodiscard]] QString emptySymbol() const;
+    /// While the saved conversations are opened for search: "Preparing search: 120 of 4,000
+    /// conversations read…"; empty before and after.
+    [[nodiscard]] QString searchPreparationText() const;
     [[nodiscard]] const QList<ChatSession> &sessions() const { return m_sessions; }
 
     /// "5 min. ago" and the like, from `then` to `now`.
@@ -80,6 +88,7 @@ Q_SIGNALS:
     void searchTextChanged();
     void deletingIDChanged();
     void contentChanged();
+    void searchPreparationChanged();
     /// The conversation the user picked, as its id; sessionForID gives the whole conversation.
     void sessionSelected(const QString &id);
     /// A load has replaced the list.
@@ -96,6 +105,7 @@ private:
     void setDeletingID(const QString &id);
 
     Sources m_sources;
+    QPointer<SearchPreparation> m_searchPreparation;
     QList<ChatSession> m_sessions;
     bool m_isLoading = true;
     QString m_deletingID;

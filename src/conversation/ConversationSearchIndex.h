@@ -1,0 +1,134 @@
+// The searchable text of the saved conversations, opened once per process and held in memory only.
+#pragma once
+
+#include "conversation/ChatSession.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+/// @brief How far the opening of the saved conversations for search has come. Lives on the thread
+/// that made it; `changed` is emitted from the opening threads (receivers get it queued).
+class SearchPreparation : public QObject {
+    Q_OBJECT
+
+public:
+    struct State {
+        qint64 opened = 0;
+        qint64 total = 0;
+        bool started = false;
+        bool ready = false;
+    };
+
+    using QObject::QObject;
+
+    /// The present state; any thread.
+    [[nodiscard]] State state() const;
+    /// Sets the state and emits `changed`; any thread (the opening's threads, tests).
+    void publish(State state);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+
+    std::atomic<qint64> m_opened { 0 };
+    std::atomic<qint64> m_total { 0 };
+    std::atomic<bool> m_started { false };
+    std::atomic<bool> m_ready { false };
+};
+
+/// @brief For each saved conversation, its title and message texts lower-cased (as
+/// QString::toLower does) in UTF-8, with a small filter of the byte triples they hold.
+///
+/// `start` opens every row of the database file on threads of its own, each reading the file
+/// through a read-only connection; writes made meanwhile (`put`, `remove`, `clear`, called in the
+/// order of the database's writes) win over what the opening read before them. A query waits for
+/// the opening, then scans the conversations newest first, skipping those whose filter lacks a
+/// triple of the query. Nothing opened leaves memory. Thread-safe.
+class ConversationSearchIndex {
+public:
+    using Open = std::function<std::optional<QString>(const QString &)>;
+
+    /// Over the database file at `path`, its sealed columns opened with `open`, by `threads` threads.
+    ConversationSearchIndex(QString path, Open open, int threads = 2);
+    ~ConversationSearchIndex();
+    ConversationSearchIndex(const ConversationSearchIndex &) = delete;
+    ConversationSearchIndex &operator=(const ConversationSearchIndex &) = delete;
+
+    /// Starts opening the rows unless that has started before; call it where the database writes.
+    void start();
+    [[nodiscard]] bool isStarted() const;
+    /// Ends the opening (waiting for its threads) and answers every query, waiting or later, with none.
+    void stop();
+
+    /// The conversation as saved in row `rowID`; nothing until started.
+    void put(const ChatSession &session, qint64 rowID);
+    void remove(const QString &id);
+    void clear();
+
+    /// Once the opening is done: the ids of at most `limit` conversations whose title or a message
+    /// text contains `lowerQuery` (already lower-cased and trimmed, not empty), newest first (by start
+    /// time, then by row). Empty when stopped before the opening was done.
+    [[nodiscard]] QStringList find(const QString &lowerQuery, int limit);
+
+    [[nodiscard]] SearchPreparation *preparation() { return &m_preparation; }
+
+    /// The text searched in a conversation: lower-cased title and message texts in UTF-8, each
+    /// after a 0xFF byte (which UTF-8 never holds, so no match runs from one into the next).
+    [[nodiscard]] static QByteArray searchText(const QString &title, const QList<StoredMessage> &messages);
+
+private:
+    struct Entry {
+        QString id;
+        double startedAt = 0;
+        qint64 rowID = 0;
+        QByteArray text;
+        std::vector<quint64> filter;
+        int filterShift = 0;
+    };
+    struct Part;
+
+    [[nodiscard]] static Entry entryFor(QString id, double startedAt, qint64 rowID, QByteArray text);
+    void build();
+    void openPart(qint64 firstRow, qint64 lastRow, quint64 generation);
+    void addOpened(std::vector<Entry> &entries, quint64 generation);
+    void putLocked(Entry entry);
+    void removeLocked(const QString &id);
+    void publishProgress(bool force);
+
+    QString m_path;
+    Open m_open;
+    int m_threads;
+    SearchPreparation m_preparation;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_readyChanged;
+    bool m_started = false;
+    bool m_ready = false;
+    // Bumped by clear(): what the opening read before it is dropped.
+    quint64 m_generation = 0;
+    // Conversations written since the opening started: the opening leaves them as written.
+    QSet<QString> m_written;
+    std::vector<Entry> m_entries;
+    QHash<QString, qsizetype> m_slots;
+    // Slots newest first; rebuilt on the next query after a change.
+    std::vector<qsizetype> m_order;
+    bool m_orderStale = false;
+
+    std::atomic<bool> m_stop { false };
+    std::atomic<qint64> m_opened { 0 };
+    std::atomic<qint64> m_total { 0 };
+    std::atomic<qint64> m_published { -1 };
+    std::thread m_builder;
+};
