@@ -118,14 +118,16 @@ QCoro::AsyncGenerator<AssistantStreamChunk> readStream(StreamOpener open, std::u
         } else {
             reader->readLine(*line, chunks);
         }
-        for (AssistantStreamChunk &chunk : chunks) {
-            co_yield std::move(chunk);
+        // Most lines give nothing; an empty list is left untouched (iterating it would allocate).
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            co_yield std::move(chunks[i]);
             if (++handedOn >= Transport::itemsPerTurn) {
                 handedOn = 0;
                 co_await Transport::nextEventLoopTurn();
             }
         }
-        chunks.clear();
+        if (!chunks.isEmpty())
+            chunks.clear();
         reader->afterChunks();
         if (!ended)
             co_await ++line;

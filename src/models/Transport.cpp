@@ -191,8 +191,10 @@ TransportError tooLargeError()
 
 QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token token)
 {
-    // Qt stops reading from the connection while this much waits unread.
-    reply->setReadBufferSize(Transport::maxLineBytes);
+    // Qt's own read-buffer limit pauses the download and does not reliably resume it (the transfer
+    // then times out), so the unread bytes are checked here instead, at every hand-back to the
+    // event loop: no line may pass the limit, nor may lines pile up past it faster than they are
+    // read.
     qint64 received = 0;
     int handedOver = 0;
     for (;;) {
@@ -205,6 +207,8 @@ QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token 
                 handedOver = 0;
                 co_await Transport::nextEventLoopTurn();
                 throwIfCancelled(token);
+                if (reply->bytesAvailable() > Transport::maxLineBytes)
+                    throw tooLargeError();
             }
         }
         // The buffer is full and holds no whole line: this line will not fit.

@@ -17,8 +17,8 @@ class QNetworkAccessManager;
 /// and a stopped token aborts the transfer and throws CancelledError. Call them on the main thread.
 namespace Transport {
 
-/// The longest line a stream hands over, and the most of an answer's body that waits unread; a
-/// stream whose next line would pass it ends with TransportError::Code::tooLarge.
+/// The longest line a stream hands over, and the most of an answer's body that may wait unread;
+/// a stream that passes either ends with TransportError::Code::tooLarge.
 inline constexpr qsizetype maxLineBytes = 16 * 1024 * 1024;
 /// How many lines (or chunks) a reader hands over before it lets the event loop run: what one
 /// read brings in is handed over in batches, so the stack does not grow with it.

@@ -69,14 +69,14 @@ QByteArray anthropicText(const char *text)
     return sseEvent("content_block_start",
                R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})")
         + sseEvent("content_block_delta",
-            QByteArray(R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")") + text
-                + R"("}})")
+            QByteArray(QByteArray(R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")")
+                + text + R"("}})"))
         + sseEvent("message_stop", R"({"type":"message_stop"})");
 }
 
 QByteArray openAIText(const char *text)
 {
-    return sseData(QByteArray(R"({"choices":[{"index":0,"delta":{"content":")") + text + R"("}}]})")
+    return sseData(QByteArray(QByteArray(R"({"choices":[{"index":0,"delta":{"content":")") + text + R"("}}]})"))
         + sseData("[DONE]");
 }
 
@@ -142,12 +142,12 @@ private Q_SLOTS:
         const QList<QString> clients { u"openai"_s, u"anthropic"_s };
         for (const QString &client : clients) {
             const QByteArray name = client.toUtf8();
-            QTest::newRow(name + ": a 50 MiB line") << client << QByteArray("data: ") << endlessLine << qsizetype(800)
+            QTest::newRow(QByteArray(name + ": a 50 MiB line").constData()) << client << QByteArray("data: ") << endlessLine << qsizetype(800)
                                                    << QByteArray() << tooLarge;
-            QTest::newRow(name + ": five million unusable lines")
+            QTest::newRow(QByteArray(name + ": five million unusable lines").constData())
                 << client << QByteArray() << unusable << qsizetype(1221) << QByteArray() << tooLarge;
             // A line that never ends, sent as fast as it is read (all its pieces would be 12 GiB).
-            QTest::newRow(name + ": a fast endless stream") << client << QByteArray("data: {\"a\":\"") << endlessLine
+            QTest::newRow(QByteArray(name + ": a fast endless stream").constData()) << client << QByteArray("data: {\"a\":\"") << endlessLine
                                                             << qsizetype(200000) << QByteArray() << tooLarge;
         }
     }
