@@ -120,6 +120,8 @@ struct ResponsesStreamState {
     bool yieldedText = false;
     /// Output indices whose call arguments arrived as deltas.
     QSet<int> streamedArguments;
+    /// The index of the last argument delta (already in streamedArguments); -1 before the first.
+    int lastStreamedArguments = -1;
     /// Reasoning items are yielded as replay items.
     bool capturesReasoning = false;
 };
