@@ -6,12 +6,10 @@
 #include "base/async/Cancellation.h"
 #include "base/async/WithTimeout.h"
 
-#include <QtCore/QMetaObject>
+#include "models/Transport.h"
+
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
-
-#include <QCoroNetworkReply>
 
 using namespace Qt::StringLiterals;
 
@@ -146,51 +144,33 @@ AccountTransportError::Kind transportKind(QNetworkReply::NetworkError error)
     }
 }
 
-struct LaterDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
-
 QCoro::Task<AccountReply> exchange(
     QPointer<QNetworkAccessManager> network, AccountRequest request, std::stop_token token)
 {
     throwIfCancelled(token);
     if (!network)
         throw AccountTransportError(AccountTransportError::Kind::other);
-    QNetworkRequest wire(request.url);
+    HttpRequest wire = HttpRequest::make(request.url, request.method, std::move(request.body));
     for (const auto &[name, value] : std::as_const(request.headers))
-        wire.setRawHeader(name, value);
-    wire.setTransferTimeout(0); // the time limit is ours, on the injected clock
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        request.method == "GET" && request.body.isEmpty() ? network->get(wire)
-                                                          : network->sendCustomRequest(wire, request.method, request.body));
-    QPointer<QNetworkReply> guard(reply.get());
-    // Aborted through the event loop, so a stop never re-enters this frame from inside the
-    // caller that stopped it.
-    const std::stop_callback onStop(token, [guard] {
-        if (guard)
-            QMetaObject::invokeMethod(guard.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
-    throwIfCancelled(token);
-
-    const QNetworkReply::NetworkError error = reply->error();
-    // Errors below the content range mean no (complete) answer came: the connection, the host or
-    // the proxy failed.
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        throw AccountTransportError(transportKind(error));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    AccountReply answer;
-    answer.body = reply->readAll();
-    if (!status.isValid()) {
+        wire.setHeader(name, value);
+    wire.request.setTransferTimeout(0); // the time limit is ours, on the injected clock
+    HttpReply reply;
+    try {
+        reply = co_await Transport::dataThrough(*network, std::move(wire), token);
+    } catch (const TransportError &failure) {
+        // Errors below the content range mean no (complete) answer came: the connection, the
+        // host or the proxy failed. Any other failure left an answer without an HTTP status.
+        if (failure.networkError() < QNetworkReply::ContentAccessDenied
+            || failure.code() == TransportError::Code::connectionLost)
+            throw AccountTransportError(transportKind(failure.networkError()));
+        AccountReply answer;
         answer.isHTTP = false;
         co_return answer;
     }
-    answer.status = status.toInt();
+    AccountReply answer;
+    answer.body = std::move(reply.body);
+    answer.isHTTP = reply.response.status > 0;
+    answer.status = reply.response.status;
     co_return answer;
 }
 

@@ -33,6 +33,7 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,11 @@ using namespace std::chrono_literals;
 using Message = AnthropicClient::Message;
 
 namespace {
+
+/// The most answer text one turn takes (UTF-16 code units, about 8 MiB): far past any real
+/// answer, short of what would exhaust memory when a peer streams without end.
+constexpr qsizetype turnAnswerLengthCap = 4 * 1024 * 1024;
+const QString turnAnswerCutText = u"\n\n*The answer stopped here: it grew too long to show.*"_s;
 
 const QString attachmentOnlyInstruction = u"Look at everything I've attached and work out what I need — I haven't "
                                           "typed a question. Identify anything that calls for a response: any "
@@ -362,6 +368,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     QStringList activityLabels;
     QStringList actionNotes;
     int cycles = 0;
+    qsizetype answerLength = 0;
     std::exception_ptr failure;
     while (true) {
         ChatRequest request;
@@ -379,6 +386,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             request.messages = flattenToolExchanges(requestMessages);
         }
         QString cycleText;
+        bool answerCut = false;
         QList<ToolCallRequest> calls;
         QStringList replayItems;
         std::optional<QString> stopReason;
@@ -393,11 +401,23 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
                 }
                 const AssistantStreamChunk chunk = *it;
                 if (const auto *text = chunk.get<AssistantStreamChunk::Text>()) {
-                    cycleText += text->text;
                     if (!m_timing.firstTokenAt) {
                         m_timing.firstTokenAt = clock.now();
                         m_timing.logTurnTiming(m_selectedModel.displayName());
                     }
+                    const qsizetype room = turnAnswerLengthCap - answerLength;
+                    if (text->text.size() > room) {
+                        // Keeps what fits, says why it ends, and drops the stream (its transfer
+                        // is aborted): the turn ends as an answer.
+                        const QString kept = text->text.first(std::max<qsizetype>(room, 0));
+                        cycleText += kept;
+                        m_reveal.append(kept + turnAnswerCutText);
+                        answerLength = turnAnswerLengthCap;
+                        answerCut = true;
+                        break;
+                    }
+                    answerLength += text->text.size();
+                    cycleText += text->text;
                     m_reveal.append(text->text);
                 } else if (const auto *source = chunk.get<AssistantStreamChunk::Source>()) {
                     const bool known = std::any_of(m_currentSources.cbegin(), m_currentSources.cend(),
@@ -433,7 +453,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         }
         if (failure)
             break;
-        if (stopReason != u"tool_use"_s || calls.isEmpty()) {
+        if (answerCut || stopReason != u"tool_use"_s || calls.isEmpty()) {
             auto draining = m_reveal.awaitDrain();
             co_await draining;
             if (!isCurrent()) {

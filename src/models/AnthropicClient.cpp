@@ -1,8 +1,6 @@
 #include "models/AnthropicClient.h"
 
 #include "base/json/JsonCoding.h"
-#include "models/RequestErrorText.h"
-#include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 #include "models/anthropic/StreamReader.h"
 
@@ -17,9 +15,11 @@ namespace AnthropicClient {
 
 namespace {
 
-QString errorText(int status, const QByteArray &body)
+const ProviderClient::Profile &profile()
 {
-    return providerErrorText(status, utf8OrEmpty(body), ErrorService::provider(u"Anthropic"_s));
+    static const ProviderClient::Profile anthropic { u"Anthropic"_s,
+        [](int status, QString message) { return std::make_exception_ptr(AnthropicError::httpError(status, message)); } };
+    return anthropic;
 }
 
 /// The HTTP status the service uses for the kind of error it reports inside a stream.
@@ -48,8 +48,19 @@ void throwIfTheServiceFailed(const StreamState &state)
     if (!state.errorEvent)
         return;
     const int status = statusForStreamError(*state.errorEvent);
-    throw AnthropicError::httpError(status, errorText(status, *state.errorEvent));
+    throw AnthropicError::httpError(status, profile().errorText(status, *state.errorEvent));
 }
+
+/// The Messages events, ending with the service's error where it sent one.
+class AnthropicLineReader final : public ProviderClient::LineReader {
+public:
+    void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override { m_reader.readLine(line, out); }
+    void finish(QList<AssistantStreamChunk> &out) override { m_reader.finish(out); }
+    void afterChunks() override { throwIfTheServiceFailed(m_reader.state()); }
+
+private:
+    StreamLineReader m_reader { EventDialect::anthropic };
+};
 
 } // namespace
 
@@ -71,38 +82,16 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 {
     HttpRequest request = makeRequest(
         { Message::plain(u"user"_s, std::move(prompt)) }, model, false, std::nullopt, false, std::nullopt);
-    const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
-    if (!isHTTP(reply.response) || reply.response.status != 200) {
-        const int status = reportedStatus(reply.response);
-        throw AnthropicError::httpError(status, errorText(status, reply.body));
-    }
-    co_return completionText(reply.body);
+    const QByteArray body = co_await ProviderClient::sendForBody(profile(), std::move(request), std::move(stop));
+    co_return completionText(body);
 }
 
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, AIModel model,
     std::optional<QString> context, bool webSearch, std::optional<QList<QJsonObject>> tools, std::stop_token stop)
 {
-    StreamLineReader reader(EventDialect::anthropic);
-    HttpRequest request = makeRequest(messages, model, true, context, webSearch, tools);
-    ByteStream response = co_await streamWithOneRetry(std::move(request), stop);
-    if (isHTTP(response.response) && response.response.status != 200) {
-        const QByteArray body = co_await readWholeBody(response.lines);
-        throw AnthropicError::httpError(response.response.status, errorText(response.response.status, body));
-    }
-    QList<AssistantStreamChunk> chunks;
-    auto line = co_await response.lines.begin();
-    while (line != response.lines.end()) {
-        reader.readLine(*line, chunks);
-        for (AssistantStreamChunk &chunk : chunks)
-            co_yield std::move(chunk);
-        chunks.clear();
-        throwIfTheServiceFailed(reader.state());
-        co_await ++line;
-    }
-    reader.finish(chunks);
-    for (AssistantStreamChunk &chunk : chunks)
-        co_yield std::move(chunk);
-    throwIfTheServiceFailed(reader.state());
+    auto request = [messages = std::move(messages), model, context = std::move(context), webSearch,
+                       tools = std::move(tools)] { return makeRequest(messages, model, true, context, webSearch, tools); };
+    return ProviderClient::stream(profile(), std::move(request), std::make_unique<AnthropicLineReader>(), std::move(stop));
 }
 
 } // namespace AnthropicClient

@@ -6,6 +6,7 @@
 #include "models/ChatStreamingClient.h"
 #include "models/ConversationMessage.h"
 #include "models/HttpTypes.h"
+#include "models/ProviderClient.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
@@ -15,40 +16,14 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
-#include <exception>
 #include <optional>
 #include <stop_token>
-#include <string>
 
-/// @brief A failed Anthropic request; `what()` is the sentence for the user.
-class AnthropicError : public std::exception {
-public:
-    enum class Case { httpError, promptTooLarge, missingAPIKey };
-
-    [[nodiscard]] static AnthropicError httpError(int status, QString message);
-    [[nodiscard]] static AnthropicError promptTooLarge(qsizetype estimated, qsizetype limit);
-    [[nodiscard]] static AnthropicError missingAPIKey();
-
-    [[nodiscard]] Case kind() const noexcept { return m_case; }
-    /// The HTTP status of httpError; -1 when the answer was not HTTP.
-    [[nodiscard]] int status() const noexcept { return m_status; }
-    [[nodiscard]] qsizetype estimated() const noexcept { return m_estimated; }
-    [[nodiscard]] qsizetype limit() const noexcept { return m_limit; }
-    [[nodiscard]] QString message() const { return QString::fromStdString(m_message); }
-    [[nodiscard]] const char *what() const noexcept override { return m_message.c_str(); }
-
-private:
-    AnthropicError(Case kind, QString message);
-
-    Case m_case;
-    int m_status = 0;
-    qsizetype m_estimated = 0;
-    qsizetype m_limit = 0;
-    std::string m_message;
+struct AnthropicErrorTag {
+    [[nodiscard]] static QString missingKeyText();
 };
-
-/// "Prompt is too large: estimated N tokens, limit M.", shared by every client with a size guard.
-[[nodiscard]] QString promptTooLargeText(qsizetype estimated, qsizetype limit);
+/// @brief A failed Anthropic request; `what()` is the sentence for the user.
+using AnthropicError = ProviderErrorOf<AnthropicErrorTag>;
 
 /// The tool specifications as compact JSON text in their own order; nothing when writing fails.
 [[nodiscard]] std::optional<QString> toolSpecsJSONText(const QList<QJsonObject> &tools);

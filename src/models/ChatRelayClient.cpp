@@ -11,6 +11,7 @@
 #include "models/AnthropicClient.h"
 #include "models/ClientToolBudget.h"
 #include "models/RequestErrorText.h"
+#include "models/ProviderClient.h"
 #include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 
@@ -227,7 +228,11 @@ QString errorMessage(int status, const QByteArray &body)
     return providerErrorText(status, masked, ErrorService::relay());
 }
 
-QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::stop_token stop)
+namespace {
+
+/// Opens the relay's stream; a 401 is answered once with a refreshed token, under the same
+/// idempotency key.
+QCoro::Task<ByteStream> openRelayStream(ChatRequest request, std::stop_token stop)
 {
     const QString idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     ByteStream response = co_await streamWithOneRetry(co_await makeRequest(request, idempotencyKey), stop);
@@ -242,20 +247,24 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::sto
         const QByteArray body = co_await AnthropicClient::readWholeBody(response.lines);
         throw ManagedClientError::httpError(response.response.status, errorMessage(response.response.status, body));
     }
+    co_return response;
+}
 
-    AnthropicClient::StreamLineReader reader(AnthropicClient::EventDialect::relay);
-    QList<AssistantStreamChunk> chunks;
-    auto line = co_await response.lines.begin();
-    while (line != response.lines.end()) {
-        reader.readLine(*line, chunks);
-        for (AssistantStreamChunk &chunk : chunks)
-            co_yield std::move(chunk);
-        chunks.clear();
-        co_await ++line;
-    }
-    reader.finish(chunks);
-    for (AssistantStreamChunk &chunk : chunks)
-        co_yield std::move(chunk);
+class RelayLineReader final : public ProviderClient::LineReader {
+public:
+    void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override { m_reader.readLine(line, out); }
+    void finish(QList<AssistantStreamChunk> &out) override { m_reader.finish(out); }
+
+private:
+    AnthropicClient::StreamLineReader m_reader { AnthropicClient::EventDialect::relay };
+};
+
+} // namespace
+
+QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::stop_token stop)
+{
+    auto open = [request = std::move(request), stop = std::move(stop)] { return openRelayStream(request, stop); };
+    return ProviderClient::readStream(std::move(open), std::make_unique<RelayLineReader>());
 }
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)

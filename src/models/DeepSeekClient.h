@@ -7,6 +7,7 @@
 #include "models/ConversationMessage.h"
 #include "models/HttpTypes.h"
 #include "models/OpenAIToolStreamAssembler.h"
+#include "models/ProviderClient.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
@@ -15,35 +16,14 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
-#include <exception>
 #include <optional>
 #include <stop_token>
-#include <string>
 
-/// @brief A failed DeepSeek request; `what()` is the sentence for the user.
-class DeepSeekError : public std::exception {
-public:
-    enum class Case { httpError, promptTooLarge, missingAPIKey };
-
-    [[nodiscard]] static DeepSeekError httpError(int status, QString message);
-    [[nodiscard]] static DeepSeekError promptTooLarge(qsizetype estimated, qsizetype limit);
-    [[nodiscard]] static DeepSeekError missingAPIKey();
-
-    [[nodiscard]] Case kind() const noexcept { return m_case; }
-    /// The HTTP status of httpError; -1 when the answer was not HTTP.
-    [[nodiscard]] int status() const noexcept { return m_status; }
-    [[nodiscard]] qsizetype estimated() const noexcept { return m_estimated; }
-    [[nodiscard]] QString message() const { return QString::fromStdString(m_message); }
-    [[nodiscard]] const char *what() const noexcept override { return m_message.c_str(); }
-
-private:
-    DeepSeekError(Case kind, QString message);
-
-    Case m_case;
-    int m_status = 0;
-    qsizetype m_estimated = 0;
-    std::string m_message;
+struct DeepSeekErrorTag {
+    [[nodiscard]] static QString missingKeyText();
 };
+/// @brief A failed DeepSeek request; `what()` is the sentence for the user.
+using DeepSeekError = ProviderErrorOf<DeepSeekErrorTag>;
 
 namespace DeepSeekClient {
 

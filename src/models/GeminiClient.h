@@ -7,6 +7,7 @@
 #include "models/ChatStreamingClient.h"
 #include "models/ConversationMessage.h"
 #include "models/HttpTypes.h"
+#include "models/ProviderClient.h"
 #include "models/gemini/GeminiToolTranslation.h"
 
 #include <QtCore/QJsonObject>
@@ -18,37 +19,14 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
-#include <exception>
 #include <optional>
 #include <stop_token>
-#include <string>
 
-/// @brief A failed Gemini request; `what()` is the sentence for the user.
-class GeminiError : public std::exception {
-public:
-    enum class Case { httpError, promptTooLarge, missingAPIKey };
-
-    [[nodiscard]] static GeminiError httpError(int status, QString message);
-    [[nodiscard]] static GeminiError promptTooLarge(qsizetype estimated, qsizetype limit);
-    [[nodiscard]] static GeminiError missingAPIKey();
-
-    [[nodiscard]] Case kind() const noexcept { return m_case; }
-    /// The HTTP status of httpError; -1 when the answer was not HTTP.
-    [[nodiscard]] int status() const noexcept { return m_status; }
-    [[nodiscard]] qsizetype estimated() const noexcept { return m_estimated; }
-    [[nodiscard]] qsizetype limit() const noexcept { return m_limit; }
-    [[nodiscard]] QString message() const { return QString::fromStdString(m_message); }
-    [[nodiscard]] const char *what() const noexcept override { return m_message.c_str(); }
-
-private:
-    GeminiError(Case kind, QString message);
-
-    Case m_case;
-    int m_status = 0;
-    qsizetype m_estimated = 0;
-    qsizetype m_limit = 0;
-    std::string m_message;
+struct GeminiErrorTag {
+    [[nodiscard]] static QString missingKeyText();
 };
+/// @brief A failed Gemini request; `what()` is the sentence for the user.
+using GeminiError = ProviderErrorOf<GeminiErrorTag>;
 
 namespace GeminiClient {
 

@@ -8,6 +8,7 @@
 #include "models/ConversationMessage.h"
 #include "models/HttpTypes.h"
 #include "models/OpenAIToolStreamAssembler.h"
+#include "models/ProviderClient.h"
 #include "models/ReasoningEffort.h"
 #include "models/StreamJson.h"
 
@@ -20,38 +21,14 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
-#include <exception>
 #include <optional>
 #include <stop_token>
-#include <string>
 
-/// @brief A failed OpenAI request; `what()` is the sentence for the user.
-class OpenAIError : public std::exception {
-public:
-    enum class Case { httpError, promptTooLarge, streamFailed, missingAPIKey };
-
-    [[nodiscard]] static OpenAIError httpError(int status, QString message);
-    [[nodiscard]] static OpenAIError promptTooLarge(qsizetype estimated, qsizetype limit);
-    [[nodiscard]] static OpenAIError streamFailed(QString message);
-    [[nodiscard]] static OpenAIError missingAPIKey();
-
-    [[nodiscard]] Case kind() const noexcept { return m_case; }
-    /// The HTTP status of httpError; -1 when the answer was not HTTP.
-    [[nodiscard]] int status() const noexcept { return m_status; }
-    [[nodiscard]] qsizetype estimated() const noexcept { return m_estimated; }
-    [[nodiscard]] qsizetype limit() const noexcept { return m_limit; }
-    [[nodiscard]] QString message() const { return QString::fromStdString(m_message); }
-    [[nodiscard]] const char *what() const noexcept override { return m_message.c_str(); }
-
-private:
-    OpenAIError(Case kind, QString message);
-
-    Case m_case;
-    int m_status = 0;
-    qsizetype m_estimated = 0;
-    qsizetype m_limit = 0;
-    std::string m_message;
+struct OpenAIErrorTag {
+    [[nodiscard]] static QString missingKeyText();
 };
+/// @brief A failed OpenAI request; `what()` is the sentence for the user.
+using OpenAIError = ProviderErrorOf<OpenAIErrorTag>;
 
 namespace OpenAIClient {
 
@@ -90,7 +67,8 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 ///
 /// A "data:" payload is offered to the handler alone at once; one it does not take waits for the
 /// blank line that closes the event, where the waiting payloads are offered together, joined with
-/// "\n". Other lines are ignored. The handler takes the payload text (valid only during the call)
+/// "\n" (at most Transport::maxLineBytes in all, else TransportError::Code::tooLarge). Other lines
+/// are ignored. The handler takes the payload text (valid only during the call)
 /// and answers whether it consumed it; what it throws ends the reading.
 class ServerSentLines {
 public:
@@ -103,7 +81,7 @@ public:
             return;
         case StreamJson::EventLine::data:
             if (!handler(payload))
-                m_pending.append(payload.toByteArray());
+                m_pending.append(payload);
             return;
         case StreamJson::EventLine::other:
             return;
@@ -118,12 +96,11 @@ private:
     {
         if (m_pending.isEmpty())
             return;
-        const QByteArray joined = m_pending.size() == 1 ? m_pending.first() : m_pending.join('\n');
-        m_pending.clear();
+        const QByteArray joined = m_pending.take();
         handler(QByteArrayView(joined));
     }
 
-    QList<QByteArray> m_pending;
+    StreamJson::PendingEventData m_pending;
 };
 
 /// One chat-completions chunk: appends text and toolUseStarted chunks to `out` and feeds the
@@ -143,6 +120,8 @@ struct ResponsesStreamState {
     bool yieldedText = false;
     /// Output indices whose call arguments arrived as deltas.
     QSet<int> streamedArguments;
+    /// The index of the last argument delta (already in streamedArguments); -1 before the first.
+    int lastStreamedArguments = -1;
     /// Reasoning items are yielded as replay items.
     bool capturesReasoning = false;
 };

@@ -51,11 +51,15 @@ QStringList OpenAIToolStreamAssembler::ingest(const QList<Delta> &deltas)
 
 OpenAIToolStreamAssembler::Pending &OpenAIToolStreamAssembler::pendingAt(int index)
 {
+    if (m_last && m_lastIndex == index)
+        return *m_last;
     auto found = m_pending.find(index);
     if (found == m_pending.end()) {
         found = m_pending.insert(index, Pending());
         m_order.append(index);
     }
+    m_lastIndex = index;
+    m_last = &*found;
     return *found;
 }
 
@@ -94,6 +98,7 @@ QList<ToolCallRequest> OpenAIToolStreamAssembler::finish()
     }
     m_pending.clear();
     m_order.clear();
+    m_last = nullptr;
     return calls;
 }
 

@@ -37,6 +37,11 @@ struct OpenAIToolCallDelta {
 /// Calls leave in the order in which each index was first seen, whatever the indices are.
 class OpenAIToolStreamAssembler {
 public:
+    OpenAIToolStreamAssembler() = default;
+    // Not copied: the last-call pointer points into this assembler's own entries.
+    OpenAIToolStreamAssembler(const OpenAIToolStreamAssembler &) = delete;
+    OpenAIToolStreamAssembler &operator=(const OpenAIToolStreamAssembler &) = delete;
+
     struct Pending {
         QString id;
         QString name;
@@ -78,6 +83,10 @@ private:
 
     QHash<int, Pending> m_pending;
     QList<int> m_order;
+    /// The call the last fragment went to: nearly every fragment goes to the same one as the one
+    /// before. Set again at each lookup (an insertion may move the hash's entries).
+    int m_lastIndex = -1;
+    Pending *m_last = nullptr;
 };
 
 /// The assembler fragment of a decoded chat-completions entry: index 0 when absent.

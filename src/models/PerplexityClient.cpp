@@ -4,10 +4,7 @@
 #include "base/Endpoints.h"
 #include "base/json/JsonCoding.h"
 #include "base/json/OrderedJson.h"
-#include "base/text/TokenEstimate.h"
 #include "models/AnthropicClient.h"
-#include "models/RequestErrorText.h"
-#include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 #include "models/anthropic/StreamReader.h"
 
@@ -17,58 +14,52 @@
 
 using namespace Qt::StringLiterals;
 
-PerplexityError::PerplexityError(Case kind, QString message)
-    : m_case(kind)
-    , m_message(message.toStdString())
+QString PerplexityErrorTag::missingKeyText()
 {
-}
-
-PerplexityError PerplexityError::httpError(int status, QString message)
-{
-    PerplexityError error(Case::httpError, std::move(message));
-    error.m_status = status;
-    return error;
-}
-
-PerplexityError PerplexityError::promptTooLarge(qsizetype estimated, qsizetype limit)
-{
-    return PerplexityError(Case::promptTooLarge, promptTooLargeText(estimated, limit));
-}
-
-PerplexityError PerplexityError::missingAPIKey()
-{
-    return PerplexityError(Case::missingAPIKey, u"Missing Perplexity API key. Add it in Settings."_s);
+    return u"Missing Perplexity API key. Add it in Settings."_s;
 }
 
 namespace PerplexityClient {
 
 namespace {
 
-QString errorText(int status, const QByteArray &body)
+const ProviderClient::Profile &profile()
 {
-    return providerErrorText(status, AnthropicClient::utf8OrEmpty(body), ErrorService::provider(u"Perplexity"_s));
+    static const ProviderClient::Profile perplexity { u"Perplexity"_s, [](int status, QString message) {
+                                                         return std::make_exception_ptr(
+                                                             PerplexityError::httpError(status, message));
+                                                     } };
+    return perplexity;
 }
+
+/// Every answer searches the web: the search is announced as soon as the stream is open.
+class PerplexityLineReader final : public ProviderClient::LineReader {
+public:
+    void begin(QList<AssistantStreamChunk> &out) override { out.append(AssistantStreamChunk::webSearchStarted()); }
+    void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
+    {
+        readStreamLine(line, m_seenURLs, out);
+    }
+
+private:
+    QSet<QString> m_seenURLs;
+};
 
 } // namespace
 
 HttpRequest makeRequest(
     const QList<AnthropicClient::Message> &messages, AIModel model, bool stream, const std::optional<QString> &context)
 {
-    QStringList texts;
-    texts.reserve(messages.size());
-    for (const AnthropicClient::Message &message : messages)
-        texts.append(message.content);
-    const qsizetype estimated = estimatedTokenCount(texts.join(u"\n\n"_s));
+    const qsizetype estimated = ProviderClient::estimatedTokens(messages);
     if (estimated > promptTokenLimit)
         throw PerplexityError::promptTooLarge(estimated, promptTokenLimit);
 
     HttpRequest request
-        = HttpRequest::make(Endpoints::appending(Endpoints::shared().perplexity, u"chat/completions"), "POST");
-    request.setHeader("Content-Type", "application/json");
+        = ProviderClient::jsonPost(Endpoints::appending(Endpoints::shared().perplexity, u"chat/completions"));
     const std::optional<QString> key = KeychainStore::providerKey(AIProvider::perplexity);
     if (!key)
         throw PerplexityError::missingAPIKey();
-    request.setHeader("Authorization", QByteArray("Bearer " + key->toUtf8()));
+    ProviderClient::setBearer(request, *key);
 
     QString system = webSearchSystemPrompt();
     if (context && !context->trimmed().isEmpty())
@@ -86,16 +77,7 @@ HttpRequest makeRequest(
 
 QString completionText(const QByteArray &body)
 {
-    const QJsonObject reply = JsonCoding::parseObject(body);
-    const QJsonArray choices = JsonCoding::requireArray(reply, u"choices"_s);
-    if (choices.isEmpty())
-        return {};
-    if (!choices.first().isObject())
-        throw JsonDecodeError(u"choices"_s);
-    const auto message = JsonCoding::optionalObject(choices.first().toObject(), u"message"_s);
-    if (!message)
-        return {};
-    return JsonCoding::optionalString(*message, u"content"_s).value_or(QString());
+    return ProviderClient::chatCompletionText(body);
 }
 
 void readStreamLine(QByteArrayView line, QSet<QString> &seenURLs, QList<AssistantStreamChunk> &out)
@@ -155,34 +137,18 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 {
     HttpRequest request
         = makeRequest({ AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) }, model, false, std::nullopt);
-    const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
-    if (!AnthropicClient::isHTTP(reply.response) || reply.response.status != 200) {
-        const int status = AnthropicClient::reportedStatus(reply.response);
-        throw PerplexityError::httpError(status, errorText(status, reply.body));
-    }
-    co_return completionText(reply.body);
+    const QByteArray body = co_await ProviderClient::sendForBody(profile(), std::move(request), std::move(stop));
+    co_return completionText(body);
 }
 
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(
     QList<AnthropicClient::Message> messages, AIModel model, std::optional<QString> context, std::stop_token stop)
 {
-    QSet<QString> seenURLs;
-    HttpRequest request = makeRequest(messages, model, true, context);
-    ByteStream response = co_await streamWithOneRetry(std::move(request), stop);
-    if (AnthropicClient::isHTTP(response.response) && response.response.status != 200) {
-        const QByteArray body = co_await AnthropicClient::readWholeBody(response.lines);
-        throw PerplexityError::httpError(response.response.status, errorText(response.response.status, body));
-    }
-    co_yield AssistantStreamChunk::webSearchStarted();
-    QList<AssistantStreamChunk> chunks;
-    auto line = co_await response.lines.begin();
-    while (line != response.lines.end()) {
-        readStreamLine(*line, seenURLs, chunks);
-        for (AssistantStreamChunk &chunk : chunks)
-            co_yield std::move(chunk);
-        chunks.clear();
-        co_await ++line;
-    }
+    auto request = [messages = std::move(messages), model, context = std::move(context)] {
+        return makeRequest(messages, model, true, context);
+    };
+    return ProviderClient::stream(
+        profile(), std::move(request), std::make_unique<PerplexityLineReader>(), std::move(stop));
 }
 
 } // namespace PerplexityClient

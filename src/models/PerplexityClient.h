@@ -6,6 +6,7 @@
 #include "models/ChatStreamingClient.h"
 #include "models/ConversationMessage.h"
 #include "models/HttpTypes.h"
+#include "models/ProviderClient.h"
 
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -14,31 +15,14 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
-#include <exception>
 #include <optional>
 #include <stop_token>
-#include <string>
 
-/// @brief A failed Perplexity request; `what()` is the sentence for the user.
-class PerplexityError : public std::exception {
-public:
-    enum class Case { httpError, promptTooLarge, missingAPIKey };
-
-    [[nodiscard]] static PerplexityError httpError(int status, QString message);
-    [[nodiscard]] static PerplexityError promptTooLarge(qsizetype estimated, qsizetype limit);
-    [[nodiscard]] static PerplexityError missingAPIKey();
-
-    [[nodiscard]] Case kind() const noexcept { return m_case; }
-    [[nodiscard]] int status() const noexcept { return m_status; }
-    [[nodiscard]] const char *what() const noexcept override { return m_message.c_str(); }
-
-private:
-    PerplexityError(Case kind, QString message);
-
-    Case m_case;
-    int m_status = 0;
-    std::string m_message;
+struct PerplexityErrorTag {
+    [[nodiscard]] static QString missingKeyText();
 };
+/// @brief A failed Perplexity request; `what()` is the sentence for the user.
+using PerplexityError = ProviderErrorOf<PerplexityErrorTag>;
 
 namespace PerplexityClient {
 

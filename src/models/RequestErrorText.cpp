@@ -36,6 +36,8 @@ std::optional<QString> transportErrorText(TransportError::Code code)
         return u"The secure connection failed. This is usually a VPN, proxy, or clock problem on this computer."_s;
     case Code::cancelled:
         return std::nullopt;
+    case Code::tooLarge:
+        return u"The response was too large to read."_s;
     case Code::other:
         break;
     }

@@ -1,6 +1,8 @@
 #include "models/StreamJson.h"
 
 #include "base/json/JsonCoding.h"
+#include "models/Transport.h"
+#include "models/TransportError.h"
 
 #include <QtCore/QStringDecoder>
 
@@ -243,6 +245,23 @@ bool Reader::skipValue(int depth)
     default:
         return number();
     }
+}
+
+void PendingEventData::append(QByteArrayView payload)
+{
+    const qsizetype joined = m_joined.size() + (m_count ? 1 : 0) + payload.size();
+    if (joined > Transport::maxLineBytes)
+        throw TransportError(TransportError::Code::tooLarge, QNetworkReply::UnknownContentError);
+    if (m_count)
+        m_joined.append('\n');
+    m_joined.append(payload);
+    ++m_count;
+}
+
+QByteArray PendingEventData::take()
+{
+    m_count = 0;
+    return std::exchange(m_joined, QByteArray());
 }
 
 } // namespace StreamJson

@@ -104,6 +104,23 @@ enum class EventLine { blank, data, other };
     return EventLine::data;
 }
 
+/// @brief The data payloads of one server-sent event that wait for the blank line closing it,
+/// joined with "\n" as they come. They hold at most Transport::maxLineBytes in all: one more
+/// throws TransportError::Code::tooLarge.
+class PendingEventData {
+public:
+    void append(QByteArrayView payload);
+    [[nodiscard]] bool isEmpty() const { return m_count == 0; }
+    /// How many payloads wait.
+    [[nodiscard]] qsizetype count() const { return m_count; }
+    /// The waiting payloads joined with "\n"; empties the list.
+    [[nodiscard]] QByteArray take();
+
+private:
+    QByteArray m_joined;
+    qsizetype m_count = 0;
+};
+
 /// Reads a non-negative integer of at most nine digits without a leading zero (so it fits an int)
 /// at `p` into `value` and moves `p` past it; the spelling the services write for small indices.
 inline bool readSmallInteger(const char *&p, const char *end, int &value)

@@ -8,7 +8,13 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <cstdlib>
 #include <memory>
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -98,17 +104,62 @@ HttpResponse headOf(QNetworkReply *reply)
     return response;
 }
 
-ReplyPointer startReply(const HttpRequest &request, const QByteArray &body)
+// Qt writes a request's head and its body to the connection apart, the body a moment later (it
+// comes from this thread to the network thread). With Nagle's algorithm on, the kernel then holds
+// the body until the server acknowledges the head, which servers delay by up to 40 ms. Qt offers no
+// socket option for its connections, so once a request is written this turns the algorithm off on
+// the process's TCP connections to the request's port; that sends a held body at once, and the
+// next requests on the same connection leave at once too.
+void sendHeldBodiesNow(quint16 port)
+{
+    DIR *descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return;
+    const int own = dirfd(descriptors);
+    while (const dirent *entry = readdir(descriptors)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own)
+            continue;
+        int noDelay = 0;
+        socklen_t length = sizeof noDelay;
+        if (getsockopt(int(fd), IPPROTO_TCP, TCP_NODELAY, &noDelay, &length) != 0 || noDelay)
+            continue; // not a TCP socket, or already sending at once
+        sockaddr_storage peer {};
+        socklen_t peerLength = sizeof peer;
+        if (getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+            continue; // not connected (a listening socket)
+        quint16 peerPort = 0;
+        if (peer.ss_family == AF_INET)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in *>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_port);
+        if (peerPort != port)
+            continue;
+        const int on = 1;
+        (void)setsockopt(int(fd), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    closedir(descriptors);
+}
+
+ReplyPointer withoutSendDelay(QNetworkReply *reply)
+{
+    const QUrl url = reply->url();
+    const int port = url.port(url.scheme() == u"https" ? 443 : 80);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [port] { sendHeldBodiesNow(quint16(port)); });
+    return ReplyPointer(reply);
+}
+
+ReplyPointer startReply(const HttpRequest &request, const QByteArray &body, QNetworkAccessManager &manager)
 {
     Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "Transport",
         "requests are sent on the main thread");
     const QByteArray method = request.method.isEmpty() ? QByteArray("GET") : request.method.toUpper();
-    QNetworkAccessManager &manager = Transport::network();
     if (method == "GET" && body.isEmpty())
-        return ReplyPointer(manager.get(request.request));
+        return withoutSendDelay(manager.get(request.request));
     if (method == "HEAD")
-        return ReplyPointer(manager.head(request.request));
-    return ReplyPointer(manager.sendCustomRequest(request.request, method, body));
+        return withoutSendDelay(manager.head(request.request));
+    return withoutSendDelay(manager.sendCustomRequest(request.request, method, body));
 }
 
 // Qt now and then reports a body cut short as a normal finish; where the answer announced its
@@ -133,19 +184,41 @@ void chopLineBreak(QByteArray &line)
         line.chop(1);
 }
 
+TransportError tooLargeError()
+{
+    return TransportError(TransportError::Code::tooLarge, QNetworkReply::UnknownContentError);
+}
+
 QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token token)
 {
+    // Qt's own read-buffer limit pauses the download and does not reliably resume it (the transfer
+    // then times out), so the unread bytes are checked here instead, at every hand-back to the
+    // event loop: no line may pass the limit, nor may lines pile up past it faster than they are
+    // read.
     qint64 received = 0;
+    int handedOver = 0;
     for (;;) {
         while (reply->canReadLine()) {
             QByteArray line = reply->readLine();
             received += line.size();
             chopLineBreak(line);
             co_yield line;
+            if (++handedOver == Transport::itemsPerTurn) {
+                handedOver = 0;
+                co_await Transport::nextEventLoopTurn();
+                throwIfCancelled(token);
+                if (reply->bytesAvailable() > Transport::maxLineBytes)
+                    throw tooLargeError();
+            }
         }
+        // The buffer is full and holds no whole line: this line will not fit.
+        if (reply->bytesAvailable() >= Transport::maxLineBytes)
+            throw tooLargeError();
         if (reply->isFinished()) {
             if (failedInTransport(reply.get()))
                 throw failureOf(reply.get());
+            if (reply->bytesAvailable() >= Transport::maxLineBytes)
+                throw tooLargeError();
             QByteArray rest = reply->readAll();
             if (bodyCutShort(reply.get(), received + rest.size()))
                 throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
@@ -153,15 +226,17 @@ QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token 
                 co_yield rest;
             co_return;
         }
+        handedOver = 0;
         co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token);
         throwIfCancelled(token); // the reply is aborted as the generator goes
     }
 }
 
-QCoro::Task<HttpReply> sendWhole(HttpRequest request, QByteArray body, std::stop_token token)
+QCoro::Task<HttpReply> sendWhole(
+    HttpRequest request, QByteArray body, std::stop_token token, QNetworkAccessManager &manager)
 {
     throwIfCancelled(token);
-    ReplyPointer reply = startReply(request, body);
+    ReplyPointer reply = startReply(request, body, manager);
     while (!reply->isFinished()) {
         co_await waitForReply(reply.get(), WakeOn::finished, token);
         throwIfCancelled(token);
@@ -194,6 +269,15 @@ QCoro::Task<T> retryingOnce(HttpRequest request, std::stop_token token, Operatio
 
 namespace Transport {
 
+QCoro::Task<void> nextEventLoopTurn()
+{
+    auto done = std::make_shared<AsyncDetail::Completion<void>>();
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [done] { done->setValue({}, AsyncDetail::Wake::inlineOnSameThread); }, Qt::QueuedConnection);
+    co_await done->wait();
+}
+
 QNetworkAccessManager &network()
 {
     static QNetworkAccessManager *const manager = [] {
@@ -207,18 +291,24 @@ QNetworkAccessManager &network()
 QCoro::Task<HttpReply> data(HttpRequest request, std::stop_token token)
 {
     QByteArray body = request.body;
-    return sendWhole(std::move(request), std::move(body), std::move(token));
+    return sendWhole(std::move(request), std::move(body), std::move(token), network());
+}
+
+QCoro::Task<HttpReply> dataThrough(QNetworkAccessManager &manager, HttpRequest request, std::stop_token token)
+{
+    QByteArray body = request.body;
+    return sendWhole(std::move(request), std::move(body), std::move(token), manager);
 }
 
 QCoro::Task<HttpReply> upload(HttpRequest request, QByteArray body, std::stop_token token)
 {
-    return sendWhole(std::move(request), std::move(body), std::move(token));
+    return sendWhole(std::move(request), std::move(body), std::move(token), network());
 }
 
 QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token)
 {
     throwIfCancelled(token);
-    ReplyPointer reply = startReply(request, request.body);
+    ReplyPointer reply = startReply(request, request.body, network());
     while (!hasHead(reply.get()) && !reply->isFinished()) {
         co_await waitForReply(reply.get(), WakeOn::headOrFinished, token);
         throwIfCancelled(token);

@@ -17,11 +17,23 @@ class QNetworkAccessManager;
 /// and a stopped token aborts the transfer and throws CancelledError. Call them on the main thread.
 namespace Transport {
 
+/// The longest line a stream hands over, and the most of an answer's body that may wait unread;
+/// a stream that passes either ends with TransportError::Code::tooLarge.
+inline constexpr qsizetype maxLineBytes = 16 * 1024 * 1024;
+/// How many lines (or chunks) a reader hands over before it lets the event loop run: what one
+/// read brings in is handed over in batches, so the stack does not grow with it.
+inline constexpr int itemsPerTurn = 64;
+
+/// Resumes from the event loop's next turn (the caller's stack unwinds first).
+QCoro::Task<void> nextEventLoopTurn();
+
 /// The one network access manager, made on first use; lives on the main thread.
 [[nodiscard]] QNetworkAccessManager &network();
 
 /// Sends the request and reads the whole answer.
 QCoro::Task<HttpReply> data(HttpRequest request, std::stop_token token = {});
+/// The same through another network access manager (one that lives on the main thread).
+QCoro::Task<HttpReply> dataThrough(QNetworkAccessManager &manager, HttpRequest request, std::stop_token token = {});
 /// Sends the request and resumes once the answer's head has arrived; the body is read through the
 /// stream's lines.
 QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token = {});

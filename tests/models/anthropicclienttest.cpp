@@ -2,7 +2,6 @@
 // the one-shot completion, keys from a real keyring, error bodies, drops and stalls.
 // test-timeout: 180
 #include "ClientTestSupport.h"
-#include "platform/PrivateKeyring.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
@@ -12,7 +11,7 @@
 #include "models/RequestErrorText.h"
 #include "models/StreamStalledError.h"
 #include "models/TransportError.h"
-#include "support/FakeHttpServer.h"
+#include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -27,9 +26,7 @@ using Chunk = AssistantStreamChunk;
 class AnthropicClientTest : public QObject {
     Q_OBJECT
 
-    KeyringTesting::PrivateKeyring m_keyring;
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
+    ClientServerFixture m_net { &Endpoints::anthropic };
 
     static QList<Message> conversation() { return { Message::plain(u"user"_s, u"What's on my calendar?"_s) }; }
 
@@ -42,30 +39,24 @@ class AnthropicClientTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
     }
 
     void init()
     {
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::anthropic, m_server->baseUrl());
+        QVERIFY(m_net.startServer());
         KeychainStore::saveString(u"sk-ant-own-key"_s, KeychainStore::anthropicAPIKeyItem);
     }
 
     void cleanup()
     {
-        m_endpoint.reset();
-        m_server.reset();
-        KeychainStore::deleteAll();
+        m_net.stopServer();
     }
 
     void streamsTextAndAssembledToolCalls()
     {
         KeychainStore::saveString(u"sk-ant-team-key"_s, KeychainStore::organizationKeyItem(u"anthropic"_s));
-        m_server->on("POST", u"/v1/messages"_s)
+        m_net.server->on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt"), 1ms));
 
         const StreamResult result = streamOnce();
@@ -77,8 +68,8 @@ private Q_SLOTS:
             Chunk::stopReason(u"tool_use"_s) };
         QCOMPARE(result.chunks, expected);
 
-        QCOMPARE(m_server->requests().size(), 1);
-        const RecordedRequest sent = m_server->lastRequest();
+        QCOMPARE(m_net.server->requests().size(), 1);
+        const RecordedRequest sent = m_net.server->lastRequest();
         QCOMPARE(sent.header("x-api-key"), "sk-ant-team-key"_ba);
         QCOMPARE(sent.header("anthropic-version"), "2023-06-01"_ba);
         QCOMPARE(sent.header("content-type"), "application/json"_ba);
@@ -89,14 +80,14 @@ private Q_SLOTS:
 
     void webSearchSourcesOnceAndPause()
     {
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(sseFixture("anthropic_web_search.txt")));
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(sseFixture("anthropic_web_search.txt")));
         const StreamResult result = streamOnce(true);
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
         const QList<Chunk> expected { Chunk::webSearchStarted(), source("https://example.org/a", u"First title"_s),
             text("Sunny."), source("https://example.org/b"), Chunk::searchPaused(),
             Chunk::stopReason(u"pause_turn"_s) };
         QCOMPARE(result.withoutSourceIds(), expected);
-        const QJsonObject body = QJsonDocument::fromJson(m_server->lastRequest().body).object();
+        const QJsonObject body = QJsonDocument::fromJson(m_net.server->lastRequest().body).object();
         QCOMPARE(body[u"tools"_s].toArray().first()[u"type"_s].toString(), u"web_search_20260209"_s);
     }
 
@@ -106,7 +97,7 @@ private Q_SLOTS:
         QByteArray all;
         for (const QByteArray &piece : sseFixture("anthropic_odd_framing.txt"))
             all += piece;
-        m_server->on("POST", u"/v1/messages"_s)
+        m_net.server->on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::stream({ { all, 0ms } }, "text/event-stream").withChunkSize(7));
         const StreamResult result = streamOnce();
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
@@ -132,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json(body, status));
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json(body, status));
         const StreamResult result = streamOnce();
         QVERIFY(result.chunks.isEmpty());
         AnthropicError storage = AnthropicError::missingAPIKey();
@@ -160,7 +151,7 @@ private Q_SLOTS:
             "event: error\ndata: " + overloaded + "\n\n",
             "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
             "\"delta\":{\"type\":\"text_delta\",\"text\":\"never\"}}\n\n" };
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(events));
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(events));
         const StreamResult result = streamOnce();
         QCOMPARE(result.chunks, (QList<Chunk> { text("Half an ") }));
         AnthropicError storage = AnthropicError::missingAPIKey();
@@ -175,7 +166,7 @@ private Q_SLOTS:
     void missingKeySendsNothing()
     {
         KeychainStore::deleteItem(KeychainStore::anthropicAPIKeyItem);
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({ sseData("{}") }));
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({ sseData("{}") }));
         const StreamResult result = streamOnce();
         AnthropicError storage = AnthropicError::missingAPIKey();
         const AnthropicError *error = errorAs(result.error, storage);
@@ -184,25 +175,25 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(error->what()),
             u"Missing Anthropic API key. Add it to the keyring or to the build setting "
             "QUORVEL_DEFAULT_ANTHROPIC_KEY for development."_s);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_net.server->requests().isEmpty());
     }
 
     void keyIsReadAtEveryRequest()
     {
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
         QVERIFY(!streamOnce().error);
         KeychainStore::saveString(u"sk-ant-changed"_s, KeychainStore::anthropicAPIKeyItem);
         QVERIFY(!streamOnce().error);
-        QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(m_server->requests().at(0).header("x-api-key"), "sk-ant-own-key"_ba);
-        QCOMPARE(m_server->requests().at(1).header("x-api-key"), "sk-ant-changed"_ba);
+        QCOMPARE(m_net.server->requests().size(), 2);
+        QCOMPARE(m_net.server->requests().at(0).header("x-api-key"), "sk-ant-own-key"_ba);
+        QCOMPARE(m_net.server->requests().at(1).header("x-api-key"), "sk-ant-changed"_ba);
     }
 
     void droppedConnectionKeepsWhatArrived()
     {
         // The connection goes down inside the tool block: the text already yielded stays delivered and
         // the unfinished tool call is never handed out.
-        m_server->on("POST", u"/v1/messages"_s)
+        m_net.server->on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt")).withDropAfterChunks(10));
         const StreamResult result = streamOnce();
         QCOMPARE(result.chunks.mid(0, 3),
@@ -218,7 +209,7 @@ private Q_SLOTS:
     void stalledStreamEndsThroughTheWatchdog()
     {
         ManualClock clock;
-        m_server->on("POST", u"/v1/messages"_s)
+        m_net.server->on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt")).withStallAfterChunks(5));
         std::stop_source stop;
         auto watched = ActivityClock::watch(AnthropicClient::stream(conversation(), AIModel::claudeSonnet, std::nullopt,
@@ -253,11 +244,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, text);
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json(reply));
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json(reply));
         const Outcome<QString> answer = run(AnthropicClient::complete(u"Summarise"_s, AIModel::claudeHaiku55));
         QVERIFY2(answer, qPrintable(errorText(answer.error())));
         QCOMPARE(*answer, text);
-        const QJsonObject body = QJsonDocument::fromJson(m_server->lastRequest().body).object();
+        const QJsonObject body = QJsonDocument::fromJson(m_net.server->lastRequest().body).object();
         QCOMPARE(body[u"stream"_s], QJsonValue(false));
         QVERIFY(!body.contains(u"tools"_s));
         QCOMPARE(body[u"model"_s].toString(), AIModel(AIModel::claudeHaiku55).rawValue());
@@ -265,7 +256,7 @@ private Q_SLOTS:
 
     void completeFailures()
     {
-        m_server->on("POST", u"/v1/messages"_s)
+        m_net.server->on("POST", u"/v1/messages"_s)
             .once()
             .reply(FakeHttpResponse::json(R"({"error":{"message":"busy"}})", 429));
         const Outcome<QString> refused = run(AnthropicClient::complete(u"x"_s, AIModel::claudeSonnet));
@@ -275,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(error->kind(), AnthropicError::Case::httpError);
         QCOMPARE(error->status(), 429);
 
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json(R"({"content":"not a list"})"));
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json(R"({"content":"not a list"})"));
         const Outcome<QString> unreadable = run(AnthropicClient::complete(u"x"_s, AIModel::claudeSonnet));
         JsonDecodeError decodeStorage(QString {});
         QVERIFY2(errorAs(unreadable.error(), decodeStorage), qPrintable(errorText(unreadable.error())));

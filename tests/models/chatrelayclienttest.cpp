@@ -2,7 +2,6 @@
 // checks, one refresh after a 401, the relay's event stream and its error sentences.
 // test-timeout: 180
 #include "ClientTestSupport.h"
-#include "platform/PrivateKeyring.h"
 
 #include "account/DeviceIdentity.h"
 #include "account/KeychainStore.h"
@@ -14,7 +13,7 @@
 #include "models/ChatRelayClient.h"
 #include "base/text/TokenEstimate.h"
 #include "models/ClientToolBudget.h"
-#include "support/FakeHttpServer.h"
+#include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -67,10 +66,8 @@ QByteArray q(const char *text) { return QByteArray(text).replace('\'', '"'); }
 class ChatRelayClientTest : public QObject {
     Q_OBJECT
 
-    KeyringTesting::PrivateKeyring m_keyring;
+    ClientServerFixture m_net { &Endpoints::backend };
     QTemporaryDir m_dir;
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
     std::unique_ptr<ScriptedSession> m_session;
 
     template <typename E> static E::Kind kindOf(const std::exception_ptr &error)
@@ -87,17 +84,13 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
     }
 
     void init()
     {
         Settings::shared().clear();
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::backend, m_server->baseUrl());
+        QVERIFY(m_net.startServer());
         m_session = std::make_unique<ScriptedSession>();
         AccountTokenProvider::setShared(m_session.get());
     }
@@ -106,8 +99,7 @@ private Q_SLOTS:
     {
         AccountTokenProvider::setShared(nullptr);
         m_session.reset();
-        m_endpoint.reset();
-        m_server.reset();
+        m_net.stopServer(false);
     }
 
     void bodyFieldsInOrder()
@@ -184,7 +176,7 @@ private Q_SLOTS:
 
     void checksBeforeAnythingIsSent()
     {
-        m_server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
+        m_net.server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
 
         StreamResult result = drain(ManagedClient::stream(simpleRequest(AIModel::claudeFable)));
         QCOMPARE(kindOf<ManagedClientError>(result.error), ManagedClientError::Kind::modelNotManaged);
@@ -202,12 +194,12 @@ private Q_SLOTS:
         result = drain(ManagedClient::stream(simpleRequest()));
         QCOMPARE(kindOf<ManagedClientError>(result.error), ManagedClientError::Kind::notSignedIn);
         QCOMPARE(errorText(result.error), u"Sign in to use managed premium models."_s);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_net.server->requests().isEmpty());
     }
 
     void streamsRelayEventsWithHeaders()
     {
-        m_server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::sse(sseFixture("relay_stream.txt"), 1ms));
+        m_net.server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::sse(sseFixture("relay_stream.txt"), 1ms));
         const StreamResult result = drain(ManagedClient::stream(simpleRequest()));
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
         QCOMPARE(result.withoutSourceIds(),
@@ -217,7 +209,7 @@ private Q_SLOTS:
                 Chunk::toolCall({ u"call_1"_s, u"create_event"_s, u"{\"title\":\"Standup\"}"_s }), Chunk::searchPaused(),
                 Chunk::stopReason(u"pause_turn"_s) }));
 
-        const RecordedRequest sent = m_server->lastRequest();
+        const RecordedRequest sent = m_net.server->lastRequest();
         QCOMPARE(sent.header("authorization"), "Bearer access-1"_ba);
         QCOMPARE(sent.header("apikey"), "placeholder-publishable-key"_ba);
         QCOMPARE(sent.header("content-type"), "application/json"_ba);
@@ -230,24 +222,24 @@ private Q_SLOTS:
 
     void unauthorizedIsRefreshedOnce()
     {
-        m_server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::sse({ sseData(
+        m_net.server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::sse({ sseData(
             R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"ok"}})") }));
-        m_server->on("POST", u"/functions/v1/premium-chat"_s).once().reply(FakeHttpResponse::json(R"({"error":"jwt expired"})", 401));
+        m_net.server->on("POST", u"/functions/v1/premium-chat"_s).once().reply(FakeHttpResponse::json(R"({"error":"jwt expired"})", 401));
         StreamResult result = drain(ManagedClient::stream(simpleRequest()));
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
         QCOMPARE(result.chunks, QList<Chunk> { text("ok") });
-        QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(m_server->requests().at(1).header("authorization"), "Bearer access-2"_ba);
-        QCOMPARE(m_server->requests().at(0).header("idempotency-key"), m_server->requests().at(1).header("idempotency-key"));
+        QCOMPARE(m_net.server->requests().size(), 2);
+        QCOMPARE(m_net.server->requests().at(1).header("authorization"), "Bearer access-2"_ba);
+        QCOMPARE(m_net.server->requests().at(0).header("idempotency-key"), m_net.server->requests().at(1).header("idempotency-key"));
         QCOMPARE(m_session->refreshCalls, 1);
 
         // A second 401 is reported, not refreshed again.
-        m_server->clearRoutes();
-        m_server->clearRequests();
-        m_server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::json(R"({"error":"jwt expired"})", 401));
+        m_net.server->clearRoutes();
+        m_net.server->clearRequests();
+        m_net.server->on("POST", u"/functions/v1/premium-chat"_s).reply(FakeHttpResponse::json(R"({"error":"jwt expired"})", 401));
         result = drain(ManagedClient::stream(simpleRequest()));
         QCOMPARE(kindOf<ManagedClientError>(result.error), ManagedClientError::Kind::httpError);
-        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_net.server->requests().size(), 2);
         QCOMPARE(m_session->refreshCalls, 2);
         QCOMPARE(errorText(result.error), ManagedClient::errorMessage(401, R"({"error":"jwt expired"})"));
     }

@@ -2,7 +2,6 @@
 // team's first), lines decoded one by one, tool calls after the end, and error bodies.
 // test-timeout: 180
 #include "ClientTestSupport.h"
-#include "platform/PrivateKeyring.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
@@ -10,7 +9,7 @@
 #include "models/ChatEntry.h"
 #include "models/DeepSeekClient.h"
 #include "models/RequestErrorText.h"
-#include "support/FakeHttpServer.h"
+#include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -41,37 +40,29 @@ QJsonObject bodyOf(const QByteArray &body)
 class DeepSeekClientTest : public QObject {
     Q_OBJECT
 
-    KeyringTesting::PrivateKeyring m_keyring;
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
+    ClientServerFixture m_net { &Endpoints::deepseek };
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
     }
 
     void init()
     {
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::deepseek, m_server->baseUrl());
+        QVERIFY(m_net.startServer());
         KeychainStore::saveString(u"ds-own"_s, KeychainStore::deepseekAPIKeyItem);
     }
 
     void cleanup()
     {
-        m_endpoint.reset();
-        m_server.reset();
-        KeychainStore::deleteAll();
+        m_net.stopServer();
     }
 
     void streamDecodesLinesOneByOne()
     {
         KeychainStore::saveString(u"ds-team"_s, KeychainStore::organizationKeyItem(u"deepseek"_s));
-        m_server->on("POST", u"/chat/completions"_s)
+        m_net.server->on("POST", u"/chat/completions"_s)
             .reply(FakeHttpResponse::sse(sseFixture("deepseek_stream.txt"), 1ms));
         const StreamResult result
             = drain(DeepSeekClient::stream(conversation(), AIModel::deepseekV4Pro, u"  \n "_s, oneTool));
@@ -82,7 +73,7 @@ private Q_SLOTS:
             Chunk::stopReason(u"tool_use"_s) };
         QCOMPARE(result.chunks, expected);
 
-        const RecordedRequest sent = m_server->lastRequest();
+        const RecordedRequest sent = m_net.server->lastRequest();
         QCOMPARE(sent.header("authorization"), "Bearer ds-team"_ba);
         QCOMPARE(sent.header("content-type"), "application/json"_ba);
         const QJsonObject body = bodyOf(sent.body);
@@ -107,11 +98,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, text);
-        m_server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::json(reply));
+        m_net.server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::json(reply));
         const Outcome<QString> answer = run(DeepSeekClient::complete(u"ping"_s, AIModel::deepseekV4Pro));
         QVERIFY2(answer, qPrintable(errorText(answer.error())));
         QCOMPARE(*answer, text);
-        const QJsonObject body = bodyOf(m_server->lastRequest().body);
+        const QJsonObject body = bodyOf(m_net.server->lastRequest().body);
         QCOMPARE(body.keys(), (QStringList { u"messages"_s, u"model"_s, u"stream"_s }));
         QCOMPARE(body[u"stream"_s], QJsonValue(false));
         QCOMPARE(body[u"messages"_s].toArray().size(), 2);
@@ -123,7 +114,7 @@ private Q_SLOTS:
     {
         const QByteArray refusal(
             R"({"error":{"message":"Authentication Fails, your api key: sk-AbCdEfGhIjKlMnOpQrStUvWxYz is invalid"}})");
-        m_server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::json(refusal, 401));
+        m_net.server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::json(refusal, 401));
         const StreamResult streamed
             = drain(DeepSeekClient::stream(conversation(), AIModel::deepseekV4Pro, std::nullopt, std::nullopt));
         DeepSeekError storage = DeepSeekError::missingAPIKey();
@@ -136,7 +127,7 @@ private Q_SLOTS:
             providerErrorText(401, QString::fromUtf8(refusal), ErrorService::provider(u"DeepSeek"_s)));
         QVERIFY(streamed.chunks.isEmpty());
 
-        m_server->clearRequests();
+        m_net.server->clearRequests();
         const QList<Message> huge { Message::plain(u"user"_s, QString(96001, u'a')) };
         const StreamResult tooLarge
             = drain(DeepSeekClient::stream(huge, AIModel::deepseekV4Pro, std::nullopt, std::nullopt));
@@ -149,12 +140,12 @@ private Q_SLOTS:
         QVERIFY(errorAs(missing.error(), storage));
         QCOMPARE(storage.kind(), DeepSeekError::Case::missingAPIKey);
         QCOMPARE(storage.message(), u"Missing DeepSeek API key. Add it in Settings."_s);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_net.server->requests().isEmpty());
     }
 
     void chatEntryHandsToolsButNoWebSearch()
     {
-        m_server->on("POST", u"/chat/completions"_s)
+        m_net.server->on("POST", u"/chat/completions"_s)
             .reply(FakeHttpResponse::sse({ sseData(R"({"choices":[{"delta":{"content":"ok"}}]})") }));
         ChatRequest request;
         request.messages = conversation();
@@ -164,7 +155,7 @@ private Q_SLOTS:
         const StreamResult result = drain(streamChat(std::move(request), ChatClients::shared()));
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
         QCOMPARE(result.chunks, (QList<Chunk> { text("ok") }));
-        QCOMPARE(bodyOf(m_server->lastRequest().body)[u"tools"_s].toArray().size(), 1);
+        QCOMPARE(bodyOf(m_net.server->lastRequest().body)[u"tools"_s].toArray().size(), 1);
     }
 };
 

@@ -3,7 +3,6 @@
 // a real keyring, error bodies, drops, stalls and the chat entry's route to it.
 // test-timeout: 180
 #include "ClientTestSupport.h"
-#include "platform/PrivateKeyring.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
@@ -15,7 +14,7 @@
 #include "models/RequestErrorText.h"
 #include "models/StreamStalledError.h"
 #include "models/TransportError.h"
-#include "support/FakeHttpServer.h"
+#include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -44,9 +43,7 @@ QJsonObject searchTool()
 class GeminiClientTest : public QObject {
     Q_OBJECT
 
-    KeyringTesting::PrivateKeyring m_keyring;
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
+    ClientServerFixture m_net { &Endpoints::gemini };
 
     static QList<Message> conversation() { return { Message::plain(u"user"_s, u"What's new in Q3?"_s) }; }
 
@@ -67,30 +64,24 @@ class GeminiClientTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
     }
 
     void init()
     {
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::gemini, m_server->baseUrl());
+        QVERIFY(m_net.startServer());
         KeychainStore::saveString(u"g-own-key"_s, KeychainStore::geminiAPIKeyItem);
     }
 
     void cleanup()
     {
-        m_endpoint.reset();
-        m_server.reset();
-        KeychainStore::deleteAll();
+        m_net.stopServer();
     }
 
     void streamsTextCallsAndSources()
     {
         KeychainStore::saveString(u"g-team-key"_s, KeychainStore::organizationKeyItem(u"gemini"_s));
-        m_server->on("POST", streamPath)
+        m_net.server->on("POST", streamPath)
             .reply(FakeHttpResponse::sse(sseFixture("gemini_calls_and_grounding.txt"), 1ms));
 
         const StreamResult result = streamOnce(true, QList<QJsonObject> { searchTool() }, u"Project: Atlas"_s);
@@ -106,8 +97,8 @@ private Q_SLOTS:
             Chunk::stopReason(u"tool_use"_s) };
         QCOMPARE(result.withoutSourceIds(), expected);
 
-        QCOMPARE(m_server->requests().size(), 1);
-        const RecordedRequest sent = m_server->lastRequest();
+        QCOMPARE(m_net.server->requests().size(), 1);
+        const RecordedRequest sent = m_net.server->lastRequest();
         QCOMPARE(sent.query.query(), u"alt=sse"_s);
         QCOMPARE(sent.header("x-goog-api-key"), "g-team-key"_ba);
         QCOMPARE(sent.header("content-type"), "application/json"_ba);
@@ -126,7 +117,7 @@ private Q_SLOTS:
 
     void textOnlyStreamHasNoStopReason()
     {
-        m_server->on("POST", streamPath).reply(FakeHttpResponse::sse(sseFixture("gemini_text_only.txt")));
+        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::sse(sseFixture("gemini_text_only.txt")));
         const StreamResult result = streamOnce();
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
         QCOMPARE(result.chunks, (QList<Chunk> { text("Sunny "), text("today.") }));
@@ -177,13 +168,13 @@ private Q_SLOTS:
     {
         QFETCH(qsizetype, characters);
         QFETCH(bool, refused);
-        m_server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(R"({"candidates":[]})") }));
+        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(R"({"candidates":[]})") }));
         const QList<Message> messages { Message::plain(u"user"_s, QString(characters, u'x')) };
         const StreamResult result
             = drain(GeminiClient::stream(messages, AIModel::geminiPro35, std::nullopt, false, std::nullopt));
         if (!refused) {
             QVERIFY2(!result.error, qPrintable(errorText(result.error)));
-            QCOMPARE(m_server->requests().size(), 1);
+            QCOMPARE(m_net.server->requests().size(), 1);
             return;
         }
         bool ok = false;
@@ -193,12 +184,12 @@ private Q_SLOTS:
         QCOMPARE(error.estimated(), 24001);
         QCOMPARE(error.limit(), 24000);
         QCOMPARE(error.message(), u"Prompt is too large: estimated 24001 tokens, limit 24000."_s);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_net.server->requests().isEmpty());
     }
 
     void keysAreReadAtEveryRequest()
     {
-        m_server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(R"({"candidates":[]})") }));
+        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(R"({"candidates":[]})") }));
         QVERIFY(!streamOnce().error);
         KeychainStore::saveString(u"g-team-key"_s, KeychainStore::organizationKeyItem(u"gemini"_s));
         QVERIFY(!streamOnce().error);
@@ -210,9 +201,9 @@ private Q_SLOTS:
         QCOMPARE(error.kind(), GeminiError::Case::missingAPIKey);
         QCOMPARE(error.message(), u"Missing Google Gemini API key. Add it in Settings."_s);
 
-        QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(m_server->requests().at(0).header("x-goog-api-key"), "g-own-key"_ba);
-        QCOMPARE(m_server->requests().at(1).header("x-goog-api-key"), "g-team-key"_ba);
+        QCOMPARE(m_net.server->requests().size(), 2);
+        QCOMPARE(m_net.server->requests().at(0).header("x-goog-api-key"), "g-own-key"_ba);
+        QCOMPARE(m_net.server->requests().at(1).header("x-goog-api-key"), "g-team-key"_ba);
     }
 
     void errorStatusIsMasked_data()
@@ -236,8 +227,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_server->on("POST", streamPath).reply(FakeHttpResponse::json(body, status));
-        m_server->on("POST", oneShotPath).reply(FakeHttpResponse::json(body, status));
+        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::json(body, status));
+        m_net.server->on("POST", oneShotPath).reply(FakeHttpResponse::json(body, status));
         const QString expected
             = providerErrorText(status, QByteArrayView(body).isValidUtf8() ? QString::fromUtf8(body) : QString(),
                 ErrorService::provider(u"Google Gemini"_s));
@@ -261,7 +252,7 @@ private Q_SLOTS:
         // The connection goes down after the second event: what was yielded stays, the announced
         // calls are never handed out. (Qt now and then reads a cut chunked body as a normal end;
         // the client cannot tell that apart, so only the reported drop is checked.)
-        m_server->on("POST", streamPath)
+        m_net.server->on("POST", streamPath)
             .reply(FakeHttpResponse::sse(sseFixture("gemini_calls_and_grounding.txt"), 10ms).withDropAfterChunks(3));
         const StreamResult result = streamOnce();
         QCOMPARE(result.chunks.mid(0, 3),
@@ -280,7 +271,7 @@ private Q_SLOTS:
     void chatEntryStreamsThroughTheWatchdog()
     {
         ManualClock clock;
-        m_server->on("POST", streamPath)
+        m_net.server->on("POST", streamPath)
             .reply(FakeHttpResponse::sse(sseFixture("gemini_calls_and_grounding.txt")).withStallAfterChunks(2));
         ChatRequest request;
         request.messages = conversation();
@@ -318,12 +309,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(QString, text);
         KeychainStore::saveString(u"g-team-key"_s, KeychainStore::organizationKeyItem(u"gemini"_s));
-        m_server->on("POST", oneShotPath).reply(FakeHttpResponse::json(reply));
+        m_net.server->on("POST", oneShotPath).reply(FakeHttpResponse::json(reply));
         const Outcome<QString> answer
             = run(GeminiChatClient::shared().complete(u"Summarise"_s, AIModel::geminiFlashLite));
         QVERIFY2(answer, qPrintable(errorText(answer.error())));
         QCOMPARE(*answer, text);
-        const RecordedRequest sent = m_server->lastRequest();
+        const RecordedRequest sent = m_net.server->lastRequest();
         QVERIFY(sent.query.isEmpty());
         QCOMPARE(sent.header("x-goog-api-key"), "g-team-key"_ba);
         const QJsonObject body = sent.json().object();
@@ -335,7 +326,7 @@ private Q_SLOTS:
 
     void completeRefusesAnUnreadableReply()
     {
-        m_server->on("POST", oneShotPath).reply(FakeHttpResponse::json(R"({"candidates":{"content":"not a list"}})"));
+        m_net.server->on("POST", oneShotPath).reply(FakeHttpResponse::json(R"({"candidates":{"content":"not a list"}})"));
         const Outcome<QString> unreadable = run(GeminiClient::complete(u"x"_s, AIModel::geminiFlashLite));
         JsonDecodeError storage(QString {});
         QVERIFY2(errorAs(unreadable.error(), storage), qPrintable(errorText(unreadable.error())));

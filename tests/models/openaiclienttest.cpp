@@ -3,7 +3,6 @@
 // fragments, error bodies, stalls, and the chat entry handing requests to it.
 // test-timeout: 180
 #include "ClientTestSupport.h"
-#include "platform/PrivateKeyring.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
@@ -16,7 +15,7 @@
 #include "models/OpenAIClient.h"
 #include "models/RequestErrorText.h"
 #include "models/StreamStalledError.h"
-#include "support/FakeHttpServer.h"
+#include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -50,10 +49,8 @@ QList<Message> conversation()
 class OpenAIClientTest : public QObject {
     Q_OBJECT
 
-    KeyringTesting::PrivateKeyring m_keyring;
+    ClientServerFixture m_net { &Endpoints::openAI };
     QTemporaryDir m_settingsDir;
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
 
     static StreamResult streamChatForm(std::stop_token stop = {})
     {
@@ -66,26 +63,20 @@ class OpenAIClientTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
         QVERIFY(m_settingsDir.isValid());
         Settings::useIsolatedStorageForTests(m_settingsDir.filePath(u"settings.json"_s));
     }
 
     void init()
     {
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::openAI, m_server->baseUrl());
+        QVERIFY(m_net.startServer());
         KeychainStore::saveString(u"sk-own-key"_s, KeychainStore::openAIAPIKeyItem);
     }
 
     void cleanup()
     {
-        m_endpoint.reset();
-        m_server.reset();
-        KeychainStore::deleteAll();
+        m_net.stopServer();
         Settings::shared().clear();
     }
 
@@ -163,7 +154,7 @@ private Q_SLOTS:
             QVERIFY(KeychainStore::save(team.toUtf8(), KeychainStore::organizationKeyItem(u"openai"_s)));
         if (!own.isEmpty())
             KeychainStore::saveString(own, KeychainStore::openAIAPIKeyItem);
-        m_server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
+        m_net.server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
         const StreamResult result = streamChatForm();
         if (sent.isEmpty()) {
             OpenAIError storage = OpenAIError::missingAPIKey();
@@ -171,10 +162,10 @@ private Q_SLOTS:
             QVERIFY2(error, qPrintable(errorText(result.error)));
             QCOMPARE(error->kind(), OpenAIError::Case::missingAPIKey);
             QCOMPARE(error->message(), u"Missing OpenAI API key. Add it in Settings."_s);
-            QVERIFY(m_server->requests().isEmpty());
+            QVERIFY(m_net.server->requests().isEmpty());
         } else {
             QVERIFY2(!result.error, qPrintable(errorText(result.error)));
-            QCOMPARE(m_server->lastRequest().header("authorization"), sent);
+            QCOMPARE(m_net.server->lastRequest().header("authorization"), sent);
         }
     }
 
@@ -209,7 +200,7 @@ private Q_SLOTS:
 
     void chatStreamAssemblesFragmentsAfterTheEnd()
     {
-        m_server->on("POST", u"/v1/chat/completions"_s)
+        m_net.server->on("POST", u"/v1/chat/completions"_s)
             .reply(FakeHttpResponse::sse(sseFixture("openai_chat_tools.txt"), 1ms));
         const StreamResult result = streamChatForm();
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
@@ -219,8 +210,8 @@ private Q_SLOTS:
             Chunk::toolCall({ u"call_A"_s, u"search_notes"_s, u"{\"query\": \"q3\"}"_s }),
             Chunk::stopReason(u"tool_use"_s) };
         QCOMPARE(result.chunks, expected);
-        QCOMPARE(m_server->requests().size(), 1);
-        QCOMPARE(m_server->lastRequest().body,
+        QCOMPARE(m_net.server->requests().size(), 1);
+        QCOMPARE(m_net.server->lastRequest().body,
             OpenAIClient::makeChatRequest(conversation(), AIModel::gpt6Luna, true, std::nullopt, twoTools, std::nullopt)
                 .body);
     }
@@ -231,7 +222,7 @@ private Q_SLOTS:
         QByteArray all;
         for (const QByteArray &piece : sseFixture("openai_chat_framing.txt"))
             all += piece;
-        m_server->on("POST", u"/v1/chat/completions"_s)
+        m_net.server->on("POST", u"/v1/chat/completions"_s)
             .reply(FakeHttpResponse::stream({ { all, 0ms } }, "text/event-stream").withChunkSize(7));
         const StreamResult result = streamChatForm();
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
@@ -255,7 +246,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::json(body, status));
+        m_net.server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::json(body, status));
         const QString expected
             = providerErrorText(status, QByteArrayView(body).isValidUtf8() ? QString::fromUtf8(body) : QString(),
                 ErrorService::provider(u"OpenAI"_s));
@@ -288,11 +279,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, text);
-        m_server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::json(reply));
+        m_net.server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::json(reply));
         const Outcome<QString> answer = run(OpenAIClient::complete(u"Summarise"_s, AIModel::gpt56Luna));
         QVERIFY2(answer, qPrintable(errorText(answer.error())));
         QCOMPARE(*answer, text);
-        const QJsonObject body = bodyOf(m_server->lastRequest().body);
+        const QJsonObject body = bodyOf(m_net.server->lastRequest().body);
         QCOMPARE(body[u"stream"_s], QJsonValue(false));
         QVERIFY(!body.contains(u"tools"_s));
         QVERIFY(!body.contains(u"reasoning_effort"_s));
@@ -301,17 +292,17 @@ private Q_SLOTS:
 
     void completeRetriesALostConnectionOnce()
     {
-        m_server->on("POST", u"/v1/chat/completions"_s)
+        m_net.server->on("POST", u"/v1/chat/completions"_s)
             .reply(FakeHttpResponse::json(R"({"choices":[{"message":{"content":"second try"}}]})"));
-        m_server->on("POST", u"/v1/chat/completions"_s)
+        m_net.server->on("POST", u"/v1/chat/completions"_s)
             .once()
             .reply(FakeHttpResponse::json(R"({"choices":[{"message":{"content":"lost"}}]})").withDropAfterBytes(4));
         const Outcome<QString> answer = run(OpenAIClient::complete(u"x"_s, AIModel::gpt6Luna));
         QVERIFY2(answer, qPrintable(errorText(answer.error())));
         QCOMPARE(*answer, u"second try"_s);
-        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_net.server->requests().size(), 2);
 
-        m_server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::json(R"({"choices":"none"})"));
+        m_net.server->on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::json(R"({"choices":"none"})"));
         const Outcome<QString> unreadable = run(OpenAIClient::complete(u"x"_s, AIModel::gpt6Luna));
         JsonDecodeError decodeStorage(QString {});
         QVERIFY2(errorAs(unreadable.error(), decodeStorage), qPrintable(errorText(unreadable.error())));
@@ -320,7 +311,7 @@ private Q_SLOTS:
     void stalledStreamEndsThroughTheWatchdog()
     {
         ManualClock clock;
-        m_server->on("POST", u"/v1/chat/completions"_s)
+        m_net.server->on("POST", u"/v1/chat/completions"_s)
             .reply(FakeHttpResponse::sse(sseFixture("openai_chat_tools.txt")).withStallAfterChunks(5));
         std::stop_source stop;
         OpenAIClient::StreamOptions options;
@@ -364,7 +355,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QJsonArray, toolTypes);
         Settings::shared().setValue(SettingsKeys::openAIToolReasoning, toolReasoning);
-        m_server->on("POST", path).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
+        m_net.server->on("POST", path).reply(FakeHttpResponse::sse({ sseData("[DONE]") }));
         ChatRequest request;
         request.messages = conversation();
         request.model = AIModel::gpt61Sol;
@@ -373,9 +364,9 @@ private Q_SLOTS:
             request.tools = twoTools;
         const StreamResult result = drain(streamChat(std::move(request), ChatClients::shared()));
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
-        QCOMPARE(m_server->requests().size(), 1);
-        QCOMPARE(m_server->lastRequest().path, path);
-        const QJsonObject body = bodyOf(m_server->lastRequest().body);
+        QCOMPARE(m_net.server->requests().size(), 1);
+        QCOMPARE(m_net.server->lastRequest().path, path);
+        const QJsonObject body = bodyOf(m_net.server->lastRequest().body);
         QJsonArray types;
         for (const QJsonValue &tool : body[u"tools"_s].toArray())
             types.append(tool[u"type"_s]);

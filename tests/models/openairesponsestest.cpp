@@ -3,12 +3,11 @@
 // deltas or from the finished item, and the provider's ways of ending a response early.
 // test-timeout: 180
 #include "ClientTestSupport.h"
-#include "platform/PrivateKeyring.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "models/OpenAIClient.h"
-#include "support/FakeHttpServer.h"
+#include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -35,13 +34,11 @@ QList<Message> responsesConversation()
 class OpenAIResponsesTest : public QObject {
     Q_OBJECT
 
-    KeyringTesting::PrivateKeyring m_keyring;
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
+    ClientServerFixture m_net { &Endpoints::openAI };
 
     StreamResult streamFixture(QList<QByteArray> events, bool capture)
     {
-        m_server->on("POST", u"/v1/responses"_s).reply(FakeHttpResponse::sse(std::move(events), 1ms));
+        m_net.server->on("POST", u"/v1/responses"_s).reply(FakeHttpResponse::sse(std::move(events), 1ms));
         OpenAIClient::StreamOptions options;
         options.useResponses = true;
         options.captureReasoning = capture;
@@ -54,24 +51,18 @@ class OpenAIResponsesTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
     }
 
     void init()
     {
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::openAI, m_server->baseUrl());
+        QVERIFY(m_net.startServer());
         KeychainStore::saveString(u"sk-own-key"_s, KeychainStore::openAIAPIKeyItem);
     }
 
     void cleanup()
     {
-        m_endpoint.reset();
-        m_server.reset();
-        KeychainStore::deleteAll();
+        m_net.stopServer();
     }
 
     void body_data()

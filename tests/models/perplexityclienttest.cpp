@@ -2,13 +2,12 @@
 // from a real keyring (the team's first).
 // test-timeout: 180
 #include "ClientTestSupport.h"
-#include "platform/PrivateKeyring.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "models/AnthropicClient.h"
 #include "models/PerplexityClient.h"
-#include "support/FakeHttpServer.h"
+#include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -23,9 +22,7 @@ using Chunk = AssistantStreamChunk;
 class PerplexityClientTest : public QObject {
     Q_OBJECT
 
-    KeyringTesting::PrivateKeyring m_keyring;
-    std::unique_ptr<FakeHttpServer> m_server;
-    std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
+    ClientServerFixture m_net { &Endpoints::perplexity };
 
     StreamResult streamOnce(QList<Message> messages = { Message::plain(u"user"_s, u"News?"_s) })
     {
@@ -35,24 +32,18 @@ class PerplexityClientTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
     }
 
     void init()
     {
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::perplexity, m_server->baseUrl());
+        QVERIFY(m_net.startServer());
         KeychainStore::saveString(u"pplx-own"_s, KeychainStore::perplexityAPIKeyItem);
     }
 
     void cleanup()
     {
-        m_endpoint.reset();
-        m_server.reset();
-        KeychainStore::deleteAll();
+        m_net.stopServer();
     }
 
     void systemPromptExtendsTheDefault()
@@ -66,7 +57,7 @@ private Q_SLOTS:
     void streamsSearchSourcesAndText()
     {
         KeychainStore::saveString(u"pplx-team"_s, KeychainStore::organizationKeyItem(u"perplexity"_s));
-        m_server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::sse(sseFixture("perplexity_stream.txt"), 1ms));
+        m_net.server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::sse(sseFixture("perplexity_stream.txt"), 1ms));
 
         Message mixed = Message::plain(u"user"_s, u"Compare these"_s);
         mixed.images = { { u"image/png"_s, u"iVBO"_s } };
@@ -78,7 +69,7 @@ private Q_SLOTS:
             (QList<Chunk> { Chunk::webSearchStarted(), source("https://news.example/a"), text("Hello"),
                 source("https://news.example/b"), text(" world"), text("."), text("!") }));
 
-        const RecordedRequest sent = m_server->lastRequest();
+        const RecordedRequest sent = m_net.server->lastRequest();
         QCOMPARE(sent.header("authorization"), "Bearer pplx-team"_ba);
         const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
         QCOMPARE(body.keys(), (QStringList { u"messages"_s, u"model"_s, u"stream"_s }));
@@ -94,7 +85,7 @@ private Q_SLOTS:
 
     void unreadableEventsStillAnnounceTheSearch()
     {
-        m_server->on("POST", u"/chat/completions"_s)
+        m_net.server->on("POST", u"/chat/completions"_s)
             .reply(FakeHttpResponse::sse({ sseData("{oops"), sseData(R"({"choices":"no"})"), sseData("[DONE]") }));
         const StreamResult result = streamOnce();
         QVERIFY(!result.error);
@@ -104,14 +95,14 @@ private Q_SLOTS:
     void failuresSendNothingOrAreMasked()
     {
         KeychainStore::deleteItem(KeychainStore::perplexityAPIKeyItem);
-        m_server->on("POST", u"/chat/completions"_s)
+        m_net.server->on("POST", u"/chat/completions"_s)
             .reply(FakeHttpResponse::json(R"({"error":{"message":"Invalid key pplx-AbCdEfGhIjKlMnOpQrStUvWxYz0123456789abcd"}})", 401));
         StreamResult result = streamOnce();
         PerplexityError storage = PerplexityError::missingAPIKey();
         QVERIFY(errorAs(result.error, storage));
         QCOMPARE(storage.kind(), PerplexityError::Case::missingAPIKey);
         QCOMPARE(errorText(result.error), u"Missing Perplexity API key. Add it in Settings."_s);
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_net.server->requests().isEmpty());
 
         KeychainStore::saveString(u"pplx-own"_s, KeychainStore::perplexityAPIKeyItem);
         result = streamOnce();
@@ -125,7 +116,7 @@ private Q_SLOTS:
         result = streamOnce({ Message::plain(u"user"_s, huge) });
         QVERIFY(errorAs(result.error, storage));
         QCOMPARE(storage.kind(), PerplexityError::Case::promptTooLarge);
-        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_net.server->requests().size(), 1);
     }
 
     void completeReadsTheFirstChoice_data()
@@ -142,11 +133,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, text);
-        m_server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::json(reply));
+        m_net.server->on("POST", u"/chat/completions"_s).reply(FakeHttpResponse::json(reply));
         const Outcome<QString> answer = run(PerplexityClient::complete(u"Q"_s, AIModel::sonarPro));
         QVERIFY2(answer, qPrintable(errorText(answer.error())));
         QCOMPARE(*answer, text);
-        QCOMPARE(QJsonDocument::fromJson(m_server->lastRequest().body).object()[u"stream"_s], QJsonValue(false));
+        QCOMPARE(QJsonDocument::fromJson(m_net.server->lastRequest().body).object()[u"stream"_s], QJsonValue(false));
     }
 };
 

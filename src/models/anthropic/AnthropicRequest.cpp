@@ -12,37 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
-AnthropicError::AnthropicError(Case kind, QString message)
-    : m_case(kind)
-    , m_message(message.toStdString())
+QString AnthropicErrorTag::missingKeyText()
 {
-}
-
-AnthropicError AnthropicError::httpError(int status, QString message)
-{
-    AnthropicError error(Case::httpError, std::move(message));
-    error.m_status = status;
-    return error;
-}
-
-AnthropicError AnthropicError::promptTooLarge(qsizetype estimated, qsizetype limit)
-{
-    AnthropicError error(Case::promptTooLarge, promptTooLargeText(estimated, limit));
-    error.m_estimated = estimated;
-    error.m_limit = limit;
-    return error;
-}
-
-AnthropicError AnthropicError::missingAPIKey()
-{
-    return AnthropicError(Case::missingAPIKey,
-        u"Missing Anthropic API key. Add it to the keyring or to the build setting QUORVEL_DEFAULT_ANTHROPIC_KEY "
-        "for development."_s);
-}
-
-QString promptTooLargeText(qsizetype estimated, qsizetype limit)
-{
-    return u"Prompt is too large: estimated %1 tokens, limit %2."_s.arg(estimated).arg(limit);
+    return u"Missing Anthropic API key. Add it to the keyring or to the build setting QUORVEL_DEFAULT_ANTHROPIC_KEY "
+             "for development."_s;
 }
 
 std::optional<QString> toolSpecsJSONText(const QList<QJsonObject> &tools)

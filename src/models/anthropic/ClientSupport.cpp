@@ -1,5 +1,7 @@
 #include "models/anthropic/ClientSupport.h"
 
+#include "models/Transport.h"
+
 namespace AnthropicClient {
 
 QString utf8OrEmpty(const QByteArray &body)
@@ -15,6 +17,8 @@ QCoro::Task<QByteArray> readWholeBody(QCoro::AsyncGenerator<QByteArray> &lines)
     bool first = true;
     auto it = co_await lines.begin();
     while (it != lines.end()) {
+        if (body.size() + 1 + (*it).size() > Transport::maxLineBytes)
+            throw TransportError(TransportError::Code::tooLarge, QNetworkReply::UnknownContentError);
         if (!first)
             body.append('\n');
         first = false;

@@ -25,7 +25,8 @@ namespace AnthropicClient {
 /// The body's text when it is valid UTF-8, else empty.
 [[nodiscard]] QString utf8OrEmpty(const QByteArray &body);
 
-/// Reads the rest of a streamed body, lines joined with "\n". Throws what reading throws.
+/// Reads the rest of a streamed body, lines joined with "\n" (at most Transport::maxLineBytes,
+/// else TransportError::Code::tooLarge). Throws what reading throws.
 QCoro::Task<QByteArray> readWholeBody(QCoro::AsyncGenerator<QByteArray> &lines);
 
 } // namespace AnthropicClient

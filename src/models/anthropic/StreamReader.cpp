@@ -123,7 +123,7 @@ void StreamLineReader::readLine(QByteArrayView line, QList<AssistantStreamChunk>
         return;
     case StreamJson::EventLine::data:
         if (!handleEvent(payload, m_state, out, m_dialect))
-            m_pending.append(payload.toByteArray());
+            m_pending.append(payload);
         return;
     case StreamJson::EventLine::other:
         return;
@@ -139,8 +139,7 @@ void StreamLineReader::flushPending(QList<AssistantStreamChunk> &out)
 {
     if (m_pending.isEmpty())
         return;
-    const QByteArray joined = m_pending.size() == 1 ? m_pending.first() : m_pending.join('\n');
-    m_pending.clear();
+    const QByteArray joined = m_pending.take();
     handleEvent(joined, m_state, out, m_dialect);
 }
 

@@ -1,6 +1,8 @@
 // Reads the Anthropic Messages event stream (also spoken by the backend relay) into reply chunks.
 #pragma once
 
+#include "models/StreamJson.h"
+
 #include "models/AssistantStreamChunk.h"
 #include "models/ToolCallAssembly.h"
 #include "models/anthropic/StreamEvent.h"
@@ -62,7 +64,7 @@ private:
 
     EventDialect m_dialect;
     StreamState m_state;
-    QList<QByteArray> m_pending;
+    StreamJson::PendingEventData m_pending;
 };
 
 /// The line trimmed of spaces and tabs at both ends.

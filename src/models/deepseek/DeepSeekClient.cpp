@@ -2,75 +2,60 @@
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
-#include "base/text/TokenEstimate.h"
 #include "models/AnthropicClient.h"
 #include "models/OpenAIClient.h"
 #include "models/OpenAIToolTranslation.h"
-#include "models/RequestErrorText.h"
 #include "models/StreamJson.h"
-#include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QStringList>
 
 using namespace Qt::StringLiterals;
 
-DeepSeekError::DeepSeekError(Case kind, QString message)
-    : m_case(kind)
-    , m_message(message.toStdString())
+QString DeepSeekErrorTag::missingKeyText()
 {
-}
-
-DeepSeekError DeepSeekError::httpError(int status, QString message)
-{
-    DeepSeekError error(Case::httpError, std::move(message));
-    error.m_status = status;
-    return error;
-}
-
-DeepSeekError DeepSeekError::promptTooLarge(qsizetype estimated, qsizetype limit)
-{
-    DeepSeekError error(Case::promptTooLarge, promptTooLargeText(estimated, limit));
-    error.m_estimated = estimated;
-    return error;
-}
-
-DeepSeekError DeepSeekError::missingAPIKey()
-{
-    return DeepSeekError(Case::missingAPIKey, u"Missing DeepSeek API key. Add it in Settings."_s);
+    return u"Missing DeepSeek API key. Add it in Settings."_s;
 }
 
 namespace DeepSeekClient {
 
 namespace {
 
-QString errorText(int status, const QByteArray &body)
+const ProviderClient::Profile &profile()
 {
-    return providerErrorText(status, AnthropicClient::utf8OrEmpty(body), ErrorService::provider(u"DeepSeek"_s));
+    static const ProviderClient::Profile deepSeek { u"DeepSeek"_s,
+        [](int status, QString message) { return std::make_exception_ptr(DeepSeekError::httpError(status, message)); } };
+    return deepSeek;
 }
+
+/// Each line stands alone; the assembled calls come at the end.
+class DeepSeekLineReader final : public ProviderClient::LineReader {
+public:
+    void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
+    {
+        readStreamLine(line, out, m_assembler);
+    }
+    void finish(QList<AssistantStreamChunk> &out) override { m_assembler.flush(out); }
+
+private:
+    OpenAIToolStreamAssembler m_assembler;
+};
 
 } // namespace
 
 HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel model, bool stream,
     const std::optional<QString> &context, const QList<QJsonObject> &tools)
 {
-    QStringList texts;
-    texts.reserve(messages.size());
-    for (const AnthropicClient::Message &message : messages)
-        texts.append(message.content);
-    const qsizetype estimated = estimatedTokenCount(texts.join(u"\n\n"_s));
+    const qsizetype estimated = ProviderClient::estimatedTokens(messages);
     if (estimated > promptTokenLimit)
         throw DeepSeekError::promptTooLarge(estimated, promptTokenLimit);
 
-    HttpRequest request
-        = HttpRequest::make(Endpoints::appending(Endpoints::shared().deepseek, u"chat/completions"), "POST");
-    request.setHeader("Content-Type", "application/json");
+    HttpRequest request = ProviderClient::jsonPost(Endpoints::appending(Endpoints::shared().deepseek, u"chat/completions"));
     const std::optional<QString> key = KeychainStore::providerKey(AIProvider::deepseek);
     if (!key)
         throw DeepSeekError::missingAPIKey();
-    request.setHeader("Authorization", QByteArray("Bearer " + key->toUtf8()));
+    ProviderClient::setBearer(request, *key);
 
     QJsonArray list { QJsonObject {
         { u"role"_s, u"system"_s }, { u"content"_s, AnthropicClient::systemText(context) } } };
@@ -86,9 +71,8 @@ HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel
 
 void validateResponse(const HttpResponse &response, const QByteArray &body)
 {
-    const int status = AnthropicClient::reportedStatus(response);
-    if (status != 200)
-        throw DeepSeekError::httpError(status, errorText(status, body));
+    if (AnthropicClient::reportedStatus(response) != 200)
+        profile().fail(response, body);
 }
 
 void readStreamLine(QByteArrayView line, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
@@ -105,33 +89,17 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 {
     HttpRequest request = makeRequest(
         { AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) }, model, false, std::nullopt, {});
-    const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
-    validateResponse(reply.response, reply.body);
-    co_return OpenAIClient::completionText(reply.body);
+    const QByteArray body = co_await ProviderClient::sendForBody(profile(), std::move(request), std::move(stop));
+    co_return ProviderClient::chatCompletionText(body);
 }
 
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<AnthropicClient::Message> messages, AIModel model,
     std::optional<QString> context, std::optional<QList<QJsonObject>> tools, std::stop_token stop)
 {
-    OpenAIToolStreamAssembler assembler;
-    HttpRequest request = makeRequest(messages, model, true, context, tools.value_or(QList<QJsonObject>()));
-    ByteStream response = co_await streamWithOneRetry(std::move(request), stop);
-    if (AnthropicClient::isHTTP(response.response) && response.response.status != 200) {
-        const QByteArray body = co_await AnthropicClient::readWholeBody(response.lines);
-        throw DeepSeekError::httpError(response.response.status, errorText(response.response.status, body));
-    }
-    QList<AssistantStreamChunk> chunks;
-    auto line = co_await response.lines.begin();
-    while (line != response.lines.end()) {
-        readStreamLine(*line, chunks, assembler);
-        for (AssistantStreamChunk &chunk : chunks)
-            co_yield std::move(chunk);
-        chunks.clear();
-        co_await ++line;
-    }
-    assembler.flush(chunks);
-    for (AssistantStreamChunk &chunk : chunks)
-        co_yield std::move(chunk);
+    auto request = [messages = std::move(messages), model, context = std::move(context), tools = std::move(tools)] {
+        return makeRequest(messages, model, true, context, tools.value_or(QList<QJsonObject>()));
+    };
+    return ProviderClient::stream(profile(), std::move(request), std::make_unique<DeepSeekLineReader>(), std::move(stop));
 }
 
 } // namespace DeepSeekClient

@@ -4,10 +4,7 @@
 #include "base/Endpoints.h"
 #include "base/json/JsonCoding.h"
 #include "base/json/OrderedJson.h"
-#include "base/text/TokenEstimate.h"
 #include "models/AnthropicClient.h"
-#include "models/RequestErrorText.h"
-#include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 #include "models/anthropic/StreamReader.h"
 
@@ -17,40 +14,34 @@
 
 using namespace Qt::StringLiterals;
 
-GeminiError::GeminiError(Case kind, QString message)
-    : m_case(kind)
-    , m_message(message.toStdString())
+QString GeminiErrorTag::missingKeyText()
 {
-}
-
-GeminiError GeminiError::httpError(int status, QString message)
-{
-    GeminiError error(Case::httpError, std::move(message));
-    error.m_status = status;
-    return error;
-}
-
-GeminiError GeminiError::promptTooLarge(qsizetype estimated, qsizetype limit)
-{
-    GeminiError error(Case::promptTooLarge, promptTooLargeText(estimated, limit));
-    error.m_estimated = estimated;
-    error.m_limit = limit;
-    return error;
-}
-
-GeminiError GeminiError::missingAPIKey()
-{
-    return GeminiError(Case::missingAPIKey, u"Missing Google Gemini API key. Add it in Settings."_s);
+    return u"Missing Google Gemini API key. Add it in Settings."_s;
 }
 
 namespace GeminiClient {
 
 namespace {
 
-QString errorText(int status, const QByteArray &body)
+const ProviderClient::Profile &profile()
 {
-    return providerErrorText(status, AnthropicClient::utf8OrEmpty(body), ErrorService::provider(u"Google Gemini"_s));
+    static const ProviderClient::Profile gemini { u"Google Gemini"_s,
+        [](int status, QString message) { return std::make_exception_ptr(GeminiError::httpError(status, message)); } };
+    return gemini;
 }
+
+/// Each line stands alone; the announced calls are handed out whole at the end.
+class GeminiLineReader final : public ProviderClient::LineReader {
+public:
+    void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
+    {
+        readStreamLine(line, m_state, out);
+    }
+    void finish(QList<AssistantStreamChunk> &out) override { finishStream(m_state, out); }
+
+private:
+    StreamState m_state;
+};
 
 /// The array member as a list of objects; throws JsonDecodeError when an element is not one.
 QList<QJsonObject> objectList(const QJsonObject &object, const QString &key)
@@ -144,19 +135,14 @@ QByteArray requestBody(const QList<AnthropicClient::Message> &messages, const st
 HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel model, bool stream,
     const std::optional<QString> &context, bool webSearch, const std::optional<QList<QJsonObject>> &tools)
 {
-    QStringList texts;
-    texts.reserve(messages.size());
-    for (const AnthropicClient::Message &message : messages)
-        texts.append(message.content);
-    const qsizetype estimated = estimatedTokenCount(texts.join(u"\n\n"_s));
+    const qsizetype estimated = ProviderClient::estimatedTokens(messages);
     if (estimated > promptTokenLimit)
         throw GeminiError::promptTooLarge(estimated, promptTokenLimit);
 
     const std::optional<QString> key = KeychainStore::providerKey(AIProvider::gemini);
     if (!key)
         throw GeminiError::missingAPIKey();
-    HttpRequest request = HttpRequest::make(endpointURL(model, stream), "POST");
-    request.setHeader("Content-Type", "application/json");
+    HttpRequest request = ProviderClient::jsonPost(endpointURL(model, stream));
     request.setHeader("x-goog-api-key", key->toUtf8());
     request.body = GeminiClient::requestBody(messages, context, webSearch, tools.value_or(QList<QJsonObject>()));
     return request;
@@ -164,10 +150,8 @@ HttpRequest makeRequest(const QList<AnthropicClient::Message> &messages, AIModel
 
 void validateResponse(const HttpReply &reply)
 {
-    if (reply.response.status == 200)
-        return;
-    const int status = AnthropicClient::reportedStatus(reply.response);
-    throw GeminiError::httpError(status, errorText(status, reply.body));
+    if (reply.response.status != 200)
+        profile().fail(reply.response, reply.body);
 }
 
 QString completionText(const QByteArray &body)
@@ -179,9 +163,8 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 {
     HttpRequest request = GeminiClient::makeRequest({ AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) },
         model, false, std::nullopt, false, std::nullopt);
-    const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
-    validateResponse(reply);
-    co_return completionText(reply.body);
+    const QByteArray body = co_await ProviderClient::sendForBody(profile(), std::move(request), std::move(stop));
+    co_return completionText(body);
 }
 
 void readStreamLine(QByteArrayView line, StreamState &state, QList<AssistantStreamChunk> &out)
@@ -240,26 +223,11 @@ void finishStream(StreamState &state, QList<AssistantStreamChunk> &out)
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<AnthropicClient::Message> messages, AIModel model,
     std::optional<QString> context, bool webSearch, std::optional<QList<QJsonObject>> tools, std::stop_token stop)
 {
-    StreamState state;
-    HttpRequest request = GeminiClient::makeRequest(messages, model, true, context, webSearch, tools);
-    ByteStream response = co_await streamWithOneRetry(std::move(request), stop);
-    if (AnthropicClient::isHTTP(response.response) && response.response.status != 200) {
-        const QByteArray body = co_await AnthropicClient::readWholeBody(response.lines);
-        const int status = AnthropicClient::reportedStatus(response.response);
-        throw GeminiError::httpError(status, errorText(status, body));
-    }
-    QList<AssistantStreamChunk> chunks;
-    auto line = co_await response.lines.begin();
-    while (line != response.lines.end()) {
-        readStreamLine(*line, state, chunks);
-        for (AssistantStreamChunk &chunk : chunks)
-            co_yield std::move(chunk);
-        chunks.clear();
-        co_await ++line;
-    }
-    finishStream(state, chunks);
-    for (AssistantStreamChunk &chunk : chunks)
-        co_yield std::move(chunk);
+    auto request = [messages = std::move(messages), model, context = std::move(context), webSearch,
+                       tools = std::move(tools)] {
+        return GeminiClient::makeRequest(messages, model, true, context, webSearch, tools);
+    };
+    return ProviderClient::stream(profile(), std::move(request), std::make_unique<GeminiLineReader>(), std::move(stop));
 }
 
 } // namespace GeminiClient

@@ -1,9 +1,6 @@
 // The OpenAI one-shot completion and the streaming exchange over both request forms.
 #include "models/OpenAIClient.h"
 
-#include "base/json/JsonCoding.h"
-#include "models/RequestErrorText.h"
-#include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -12,76 +9,77 @@ namespace OpenAIClient {
 
 namespace {
 
-QString errorText(int status, const QByteArray &body)
+const ProviderClient::Profile &profile()
 {
-    return providerErrorText(status, AnthropicClient::utf8OrEmpty(body), ErrorService::provider(u"OpenAI"_s));
+    static const ProviderClient::Profile openAI { u"OpenAI"_s,
+        [](int status, QString message) { return std::make_exception_ptr(OpenAIError::httpError(status, message)); } };
+    return openAI;
 }
+
+/// Both reply forms are server-sent events; the assembled calls come after the body has ended.
+class OpenAILineReader final : public ProviderClient::LineReader {
+public:
+    OpenAILineReader(bool useResponses, bool captureReasoning)
+        : m_useResponses(useResponses)
+        , m_state(captureReasoning)
+    {
+    }
+
+    /// Offers one event text to the form's reader.
+    bool offer(QByteArrayView text, QList<AssistantStreamChunk> &out)
+    {
+        return m_useResponses ? handleResponsesEvent(text, out, m_state, m_assembler)
+                              : handleChatChunk(text, out, m_assembler);
+    }
+
+    void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
+    {
+        m_reader.readLine(line, [this, &out](QByteArrayView text) { return offer(text, out); });
+    }
+    void finish(QList<AssistantStreamChunk> &out) override
+    {
+        m_reader.finish([this, &out](QByteArrayView text) { return offer(text, out); });
+        m_assembler.flush(out);
+    }
+
+private:
+    bool m_useResponses;
+    ResponsesStreamState m_state;
+    OpenAIToolStreamAssembler m_assembler;
+    ServerSentLines m_reader;
+};
 
 } // namespace
 
 void validateResponse(const HttpResponse &response, const QByteArray &body)
 {
-    const int status = AnthropicClient::reportedStatus(response);
-    if (status != 200)
-        throw OpenAIError::httpError(status, errorText(status, body));
+    if (AnthropicClient::reportedStatus(response) != 200)
+        profile().fail(response, body);
 }
 
 QString completionText(const QByteArray &body)
 {
-    const QJsonObject reply = JsonCoding::parseObject(body);
-    const QJsonArray choices = JsonCoding::requireArray(reply, u"choices"_s);
-    if (choices.isEmpty())
-        return {};
-    if (!choices.first().isObject())
-        throw JsonDecodeError(u"choices"_s);
-    const auto message = JsonCoding::optionalObject(choices.first().toObject(), u"message"_s);
-    if (!message)
-        return {};
-    return JsonCoding::optionalString(*message, u"content"_s).value_or(QString());
+    return ProviderClient::chatCompletionText(body);
 }
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)
 {
     HttpRequest request = makeChatRequest({ AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) }, model,
         false, std::nullopt, {}, std::nullopt);
-    const HttpReply reply = co_await sendWithOneRetry(std::move(request), stop);
-    validateResponse(reply.response, reply.body);
-    co_return completionText(reply.body);
+    const QByteArray body = co_await ProviderClient::sendForBody(profile(), std::move(request), std::move(stop));
+    co_return completionText(body);
 }
 
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(StreamOptions options, std::stop_token stop)
 {
-    ResponsesStreamState state(options.captureReasoning);
-    OpenAIToolStreamAssembler assembler;
-    HttpRequest request = options.useResponses
-        ? makeResponsesRequest(options.messages, options.model, true, options.context, options.tools, options.effort,
-            options.webSearch, options.captureReasoning)
-        : makeChatRequest(options.messages, options.model, true, options.context, options.tools, options.effort);
-    ByteStream response = co_await streamWithOneRetry(std::move(request), stop);
-    if (AnthropicClient::isHTTP(response.response) && response.response.status != 200) {
-        const QByteArray body = co_await AnthropicClient::readWholeBody(response.lines);
-        throw OpenAIError::httpError(response.response.status, errorText(response.response.status, body));
-    }
-
-    const bool useResponses = options.useResponses;
-    QList<AssistantStreamChunk> chunks;
-    const auto handler = [&](QByteArrayView text) {
-        return useResponses ? handleResponsesEvent(text, chunks, state, assembler)
-                            : handleChatChunk(text, chunks, assembler);
+    auto reader = std::make_unique<OpenAILineReader>(options.useResponses, options.captureReasoning);
+    auto request = [options = std::move(options)] {
+        return options.useResponses
+            ? makeResponsesRequest(options.messages, options.model, true, options.context, options.tools,
+                options.effort, options.webSearch, options.captureReasoning)
+            : makeChatRequest(options.messages, options.model, true, options.context, options.tools, options.effort);
     };
-    ServerSentLines reader;
-    auto line = co_await response.lines.begin();
-    while (line != response.lines.end()) {
-        reader.readLine(*line, handler);
-        for (AssistantStreamChunk &chunk : chunks)
-            co_yield std::move(chunk);
-        chunks.clear();
-        co_await ++line;
-    }
-    reader.finish(handler);
-    assembler.flush(chunks);
-    for (AssistantStreamChunk &chunk : chunks)
-        co_yield std::move(chunk);
+    return ProviderClient::stream(profile(), std::move(request), std::move(reader), std::move(stop));
 }
 
 } // namespace OpenAIClient

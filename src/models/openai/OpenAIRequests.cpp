@@ -13,35 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-OpenAIError::OpenAIError(Case kind, QString message)
-    : m_case(kind)
-    , m_message(message.toStdString())
+QString OpenAIErrorTag::missingKeyText()
 {
-}
-
-OpenAIError OpenAIError::httpError(int status, QString message)
-{
-    OpenAIError error(Case::httpError, std::move(message));
-    error.m_status = status;
-    return error;
-}
-
-OpenAIError OpenAIError::promptTooLarge(qsizetype estimated, qsizetype limit)
-{
-    OpenAIError error(Case::promptTooLarge, promptTooLargeText(estimated, limit));
-    error.m_estimated = estimated;
-    error.m_limit = limit;
-    return error;
-}
-
-OpenAIError OpenAIError::streamFailed(QString message)
-{
-    return OpenAIError(Case::streamFailed, std::move(message));
-}
-
-OpenAIError OpenAIError::missingAPIKey()
-{
-    return OpenAIError(Case::missingAPIKey, u"Missing OpenAI API key. Add it in Settings."_s);
+    return u"Missing OpenAI API key. Add it in Settings."_s;
 }
 
 namespace OpenAIClient {
@@ -57,9 +31,8 @@ void guardPromptSize(const QStringList &texts)
 
 HttpRequest jsonPost(QStringView path)
 {
-    HttpRequest request = HttpRequest::make(Endpoints::appending(Endpoints::shared().openAI, path), "POST");
-    request.setHeader("Content-Type", "application/json");
-    request.setHeader("Authorization", QByteArray("Bearer " + apiKey().toUtf8()));
+    HttpRequest request = ProviderClient::jsonPost(Endpoints::appending(Endpoints::shared().openAI, path));
+    ProviderClient::setBearer(request, apiKey());
     return request;
 }
 

@@ -139,7 +139,10 @@ bool handleResponsesEvent(QByteArrayView text, QList<AssistantStreamChunk> &out,
         }
     } else if (type.is("response.function_call_arguments.delta")) {
         if (event.output_index && event.delta && !event.delta->isEmpty()) {
-            state.streamedArguments.insert(*event.output_index);
+            if (state.lastStreamedArguments != *event.output_index) {
+                state.streamedArguments.insert(*event.output_index);
+                state.lastStreamedArguments = *event.output_index;
+            }
             assembler.appendArguments(*event.output_index, *event.delta);
         }
     } else if (type.is("response.web_search_call.in_progress") || type.is("response.web_search_call.searching")) {
