@@ -1,13 +1,15 @@
 // Start-up cost of the shell on an X display: from process start to the status item being in
 // place, from the primary hot key to the panel on screen, and the peak resident memory once
-// started. Ten runs, each in a fresh process. Needs a display (Xvfb) and a Secret Service: run it
-// inside scripts/with-test-session.
+// started. Ten runs, each in a fresh process. Needs a display (Xvfb): run it inside
+// scripts/with-test-session. The runs sign in and wipe the keyring afterwards, so they use a
+// private keyring that this program starts, never the one of the session it runs in.
 #include "app/AppDelegate.h"
 #include "app/ShellTestSupport.h"
 
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "panel/ui/SpotlightPanel.h"
+#include "platform/PrivateKeyring.h"
 #include "support/AccountTestFixture.h"
 
 #include <QApplication>
@@ -116,6 +118,13 @@ int main(int argc, char *argv[])
         return child(argc, argv, QByteArray(argv[2]).toLongLong());
 
     QCoreApplication app(argc, argv);
+    // Every run inherits this bus (and its marker) through the environment.
+    KeyringTesting::PrivateKeyring keyring;
+    if (const QString failure = keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring); !failure.isEmpty()) {
+        std::fprintf(stderr, "bench_startup: no private keyring (%s)\n", qPrintable(failure));
+        return 1;
+    }
+    keyring.useForThisProcess();
     std::vector<double> tray;
     std::vector<double> hotkey;
     std::vector<double> peak;

@@ -134,10 +134,15 @@ private Q_SLOTS:
         const QStringList patterns = FilePickerLogic::patterns(includeImages);
         QCOMPARE(FilePickerLogic::message(includeImages), message);
         QCOMPARE(patterns.size(), 33 + 2 + (includeImages ? 10 : 0));
-        for (const QString &extension : DocumentExtractor::textExtensions())
-            QVERIFY2(patterns.indexOf(u"*."_s + extension) < 33, qPrintable(extension));
-        QCOMPARE(patterns.at(33), u"*.pdf"_s);
-        QCOMPARE(patterns.at(34), u"*.docx"_s);
+        // The label shows the common kinds first, the same on every run (the extractor's sets
+        // have no order of their own).
+        QCOMPARE(patterns.mid(0, 5),
+            (QStringList { u"*.pdf"_s, u"*.docx"_s, u"*.txt"_s, u"*.md"_s, u"*.c"_s }));
+        for (const QString &extension : DocumentExtractor::textExtensions()) {
+            const qsizetype at = patterns.indexOf(u"*."_s + extension);
+            QVERIFY2(at >= 2 && at < 35, qPrintable(extension));
+        }
+        QVERIFY(FilePickerLogic::nameFilters(includeImages).constFirst().contains(u" files (*.pdf *.docx *.txt *.md "_s));
         for (const QString &extension : DocumentExtractor::imageExtensions())
             QCOMPARE(patterns.indexOf(u"*."_s + extension) >= 35, includeImages);
         QVERIFY(!patterns.contains(u"*.xlsx"_s));
