@@ -19,6 +19,27 @@ ApplicationWindow {
 
     function openDialog() {
         dialog.open()
+        Qt.callLater(root.darkenFolderBar)
+    }
+
+    // The dialog's folder bar draws on a rectangle of fixed white, whatever the palette: white
+    // folder names on white. Give it the field colour of this window.
+    function darkenFolderBar() {
+        const bar = root.findFolderBar(root.contentItem.parent)
+        if (bar && bar.background)
+            bar.background.color = root.palette.base
+    }
+    function findFolderBar(item) {
+        if (!item)
+            return null
+        if (String(item).startsWith("FolderBreadcrumbBar"))
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = root.findFolderBar(item.children[i])
+            if (found)
+                return found
+        }
+        return null
     }
 
     width: 680
