@@ -208,6 +208,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"tamsorvell"_s);
     QCoreApplication::setApplicationName(u"pravel"_s);
