@@ -29,7 +29,13 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -38,9 +44,67 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+// Qt's object hooks (exported by QtCore for debugging tools): every live QObject, so that the
+// classes whose count grows over the soak can be named.
+extern quintptr qtHookData[];
+
 namespace {
 
-constexpr int soakTurns = 200;
+enum HookSlot { addObjectSlot = 3, removeObjectSlot = 4 };
+
+std::mutex liveObjectsMutex;
+std::unordered_set<QObject *> &liveObjects()
+{
+    static std::unordered_set<QObject *> objects;
+    return objects;
+}
+
+void noteAdded(QObject *object)
+{
+    const std::lock_guard lock(liveObjectsMutex);
+    liveObjects().insert(object);
+}
+
+void noteRemoved(QObject *object)
+{
+    const std::lock_guard lock(liveObjectsMutex);
+    liveObjects().erase(object);
+}
+
+void watchObjects()
+{
+    qtHookData[addObjectSlot] = reinterpret_cast<quintptr>(&noteAdded);
+    qtHookData[removeObjectSlot] = reinterpret_cast<quintptr>(&noteRemoved);
+}
+
+/// Live objects per class name.
+std::map<QByteArray, int> objectCensus()
+{
+    const std::lock_guard lock(liveObjectsMutex);
+    std::map<QByteArray, int> census;
+    for (QObject *object : liveObjects())
+        ++census[QByteArray(object->metaObject()->className())];
+    return census;
+}
+
+/// Prints the classes with the most objects added between two censuses.
+void printGrowth(const std::map<QByteArray, int> &before, const std::map<QByteArray, int> &after)
+{
+    std::vector<std::pair<int, QByteArray>> grown;
+    for (const auto &[name, count] : after) {
+        const auto it = before.find(name);
+        const int growth = count - (it == before.end() ? 0 : it->second);
+        if (growth > 0)
+            grown.emplace_back(growth, name);
+    }
+    std::sort(grown.begin(), grown.end(), std::greater<>());
+    if (grown.empty())
+        std::printf("no class of objects grew in number\n");
+    for (size_t i = 0; i < std::min<size_t>(grown.size(), 8); ++i)
+        std::printf("  +%d %s\n", grown[i].first, grown[i].second.constData());
+}
+
+constexpr int defaultSoakTurns = 200;
 constexpr int referenceTurn = 10;
 constexpr int turnsPerConversation = 5;
 constexpr double allowedGrowthMiB = 30;
@@ -203,6 +267,9 @@ struct Soak {
 
 int main(int argc, char **argv)
 {
+    watchObjects();
+    // An argument sets another number of turns (for a quick look); the figure to keep is 200.
+    const int soakTurns = argc > 1 ? std::max(referenceTurn + 1, std::atoi(argv[1])) : defaultSoakTurns;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
@@ -215,6 +282,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(u"pravel"_s);
     double reference = -1;
     double last = -1;
+    std::map<QByteArray, int> referenceCensus;
     {
         Soak soak;
         if (!soak.start()) {
@@ -231,11 +299,15 @@ int main(int argc, char **argv)
                 const double now = residentMiB();
                 std::printf("resident after %3d turns: %.1f MiB\n", n, now);
                 std::fflush(stdout);
-                if (n == referenceTurn)
+                if (n == referenceTurn) {
                     reference = now;
+                    referenceCensus = objectCensus();
+                }
                 last = now;
             }
         }
+        std::printf("objects added between turn %d and turn %d, by class:\n", referenceTurn, soakTurns);
+        printGrowth(referenceCensus, objectCensus());
         if (soak.served != soakTurns)
             std::fprintf(stderr, "bench_soak: %d requests for %d turns\n", soak.served, soakTurns);
     }
