@@ -295,7 +295,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bench_soak: turn %d did not finish\n", n);
                 return 1;
             }
-            if (n == 1 || n == referenceTurn || n % 50 == 0) {
+            if (n == 1 || n == referenceTurn || n % 50 == 0 || n == soakTurns) {
                 const double now = residentMiB();
                 std::printf("resident after %3d turns: %.1f MiB\n", n, now);
                 std::fflush(stdout);
