@@ -13,6 +13,7 @@
 #include "account/SupabaseOAuth.h"
 #include "account/ui/SignInWindowController.h"
 #include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
@@ -190,6 +191,7 @@ void AppDelegate::setUpStatusItem()
     state.hasConversationContent
         = [self] { return self && self->m_viewModel && self->m_viewModel->hasConversationContent(); };
     state.isAuthenticated = [self] { return self && self->auth().isAuthenticated(); };
+    state.hotkeyPreset = [self] { return self ? self->settings().value(SettingsKeys::hotkeyPreset) : QString(); };
     m_statusItem = std::make_unique<StatusItem>(*m_services.updater, std::move(state));
     StatusItem *item = m_statusItem.get();
     connect(item, &StatusItem::togglePanelRequested, this, [this](bool resume) { togglePanel(resume); });

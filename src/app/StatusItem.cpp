@@ -3,8 +3,11 @@
 #include "app/UpdaterManager.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QTimer>
 
@@ -27,6 +30,33 @@ StatusItem::StatusItem(UpdaterManager &updater, State state, QObject *parent)
     m_trayIcon->setIcon(currentIcon());
     rebuildMenu();
     m_trayIcon->show();
+    noticeIfNoTrayHost();
+}
+
+void StatusItem::noticeIfNoTrayHost()
+{
+    const bool available
+        = m_state.trayHostAvailable ? m_state.trayHostAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (available)
+        return;
+    // Without a host the item is invisible: say once how to reach the panel instead.
+    const QString preset = m_state.hotkeyPreset ? m_state.hotkeyPreset() : QString();
+    const StatusMenu::Notice notice = StatusMenu::noTrayHostNotice(StatusMenu::hotkeyText(preset));
+    if (m_state.notify)
+        m_state.notify(notice);
+    else
+        sendDesktopNotification(notice);
+}
+
+void StatusItem::sendDesktopNotification(const StatusMenu::Notice &notice)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
+        u"/org/freedesktop/Notifications"_s, u"org.freedesktop.Notifications"_s, u"Notify"_s);
+    const QVariantMap hints { { u"desktop-entry"_s, u"quorvel"_s } };
+    // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the server's).
+    call << u"Quorvel"_s << uint(0) << u"quorvel"_s << notice.title << notice.body << QStringList() << hints
+         << qint32(-1);
+    QDBusConnection::sessionBus().send(call);
 }
 
 StatusItem::~StatusItem()
@@ -108,22 +138,44 @@ void StatusItem::setUpdateBadgeVisible(bool visible)
 
 QIcon StatusItem::currentIcon() const
 {
-    QIcon base = QIcon::fromTheme(u"quorvel"_s);
-    QPixmap pixmap = base.isNull() ? QPixmap() : base.pixmap(22, 22);
-    if (pixmap.isNull()) {
-        pixmap = QPixmap(22, 22);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::white, 2));
-        painter.drawEllipse(QRectF(4, 4, 14, 14));
-    }
-    if (m_badgeVisible) {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
+    QIcon icon;
+    for (const int size : { 16, 22, 24, 32, 48, 64 })
+        icon.addPixmap(QPixmap::fromImage(markImage(size, m_badgeVisible)));
+    return icon;
+}
+
+QImage StatusItem::markImage(int size, bool badge)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The mark of the app's logo on a 64-unit grid: a ring (outer radius 28, inner 18 around the
+    // centre) with a tail leaving it towards the lower right.
+    painter.scale(size / 64.0, size / 64.0);
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addEllipse(QPointF(32, 32), 27, 27);
+    ring.addEllipse(QPointF(32, 32), 17, 17);
+    QPainterPath tail;
+    tail.moveTo(44.5, 50.2);
+    tail.lineTo(50.2, 44.5);
+    tail.lineTo(61, 55.3);
+    tail.lineTo(55.3, 61);
+    tail.closeSubpath();
+    const QPainterPath mark = ring.united(tail);
+    // A dark rim under a light fill: the light mark reads on dark panels, the rim on light ones.
+    painter.setPen(QPen(QColor(20, 22, 30, 230), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(mark);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(250, 250, 252));
+    painter.drawPath(mark);
+    if (badge) {
+        painter.setPen(QPen(QColor(20, 22, 30, 230), 3));
         painter.setBrush(QPalette().color(QPalette::Highlight));
-        painter.drawEllipse(QRectF(pixmap.width() - 7, 3, 6, 6));
+        painter.drawEllipse(QPointF(52, 12), 10, 10);
     }
-    return QIcon(pixmap);
+    painter.end();
+    return image;
 }

@@ -3,6 +3,7 @@
 
 #include "app/StatusMenu.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -25,6 +26,12 @@ public:
     struct State {
         std::function<bool()> hasConversationContent;
         std::function<bool()> isAuthenticated;
+        /// The stored preset of the primary hot key; unset reads the default (Ctrl+Space).
+        std::function<QString()> hotkeyPreset;
+        /// Whether a tray host shows the item; unset asks Qt (a StatusNotifierItem host or a tray).
+        std::function<bool()> trayHostAvailable;
+        /// Shows a desktop notification; unset sends it to org.freedesktop.Notifications.
+        std::function<void(const StatusMenu::Notice &)> notify;
     };
 
     StatusItem(UpdaterManager &updater, State state, QObject *parent = nullptr);
@@ -36,6 +43,13 @@ public:
     void rebuildMenu();
     void setUpdateBadgeVisible(bool visible);
     [[nodiscard]] bool updateBadgeVisible() const { return m_badgeVisible; }
+
+    /// The app's mark as the tray shows it: a light mark with a dark rim, legible on light and
+    /// dark panels, with the update dot when `badge`.
+    [[nodiscard]] static QImage markImage(int size, bool badge);
+    /// Sends a notification on the session bus without waiting for an answer; a desktop
+    /// without a notification service shows nothing.
+    static void sendDesktopNotification(const StatusMenu::Notice &notice);
 
 Q_SIGNALS:
     void togglePanelRequested(bool resume);
@@ -49,6 +63,7 @@ private:
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
     void runAction(StatusMenu::Action action);
     [[nodiscard]] QIcon currentIcon() const;
+    void noticeIfNoTrayHost();
 
     QPointer<UpdaterManager> m_updater;
     State m_state;

@@ -24,4 +24,21 @@ QList<Entry> entries(const UpdateStatus &update, bool hasConversationContent, bo
     return menu;
 }
 
+QString hotkeyText(const QString &preset)
+{
+    if (preset == "opt-space"_L1)
+        return u"Alt+Space"_s;
+    if (preset == "ctrl-opt-space"_L1)
+        return u"Ctrl+Alt+Space"_s;
+    return u"Ctrl+Space"_s;
+}
+
+Notice noTrayHostNotice(const QString &hotkeyText)
+{
+    return { u"Quorvel is running"_s,
+        u"Press "_s + hotkeyText
+            + u" to open the panel. This desktop shows no status icons, so Quorvel has no icon or menu in "
+              "the top bar; a tray extension (such as AppIndicator on GNOME) adds them."_s };
+}
+
 } // namespace StatusMenu

@@ -33,4 +33,17 @@ struct Entry {
 /// resume entry while a conversation can be resumed, sign-out while signed in.
 [[nodiscard]] QList<Entry> entries(const UpdateStatus &update, bool hasConversationContent, bool isAuthenticated);
 
+/// The primary hot key of a stored preset as the desktop writes it: "Ctrl+Space" (the default and
+/// any unknown preset), "Alt+Space", "Ctrl+Alt+Space".
+[[nodiscard]] QString hotkeyText(const QString &preset);
+
+/// The desktop notification shown once when no tray host can show the status item.
+struct Notice {
+    QString title;
+    QString body;
+
+    friend bool operator==(const Notice &, const Notice &) = default;
+};
+[[nodiscard]] Notice noTrayHostNotice(const QString &hotkeyText);
+
 } // namespace StatusMenu

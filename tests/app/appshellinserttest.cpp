@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         // This run stores a key in the session's own keyring and wipes it afterwards: only the test
         // session's throwaway keyring may be used so.
-        if (qEnvironmentVariableIsEmpty("QUORVEL_IN_TEST_SESSION"))
+        if (!TestSessionGuard::secretsArePrivate())
             QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
@@ -49,7 +49,8 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        KeychainStore::deleteAll();
+        if (TestSessionGuard::secretsArePrivate())
+            KeychainStore::deleteAll();
         m_account.stop();
     }
 

@@ -1,8 +1,12 @@
 #include "app/StatusItem.h"
 #include "app/UpdaterManager.h"
+#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QPainter>
 #include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
@@ -10,10 +14,140 @@
 
 using namespace Qt::StringLiterals;
 
+namespace StatusItemTesting {
+
+/// A desktop notification service on a private bus: records what it is asked to show.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList summaries;
+    QStringList bodies;
+
+public Q_SLOTS:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+        const QStringList &, const QVariantMap &, int)
+    {
+        summaries << summary;
+        bodies << body;
+        return uint(summaries.size());
+    }
+};
+
+/// The mark drawn over an opaque background of `background`.
+QImage markOver(const QColor &background)
+{
+    QImage canvas(22, 22, QImage::Format_ARGB32);
+    canvas.fill(background);
+    QPainter painter(&canvas);
+    painter.drawImage(0, 0, StatusItem::markImage(22, false));
+    painter.end();
+    return canvas;
+}
+
+/// How many pixels differ from the background by more than half the brightness range.
+int contrastingPixels(const QImage &image, const QColor &background)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 128)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace StatusItemTesting
+
 class StatusItemTest : public QObject {
     Q_OBJECT
+    KeyringTesting::PrivateKeyring m_bus;
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Notifications go to a bus of this program's own.
+        const QString failure = m_bus.start(KeyringTesting::PrivateKeyring::Mode::busOnly);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_bus.useForThisProcess();
+    }
+
+    void noticeOnlyWithoutATrayHost_data()
+    {
+        QTest::addColumn<bool>("hostAvailable");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("shortcut"); // empty: no notice
+        QTest::newRow("a tray host shows the item") << true << u"ctrl-space"_s << QString();
+        QTest::newRow("no host, default hot key") << false << QString() << u"Ctrl+Space"_s;
+        QTest::newRow("no host, Alt preset") << false << u"opt-space"_s << u"Alt+Space"_s;
+        QTest::newRow("no host, Ctrl+Alt preset") << false << u"ctrl-opt-space"_s << u"Ctrl+Alt+Space"_s;
+    }
+
+    void noticeOnlyWithoutATrayHost()
+    {
+        QFETCH(bool, hostAvailable);
+        QFETCH(QString, preset);
+        QFETCH(QString, shortcut);
+        UpdaterManager updater(QUrl(), u"1.0"_s);
+        QList<StatusMenu::Notice> shown;
+        StatusItem::State state;
+        state.hotkeyPreset = [preset] { return preset; };
+        state.trayHostAvailable = [hostAvailable] { return hostAvailable; };
+        state.notify = [&shown](const StatusMenu::Notice &notice) { shown << notice; };
+        {
+            StatusItem item(updater, state);
+            Q_EMIT item.menu().aboutToShow();
+            item.setUpdateBadgeVisible(true);
+        }
+        if (shortcut.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+            return;
+        }
+        // Once, however often the menu is rebuilt or the icon redrawn.
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().title, u"Quorvel is running"_s);
+        QVERIFY2(shown.first().body.startsWith(u"Press "_s + shortcut + u" to open the panel."_s),
+            qPrintable(shown.first().body));
+    }
+
+    void notificationReachesTheDesktopService()
+    {
+        StatusItemTesting::FakeNotifications service;
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), u"fake-notifications"_s);
+        QVERIFY(bus.registerObject(u"/org/freedesktop/Notifications"_s, &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(u"org.freedesktop.Notifications"_s));
+        const auto unregister = qScopeGuard([&bus] {
+            bus.unregisterService(u"org.freedesktop.Notifications"_s);
+            QDBusConnection::disconnectFromBus(u"fake-notifications"_s);
+        });
+        UpdaterManager updater(QUrl(), u"1.0"_s);
+        StatusItem::State state;
+        state.trayHostAvailable = [] { return false; };
+        StatusItem item(updater, state);
+        QTRY_COMPARE(service.summaries.size(), 1);
+        QCOMPARE(service.summaries.first(), u"Quorvel is running"_s);
+        QVERIFY(service.bodies.first().contains(u"Ctrl+Space"_s));
+    }
+
+    void markReadsOnLightAndDarkTrays()
+    {
+        using namespace StatusItemTesting;
+        // A light mark alone vanishes on a light panel, a dark one on a dark panel.
+        QVERIFY(contrastingPixels(markOver(Qt::white), Qt::white) >= 20);
+        QVERIFY(contrastingPixels(markOver(Qt::black), Qt::black) >= 20);
+        const QImage mark = StatusItem::markImage(64, false);
+        QCOMPARE(qAlpha(mark.pixel(32, 32)), 0); // the ring's hole
+        QCOMPARE(qAlpha(mark.pixel(32, 7)), 255); // the ring
+        QCOMPARE(qAlpha(mark.pixel(55, 55)), 255); // the tail that makes it the app's mark
+        QCOMPARE(qAlpha(mark.pixel(8, 56)), 0); // no tail on the other side
+        // The update dot changes the mark only at the corner.
+        const QImage badged = StatusItem::markImage(64, true);
+        QVERIFY(badged.pixel(52, 12) != mark.pixel(52, 12));
+        QCOMPARE(badged.pixel(32, 56), mark.pixel(32, 56));
+    }
+
     void menuFollowsTheMoment()
     {
         UpdaterManager updater(QUrl(), u"1.0"_s);

@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 
 #include <QCoroTask>
@@ -129,6 +130,19 @@ private Q_SLOTS:
         QCOMPARE(again.sourceApp, u"Mail"_s);
         QCOMPARE(first.copiedAt.secsTo(again.copiedAt), 5);
         QCOMPARE(f.history->entries().at(1).sourceApp, u"Notes"_s);
+    }
+
+    void ownCopiesCarryTheDisplayName()
+    {
+        // The desktop knows this process by its internal class name; the history shows the app's name.
+        QGuiApplication::setApplicationDisplayName(u"Quorvel"_s);
+        HistoryFixture f;
+        f.front = RunningApplication { 1, u"pravel"_s, {}, true };
+        f.copy(u"from the panel"_s);
+        QCOMPARE(f.history->entries().first().sourceApp, u"Quorvel"_s);
+        f.setFront(u"pravel"_s); // another process that happens to share the class name
+        f.copy(u"from elsewhere"_s);
+        QCOMPARE(f.history->entries().first().sourceApp, u"pravel"_s);
     }
 
     void keepsTheTwoHundredNewest()

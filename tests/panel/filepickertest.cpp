@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -134,10 +135,15 @@ private Q_SLOTS:
         const QStringList patterns = FilePickerLogic::patterns(includeImages);
         QCOMPARE(FilePickerLogic::message(includeImages), message);
         QCOMPARE(patterns.size(), 33 + 2 + (includeImages ? 10 : 0));
-        for (const QString &extension : DocumentExtractor::textExtensions())
-            QVERIFY2(patterns.indexOf(u"*."_s + extension) < 33, qPrintable(extension));
-        QCOMPARE(patterns.at(33), u"*.pdf"_s);
-        QCOMPARE(patterns.at(34), u"*.docx"_s);
+        // The label shows the common kinds first, the same on every run (the extractor's sets
+        // have no order of their own).
+        QCOMPARE(patterns.mid(0, 5),
+            (QStringList { u"*.pdf"_s, u"*.docx"_s, u"*.txt"_s, u"*.md"_s, u"*.c"_s }));
+        for (const QString &extension : DocumentExtractor::textExtensions()) {
+            const qsizetype at = patterns.indexOf(u"*."_s + extension);
+            QVERIFY2(at >= 2 && at < 35, qPrintable(extension));
+        }
+        QVERIFY(FilePickerLogic::nameFilters(includeImages).constFirst().contains(u" files (*.pdf *.docx *.txt *.md "_s));
         for (const QString &extension : DocumentExtractor::imageExtensions())
             QCOMPARE(patterns.indexOf(u"*."_s + extension) >= 35, includeImages);
         QVERIFY(!patterns.contains(u"*.xlsx"_s));
@@ -157,6 +163,53 @@ private Q_SLOTS:
         QVERIFY(FilePickerLogic::nameFilters(includeImages).constFirst().contains(u"*.PDF"_s));
         QCOMPARE(dialog->property("fileMode").toInt(), 1); // several files, no folders
         QTRY_VERIFY(dialog->property("visible").toBool());
+    }
+
+    void opensAtHomeInThePanelsColours()
+    {
+        // A folder with a few files, one of them chosen.
+        const QString folder = m_dir.filePath(u"picker-colours"_s);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &name : { u"alpha.txt"_s, u"beta.md"_s, u"gamma.pdf"_s }) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        m_view->presentFilePicker(false, recorder());
+        QQuickWindow *window = openPicker();
+        QVERIFY(window);
+        QObject *dialog = dialogOf(window);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        // Opens in the home folder, not in the folder the app was started from.
+        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
+
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        const QUrl chosen = QUrl::fromLocalFile(folder + u"/beta.md"_s);
+        QTRY_VERIFY(rowOf(window->contentItem(), chosen));
+        QQuickItem *row = rowOf(window->contentItem(), chosen);
+        QTRY_VERIFY(row->isVisible() && row->width() > 0);
+        QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
+        QTRY_COMPARE(dialog->property("selectedFile").toUrl(), chosen);
+        QTRY_VERIFY(row->property("highlighted").toBool());
+        QQuickItem *other = rowOf(window->contentItem(), QUrl::fromLocalFile(folder + u"/gamma.pdf"_s));
+        QVERIFY(other);
+        QTest::qWait(50);
+        const QImage image = window->grabWindow();
+        QVERIFY(!image.isNull());
+        // Dark throughout, like the panel: no light patch (the folder bar was white, its names too).
+        qint64 light = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                light += qGray(image.pixel(x, y)) > 160 ? 1 : 0;
+        }
+        QVERIFY2(light * 100 < qint64(image.width()) * image.height() * 3, qPrintable(QString::number(light)));
+        // The chosen row stands out from the others.
+        const auto grayAt = [&image, window](QQuickItem *item) {
+            const QPointF at = item->mapToScene(QPointF(item->width() - 8, 4)) * window->devicePixelRatio();
+            return qGray(image.pixel(at.toPoint()));
+        };
+        QVERIFY2(grayAt(row) - grayAt(other) >= 25,
+            qPrintable(QString::number(grayAt(row)) + u" vs "_s + QString::number(grayAt(other))));
     }
 
     void completionHandsOverTheChosenFiles_data()

@@ -2,6 +2,8 @@
 // locking the keyring or clearing fixed items never disturbs tests running in parallel.
 #pragma once
 
+#include "support/TestSessionGuard.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -243,7 +245,13 @@ public:
     [[nodiscard]] QString address() const { return m_address; }
 
     /// Points this process's session bus at the private one; call before anything uses the bus.
-    void useForThisProcess() const { qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8()); }
+    /// Marks it as private for the fixtures that write or wipe secrets (TestSessionGuard).
+    void useForThisProcess() const
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+        if (!TestSessionGuard::mark(m_dir.filePath(QStringLiteral("run/quorvel-test-session")), m_address))
+            qWarning("Could not mark the private keyring's bus as a test session.");
+    }
 
     [[nodiscard]] QDBusObjectPath defaultCollection()
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FakeAccountBackend.h"
+#include "support/TestSessionGuard.h"
 
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
@@ -13,8 +14,9 @@
 #include <memory>
 
 /// @brief The account under test: a real AuthManager on a manual clock, talking to a
-/// FakeAccountBackend that the shared endpoint table points at. The keyring is the caller's
-/// (run inside a private test session).
+/// FakeAccountBackend that the shared endpoint table points at. The keyring is the caller's: it
+/// stores sessions there and wipes it when stopped, so it refuses to start, and wipes nothing,
+/// outside a private test session (TestSessionGuard).
 struct AccountTestFixture {
     std::unique_ptr<FakeAccountBackend> backend;
     std::unique_ptr<Endpoints::ScopedOverride> endpoint;
@@ -26,6 +28,8 @@ struct AccountTestFixture {
 
     [[nodiscard]] bool start()
     {
+        if (!TestSessionGuard::allowSecrets())
+            return false;
         backend = std::make_unique<FakeAccountBackend>();
         if (!backend->start())
             return false;
@@ -46,7 +50,8 @@ struct AccountTestFixture {
         clock.reset();
         endpoint.reset();
         backend.reset();
-        KeychainStore::deleteAll();
+        if (TestSessionGuard::secretsArePrivate())
+            KeychainStore::deleteAll();
     }
 
     /// Signs a new backend user in directly (no profile steps): the stored session expires

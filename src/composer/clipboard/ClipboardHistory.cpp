@@ -12,6 +12,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
 
 Q_LOGGING_CATEGORY(lcClipboard, "tamsorvell.pravel.Clipboard")
 
@@ -120,6 +121,14 @@ void ClipboardHistory::keyringChanged()
         scheduleSave();
 }
 
+QString ClipboardHistory::ownName() const
+{
+    if (!m_desktop.ownName.isEmpty())
+        return m_desktop.ownName;
+    const QString display = QGuiApplication::applicationDisplayName();
+    return display.isEmpty() ? u"Quorvel"_s : display;
+}
+
 void ClipboardHistory::noteFrontmost()
 {
     if (!m_desktop.frontmost)
@@ -164,7 +173,9 @@ void ClipboardHistory::checkPasteboard()
     entry.text = *contents.text;
     entry.copiedAt = m_desktop.clock->wallNow();
     if (m_desktop.frontmost) {
-        if (const std::optional<RunningApplication> app = m_desktop.frontmost(); app && !app->localizedName.isEmpty())
+        if (const std::optional<RunningApplication> app = m_desktop.frontmost(); app && app->pid == m_desktop.ownPid)
+            entry.sourceApp = ownName();
+        else if (app && !app->localizedName.isEmpty())
             entry.sourceApp = app->localizedName;
     }
     setEntries(ClipboardHistoryLogic::inserting(m_entries, entry));

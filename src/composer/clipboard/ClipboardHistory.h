@@ -49,6 +49,9 @@ public:
         Settings *settings = nullptr;
         /// This process.
         qint32 ownPid = 0;
+        /// The name copies made in this process are credited to; empty reads the application's
+        /// display name (the desktop knows the process only by its internal class name).
+        QString ownName;
         /// The application in front now; unset reads none.
         std::function<std::optional<RunningApplication>()> frontmost;
         /// Calls the given function on every application activation; unset watches nothing.
@@ -100,6 +103,7 @@ private:
     void waitForKeyring();
     void keyringChanged();
     void noteFrontmost();
+    [[nodiscard]] QString ownName() const;
 
     Desktop m_desktop;
     std::shared_ptr<ClipboardHistoryFile> m_file;

@@ -2,6 +2,8 @@
 
 #include "context/documents/DocumentExtractor.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 namespace FilePickerLogic {
@@ -16,14 +18,28 @@ QString acceptLabel()
     return u"Add"_s;
 }
 
+QString startFolder()
+{
+    return QDir::homePath();
+}
+
 QStringList patterns(bool includeImages)
 {
-    QStringList result;
-    for (const QString &extension : DocumentExtractor::textExtensions())
+    // The filter's label lists them in this order: the common kinds lead.
+    QStringList result { u"*.pdf"_s, u"*.docx"_s };
+    // The extractor keeps its extensions in a set, whose order is arbitrary: sort the rest.
+    QStringList text = DocumentExtractor::textExtensions().values();
+    text.sort();
+    for (const QString &extension : { u"txt"_s, u"md"_s }) {
+        if (text.removeAll(extension) > 0)
+            result.append(u"*."_s + extension);
+    }
+    for (const QString &extension : std::as_const(text))
         result.append(u"*."_s + extension);
-    result << u"*.pdf"_s << u"*.docx"_s;
     if (includeImages) {
-        for (const QString &extension : DocumentExtractor::imageExtensions())
+        QStringList images = DocumentExtractor::imageExtensions().values();
+        images.sort();
+        for (const QString &extension : std::as_const(images))
             result.append(u"*."_s + extension);
     }
     return result;

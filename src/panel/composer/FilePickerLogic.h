@@ -11,8 +11,11 @@ namespace FilePickerLogic {
 [[nodiscard]] QString message(bool includeImages);
 /// The confirm button's title: "Add".
 [[nodiscard]] QString acceptLabel();
-/// The file patterns, in order: the plain-text extensions (in the extractor's set order), pdf,
-/// docx, then the image extensions when `includeImages`.
+/// The folder the panel opens in: the home folder (never the process's working folder).
+[[nodiscard]] QString startFolder();
+/// The file patterns, in order: pdf, docx, txt, md (what people attach most), the other
+/// plain-text extensions (alphabetical), then the image extensions when
+/// `includeImages`.
 [[nodiscard]] QStringList patterns(bool includeImages);
 /// The dialog's one name filter: a label and every pattern ("PDF, Word, or text files (*.txt …)").
 [[nodiscard]] QStringList nameFilters(bool includeImages);

@@ -153,6 +153,10 @@ QTextCharFormat charFormat(const TextAttributes &a)
     f.setFontPointSize(a.font.pointSize * 0.75);
     f.setFontWeight(a.font.weight);
     f.setFontItalic(a.font.italic);
+    // Inline code shows the characters typed: the monospaced face's ligatures ("->" as an arrow)
+    // come from shaping, which Latin text does not need.
+    if (a.font.design == TextFont::Design::monospaced)
+        f.setFontStyleStrategy(QFont::PreferNoShaping);
     f.setForeground(a.foreground);
     if (a.background)
         f.setBackground(*a.background);

@@ -1,21 +1,45 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Quorvel
 
 // The open panel for attached and project files, in a dialog window of its own that the caller
 // puts above the floating panel (the panel is too small to hold the dialog). Several files may be
 // chosen, folders not. `session` is told the outcome once: accepted, cancelled, or window closed.
-Window {
+// It opens in `startFolder` (the home folder) and draws in the panel's dark colours.
+ApplicationWindow {
     id: root
 
     required property QtObject session
     property string message
     property var filters: []
     property string acceptText
+    property url startFolder
     readonly property alias dialog: dialog
 
     function openDialog() {
         dialog.open()
+        Qt.callLater(root.darkenFolderBar)
+    }
+
+    // The dialog's folder bar draws on a rectangle of fixed white, whatever the palette: white
+    // folder names on white. Give it the field colour of this window.
+    function darkenFolderBar() {
+        const bar = root.findFolderBar(root.contentItem.parent)
+        if (bar && bar.background)
+            bar.background.color = root.palette.base
+    }
+    function findFolderBar(item) {
+        if (!item)
+            return null
+        if (String(item).startsWith("FolderBreadcrumbBar"))
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = root.findFolderBar(item.children[i])
+            if (found)
+                return found
+        }
+        return null
     }
 
     width: 680
@@ -25,6 +49,32 @@ Window {
     title: message
     flags: Qt.Dialog | Qt.WindowStaysOnTopHint
     color: Qt.rgba(0.13, 0.13, 0.15, 1)
+    // The dialog's controls take their colours from here: light text on the dark frame, and a
+    // selected row in a clear accent with white text.
+    palette {
+        window: Qt.rgba(0.13, 0.13, 0.15, 1)
+        windowText: Qt.rgba(1, 1, 1, 0.92)
+        base: Qt.rgba(0.10, 0.10, 0.12, 1)
+        alternateBase: Qt.rgba(0.16, 0.16, 0.18, 1)
+        text: Qt.rgba(1, 1, 1, 0.92)
+        placeholderText: Qt.rgba(1, 1, 1, 0.45)
+        button: Qt.rgba(0.22, 0.22, 0.25, 1)
+        buttonText: Qt.rgba(1, 1, 1, 0.92)
+        brightText: "white"
+        light: Qt.rgba(0.30, 0.30, 0.34, 1)
+        midlight: Qt.rgba(0.25, 0.25, 0.28, 1)
+        mid: Qt.rgba(0.20, 0.20, 0.23, 1)
+        dark: Qt.rgba(0.06, 0.06, 0.07, 1)
+        shadow: "black"
+        highlight: Qt.rgba(0.24, 0.44, 0.85, 1)
+        highlightedText: "white"
+        toolTipBase: Qt.rgba(0.18, 0.18, 0.20, 1)
+        toolTipText: Qt.rgba(1, 1, 1, 0.92)
+        link: Qt.rgba(0.45, 0.65, 1, 1)
+        disabled.windowText: Qt.rgba(1, 1, 1, 0.36)
+        disabled.text: Qt.rgba(1, 1, 1, 0.36)
+        disabled.buttonText: Qt.rgba(1, 1, 1, 0.36)
+    }
     onClosing: root.session.finish(false, dialog)
 
     FileDialog {
@@ -34,6 +84,7 @@ Window {
         fileMode: FileDialog.OpenFiles
         nameFilters: root.filters
         acceptLabel: root.acceptText
+        currentFolder: root.startFolder
         // Drawn inside this window: the same dialog on every desktop.
         options: FileDialog.DontUseNativeDialog
         onAccepted: root.session.finish(true, dialog)

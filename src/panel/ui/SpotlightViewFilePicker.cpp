@@ -72,6 +72,7 @@ void SpotlightView::presentFilePicker(bool includeImages, std::function<void(con
         { u"message"_s, FilePickerLogic::message(includeImages) },
         { u"filters"_s, FilePickerLogic::nameFilters(includeImages) },
         { u"acceptText"_s, FilePickerLogic::acceptLabel() },
+        { u"startFolder"_s, QUrl::fromLocalFile(FilePickerLogic::startFolder()) },
     };
     auto *window = qobject_cast<QQuickWindow *>(component.createWithInitialProperties(properties));
     if (!window) {

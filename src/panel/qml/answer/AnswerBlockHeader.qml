@@ -26,6 +26,7 @@ Item {
             objectName: "blockLabel"
             text: root.label
             font.family: root.labelMonospaced ? Theme.monoFontFamily : Theme.fontFamily
+            font.preferShaping: !root.labelMonospaced
             font.pointSize: Theme.textSize(11)
             font.weight: root.labelWeight
             color: Qt.rgba(1, 1, 1, 0.42)

@@ -60,6 +60,8 @@ Rectangle {
                 selectionColor: Qt.rgba(0.49, 0.67, 1.0, 0.35)
                 font.family: Theme.monoFontFamily
                 font.pointSize: Theme.textSize(12.5)
+                // Code shows the characters typed: no "->" drawn as an arrow (the face's ligatures).
+                font.preferShaping: false
             }
         }
     }
