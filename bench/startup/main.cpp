@@ -11,6 +11,7 @@
 #include "platform/keys/KeyCodeTable.h"
 #include "platform/keys/X11KeyGrabber.h"
 #include "support/AccountTestFixture.h"
+#include "support/TestSessionGuard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -215,7 +216,7 @@ int main(int argc, char *argv[])
             return bareChild(argc, argv);
         return appChild(argc, argv, QByteArray(argv[3]).toLongLong());
     }
-    if (qEnvironmentVariableIsEmpty("QUORVEL_IN_TEST_SESSION") || qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (!TestSessionGuard::secretsArePrivate() || qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_startup wipes the keyring it runs against and needs a display: "
                              "run it inside scripts/with-test-session\n");
         return 2;
