@@ -1,6 +1,7 @@
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseSegment.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -168,6 +169,33 @@ private Q_SLOTS:
         QVERIFY(finished.attributesAt(finished.text().indexOf(u"x. Or"_s) + 1).link.isEmpty()); // the full stop
         QCOMPARE(finished.attributesAt(finished.text().indexOf(u"site"_s)).link, u"https://b.test"_s);
         QCOMPARE(finished.attributesAt(finished.text().indexOf(u"ana@"_s)).link, u"mailto:ana@c.test"_s);
+    }
+
+    // A streaming run drawn step by step (starting from what the previous step drew) is drawn as a fresh
+    // build draws it, also when another run is drawn between two steps or the text is replaced.
+    void streamingRunsMatchFreshBuild()
+    {
+        const QString answer
+            = u"# Plan\n\nIntro with **bold** and `code`\nsecond *line*\n- item one\n- item [two](https://a.test)\n"
+              "3. third\n> quoted\n\nMore text\n```py\nx = 1\n```\nAfter the code\n\nLast words"_s;
+        MarkdownBlockStream stream;
+        const QString other = u"Other run\n\nwith two"_s;
+        for (qsizetype at = 0; at < answer.size(); at += 3) {
+            const TextBlockList blocks
+                = stream.append(QStringView(answer).sliced(at, std::min<qsizetype>(3, answer.size() - at)));
+            const QList<ProseSegment> segments = proseSegments(blocks);
+            for (const ProseSegment &segment : segments) {
+                if (segment.kind != ProseSegment::Kind::prose)
+                    continue;
+                QCOMPARE(proseAttributedText(segment.blocks, true), buildProseAttributedText(segment.blocks, true));
+            }
+            if (at % 21 == 0) {
+                const TextBlockList between = blocksOf(other.left(at % other.size() + 1));
+                QCOMPARE(proseAttributedText(between, true), buildProseAttributedText(between, true));
+            }
+        }
+        const TextBlockList replaced = blocksOf(u"# Plan\n\nIntro changed"_s);
+        QCOMPARE(proseAttributedText(replaced, true), buildProseAttributedText(replaced, true));
     }
 
     void memoisesFinishedRunsByContent()
