@@ -198,6 +198,32 @@ private Q_SLOTS:
         QCOMPARE(proseAttributedText(replaced, true), buildProseAttributedText(replaced, true));
     }
 
+    // The growing block is drawn on from its previous drawing when only plain text was added: every
+    // step of texts grown from pieces of markup draws as a fresh reading does.
+    void growingBlockMatchesFreshReading()
+    {
+        const QStringList pieces = { u"*"_s, u"_"_s, u"~~"_s, u"["_s, u"]("_s, u")"_s, u"<"_s, u">"_s, u"`"_s, u"\\"_s,
+            u"a"_s, u" "_s, u"\n"_s, u"\""_s, u"'"_s, u"x@y"_s, u"http:"_s, u"."_s, u"\U0001F600"_s,
+            QString(QChar(0xD83D)), u"word"_s };
+        const TextFont font = TextFont::system(17);
+        const QColor color = QColor::fromRgbF(1, 1, 1, 0.92f);
+        quint32 seed = 20261217u;
+        auto next = [&seed](quint32 n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int sample = 0; sample < 3000; ++sample) {
+            QString text;
+            const quint32 count = 1 + next(24);
+            for (quint32 i = 0; i < count; ++i)
+                text += pieces.at(qsizetype(next(quint32(pieces.size()))));
+            for (qsizetype cut = 1 + next(3); cut <= text.size(); cut += 1 + next(4)) {
+                const QString prefix = text.left(cut);
+                QCOMPARE(renderGrowingInlineMarkdown(prefix, font, color), renderInlineMarkdown(prefix, font, color));
+            }
+        }
+    }
+
     void memoisesFinishedRunsByContent()
     {
         // Same content, different ids: one stored string.

@@ -133,8 +133,14 @@ QString proseMemoKey(const TextBlockList &blocks)
     return key;
 }
 
-AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+namespace {
+
+// `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
+// nothing).
+AttributedText renderInlineMarkdownRead(
+    const QString &text, const TextFont &font, const QColor &color, bool &readAsMarkup)
 {
+    readAsMarkup = false;
     const AttributedText fallback(text, TextAttributes { font, color, std::nullopt, {}, false });
     const auto spans = parseInlineMarkdown(text);
     if (!spans)
@@ -161,7 +167,69 @@ AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, c
         }
         out.append(span.text, a);
     }
+    readAsMarkup = !out.isEmpty();
     return out.isEmpty() ? fallback : out;
+}
+
+// The growing block of a streaming answer, drawn last.
+struct GrowingRunMemo {
+    bool valid = false;
+    TextFont font;
+    QColor color;
+    QString text;
+    AttributedText rendered;
+};
+
+GrowingRunMemo &growingRunMemo()
+{
+    static GrowingRunMemo memo;
+    return memo;
+}
+
+// Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
+// character that opens, closes or escapes markup and only whole surrogate pairs, and `before` does not
+// end in a delimiter run, a backslash or half a pair, whose reading depends on the character after it.
+bool appendsPlainText(QStringView before, QStringView added)
+{
+    static constexpr QStringView markup = u"\\`*_~[]<>()\"'";
+    if (before.isEmpty() || QStringView(u"*_~\\").contains(before.back()) || before.back().isHighSurrogate())
+        return false;
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QChar c = added[i];
+        if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || markup.contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+{
+    bool readAsMarkup = false;
+    return renderInlineMarkdownRead(text, font, color, readAsMarkup);
+}
+
+AttributedText renderGrowingInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+{
+    GrowingRunMemo &memo = growingRunMemo();
+    if (memo.valid && memo.font == font && memo.color == color && text == memo.text)
+        return memo.rendered;
+    if (memo.valid && memo.font == font && memo.color == color && text.size() > memo.text.size()
+        && text.startsWith(memo.text) && appendsPlainText(memo.text, QStringView(text).sliced(memo.text.size()))) {
+        memo.rendered.append(
+            QStringView(text).sliced(memo.text.size()), TextAttributes { font, color, std::nullopt, {}, false });
+        memo.text = text;
+        return memo.rendered;
+    }
+    bool readAsMarkup = false;
+    AttributedText rendered = renderInlineMarkdownRead(text, font, color, readAsMarkup);
+    memo = GrowingRunMemo { readAsMarkup, font, color, text, rendered };
+    return rendered;
 }
 
 AttributedText inlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
@@ -191,7 +259,7 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
 AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable)
 {
     if (!cacheable)
-        return renderInlineMarkdown(text, font, color);
+        return renderGrowingInlineMarkdown(text, font, color);
     const QString key = QString::number(font.pointSize, 'f', 1) + u'\u0001' + font.postScriptName() + u'\u0001'
         + colorKey(color) + u'\u0001' + text;
     FifoMemo<AttributedText> &memo = inlineRunMemo();
@@ -399,6 +467,7 @@ void reset()
 {
     proseTextMemo() = FifoMemo<AttributedText>(256);
     streamingProseMemo() = {};
+    growingRunMemo() = {};
     inlineRunMemo() = FifoMemo<AttributedText>(2048);
 }
 
