@@ -89,13 +89,13 @@ struct InlineNextOf {
 struct InlineDestinationEnds {
     qsizetype from = 0;
     qsizetype to = -1; // the run is [from, to); `to` is the first unescaped white space or the end
-    std::vector<qsizetype> ends; // by start - from; valid at the starts a scan can have
+    std::vector<qint32> ends; // by start - from, relative to `from`; valid at the starts a scan can have
 
     qsizetype endFrom(QStringView s, qsizetype p)
     {
         if (p < from || p >= to || to < 0)
             build(s, p);
-        return ends[size_t(p - from)];
+        return from + ends[size_t(p - from)];
     }
 
     // Backslash pairs are read from `p` on, as the scan from any later start reads them: such a start
@@ -103,42 +103,46 @@ struct InlineDestinationEnds {
     void build(QStringView s, qsizetype p)
     {
         from = p;
-        std::vector<int> depth; // parentheses open before each position, "(" counting up and ")" down
-        std::vector<bool> closing; // an unescaped ")"
-        int d = 0;
+        // Parentheses open before each position ("(" counting up, ")" down); an unescaped ")" is marked
+        // by a set top bit.
+        constexpr quint32 closingBit = 0x80000000u;
+        std::vector<quint32> depth;
+        qint32 d = 0;
+        qint32 lowest = 0;
+        qint32 highest = 0;
         qsizetype i = p;
         while (i < s.size() && !s[i].isSpace()) {
             if (s[i] == u'\\' && i + 1 < s.size()) {
-                depth.push_back(d);
-                depth.push_back(d);
-                closing.push_back(false);
-                closing.push_back(false);
+                depth.push_back(quint32(d) & ~closingBit);
+                depth.push_back(quint32(d) & ~closingBit);
                 i += 2;
                 continue;
             }
-            depth.push_back(d);
-            closing.push_back(s[i] == u')');
+            depth.push_back((quint32(d) & ~closingBit) | (s[i] == u')' ? closingBit : 0));
             if (s[i] == u'(')
-                ++d;
+                highest = std::max(highest, ++d);
             else if (s[i] == u')')
-                --d;
+                lowest = std::min(lowest, --d);
             ++i;
         }
         to = std::min(i, s.size());
         const qsizetype n = qsizetype(depth.size());
-        ends.assign(size_t(std::max<qsizetype>(n, 1)), to);
+        const qint32 runEnd = qint32(to - from);
+        ends.assign(size_t(std::max<qsizetype>(n, 1)), runEnd);
         // A scan from x stops at the first ")" at its own depth: walk back, keeping the nearest ")"
-        // seen at each depth. Depths lie in [-n, n].
-        std::vector<qsizetype> nearest(size_t(2 * n + 1), -1);
+        // seen at each depth.
+        std::vector<qint32> nearest(size_t(highest - lowest + 1), -1);
+        auto depthAt = [&](qsizetype x) {
+            const quint32 v = depth[size_t(x)] & ~closingBit;
+            return qint32(v << 1) >> 1; // sign-extend the 31-bit depth
+        };
         for (qsizetype x = n - 1; x >= 0; --x) {
-            const size_t level = size_t(depth[size_t(x)] + n);
-            if (closing[size_t(x)])
-                nearest[level] = from + x;
+            const size_t level = size_t(depthAt(x) - lowest);
+            if (depth[size_t(x)] & closingBit)
+                nearest[level] = qint32(x);
             if (nearest[level] >= 0)
                 ends[size_t(x)] = nearest[level];
         }
-        if (n == 0)
-            ends[0] = to;
     }
 };
 
