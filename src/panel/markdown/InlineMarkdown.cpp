@@ -451,6 +451,9 @@ struct Parser {
 
     void run()
     {
+        // Room for the most nodes a block of markup makes, so that a long one is never moved while it is
+        // read (pages that stay unused are never touched).
+        nodes.reserve(size_t(s.size() / 2 + 8));
         for (qsizetype i = 0; i < s.size();) {
             const QChar c = s[i];
             if (c == u'\\' && i + 1 < s.size() && isAsciiPunct(s[i + 1].unicode())) {
