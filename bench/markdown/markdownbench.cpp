@@ -1,18 +1,33 @@
-// Streaming cost of the answer renderer: a 200 KB answer revealed 4 characters at a time, each step
-// parsed (with the streaming prefix cache), grouped into segments (reusing the settled ones) and laid
-// out as the answer view does (the segments from the last one of the previous step on), against
-// parsing and laying out the finished text once. The ratio shows how much a whole stream costs in full parses; a parse
-// of every prefix from scratch would cost about (length / step / 2) full parses.
+// Cost of the answer renderer.
+// - Streaming: answers of 50, 100 and 200 KB revealed 4 characters at a time, each step parsed (the stream
+//   reads on from the blocks it settled), grouped into segments (reusing the settled ones) and laid out as
+//   the answer view does (the segments from the last one of the previous step on), against parsing and
+//   laying out the finished text once. The ratio shows how much a whole stream costs in full parses; a
+//   parse of every prefix from scratch would cost about (length / step / 2) full parses. The same with
+//   the whole text handed over at each step (as a caller holding only the text does) shows what reading
+//   the settled prefix again costs.
+// - The block parse of the finished 200 KB against md4c's md_parse of the same text (written to a file
+//   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
+// - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
+//   at 16, 64 and 256 KB.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QGuiApplication>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <md4c.h>
+
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
+#include <string>
 
+#include "panel/markdown/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/ProseSegment.h"
@@ -21,8 +36,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int answerLength = 200 * 1024;
 constexpr int step = 4;
+constexpr int streamSizesKB[] = { 50, 100, 200 };
+constexpr int parseSizeKB = 200;
 
 // An answer of the usual make-up: headings, paragraphs with inline markup and links, lists, quotes,
 // code blocks with blank lines inside, tables and copyable drafts; seeded, so every run reads the same.
@@ -84,10 +100,38 @@ QString answerText(int length)
     return text;
 }
 
-const QString &answer()
+// The generated answer of each size, written to a file once and read back by every reader.
+struct AnswerFiles {
+    QTemporaryDir dir;
+    std::map<int, QByteArray> utf8;
+    std::map<int, QString> text;
+
+    AnswerFiles()
+    {
+        for (const int kb : streamSizesKB) {
+            const QString path = dir.filePath(u"answer-%1.md"_s.arg(kb));
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(answerText(kb * 1024).toUtf8()) < 0)
+                qFatal("cannot write the generated answer");
+            out.close();
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly))
+                qFatal("cannot read the generated answer");
+            utf8[kb] = in.readAll();
+            text[kb] = QString::fromUtf8(utf8[kb]);
+        }
+    }
+};
+
+const AnswerFiles &answerFiles()
 {
-    static const QString text = answerText(answerLength);
-    return text;
+    static const AnswerFiles files;
+    return files;
+}
+
+const QString &answer(int kb)
+{
+    return answerFiles().text.at(kb);
 }
 
 void layOut(const QList<ProseSegment> &segments, qsizetype from, bool isStreaming)
@@ -102,7 +146,7 @@ void layOut(const QList<ProseSegment> &segments, qsizetype from, bool isStreamin
 
 void finishedOnce(benchmark::State &state)
 {
-    const QString &text = answer();
+    const QString &text = answer(int(state.range(0)));
     for (auto _ : state) {
         MarkdownBlockCaches::reset();
         ProseRendererCaches::reset();
@@ -111,24 +155,50 @@ void finishedOnce(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(3)->Arg(50)->Arg(100)->Arg(200);
+
+// One step of the reveal: the next `step` characters, never splitting a surrogate pair.
+QStringView nextPiece(const QString &text, qsizetype revealed)
+{
+    qsizetype cut = std::min(revealed + step, text.size());
+    if (cut < text.size() && text.at(cut - 1).isHighSurrogate())
+        ++cut;
+    return QStringView(text).sliced(revealed, cut - revealed);
+}
 
 void streamedInSteps(benchmark::State &state)
 {
-    const QString &text = answer();
+    const QString &text = answer(int(state.range(0)));
     for (auto _ : state) {
         MarkdownBlockCaches::reset();
         ProseRendererCaches::reset();
         qsizetype previousSegments = 0;
         ProseSegmentList grouping; // reuses the settled segments from step to step, as the answer view does
+        MarkdownBlockStream stream;
+        while (stream.text().size() < text.size()) {
+            const TextBlockList blocks = stream.append(nextPiece(text, stream.text().size()));
+            const QList<ProseSegment> &segments = grouping.update(blocks);
+            layOut(segments, previousSegments - 1, true);
+            previousSegments = segments.size();
+        }
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(streamedInSteps)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
+
+void wholeTextInSteps(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    for (auto _ : state) {
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        qsizetype previousSegments = 0;
+        ProseSegmentList grouping;
         // The revealed answer grows in one buffer, as the view model's stream buffer does.
         QString revealed;
         revealed.reserve(text.size());
         while (revealed.size() < text.size()) {
-            qsizetype cut = std::min(revealed.size() + step, text.size());
-            if (cut < text.size() && text.at(cut - 1).isHighSurrogate())
-                ++cut;
-            revealed.append(QStringView(text).sliced(revealed.size(), cut - revealed.size()));
+            revealed.append(nextPiece(text, revealed.size()));
             const TextBlockList blocks = markdownBlocks(revealed, true);
             const QList<ProseSegment> &segments = grouping.update(blocks);
             layOut(segments, previousSegments - 1, true);
@@ -137,7 +207,80 @@ void streamedInSteps(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(streamedInSteps)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+BENCHMARK(wholeTextInSteps)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)->Arg(200);
+
+void blockParse(benchmark::State &state)
+{
+    const QString &text = answer(parseSizeKB);
+    for (auto _ : state) {
+        MarkdownBlockCaches::reset();
+        const TextBlockList blocks = parseMarkdownBlocks(text, false);
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(blockParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+int md4cBlock(MD_BLOCKTYPE, void *, void *userdata)
+{
+    ++*static_cast<qsizetype *>(userdata);
+    return 0;
+}
+
+int md4cSpan(MD_SPANTYPE, void *, void *)
+{
+    return 0;
+}
+
+int md4cText(MD_TEXTTYPE, const MD_CHAR *, MD_SIZE size, void *userdata)
+{
+    *static_cast<qsizetype *>(userdata) += size;
+    return 0;
+}
+
+void md4cParse(benchmark::State &state)
+{
+    const QByteArray &bytes = answerFiles().utf8.at(parseSizeKB);
+    MD_PARSER parser {};
+    parser.flags = MD_DIALECT_GITHUB;
+    parser.enter_block = md4cBlock;
+    parser.leave_block = md4cBlock;
+    parser.enter_span = md4cSpan;
+    parser.leave_span = md4cSpan;
+    parser.text = md4cText;
+    for (auto _ : state) {
+        qsizetype seen = 0;
+        if (md_parse(bytes.constData(), MD_SIZE(bytes.size()), &parser, &seen) != 0)
+            state.SkipWithError("md_parse failed");
+        benchmark::DoNotOptimize(seen);
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(md4cParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Blocks of one repeated piece: unclosed link openers and strong closers without an opener.
+const QString adversarialUnits[] = { u"[a]("_s, u"a** "_s };
+constexpr int adversarialSizesKB[] = { 16, 64, 256 };
+
+QString repeatedPiece(const QString &unit, int kb)
+{
+    QString s;
+    s.reserve(kb * 1024 + unit.size());
+    while (s.size() < kb * 1024)
+        s += unit;
+    return s;
+}
+
+void adversarialInline(benchmark::State &state)
+{
+    const QString text = repeatedPiece(adversarialUnits[state.range(0)], int(state.range(1)));
+    for (auto _ : state) {
+        auto spans = parseInlineMarkdown(text);
+        benchmark::DoNotOptimize(spans);
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(adversarialInline)->Unit(benchmark::kMillisecond)->Repetitions(3)->ArgsProduct({ { 0, 1 }, { 16, 64, 256 } });
 
 class BestTimeReporter : public benchmark::ConsoleReporter {
 public:
@@ -150,7 +293,8 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const double seconds = run.cpu_accumulated_time / double(run.iterations);
-            const auto [entry, added] = best.try_emplace(run.run_name.function_name, seconds);
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            const auto [entry, added] = best.try_emplace(key, seconds);
             if (!added)
                 entry->second = std::min(entry->second, seconds);
         }
@@ -168,15 +312,43 @@ int main(int argc, char **argv)
     BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto once = reporter.best.find("finishedOnce");
-    const auto streamed = reporter.best.find("streamedInSteps");
-    if (once == reporter.best.end() || streamed == reporter.best.end())
-        return 0;
-    std::printf("\nAnswer of %d characters, streamed %d characters at a time (%d steps), parse and lay out:\n",
-        int(answer().size()), step, int(answer().size() / step));
-    std::printf("  finished text once (baseline): %9.2f ms\n", once->second * 1e3);
-    std::printf("  whole stream:                  %9.2f ms\n", streamed->second * 1e3);
-    std::printf("  ratio stream / once: %.1f (a fresh parse per step would be about %d)\n",
-        streamed->second / once->second, int(answer().size() / step / 2));
+    auto best = [&](const std::string &key) -> std::optional<double> {
+        const auto it = reporter.best.find(key);
+        return it == reporter.best.end() ? std::nullopt : std::optional<double>(it->second);
+    };
+    std::printf("\nBest CPU time of the repetitions.\n");
+    std::printf(
+        "\nStreamed %d characters at a time, parse and lay out (ratio: whole stream / finished text once):\n", step);
+    for (const int kb : streamSizesKB) {
+        const auto once = best("finishedOnce/" + std::to_string(kb));
+        const auto streamed = best("streamedInSteps/" + std::to_string(kb));
+        if (!once || !streamed)
+            continue;
+        std::printf("  %3d KB: once %8.2f ms, stream %9.2f ms, ratio %5.2f (a fresh parse per step: about %d)\n", kb,
+            *once * 1e3, *streamed * 1e3, *streamed / *once, int(answer(kb).size() / step / 2));
+        if (const auto whole = best("wholeTextInSteps/" + std::to_string(kb)))
+            std::printf(
+                "          whole text handed over at each step: %9.2f ms, ratio %5.2f\n", *whole * 1e3, *whole / *once);
+    }
+    const auto ours = best("blockParse/");
+    const auto md4c = best("md4cParse/");
+    if (ours && md4c)
+        std::printf("\nBlock parse of %d KB: %.2f ms; md4c md_parse of the same text: %.2f ms; ratio %.2f\n",
+            parseSizeKB, *ours * 1e3, *md4c * 1e3, *ours / *md4c);
+    std::printf("\nInline reader, time per KB (growth: per-KB time at 256 KB / at 64 KB):\n");
+    const char *const unitNames[] = { "link openers \"[a](\"", "strong closers \"a** \"" };
+    for (int u = 0; u < 2; ++u) {
+        std::printf("  %-24s", unitNames[u]);
+        std::map<int, double> perKB;
+        for (const int kb : adversarialSizesKB) {
+            if (const auto t = best("adversarialInline/" + std::to_string(u) + "/" + std::to_string(kb))) {
+                perKB[kb] = *t / kb;
+                std::printf("  %3d KB %8.2f us/KB", kb, perKB[kb] * 1e6);
+            }
+        }
+        if (perKB.count(64) && perKB.count(256))
+            std::printf("  growth %.2f", perKB[256] / perKB[64]);
+        std::printf("\n");
+    }
     return 0;
 }

@@ -20,18 +20,18 @@ inline QString describeKind(const TextBlock::Kind &k)
     case C::bullet:
         return u"b"_s + body(k.text);
     case C::numbered:
-        return u"n"_s + k.index + body(k.text);
+        return u"n"_s + k.index() + body(k.text);
     case C::quote:
         return u"q"_s + body(k.text);
     case C::code:
-        return u"code("_s + k.language.value_or(u"-"_s) + u')' + body(k.text);
+        return u"code("_s + k.language().value_or(u"-"_s) + u')' + body(k.text);
     case C::copyable:
-        return u"copy("_s + k.label + u')' + body(k.text);
+        return u"copy("_s + k.label() + u')' + body(k.text);
     case C::table: {
         QStringList rows;
-        for (const QStringList &r : k.table.rows)
+        for (const QStringList &r : k.table().rows)
             rows.append(r.join(u','));
-        return u"table["_s + k.table.headers.join(u',') + u'|' + rows.join(u';') + u']';
+        return u"table["_s + k.table().headers.join(u',') + u'|' + rows.join(u';') + u']';
     }
     case C::gap:
         return u"g"_s;

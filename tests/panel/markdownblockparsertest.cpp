@@ -161,6 +161,28 @@ private Q_SLOTS:
         QCOMPARE(describe(markdownBlocks(fixture, false)), describe(parseMarkdownBlocks(fixture, false)));
     }
 
+    // A stream of blocks kept by its owner gives, at every step, what a fresh parse of its text gives.
+    void blockStreamMatchesFreshParse_data() { streamingMatchesWholeParse_data(); }
+
+    void blockStreamMatchesFreshParse()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, step);
+        MarkdownBlockStream stream;
+        while (stream.text().size() < fixture.size()) {
+            const qsizetype from = stream.text().size();
+            qsizetype cut = std::min(from + step, fixture.size());
+            if (cut < fixture.size() && fixture.at(cut - 1).isHighSurrogate())
+                ++cut;
+            const TextBlockList blocks = stream.append(QStringView(fixture).sliced(from, cut - from));
+            MarkdownBlockCaches::reset();
+            QCOMPARE(describe(blocks), describe(parseMarkdownBlocks(stream.text(), true)));
+        }
+        QCOMPARE(stream.text(), fixture);
+        stream.clear();
+        QCOMPARE(describe(stream.append(u"new"_s)), u"0 p[new \u258B]"_s);
+    }
+
     void streamingCutLiesAfterBlankLine()
     {
         const QString text = u"A \U0001F600\r\n\r\nB\n\n```\nx\n\ny"_s;

@@ -1,6 +1,7 @@
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseSegment.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -168,6 +169,59 @@ private Q_SLOTS:
         QVERIFY(finished.attributesAt(finished.text().indexOf(u"x. Or"_s) + 1).link.isEmpty()); // the full stop
         QCOMPARE(finished.attributesAt(finished.text().indexOf(u"site"_s)).link, u"https://b.test"_s);
         QCOMPARE(finished.attributesAt(finished.text().indexOf(u"ana@"_s)).link, u"mailto:ana@c.test"_s);
+    }
+
+    // A streaming run drawn step by step (starting from what the previous step drew) is drawn as a fresh
+    // build draws it, also when another run is drawn between two steps or the text is replaced.
+    void streamingRunsMatchFreshBuild()
+    {
+        const QString answer
+            = u"# Plan\n\nIntro with **bold** and `code`\nsecond *line*\n- item one\n- item [two](https://a.test)\n"
+              "3. third\n> quoted\n\nMore text\n```py\nx = 1\n```\nAfter the code\n\nLast words"_s;
+        MarkdownBlockStream stream;
+        const QString other = u"Other run\n\nwith two"_s;
+        for (qsizetype at = 0; at < answer.size(); at += 3) {
+            const TextBlockList blocks
+                = stream.append(QStringView(answer).sliced(at, std::min<qsizetype>(3, answer.size() - at)));
+            const QList<ProseSegment> segments = proseSegments(blocks);
+            for (const ProseSegment &segment : segments) {
+                if (segment.kind != ProseSegment::Kind::prose)
+                    continue;
+                QCOMPARE(proseAttributedText(segment.blocks, true), buildProseAttributedText(segment.blocks, true));
+            }
+            if (at % 21 == 0) {
+                const TextBlockList between = blocksOf(other.left(at % other.size() + 1));
+                QCOMPARE(proseAttributedText(between, true), buildProseAttributedText(between, true));
+            }
+        }
+        const TextBlockList replaced = blocksOf(u"# Plan\n\nIntro changed"_s);
+        QCOMPARE(proseAttributedText(replaced, true), buildProseAttributedText(replaced, true));
+    }
+
+    // The growing block is drawn on from its previous drawing when only plain text was added: every
+    // step of texts grown from pieces of markup draws as a fresh reading does.
+    void growingBlockMatchesFreshReading()
+    {
+        const QStringList pieces = { u"*"_s, u"_"_s, u"~~"_s, u"["_s, u"]("_s, u")"_s, u"<"_s, u">"_s, u"`"_s, u"\\"_s,
+            u"a"_s, u" "_s, u"\n"_s, u"\""_s, u"'"_s, u"x@y"_s, u"http:"_s, u"."_s, u"\U0001F600"_s,
+            QString(QChar(0xD83D)), u"word"_s };
+        const TextFont font = TextFont::system(17);
+        const QColor color = QColor::fromRgbF(1, 1, 1, 0.92f);
+        quint32 seed = 20261217u;
+        auto next = [&seed](quint32 n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int sample = 0; sample < 3000; ++sample) {
+            QString text;
+            const quint32 count = 1 + next(24);
+            for (quint32 i = 0; i < count; ++i)
+                text += pieces.at(qsizetype(next(quint32(pieces.size()))));
+            for (qsizetype cut = 1 + next(3); cut <= text.size(); cut += 1 + next(4)) {
+                const QString prefix = text.left(cut);
+                QCOMPARE(renderGrowingInlineMarkdown(prefix, font, color), renderInlineMarkdown(prefix, font, color));
+            }
+        }
     }
 
     void memoisesFinishedRunsByContent()

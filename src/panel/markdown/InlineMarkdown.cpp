@@ -1,12 +1,20 @@
 #include "panel/markdown/InlineMarkdown.h"
 
+#include <QHash>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Every forward scan below is bounded or remembered, so that a block costs time in proportion to its
+// length whatever it holds (thousands of unclosed links or unmatched closers included).
+
+constexpr int noNode = -1;
 
 struct Node {
     QString text;
@@ -15,11 +23,17 @@ struct Node {
     int original = 0;
     bool canOpen = false;
     bool canClose = false;
-    bool active = false; // still on the delimiter stack
-    int strong = 0;
-    int emphasis = 0;
+    bool active = false; // a "[" that may still open a link; a run that is still on the delimiter list
+    // Emphasis is marked by difference: a level changes by the delta from this node on.
+    int strongDelta = 0;
+    int emphasisDelta = 0;
     bool code = false;
     QString link;
+    // The delimiter list: every run still active, and the runs of the same character.
+    int prev = noNode;
+    int next = noNode;
+    int prevSame = noNode;
+    int nextSame = noNode;
 };
 
 bool isAsciiPunct(char32_t c)
@@ -37,10 +51,117 @@ bool isSpaceOrEnd(QStringView s, qsizetype i)
     return i < 0 || i >= s.size() || s[i].isSpace();
 }
 
+int inlineDelimiterKind(char16_t c)
+{
+    return c == u'*' ? 0 : c == u'_' ? 1 : 2;
+}
+
+bool isLinkSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+/// The first of `chars` at or after a position, remembered: a later search from inside the span the
+/// last one crossed gives the same answer without reading it again.
+struct InlineNextOf {
+    QStringView chars;
+    qsizetype from = -1;
+    qsizetype found = -1; // -1: none from `from` to the end
+
+    qsizetype find(QStringView s, qsizetype q)
+    {
+        if (from >= 0 && q >= from && (found < 0 || q <= found))
+            return found;
+        from = q;
+        found = -1;
+        for (qsizetype i = q; i < s.size(); ++i) {
+            if (chars.contains(s[i])) {
+                found = i;
+                break;
+            }
+        }
+        return found;
+    }
+};
+
+/// Where a bare link destination starting at a position ends, for every start in one run of text
+/// without white space: a run's ends are found in one pass, and the runs of later starts lie further on.
+struct InlineDestinationEnds {
+    qsizetype from = 0;
+    qsizetype to = -1; // the run is [from, to); `to` is the first unescaped white space or the end
+    std::vector<qint32> ends; // by start - from, relative to `from`; valid at the starts a scan can have
+
+    qsizetype endFrom(QStringView s, qsizetype p)
+    {
+        if (p < from || p >= to || to < 0)
+            build(s, p);
+        return from + ends[size_t(p - from)];
+    }
+
+    // Backslash pairs are read from `p` on, as the scan from any later start reads them: such a start
+    // follows "(" or white space, so it never falls inside a pair.
+    void build(QStringView s, qsizetype p)
+    {
+        from = p;
+        // Parentheses open before each position ("(" counting up, ")" down); an unescaped ")" is marked
+        // by a set top bit.
+        constexpr quint32 closingBit = 0x80000000u;
+        std::vector<quint32> depth;
+        qint32 d = 0;
+        qint32 lowest = 0;
+        qint32 highest = 0;
+        qsizetype i = p;
+        while (i < s.size() && !s[i].isSpace()) {
+            if (s[i] == u'\\' && i + 1 < s.size()) {
+                depth.push_back(quint32(d) & ~closingBit);
+                depth.push_back(quint32(d) & ~closingBit);
+                i += 2;
+                continue;
+            }
+            depth.push_back((quint32(d) & ~closingBit) | (s[i] == u')' ? closingBit : 0));
+            if (s[i] == u'(')
+                highest = std::max(highest, ++d);
+            else if (s[i] == u')')
+                lowest = std::min(lowest, --d);
+            ++i;
+        }
+        to = std::min(i, s.size());
+        const qsizetype n = qsizetype(depth.size());
+        const qint32 runEnd = qint32(to - from);
+        ends.assign(size_t(std::max<qsizetype>(n, 1)), runEnd);
+        // A scan from x stops at the first ")" at its own depth: walk back, keeping the nearest ")"
+        // seen at each depth.
+        std::vector<qint32> nearest(size_t(highest - lowest + 1), -1);
+        auto depthAt = [&](qsizetype x) {
+            const quint32 v = depth[size_t(x)] & ~closingBit;
+            return qint32(v << 1) >> 1; // sign-extend the 31-bit depth
+        };
+        for (qsizetype x = n - 1; x >= 0; --x) {
+            const size_t level = size_t(depthAt(x) - lowest);
+            if (depth[size_t(x)] & closingBit)
+                nearest[level] = qint32(x);
+            if (nearest[level] >= 0)
+                ends[size_t(x)] = nearest[level];
+        }
+    }
+};
+
 struct Parser {
     QStringView s;
     std::vector<Node> nodes;
     std::vector<size_t> brackets; // indices of "[" nodes
+    size_t deadBrackets = 0; // the lowest entries of `brackets` may not open links (a link closed above them)
+    int head = noNode; // the delimiter list, in text order
+    int tail = noNode;
+    int kindTail[3] = { noNode, noNode, noNode };
+
+    InlineDestinationEnds destinationEnds;
+    InlineNextOf angleEnd { u">\n" };
+    InlineNextOf titleEnd[3] = { { u"\"" }, { u"'" }, { u")" } };
+    qsizetype afterDestinationFrom = -1; // the last destination end read on, and what followed it
+    std::optional<qsizetype> afterDestinationEnd;
+    QHash<int, std::vector<qsizetype>> backtickRuns; // the starts of the backtick runs, by length
+    bool backtickRunsRead = false;
 
     void text(QStringView t)
     {
@@ -53,99 +174,150 @@ struct Parser {
             nodes.push_back(Node { .text = t.toString() });
     }
 
-    void processEmphasis(size_t bottom)
+    void linkDelimiter(int i)
     {
-        for (size_t c = bottom; c < nodes.size(); ++c) {
-            Node &closer = nodes[c];
-            while (closer.active && closer.canClose && closer.count > 0) {
-                size_t o = c;
-                bool found = false;
-                while (o > bottom) {
-                    --o;
-                    const Node &op = nodes[o];
-                    if (!op.active || op.delim != closer.delim || !op.canOpen || op.count == 0)
+        Node &d = nodes[size_t(i)];
+        d.prev = tail;
+        if (tail != noNode)
+            nodes[size_t(tail)].next = i;
+        else
+            head = i;
+        tail = i;
+        int &same = kindTail[inlineDelimiterKind(d.delim)];
+        d.prevSame = same;
+        if (same != noNode)
+            nodes[size_t(same)].nextSame = i;
+        same = i;
+    }
+
+    void unlinkDelimiter(int i)
+    {
+        Node &d = nodes[size_t(i)];
+        if (!d.active)
+            return;
+        d.active = false;
+        (d.prev != noNode ? nodes[size_t(d.prev)].next : head) = d.next;
+        (d.next != noNode ? nodes[size_t(d.next)].prev : tail) = d.prev;
+        int &same = kindTail[inlineDelimiterKind(d.delim)];
+        if (d.prevSame != noNode)
+            nodes[size_t(d.prevSame)].nextSame = d.nextSame;
+        (d.nextSame != noNode ? nodes[size_t(d.nextSame)].prevSame : same) = d.prevSame;
+        d.prev = d.next = d.prevSame = d.nextSame = noNode;
+    }
+
+    /// Matches the closers from node `bottom` on with openers from there on. Each closer looks back only
+    /// over its own character's runs and, once a look found nothing, never again below that closer for
+    /// closers of the same kind; whatever a match encloses leaves the list.
+    void processEmphasis(int bottom)
+    {
+        int openersBottom[3][2][3];
+        for (auto &byOpen : openersBottom)
+            for (auto &byLength : byOpen)
+                for (int &b : byLength)
+                    b = bottom;
+        int first = noNode;
+        for (int d = tail; d != noNode && d >= bottom; d = nodes[size_t(d)].prev)
+            first = d;
+        for (int c = first; c != noNode;) {
+            Node &closer = nodes[size_t(c)];
+            const int following = closer.next;
+            if (!closer.canClose) {
+                c = following;
+                continue;
+            }
+            const int kind = inlineDelimiterKind(closer.delim);
+            int &floor = openersBottom[kind][closer.canOpen ? 1 : 0][closer.original % 3];
+            while (closer.count > 0) {
+                int o = closer.prevSame;
+                for (; o != noNode && o >= floor; o = nodes[size_t(o)].prevSame) {
+                    const Node &op = nodes[size_t(o)];
+                    if (!op.canOpen || op.count == 0)
                         continue;
                     if (closer.delim == u'~' && (op.count != 2 || closer.count != 2))
                         continue;
                     if ((op.canClose || closer.canOpen) && (op.original + closer.original) % 3 == 0
                         && !(op.original % 3 == 0 && closer.original % 3 == 0))
                         continue;
-                    found = true;
                     break;
                 }
-                if (!found)
+                if (o == noNode || o < floor) {
+                    floor = c;
                     break;
-                Node &op = nodes[o];
+                }
+                Node &op = nodes[size_t(o)];
                 const int use = (closer.delim == u'~') ? 2 : (op.count >= 2 && closer.count >= 2 ? 2 : 1);
-                for (size_t k = o + 1; k < c; ++k) {
-                    if (closer.delim == u'~')
-                        continue; // strike-through adds no style
-                    if (use == 2)
-                        ++nodes[k].strong;
-                    else
-                        ++nodes[k].emphasis;
-                    if (nodes[k].delim)
-                        nodes[k].active = false;
+                if (closer.delim != u'~') { // strike-through adds no style and leaves what it encloses
+                    (use == 2 ? nodes[size_t(o) + 1].strongDelta : nodes[size_t(o) + 1].emphasisDelta) += 1;
+                    (use == 2 ? closer.strongDelta : closer.emphasisDelta) -= 1;
+                    while (closer.prev != noNode && closer.prev > o)
+                        unlinkDelimiter(closer.prev);
                 }
                 op.count -= use;
                 closer.count -= use;
                 if (op.count == 0)
-                    op.active = false;
+                    unlinkDelimiter(o);
             }
-            if (closer.count == 0)
-                closer.active = false;
+            // A run that can no longer close and cannot open has nothing left to do on the list.
+            if (closer.count == 0 || !closer.canOpen)
+                unlinkDelimiter(c);
+            c = following;
         }
     }
 
+    // What follows a link destination: white space, an optional title, white space and ")"; returns the
+    // index after the ")".
+    std::optional<qsizetype> afterDestination(qsizetype i)
+    {
+        if (i == afterDestinationFrom)
+            return afterDestinationEnd;
+        const qsizetype from = i;
+        auto skipSpace = [&] {
+            while (i < s.size() && isLinkSpace(s[i]))
+                ++i;
+        };
+        std::optional<qsizetype> result;
+        skipSpace();
+        bool titleOk = true;
+        if (i < s.size() && (s[i] == u'"' || s[i] == u'\'' || s[i] == u'(')) {
+            const qsizetype end = titleEnd[s[i] == u'"' ? 0 : s[i] == u'\'' ? 1 : 2].find(s, i + 1);
+            if (end < 0) {
+                titleOk = false;
+            } else {
+                i = end + 1;
+                skipSpace();
+            }
+        }
+        if (titleOk && i < s.size() && s[i] == u')')
+            result = i + 1;
+        afterDestinationFrom = from;
+        afterDestinationEnd = result;
+        return result;
+    }
+
     // "(destination "title")" after a closing bracket; returns the end index and the destination.
-    std::optional<std::pair<qsizetype, QString>> linkTail(qsizetype i) const
+    std::optional<std::pair<qsizetype, QString>> linkTail(qsizetype i)
     {
         if (i >= s.size() || s[i] != u'(')
             return std::nullopt;
         ++i;
-        auto skipSpace = [&] {
-            while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\n'))
-                ++i;
-        };
-        skipSpace();
-        QString dest;
+        while (i < s.size() && isLinkSpace(s[i]))
+            ++i;
+        QStringView dest; // copied only once the link holds
         if (i < s.size() && s[i] == u'<') {
-            const qsizetype close = s.indexOf(u'>', i + 1);
-            if (close < 0 || s.sliced(i + 1, close - i - 1).contains(u'\n'))
+            const qsizetype close = angleEnd.find(s, i + 1);
+            if (close < 0 || s[close] != u'>')
                 return std::nullopt;
-            dest = s.sliced(i + 1, close - i - 1).toString();
+            dest = s.sliced(i + 1, close - i - 1);
             i = close + 1;
         } else {
-            int depth = 0;
-            const qsizetype from = i;
-            while (i < s.size() && !s[i].isSpace()) {
-                if (s[i] == u'\\' && i + 1 < s.size()) {
-                    i += 2;
-                    continue;
-                }
-                if (s[i] == u'(')
-                    ++depth;
-                if (s[i] == u')') {
-                    if (depth == 0)
-                        break;
-                    --depth;
-                }
-                ++i;
-            }
-            dest = s.sliced(from, i - from).toString();
+            const qsizetype end = destinationEnds.endFrom(s, i);
+            dest = s.sliced(i, end - i);
+            i = end;
         }
-        skipSpace();
-        if (i < s.size() && (s[i] == u'"' || s[i] == u'\'' || s[i] == u'(')) {
-            const QChar close = s[i] == u'(' ? u')' : s[i];
-            const qsizetype end = s.indexOf(close, i + 1);
-            if (end < 0)
-                return std::nullopt;
-            i = end + 1;
-            skipSpace();
-        }
-        if (i >= s.size() || s[i] != u')')
+        const auto end = afterDestination(i);
+        if (!end)
             return std::nullopt;
-        return std::pair { i + 1, dest };
+        return std::pair { *end, dest.toString() };
     }
 
     void closeBracket(qsizetype &i)
@@ -156,33 +328,36 @@ struct Parser {
             return;
         }
         const size_t opener = brackets.back();
+        const bool mayOpen = nodes[opener].active && brackets.size() > deadBrackets;
         brackets.pop_back();
-        const auto tail = nodes[opener].active ? linkTail(i + 1) : std::nullopt;
-        if (!tail) {
+        deadBrackets = std::min(deadBrackets, brackets.size());
+        const auto destination = mayOpen ? linkTail(i + 1) : std::nullopt;
+        if (!destination) {
             text(u"]");
             ++i;
             return;
         }
-        processEmphasis(opener + 1);
+        processEmphasis(int(opener) + 1);
         nodes[opener].text.clear();
         nodes[opener].active = false;
-        for (size_t k = opener + 1; k < nodes.size(); ++k) {
-            nodes[k].link = tail->second;
-            if (nodes[k].delim)
-                nodes[k].active = false;
-        }
-        for (size_t b : brackets)
-            nodes[b].active = false; // no links inside links
-        i = tail->first;
+        for (size_t k = opener + 1; k < nodes.size(); ++k)
+            nodes[k].link = destination->second;
+        while (tail != noNode && size_t(tail) > opener)
+            unlinkDelimiter(tail);
+        deadBrackets = brackets.size(); // no links inside links
+        i = destination->first;
     }
 
     bool autolink(qsizetype &i)
     {
-        const qsizetype close = s.indexOf(u'>', i + 1);
-        if (close < 0)
+        // Stops at the next "<" at the latest, so each character is read by one autolink at most.
+        qsizetype close = i + 1;
+        while (close < s.size() && s[close] != u'>' && s[close] != u'<' && s[close] != u' ' && s[close] != u'\n')
+            ++close;
+        if (close >= s.size() || s[close] != u'>')
             return false;
         const QStringView inner = s.sliced(i + 1, close - i - 1);
-        if (inner.isEmpty() || inner.contains(u' ') || inner.contains(u'<') || inner.contains(u'\n'))
+        if (inner.isEmpty())
             return false;
         const qsizetype colon = inner.indexOf(u':');
         QString link;
@@ -216,7 +391,7 @@ struct Parser {
         const bool afterSpace = isSpaceOrEnd(s, j);
         const bool left = !afterSpace && (!isPunct(after) || beforeSpace || isPunct(before));
         const bool right = !beforeSpace && (!isPunct(before) || afterSpace || isPunct(after));
-        Node d { .text = s.sliced(i, n).toString(), .delim = c.unicode(), .count = n, .original = n, .active = true };
+        Node d { .text = s.sliced(i, n).toString(), .delim = c.unicode(), .count = n, .original = n };
         if (c == u'_') {
             d.canOpen = left && (!right || isPunct(before));
             d.canClose = right && (!left || isPunct(after));
@@ -224,8 +399,28 @@ struct Parser {
             d.canOpen = left;
             d.canClose = right;
         }
+        // A run that can neither open nor close only ever stays text.
+        d.active = d.canOpen || d.canClose;
         nodes.push_back(d);
+        if (d.active)
+            linkDelimiter(int(nodes.size() - 1));
         i = j;
+    }
+
+    void readBacktickRuns()
+    {
+        backtickRunsRead = true;
+        for (qsizetype k = 0; k < s.size();) {
+            if (s[k] != u'`') {
+                ++k;
+                continue;
+            }
+            qsizetype m = k;
+            while (m < s.size() && s[m] == u'`')
+                ++m;
+            backtickRuns[int(std::min<qsizetype>(m - k, INT_MAX))].push_back(k);
+            k = m;
+        }
     }
 
     void codeSpan(qsizetype &i)
@@ -234,24 +429,21 @@ struct Parser {
         while (j < s.size() && s[j] == u'`')
             ++j;
         const qsizetype n = j - i;
-        for (qsizetype k = j; k < s.size();) {
-            if (s[k] != u'`') {
-                ++k;
-                continue;
-            }
-            qsizetype m = k;
-            while (m < s.size() && s[m] == u'`')
-                ++m;
-            if (m - k == n) {
-                QString content = s.sliced(j, k - j).toString();
+        if (!backtickRunsRead)
+            readBacktickRuns();
+        // The closer: the first backtick run of the same length after the opening one.
+        if (const auto runs = backtickRuns.constFind(int(std::min<qsizetype>(n, INT_MAX)));
+            runs != backtickRuns.constEnd()) {
+            const auto k = std::lower_bound(runs->begin(), runs->end(), j);
+            if (k != runs->end()) {
+                QString content = s.sliced(j, *k - j).toString();
                 if (content.size() >= 2 && content.startsWith(u' ') && content.endsWith(u' ')
                     && !content.trimmed().isEmpty())
                     content = content.sliced(1, content.size() - 2);
                 nodes.push_back(Node { .text = content, .code = true });
-                i = m;
+                i = *k + n;
                 return;
             }
-            k = m;
         }
         text(s.sliced(i, n));
         i = j;
@@ -259,6 +451,9 @@ struct Parser {
 
     void run()
     {
+        // Room for the most nodes a block of markup makes, so that a long one is never moved while it is
+        // read (pages that stay unused are never touched).
+        nodes.reserve(size_t(s.size() / 2 + 8));
         for (qsizetype i = 0; i < s.size();) {
             const QChar c = s[i];
             if (c == u'\\' && i + 1 < s.size() && isAsciiPunct(s[i + 1].unicode())) {
@@ -307,14 +502,18 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
 {
     if (hasUnpairedSurrogate(text))
         return std::nullopt;
-    Parser p { text, {}, {} };
+    Parser p { .s = text };
     p.run();
     QList<InlineSpan> spans;
+    int strong = 0;
+    int emphasis = 0;
     for (const Node &n : p.nodes) {
+        strong += n.strongDelta;
+        emphasis += n.emphasisDelta;
         const QString t = n.delim ? n.text.left(n.count) : n.text;
         if (t.isEmpty())
             continue;
-        InlineSpan span { t, n.strong > 0, n.emphasis > 0, n.code, n.link };
+        InlineSpan span { t, strong > 0, emphasis > 0, n.code, n.link };
         if (!spans.isEmpty()) {
             InlineSpan &last = spans.last();
             if (last.strong == span.strong && last.emphasis == span.emphasis && last.code == span.code

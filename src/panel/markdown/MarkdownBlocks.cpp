@@ -16,7 +16,9 @@ constexpr qsizetype finishedMemoLimit = 256;
 // The prefix is normalised text; it grows in place as the cut moves on. The settled blocks are kept with runs
 // of gaps already collapsed, which is what the post-pass would make of them; `rawCount` is the length of
 // the uncollapsed list, which numbers the blocks that follow.
-struct StreamingBlocksCache {
+} // namespace
+
+struct MarkdownStreamState {
     bool valid = false;
     QString source; // the prefix
     bool sourceHasCarriageReturn = false;
@@ -24,6 +26,10 @@ struct StreamingBlocksCache {
     qsizetype storeCount = 0;
     int rawCount = 0;
 };
+
+namespace {
+
+using StreamingBlocksCache = MarkdownStreamState;
 
 StreamingBlocksCache &streamingBlocksCache()
 {
@@ -59,6 +65,10 @@ struct LineWalk {
 void flushParagraphLines(QList<QStringView> &buffer, LineWalk &walk)
 {
     QString joined;
+    qsizetype length = 0;
+    for (QStringView line : std::as_const(buffer))
+        length += line.size() + 1;
+    joined.reserve(length);
     for (QStringView line : std::as_const(buffer)) {
         const QStringView t = trimWhitespace(line);
         if (t.isEmpty())
@@ -76,8 +86,21 @@ void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk
 {
     bool insideCode = false;
     QString fenceWord;
-    QStringList codeLines;
+    QList<QStringView> codeLines;
     QList<QStringView> paragraph;
+    auto codeBlock = [&] {
+        qsizetype length = 0;
+        for (QStringView l : std::as_const(codeLines))
+            length += l.size() + 1;
+        QString text;
+        text.reserve(length);
+        for (qsizetype k = 0; k < codeLines.size(); ++k) {
+            if (k > 0)
+                text += u'\n';
+            text += codeLines[k];
+        }
+        return makeCodeBlockFromText(fenceWord, std::move(text));
+    };
 
     for (qsizetype i = 0; i < lines.size();) {
         const QStringView line = lines[i];
@@ -88,12 +111,12 @@ void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk
             fenceWord = trimWhitespace(t.sliced(3)).toString().toLower();
             insideCode = true;
         } else if (isFence) {
-            walk.append(makeCodeBlock(fenceWord, codeLines));
+            walk.append(codeBlock());
             codeLines.clear();
             fenceWord.clear();
             insideCode = false;
         } else if (insideCode) {
-            codeLines.append(line.toString());
+            codeLines.append(line);
         } else if (auto table = parseTable(i, lines)) {
             flushParagraphLines(paragraph, walk);
             walk.append(TextBlock::Kind::makeTable(std::move(table->table)));
@@ -123,7 +146,7 @@ void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk
         ++i;
     }
     if (insideCode && !codeLines.isEmpty())
-        walk.append(makeCodeBlock(fenceWord, codeLines));
+        walk.append(codeBlock());
     flushParagraphLines(paragraph, walk);
 }
 
@@ -132,17 +155,22 @@ bool endsWithGap(const TextBlockStore *store, qsizetype count)
     return store && count > 0 && (*store)[size_t(count - 1)].kind.isGap();
 }
 
+QString normalisedLineEnds(QString text)
+{
+    if (text.contains(u'\r'))
+        text.replace(u"\r\n"_s, u"\n"_s);
+    return text;
+}
+
 QString normalisedLineEnds(QStringView text)
 {
-    QString out = text.toString();
-    if (out.contains(u'\r'))
-        out.replace(u"\r\n"_s, u"\n"_s);
-    return out;
+    return normalisedLineEnds(text.toString());
 }
 
 QList<QStringView> splitLines(QStringView part)
 {
     QList<QStringView> lines;
+    lines.reserve(part.count(u'\n') + 1);
     qsizetype start = 0;
     for (qsizetype i = part.indexOf(u'\n'); i >= 0; i = part.indexOf(u'\n', start)) {
         lines.append(part.sliced(start, i - start));
@@ -154,9 +182,11 @@ QList<QStringView> splitLines(QStringView part)
 
 } // namespace
 
-TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
+namespace {
+
+// `extendsCache`: the caller knows that `text` starts with the raw text the cache's prefix was read from.
+TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, bool isStreaming, bool extendsCache)
 {
-    StreamingBlocksCache &cache = streamingBlocksCache();
     // The prefix test compares UTF-16 code units: for well-formed text the same answer as comparing
     // UTF-8 bytes, and stricter for unpaired surrogates, whose UTF-8 form is a replacement character.
     // When the cached prefix holds no carriage return, the raw text can be compared directly (its
@@ -166,7 +196,8 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
     QString tail; // the normalised text after the reused prefix (all of it without reuse)
     if (isStreaming && cache.valid) {
         const qsizetype n = cache.source.size();
-        if (!cache.sourceHasCarriageReturn && n <= text.size() && QStringView(text).first(n) == cache.source) {
+        if (!cache.sourceHasCarriageReturn && n <= text.size()
+            && (extendsCache || QStringView(text).first(n) == cache.source)) {
             reuse = true;
             tail = normalisedLineEnds(QStringView(text).sliced(n));
         } else if (cache.sourceHasCarriageReturn || text.contains(u'\r')) {
@@ -178,12 +209,13 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
         }
     }
     if (!reuse)
-        tail = normalisedLineEnds(text);
+        tail = normalisedLineEnds(text); // shares the text when it holds no carriage return
     const QString part = isStreaming ? QString(tail % streamingCursor) : tail;
     const QList<QStringView> lines = splitLines(part);
 
     LineWalk walk;
     walk.rawBase = reuse ? cache.rawCount : 0;
+    walk.fresh.reserve(lines.size() / 2 + 1);
     walkLines(lines, isStreaming, walk);
     // Nothing but blank lines (and perhaps a fence opened on the last line) gives the whole normalised
     // text as one paragraph; taken before the cache below moves on.
@@ -204,9 +236,9 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
             store = std::move(own);
         }
         for (qsizetype i = 0; i < freshCount; ++i) {
-            const TextBlock &b = walk.fresh.at(i);
+            TextBlock &b = walk.fresh[i];
             if (!b.kind.isGap() || !endsWithGap(store.get(), qsizetype(store->size())))
-                store->push_back(b);
+                store->push_back(std::move(b));
         }
         storeCount = qsizetype(store->size());
         qsizetype consumed = 0;
@@ -230,11 +262,11 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
     QList<TextBlock> tailBlocks;
     tailBlocks.reserve(walk.fresh.size() - tailFrom);
     for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
-        const TextBlock &b = walk.fresh.at(i);
+        TextBlock &b = walk.fresh[i];
         const bool lastIsGap
             = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
         if (!b.kind.isGap() || !lastIsGap)
-            tailBlocks.append(b);
+            tailBlocks.append(std::move(b));
     }
     if (fallback)
         return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText) } });
@@ -245,6 +277,36 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
             --storeCount;
     }
     return TextBlockList(std::move(store), storeCount, std::move(tailBlocks));
+}
+
+} // namespace
+
+TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
+{
+    return parseBlocksWith(streamingBlocksCache(), text, isStreaming, false);
+}
+
+MarkdownBlockStream::MarkdownBlockStream()
+    : m_state(std::make_unique<MarkdownStreamState>())
+{
+}
+
+MarkdownBlockStream::~MarkdownBlockStream() = default;
+
+TextBlockList MarkdownBlockStream::append(QStringView more)
+{
+    m_text.append(more);
+    // The settled prefix is kept with line ends normalised: only a text without carriage returns starts
+    // with it unit for unit. One that has them is compared as any caller's text is.
+    m_sawCarriageReturn = m_sawCarriageReturn || more.contains(u'\r');
+    return parseBlocksWith(*m_state, m_text, true, !m_sawCarriageReturn);
+}
+
+void MarkdownBlockStream::clear()
+{
+    m_text.clear();
+    m_sawCarriageReturn = false;
+    *m_state = {};
 }
 
 TextBlockList markdownBlocks(const QString &text, bool isStreaming)

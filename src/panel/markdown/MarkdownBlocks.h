@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,29 @@ TextBlockList markdownBlocks(const QString &text, bool isStreaming);
 /// Parses without the finished-text memo (the streaming prefix cache is used in streaming mode).
 /// Never empty: a text that yields no block comes back as one paragraph of the normalised text.
 TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming);
+
+struct MarkdownStreamState;
+
+/// @brief One answer as it streams, parsed step by step. It owns the text, which only grows, so a step
+/// reads only what follows the blocks settled before (the text after the last blank line outside code)
+/// and never compares the settled text again. Each result equals `parseMarkdownBlocks(text(), true)`.
+class MarkdownBlockStream {
+public:
+    MarkdownBlockStream();
+    ~MarkdownBlockStream();
+    MarkdownBlockStream(const MarkdownBlockStream &) = delete;
+    MarkdownBlockStream &operator=(const MarkdownBlockStream &) = delete;
+
+    /// Appends `more` and gives the blocks of the whole text.
+    TextBlockList append(QStringView more);
+    [[nodiscard]] const QString &text() const { return m_text; }
+    void clear();
+
+private:
+    QString m_text;
+    bool m_sawCarriageReturn = false;
+    std::unique_ptr<MarkdownStreamState> m_state;
+};
 
 /// A trimmed line "# x" to "### x": level and text (everything after the one space).
 std::optional<std::pair<int, QString>> parseHeadingLine(QStringView trimmed);
@@ -40,6 +64,8 @@ QStringList parseTableRow(QStringView line);
 bool isTableSeparatorRow(QStringView line);
 /// A `code` block, or a `copyable` one when the fence word is in the label table.
 TextBlock::Kind makeCodeBlock(const QString &fenceWord, const QStringList &codeLines);
+/// The same with the code lines joined already.
+TextBlock::Kind makeCodeBlockFromText(const QString &fenceWord, QString text);
 /// The label of a copyable fence word ("email" gives "Email"), or nothing.
 std::optional<QString> copyableFenceLabel(const QString &fenceWord);
 /// Whether the UTF-8 bytes of `prefix` are the first bytes of `text` (equal texts included).

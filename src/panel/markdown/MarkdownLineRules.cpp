@@ -148,7 +148,11 @@ std::optional<QString> copyableFenceLabel(const QString &fenceWord)
 
 TextBlock::Kind makeCodeBlock(const QString &fenceWord, const QStringList &codeLines)
 {
-    QString text = codeLines.join(u'\n');
+    return makeCodeBlockFromText(fenceWord, codeLines.join(u'\n'));
+}
+
+TextBlock::Kind makeCodeBlockFromText(const QString &fenceWord, QString text)
+{
     if (auto label = copyableFenceLabel(fenceWord))
         return TextBlock::Kind::copyable(*label, std::move(text));
     return TextBlock::Kind::code(

@@ -115,7 +115,7 @@ QString proseMemoKey(const TextBlockList &blocks)
             key += u"b\u0001"_s + k.text;
             break;
         case C::numbered:
-            key += u'n' + k.index + u'\u0001' + k.text;
+            key += u'n' + k.index() + u'\u0001' + k.text;
             break;
         case C::quote:
             key += u"q\u0001"_s + k.text;
@@ -133,8 +133,14 @@ QString proseMemoKey(const TextBlockList &blocks)
     return key;
 }
 
-AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+namespace {
+
+// `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
+// nothing).
+AttributedText renderInlineMarkdownRead(
+    const QString &text, const TextFont &font, const QColor &color, bool &readAsMarkup)
 {
+    readAsMarkup = false;
     const AttributedText fallback(text, TextAttributes { font, color, std::nullopt, {}, false });
     const auto spans = parseInlineMarkdown(text);
     if (!spans)
@@ -161,7 +167,69 @@ AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, c
         }
         out.append(span.text, a);
     }
+    readAsMarkup = !out.isEmpty();
     return out.isEmpty() ? fallback : out;
+}
+
+// The growing block of a streaming answer, drawn last.
+struct GrowingRunMemo {
+    bool valid = false;
+    TextFont font;
+    QColor color;
+    QString text;
+    AttributedText rendered;
+};
+
+GrowingRunMemo &growingRunMemo()
+{
+    static GrowingRunMemo memo;
+    return memo;
+}
+
+// Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
+// character that opens, closes or escapes markup and only whole surrogate pairs, and `before` does not
+// end in a delimiter run, a backslash or half a pair, whose reading depends on the character after it.
+bool appendsPlainText(QStringView before, QStringView added)
+{
+    static constexpr QStringView markup = u"\\`*_~[]<>()\"'";
+    if (before.isEmpty() || QStringView(u"*_~\\").contains(before.back()) || before.back().isHighSurrogate())
+        return false;
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QChar c = added[i];
+        if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || markup.contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+{
+    bool readAsMarkup = false;
+    return renderInlineMarkdownRead(text, font, color, readAsMarkup);
+}
+
+AttributedText renderGrowingInlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
+{
+    GrowingRunMemo &memo = growingRunMemo();
+    if (memo.valid && memo.font == font && memo.color == color && text == memo.text)
+        return memo.rendered;
+    if (memo.valid && memo.font == font && memo.color == color && text.size() > memo.text.size()
+        && text.startsWith(memo.text) && appendsPlainText(memo.text, QStringView(text).sliced(memo.text.size()))) {
+        memo.rendered.append(
+            QStringView(text).sliced(memo.text.size()), TextAttributes { font, color, std::nullopt, {}, false });
+        memo.text = text;
+        return memo.rendered;
+    }
+    bool readAsMarkup = false;
+    AttributedText rendered = renderInlineMarkdownRead(text, font, color, readAsMarkup);
+    memo = GrowingRunMemo { readAsMarkup, font, color, text, rendered };
+    return rendered;
 }
 
 AttributedText inlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
@@ -191,7 +259,7 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
 AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable)
 {
     if (!cacheable)
-        return renderInlineMarkdown(text, font, color);
+        return renderGrowingInlineMarkdown(text, font, color);
     const QString key = QString::number(font.pointSize, 'f', 1) + u'\u0001' + font.postScriptName() + u'\u0001'
         + colorKey(color) + u'\u0001' + text;
     FifoMemo<AttributedText> &memo = inlineRunMemo();
@@ -265,62 +333,96 @@ void addDetectedLinks(AttributedText &text)
     }
 }
 
-AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStreaming)
+namespace {
+
+// Appends the rendering of one prose block; `settled` blocks may be served from the inline memo.
+void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settled)
 {
     using C = TextBlock::Kind::Case;
-    AttributedText out;
-    qsizetype growing = -1;
-    if (isStreaming) {
-        for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
-            if (!blocks.at(i).kind.isFramed() && !blocks.at(i).kind.isGap()) {
-                growing = i;
-                break;
-            }
-        }
-    }
     const TextFont body = TextFont::system(17);
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const TextBlock::Kind &k = blocks.at(i).kind;
-        const bool settled = i != growing;
-        switch (k.kind) {
-        case C::heading: {
-            const int level = std::clamp(k.level, 1, 3);
-            const qreal size = level == 1 ? 24 : level == 2 ? 20 : 17;
-            const qreal before = out.isEmpty() ? 0 : (level == 1 ? 24 : level == 2 ? 20 : 16);
-            const QColor color = white(level == 1 ? 0.96 : 0.94);
-            appendParagraph(out, inlineRunText(k.text, TextFont::system(size, 600), color, settled),
-                paragraphStyle(4, level == 1 ? 10 : 8, before));
-            break;
-        }
-        case C::paragraph:
-            appendParagraph(out, inlineRunText(k.text, body, bodyColor(), settled), paragraphStyle(5, 16, 0));
-            break;
-        case C::bullet:
-        case C::numbered: {
-            AttributedText piece;
-            if (k.kind == C::bullet)
-                piece.append(u"\u2022\t", TextAttributes { body, white(0.42), {}, {}, false });
-            else
-                piece.append(QString(k.index + u".\t"_s),
-                    TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
-            piece.append(inlineRunText(k.text, body, bodyColor(), settled));
-            appendParagraph(out, piece, listParagraphStyle());
-            break;
-        }
-        case C::quote: {
-            ParagraphStyle s = paragraphStyle(5, 10, 0);
-            s.headIndent = 12;
-            s.firstLineHeadIndent = 12;
-            appendParagraph(out, inlineRunText(k.text, TextFont::system(15), white(0.68), settled), s);
-            break;
-        }
-        case C::code:
-        case C::copyable:
-        case C::table:
-        case C::gap:
-            break;
-        }
+    switch (k.kind) {
+    case C::heading: {
+        const int level = std::clamp(k.level, 1, 3);
+        const qreal size = level == 1 ? 24 : level == 2 ? 20 : 17;
+        const qreal before = out.isEmpty() ? 0 : (level == 1 ? 24 : level == 2 ? 20 : 16);
+        const QColor color = white(level == 1 ? 0.96 : 0.94);
+        appendParagraph(out, inlineRunText(k.text, TextFont::system(size, 600), color, settled),
+            paragraphStyle(4, level == 1 ? 10 : 8, before));
+        break;
     }
+    case C::paragraph:
+        appendParagraph(out, inlineRunText(k.text, body, bodyColor(), settled), paragraphStyle(5, 16, 0));
+        break;
+    case C::bullet:
+    case C::numbered: {
+        AttributedText piece;
+        if (k.kind == C::bullet)
+            piece.append(u"\u2022\t", TextAttributes { body, white(0.42), {}, {}, false });
+        else
+            piece.append(QString(k.index() + u".\t"_s),
+                TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
+        piece.append(inlineRunText(k.text, body, bodyColor(), settled));
+        appendParagraph(out, piece, listParagraphStyle());
+        break;
+    }
+    case C::quote: {
+        ParagraphStyle s = paragraphStyle(5, 10, 0);
+        s.headIndent = 12;
+        s.firstLineHeadIndent = 12;
+        appendParagraph(out, inlineRunText(k.text, TextFont::system(15), white(0.68), settled), s);
+        break;
+    }
+    case C::code:
+    case C::copyable:
+    case C::table:
+    case C::gap:
+        break;
+    }
+}
+
+// The block that is still growing in a streaming run: its last block that is neither framed nor a gap.
+qsizetype growingProseBlock(const TextBlockList &blocks)
+{
+    for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
+        if (!blocks.at(i).kind.isFramed() && !blocks.at(i).kind.isGap())
+            return i;
+    }
+    return -1;
+}
+
+// The streaming run drawn last: the rendering of its blocks before the growing one. The next step of
+// the same run starts from it and renders only what was added, so a step costs the growing block, not
+// the run.
+struct StreamingProseMemo {
+    TextBlockList blocks;
+    qsizetype settledCount = 0;
+    AttributedText settled;
+};
+
+StreamingProseMemo &streamingProseMemo()
+{
+    static StreamingProseMemo memo;
+    return memo;
+}
+
+// How many leading blocks of `blocks` are those of `before`: the shared settled store answers for its
+// range at once, the few blocks after it are compared.
+qsizetype sameLeadingBlocks(const TextBlockList &before, const TextBlockList &blocks, qsizetype limit)
+{
+    qsizetype k = std::min(before.sharedStorePrefix(blocks), limit);
+    while (k < limit && before.at(k).kind == blocks.at(k).kind)
+        ++k;
+    return k;
+}
+
+} // namespace
+
+AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStreaming)
+{
+    AttributedText out;
+    const qsizetype growing = isStreaming ? growingProseBlock(blocks) : -1;
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        appendProseBlock(out, blocks.at(i).kind, i != growing);
     if (out.text().endsWith(u'\n'))
         out.chopLast();
     if (!isStreaming)
@@ -330,8 +432,26 @@ AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStre
 
 AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming)
 {
-    if (isStreaming)
-        return buildProseAttributedText(blocks, true);
+    if (isStreaming) {
+        const qsizetype growing = growingProseBlock(blocks);
+        const qsizetype settledCount = growing < 0 ? blocks.size() : growing;
+        StreamingProseMemo &memo = streamingProseMemo();
+        const qsizetype limit = std::min(memo.settledCount, settledCount);
+        if (limit < memo.settledCount || sameLeadingBlocks(memo.blocks, blocks, limit) < memo.settledCount) {
+            memo.settled = {};
+            memo.settledCount = 0;
+        }
+        for (qsizetype i = memo.settledCount; i < settledCount; ++i)
+            appendProseBlock(memo.settled, blocks.at(i).kind, true);
+        memo.settledCount = settledCount;
+        memo.blocks = blocks;
+        AttributedText out = memo.settled;
+        for (qsizetype i = settledCount; i < blocks.size(); ++i)
+            appendProseBlock(out, blocks.at(i).kind, i != growing);
+        if (out.text().endsWith(u'\n'))
+            out.chopLast();
+        return out;
+    }
     const QString key = proseMemoKey(blocks);
     FifoMemo<AttributedText> &memo = proseTextMemo();
     if (const AttributedText *hit = memo.find(key))
@@ -346,6 +466,8 @@ namespace ProseRendererCaches {
 void reset()
 {
     proseTextMemo() = FifoMemo<AttributedText>(256);
+    streamingProseMemo() = {};
+    growingRunMemo() = {};
     inlineRunMemo() = FifoMemo<AttributedText>(2048);
 }
 

@@ -20,6 +20,9 @@ AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStre
 QString proseMemoKey(const TextBlockList &blocks);
 /// Inline Markdown of a block text, from a memo of 2048 runs when `cacheable`.
 AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable);
+/// The same for the growing block of a streaming answer: when the text only gained plain characters at
+/// its end since the last call, they are appended to the previous rendering instead of reading it again.
+AttributedText renderGrowingInlineMarkdown(const QString &text, const TextFont &font, const QColor &color);
 /// Inline Markdown of a text; the whole text plain in the base font and colour when it cannot be read
 /// or reads as nothing. Links that may not be opened are shown as their text.
 AttributedText renderInlineMarkdown(const QString &text, const TextFont &font, const QColor &color);

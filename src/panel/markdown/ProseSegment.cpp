@@ -1,5 +1,7 @@
 #include "panel/markdown/ProseSegment.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Appends the segments of the blocks from `from` on; `ends` receives the block index after each.
@@ -44,9 +46,8 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
     // A segment is settled when its blocks and the block after it are all shared: what follows it
     // can no longer change where it ends.
     const qsizetype shared = m_blocks.sharedSettledPrefix(blocks);
-    qsizetype kept = 0;
-    while (kept < m_ends.size() && m_ends.at(kept) < shared)
-        ++kept;
+    // The ends ascend: the kept segments are those ending before `shared`.
+    const qsizetype kept = std::lower_bound(m_ends.cbegin(), m_ends.cend(), shared) - m_ends.cbegin();
     m_segments.resize(kept);
     m_ends.resize(kept);
     appendSegments(m_segments, &m_ends, blocks, kept > 0 ? m_ends.at(kept - 1) : 0);

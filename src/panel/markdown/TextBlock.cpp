@@ -4,6 +4,46 @@
 
 using K = TextBlock::Kind;
 
+namespace {
+
+template <typename T> const T &emptyTextBlockMember()
+{
+    static const T empty {};
+    return empty;
+}
+
+} // namespace
+
+const QString &K::index() const
+{
+    return m_extra ? m_extra->index : emptyTextBlockMember<QString>();
+}
+
+const std::optional<QString> &K::language() const
+{
+    return m_extra ? m_extra->language : emptyTextBlockMember<std::optional<QString>>();
+}
+
+const QString &K::label() const
+{
+    return m_extra ? m_extra->label : emptyTextBlockMember<QString>();
+}
+
+const MarkdownTable &K::table() const
+{
+    return m_extra ? m_extra->table : emptyTextBlockMember<MarkdownTable>();
+}
+
+bool operator==(const K &a, const K &b)
+{
+    if (a.kind != b.kind || a.level != b.level || a.text != b.text)
+        return false;
+    if (a.m_extra == b.m_extra)
+        return true;
+    static const K::Extra none;
+    return (a.m_extra ? *a.m_extra : none) == (b.m_extra ? *b.m_extra : none);
+}
+
 K K::heading(int level, QString text)
 {
     K k;
@@ -33,7 +73,7 @@ K K::numbered(QString index, QString text)
 {
     K k;
     k.kind = Case::numbered;
-    k.index = std::move(index);
+    k.m_extra = std::make_shared<const Extra>(Extra { .index = std::move(index) });
     k.text = std::move(text);
     return k;
 }
@@ -50,7 +90,8 @@ K K::code(std::optional<QString> language, QString text)
 {
     K k;
     k.kind = Case::code;
-    k.language = std::move(language);
+    if (language)
+        k.m_extra = std::make_shared<const Extra>(Extra { .language = std::move(language) });
     k.text = std::move(text);
     return k;
 }
@@ -59,7 +100,7 @@ K K::copyable(QString label, QString text)
 {
     K k;
     k.kind = Case::copyable;
-    k.label = std::move(label);
+    k.m_extra = std::make_shared<const Extra>(Extra { .label = std::move(label) });
     k.text = std::move(text);
     return k;
 }
@@ -68,7 +109,7 @@ K K::makeTable(MarkdownTable table)
 {
     K k;
     k.kind = Case::table;
-    k.table = std::move(table);
+    k.m_extra = std::make_shared<const Extra>(Extra { .table = std::move(table) });
     return k;
 }
 

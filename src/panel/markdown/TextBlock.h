@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 /// @brief A Markdown table: header texts and body rows; every row has as many cells as there are headers.
@@ -18,17 +19,23 @@ struct MarkdownTable {
 /// @brief One block of a turn's text. `id` is the number of blocks the parser's working list held when
 /// the block was appended: unique and ascending within one result, possibly with gaps.
 struct TextBlock {
-    /// @brief What the block is, with its payload. Only the fields of the case are meaningful.
+    /// @brief What the block is, with its payload. Only the fields of the case are meaningful. Kept small
+    /// (moved and stored by the thousand while an answer is parsed): the members only some cases have
+    /// live in one shared, immutable side record.
     struct Kind {
-        enum class Case { heading, paragraph, bullet, numbered, quote, code, copyable, table, gap };
+        enum class Case : quint8 { heading, paragraph, bullet, numbered, quote, code, copyable, table, gap };
 
         Case kind = Case::gap;
         int level = 0; // heading: 1-3
         QString text; // heading, paragraph, bullet, numbered, quote, code, copyable
-        QString index; // numbered: the numeral as written
-        std::optional<QString> language; // code: lower-case fence word, absent when there was none
-        QString label; // copyable: display label
-        MarkdownTable table; // table
+
+        /// numbered: the numeral as written
+        [[nodiscard]] const QString &index() const;
+        /// code: lower-case fence word, absent when there was none
+        [[nodiscard]] const std::optional<QString> &language() const;
+        /// copyable: display label
+        [[nodiscard]] const QString &label() const;
+        [[nodiscard]] const MarkdownTable &table() const;
 
         static Kind heading(int level, QString text);
         static Kind paragraph(QString text);
@@ -47,7 +54,17 @@ struct TextBlock {
             return kind == Case::code || kind == Case::copyable || kind == Case::table;
         }
 
-        friend bool operator==(const Kind &, const Kind &) = default;
+        friend bool operator==(const Kind &a, const Kind &b);
+
+    private:
+        struct Extra {
+            QString index;
+            std::optional<QString> language;
+            QString label;
+            MarkdownTable table;
+            friend bool operator==(const Extra &, const Extra &) = default;
+        };
+        std::shared_ptr<const Extra> m_extra; // null: every rare member empty
     };
 
     int id = 0;

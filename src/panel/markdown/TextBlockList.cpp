@@ -50,6 +50,13 @@ qsizetype TextBlockList::sharedSettledPrefix(const TextBlockList &other) const
     return std::min(m_storeEnd, other.m_storeEnd);
 }
 
+qsizetype TextBlockList::sharedStorePrefix(const TextBlockList &other) const
+{
+    if (!m_store || m_store != other.m_store || m_storeBegin != other.m_storeBegin)
+        return 0;
+    return std::min(m_storeEnd, other.m_storeEnd) - m_storeBegin;
+}
+
 bool operator==(const TextBlockList &a, const TextBlockList &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());

@@ -38,6 +38,9 @@ public:
     /// How many leading blocks this list and `other` are known to share without comparing them:
     /// both start at the beginning of the same settled store (which only ever grows).
     [[nodiscard]] qsizetype sharedSettledPrefix(const TextBlockList &other) const;
+    /// How many leading blocks both lists take from the same range of one settled store (the same
+    /// blocks, without comparing them).
+    [[nodiscard]] qsizetype sharedStorePrefix(const TextBlockList &other) const;
 
     class const_iterator {
     public:

@@ -155,13 +155,13 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
     case HeadingLevelRole:
         return kind.level;
     case ItemIndexRole:
-        return kind.index;
+        return kind.index();
     case LanguageLabelRole:
-        return BlockViewLogic::codeLanguageLabel(kind.language).text;
+        return BlockViewLogic::codeLanguageLabel(kind.language()).text;
     case LanguageMonospacedRole:
-        return BlockViewLogic::codeLanguageLabel(kind.language).monospaced;
+        return BlockViewLogic::codeLanguageLabel(kind.language()).monospaced;
     case CopyableLabelRole:
-        return BlockViewLogic::copyableHeaderLabel(kind.label);
+        return BlockViewLogic::copyableHeaderLabel(kind.label());
     case CopyTextRole:
         return actions ? actions->copyText : QString();
     case InsertTextRole:
@@ -169,17 +169,17 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
     case InsertIsMarkdownRole:
         return actions && actions->insertIsMarkdown;
     case TableColumnCountRole:
-        return isProse ? 0 : int(BlockViewLogic::tableColumnCount(kind.table));
+        return isProse ? 0 : int(BlockViewLogic::tableColumnCount(kind.table()));
     case TableHeadersRole:
         return isProse ? QVariantList()
-                       : tableCells(kind.table.headers, BlockViewLogic::tableColumnCount(kind.table),
+                       : tableCells(kind.table().headers, BlockViewLogic::tableColumnCount(kind.table()),
                            TextFont::system(12, 600), white(0.76));
     case TableRowsRole: {
         QVariantList rows;
         if (isProse)
             return rows;
-        const qsizetype columns = BlockViewLogic::tableColumnCount(kind.table);
-        for (const QStringList &cells : kind.table.rows)
+        const qsizetype columns = BlockViewLogic::tableColumnCount(kind.table());
+        for (const QStringList &cells : kind.table().rows)
             rows.append(QVariant(tableCells(cells, columns, TextFont::system(12.5), white(0.84))));
         return rows;
     }

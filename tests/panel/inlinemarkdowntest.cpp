@@ -1,0 +1,137 @@
+#include "panel/markdown/InlineMarkdown.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class InlineMarkdownTest : public QObject {
+    Q_OBJECT
+
+    // "plain|**bold**|_emphasis_|`code`|text->link"
+    static QString spansText(const QList<InlineSpan> &spans)
+    {
+        QStringList out;
+        for (const InlineSpan &s : spans) {
+            QString d = s.text;
+            if (s.strong)
+                d = u"**"_s + d + u"**"_s;
+            if (s.emphasis)
+                d = u'_' + d + u'_';
+            if (s.code)
+                d = u'`' + d + u'`';
+            if (!s.link.isEmpty())
+                d = d + u"->"_s + s.link;
+            out.append(d);
+        }
+        return out.join(u'|');
+    }
+
+    static QString repeated(const QString &unit, int times)
+    {
+        QString s;
+        s.reserve(unit.size() * times);
+        for (int i = 0; i < times; ++i)
+            s += unit;
+        return s;
+    }
+
+private Q_SLOTS:
+    // Unclosed links, unmatched closers and the other inputs whose reading depends on how far a scan
+    // looks ahead, read as they always have been.
+    void readsBoundedScansAsBefore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("link opener before a link") << u"[a]([a](x)"_s << u"[a](|a->x"_s;
+        QTest::newRow("unclosed destination before a link") << u"[a](b[a](c)"_s << u"[a](b|a->c"_s;
+        QTest::newRow("parenthesised title left open") << u"[a](x (y) [b](z)"_s << u"[a](x (y) |b->z"_s;
+        QTest::newRow("quoted title closed by a later one") << u"[a](x \"t [b](y \"u\")"_s << u"[a](x \"t |b->y"_s;
+        QTest::newRow("single-quoted title left open") << u"[a](x 'y) [b](z)"_s << u"[a](x 'y) |b->z"_s;
+        QTest::newRow("angle destination closed later") << u"[a](<x [b](<y>)"_s << u"a->x [b](<y"_s;
+        QTest::newRow("angle destination across a line") << u"[a](<b\nc>) [d](e)"_s << u"[a](<b\nc>) |d->e"_s;
+        QTest::newRow("escaped parenthesis in destination") << u"[a](b\\)c) d"_s << u"a->b\\)c| d"_s;
+        QTest::newRow("balanced parentheses in destination") << u"[a](b(c)d) e"_s << u"a->b(c)d| e"_s;
+        QTest::newRow("unbalanced destination") << u"[a](b(c d)"_s << u"[a](b(c d)"_s;
+        QTest::newRow("line breaks around destination") << u"[a](\n x\n)"_s << u"a->x"_s;
+        QTest::newRow("no link around a link") << u"[[a](b)](c)"_s << u"[|a->b|](c)"_s;
+        QTest::newRow("no link around a link with text") << u"[x [a](b) y](c)"_s << u"[x |a->b| y](c)"_s;
+        QTest::newRow("closers only") << u"a** b** c**"_s << u"a** b** c**"_s;
+        QTest::newRow("nested strong") << u"**a **b** c**"_s << u"**a b c**"_s;
+        QTest::newRow("crossing runs") << u"*a **b* c**"_s << u"_a b c_"_s;
+        QTest::newRow("triple run split") << u"***a** b*"_s << u"_**a**_|_ b_"_s;
+        QTest::newRow("longer opener") << u"**a*"_s << u"*|_a_"_s;
+        QTest::newRow("runs inside words") << u"a*b*c**d**"_s << u"a|_b_|c|**d**"_s;
+        QTest::newRow("strike-through keeps enclosed openers") << u"~~a *b~~ c*"_s << u"a |_b c_"_s;
+        QTest::newRow("nested strike-through") << u"~~a ~~b~~ c~~"_s << u"a b c"_s;
+        QTest::newRow("emphasis kinds do not pair") << u"_a *b_ c*"_s << u"_a *b_| c*"_s;
+        QTest::newRow("emphasis across a link") << u"*a [b*](c) d*"_s << u"_a _|_b*_->c|_ d_"_s;
+        QTest::newRow("closer inside a link") << u"**[a](b**)"_s << u"**|a->b**"_s;
+        QTest::newRow("code runs of other lengths") << u"`a ``b`` c`"_s << u"`a ``b`` c`"_s;
+        QTest::newRow("shorter run inside code") << u"``a` b``"_s << u"`a` b`"_s;
+        QTest::newRow("escaped backtick") << u"\\``a`"_s << u"`|`a`"_s;
+        QTest::newRow("unclosed code runs") << u"` a `` b"_s << u"` a `` b"_s;
+        QTest::newRow("autolink with space") << u"<a <b> c>"_s << u"<a <b> c>"_s;
+        QTest::newRow("nested angle brackets") << u"<<x:yz>>"_s << u"<<x:yz>>"_s;
+        QTest::newRow("mail autolink after an open one") << u"<a@b <c@d>"_s << u"<a@b |c@d->mailto:c@d"_s;
+    }
+
+    void readsBoundedScansAsBefore()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const auto spans = parseInlineMarkdown(text);
+        QVERIFY(spans);
+        QCOMPARE(spansText(*spans), expected);
+    }
+
+    // Long blocks made of one repeated piece: each once took time growing with the square of its length
+    // (minutes at these sizes in this build). Their reading is known from the piece.
+    void readsLongRepeatedPieces_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("expectedUnit"); // the description of one piece's spans
+        QTest::newRow("link openers") << u"[a]("_s << u"[a]("_s;
+        QTest::newRow("strong closers") << u"a** "_s << u"a** "_s;
+        QTest::newRow("emphasis openers") << u"*a "_s << u"*a "_s;
+        QTest::newRow("strike-through closers") << u"a~~ "_s << u"a~~ "_s;
+        QTest::newRow("open parenthesised titles") << u"[a](b ("_s << u"[a](b ("_s;
+        QTest::newRow("open angle destinations") << u"[a](<"_s << u"[a](<"_s;
+        QTest::newRow("open autolinks") << u"<a"_s << u"<a"_s;
+        QTest::newRow("bracket openers") << u"[["_s << u"[["_s;
+    }
+
+    void readsLongRepeatedPieces()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, expectedUnit);
+        const int times = 64 * 1024 / int(unit.size());
+        const auto spans = parseInlineMarkdown(repeated(unit, times));
+        QVERIFY(spans);
+        QCOMPARE(spansText(*spans), repeated(expectedUnit, times));
+    }
+
+    // Long blocks whose pieces do pair up: every link and every strong run is found.
+    void readsLongRunsOfMarkup_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("expectedUnit");
+        QTest::newRow("links") << u"[a](b) "_s << u"a->b| |"_s;
+        QTest::newRow("strong words") << u"**a** "_s << u"**a**| |"_s;
+        QTest::newRow("links after an unclosed bracket") << u"[[a](b)"_s << u"[|a->b|"_s;
+    }
+
+    void readsLongRunsOfMarkup()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, expectedUnit);
+        const int times = 10000;
+        const auto spans = parseInlineMarkdown(repeated(unit, times));
+        QVERIFY(spans);
+        QString expected = repeated(expectedUnit, times);
+        expected.chop(1);
+        QCOMPARE(spansText(*spans), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(InlineMarkdownTest)
+#include "inlinemarkdowntest.moc"
