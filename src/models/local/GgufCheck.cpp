@@ -22,8 +22,19 @@ namespace {
 
 // Value types of the key-value section.
 enum GgufValueType : quint32 {
-    ggufU8 = 0, ggufI8, ggufU16, ggufI16, ggufU32, ggufI32, ggufF32, ggufBool, ggufString, ggufArray, ggufU64,
-    ggufI64, ggufF64
+    ggufU8 = 0,
+    ggufI8,
+    ggufU16,
+    ggufI16,
+    ggufU32,
+    ggufI32,
+    ggufF32,
+    ggufBool,
+    ggufString,
+    ggufArray,
+    ggufU64,
+    ggufI64,
+    ggufF64
 };
 
 constexpr quint64 defaultAlignment = 32;
@@ -32,11 +43,23 @@ constexpr quint32 maxDimensions = 4;
 qsizetype fixedSize(quint32 type)
 {
     switch (type) {
-    case ggufU8: case ggufI8: case ggufBool: return 1;
-    case ggufU16: case ggufI16: return 2;
-    case ggufU32: case ggufI32: case ggufF32: return 4;
-    case ggufU64: case ggufI64: case ggufF64: return 8;
-    default: return 0;
+    case ggufU8:
+    case ggufI8:
+    case ggufBool:
+        return 1;
+    case ggufU16:
+    case ggufI16:
+        return 2;
+    case ggufU32:
+    case ggufI32:
+    case ggufF32:
+        return 4;
+    case ggufU64:
+    case ggufI64:
+    case ggufF64:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -98,8 +121,8 @@ struct TokenizerFacts {
 
 /// Reads one value of `type` (an array only at the top level); fills `texts` with an array's
 /// strings when given.
-std::optional<QString> readValue(GgufCursor &cursor, quint32 type, ArrayFacts *facts,
-    std::vector<QByteArrayView> *texts)
+std::optional<QString> readValue(
+    GgufCursor &cursor, quint32 type, ArrayFacts *facts, std::vector<QByteArrayView> *texts)
 {
     if (type == ggufString) {
         QByteArrayView text;

@@ -77,9 +77,9 @@ QCoro::Task<LocalLLM::Container> LocalLLM::ensureLoaded(Progress progress)
         // Only the bytes that were verified at download reach the runtime.
         if (!cache.holdsRecordedBytes(file.repositoryID, path)) {
             qCWarning(lcLocalLLM).noquote() << "Refused" << file.fileName << "- it does not match its checksum";
-            throw LocalLLMError(u"The on-device model file %1 no longer matches the checksum it was downloaded "
-                                "with, so it was not loaded. Remove the on-device model and install it again."_s
-                    .arg(file.fileName));
+            throw LocalLLMError(
+                u"The on-device model file %1 no longer matches the checksum it was downloaded "
+                "with, so it was not loaded. Remove the on-device model and install it again."_s.arg(file.fileName));
         }
         return LlamaModel::load(path);
     };

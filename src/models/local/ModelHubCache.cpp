@@ -96,7 +96,7 @@ namespace {
 // Size, modification time in nanoseconds and inode of a file: what tells a blob was not rewritten.
 QByteArray hubBlobIdentity(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     const qint64 nanoseconds = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec);
