@@ -4,6 +4,7 @@
 // printed at the end shows how (linear growth is near 10).
 #include <benchmark/benchmark.h>
 
+#include "BenchRepetitions.h"
 #include "account/AtRestKey.h"
 #include "base/async/Outcome.h"
 #include "conversation/SQLiteConversationDatabase.h"
@@ -134,13 +135,13 @@ BENCHMARK(titleSearch)
     ->Arg(measuredRows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(3);
+    ->Repetitions(BenchRepetitions::orCommandLine(3));
 BENCHMARK(messageSearch)
     ->Arg(baselineRows)
     ->Arg(measuredRows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(3);
+    ->Repetitions(BenchRepetitions::orCommandLine(3));
 
 /// Prints the usual table and keeps the best wall time per query of each benchmark and size.
 class PerQueryReporter : public benchmark::ConsoleReporter {

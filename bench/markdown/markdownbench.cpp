@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 
+#include "BenchRepetitions.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/ProseSegment.h"
@@ -111,7 +112,7 @@ void finishedOnce(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3));
 
 void streamedInSteps(benchmark::State &state)
 {
@@ -137,7 +138,7 @@ void streamedInSteps(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(streamedInSteps)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+BENCHMARK(streamedInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1);
 
 class BestTimeReporter : public benchmark::ConsoleReporter {
 public:
