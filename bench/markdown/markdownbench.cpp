@@ -10,6 +10,7 @@
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
 //   at 16, 64 and 256 KB.
+#include "BenchRepetitions.h"
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -155,7 +156,7 @@ void finishedOnce(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(3)->Arg(50)->Arg(100)->Arg(200);
+BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(50)->Arg(100)->Arg(200);
 
 // One step of the reveal: the next `step` characters, never splitting a surrogate pair.
 QStringView nextPiece(const QString &text, qsizetype revealed)
@@ -184,7 +185,7 @@ void streamedInSteps(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(streamedInSteps)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
+BENCHMARK(streamedInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
 
 void wholeTextInSteps(benchmark::State &state)
 {
@@ -207,7 +208,7 @@ void wholeTextInSteps(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(wholeTextInSteps)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)->Arg(200);
+BENCHMARK(wholeTextInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
 
 void blockParse(benchmark::State &state)
 {
@@ -219,7 +220,7 @@ void blockParse(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(blockParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(blockParse)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 
 int md4cBlock(MD_BLOCKTYPE, void *, void *userdata)
 {
@@ -256,7 +257,7 @@ void md4cParse(benchmark::State &state)
     }
     state.counters["bytes"] = double(bytes.size());
 }
-BENCHMARK(md4cParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(md4cParse)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 
 // Blocks of one repeated piece: unclosed link openers and strong closers without an opener.
 const QString adversarialUnits[] = { u"[a]("_s, u"a** "_s };
@@ -280,7 +281,7 @@ void adversarialInline(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(adversarialInline)->Unit(benchmark::kMillisecond)->Repetitions(3)->ArgsProduct({ { 0, 1 }, { 16, 64, 256 } });
+BENCHMARK(adversarialInline)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->ArgsProduct({ { 0, 1 }, { 16, 64, 256 } });
 
 class BestTimeReporter : public benchmark::ConsoleReporter {
 public:

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchRepetitions.h"
 #include "account/PrivacyRedactor.h"
 
 using namespace Qt::StringLiterals;
@@ -77,7 +78,11 @@ void redactScreenText(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(redactScreenText)->Arg(baselineLength)->Arg(measuredLength)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(redactScreenText)
+    ->Arg(baselineLength)
+    ->Arg(measuredLength)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(9));
 
 // Prints the usual table and keeps the best CPU seconds per character of each size over the repetitions:
 // the least disturbed run of each size is the fairest comparison on a busy machine.

@@ -1,5 +1,6 @@
 // Reading OpenAI chat-completions and Responses event streams into reply chunks, each against only
 // splitting the same bytes into lines the way the byte stream hands them over.
+#include "BenchRepetitions.h"
 #include "OpenAIStreamBench.h"
 
 #include "models/OpenAIClient.h"
@@ -190,10 +191,10 @@ void openAIResponsesParseIntoChunks(benchmark::State &state)
         });
 }
 
-BENCHMARK(openAIChatSplitLinesOnly)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(openAIChatParseIntoChunks)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(openAIResponsesSplitLinesOnly)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(openAIResponsesParseIntoChunks)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(openAIChatSplitLinesOnly)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
+BENCHMARK(openAIChatParseIntoChunks)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
+BENCHMARK(openAIResponsesSplitLinesOnly)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
+BENCHMARK(openAIResponsesParseIntoChunks)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
 
 void printPair(const std::map<std::string, double> &best, double reporterBytes, const char *title,
     const QByteArray &text, const char *split, const char *parsed)

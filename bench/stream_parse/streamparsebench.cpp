@@ -1,6 +1,7 @@
 // Reading an Anthropic event stream into reply chunks, against only splitting the same bytes into
 // lines the way the byte stream hands them over (one QByteArray a line). Prints MiB/s of both and
 // their ratio.
+#include "BenchRepetitions.h"
 #include "OpenAIStreamBench.h"
 #include "models/anthropic/StreamReader.h"
 
@@ -115,8 +116,8 @@ void parseIntoChunks(benchmark::State &state)
     state.counters["chunks"] = double(chunkCount);
 }
 
-BENCHMARK(splitLinesOnly)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(parseIntoChunks)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(splitLinesOnly)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
+BENCHMARK(parseIntoChunks)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
 
 /// Keeps the best throughput of each benchmark over its repetitions (the least disturbed run).
 class ThroughputReporter : public benchmark::ConsoleReporter {

@@ -1,13 +1,21 @@
 // Text extraction of attached files: pseudo-pages, PDF and Word readers, limits and the attachment
 // made of an extraction, on files the tests write into a temporary folder.
+// test-timeout: 300
 #include "DocumentFixtures.h"
 
 #include "base/text/Graphemes.h"
 #include "context/documents/DocumentExtractor.h"
 #include "context/documents/DocumentSearchLogic.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using DocumentExtractor::ExtractionError;
@@ -31,6 +39,16 @@ class DocumentExtractorTest : public QObject {
 
 private:
     QTemporaryDir m_dir;
+
+    /// This process's resident memory, from /proc/self/statm.
+    static qint64 residentBytes()
+    {
+        QFile statm(u"/proc/self/statm"_s);
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+    }
 
     QUrl file(const QString &name, const QByteArray &bytes)
     {
@@ -263,6 +281,68 @@ private Q_SLOTS:
         } catch (const ExtractionError &error) {
             QCOMPARE(error.kind(), Kind::emptyDocument);
         }
+    }
+
+    // Word parts far past the caps (compressed to a few hundred kilobytes each): reading stops at
+    // the caps, the text up to there is kept and marked cut, and memory stays bounded.
+    void wordCutAtTheCaps_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<qsizetype>("times");
+        QTest::addColumn<QString>("pieceText");
+        const qsizetype pastBytes = 70 * 1024 * 1024; // of XML, past the 64 MiB cap
+        const qsizetype pastCharacters = 3 * DocumentExtractor::maxCharacters;
+        const QByteArray wordRun = "<w:r><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hint=\"" + QByteArray(1000, 'x')
+            + "\"/></w:rPr><w:t>ab</w:t></w:r>";
+        const QByteArray line = QByteArray("Line of text ").repeated(15);
+        QTest::newRow("one text run past every cap")
+            << QByteArray("<w:p><w:r><w:t>") << QByteArray("word ") << pastBytes / 5 << u"word "_s;
+        QTest::newRow("one paragraph of markup past the byte cap")
+            << QByteArray("<w:p>") << wordRun << pastBytes / wordRun.size() << u"ab"_s;
+        QTest::newRow("many paragraphs past the character cap")
+            << QByteArray() << "<w:p><w:r><w:t>" + line + "</w:t></w:r></w:p>" << pastCharacters / line.size()
+            << QString::fromLatin1(line.trimmed() + '\n');
+    }
+    void wordCutAtTheCaps()
+    {
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, piece);
+        QFETCH(qsizetype, times);
+        QFETCH(QString, pieceText);
+        const QString path = m_dir.filePath(u"bomb.docx"_s);
+        QVERIFY(DocumentFixtures::writeZip(
+            path, { { "word/document.xml", DocumentFixtures::wordXml(opening + piece.repeated(times)) } }));
+        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+
+        const qint64 before = residentBytes();
+        std::atomic<bool> done = false;
+        std::atomic<qint64> peak = before;
+        std::thread sampler([&] {
+            while (!done) {
+                peak = std::max(peak.load(), residentBytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const auto extraction = DocumentExtractor::extract(QUrl::fromLocalFile(path));
+        done = true;
+        sampler.join();
+        const qint64 grown = peak - before;
+        QVERIFY2(grown < 400 * 1024 * 1024, qPrintable(u"resident memory grew by %1 MB"_s.arg(grown >> 20)));
+
+        QVERIFY(extraction.truncated);
+        QVERIFY(!extraction.pages.isEmpty());
+        const QString text = extraction.pages.join(u'\n');
+        QVERIFY(text.startsWith(pieceText.repeated(2).trimmed()));
+        qsizetype total = 0;
+        for (const QString &page : extraction.pages)
+            total += page.size();
+        QVERIFY(total <= DocumentExtractor::maxCharacters);
+        // The byte cap leaves 64 MiB of markup: about three million characters of that paragraph;
+        // the others fill (nearly) the character cap.
+        const qsizetype expected = opening == "<w:p>" ? DocumentExtractor::maxWordXmlBytes / piece.size() * 2 - 1000
+                                                      : DocumentExtractor::maxCharacters / 100 * 95;
+        QVERIFY2(total > expected, qPrintable(u"%1 characters kept"_s.arg(total)));
     }
 
     void attachmentTravelsWholeUpToTheTokenLimit_data()

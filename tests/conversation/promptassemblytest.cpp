@@ -19,6 +19,8 @@
 using namespace Qt::StringLiterals;
 using namespace PromptAssembly;
 
+Q_DECLARE_METATYPE(PromptAssembly::NoteFacts)
+
 namespace {
 
 QJsonObject spec(const QString &name, int padding = 0)
@@ -360,6 +362,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(NoteFacts)
 QTEST_GUILESS_MAIN(PromptAssemblyTest)
 #include "promptassemblytest.moc"

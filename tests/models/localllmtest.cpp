@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -52,6 +54,30 @@ const QString fileName = u"tiny-Q4_K_M.gguf"_s;
 QByteArray sha256Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+const QString damagedSentence = u"The on-device model file tiny-Q4_K_M.gguf is damaged and was not loaded. Remove the "
+                                "on-device model and install it again."_s;
+
+QByteArray localLLMTestReplaced(QByteArray bytes, const QByteArray &from, const QByteArray &to)
+{
+    const qsizetype at = bytes.indexOf(from);
+    return at < 0 ? QByteArray() : bytes.replace(at, from.size(), to);
+}
+
+// The model with the element count of the array stored under `key` changed by `delta` (the count
+// follows the key and the array's element type).
+QByteArray localLLMTestCountChanged(QByteArray bytes, const QByteArray &key, int delta)
+{
+    const qsizetype at = bytes.indexOf(key);
+    if (at < 0)
+        return {};
+    const qsizetype countAt = at + key.size() + 4 + 4;
+    quint64 count = 0;
+    std::memcpy(&count, bytes.constData() + countAt, sizeof count);
+    count += quint64(qint64(delta));
+    std::memcpy(bytes.data() + countAt, &count, sizeof count);
+    return bytes;
 }
 
 } // namespace
@@ -271,10 +297,78 @@ private Q_SLOTS:
         LocalLLM llm(options());
         const Outcome<QString> answer = run(llm.generate(u"hi"_s, 10, 0.0f));
         QVERIFY(!answer.has_value());
-        QCOMPARE(errorText<LocalLLMError>(answer.error()),
-            u"The on-device model could not be loaded from tiny-Q4_K_M.gguf."_s);
+        QCOMPARE(errorText<LocalLLMError>(answer.error()), damagedSentence);
         QVERIFY(!llm.loadedTier());
         QVERIFY(!llm.unloadPending());
+    }
+
+    // Damaged copies of a sound model are refused with a sentence; the runtime would abort the
+    // process on some of them (a repeated token among them).
+    void damagedFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const qsizetype tensorTable = m_model.indexOf("token_embd.weight");
+        QVERIFY(tensorTable > 0);
+        QTest::newRow("cut in the header") << m_model.left(20);
+        QTest::newRow("cut in the metadata") << m_model.left(600);
+        QTest::newRow("cut in the tensor table") << m_model.left(tensorTable + 10);
+        QTest::newRow("cut in the weights") << m_model.chopped(100);
+        QTest::newRow("not GGUF") << QByteArray(m_model).replace(0, 4, "GGUX");
+        QTest::newRow("a token repeated") << localLLMTestReplaced(m_model, "<0x41>", "<0x42>");
+        QTest::newRow("more scores than tokens") << localLLMTestCountChanged(m_model, "tokenizer.ggml.scores", +1);
+        QTest::newRow("fewer token types than tokens")
+            << localLLMTestCountChanged(m_model, "tokenizer.ggml.token_type", -1);
+        QByteArray moreTensors = m_model;
+        moreTensors[8] = char(moreTensors[8] + 1);
+        QTest::newRow("one tensor more than written") << moreTensors;
+    }
+    void damagedFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(bytes != m_model);
+        const QString path = m_dir->filePath(fileName);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        try {
+            (void)LlamaModel::load(path);
+            QFAIL("the damaged file was loaded");
+        } catch (const LocalLLMError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), damagedSentence);
+        }
+    }
+
+    // A cached file changed after its download is refused by its checksum; once it holds the
+    // downloaded bytes again it loads (read anew, as its record no longer fits the file).
+    void changedCachedFileIsRefused()
+    {
+        serve(m_model);
+        {
+            LocalLLM first(options());
+            QVERIFY(run(first.ensureLoaded()).has_value());
+        }
+        const QString blob = cacheRoot() + u"/models--tiny--model/blobs/"_s + QString::fromLatin1(sha256Hex(m_model));
+        QByteArray changed = m_model;
+        changed[changed.size() - 200] = char(changed[changed.size() - 200] ^ 0x10); // a weight, the file stays sound
+        const auto overwrite = [&blob](const QByteArray &bytes) {
+            QFile file(blob);
+            return file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(overwrite(changed));
+
+        LocalLLM second(options());
+        const Outcome<QString> refused = run(second.generate(u"hi"_s, 50, 0.0f));
+        QVERIFY(!refused.has_value());
+        QCOMPARE(errorText<LocalLLMError>(refused.error()),
+            u"The on-device model file tiny-Q4_K_M.gguf no longer matches the checksum it was downloaded with, so "
+            "it was not loaded. Remove the on-device model and install it again."_s);
+        QVERIFY(!second.loadedTier());
+
+        QVERIFY(overwrite(m_model));
+        const Outcome<QString> answer = run(second.generate(u"hi"_s, 50, 0.0f));
+        QVERIFY2(answer.has_value(), qPrintable(errorText<std::exception>(answer.error())));
+        QCOMPARE(*answer, u"Hello!"_s);
     }
 
     // The model goes 30 seconds after the last generation began; a second one restarts the timer.

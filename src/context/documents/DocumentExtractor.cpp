@@ -9,7 +9,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
-#include <QtCore/QXmlStreamReader>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -137,44 +139,298 @@ QList<DocumentSearchLogic::OutlineEntry> outlineEntries(const QList<OutlineNode>
 
 QString wordDocumentText(const QByteArray &xml)
 {
-    QXmlStreamReader reader(xml);
-    reader.setNamespaceProcessing(false);
-    QStringList paragraphs;
-    QString currentPara;
-    bool inText = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = reader.qualifiedName();
-            if (name == u"w:t")
-                inText = true;
-            else if (name == u"w:br")
-                currentPara.append(u'\n');
-            else if (name == u"w:tab")
-                currentPara.append(u'\t');
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (inText)
-                currentPara.append(reader.text());
-            break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = reader.qualifiedName();
-            if (name == u"w:t") {
-                inText = false;
-            } else if (name == u"w:p") {
-                const QString paragraph = trimmedOfSpacesAndTabs(currentPara);
-                if (!paragraph.isEmpty())
-                    paragraphs.append(paragraph);
-                currentPara.clear();
-            }
-            break;
-        }
-        default:
+    WordTextReader reader;
+    reader.add(xml);
+    return reader.text();
+}
+
+namespace {
+
+// A comment, CDATA section, declaration or tag longer than this is taken for a parse error, so that
+// an unfinished one is never carried (and scanned again) without end.
+constexpr qsizetype longestWordMarkup = 1024 * 1024;
+
+bool isWordNameStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool isWordSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// The code point of an entity's name (between "&" and ";"); none for an unknown or invalid one.
+std::optional<char32_t> wordEntity(QByteArrayView name)
+{
+    if (name == "amp")
+        return U'&';
+    if (name == "lt")
+        return U'<';
+    if (name == "gt")
+        return U'>';
+    if (name == "quot")
+        return U'"';
+    if (name == "apos")
+        return U'\'';
+    if (name.size() < 2 || name[0] != '#')
+        return std::nullopt;
+    bool ok = false;
+    const uint value = name[1] == 'x' ? name.sliced(2).toUInt(&ok, 16) : name.sliced(1).toUInt(&ok, 10);
+    if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return std::nullopt;
+    return char32_t(value);
+}
+
+} // namespace
+
+WordTextReader::WordTextReader(qsizetype characterLimit)
+    : m_limit(characterLimit)
+    , m_nextCheck(characterLimit)
+{
+}
+
+bool WordTextReader::add(QByteArrayView bytes)
+{
+    if (m_state != State::reading || m_full)
+        return false;
+    QByteArray joined;
+    QByteArrayView rest = bytes;
+    if (!m_carry.isEmpty()) {
+        joined = std::move(m_carry);
+        m_carry = QByteArray();
+        joined.append(bytes);
+        rest = joined;
+    }
+    while (!rest.isEmpty() && m_state == State::reading && !m_full) {
+        if (!step(rest)) {
+            if (rest.size() > longestWordMarkup)
+                m_state = State::failed;
+            else
+                m_carry = rest.toByteArray();
             break;
         }
     }
-    return paragraphs.join(u'\n');
+    return m_state == State::reading && !m_full;
+}
+
+bool WordTextReader::step(QByteArrayView &rest)
+{
+    if (rest[0] == '<')
+        return markup(rest);
+    if (rest[0] == '&') {
+        const qsizetype end = rest.first(std::min<qsizetype>(rest.size(), 12)).indexOf(';');
+        if (end < 0) {
+            if (rest.size() < 12)
+                return false;
+            m_state = State::failed;
+            return true;
+        }
+        const std::optional<char32_t> c = wordEntity(rest.sliced(1, end - 1));
+        if (!c) {
+            m_state = State::failed;
+            return true;
+        }
+        if (m_inText) {
+            const char32_t ucs4[] = { *c };
+            m_paragraph.append(QString::fromUcs4(ucs4, 1));
+            checkLimit();
+        }
+        rest = rest.sliced(end + 1);
+        return true;
+    }
+    const char *begin = rest.data();
+    const auto *tag = static_cast<const char *>(std::memchr(begin, '<', size_t(rest.size())));
+    const qsizetype untilTag = tag ? tag - begin : rest.size();
+    const auto *entity = static_cast<const char *>(std::memchr(begin, '&', size_t(untilTag)));
+    const qsizetype n = entity ? entity - begin : untilTag;
+    if (m_inText)
+        appendText(rest.first(n));
+    rest = rest.sliced(n);
+    return true;
+}
+
+bool WordTextReader::markup(QByteArrayView &rest)
+{
+    const auto consumeThrough = [&rest](qsizetype from, QByteArrayView terminator, QByteArrayView *inside) {
+        const qsizetype at = rest.indexOf(terminator, from);
+        if (at < 0)
+            return false;
+        if (inside)
+            *inside = rest.sliced(from, at - from);
+        rest = rest.sliced(at + terminator.size());
+        return true;
+    };
+    if (rest.size() < 2)
+        return false;
+    if (rest[1] != '!' && rest[1] != '?')
+        return tagMarkup(rest);
+    if (rest.startsWith("<!--"))
+        return consumeThrough(4, "-->", nullptr);
+    if (rest.size() < 9 && QByteArrayView("<![CDATA[").startsWith(rest))
+        return false;
+    if (rest.startsWith("<![CDATA[")) {
+        QByteArrayView content;
+        if (!consumeThrough(9, "]]>", &content))
+            return false;
+        if (m_inText)
+            appendText(content);
+        return true;
+    }
+    if (rest.startsWith("<?"))
+        return consumeThrough(2, "?>", nullptr);
+    if (rest.startsWith("<!")) {
+        // A declaration, with its internal subset in brackets.
+        int depth = 0;
+        for (qsizetype i = 2; i < rest.size(); ++i) {
+            if (rest[i] == '[')
+                ++depth;
+            else if (rest[i] == ']')
+                --depth;
+            else if (rest[i] == '>' && depth <= 0) {
+                rest = rest.sliced(i + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+    return tagMarkup(rest);
+}
+
+bool WordTextReader::tagMarkup(QByteArrayView &rest)
+{
+    // A start or end tag: up to the ">" outside quoted attribute values (searched for, not walked
+    // byte by byte: a part holds millions of tags).
+    const char *data = rest.data();
+    const qsizetype size = rest.size();
+    const auto find = [data, size](char c, qsizetype from, qsizetype to) -> qsizetype {
+        const auto *at = static_cast<const char *>(std::memchr(data + from, c, size_t(std::min(to, size) - from)));
+        return at ? at - data : -1;
+    };
+    qsizetype close = -1;
+    qsizetype i = 1;
+    while (i < size) {
+        const qsizetype greater = find('>', i, size);
+        const qsizetype until = greater < 0 ? size : greater;
+        const qsizetype doubleQuote = find('"', i, until);
+        const qsizetype singleQuote = find('\'', i, doubleQuote < 0 ? until : doubleQuote);
+        const qsizetype quote = singleQuote >= 0 ? singleQuote : doubleQuote;
+        if (find('<', i, quote >= 0 ? quote : until) >= 0) {
+            m_state = State::failed;
+            return true;
+        }
+        if (quote < 0) {
+            close = greater;
+            break;
+        }
+        const qsizetype closingQuote = find(data[quote], quote + 1, size);
+        if (closingQuote < 0)
+            break;
+        i = closingQuote + 1;
+    }
+    if (close < 0)
+        return false;
+    const bool isEnd = data[1] == '/';
+    const bool selfClosing = !isEnd && data[close - 1] == '/';
+    const qsizetype nameStart = isEnd ? 2 : 1;
+    qsizetype nameEnd = nameStart;
+    while (nameEnd < close && !isWordSpace(data[nameEnd]) && data[nameEnd] != '/')
+        ++nameEnd;
+    const QByteArrayView name(data + nameStart, nameEnd - nameStart);
+    rest = rest.sliced(close + 1);
+    if (name.isEmpty() || !isWordNameStart(name[0])) {
+        m_state = State::failed;
+        return true;
+    }
+    if (!isEnd) {
+        if (name == "w:t")
+            m_inText = true;
+        else if (name == "w:br")
+            m_paragraph.append(u'\n');
+        else if (name == "w:tab")
+            m_paragraph.append(u'\t');
+        if (!selfClosing) {
+            // The open names are kept in one buffer, each followed by its length.
+            const auto length = quint32(name.size());
+            m_open.append(name);
+            m_open.append(reinterpret_cast<const char *>(&length), sizeof length);
+            return true;
+        }
+    } else {
+        quint32 length = 0;
+        if (m_open.size() >= qsizetype(sizeof length))
+            std::memcpy(&length, m_open.constData() + m_open.size() - sizeof length, sizeof length);
+        const qsizetype top = m_open.size() - qsizetype(sizeof length) - qsizetype(length);
+        if (m_open.isEmpty() || QByteArrayView(m_open.constData() + top, length) != name) {
+            m_state = State::failed;
+            return true;
+        }
+        m_open.truncate(top);
+    }
+    if (name == "w:t")
+        m_inText = false;
+    else if (name == "w:p")
+        endParagraph();
+    if (m_open.isEmpty())
+        m_state = State::ended;
+    return true;
+}
+
+void WordTextReader::appendText(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_paragraph.append(QString(m_utf8(bytes)));
+    checkLimit();
+}
+
+void WordTextReader::endParagraph()
+{
+    const QString paragraph = trimmedOfSpacesAndTabs(m_paragraph);
+    m_paragraph.clear();
+    if (!paragraph.isEmpty()) {
+        if (!m_text.isEmpty()) {
+            m_text.append(u'\n');
+            ++m_textCharacters;
+        }
+        m_text.append(paragraph);
+        m_textCharacters += Graphemes::count(paragraph);
+    }
+    if (m_limit < 0)
+        return;
+    if (m_textCharacters > m_limit)
+        m_full = true;
+    // Each character takes at least one UTF-16 unit: no check is needed before this length.
+    m_nextCheck = m_limit - m_textCharacters;
+}
+
+void WordTextReader::checkLimit()
+{
+    if (m_limit < 0 || m_paragraph.size() <= m_nextCheck)
+        return;
+    const qsizetype total = m_textCharacters + (m_text.isEmpty() ? 0 : 1) + Graphemes::count(m_paragraph);
+    if (total > m_limit) {
+        m_full = true;
+        return;
+    }
+    // Counted again only after the paragraph grew by half (a text of many combining marks may need
+    // several counts; this keeps them linear in all).
+    m_nextCheck = m_paragraph.size() + std::max({ m_limit - total, m_paragraph.size() / 2, qsizetype(4096) });
+}
+
+QString WordTextReader::text(bool cutShort) const
+{
+    QString result = m_text;
+    if ((cutShort || m_full) && m_state != State::failed) {
+        const QString paragraph = trimmedOfSpacesAndTabs(m_paragraph);
+        if (!paragraph.isEmpty()) {
+            if (!result.isEmpty())
+                result.append(u'\n');
+            result.append(paragraph);
+        }
+    }
+    return result;
 }
 
 Extraction extract(const QUrl &url)
@@ -191,10 +447,10 @@ Extraction extract(const QUrl &url)
         extraction.outline = outlineEntries(pdf->outline, pdf->pageCount);
         sourceCut = pdf->pageCount > maxPages;
     } else if (extension == u"docx") {
-        const std::optional<DocumentReaders::WordXml> word = DocumentReaders::readWordXml(path);
-        if (!word || word->xml.isEmpty())
+        const std::optional<DocumentReaders::WordText> word = DocumentReaders::readWordText(path);
+        if (!word)
             throw ExtractionError(ExtractionError::Kind::cannotOpenFile);
-        extraction.pages = DocumentSearchLogic::pages(wordDocumentText(word->xml));
+        extraction.pages = DocumentSearchLogic::pages(word->text);
         sourceCut = word->cut;
     } else if (textExtensions().contains(extension)) {
         extraction.pages = DocumentSearchLogic::pages(readText(path));

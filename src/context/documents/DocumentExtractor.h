@@ -5,8 +5,10 @@
 #include "context/documents/AttachedDocument.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
@@ -69,6 +71,50 @@ struct OutlineNode {
 /// and tabs) joined by newlines, with "w:t" text, "w:br" newlines and "w:tab" tabs. A parse error
 /// ends the text where it occurred.
 [[nodiscard]] QString wordDocumentText(const QByteArray &xml);
+
+/// @brief The same text read as the part's bytes arrive, so that reading can stop at the caps.
+///
+/// Reads the elements, entities, comments, CDATA sections and processing instructions of the part
+/// (element names qualified, as without namespace processing); a start or end tag that does not
+/// match, an unknown entity or a stray "<" is a parse error.
+class WordTextReader {
+public:
+    /// Stops taking bytes once the text holds more than `characterLimit` user-perceived characters
+    /// (negative: no limit).
+    explicit WordTextReader(qsizetype characterLimit = -1);
+
+    /// Reads the next bytes of the part; false once it wants no more: the text passed the limit,
+    /// the document ended, or a parse error ended the text.
+    bool add(QByteArrayView bytes);
+    /// Whether the text passed the limit (the rest of the part was not read).
+    [[nodiscard]] bool full() const { return m_full; }
+    /// The text: the paragraphs read, and, when the part was cut short (it passed the limit, or
+    /// `cutShort`: its bytes ended at a cap), the paragraph under way up to the cut.
+    [[nodiscard]] QString text(bool cutShort = false) const;
+
+private:
+    enum class State { reading, ended, failed };
+    /// Handles one construct at the start of `rest`; false when it needs more bytes.
+    bool step(QByteArrayView &rest);
+    bool markup(QByteArrayView &rest);
+    bool tagMarkup(QByteArrayView &rest);
+    void appendText(QByteArrayView bytes);
+    void appendCharacter(char16_t c);
+    void endParagraph();
+    void checkLimit();
+
+    qsizetype m_limit;
+    QByteArray m_carry; ///< an unfinished construct, completed by the next bytes
+    QStringDecoder m_utf8 { QStringDecoder::Utf8 };
+    QByteArray m_open; ///< names of the open elements, each followed by its length (4 bytes)
+    QString m_text; ///< finished paragraphs joined by newlines
+    qsizetype m_textCharacters = 0;
+    QString m_paragraph; ///< the paragraph under way
+    qsizetype m_nextCheck = 0; ///< UTF-16 length of the paragraph at which the limit is checked again
+    bool m_inText = false;
+    bool m_full = false;
+    State m_state = State::reading;
+};
 
 /// Lower-cased extensions of the files read as images.
 [[nodiscard]] const QSet<QString> &imageExtensions();

@@ -1,5 +1,8 @@
 #include "context/documents/DocumentReaders.h"
 
+#include "base/text/Graphemes.h"
+#include "context/documents/DocumentSearchLogic.h"
+
 #include <QtCore/QFile>
 
 #include <poppler-document.h>
@@ -61,6 +64,7 @@ std::optional<PdfText> readPdf(const QString &path)
     result.pageCount = std::max(document->pages(), 0);
     const int read = int(std::min<qsizetype>(result.pageCount, DocumentExtractor::maxPages));
     result.pages.reserve(read);
+    qsizetype characters = 0;
     for (int i = 0; i < read; ++i) {
         QString text;
         if (!document->is_locked()) {
@@ -68,7 +72,11 @@ std::optional<PdfText> readPdf(const QString &path)
             if (page)
                 text = fromUstring(page->text());
         }
+        characters += Graphemes::count(text);
         result.pages.append(text);
+        // The extraction keeps no page past this one.
+        if (characters > DocumentExtractor::maxCharacters)
+            break;
     }
     if (!document->is_locked()) {
         const std::unique_ptr<poppler::toc> toc(document->create_toc());
@@ -78,7 +86,7 @@ std::optional<PdfText> readPdf(const QString &path)
     return result;
 }
 
-std::optional<WordXml> readWordXml(const QString &path)
+std::optional<WordText> readWordText(const QString &path)
 {
     int error = 0;
     const std::unique_ptr<zip_t, ZipArchive> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
@@ -87,28 +95,32 @@ std::optional<WordXml> readWordXml(const QString &path)
     const std::unique_ptr<zip_file_t, ZipEntry> entry(zip_fopen(archive.get(), "word/document.xml", 0));
     if (!entry)
         return std::nullopt;
-    // The entry's declared size is not trusted: read in pieces up to the cap.
-    WordXml result;
+    // The entry's declared size is not trusted: read in pieces, and only while the text is wanted.
+    // Beyond the characters the extraction keeps, one page more shows where its last page ends.
+    DocumentExtractor::WordTextReader reader(DocumentExtractor::maxCharacters + DocumentSearchLogic::pageLength);
     constexpr qsizetype piece = 256 * 1024;
+    QByteArray buffer(piece, Qt::Uninitialized);
+    qsizetype read = 0;
+    bool cut = false;
     while (true) {
-        const qsizetype room = DocumentExtractor::maxWordXmlBytes + 1 - result.xml.size();
-        if (room <= 0)
+        if (read >= DocumentExtractor::maxWordXmlBytes) {
+            char next = 0;
+            cut = zip_fread(entry.get(), &next, 1) > 0;
             break;
-        const qsizetype offset = result.xml.size();
-        const qsizetype want = std::min(piece, room);
-        result.xml.resize(offset + want);
-        const zip_int64_t got = zip_fread(entry.get(), result.xml.data() + offset, zip_uint64_t(want));
+        }
+        const qsizetype want = std::min(piece, DocumentExtractor::maxWordXmlBytes - read);
+        const zip_int64_t got = zip_fread(entry.get(), buffer.data(), zip_uint64_t(want));
         if (got < 0)
             return std::nullopt;
-        result.xml.resize(offset + qsizetype(got));
         if (got == 0)
             break;
+        read += qsizetype(got);
+        if (!reader.add(QByteArrayView(buffer.constData(), qsizetype(got))))
+            break;
     }
-    if (result.xml.size() > DocumentExtractor::maxWordXmlBytes) {
-        result.xml.truncate(DocumentExtractor::maxWordXmlBytes);
-        result.cut = true;
-    }
-    return result;
+    if (read == 0)
+        return std::nullopt;
+    return WordText { reader.text(cut), cut || reader.full() };
 }
 
 } // namespace DocumentReaders

@@ -12,7 +12,8 @@
 namespace DocumentReaders {
 
 struct PdfText {
-    /// The first maxPages pages; a page without text is an empty string.
+    /// The first maxPages pages, and none after the one whose text passes maxCharacters in all; a
+    /// page without text is an empty string.
     QStringList pages;
     QList<DocumentExtractor::OutlineNode> outline;
     /// The document's page count, also beyond the pages read.
@@ -22,13 +23,16 @@ struct PdfText {
 /// None when the file does not open as a PDF.
 [[nodiscard]] std::optional<PdfText> readPdf(const QString &path);
 
-struct WordXml {
-    QByteArray xml;
-    /// The part was longer than maxWordXmlBytes and only that much was read.
+struct WordText {
+    /// DocumentExtractor::wordDocumentText of the part, as far as it was read.
+    QString text;
+    /// Reading stopped before the part's end: at maxWordXmlBytes, or once the text held more
+    /// characters than the extraction keeps (the paragraph under way is kept up to there).
     bool cut = false;
 };
 
-/// "word/document.xml" of the archive; none when the archive or the part cannot be read.
-[[nodiscard]] std::optional<WordXml> readWordXml(const QString &path);
+/// The text of "word/document.xml" of the archive, read piece by piece and no further than the
+/// caps; none when the archive or the part cannot be read or the part is empty.
+[[nodiscard]] std::optional<WordText> readWordText(const QString &path);
 
 } // namespace DocumentReaders

@@ -10,27 +10,83 @@ using namespace Qt::StringLiterals;
 #include <ggml-backend.h>
 #include <llama.h>
 
+#include "models/local/GgufCheck.h"
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <dlfcn.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
 
+// The runtime's own lines go to the category: errors as warnings, the rest (load reports,
+// per-context notes) as debug lines, off unless the category's debug output is switched on. A line
+// may come in pieces ("continued" pieces, such as progress dots); it is sent once complete. Lines
+// are cut short: they name the model's metadata and sizes, never the prompt.
 void forwardLog(ggml_log_level level, const char *text, void *)
 {
-    QByteArray line(text);
-    while (line.endsWith('\n'))
-        line.chop(1);
-    if (line.isEmpty())
-        return;
-    if (level == GGML_LOG_LEVEL_ERROR)
-        qCWarning(lcLocalLLM) << line.constData();
-    else
-        qCDebug(lcLocalLLM) << line.constData();
+    struct PendingLine {
+        QByteArray text;
+        ggml_log_level level = GGML_LOG_LEVEL_INFO;
+    };
+    thread_local PendingLine pending;
+    const auto flush = [] {
+        QByteArray line = pending.text.trimmed();
+        pending.text.clear();
+        if (line.isEmpty())
+            return;
+        constexpr qsizetype longestLine = 300;
+        if (line.size() > longestLine)
+            line = line.left(longestLine) + "...";
+        if (pending.level == GGML_LOG_LEVEL_ERROR)
+            qCWarning(lcLocalLLM).noquote() << "llama.cpp:" << line;
+        else
+            qCDebug(lcLocalLLM).noquote() << "llama.cpp:" << line;
+    };
+    if (level != GGML_LOG_LEVEL_CONT) {
+        flush();
+        pending.level = level;
+    }
+    pending.text += text ? text : "";
+    if (pending.text.endsWith('\n'))
+        flush();
+}
+
+// Threads for decoding: one per physical core this process may run on (hyper-threads share a
+// core's arithmetic units and only slow the decode down), within ggml's own thread limit.
+int physicalCoreCount()
+{
+    static const int count = [] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return std::max(1, QThread::idealThreadCount());
+        std::set<std::pair<QByteArray, QByteArray>> cores;
+        int cpus = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed))
+                continue;
+            ++cpus;
+            const QString topology = u"/sys/devices/system/cpu/cpu%1/topology/"_s.arg(cpu);
+            QFile package(topology + u"physical_package_id"_s);
+            QFile core(topology + u"core_id"_s);
+            if (!package.open(QIODevice::ReadOnly) || !core.open(QIODevice::ReadOnly))
+                cores.emplace(QByteArray::number(cpu), QByteArray()); // no topology: count the processor
+            else
+                cores.emplace(package.readAll().trimmed(), core.readAll().trimmed());
+        }
+        const int physical = cores.empty() ? std::max(cpus, 1) : int(cores.size());
+        return std::clamp(physical, 1, GGML_MAX_N_THREADS);
+    }();
+    return count;
 }
 
 // The prebuilt libraries load their CPU code as a plug-in that suits this processor, from the
@@ -77,6 +133,12 @@ std::shared_ptr<LlamaModel> LlamaModel::load(const QString &path)
     initialiseOnce();
     if (ggml_backend_dev_count() == 0)
         throw LocalLLMError(u"The on-device model cannot run: no compute backend was found."_s);
+    // The runtime aborts the process on some damaged files: refuse those first.
+    if (const std::optional<QString> problem = GgufCheck::problem(path)) {
+        qCWarning(lcLocalLLM).noquote() << "Refused" << QFileInfo(path).fileName() << "-" << *problem;
+        throw LocalLLMError(u"The on-device model file %1 is damaged and was not loaded. Remove the on-device "
+                            "model and install it again."_s.arg(QFileInfo(path).fileName()));
+    }
     llama_model_params params = llama_model_default_params();
     params.n_gpu_layers = 0;
     const QByteArray file = QFile::encodeName(path);
@@ -93,6 +155,11 @@ LlamaModel::LlamaModel(std::unique_ptr<Handle> handle)
 }
 
 LlamaModel::~LlamaModel() = default;
+
+int LlamaModel::decodeThreads()
+{
+    return physicalCoreCount();
+}
 
 QString LlamaModel::generate(const QString &prompt, int maxTokens, float temperature)
 {
@@ -132,6 +199,8 @@ QString LlamaModel::generate(const QString &prompt, int maxTokens, float tempera
     contextParams.n_batch = 512; // prefill step
     contextParams.n_ubatch = 512;
     contextParams.no_perf = true;
+    contextParams.n_threads = decodeThreads();
+    contextParams.n_threads_batch = decodeThreads();
     std::unique_ptr<llama_context, ContextDeleter> context(llama_init_from_model(model, contextParams));
     if (!context)
         throw LocalLLMError(u"The on-device model could not start a generation."_s);
@@ -189,6 +258,11 @@ LlamaModel::LlamaModel(std::unique_ptr<Handle> handle)
 }
 
 LlamaModel::~LlamaModel() = default;
+
+int LlamaModel::decodeThreads()
+{
+    return 1;
+}
 
 QString LlamaModel::generate(const QString &, int, float)
 {

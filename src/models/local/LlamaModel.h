@@ -45,6 +45,9 @@ public:
     };
     [[nodiscard]] Timing lastTiming() const { return m_timing; }
 
+    /// The threads a generation decodes with: one per physical core this process may run on.
+    [[nodiscard]] static int decodeThreads();
+
 private:
     struct Handle;
     explicit LlamaModel(std::unique_ptr<Handle> handle);

@@ -72,7 +72,17 @@ QCoro::Task<LocalLLM::Container> LocalLLM::ensureLoaded(Progress progress)
     const QStringList fileNames { file.fileName };
     const QString folder = co_await client.snapshot(file.repositoryID, file.revision, fileNames, progress);
     const QString path = folder + u'/' + file.fileName;
-    auto load = [path] { return LlamaModel::load(path); };
+    const ModelHubCache cache(cacheRoot());
+    auto load = [path, cache, file] {
+        // Only the bytes that were verified at download reach the runtime.
+        if (!cache.holdsRecordedBytes(file.repositoryID, path)) {
+            qCWarning(lcLocalLLM).noquote() << "Refused" << file.fileName << "- it does not match its checksum";
+            throw LocalLLMError(
+                u"The on-device model file %1 no longer matches the checksum it was downloaded "
+                "with, so it was not loaded. Remove the on-device model and install it again."_s.arg(file.fileName));
+        }
+        return LlamaModel::load(path);
+    };
     Container model = co_await m_executor->run(std::move(load));
 
     m_container = model;

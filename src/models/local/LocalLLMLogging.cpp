@@ -1,3 +1,3 @@
 #include "models/local/LocalLLMLogging.h"
 
-Q_LOGGING_CATEGORY(lcLocalLLM, "tamsorvell.pravel.LocalLLM")
+Q_LOGGING_CATEGORY(lcLocalLLM, "tamsorvell.pravel.LocalLLM", QtInfoMsg)

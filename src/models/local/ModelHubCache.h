@@ -38,9 +38,25 @@ public:
     [[nodiscard]] std::optional<QString> cachedFile(
         const QString &repositoryID, const QString &commit, const QString &fileName) const;
 
+    /// The SHA-256 the file at `path` (a snapshot link) was stored under: the name of the blob it
+    /// leads to, when that is a blob of this repository named by a SHA-256.
+    [[nodiscard]] std::optional<QString> blobSha256(const QString &repositoryID, const QString &path) const;
+    /// Records that the blob named `sha256` was found to hold those bytes, as the file is now (its
+    /// size, modification time and inode), so that later checks need not read it again.
+    void recordVerified(const QString &repositoryID, const QString &sha256) const;
+    /// Whether the file at `path` still holds the bytes its blob is named for: taken from the record
+    /// while the blob is unchanged since it was made, else by reading the whole file (recorded when
+    /// it matches). False for a path that leads to no such blob. Blocking.
+    [[nodiscard]] bool holdsRecordedBytes(const QString &repositoryID, const QString &path) const;
+
+    /// Lower-case hexadecimal SHA-256 of the file's bytes; empty when it cannot be read. Blocking.
+    [[nodiscard]] static QString sha256OfFile(const QString &path);
+
     /// Whether a text is a commit hash or a blob's SHA-256 (lower-case hex of the given length).
     [[nodiscard]] static bool isHex(const QString &text, qsizetype length);
 
 private:
+    [[nodiscard]] QString verifiedRecordPath(const QString &repositoryID, const QString &sha256) const;
+
     QString m_root;
 };

@@ -9,7 +9,6 @@
 #include "models/local/LocalLLMLogging.h"
 
 #include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,17 +70,6 @@ QString statusSentence(int status, const QString &fileName)
     if (status == 401 || status == 403 || status == 404)
         return u"The model file %1 is not available on the model hub (status %2)."_s.arg(fileName).arg(status);
     return u"The model hub could not send %1 (status %2)."_s.arg(fileName).arg(status);
-}
-
-QString sha256OfFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 bool makeFolder(const QString &path)
@@ -267,7 +255,7 @@ QCoro::Task<QString> ModelHubClient::snapshot(
             qCInfo(lcLocalLLM) << "Downloading" << file.name;
             std::function<void(qint64)> onBytes = reportBytes;
             co_await fetchInto(file.downloadUrl, partPath, file.size, file.name, onBytes, token);
-            auto hashJob = [partPath] { return sha256OfFile(partPath); };
+            auto hashJob = [partPath] { return ModelHubCache::sha256OfFile(partPath); };
             QFuture<QString> hashing = QtConcurrent::run(hashJob);
             const QString actual = co_await hashing;
             throwIfCancelled(token);
@@ -278,6 +266,7 @@ QCoro::Task<QString> ModelHubClient::snapshot(
             }
             if (!QFile::rename(partPath, blob))
                 throw ModelDownloadError(u"Could not store %1 in %2."_s.arg(file.name, blobs));
+            m_cache.recordVerified(repositoryID, file.sha256);
         }
         const QString link = snapshotFolder + u'/' + file.name;
         std::error_code ignored;

@@ -29,7 +29,8 @@ private:
 /// @brief Fetches files of one model repository at a revision ("<hub>/<repo>/resolve/<revision>/<file>").
 ///
 /// Each file is taken only with the SHA-256 the hub publishes for it (its linked ETag) and kept
-/// only when its bytes match; a file the hub names no SHA-256 for is refused. A file cut short
+/// only when its bytes match (recorded in the cache, so a later load can tell the file is unchanged);
+/// a file the hub names no SHA-256 for is refused. A file cut short
 /// stays in the cache as "<blob>.incomplete" and the next attempt resumes it with a Range request.
 /// Files already in the cache for the revision's recorded commit are used without any request.
 /// Call on the main thread (it uses the main network access manager).
