@@ -11,7 +11,6 @@ using A = BelowBarAffordance;
 using Affordance = std::optional<BelowBarAffordance>;
 using Text = std::optional<QString>;
 Q_DECLARE_METATYPE(Affordance)
-Q_DECLARE_METATYPE(Text)
 
 class BelowBarNoticeLogicTest : public QObject {
     Q_OBJECT
