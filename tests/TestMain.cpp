@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -43,21 +44,31 @@ bool QuorvelTestMain::add(const char *sourceFile, Entry entry)
     return true;
 }
 
+// Set for the test's own process and inherited by its children: a test that starts this program
+// again with only Qt Test arguments (a function to run in a child) gets the same test.
+constexpr char runningTestVariable[] = "QUORVEL_RUNNING_TEST";
+
 int main(int argc, char *argv[])
 {
-    if (argc < 2)
-        return listTests(argv[0], stderr);
-    if (std::strcmp(argv[1], "--list") == 0)
+    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0)
         return listTests(argv[0], stdout);
-    const auto found = registeredTests().find(argv[1]);
+    auto found = argc >= 2 ? registeredTests().find(argv[1]) : registeredTests().end();
+    int first = 2;
     if (found == registeredTests().end()) {
-        std::fprintf(stderr, "%s: no test named %s\n", argv[0], argv[1]);
+        const char *running = std::getenv(runningTestVariable);
+        found = running ? registeredTests().find(running) : registeredTests().end();
+        first = 1;
+    }
+    if (found == registeredTests().end()) {
+        if (argc >= 2)
+            std::fprintf(stderr, "%s: no test named %s\n", argv[0], argv[1]);
         return listTests(argv[0], stderr);
     }
+    setenv(runningTestVariable, found->first.c_str(), 1);
     // Qt Test sees the program name followed by the options meant for it.
     std::vector<char *> args { argv[0] };
-    for (int i = 2; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         args.push_back(argv[i]);
     args.push_back(nullptr);
-    return found->second(argc - 1, args.data());
+    return found->second(int(args.size()) - 1, args.data());
 }
