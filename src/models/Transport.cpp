@@ -5,6 +5,7 @@
 #include "base/async/Completion.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 
@@ -39,16 +40,55 @@ QByteArray HttpResponse::header(QByteArrayView name) const
 
 namespace {
 
-// Aborts a transfer still under way and lets the event loop delete the reply.
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
+// Owns a reply: aborts a transfer still under way and lets the event loop delete it. The reply's
+// network manager deletes it first when the manager's owner goes away while a request waits (an
+// account request of a closing shell): then this holds nothing, and the request ends as cancelled.
+class ReplyPointer {
+public:
+    explicit ReplyPointer(QNetworkReply *reply)
+        : m_reply(reply)
     {
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
     }
+    ReplyPointer(ReplyPointer &&other) noexcept
+        : m_reply(other.m_reply)
+    {
+        other.m_reply.clear();
+    }
+    ReplyPointer &operator=(ReplyPointer &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_reply = other.m_reply;
+            other.m_reply.clear();
+        }
+        return *this;
+    }
+    ReplyPointer(const ReplyPointer &) = delete;
+    ReplyPointer &operator=(const ReplyPointer &) = delete;
+    ~ReplyPointer() { release(); }
+
+    [[nodiscard]] QNetworkReply *get() const { return m_reply.data(); }
+    QNetworkReply *operator->() const { return m_reply.data(); }
+    /// Throws CancelledError when the reply was deleted under this owner.
+    void throwIfGone() const
+    {
+        if (m_reply.isNull())
+            throw CancelledError();
+    }
+
+private:
+    void release()
+    {
+        if (QNetworkReply *reply = m_reply.data()) {
+            if (!reply->isFinished())
+                reply->abort();
+            reply->deleteLater();
+        }
+        m_reply.clear();
+    }
+
+    QPointer<QNetworkReply> m_reply;
 };
-using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 enum class WakeOn { finished, headOrFinished, dataOrFinished };
 
@@ -59,6 +99,7 @@ QCoro::Task<void> waitForReply(QNetworkReply *reply, WakeOn wakeOn, std::stop_to
     const auto wake = [done] { done->setValue({}); };
     QObject context;
     QObject::connect(reply, &QNetworkReply::finished, &context, wake);
+    QObject::connect(reply, &QObject::destroyed, &context, wake);
     if (wakeOn == WakeOn::headOrFinished)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, wake);
     if (wakeOn == WakeOn::dataOrFinished)
@@ -203,10 +244,12 @@ QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token 
             received += line.size();
             chopLineBreak(line);
             co_yield line;
+            reply.throwIfGone(); // the reader may have waited between two lines
             if (++handedOver == Transport::itemsPerTurn) {
                 handedOver = 0;
                 co_await Transport::nextEventLoopTurn();
                 throwIfCancelled(token);
+                reply.throwIfGone();
                 if (reply->bytesAvailable() > Transport::maxLineBytes)
                     throw tooLargeError();
             }
@@ -229,6 +272,7 @@ QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token 
         handedOver = 0;
         co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token);
         throwIfCancelled(token); // the reply is aborted as the generator goes
+        reply.throwIfGone();
     }
 }
 
@@ -240,6 +284,7 @@ QCoro::Task<HttpReply> sendWhole(
     while (!reply->isFinished()) {
         co_await waitForReply(reply.get(), WakeOn::finished, token);
         throwIfCancelled(token);
+        reply.throwIfGone();
     }
     if (failedInTransport(reply.get()))
         throw failureOf(reply.get());
@@ -312,6 +357,7 @@ QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token)
     while (!hasHead(reply.get()) && !reply->isFinished()) {
         co_await waitForReply(reply.get(), WakeOn::headOrFinished, token);
         throwIfCancelled(token);
+        reply.throwIfGone();
     }
     // Once the head is in, the stream is open: a connection that went down meanwhile ends it
     // after the lines that did arrive (a busy main loop may see head, body and drop at once).
