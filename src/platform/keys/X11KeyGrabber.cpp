@@ -1,5 +1,7 @@
 #include "platform/keys/X11KeyGrabber.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include "platform/keys/KeyCodeTable.h"
 #include "platform/keys/KeysLogging.h"
 
@@ -27,22 +29,11 @@ constexpr quint16 matchedMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_
 X11KeyGrabber::X11KeyGrabber(const QByteArray &displayName, QObject *parent)
     : GlobalKeyGrabber(parent)
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection
-        = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(connection) != 0) {
-        xcb_disconnect(connection);
+    const X11OwnConnection own = openOwnX11Connection(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!own.connection)
         return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0) {
-        xcb_disconnect(connection);
-        return;
-    }
-    m_connection = connection;
-    m_root = screens.data->root;
+    m_connection = own.connection;
+    m_root = own.screen->root;
     m_symbols = xcb_key_symbols_alloc(m_connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeyGrabber::drainEvents);

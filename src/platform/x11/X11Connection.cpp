@@ -29,3 +29,23 @@ X11Connection *X11Connection::shared()
     static X11Connection connection;
     return connection.connection ? &connection : nullptr;
 }
+
+X11OwnConnection openOwnX11Connection(const char *displayName)
+{
+    X11OwnConnection own;
+    xcb_connection_t *connection = xcb_connect(displayName, &own.screenNumber);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < own.screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    own.connection = connection;
+    own.screen = screens.data;
+    return own;
+}

@@ -31,6 +31,15 @@ private:
     ~X11Connection();
 };
 
+// A connection of a listener's own to `displayName` (the default display when null), with the root
+// window of its screen; both null, and nothing left open, when no X server could be reached.
+struct X11OwnConnection {
+    xcb_connection_t *connection = nullptr;
+    xcb_screen_t *screen = nullptr;
+    int screenNumber = 0;
+};
+[[nodiscard]] X11OwnConnection openOwnX11Connection(const char *displayName = nullptr);
+
 template <typename T> using X11Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 // Takes ownership of an xcb reply (freed with free()).

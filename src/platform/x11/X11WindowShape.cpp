@@ -104,19 +104,11 @@ X11CompositorWatcher::X11CompositorWatcher(QObject *parent)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection) != 0) {
-        xcb_disconnect(connection);
+    const X11OwnConnection own = openOwnX11Connection();
+    if (!own.connection)
         return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0) {
-        xcb_disconnect(connection);
-        return;
-    }
+    xcb_connection_t *connection = own.connection;
+    const int screenNumber = own.screenNumber;
     m_connection = connection;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
     const auto atom = ownReply(xcb_intern_atom_reply(
@@ -128,7 +120,7 @@ X11CompositorWatcher::X11CompositorWatcher(QObject *parent)
     if (xfixes && xfixes->present && m_selection != XCB_NONE) {
         std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 5, 0), nullptr));
         m_xfixesFirstEvent = xfixes->first_event;
-        xcb_xfixes_select_selection_input(connection, screens.data->root, m_selection,
+        xcb_xfixes_select_selection_input(connection, own.screen->root, m_selection,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                 | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         xcb_flush(connection);
