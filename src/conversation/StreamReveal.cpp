@@ -38,10 +38,63 @@ StreamReveal::~StreamReveal()
     stopTask();
 }
 
+namespace {
+
+qsizetype revealUtf8Length(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3; // also a lone surrogate, which UTF-8 encoding replaces by U+FFFD
+    }
+    return bytes;
+}
+
+} // namespace
+
 void StreamReveal::append(const QString &piece)
 {
     m_tokenBuffer += piece;
+    m_pendingUtf8Bytes += revealUtf8Length(piece);
     ensureRevealTask();
+}
+
+void StreamReveal::clearPending()
+{
+    m_tokenBuffer.clear();
+    m_pendingStart = 0;
+    m_pendingUtf8Bytes = 0;
+}
+
+QString StreamReveal::takePending(qsizetype characters)
+{
+    const QStringView pending = pendingText();
+    // The boundary finder reads its whole input: give it a window just past the characters wanted, and
+    // a wider one only when a cluster runs to the window's end.
+    qsizetype window = std::min(pending.size(), characters * 8 + 32);
+    qsizetype cut = Graphemes::offsetAfter(pending.first(window), characters);
+    while (cut == window && window < pending.size()) {
+        window = std::min(pending.size(), window * 2);
+        cut = Graphemes::offsetAfter(pending.first(window), characters);
+    }
+    const QString chunk = pending.first(cut).toString();
+    m_pendingStart += cut;
+    m_pendingUtf8Bytes -= revealUtf8Length(chunk);
+    if (m_pendingStart == m_tokenBuffer.size()) {
+        clearPending();
+    } else if (m_pendingStart > 4096 && m_pendingStart * 2 > m_tokenBuffer.size()) {
+        m_tokenBuffer.remove(0, m_pendingStart);
+        m_pendingStart = 0;
+    }
+    return chunk;
 }
 
 void StreamReveal::ensureRevealTask()
@@ -69,13 +122,14 @@ void StreamReveal::stopTask()
 void StreamReveal::reset()
 {
     stopTask();
-    m_tokenBuffer.clear();
+    clearPending();
 }
 
 void StreamReveal::flush()
 {
     stopTask();
-    const QString pending = std::exchange(m_tokenBuffer, QString());
+    const QString pending = pendingText().toString();
+    clearPending();
     m_buffer.append(pending);
     updateHasStreamingText();
 }
@@ -120,11 +174,9 @@ QCoro::Task<void> StreamReveal::run(QUuid generation, std::stop_token stop)
         if (!self || stop.stop_requested())
             break;
         const auto stepStart = clock.now();
-        if (!self->m_tokenBuffer.isEmpty()) {
-            const qsizetype k = revealStepSize(self->m_tokenBuffer.toUtf8().size(), self->m_transportFinished);
-            const qsizetype cut = Graphemes::offsetAfter(self->m_tokenBuffer, k);
-            const QString chunk = self->m_tokenBuffer.left(cut);
-            self->m_tokenBuffer.remove(0, cut);
+        if (!self->pendingText().isEmpty()) {
+            const qsizetype k = revealStepSize(self->m_pendingUtf8Bytes, self->m_transportFinished);
+            const QString chunk = self->takePending(k);
             if (!chunk.isEmpty()) {
                 Q_EMIT self->textRevealed();
                 self->m_buffer.append(chunk);

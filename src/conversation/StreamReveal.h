@@ -29,7 +29,7 @@ public:
     [[nodiscard]] StreamingResponseBuffer *buffer() { return &m_buffer; }
     /// True exactly when the buffer holds text.
     [[nodiscard]] bool hasStreamingText() const { return m_hasStreamingText; }
-    [[nodiscard]] const QString &pendingText() const { return m_tokenBuffer; }
+    [[nodiscard]] QStringView pendingText() const { return QStringView(m_tokenBuffer).sliced(m_pendingStart); }
     [[nodiscard]] bool isRevealing() const { return m_revealTask.isRunning(); }
 
     /// Queues a piece and starts the reveal task unless one runs.
@@ -54,11 +54,18 @@ private:
     QCoro::Task<void> run(QUuid generation, std::stop_token stop);
     void updateHasStreamingText();
     void stopTask();
+    void clearPending();
+    /// Takes the next `characters` user-perceived characters off the pending text.
+    QString takePending(qsizetype characters);
 
     Clock &m_clock;
     StreamingResponseBuffer m_buffer;
     bool m_hasStreamingText = false;
+    /// Text still to reveal is m_tokenBuffer from m_pendingStart on; revealed text is cut off the front only
+    /// now and then, so that a long answer drains in linear time.
     QString m_tokenBuffer;
+    qsizetype m_pendingStart = 0;
+    qsizetype m_pendingUtf8Bytes = 0;
     TaskHandle m_revealTask;
     QUuid m_revealGeneration = QUuid::createUuid();
     bool m_transportFinished = false;

@@ -68,10 +68,10 @@ private Q_SLOTS:
         const QString emoji = u"😀"_s.repeated(40); // 160 bytes
         reveal.append(emoji);
         bool drained = false;
-        auto draining = [&]() -> QCoro::Task<void> {
-            co_await reveal.awaitDrain();
-            drained = true;
-        }();
+        auto draining = [](StreamReveal *revealing, bool *done) -> QCoro::Task<void> {
+            co_await revealing->awaitDrain();
+            *done = true;
+        }(&reveal, &drained);
         clock.advance(45ms);
         // ceil(160 / 12) = 14 characters in the first draining step.
         QCOMPARE(reveal.buffer()->length(), 14);
@@ -81,6 +81,36 @@ private Q_SLOTS:
         QVERIFY(!reveal.isRevealing());
         QTRY_VERIFY(drained);
         QCOMPARE(reveal.buffer()->text(), emoji);
+    }
+
+    void aLongAnswerDrainsWholeAndInOrder()
+    {
+        // Long enough that revealed text is cut off the pending text's front several times; a cluster
+        // of 700 combining marks runs past the boundary finder's first window.
+        ManualClock clock;
+        StreamReveal reveal(clock);
+        const QString cluster = u"e"_s + QString(700, QChar(0x0301));
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += u"Line %1 of the answer, é and 😀.\n"_s.arg(i);
+        text.insert(text.size() / 2, cluster);
+        text += cluster;
+        for (qsizetype at = 0; at < text.size(); at += 5000)
+            reveal.append(text.mid(at, 5000));
+        bool drained = false;
+        // The coroutine keeps its parameters in its frame (a capturing lambda's closure would be gone).
+        auto draining = [](StreamReveal *revealing, bool *done) -> QCoro::Task<void> {
+            co_await revealing->awaitDrain();
+            *done = true;
+        }(&reveal, &drained);
+        for (int i = 0; i < 20000 && reveal.isRevealing(); ++i) {
+            const QString shown = reveal.buffer()->text();
+            QVERIFY(text.startsWith(shown));
+            clock.advance(34ms);
+        }
+        QTRY_VERIFY(drained);
+        QCOMPARE(reveal.buffer()->text(), text);
+        QVERIFY(reveal.pendingText().isEmpty());
     }
 
     void intervalGrowsWithRevealedLength()
