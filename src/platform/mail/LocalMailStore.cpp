@@ -11,6 +11,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -227,22 +228,34 @@ SearchResult search(MaildirIndex &index, const Query &query, const QTimeZone &zo
         QStringList lowered;
         for (const QString &term : std::as_const(terms))
             lowered.append(term.toLower());
+        // Paths come from the index one after another; the files are read and decoded on the pool.
+        QList<std::pair<const Row *, QString>> pending;
         for (const Row &row : scanned) {
             if (found.contains(row.message.id))
                 continue;
-            QString body;
             try {
-                body = loadBody(index, row.message.id.toLongLong());
+                if (std::optional<QString> path = index.messageFile(row.message.id.toLongLong()))
+                    pending.append({ &row, *path });
             } catch (const StoreError &) {
-                continue; // a file that does not read is passed over
+                // a row whose file cannot be found is passed over
             }
-            const QString haystack = body.toLower();
+        }
+        const auto bodyOf = [](const std::pair<const Row *, QString> &item) -> std::optional<QString> {
+            QFile file(item.second);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt; // a file that does not read is passed over
+            return LocalMailLogic::bodyText(file.readAll());
+        };
+        const QList<std::optional<QString>> bodies = QtConcurrent::blockingMapped(pending, bodyOf);
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            if (!bodies.at(i))
+                continue;
+            const QString haystack = bodies.at(i)->toLower();
             if (!std::all_of(lowered.cbegin(), lowered.cend(), [&](const QString &t) { return haystack.contains(t); }))
                 continue;
-            Row match = row;
-            const QString cleaned = GoogleMailLogic::cleanBodyText(body);
+            Row match = *pending.at(i).first;
+            const QString cleaned = GoogleMailLogic::cleanBodyText(*bodies.at(i));
             match.message.snippet = cleaned.left(Graphemes::offsetAfter(cleaned, snippetLength));
-            found.insert(match.message.id);
             rows.append(std::move(match));
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.received > b.received; });

@@ -13,6 +13,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 
 using namespace Qt::StringLiterals;
 
@@ -261,8 +262,7 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
             listed.append({ folder, std::move(entries) });
         }
 
-        // New files are read and parsed before the transaction opens.
-        QList<std::pair<MaildirLayout::Folder, MailIndexNew>> fresh;
+        QList<std::pair<MaildirLayout::Folder, MaildirLayout::Entry>> candidates;
         QList<std::tuple<qint64, QString, bool>> renamed; // id, file name, in new/
         QList<qint64> vanished;
         for (const auto &[folder, entries] : listed) {
@@ -282,21 +282,7 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
                     rows.erase(row);
                     continue;
                 }
-                const QString relative = mailRelativeFile(folder.relativePath, entry.inNew, entry.fileName);
-                QFile file(canonicalRoot + u'/' + relative);
-                const QFileInfo info(file);
-                if (info.size() > mailIndexMaxFileBytes || !file.open(QIODevice::ReadOnly)) {
-                    ++counts.skipped;
-                    continue;
-                }
-                const QByteArray bytes = file.readAll();
-                std::optional<MaildirMessage::Envelope> envelope = MaildirMessage::readEnvelope(bytes);
-                if (!envelope) {
-                    ++counts.skipped;
-                    continue;
-                }
-                fresh.append({ folder,
-                    { 0, entry, info.size(), info.lastModified().toSecsSinceEpoch(), std::move(*envelope) } });
+                candidates.append({ folder, entry });
             }
             for (const MailIndexKnown &gone : std::as_const(rows))
                 vanished.append(gone.id);
@@ -309,6 +295,29 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
             vanishedMailboxes.append(it->first);
             for (const MailIndexKnown &gone : known.value(it->first))
                 vanished.append(gone.id);
+        }
+
+        // New files are read and parsed on the thread pool before the transaction opens; the one
+        // writer then stores them in listing order.
+        const auto readCandidate = [&canonicalRoot](const std::pair<MaildirLayout::Folder, MaildirLayout::Entry> &candidate)
+            -> std::optional<MailIndexNew> {
+            const auto &[folder, entry] = candidate;
+            QFile file(canonicalRoot + u'/' + mailRelativeFile(folder.relativePath, entry.inNew, entry.fileName));
+            const QFileInfo info(file);
+            if (info.size() > mailIndexMaxFileBytes || !file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            std::optional<MaildirMessage::Envelope> envelope = MaildirMessage::readEnvelope(file.readAll());
+            if (!envelope)
+                return std::nullopt;
+            return MailIndexNew { 0, entry, info.size(), info.lastModified().toSecsSinceEpoch(), std::move(*envelope) };
+        };
+        const QList<std::optional<MailIndexNew>> parsed = QtConcurrent::blockingMapped(candidates, readCandidate);
+        QList<std::pair<MaildirLayout::Folder, MailIndexNew>> fresh;
+        for (qsizetype i = 0; i < parsed.size(); ++i) {
+            if (parsed.at(i))
+                fresh.append({ candidates.at(i).first, *parsed.at(i) });
+            else
+                ++counts.skipped;
         }
 
         bool foldersChanged = !vanishedMailboxes.isEmpty();
