@@ -6,7 +6,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -21,7 +23,7 @@ Q_LOGGING_CATEGORY(lcMailIndex, "tamsorvell.pravel.MailIndex")
 
 namespace {
 
-constexpr int mailIndexSchemaVersion = 1;
+constexpr int mailIndexSchemaVersion = 2;
 // A message file larger than this is left out of the index (no mail client keeps one).
 constexpr qint64 mailIndexMaxFileBytes = 256LL * 1024 * 1024;
 
@@ -31,7 +33,6 @@ const char *const mailIndexSchema[] = {
     "CREATE TABLE IF NOT EXISTS subjects (id INTEGER PRIMARY KEY, subject TEXT NOT NULL UNIQUE)",
     "CREATE TABLE IF NOT EXISTS addresses (id INTEGER PRIMARY KEY, address TEXT NOT NULL, comment TEXT,"
     " UNIQUE (address, comment))",
-    "CREATE TABLE IF NOT EXISTS threads (id INTEGER PRIMARY KEY, root TEXT NOT NULL UNIQUE)",
     "CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY, conversation_id INTEGER NOT NULL,"
     " date_received INTEGER NOT NULL, subject_prefix TEXT NOT NULL DEFAULT '', subject INTEGER, sender INTEGER,"
     " mailbox INTEGER NOT NULL, read INTEGER NOT NULL, deleted INTEGER NOT NULL,"
@@ -44,7 +45,7 @@ const char *const mailIndexSchema[] = {
     "CREATE INDEX IF NOT EXISTS attachments_message ON attachments (message)",
 };
 
-const char *const mailIndexDataTables[] = { "attachments", "recipients", "messages", "threads", "addresses",
+const char *const mailIndexDataTables[] = { "attachments", "recipients", "messages", "addresses",
     "subjects", "mailboxes" };
 
 QString mailboxUrl(const MaildirLayout::Folder &folder)
@@ -83,7 +84,8 @@ struct MailIndexNew {
     MaildirMessage::Envelope envelope;
 };
 
-/// Ids of subjects, addresses and threads, looked up once per refresh that adds messages.
+/// Ids of subjects and addresses for one refresh that adds messages: remembered as they are found
+/// or added, and looked up in the index only when it held some before.
 class MailIndexLookups {
 public:
     explicit MailIndexLookups(SQLite::Database &db)
@@ -92,53 +94,77 @@ public:
         , m_addSubject(db, "INSERT INTO subjects (subject) VALUES (?)")
         , m_findAddress(db, "SELECT id FROM addresses WHERE address = ? AND comment IS ?")
         , m_addAddress(db, "INSERT INTO addresses (address, comment) VALUES (?, ?)")
-        , m_findThread(db, "SELECT id FROM threads WHERE root = ?")
-        , m_addThread(db, "INSERT INTO threads (root) VALUES (?)")
     {
+        SQLite::Statement any(db, "SELECT (SELECT COUNT(*) FROM subjects) + (SELECT COUNT(*) FROM addresses)");
+        m_indexHoldsSome = any.executeStep() && any.getColumn(0).getInt64() > 0;
     }
 
     std::optional<qint64> subject(const QString &text)
     {
         if (text.isEmpty())
             return std::nullopt;
-        return idOf(m_findSubject, m_addSubject, { text });
+        if (const auto known = m_subjects.constFind(text); known != m_subjects.cend())
+            return *known;
+        const qint64 id = idOf(m_findSubject, m_addSubject, text, QString());
+        m_subjects.insert(text, id);
+        return id;
     }
     qint64 address(const MaildirMessage::Address &address)
     {
-        return idOf(m_findAddress, m_addAddress, { address.address, address.name });
+        const QString key = address.address + u'\n' + address.name;
+        if (const auto known = m_addresses.constFind(key); known != m_addresses.cend())
+            return *known;
+        const qint64 id = idOf(m_findAddress, m_addAddress, address.address, address.name);
+        m_addresses.insert(key, id);
+        return id;
     }
-    qint64 thread(const QString &root) { return idOf(m_findThread, m_addThread, { root }); }
 
 private:
-    qint64 idOf(SQLite::Statement &find, SQLite::Statement &add, std::initializer_list<QString> values)
+    /// `second` is the comment of an address (NULL when empty); unused for a subject.
+    qint64 idOf(SQLite::Statement &find, SQLite::Statement &add, const QString &first, const QString &second)
     {
-        int position = 1;
-        for (const QString &value : values) {
-            if (value.isNull() || (position == 2 && value.isEmpty())) {
-                find.bind(position);
-                add.bind(position);
-            } else {
-                const std::string text = value.toStdString();
-                find.bind(position, text);
-                add.bind(position, text);
-            }
-            ++position;
+        const bool pair = find.getBindParameterCount() == 2;
+        const std::string firstText = first.toStdString();
+        const std::string secondText = second.toStdString();
+        if (m_indexHoldsSome) {
+            find.bind(1, firstText);
+            if (pair && second.isEmpty())
+                find.bind(2);
+            else if (pair)
+                find.bind(2, secondText);
+            const bool found = find.executeStep();
+            const qint64 id = found ? find.getColumn(0).getInt64() : 0;
+            find.reset();
+            if (found)
+                return id;
         }
-        std::optional<qint64> id;
-        if (find.executeStep())
-            id = find.getColumn(0).getInt64();
-        find.reset();
-        if (!id) {
-            add.exec();
-            id = m_db.getLastInsertRowid();
-        }
+        add.bind(1, firstText);
+        if (pair && second.isEmpty())
+            add.bind(2);
+        else if (pair)
+            add.bind(2, secondText);
+        add.exec();
         add.reset();
-        return *id;
+        return m_db.getLastInsertRowid();
     }
 
     SQLite::Database &m_db;
-    SQLite::Statement m_findSubject, m_addSubject, m_findAddress, m_addAddress, m_findThread, m_addThread;
+    SQLite::Statement m_findSubject, m_addSubject, m_findAddress, m_addAddress;
+    bool m_indexHoldsSome = false;
+    QHash<QString, qint64> m_subjects;
+    QHash<QString, qint64> m_addresses;
 };
+
+/// One number per thread root: the first 63 bits of its SHA-256, so that the same root gives the
+/// same conversation in every refresh without a table to look it up in.
+qint64 mailConversationId(const QString &root)
+{
+    const QByteArray digest = QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256);
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | quint8(digest.at(i));
+    return static_cast<qint64>(value >> 1);
+}
 
 void deleteMailIndexMessage(SQLite::Database &db, qint64 id)
 {
@@ -174,6 +200,7 @@ void MaildirIndex::openOrThrow()
     QFile::setPermissions(m_indexPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_db->exec("PRAGMA journal_mode=WAL");
     m_db->exec("PRAGMA synchronous=NORMAL");
+    m_db->exec("PRAGMA cache_size=-16000");
     SQLite::Transaction transaction(*m_db);
     for (const char *sql : mailIndexSchema)
         m_db->exec(sql);
@@ -221,6 +248,10 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
 {
     SQLite::Database &db = database();
     RefreshCounts counts;
+    QElapsedTimer phase;
+    phase.start();
+    qint64 listedMs = 0;
+    qint64 parsedMs = 0;
     try {
         const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
         const QList<MaildirLayout::Folder> folders = canonicalRoot.isEmpty() ? QList<MaildirLayout::Folder>()
@@ -311,7 +342,9 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
                 return std::nullopt;
             return MailIndexNew { 0, entry, info.size(), info.lastModified().toSecsSinceEpoch(), std::move(*envelope) };
         };
+        listedMs = phase.restart();
         const QList<std::optional<MailIndexNew>> parsed = QtConcurrent::blockingMapped(candidates, readCandidate);
+        parsedMs = phase.restart();
         QList<std::pair<MaildirLayout::Folder, MailIndexNew>> fresh;
         for (qsizetype i = 0; i < parsed.size(); ++i) {
             if (parsed.at(i))
@@ -378,7 +411,7 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
                 const QString root = envelope.threadRoot.isEmpty()
                     ? u"\u0001"_s + folder.relativePath + u'/' + message.entry.uniqueName
                     : envelope.threadRoot;
-                insert.bind(1, static_cast<int64_t>(lookups.thread(root)));
+                insert.bind(1, static_cast<int64_t>(mailConversationId(root)));
                 insert.bind(2, static_cast<int64_t>(envelope.received.value_or(message.mtime)));
                 if (const std::optional<qint64> subject = lookups.subject(envelope.subject))
                     insert.bind(3, static_cast<int64_t>(*subject));
@@ -418,7 +451,8 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
         transaction.commit();
         counts.removed = static_cast<int>(vanished.size());
         qCDebug(lcMailIndex) << "mail index refreshed: added" << counts.added << "removed" << counts.removed
-                             << "renamed" << counts.renamed << "skipped" << counts.skipped;
+                             << "renamed" << counts.renamed << "skipped" << counts.skipped << "in" << listedMs << "+"
+                             << parsedMs << "+" << phase.elapsed() << "ms (list, parse, write)";
         return counts;
     } catch (const SQLite::Exception &error) {
         throw LocalMailStore::StoreError::indexUnavailable(QString::fromUtf8(error.what()));
