@@ -4,7 +4,8 @@
 // the body scan reads its full 400 messages, against the same two statements run bare on SQLite.
 // Prints best and median of each and the ratios.
 //
-// Options: --messages N (default 20000), --runs N (default 3).
+// Options: --messages N (default 20000), --runs N (default 3), --threads N (the pool that reads and
+// decodes message files; default one per core).
 #include "integrations/google/LocalMailQuery.h"
 #include "platform/mail/LocalMailStore.h"
 #include "platform/mail/MaildirIndex.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 
 #include <sqlite3.h>
 
@@ -140,6 +142,8 @@ int main(int argc, char **argv)
             messages = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--threads") == 0)
+            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, std::atoi(argv[i + 1])));
     }
     QTemporaryDir dir;
     const QString root = dir.path() + u"/Maildir"_s;

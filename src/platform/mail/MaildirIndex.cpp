@@ -269,9 +269,8 @@ MaildirIndex::RefreshCounts MaildirIndex::refresh()
         {
             SQLite::Statement statement(db, "SELECT id, mailbox, unique_name, file_name, in_new FROM messages");
             while (statement.executeStep()) {
-                known[statement.getColumn(1).getInt64()].insert(
-                    QString::fromStdString(statement.getColumn(2).getString()),
-                    { statement.getColumn(0).getInt64(), QString::fromStdString(statement.getColumn(3).getString()),
+                known[statement.getColumn(1).getInt64()].insert(QString::fromUtf8(statement.getColumn(2).getText()),
+                    { statement.getColumn(0).getInt64(), QString::fromUtf8(statement.getColumn(3).getText()),
                         statement.getColumn(4).getInt() != 0 });
             }
         }
