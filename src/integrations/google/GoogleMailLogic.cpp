@@ -148,7 +148,8 @@ QString messageText(const MailMessage &message)
 QString htmlToText(const QString &html)
 {
     // "." of the rule matches no line break: only blocks opened and closed on one line go whole.
-    static const QRegularExpression blocks[] = {
+    // One set per thread: the body scan converts HTML on the thread pool.
+    static thread_local const QRegularExpression blocks[] = {
         QRegularExpression(u"<script[^>]*>[^\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]*?</script>"_s,
             QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(u"<style[^>]*>[^\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]*?</style>"_s,
@@ -156,9 +157,9 @@ QString htmlToText(const QString &html)
         QRegularExpression(u"<head[^>]*>[^\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]*?</head>"_s,
             QRegularExpression::CaseInsensitiveOption),
     };
-    static const QRegularExpression lineEnds(
+    static thread_local const QRegularExpression lineEnds(
         u"<(br|/p|/div|/tr|/h[1-6]|/li)[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tags(u"<[^>]+>"_s);
+    static thread_local const QRegularExpression tags(u"<[^>]+>"_s);
     QString text = html;
     for (const QRegularExpression &block : blocks)
         text.replace(block, u" "_s);
