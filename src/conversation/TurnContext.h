@@ -15,6 +15,9 @@
 namespace GoogleToolLogic {
 struct CalendarEvent;
 } // namespace GoogleToolLogic
+namespace GoogleMailLogic {
+struct MailMessage;
+} // namespace GoogleMailLogic
 
 namespace QuerySpelling {
 /// One spelling correction a search applied: the word as typed and the word searched instead.
@@ -48,14 +51,6 @@ struct TurnContext {
         [[nodiscard]] static Item fromJson(const QJsonObject &object);
         friend bool operator==(const Item &, const Item &) = default;
 
-        /// What the row of a mail message is made of.
-        struct MailMessageFields {
-            QString id;
-            /// The sender as the message gives it ("Ada <ada@example.com>").
-            QString from;
-            QString subject;
-            QString date;
-        };
         /// What the row of a Notion search result is made of.
         struct NotionResultFields {
             QString id;
@@ -78,7 +73,7 @@ struct TurnContext {
         };
 
         /// The subject ("(no subject)" when empty), and the sender's display name and the date.
-        [[nodiscard]] static Item fromMailMessage(const MailMessageFields &message);
+        [[nodiscard]] static Item fromMailMessage(const GoogleMailLogic::MailMessage &message);
         /// The title, and the start in the user's locale and time zone (without the time for an
         /// all-day event); the event's page as its address.
         [[nodiscard]] static Item fromCalendarEvent(const GoogleToolLogic::CalendarEvent &event,

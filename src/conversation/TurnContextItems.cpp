@@ -2,6 +2,7 @@
 // result, a Linear issue.
 #include "conversation/ReviewFlowDrafts.h"
 #include "conversation/TurnContext.h"
+#include "integrations/google/GoogleMailLogic.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -57,7 +58,7 @@ std::optional<QString> joined(const QStringList &parts)
 
 } // namespace
 
-TurnContext::Item TurnContext::Item::fromMailMessage(const MailMessageFields &message)
+TurnContext::Item TurnContext::Item::fromMailMessage(const GoogleMailLogic::MailMessage &message)
 {
     // The display name before an address in angle brackets; a bare address stays as it is.
     const qsizetype bracket = message.from.indexOf(u'<');

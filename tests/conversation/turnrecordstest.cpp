@@ -5,6 +5,7 @@
 #include "conversation/ReviewFlowDrafts.h"
 #include "conversation/TurnContextMerge.h"
 #include "conversation/TurnRun.h"
+#include "integrations/google/GoogleMailLogic.h"
 
 #include "models/AIModel.h"
 
@@ -63,16 +64,24 @@ private Q_SLOTS:
         allDay.start = QDateTime(QDate(2024, 7, 17), QTime(0, 0), berlin);
         allDay.htmlLink.reset();
 
+        const auto mail = [](const QString &id, const QString &from, const QString &subject, const QString &date) {
+            GoogleMailLogic::MailMessage message;
+            message.id = id;
+            message.from = from;
+            message.subject = subject;
+            message.date = date;
+            return message;
+        };
         QTest::addColumn<Item>("built");
         QTest::addColumn<Item>("expected");
         QTest::newRow("mail: the display name and the date")
-            << Item::fromMailMessage({ u"m1"_s, u" Ada Lovelace <ada@example.com>"_s, u"Notes"_s, u"Jul 17"_s })
+            << Item::fromMailMessage(mail(u"m1"_s, u" Ada Lovelace <ada@example.com>"_s, u"Notes"_s, u"Jul 17"_s))
             << Item { u"m1"_s, u"Notes"_s, u"Ada Lovelace · Jul 17"_s, std::nullopt };
         QTest::newRow("mail: a bare address in brackets stays")
-            << Item::fromMailMessage({ u"m2"_s, u"<ada@example.com>"_s, u"Hi"_s, QString() })
+            << Item::fromMailMessage(mail(u"m2"_s, u"<ada@example.com>"_s, u"Hi"_s, QString()))
             << Item { u"m2"_s, u"Hi"_s, u"<ada@example.com>"_s, std::nullopt };
         QTest::newRow("mail: no subject, no sender")
-            << Item::fromMailMessage({ u"m3"_s, QString(), QString(), u"Jul 17"_s })
+            << Item::fromMailMessage(mail(u"m3"_s, QString(), QString(), u"Jul 17"_s))
             << Item { u"m3"_s, u"(no subject)"_s, u"Jul 17"_s, std::nullopt };
         QTest::newRow("calendar: a timed event") << Item::fromCalendarEvent(timed, berlin, us)
                                                  << Item { u"e1"_s, u"Review"_s, u"Wed, Jul 17, 3:00\u202FPM"_s,

@@ -54,6 +54,9 @@ inline const QString obsidianRecentNoteDestinations = u"obsidianRecentNoteDestin
 /// Followed by ":" and the vault path (Settings::suffixedKey).
 inline const QString obsidianParserVersion = u"obsidianParserVersion"_s;
 
+// Local mail: the Maildir root ("~" allowed); absent: the first of ~/Maildir, ~/Mail, ~/.mail.
+inline const QString localMailRoot = u"localMailRoot"_s;
+
 // Hot keys and life cycle. Key codes and modifier masks keep the stored numbering of the
 // original platform; the hot-key layer translates them.
 inline const SettingsKey<QString> hotkeyPreset{u"hotkeyPreset"_s, u"ctrl-space"_s};
