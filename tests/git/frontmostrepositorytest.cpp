@@ -1,9 +1,13 @@
 #include "base/settings/Settings.h"
 #include "context/ScriptedPlatform.h"
+#include "integrations/git/FocusedRepository.h"
 #include "integrations/git/FrontmostRepository.h"
+#include "base/async/ManualClock.h"
 #include "support/GitFixture.h"
 
 #include <QDir>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QProcess>
 #include <QUrl>
 #include <QtTest>
@@ -120,6 +124,45 @@ private Q_SLOTS:
         FrontmostRepository::remember(settings, repo, u"code"_s);
         const QVariantMap stored = settings.storedValue(u"prLastUsedRepoByApp"_s).toMap();
         QCOMPARE(stored, (QVariantMap{{u"_global"_s, repo}, {u"code"_s, repo}}));
+    }
+
+    void focusedRepositoryOncePerTurn()
+    {
+        Settings &settings = Settings::shared();
+        fx->git({u"remote"_s, u"add"_s, u"origin"_s, u"git@github.com:Owner/My-Repo.git"_s}, repo);
+        auto process = startProcess(repo + u"/src"_s);
+        QVERIFY(process);
+        const qint32 pid = qint32(process->processId());
+        ScriptedPlatform platform;
+        platform.trusted = false;
+        ManualClock clock;
+        FocusedRepository focused(&platform, [pid] { return RunningApplication{pid, u"Terminal"_s, u"term"_s, true}; },
+                                  &settings, &clock);
+        QCOMPARE(QCoro::waitFor(focused.resolve()), std::optional<QString>(u"Owner/My-Repo"_s));
+        // Later calls of the turn get the same answer without looking again.
+        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, u"git@github.com:Other/Name.git"_s}, repo);
+        QCOMPARE(QCoro::waitFor(focused.resolve()), std::optional<QString>(u"Owner/My-Repo"_s));
+        focused.clear();
+        QCOMPARE(QCoro::waitFor(focused.resolve()), std::optional<QString>(u"Other/Name"_s));
+
+        // A lookup that needs longer than the time allowed: nothing, and nothing for the rest of the turn.
+        QSemaphore release;
+        platform.trusted = true;
+        platform.tree = [&release](qint32, int) {
+            release.acquire();
+            return TreePtr();
+        };
+        focused.clear();
+        auto slow = focused.resolve();
+        QTRY_COMPARE(platform.walks.load(), 1); // the lookup is under way, blocked in the accessibility read
+        clock.advance(FocusedRepository::kLookupTime);
+        QCOMPARE(QCoro::waitFor(slow), std::nullopt);
+        QCOMPARE(QCoro::waitFor(focused.resolve()), std::nullopt);
+        QCOMPARE(platform.walks.load(), 1);
+        release.release();
+        QThreadPool::globalInstance()->waitForDone(); // the late lookup ends before the platform goes away
+        process->kill();
+        process->waitForFinished();
     }
 
     void documentTexts_data()
