@@ -175,7 +175,8 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const double seconds = run.real_accumulated_time / double(run.iterations);
-            const auto [entry, added] = best.try_emplace(run.run_name.str(), seconds);
+            const std::string key = run.run_name.function_name + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
+            const auto [entry, added] = best.try_emplace(key, seconds);
             if (!added)
                 entry->second = std::min(entry->second, seconds);
         }
@@ -204,8 +205,8 @@ int main(int argc, char **argv)
         const auto it = reporter.best.find(name);
         return it == reporter.best.end() ? -1.0 : it->second;
     };
-    const double scan = value("scanTree/real_time");
-    const double walk = value("bareWalkTree/real_time");
+    const double scan = value("scanTree");
+    const double walk = value("bareWalkTree");
     if (scan > 0 && walk > 0) {
         std::printf("\nLocalRepoScanner::scan, %d folders, %d checkouts, depth 3 (best of the repetitions):\n",
                     kTop + kTop * kMiddle + kTop * kMiddle * kLeaves, kCheckouts);
