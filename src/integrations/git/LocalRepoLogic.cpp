@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -309,27 +310,42 @@ void sortByActivity(QList<LocalRepo> &repos)
 
 std::optional<int> matchRank(const LocalRepo &repo, const QString &query)
 {
-    const QString name = repo.folderName().toLower();
-    QString slug;
-    QString owner;
-    if (const auto gh = repo.githubSlug()) {
-        slug = gh->toLower();
-    } else if (const auto origin = repo.originRemote(); origin && origin->owner && origin->repoName) {
-        slug = (*origin->owner + u'/' + *origin->repoName).toLower();
+    // Compared case-insensitively on views: one keystroke filters thousands of checkouts, and lower-casing
+    // every name, slug and path would allocate each time. The query is already lower-cased.
+    const QStringView q(query);
+    const QStringView path(repo.path);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QStringView name = slash < 0 ? path : path.mid(slash + 1);
+    const Remote *origin = nullptr;
+    for (const Remote &r : repo.remotes) {
+        if (r.name == "origin"_L1) {
+            origin = &r;
+            break;
+        }
     }
-    if (const auto origin = repo.originRemote(); origin && origin->owner)
-        owner = origin->owner->toLower();
-    if (query == name || (!slug.isEmpty() && query == slug))
+    if (!origin && !repo.remotes.isEmpty())
+        origin = &repo.remotes.first();
+    // "owner/name" in a buffer on the stack (no allocation for ordinary lengths).
+    QVarLengthArray<QChar, 160> slugBuffer;
+    if (origin && origin->owner && origin->repoName) {
+        slugBuffer.append(origin->owner->constData(), origin->owner->size());
+        slugBuffer.append(QChar(u'/'));
+        slugBuffer.append(origin->repoName->constData(), origin->repoName->size());
+    }
+    const QStringView slug(slugBuffer.constData(), slugBuffer.size());
+    const QStringView owner = origin && origin->owner ? QStringView(*origin->owner) : QStringView();
+    const auto equal = [&](QStringView text) { return !text.isEmpty() && text.compare(q, Qt::CaseInsensitive) == 0; };
+    if (equal(name) || equal(slug))
         return 0;
-    if (name.startsWith(query))
+    if (name.startsWith(q, Qt::CaseInsensitive))
         return 1;
-    if ((!slug.isEmpty() && slug.startsWith(query)) || (!owner.isEmpty() && query == owner))
+    if ((!slug.isEmpty() && slug.startsWith(q, Qt::CaseInsensitive)) || equal(owner))
         return 2;
-    if (name.contains(query))
+    if (name.contains(q, Qt::CaseInsensitive))
         return 3;
-    if (!slug.isEmpty() && slug.contains(query))
+    if (!slug.isEmpty() && slug.contains(q, Qt::CaseInsensitive))
         return 4;
-    if (repo.path.toLower().contains(query))
+    if (path.contains(q, Qt::CaseInsensitive))
         return 5;
     return std::nullopt;
 }
@@ -358,7 +374,9 @@ QList<LocalRepo> filterRepos(const QList<LocalRepo> &repos, const QString &query
             return false;
         if (a.lastActivity && b.lastActivity)
             return *a.lastActivity > *b.lastActivity;
-        return a.folderName() < b.folderName();
+        const QStringView pa(a.path);
+        const QStringView pb(b.path);
+        return pa.mid(pa.lastIndexOf(u'/') + 1) < pb.mid(pb.lastIndexOf(u'/') + 1);
     });
     QList<LocalRepo> out;
     out.reserve(ranked.size());
