@@ -241,6 +241,57 @@ private Q_SLOTS:
         QCOMPARE(browser->context().cloningSlug, std::nullopt);
     }
 
+    void expansionFollowsTheQuery()
+    {
+        github->connectedToken = u"t"_s;
+        github->repositories = {summary(u"owner"_s, u"tool"_s), summary(u"owner"_s, u"web"_s)};
+        github->branches = {BranchSummary{u"main"_s, true, u"abc"_s, true}, BranchSummary{u"dev"_s, false, u"def"_s, false}};
+        auto browser = makeBrowser();
+        browser->open(QString());
+        QTRY_VERIFY(browser->phase() == RepoBrowser::Phase::browsing && !browser->context().isLoadingRemote);
+        const RepoRow tool = browser->context().visible.first();
+        browser->toggleRepoExpansion(tool);
+        QCOMPARE(browser->context().expandedSlug, std::optional<QString>(u"owner/tool"_s));
+        QTRY_COMPARE(browser->context().branches.size(), 2);
+        QVERIFY(!browser->context().isLoadingBranches);
+        browser->updateQuery(u"too"_s); // still visible: keeps its branches
+        QCOMPARE(browser->context().branches.size(), 2);
+        browser->updateQuery(u"web"_s); // filtered out: collapsed
+        QCOMPARE(browser->context().expandedSlug, std::nullopt);
+        QVERIFY(browser->context().branches.isEmpty());
+        browser->updateQuery(QString());
+        browser->toggleRepoExpansion(tool);
+        browser->toggleRepoExpansion(tool); // collapsing while the list loads drops the list
+        QCoreApplication::processEvents();
+        QCOMPARE(browser->context().expandedSlug, std::nullopt);
+        QVERIFY(browser->context().branches.isEmpty());
+    }
+
+    void rescanKeepsWhatItKnew()
+    {
+        auto browser = makeBrowser();
+        FrontmostRepository::remember(Settings::shared(), checkout, std::nullopt);
+        browser->open(QString());
+        QTRY_VERIFY(browser->phase() == RepoBrowser::Phase::browsing);
+        QTRY_VERIFY(browser->context().localRepos.first().pushState.has_value());
+        browser->applyRepoDigest(checkout, RepoDigest{u"A tool"_s, u"C++"_s});
+        fx->makeRepository(fx->root() + u"/work/fresh"_s);
+        browser->rescanLocalRepos();
+        QVERIFY(browser->context().isScanningDisk);
+        browser->rescanLocalRepos(); // ignored while one runs
+        QTRY_VERIFY(!browser->context().isScanningDisk);
+        const auto &rows = browser->context().localRepos;
+        QCOMPARE(rows.size(), 2);
+        for (const LocalRepoRow &row : rows) {
+            const bool old = row.repo.path == checkout;
+            QCOMPARE(row.digest.has_value(), old);
+            QCOMPARE(row.isActive, old);
+            QVERIFY(!row.isPushing);
+        }
+        // The cache ends up holding exactly the listed checkouts.
+        QTRY_COMPARE(PushStateCache::load(Settings::shared()).size(), 2);
+    }
+
     void texts_data()
     {
         QTest::addColumn<std::optional<QString>>("upstream");
