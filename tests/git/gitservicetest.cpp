@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using GitService::GitError;
 
@@ -333,6 +335,42 @@ private Q_SLOTS:
             throw GitError::nothingToCommit();
         }));
         QVERIFY(!QFileInfo::exists(scriptPath));
+    }
+
+    void askpassFolderOutsideTheRuntimeFolder()
+    {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(fx->root()));
+        const QString ours = fx->root() + u"/quorvel-git-"_s + QString::number(::getuid());
+        QCOMPARE(GitService::askpassFolder(), ours);
+        QCOMPARE(QFileInfo(ours).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        // A name taken by a link to someone else's folder: the script is never written and git never runs.
+        QDir(ours).removeRecursively();
+        QDir().mkpath(fx->root() + u"/elsewhere"_s);
+        QFile::link(fx->root() + u"/elsewhere"_s, ours);
+        bool ran = false;
+        QString message;
+        const auto kind = kindOf([&] {
+            GitService::withAskpass(u"t"_s, u"git push"_s, [&](const GitService::Environment &) {
+                ran = true;
+                return GitService::CommandOutput{};
+            });
+        }, &message);
+        const auto restore = [](const char *name, const QByteArray &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        restore("XDG_RUNTIME_DIR", runtime);
+        restore("TMPDIR", tmpdir);
+        QCOMPARE(kind, GitError::Kind::commandFailed);
+        QVERIFY(message.startsWith(u"Could not prepare GitHub authentication for git push: "_s));
+        QVERIFY(!ran);
+        QVERIFY(QDir(fx->root() + u"/elsewhere"_s).isEmpty());
     }
 
     void authenticationFailurePhrases_data()

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -547,9 +548,16 @@ QString askpassFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
+    // A folder of our own in the shared temporary folder: made 0700, and refused (left unusable, so the
+    // script is never written) when something else already holds the name.
     const QString folder = QDir::tempPath() + u"/quorvel-git-"_s + QString::number(::getuid());
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray encoded = QFile::encodeName(folder);
+    ::mkdir(encoded.constData(), 0700);
+    struct stat st{};
+    if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return {};
+    if ((st.st_mode & 077) != 0)
+        ::chmod(encoded.constData(), 0700);
     return folder;
 }
 
@@ -572,6 +580,8 @@ CommandOutput withAskpass(const QString &token, const QString &label,
         return GitError::commandFailed(u"Could not prepare GitHub authentication for "_s + label + u": "_s
                                        + description);
     };
+    if (folder.isEmpty())
+        throw fail(u"no private folder is available for it."_s);
     if (!folderInfo.isDir() || !folderInfo.isWritable())
         throw fail(u"the folder "_s + folder + u" can't be written."_s);
     {

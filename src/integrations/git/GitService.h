@@ -170,7 +170,8 @@ PushState pushCurrentBranch(const QString &repo, const std::optional<QString> &t
 /// Writes the askpass script, runs `body` with GIT_ASKPASS and QUORVEL_GITHUB_TOKEN, removes the script.
 CommandOutput withAskpass(const QString &token, const QString &label,
                           const std::function<CommandOutput(const Environment &)> &body);
-/// The folder the askpass scripts go into ($XDG_RUNTIME_DIR, else a private folder in the temp folder).
+/// The folder the askpass scripts go into ($XDG_RUNTIME_DIR, else a 0700 folder of ours in the temp folder);
+/// empty when that name is taken by something that is not our own folder.
 [[nodiscard]] QString askpassFolder();
 /// The arguments every command that carries the token starts with.
 [[nodiscard]] QStringList tokenCommandPrefix();
