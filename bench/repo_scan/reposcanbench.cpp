@@ -58,8 +58,8 @@ const QString &benchTree()
                     writeBenchFile(folder + u"/.git/HEAD"_s, "ref: refs/heads/main\n");
                     writeBenchFile(folder + u"/.git/logs/HEAD"_s, "0000 1111 A <a@b> 0 +0000\tcommit\n");
                     writeBenchFile(folder + u"/.git/config"_s,
-                                   "[core]\n\tbare = false\n[remote \"origin\"]\n\turl = git@github.com:owner/repo"
-                                       + QByteArray::number(checkouts) + ".git\n");
+                        "[core]\n\tbare = false\n[remote \"origin\"]\n\turl = git@github.com:owner/repo"
+                            + QByteArray::number(checkouts) + ".git\n");
                 } else {
                     QDir().mkpath(folder);
                 }
@@ -73,7 +73,7 @@ const QString &benchTree()
 int bareWalk(const QString &root, int maxDepth)
 {
     int listed = 0;
-    std::vector<std::pair<QString, int>> stack{{root, 0}};
+    std::vector<std::pair<QString, int>> stack { { root, 0 } };
     while (!stack.empty()) {
         auto [path, depth] = stack.back();
         stack.pop_back();
@@ -94,7 +94,7 @@ void scanTree(benchmark::State &state)
     const QString root = benchTree();
     qsizetype found = 0;
     for (auto _ : state) {
-        const auto result = LocalRepoScanner::scan({root}, 3, false);
+        const auto result = LocalRepoScanner::scan({ root }, 3, false);
         found = result.repos.size();
         benchmark::DoNotOptimize(found);
     }
@@ -116,14 +116,14 @@ QList<LocalRepoLogic::LocalRepo> filterInput()
 {
     QList<LocalRepoLogic::LocalRepo> repos;
     const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    static const char *const words[] = {"tool", "app", "server", "web", "kit", "lib", "cli", "core"};
+    static const char *const words[] = { "tool", "app", "server", "web", "kit", "lib", "cli", "core" };
     for (int i = 0; i < kFilterRepos; ++i) {
         LocalRepoLogic::LocalRepo r;
-        const QString name = QString::fromLatin1(words[i % 8]) + u'-' + QString::fromLatin1(words[(i / 8) % 8])
-            + QString::number(i);
+        const QString name
+            = QString::fromLatin1(words[i % 8]) + u'-' + QString::fromLatin1(words[(i / 8) % 8]) + QString::number(i);
         r.path = u"/home/user/Developer/group"_s + QString::number(i % 20) + u'/' + name;
-        r.remotes = LocalRepoLogic::parseRemotes(u"[remote \"origin\"]\nurl = git@github.com:org"_s
-                                                 + QString::number(i % 30) + u'/' + name + u".git\n"_s);
+        r.remotes = LocalRepoLogic::parseRemotes(
+            u"[remote \"origin\"]\nurl = git@github.com:org"_s + QString::number(i % 30) + u'/' + name + u".git\n"_s);
         if (i % 3)
             r.lastActivity = base.addSecs(i * 37 % 5000);
         repos.append(r);
@@ -131,7 +131,7 @@ QList<LocalRepoLogic::LocalRepo> filterInput()
     return repos;
 }
 
-const QStringList kKeystrokes{u"t"_s, u"to"_s, u"too"_s, u"tool"_s, u"tool-"_s, u"tool-w"_s};
+const QStringList kKeystrokes { u"t"_s, u"to"_s, u"too"_s, u"tool"_s, u"tool-"_s, u"tool-w"_s };
 
 void filterPerKeystroke(benchmark::State &state)
 {
@@ -159,12 +159,17 @@ void plainSubstringFilter(benchmark::State &state)
 
 BENCHMARK(scanTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
 BENCHMARK(bareWalkTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
-BENCHMARK(filterPerKeystroke)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(5));
-BENCHMARK(plainSubstringFilter)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(5));
+BENCHMARK(filterPerKeystroke)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(5));
+BENCHMARK(plainSubstringFilter)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(5));
 
 /// Prints the table and keeps the best real time per iteration of each benchmark over the repetitions.
-class BestReporter : public benchmark::ConsoleReporter
-{
+class BestReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> best;
 
@@ -175,7 +180,8 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const double seconds = run.real_accumulated_time / double(run.iterations);
-            const std::string key = run.run_name.function_name + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
+            const std::string key
+                = run.run_name.function_name + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
             const auto [entry, added] = best.try_emplace(key, seconds);
             if (!added)
                 entry->second = std::min(entry->second, seconds);
@@ -209,12 +215,13 @@ int main(int argc, char **argv)
     const double walk = value("bareWalkTree");
     if (scan > 0 && walk > 0) {
         std::printf("\nLocalRepoScanner::scan, %d folders, %d checkouts, depth 3 (best of the repetitions):\n",
-                    kTop + kTop * kMiddle + kTop * kMiddle * kLeaves, kCheckouts);
+            kTop + kTop * kMiddle + kTop * kMiddle * kLeaves, kCheckouts);
         std::printf("  scan:              %8.2f ms\n", scan * 1e3);
         std::printf("  QDirIterator walk: %8.2f ms (reference)\n", walk * 1e3);
         std::printf("  ratio scan / walk: %.2f (target at most 1.5)\n", scan / walk);
     }
-    std::printf("\nLocalRepoLogic::filterRepos, %d checkouts, per keystroke (best of the repetitions):\n", kFilterRepos);
+    std::printf(
+        "\nLocalRepoLogic::filterRepos, %d checkouts, per keystroke (best of the repetitions):\n", kFilterRepos);
     double worst = 0;
     for (int i = 0; i < int(kKeystrokes.size()); ++i) {
         const double f = value("filterPerKeystroke/" + std::to_string(i));
@@ -222,8 +229,8 @@ int main(int argc, char **argv)
         if (f < 0 || p < 0)
             continue;
         worst = std::max(worst, f);
-        std::printf("  \"%s\": %7.3f ms, plain substring filter %7.3f ms, ratio %.1f\n",
-                    qPrintable(kKeystrokes.at(i)), f * 1e3, p * 1e3, f / p);
+        std::printf("  \"%s\": %7.3f ms, plain substring filter %7.3f ms, ratio %.1f\n", qPrintable(kKeystrokes.at(i)),
+            f * 1e3, p * 1e3, f / p);
     }
     if (worst > 0)
         std::printf("  slowest keystroke: %.3f ms (target below 2 ms)\n", worst * 1e3);

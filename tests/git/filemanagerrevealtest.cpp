@@ -9,8 +9,7 @@
 using namespace Qt::StringLiterals;
 
 /// Stands in for the file manager on the private session bus and records what it was asked to show.
-class FileManagerRecorder : public QObject
-{
+class FileManagerRecorder : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
@@ -25,8 +24,7 @@ public Q_SLOTS:
     }
 };
 
-class FileManagerRevealTest : public QObject
-{
+class FileManagerRevealTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -45,7 +43,7 @@ private Q_SLOTS:
         auto future = QtConcurrent::run([&] { revealed = FileManagerReveal::reveal(u"/home/u/My Repo"_s); });
         QTRY_VERIFY(future.isFinished());
         QVERIFY(revealed);
-        QCOMPARE(recorder.shown, QStringList{u"file:///home/u/My%20Repo"_s});
+        QCOMPARE(recorder.shown, QStringList { u"file:///home/u/My%20Repo"_s });
         service.unregisterService(u"org.freedesktop.FileManager1"_s);
         QDBusConnection::disconnectFromBus(u"recorder"_s);
     }

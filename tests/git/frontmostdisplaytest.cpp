@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 // A window of our own on the real desktop, titled with a path as editors and terminals do; the process's
 // working folder lies in another repository.
-class FrontmostDisplayTest : public QObject
-{
+class FrontmostDisplayTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GitFixture> fx;
@@ -57,7 +56,8 @@ private Q_SLOTS:
 
         Settings &settings = Settings::shared();
         // Accessibility reads of our own process must not run on the thread that answers them.
-        auto lookup = QtConcurrent::run([&] { return FrontmostRepository::resolve(&platform, pid, u"editor"_s, settings); });
+        auto lookup
+            = QtConcurrent::run([&] { return FrontmostRepository::resolve(&platform, pid, u"editor"_s, settings); });
         QTRY_VERIFY_WITH_TIMEOUT(lookup.isFinished(), 20000);
         QCOMPARE(lookup.result(), std::optional<QString>(titled));
 
@@ -70,7 +70,8 @@ private Q_SLOTS:
                 });
             }(),
             10000);
-        auto second = QtConcurrent::run([&] { return FrontmostRepository::resolve(&platform, pid, u"editor"_s, settings); });
+        auto second
+            = QtConcurrent::run([&] { return FrontmostRepository::resolve(&platform, pid, u"editor"_s, settings); });
         QTRY_VERIFY_WITH_TIMEOUT(second.isFinished(), 20000);
         QCOMPARE(second.result(), std::optional<QString>(cwdRepo));
         QDir::setCurrent(previous);

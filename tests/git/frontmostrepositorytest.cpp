@@ -1,14 +1,14 @@
+#include "integrations/git/FrontmostRepository.h"
+#include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "context/ScriptedPlatform.h"
 #include "integrations/git/FocusedRepository.h"
-#include "integrations/git/FrontmostRepository.h"
-#include "base/async/ManualClock.h"
 #include "support/GitFixture.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThreadPool>
-#include <QProcess>
 #include <QUrl>
 #include <QtTest>
 
@@ -16,8 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-class FrontmostRepositoryTest : public QObject
-{
+class FrontmostRepositoryTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GitFixture> fx;
@@ -28,7 +27,7 @@ class FrontmostRepositoryTest : public QObject
     {
         auto p = std::make_unique<QProcess>();
         p->setWorkingDirectory(folder);
-        p->start(u"/bin/sleep"_s, {u"60"_s});
+        p->start(u"/bin/sleep"_s, { u"60"_s });
         if (!p->waitForStarted())
             return nullptr;
         return p;
@@ -51,15 +50,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cwdInRepo");
         QTest::addColumn<int>("source");
         const QString file = u"/work/my repo/src/main.cpp"_s;
-        QTest::newRow("file URL with encoded space")
-            << u"file://ROOT/work/my%20repo/src/main.cpp"_s << QString() << false << int(FrontmostRepository::Source::accessibility);
-        QTest::newRow("plain path") << u"ROOT"_s + file << QString() << false << int(FrontmostRepository::Source::accessibility);
+        QTest::newRow("file URL with encoded space") << u"file://ROOT/work/my%20repo/src/main.cpp"_s << QString()
+                                                     << false << int(FrontmostRepository::Source::accessibility);
+        QTest::newRow("plain path") << u"ROOT"_s + file << QString() << false
+                                    << int(FrontmostRepository::Source::accessibility);
         QTest::newRow("title path, longest existing prefix")
-            << QString() << u"main.cpp - ROOT/work/my repo/src - Editor"_s << false << int(FrontmostRepository::Source::windowTitle);
-        QTest::newRow("working folder")
-            << QString() << u"Terminal"_s << true << int(FrontmostRepository::Source::workingFolder);
-        QTest::newRow("document outside, title inside")
-            << u"/tmp"_s << u"ROOT/work/my repo/src/main.cpp"_s << false << int(FrontmostRepository::Source::windowTitle);
+            << QString() << u"main.cpp - ROOT/work/my repo/src - Editor"_s << false
+            << int(FrontmostRepository::Source::windowTitle);
+        QTest::newRow("working folder") << QString() << u"Terminal"_s << true
+                                        << int(FrontmostRepository::Source::workingFolder);
+        QTest::newRow("document outside, title inside") << u"/tmp"_s << u"ROOT/work/my repo/src/main.cpp"_s << false
+                                                        << int(FrontmostRepository::Source::windowTitle);
     }
     void documentSources()
     {
@@ -74,11 +75,16 @@ private Q_SLOTS:
         const qint32 pid = qint32(process->processId());
 
         ScriptedPlatform platform;
-        platform.windows = QList<ScreenWindow>{ScreenWindow{1, pid, 0, QRectF(0, 0, 100, 100), title, u"Editor"_s, true}};
+        platform.windows
+            = QList<ScreenWindow> { ScreenWindow { 1, pid, 0, QRectF(0, 0, 100, 100), title, u"Editor"_s, true } };
         platform.tree = [document](qint32, int) {
             auto window = node("AXWindow");
             if (!document.isEmpty())
-                window->kids.push_back([&] { auto d = node("AXWebArea"); d->address = document; return d; }());
+                window->kids.push_back([&] {
+                    auto d = node("AXWebArea");
+                    d->address = document;
+                    return d;
+                }());
             auto app = node("AXApplication");
             app->focused = window;
             return app;
@@ -88,9 +94,8 @@ private Q_SLOTS:
         Settings &settings = Settings::shared();
         const auto root = FrontmostRepository::resolve(&platform, pid, u"editor"_s, settings);
         QCOMPARE(root, std::optional<QString>(repo));
-        const auto winner = std::find_if(candidates.cbegin(), candidates.cend(), [&](const auto &c) {
-            return c.path.startsWith(repo);
-        });
+        const auto winner = std::find_if(
+            candidates.cbegin(), candidates.cend(), [&](const auto &c) { return c.path.startsWith(repo); });
         QVERIFY(winner != candidates.cend());
         QCOMPARE(int(winner->source), source);
         QCOMPARE(FrontmostRepository::lastUsed(settings, u"editor"_s), std::optional<QString>(repo));
@@ -108,8 +113,10 @@ private Q_SLOTS:
         ScriptedPlatform platform;
         platform.trusted = false;
         // The application shows nothing: its own memory, else the global one. Nothing new is remembered.
-        QCOMPARE(FrontmostRepository::resolve(&platform, std::nullopt, u"notes"_s, settings), std::optional<QString>(other));
-        QCOMPARE(FrontmostRepository::resolve(&platform, std::nullopt, u"unknown"_s, settings), std::optional<QString>(repo));
+        QCOMPARE(
+            FrontmostRepository::resolve(&platform, std::nullopt, u"notes"_s, settings), std::optional<QString>(other));
+        QCOMPARE(FrontmostRepository::resolve(&platform, std::nullopt, u"unknown"_s, settings),
+            std::optional<QString>(repo));
         // A deleted repository gives nothing, and its entry stays.
         QDir(other).removeRecursively();
         QCOMPARE(FrontmostRepository::resolve(&platform, std::nullopt, u"notes"_s, settings), std::nullopt);
@@ -119,28 +126,32 @@ private Q_SLOTS:
     void aNonTextValueSpoilsTheWholeMap()
     {
         Settings &settings = Settings::shared();
-        settings.setStoredValue(u"prLastUsedRepoByApp"_s, QVariantMap{{u"_global"_s, repo}, {u"code"_s, 3}});
+        settings.setStoredValue(u"prLastUsedRepoByApp"_s, QVariantMap { { u"_global"_s, repo }, { u"code"_s, 3 } });
         QCOMPARE(FrontmostRepository::lastUsed(settings, std::nullopt), std::nullopt);
         FrontmostRepository::remember(settings, repo, u"code"_s);
         const QVariantMap stored = settings.storedValue(u"prLastUsedRepoByApp"_s).toMap();
-        QCOMPARE(stored, (QVariantMap{{u"_global"_s, repo}, {u"code"_s, repo}}));
+        QCOMPARE(stored, (QVariantMap { { u"_global"_s, repo }, { u"code"_s, repo } }));
     }
 
     void focusedRepositoryOncePerTurn()
     {
         Settings &settings = Settings::shared();
-        fx->git({u"remote"_s, u"add"_s, u"origin"_s, u"git@github.com:Owner/My-Repo.git"_s}, repo);
+        fx->git({ u"remote"_s, u"add"_s, u"origin"_s, u"git@github.com:Owner/My-Repo.git"_s }, repo);
         auto process = startProcess(repo + u"/src"_s);
         QVERIFY(process);
         const qint32 pid = qint32(process->processId());
         ScriptedPlatform platform;
         platform.trusted = false;
         ManualClock clock;
-        FocusedRepository focused(&platform, [pid] { return RunningApplication{pid, u"Terminal"_s, u"term"_s, true}; },
-                                  &settings, &clock);
+        FocusedRepository focused(
+            &platform,
+            [pid] {
+                return RunningApplication { pid, u"Terminal"_s, u"term"_s, true };
+            },
+            &settings, &clock);
         QCOMPARE(QCoro::waitFor(focused.resolve()), std::optional<QString>(u"Owner/My-Repo"_s));
         // Later calls of the turn get the same answer without looking again.
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, u"git@github.com:Other/Name.git"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, u"git@github.com:Other/Name.git"_s }, repo);
         QCOMPARE(QCoro::waitFor(focused.resolve()), std::optional<QString>(u"Owner/My-Repo"_s));
         focused.clear();
         QCOMPARE(QCoro::waitFor(focused.resolve()), std::optional<QString>(u"Other/Name"_s));
@@ -186,11 +197,13 @@ private Q_SLOTS:
     void titlePaths()
     {
         QCOMPARE(FrontmostRepository::pathInTitle(u"user@host: ~/work/my repo/src"_s.replace(u"~"_s, u"~"_s)),
-                 std::nullopt); // HOME is the fixture's home, which holds no "work"
+            std::nullopt); // HOME is the fixture's home, which holds no "work"
         const QString home = fx->home();
         QDir().mkpath(home + u"/proj/sub"_s);
-        QCOMPARE(FrontmostRepository::pathInTitle(u"user@host: ~/proj/sub"_s), std::optional<QString>(home + u"/proj/sub"_s));
-        QCOMPARE(FrontmostRepository::pathInTitle(u"a.txt (~/proj) - Editor"_s), std::optional<QString>(home + u"/proj"_s));
+        QCOMPARE(FrontmostRepository::pathInTitle(u"user@host: ~/proj/sub"_s),
+            std::optional<QString>(home + u"/proj/sub"_s));
+        QCOMPARE(
+            FrontmostRepository::pathInTitle(u"a.txt (~/proj) - Editor"_s), std::optional<QString>(home + u"/proj"_s));
         QCOMPARE(FrontmostRepository::pathInTitle(u"Untitled - Editor"_s), std::nullopt);
     }
 };

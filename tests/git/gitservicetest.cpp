@@ -1,7 +1,7 @@
 // test-timeout: 300
+#include "integrations/git/GitService.h"
 #include "base/Endpoints.h"
 #include "base/settings/Settings.h"
-#include "integrations/git/GitService.h"
 #include "integrations/git/PushStateCache.h"
 #include "support/GitFixture.h"
 #include "support/GitHttpServer.h"
@@ -42,8 +42,7 @@ GitError::Kind kindOf(const std::function<void()> &work, QString *message = null
 
 } // namespace
 
-class GitServiceTest : public QObject
-{
+class GitServiceTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GitFixture> fx;
@@ -69,7 +68,7 @@ private Q_SLOTS:
     {
         GitService::setExecutableForTests(tmp(u"no-such-git"_s));
         QString message;
-        QCOMPARE(kindOf([&] { GitService::run({u"status"_s}, fx->root()); }, &message), GitError::Kind::notInstalled);
+        QCOMPARE(kindOf([&] { GitService::run({ u"status"_s }, fx->root()); }, &message), GitError::Kind::notInstalled);
         QVERIFY(message.contains(u"sudo apt install git"_s));
     }
 
@@ -88,8 +87,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         GitService::setExecutableForTests(writeScript(tmp(u"fake-git"_s), script));
         QString message;
-        QCOMPARE(kindOf([&] { GitService::output({u"rev-parse"_s, u"HEAD"_s}, fx->root()); }, &message),
-                 GitError::Kind::commandFailed);
+        QCOMPARE(kindOf(
+                     [&] {
+                         GitService::output({ u"rev-parse"_s, u"HEAD"_s }, fx->root());
+                     },
+                     &message),
+            GitError::Kind::commandFailed);
         QCOMPARE(message, expected);
     }
 
@@ -97,7 +100,7 @@ private Q_SLOTS:
     {
         GitService::setExecutableForTests(u"/usr/bin/env"_s);
         qputenv("LANGUAGE", "de");
-        const auto out = GitService::run({}, fx->root(), {{u"GIT_TERMINAL_PROMPT"_s, u"1"_s}});
+        const auto out = GitService::run({}, fx->root(), { { u"GIT_TERMINAL_PROMPT"_s, u"1"_s } });
         qunsetenv("LANGUAGE");
         const QStringList lines = out.stdoutText.split(u'\n');
         QVERIFY(lines.contains(u"GIT_TERMINAL_PROMPT=1"_s));
@@ -111,7 +114,7 @@ private Q_SLOTS:
         qputenv("LANGUAGE", "de");
         qputenv("LANG", "de_DE.UTF-8");
         QString message;
-        const auto kind = kindOf([&] { GitService::output({u"status"_s}, fx->root()); }, &message);
+        const auto kind = kindOf([&] { GitService::output({ u"status"_s }, fx->root()); }, &message);
         qunsetenv("LANGUAGE");
         qunsetenv("LANG");
         QCOMPARE(kind, GitError::Kind::commandFailed);
@@ -143,13 +146,13 @@ private Q_SLOTS:
         QVERIFY(GitService::localBranchExists(u"main"_s, repo));
         QVERIFY(!GitService::localBranchExists(u"other"_s, repo));
         QCOMPARE(kindOf([&] { GitService::gitHubOrigin(repo); }), GitError::Kind::noOrigin); // file:// has no host
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, u"https://gitlab.example/o/tool.git"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, u"https://gitlab.example/o/tool.git"_s }, repo);
         QCOMPARE(kindOf([&] { GitService::gitHubOrigin(repo); }), GitError::Kind::notGitHub);
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, u"git@GitHub.COM:Owner/Tool.git"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, u"git@GitHub.COM:Owner/Tool.git"_s }, repo);
         const auto origin = GitService::gitHubOrigin(repo);
         QCOMPARE(origin.owner, u"Owner"_s);
         QCOMPARE(origin.name, u"Tool"_s);
-        fx->git({u"remote"_s, u"remove"_s, u"origin"_s}, repo);
+        fx->git({ u"remote"_s, u"remove"_s, u"origin"_s }, repo);
         QCOMPARE(kindOf([&] { GitService::gitHubOrigin(repo); }), GitError::Kind::noOrigin);
     }
 
@@ -157,7 +160,7 @@ private Q_SLOTS:
     {
         const QString repo = fx->makeRepository(tmp(u"work/names"_s));
         QVERIFY(GitFixture::writeFile(repo + u"/README.md"_s, "# Changed\n"));
-        const QStringList names{u"-n"_s, u"\u00E9 x.txt"_s, u"*.txt"_s};
+        const QStringList names { u"-n"_s, u"\u00E9 x.txt"_s, u"*.txt"_s };
         for (const QString &n : names)
             QVERIFY(GitFixture::writeFile(repo + u'/' + n, "content of " + n.toUtf8() + "\n"));
         const QString diff = GitService::workingTreeDiff(repo);
@@ -165,11 +168,11 @@ private Q_SLOTS:
         for (const QString &n : names)
             QVERIFY2(diff.contains(u"+content of "_s + n), qPrintable(n));
         // Afterwards the new files are untracked again and nothing is staged.
-        const auto status = fx->git({u"status"_s, u"--porcelain"_s, u"-z"_s}, repo);
+        const auto status = fx->git({ u"status"_s, u"--porcelain"_s, u"-z"_s }, repo);
         QVERIFY(status);
         for (const QString &n : names)
             QVERIFY2(status->contains(u"?? "_s + n), qPrintable(*status));
-        QCOMPARE(fx->git({u"diff"_s, u"--cached"_s, u"--name-only"_s}, repo), std::optional<QString>(QString()));
+        QCOMPARE(fx->git({ u"diff"_s, u"--cached"_s, u"--name-only"_s }, repo), std::optional<QString>(QString()));
     }
 
     void branchNamesStartingWithDashAreRefused_data()
@@ -184,24 +187,24 @@ private Q_SLOTS:
         const QString remote = fx->makeBareRemote(u"owner/guard"_s);
         const QString repo = fx->cloneRemote(remote, tmp(u"work/guard"_s));
         QCOMPARE(kindOf([&] { GitService::fetchAndCheckout(branch, repo); }), GitError::Kind::commandFailed);
-        GitService::BranchPushRequest request{repo, branch, u"main"_s, u"owner"_s, u"guard"_s, u"m"_s};
+        GitService::BranchPushRequest request { repo, branch, u"main"_s, u"owner"_s, u"guard"_s, u"m"_s };
         QCOMPARE(kindOf([&] { GitService::createBranchCommitAndPush(request); }), GitError::Kind::commandFailed);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo), std::optional<QString>(u"main"_s));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"main"_s));
     }
 
     void fetchAndCheckoutSwitchesBranch()
     {
         const QString remote = fx->makeBareRemote(u"owner/co"_s);
         const QString other = fx->cloneRemote(remote, tmp(u"work/other"_s));
-        fx->git({u"checkout"_s, u"-q"_s, u"-b"_s, u"feature"_s}, other);
+        fx->git({ u"checkout"_s, u"-q"_s, u"-b"_s, u"feature"_s }, other);
         QVERIFY(fx->commitFile(other, u"f.txt"_s, "f", u"Feature"_s));
-        fx->git({u"push"_s, u"-q"_s, u"origin"_s, u"feature"_s}, other);
+        fx->git({ u"push"_s, u"-q"_s, u"origin"_s, u"feature"_s }, other);
         const QString repo = fx->cloneRemote(remote, tmp(u"work/co"_s));
         GitService::fetchAndCheckout(u"feature"_s, repo);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo), std::optional<QString>(u"feature"_s));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"feature"_s));
         QString message;
-        QCOMPARE(kindOf([&] { GitService::fetchAndCheckout(u"missing"_s, repo); }, &message),
-                 GitError::Kind::commandFailed);
+        QCOMPARE(
+            kindOf([&] { GitService::fetchAndCheckout(u"missing"_s, repo); }, &message), GitError::Kind::commandFailed);
         QVERIFY(message.contains(u"missing"_s));
     }
 
@@ -213,10 +216,10 @@ private Q_SLOTS:
         const QString repo = fx->cloneRemote(remote, tmp(u"work/ps"_s));
         const QString other = fx->cloneRemote(remote, tmp(u"work/ps-other"_s));
         QVERIFY(fx->commitFile(other, u"o.txt"_s, "o", u"Other"_s));
-        fx->git({u"push"_s, u"-q"_s}, other);
+        fx->git({ u"push"_s, u"-q"_s }, other);
         QVERIFY(fx->commitFile(repo, u"a.txt"_s, "a", u"A"_s));
         QVERIFY(fx->commitFile(repo, u"b.txt"_s, "b", u"B"_s));
-        fx->git({u"fetch"_s, u"-q"_s}, repo);
+        fx->git({ u"fetch"_s, u"-q"_s }, repo);
         auto state = GitService::pushState(repo, false);
         QCOMPARE(state.branch, u"main"_s);
         QCOMPARE(state.upstream, std::optional<QString>(u"origin/main"_s));
@@ -224,8 +227,8 @@ private Q_SLOTS:
         QCOMPARE(state.behind, 1);
         QCOMPARE(state.uncommittedFiles, std::nullopt);
 
-        fx->git({u"checkout"_s, u"-q"_s, u"-b"_s, u"local"_s, u"origin/main"_s}, repo);
-        fx->git({u"branch"_s, u"--unset-upstream"_s}, repo);
+        fx->git({ u"checkout"_s, u"-q"_s, u"-b"_s, u"local"_s, u"origin/main"_s }, repo);
+        fx->git({ u"branch"_s, u"--unset-upstream"_s }, repo);
         for (int i = 0; i < 3; ++i)
             QVERIFY(fx->commitFile(repo, u"l%1.txt"_s.arg(i), "l", u"L"_s));
         QVERIFY(GitFixture::writeFile(repo + u"/dirty.txt"_s, "d"));
@@ -235,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(state.behind, 0);
         QCOMPARE(state.uncommittedFiles, std::optional<int>(1));
 
-        fx->git({u"checkout"_s, u"-q"_s, u"--detach"_s}, repo);
+        fx->git({ u"checkout"_s, u"-q"_s, u"--detach"_s }, repo);
         state = GitService::pushState(repo, false);
         QVERIFY(state.isDetached);
         QCOMPARE(state.ahead, 0);
@@ -250,9 +253,9 @@ private Q_SLOTS:
         auto state = GitService::pushCurrentBranch(repo, std::nullopt);
         QCOMPARE(state.ahead, 0);
         QCOMPARE(state.uncommittedFiles, std::optional<int>(0));
-        QCOMPARE(fx->git({u"rev-parse"_s, u"main"_s}, remote), fx->git({u"rev-parse"_s, u"HEAD"_s}, repo));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"main"_s }, remote), fx->git({ u"rev-parse"_s, u"HEAD"_s }, repo));
         // Nothing ahead: no push runs (a broken remote address would make it fail).
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, u"file:///no/such/remote.git"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, u"file:///no/such/remote.git"_s }, repo);
         state = GitService::pushCurrentBranch(repo, std::nullopt);
         QCOMPARE(state.upstream, std::optional<QString>(u"origin/main"_s));
     }
@@ -265,24 +268,25 @@ private Q_SLOTS:
         QVERIFY(server.startServing());
         Endpoints::ScopedOverride web(&Endpoints::githubWeb, server.baseUrl());
         const QString repo = fx->cloneRemote(fx->root() + u"/remotes/owner/tp.git"_s, tmp(u"work/tp"_s));
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, server.baseUrl().toString() + u"/owner/tp.git"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, server.baseUrl().toString() + u"/owner/tp.git"_s }, repo);
         // A hook would run with the token in its environment: it must not run for the token push.
         writeScript(repo + u"/.git/hooks/pre-push"_s,
-                    "[ -n \"$QUORVEL_GITHUB_TOKEN\" ] && echo leaked > \"$GIT_DIR/../leaked\"\nexit 0\n");
+            "[ -n \"$QUORVEL_GITHUB_TOKEN\" ] && echo leaked > \"$GIT_DIR/../leaked\"\nexit 0\n");
         QVERIFY(fx->commitFile(repo, u"a.txt"_s, "a", u"A"_s));
 
         QCOMPARE(kindOf([&] { GitService::pushCurrentBranch(repo, std::nullopt); }),
-                 GitError::Kind::pushAuthenticationFailed);
-        QCOMPARE(kindOf([&] { GitService::pushCurrentBranch(repo, u"wrong"_s); }),
-                 GitError::Kind::pushAuthenticationFailed);
+            GitError::Kind::pushAuthenticationFailed);
+        QCOMPARE(
+            kindOf([&] { GitService::pushCurrentBranch(repo, u"wrong"_s); }), GitError::Kind::pushAuthenticationFailed);
         const auto state = GitService::pushCurrentBranch(repo, token);
         QVERIFY(server.authorizedCount() > 0);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"main"_s}, fx->root() + u"/remotes/owner/tp.git"_s),
-                 fx->git({u"rev-parse"_s, u"HEAD"_s}, repo));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"main"_s }, fx->root() + u"/remotes/owner/tp.git"_s),
+            fx->git({ u"rev-parse"_s, u"HEAD"_s }, repo));
         QVERIFY(!QFileInfo::exists(repo + u"/leaked"_s));
         QCOMPARE(state.branch, u"main"_s);
         // No askpass script is left behind.
-        QCOMPARE(QDir(GitService::askpassFolder()).entryList({u"quorvel-git-askpass-*"_s}, QDir::Files), QStringList());
+        QCOMPARE(
+            QDir(GitService::askpassFolder()).entryList({ u"quorvel-git-askpass-*"_s }, QDir::Files), QStringList());
     }
 
     void tokenIsNotOfferedWhenAnAddressIsRewritten()
@@ -294,11 +298,10 @@ private Q_SLOTS:
         Endpoints::ScopedOverride web(&Endpoints::githubWeb, server.baseUrl());
         const QString base = server.baseUrl().toString();
         const QString repo = fx->cloneRemote(fx->root() + u"/remotes/owner/rw.git"_s, tmp(u"work/rw"_s));
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, base + u"/owner/rw.git"_s}, repo);
-        fx->git({u"config"_s, u"url."_s + base + u"/elsewhere/.pushInsteadOf"_s, base + u"/owner/"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, base + u"/owner/rw.git"_s }, repo);
+        fx->git({ u"config"_s, u"url."_s + base + u"/elsewhere/.pushInsteadOf"_s, base + u"/owner/"_s }, repo);
         QVERIFY(fx->commitFile(repo, u"a.txt"_s, "a", u"A"_s));
-        QCOMPARE(kindOf([&] { GitService::pushCurrentBranch(repo, token); }),
-                 GitError::Kind::pushAuthenticationFailed);
+        QCOMPARE(kindOf([&] { GitService::pushCurrentBranch(repo, token); }), GitError::Kind::pushAuthenticationFailed);
         QCOMPARE(server.authorizedCount(), 0);
     }
 
@@ -321,19 +324,21 @@ private Q_SLOTS:
             scriptPath = env.value(u"GIT_ASKPASS"_s);
             const QFileInfo info(scriptPath);
             if (info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
-                return GitService::CommandOutput{99, {}, {}};
+                return GitService::CommandOutput { 99, {}, {} };
             if (scriptPath.contains(u"s3cret"_s) || !info.fileName().startsWith(u"quorvel-git-askpass-"_s))
-                return GitService::CommandOutput{98, {}, {}};
-            return GitService::run({scriptPath, prompt}, fx->root(), env);
+                return GitService::CommandOutput { 98, {}, {} };
+            return GitService::run({ scriptPath, prompt }, fx->root(), env);
         });
         QCOMPARE(out.status, 0);
         QCOMPARE(out.stdoutText, answer);
         QVERIFY(!QFileInfo::exists(scriptPath));
         // Removed after a throwing body too.
-        QVERIFY_THROWS_EXCEPTION(GitError, GitService::withAskpass(u"t"_s, u"git push"_s, [&](const GitService::Environment &env) -> GitService::CommandOutput {
-            scriptPath = env.value(u"GIT_ASKPASS"_s);
-            throw GitError::nothingToCommit();
-        }));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+            GitService::withAskpass(
+                u"t"_s, u"git push"_s, [&](const GitService::Environment &env) -> GitService::CommandOutput {
+                    scriptPath = env.value(u"GIT_ASKPASS"_s);
+                    throw GitError::nothingToCommit();
+                }));
         QVERIFY(!QFileInfo::exists(scriptPath));
     }
 
@@ -346,19 +351,21 @@ private Q_SLOTS:
         const QString ours = fx->root() + u"/quorvel-git-"_s + QString::number(::getuid());
         QCOMPARE(GitService::askpassFolder(), ours);
         QCOMPARE(QFileInfo(ours).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
-                 QFile::Permissions());
+            QFile::Permissions());
         // A name taken by a link to someone else's folder: the script is never written and git never runs.
         QDir(ours).removeRecursively();
         QDir().mkpath(fx->root() + u"/elsewhere"_s);
         QFile::link(fx->root() + u"/elsewhere"_s, ours);
         bool ran = false;
         QString message;
-        const auto kind = kindOf([&] {
-            GitService::withAskpass(u"t"_s, u"git push"_s, [&](const GitService::Environment &) {
-                ran = true;
-                return GitService::CommandOutput{};
-            });
-        }, &message);
+        const auto kind = kindOf(
+            [&] {
+                GitService::withAskpass(u"t"_s, u"git push"_s, [&](const GitService::Environment &) {
+                    ran = true;
+                    return GitService::CommandOutput {};
+                });
+            },
+            &message);
         const auto restore = [](const char *name, const QByteArray &value) {
             if (value.isEmpty())
                 qunsetenv(name);
@@ -378,7 +385,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("failure");
         QTest::newRow("not found") << u"remote: Repository not found.\nfatal: ..."_s << true;
-        QTest::newRow("username") << u"fatal: could not read Username for 'https://x': terminal prompts disabled"_s << true;
+        QTest::newRow("username") << u"fatal: could not read Username for 'https://x': terminal prompts disabled"_s
+                                  << true;
         QTest::newRow("403") << u"The requested URL returned error: 403"_s << true;
         QTest::newRow("publickey") << u"git@host: Permission denied (publickey)."_s << true;
         QTest::newRow("non-fast-forward") << u" ! [rejected] main -> main (non-fast-forward)"_s << false;
@@ -406,16 +414,16 @@ private Q_SLOTS:
         QCOMPARE(cached->uncommittedFiles, std::nullopt);
 
         QVERIFY(fx->commitFile(other, u"o.txt"_s, "o", u"O"_s));
-        fx->git({u"push"_s, u"-q"_s}, other);
-        fx->git({u"fetch"_s, u"-q"_s}, repo);
+        fx->git({ u"push"_s, u"-q"_s }, other);
+        fx->git({ u"fetch"_s, u"-q"_s }, repo);
         QVERIFY2(PushStateCache::cachedState(settings, repo), "a fetch keeps the entry");
         QVERIFY(fx->commitFile(repo, u"a.txt"_s, "a", u"A"_s));
         QVERIFY2(!PushStateCache::cachedState(settings, repo), "a commit outdates the entry");
 
         QCOMPARE(PushStateCache::fingerprint(tmp(u"missing"_s)), u"unknown"_s);
-        fx->git({u"worktree"_s, u"add"_s, u"-q"_s, tmp(u"work/wt"_s)}, repo);
-        QVERIFY(PushStateCache::fingerprint(tmp(u"work/wt"_s)).endsWith(
-            u':' + QString::number(QFileInfo(tmp(u"work/wt/.git"_s)).size())));
+        fx->git({ u"worktree"_s, u"add"_s, u"-q"_s, tmp(u"work/wt"_s) }, repo);
+        QVERIFY(PushStateCache::fingerprint(tmp(u"work/wt"_s))
+                    .endsWith(u':' + QString::number(QFileInfo(tmp(u"work/wt/.git"_s)).size())));
     }
 
     void cacheEntriesWithoutUpstreamAndPruning()
@@ -429,7 +437,7 @@ private Q_SLOTS:
         }
         PushStateCache::Map map;
         for (const QString &p : std::as_const(paths))
-            map.insert(p, PushStateCache::Entry{u"unknown"_s, u"b"_s, false, std::nullopt, 1, 0});
+            map.insert(p, PushStateCache::Entry { u"unknown"_s, u"b"_s, false, std::nullopt, 1, 0 });
         PushStateCache::save(settings, map);
         const QString json = settings.storedValue(u"githubPushStateCache"_s).toString();
         QVERIFY(!json.contains(u"upstream"_s));
@@ -454,7 +462,7 @@ private Q_SLOTS:
         QDir().mkpath(existing);
         QString message;
         QCOMPARE(kindOf([&] { GitService::clone(u"owner"_s, u"cl"_s, existing, u"tok"_s); }, &message),
-                 GitError::Kind::commandFailed);
+            GitError::Kind::commandFailed);
         QCOMPARE(message, u"cl already exists in "_s + tmp(u"clones"_s) + u"."_s);
 
         const QString dest = tmp(u"deep/new/parent/cl"_s);
@@ -483,10 +491,10 @@ private Q_SLOTS:
         Endpoints::ScopedOverride web(&Endpoints::githubWeb, server.baseUrl());
         const QString dest = tmp(u"clones/fail"_s);
         QCOMPARE(int(kindOf([&] {
-                     GitService::clone(u"owner"_s, u"fail"_s, dest,
-                                       token.isEmpty() ? std::nullopt : std::optional<QString>(token));
-                 })),
-                 kind);
+            GitService::clone(
+                u"owner"_s, u"fail"_s, dest, token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+        })),
+            kind);
         QVERIFY(!QFileInfo::exists(dest));
     }
 
@@ -494,8 +502,8 @@ private Q_SLOTS:
     {
         Endpoints::ScopedOverride web(&Endpoints::githubWeb, QUrl(u"http://127.0.0.1:9"_s));
         const QString dest = tmp(u"clones/x"_s);
-        QCOMPARE(kindOf([&] { GitService::clone(u"owner"_s, u"x"_s, dest, std::nullopt); }),
-                 GitError::Kind::commandFailed);
+        QCOMPARE(
+            kindOf([&] { GitService::clone(u"owner"_s, u"x"_s, dest, std::nullopt); }), GitError::Kind::commandFailed);
         QVERIFY(!QFileInfo::exists(dest));
     }
 
@@ -522,39 +530,41 @@ private Q_SLOTS:
         const QString remote = fx->makeBareRemote(u"owner/pr"_s);
         const QString repo = fx->cloneRemote(remote, tmp(u"work/pr"_s));
         QVERIFY(GitFixture::writeFile(repo + u"/change.txt"_s, "1"));
-        GitService::BranchPushRequest request{repo, u"quorvel/one"_s, u"main"_s, u"owner"_s, u"pr"_s, u"First"_s};
+        GitService::BranchPushRequest request { repo, u"quorvel/one"_s, u"main"_s, u"owner"_s, u"pr"_s, u"First"_s };
         auto result = GitService::createBranchCommitAndPush(request);
         QCOMPARE(result.originalBranch, u"main"_s);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"quorvel/one"_s}, remote), std::optional<QString>(result.headSHA));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"quorvel/one"_s }, remote), std::optional<QString>(result.headSHA));
         GitService::returnToBranch(repo, result.originalBranch);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo), std::optional<QString>(u"main"_s));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"main"_s));
 
         // The same branch again: it is checked out, not created.
         QVERIFY(GitFixture::writeFile(repo + u"/README.md"_s, "changed"));
         request.message = u"Second"_s;
         result = GitService::createBranchCommitAndPush(request);
-        QCOMPARE(fx->git({u"rev-list"_s, u"--count"_s, u"main..quorvel/one"_s}, remote), std::optional<QString>(u"2"_s));
+        QCOMPARE(
+            fx->git({ u"rev-list"_s, u"--count"_s, u"main..quorvel/one"_s }, remote), std::optional<QString>(u"2"_s));
 
         // Nothing to commit with nothing ahead of the remote base: refused, a new branch deleted again.
-        fx->git({u"checkout"_s, u"-q"_s, u"main"_s}, repo);
+        fx->git({ u"checkout"_s, u"-q"_s, u"main"_s }, repo);
         request.branch = u"quorvel/empty"_s;
         QCOMPARE(kindOf([&] { GitService::createBranchCommitAndPush(request); }), GitError::Kind::nothingToCommit);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo), std::optional<QString>(u"main"_s));
-        QCOMPARE(fx->gitStatus({u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/quorvel/empty"_s}, repo), 1);
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"main"_s));
+        QCOMPARE(fx->gitStatus({ u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/quorvel/empty"_s }, repo), 1);
     }
 
     void directPushRefusesAMovedCheckout()
     {
         const QString remote = fx->makeBareRemote(u"owner/moved"_s);
         const QString repo = fx->cloneRemote(remote, tmp(u"work/moved"_s));
-        fx->git({u"checkout"_s, u"-q"_s, u"-b"_s, u"elsewhere"_s}, repo);
-        GitService::BranchPushRequest request{repo, u"main"_s, u"main"_s, u"owner"_s, u"moved"_s, u"m"_s};
+        fx->git({ u"checkout"_s, u"-q"_s, u"-b"_s, u"elsewhere"_s }, repo);
+        GitService::BranchPushRequest request { repo, u"main"_s, u"main"_s, u"owner"_s, u"moved"_s, u"m"_s };
         request.expectedBranch = u"main"_s;
         QString message;
         QCOMPARE(kindOf([&] { GitService::createBranchCommitAndPush(request); }, &message),
-                 GitError::Kind::directPushRequiresBranch);
-        QCOMPARE(message, u"Direct push stopped because the checkout changed from main to elsewhere. Switch back to "
-                          "main, run /pr again, and review the current diff."_s);
+            GitError::Kind::directPushRequiresBranch);
+        QCOMPARE(message,
+            u"Direct push stopped because the checkout changed from main to elsewhere. Switch back to "
+            "main, run /pr again, and review the current diff."_s);
     }
 
     void failedCommitRollsBackBranchAndIndex()
@@ -562,20 +572,20 @@ private Q_SLOTS:
         const QString remote = fx->makeBareRemote(u"owner/rb"_s);
         const QString repo = fx->cloneRemote(remote, tmp(u"work/rb"_s));
         QVERIFY(GitFixture::writeFile(repo + u"/staged.txt"_s, "staged"));
-        fx->git({u"add"_s, u"staged.txt"_s}, repo);
+        fx->git({ u"add"_s, u"staged.txt"_s }, repo);
         QVERIFY(GitFixture::writeFile(repo + u"/loose.txt"_s, "loose"));
         QFile index(repo + u"/.git/index"_s);
         QVERIFY(index.open(QIODevice::ReadOnly));
         const QByteArray before = index.readAll();
         index.close();
         writeScript(repo + u"/.git/hooks/pre-commit"_s, "echo 'hook says no' >&2\nexit 1\n");
-        GitService::BranchPushRequest request{repo, u"quorvel/rb"_s, u"main"_s, u"owner"_s, u"rb"_s, u"m"_s};
+        GitService::BranchPushRequest request { repo, u"quorvel/rb"_s, u"main"_s, u"owner"_s, u"rb"_s, u"m"_s };
         QString message;
-        QCOMPARE(kindOf([&] { GitService::createBranchCommitAndPush(request); }, &message),
-                 GitError::Kind::commandFailed);
+        QCOMPARE(
+            kindOf([&] { GitService::createBranchCommitAndPush(request); }, &message), GitError::Kind::commandFailed);
         QCOMPARE(message, u"hook says no"_s);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo), std::optional<QString>(u"main"_s));
-        QCOMPARE(fx->gitStatus({u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/quorvel/rb"_s}, repo), 1);
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"main"_s));
+        QCOMPARE(fx->gitStatus({ u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/quorvel/rb"_s }, repo), 1);
         QVERIFY(index.open(QIODevice::ReadOnly));
         QCOMPARE(index.readAll(), before);
         QVERIFY(QFileInfo::exists(repo + u"/loose.txt"_s));
@@ -585,15 +595,16 @@ private Q_SLOTS:
     {
         const QString remote = fx->makeBareRemote(u"owner/pf"_s);
         const QString repo = fx->cloneRemote(remote, tmp(u"work/pf"_s));
-        fx->git({u"remote"_s, u"set-url"_s, u"--push"_s, u"origin"_s, u"file:///no/such/remote.git"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"--push"_s, u"origin"_s, u"file:///no/such/remote.git"_s }, repo);
         QVERIFY(GitFixture::writeFile(repo + u"/c.txt"_s, "c"));
-        GitService::BranchPushRequest request{repo, u"quorvel/pf"_s, u"main"_s, u"owner"_s, u"pf"_s, u"m"_s};
+        GitService::BranchPushRequest request { repo, u"quorvel/pf"_s, u"main"_s, u"owner"_s, u"pf"_s, u"m"_s };
         QCOMPARE(kindOf([&] { GitService::createBranchCommitAndPush(request); }), GitError::Kind::commandFailed);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo), std::optional<QString>(u"quorvel/pf"_s));
+        QCOMPARE(
+            fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"quorvel/pf"_s));
         // Running again meets "nothing to commit", finds the commit ahead of the remote base and pushes it.
-        fx->git({u"remote"_s, u"set-url"_s, u"--push"_s, u"origin"_s, QUrl::fromLocalFile(remote).toString()}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"--push"_s, u"origin"_s, QUrl::fromLocalFile(remote).toString() }, repo);
         const auto result = GitService::createBranchCommitAndPush(request);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"quorvel/pf"_s}, remote), std::optional<QString>(result.headSHA));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"quorvel/pf"_s }, remote), std::optional<QString>(result.headSHA));
         QCOMPARE(result.originalBranch, u"main"_s);
     }
 
@@ -605,16 +616,17 @@ private Q_SLOTS:
         QVERIFY(server.startServing());
         Endpoints::ScopedOverride web(&Endpoints::githubWeb, server.baseUrl());
         const QString repo = fx->cloneRemote(fx->root() + u"/remotes/owner/tk.git"_s, tmp(u"work/tk"_s));
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, server.baseUrl().toString() + u"/owner/tk.git"_s}, repo);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, server.baseUrl().toString() + u"/owner/tk.git"_s }, repo);
         QVERIFY(GitFixture::writeFile(repo + u"/t.txt"_s, "t"));
-        GitService::BranchPushRequest request{repo, u"quorvel/tk"_s, u"main"_s, u"owner"_s, u"tk"_s, u"m"_s};
-        QCOMPARE(kindOf([&] { GitService::createBranchCommitAndPush(request); }),
-                 GitError::Kind::pushAuthenticationFailed);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo), std::optional<QString>(u"quorvel/tk"_s));
+        GitService::BranchPushRequest request { repo, u"quorvel/tk"_s, u"main"_s, u"owner"_s, u"tk"_s, u"m"_s };
+        QCOMPARE(
+            kindOf([&] { GitService::createBranchCommitAndPush(request); }), GitError::Kind::pushAuthenticationFailed);
+        QCOMPARE(
+            fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"quorvel/tk"_s));
         request.token = token;
         const auto result = GitService::createBranchCommitAndPush(request);
-        QCOMPARE(fx->git({u"rev-parse"_s, u"quorvel/tk"_s}, fx->root() + u"/remotes/owner/tk.git"_s),
-                 std::optional<QString>(result.headSHA));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"quorvel/tk"_s }, fx->root() + u"/remotes/owner/tk.git"_s),
+            std::optional<QString>(result.headSHA));
     }
 };
 

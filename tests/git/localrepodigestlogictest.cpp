@@ -9,8 +9,7 @@
 using namespace Qt::StringLiterals;
 namespace Digests = LocalRepoDigestLogic;
 
-class LocalRepoDigestLogicTest : public QObject
-{
+class LocalRepoDigestLogicTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -18,7 +17,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("summary"); // empty: no digest
-        QTest::addColumn<QString>("stack");   // empty: no stack
+        QTest::addColumn<QString>("stack"); // empty: no stack
         QTest::newRow("labels and period") << u"Summary: A command-line tool for syncing notes. | Stack: Go"_s
                                            << u"A command-line tool for syncing notes"_s << u"Go"_s;
         QTest::newRow("template echoed") << u"summary|stack"_s << QString() << QString();
@@ -27,7 +26,8 @@ private Q_SLOTS:
         QTest::newRow("no bar, two lines") << u"A web shop\nTypeScript"_s << u"A web shop"_s << QString();
         QTest::newRow("four-word stack") << u"A thing | one two three four"_s << u"A thing"_s << QString();
         QTest::newRow("three-word stack") << u"A thing | Swift and UIKit"_s << u"A thing"_s << u"Swift and UIKit"_s;
-        QTest::newRow("bold, quotes, trailing marks") << u"**\"Photo organiser;.,\"** | Rust"_s << u"Photo organiser"_s << u"Rust"_s;
+        QTest::newRow("bold, quotes, trailing marks")
+            << u"**\"Photo organiser;.,\"** | Rust"_s << u"Photo organiser"_s << u"Rust"_s;
         QTest::newRow("fenced") << u"```\nA game engine | C++\n```"_s << u"A game engine"_s << u"C++"_s;
         QTest::newRow("bare fence first") << u"```\nno bar here"_s << QString() << QString();
         QTest::newRow("too short") << u"ab | Go"_s << QString() << QString();
@@ -56,10 +56,11 @@ private Q_SLOTS:
 
     void promptListsMarkersFirst()
     {
-        Digests::Evidence e{u"shop"_s, u"o/shop"_s, {u"docs"_s, u"Makefile"_s, u"app"_s, u"package.json"_s, u"makefile"_s},
-                            u"A shop."_s};
+        Digests::Evidence e { u"shop"_s, u"o/shop"_s,
+            { u"docs"_s, u"Makefile"_s, u"app"_s, u"package.json"_s, u"makefile"_s }, u"A shop."_s };
         const QString p = Digests::prompt(e);
-        QVERIFY(p.startsWith(u"You are labelling a code repository found on a developer's computer.\n\nFolder: shop\nRemote: o/shop\n"_s));
+        QVERIFY(p.startsWith(
+            u"You are labelling a code repository found on a developer's computer.\n\nFolder: shop\nRemote: o/shop\n"_s));
         QVERIFY(p.contains(u"Files: Makefile, package.json, app, docs, makefile\nREADME: A shop.\n"_s));
         QVERIFY(p.contains(u"under 72 characters"_s));
         QVERIFY(!p.endsWith(u'\n'));
@@ -84,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(e.readmeExcerpt, std::optional<QString>(u"Plain readme."_s));
         QCOMPARE(e.slug, std::optional<QString>(u"team/proj"_s));
 
-        QCOMPARE(QProcess::execute(u"touch"_s, {u"-d"_s, u"@5000"_s, path + u"/README.md"_s}), 0);
+        QCOMPARE(QProcess::execute(u"touch"_s, { u"-d"_s, u"@5000"_s, path + u"/README.md"_s }), 0);
         QCOMPARE(Digests::fingerprint(repo), u"proj@5000"_s);
         GitFixture::writeFile(path + u"/f00"_s, "changed");
         QCOMPARE(Digests::fingerprint(repo), u"proj@5000"_s);

@@ -28,8 +28,7 @@ QStringList names(const QList<LocalRepo> &repos)
 
 } // namespace
 
-class LocalRepoLogicTest : public QObject
-{
+class LocalRepoLogicTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -40,7 +39,8 @@ private Q_SLOTS:
         QTest::newRow("scp") << u"git@host.example:team/tool.git"_s << u"host.example|team|tool"_s;
         QTest::newRow("scheme with port") << u"ssh://git@host.example:2222/team/tool"_s << u"host.example|team|tool"_s;
         QTest::newRow("trailing slash") << u"https://host.example/team/tool.git/"_s << u"host.example|team|tool"_s;
-        QTest::newRow("capital suffix kept") << u"https://host.example/team/tool.GIT"_s << u"host.example|team|tool.GIT"_s;
+        QTest::newRow("capital suffix kept")
+            << u"https://host.example/team/tool.GIT"_s << u"host.example|team|tool.GIT"_s;
         QTest::newRow("deep path") << u"https://gl.example/group/sub/tool.git"_s << u"gl.example|sub|tool"_s;
         QTest::newRow("last @ starts the host") << u"us@er@host.example:o/r.git"_s << u"host.example|o|r"_s;
         QTest::newRow("one piece") << u"https://host.example/tool"_s << QString();
@@ -58,22 +58,21 @@ private Q_SLOTS:
 
     void configRemotes()
     {
-        const QString config = QStringLiteral(
-            "[core]\n"
-            "\tbare = false\n"
-            "[Remote \"upstream\"]\n"
-            "\turl = git@github.com:up/tool.git\n"
-            "\turl = git@github.com:up/tool2.git ; the second wins\n"
-            "[remote fork]\n"
-            "\tfetch = +refs/heads/*:refs/remotes/fork/*\n"
-            "\turl = \"https://host.example/f/tool # not a comment\"\n"
-            "[remote]\n"
-            "\turl = ignored\n"
-            "[remote \"upstream\"]\n"
-            "\turl = https://github.com/up/final.git\n"
-            "[remote \"nourl\"]\n"
-            "\tpushurl = x\n"
-            "\n");
+        const QString config = QStringLiteral("[core]\n"
+                                              "\tbare = false\n"
+                                              "[Remote \"upstream\"]\n"
+                                              "\turl = git@github.com:up/tool.git\n"
+                                              "\turl = git@github.com:up/tool2.git ; the second wins\n"
+                                              "[remote fork]\n"
+                                              "\tfetch = +refs/heads/*:refs/remotes/fork/*\n"
+                                              "\turl = \"https://host.example/f/tool # not a comment\"\n"
+                                              "[remote]\n"
+                                              "\turl = ignored\n"
+                                              "[remote \"upstream\"]\n"
+                                              "\turl = https://github.com/up/final.git\n"
+                                              "[remote \"nourl\"]\n"
+                                              "\tpushurl = x\n"
+                                              "\n");
         const auto remotes = LocalRepoLogic::parseRemotes(config);
         QCOMPARE(remotes.size(), 2);
         QCOMPARE(remotes.at(0).name, u"upstream"_s);
@@ -90,14 +89,16 @@ private Q_SLOTS:
 
     void metadataFiles()
     {
-        QCOMPARE(LocalRepoLogic::branchFromHEAD(u"ref: refs/heads/feature/login\n"_s), std::optional<QString>(u"feature/login"_s));
+        QCOMPARE(LocalRepoLogic::branchFromHEAD(u"ref: refs/heads/feature/login\n"_s),
+            std::optional<QString>(u"feature/login"_s));
         QCOMPARE(LocalRepoLogic::branchFromHEAD(u"ref:refs/heads/main"_s), std::optional<QString>(u"main"_s));
         QCOMPARE(LocalRepoLogic::branchFromHEAD(u"ref: refs/remotes/origin/main"_s),
-                 std::optional<QString>(u"refs/remotes/origin/main"_s));
+            std::optional<QString>(u"refs/remotes/origin/main"_s));
         QCOMPARE(LocalRepoLogic::branchFromHEAD(u"0123456789abcdef\n"_s), std::nullopt);
         QCOMPARE(LocalRepoLogic::gitDirFromDotGitFile(u"gitdir: ../main/.git/worktrees/wt\n"_s, u"/w/wt"_s),
-                 std::optional<QString>(u"/w/main/.git/worktrees/wt"_s));
-        QCOMPARE(LocalRepoLogic::gitDirFromDotGitFile(u"gitdir: /abs/x"_s, u"/w"_s), std::optional<QString>(u"/abs/x"_s));
+            std::optional<QString>(u"/w/main/.git/worktrees/wt"_s));
+        QCOMPARE(
+            LocalRepoLogic::gitDirFromDotGitFile(u"gitdir: /abs/x"_s, u"/w"_s), std::optional<QString>(u"/abs/x"_s));
         QCOMPARE(LocalRepoLogic::gitDirFromDotGitFile(u"GITDIR: /abs/x"_s, u"/w"_s), std::nullopt);
         QCOMPARE(LocalRepoLogic::commonDir(u"/w/main/.git/worktrees/wt"_s, u"../..\n"_s), u"/w/main/.git"_s);
         QCOMPARE(LocalRepoLogic::commonDir(u"/g"_s, u"  "_s), u"/g"_s);
@@ -128,17 +129,17 @@ private Q_SLOTS:
     void filterAndActivityOrder()
     {
         const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
-        const QList<LocalRepo> repos{repoAt(u"/c/b-tool"_s, {}, t0), repoAt(u"/c/Zed"_s), repoAt(u"/c/alpha"_s),
-                                     repoAt(u"/c/a-tool"_s, {}, t0.addSecs(5)), repoAt(u"/c/tool"_s)};
+        const QList<LocalRepo> repos { repoAt(u"/c/b-tool"_s, {}, t0), repoAt(u"/c/Zed"_s), repoAt(u"/c/alpha"_s),
+            repoAt(u"/c/a-tool"_s, {}, t0.addSecs(5)), repoAt(u"/c/tool"_s) };
         QCOMPARE(names(LocalRepoLogic::filterRepos(repos, u"  "_s)),
-                 (QStringList{u"a-tool"_s, u"b-tool"_s, u"alpha"_s, u"tool"_s, u"Zed"_s}));
+            (QStringList { u"a-tool"_s, u"b-tool"_s, u"alpha"_s, u"tool"_s, u"Zed"_s }));
         QCOMPARE(names(LocalRepoLogic::filterRepos(repos, u" TOOL "_s)),
-                 (QStringList{u"tool"_s, u"a-tool"_s, u"b-tool"_s}));
+            (QStringList { u"tool"_s, u"a-tool"_s, u"b-tool"_s }));
     }
 
     void affiliationGroups()
     {
-        QList<LocalRepo> repos{
+        QList<LocalRepo> repos {
             repoAt(u"/c/mine"_s, u"git@github.com:Me/mine.git"_s),
             repoAt(u"/c/o1"_s, u"git@github.com:org/o1.git"_s),
             repoAt(u"/c/b1"_s, u"git@github.com:beta/b1.git"_s),
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QStringList labels;
         for (const auto &g : groups)
             labels.append(g.first.label());
-        QCOMPARE(labels, (QStringList{u"Yours"_s, u"beta"_s, u"org"_s, u"gitlab.example"_s, u"Local only"_s}));
+        QCOMPARE(labels, (QStringList { u"Yours"_s, u"beta"_s, u"org"_s, u"gitlab.example"_s, u"Local only"_s }));
         const auto anonymous = LocalRepoLogic::groupedByAffiliation(repos, std::nullopt);
         QCOMPARE(anonymous.first().first.label(), u"beta"_s);
     }

@@ -1,7 +1,7 @@
+#include "integrations/git/LocalRepoScanner.h"
 #include "base/settings/Settings.h"
 #include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/LocalCheckouts.h"
-#include "integrations/git/LocalRepoScanner.h"
 #include "support/GitFixture.h"
 
 #include <QDir>
@@ -35,8 +35,7 @@ QStringList folderNames(const QList<LocalRepoLogic::LocalRepo> &repos)
 
 } // namespace
 
-class LocalRepoScannerTest : public QObject
-{
+class LocalRepoScannerTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GitFixture> fx;
@@ -53,9 +52,9 @@ private Q_SLOTS:
     void walkRules()
     {
         fakeCheckout(at(u"a"_s));
-        fakeCheckout(at(u"a/nested"_s));          // inside a checkout: never reached
-        fakeCheckout(at(u"x/y/three"_s));         // depth 3: found
-        fakeCheckout(at(u"x/y/z/four"_s));        // depth 4: not found
+        fakeCheckout(at(u"a/nested"_s)); // inside a checkout: never reached
+        fakeCheckout(at(u"x/y/three"_s)); // depth 3: found
+        fakeCheckout(at(u"x/y/z/four"_s)); // depth 4: not found
         fakeCheckout(at(u"node_modules/dep"_s));
         fakeCheckout(at(u"x/.cache/hidden"_s));
         fakeCheckout(at(u"x/Tool.app/inner"_s));
@@ -63,25 +62,25 @@ private Q_SLOTS:
         QFile::link(at(u"x"_s), at(u"links/to-x"_s));
         // A linked worktree made by git itself.
         const QString main = fx->makeRepository(at(u"m/main"_s));
-        fx->git({u"worktree"_s, u"add"_s, u"-q"_s, at(u"m/wt"_s)}, main);
+        fx->git({ u"worktree"_s, u"add"_s, u"-q"_s, at(u"m/wt"_s) }, main);
         // A ".git" file without a usable pointer: an ordinary folder, walked into.
         GitFixture::writeFile(at(u"broken/.git"_s), "nonsense");
         fakeCheckout(at(u"broken/inside"_s));
 
-        auto result = LocalRepoScanner::scan({at(QString())}, 3, false);
-        QCOMPARE(folderNames(result.repos), (QStringList{u"a"_s, u"inside"_s, u"main"_s, u"three"_s}));
+        auto result = LocalRepoScanner::scan({ at(QString()) }, 3, false);
+        QCOMPARE(folderNames(result.repos), (QStringList { u"a"_s, u"inside"_s, u"main"_s, u"three"_s }));
         QVERIFY(!result.truncated);
         QVERIFY(result.unreadableRoots.isEmpty());
 
-        result = LocalRepoScanner::scan({at(u"m"_s)}, 3, true);
-        QCOMPARE(folderNames(result.repos), (QStringList{u"main"_s, u"wt"_s}));
-        const auto wt = std::find_if(result.repos.cbegin(), result.repos.cend(),
-                                     [](const auto &r) { return r.folderName() == "wt"_L1; });
+        result = LocalRepoScanner::scan({ at(u"m"_s) }, 3, true);
+        QCOMPARE(folderNames(result.repos), (QStringList { u"main"_s, u"wt"_s }));
+        const auto wt = std::find_if(
+            result.repos.cbegin(), result.repos.cend(), [](const auto &r) { return r.folderName() == "wt"_L1; });
         QVERIFY(wt->isLinkedWorktree);
         QCOMPARE(wt->branch, std::optional<QString>(u"wt"_s));
         // A root that is a checkout yields just that one; skip rules do not apply to roots.
-        QCOMPARE(folderNames(LocalRepoScanner::scan({at(u"node_modules/dep"_s)}, 3, false).repos),
-                 QStringList{u"dep"_s});
+        QCOMPARE(folderNames(LocalRepoScanner::scan({ at(u"node_modules/dep"_s) }, 3, false).repos),
+            QStringList { u"dep"_s });
     }
 
     void budgetAndUnreadableRoots()
@@ -96,16 +95,17 @@ private Q_SLOTS:
 
         // A superuser lists even a folder without permissions.
         const bool lockedIsUnreadable = !LocalRepoScanner::listDirectory(locked).has_value();
-        auto result = LocalRepoScanner::scan({missing, locked, at(u"r2"_s)}, 3, false);
+        auto result = LocalRepoScanner::scan({ missing, locked, at(u"r2"_s) }, 3, false);
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QStringList expectedUnreadable = lockedIsUnreadable ? QStringList{missing, locked} : QStringList{missing};
+        const QStringList expectedUnreadable
+            = lockedIsUnreadable ? QStringList { missing, locked } : QStringList { missing };
         QCOMPARE(result.unreadableRoots, expectedUnreadable);
         QCOMPARE(result.repos.size(), 1);
 
         // Six listings for r1 (failed listings count too): the budget runs out and r2 is never listed.
-        result = LocalRepoScanner::scan({missing, at(u"r1"_s), at(u"r2"_s)}, 3, false, 7);
+        result = LocalRepoScanner::scan({ missing, at(u"r1"_s), at(u"r2"_s) }, 3, false, 7);
         QVERIFY(result.truncated);
-        QCOMPARE(result.unreadableRoots, (QStringList{missing, at(u"r2"_s)}));
+        QCOMPARE(result.unreadableRoots, (QStringList { missing, at(u"r2"_s) }));
         QVERIFY(result.repos.isEmpty());
         QVERIFY(LocalRepoScanner::scan({}, 3, false).repos.isEmpty());
     }
@@ -119,23 +119,23 @@ private Q_SLOTS:
         fakeCheckout(home + u"/extra/e"_s);
         GitFixture::writeFile(home + u"/afile"_s, "x");
         settings.setStoredValue(u"githubExtraScanRoots"_s,
-                                QStringList{u"  "_s, u"~/extra"_s, u"~/afile"_s, u"~/nope"_s, u"~/Projects/../Projects"_s});
+            QStringList { u"  "_s, u"~/extra"_s, u"~/afile"_s, u"~/nope"_s, u"~/Projects/../Projects"_s });
         QCOMPARE(LocalRepoScanner::defaultRoots(settings),
-                 (QStringList{home + u"/Developer"_s, home + u"/extra"_s, home + u"/Projects"_s}));
-        settings.setStoredValue(u"githubExtraScanRoots"_s, QStringList{u"~"_s});
-        QCOMPARE(LocalRepoScanner::defaultRoots(settings), QStringList{home});
+            (QStringList { home + u"/Developer"_s, home + u"/extra"_s, home + u"/Projects"_s }));
+        settings.setStoredValue(u"githubExtraScanRoots"_s, QStringList { u"~"_s });
+        QCOMPARE(LocalRepoScanner::defaultRoots(settings), QStringList { home });
 
         // A repository used by /pr outside every root is taken in; the slug map keeps the most active checkout.
-        settings.setStoredValue(u"githubExtraScanRoots"_s, QStringList{});
+        settings.setStoredValue(u"githubExtraScanRoots"_s, QStringList {});
         const QString elsewhere = fx->makeRepository(fx->root() + u"/elsewhere/used"_s);
         FrontmostRepository::remember(settings, elsewhere, u"code"_s);
-        QCOMPARE(QProcess::execute(u"touch"_s, {u"-d"_s, u"@1000"_s, home + u"/Projects/p/.git"_s}), 0);
+        QCOMPARE(QProcess::execute(u"touch"_s, { u"-d"_s, u"@1000"_s, home + u"/Projects/p/.git"_s }), 0);
         const auto result = LocalCheckouts::scanWithRecentRepos(settings);
-        QCOMPARE(folderNames(result.repos), (QStringList{u"dev-repo"_s, u"p"_s, u"used"_s}));
+        QCOMPARE(folderNames(result.repos), (QStringList { u"dev-repo"_s, u"p"_s, u"used"_s }));
         const QVariantMap saved = settings.storedValue(u"githubLocalRepoPaths"_s).toMap();
-        QCOMPARE(saved.keys(), QStringList{u"owner/dev-repo"_s});
+        QCOMPARE(saved.keys(), QStringList { u"owner/dev-repo"_s });
         QCOMPARE(saved.value(u"owner/dev-repo"_s).toString(), home + u"/Developer/dev-repo"_s);
-        QCOMPARE(LocalCheckouts::existingCloneFolderNames(settings), QSet<QString>{u"dev-repo"_s});
+        QCOMPARE(LocalCheckouts::existingCloneFolderNames(settings), QSet<QString> { u"dev-repo"_s });
     }
 
     void cloneFolderNames_data()
@@ -143,11 +143,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("free") << u" tool "_s << QStringList{} << u"tool"_s;
-        QTest::newRow("third") << u"tool"_s << QStringList{u"tool"_s, u"tool-2"_s} << u"tool-3"_s;
-        QTest::newRow("case counts") << u"Tool"_s << QStringList{u"tool"_s} << u"Tool"_s;
-        QTest::newRow("dot") << u".hidden"_s << QStringList{} << QString();
-        QTest::newRow("slash") << u"a/b"_s << QStringList{} << QString();
+        QTest::newRow("free") << u" tool "_s << QStringList {} << u"tool"_s;
+        QTest::newRow("third") << u"tool"_s << QStringList { u"tool"_s, u"tool-2"_s } << u"tool-3"_s;
+        QTest::newRow("case counts") << u"Tool"_s << QStringList { u"tool"_s } << u"Tool"_s;
+        QTest::newRow("dot") << u".hidden"_s << QStringList {} << QString();
+        QTest::newRow("slash") << u"a/b"_s << QStringList {} << QString();
     }
     void cloneFolderNames()
     {
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QStringList, taken);
         QFETCH(QString, expected);
         QCOMPARE(LocalCheckouts::cloneFolderName(name, QSet<QString>(taken.cbegin(), taken.cend())).value_or(QString()),
-                 expected);
+            expected);
     }
 };
 

@@ -1,9 +1,9 @@
+#include "integrations/git/RepoBrowser.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/LocalCheckouts.h"
 #include "integrations/git/PushStateCache.h"
-#include "integrations/git/RepoBrowser.h"
 #include "support/GitFixture.h"
 
 #include <QDir>
@@ -27,8 +27,7 @@ RepoSummary summary(const QString &owner, const QString &name)
 }
 
 /// GitHub as the browser sees it, scripted by the test.
-class ScriptedGitHub final : public GitHubLink
-{
+class ScriptedGitHub final : public GitHubLink {
 public:
     std::optional<QString> connectedToken;
     QList<RepoSummary> repositories;
@@ -63,8 +62,7 @@ QStringList slugsOf(const QList<RepoRow> &rows)
 
 } // namespace
 
-class RepoBrowserTest : public QObject
-{
+class RepoBrowserTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GitFixture> fx;
@@ -77,9 +75,9 @@ class RepoBrowserTest : public QObject
     std::unique_ptr<RepoBrowser> makeBrowser(bool withCheckouts = true)
     {
         const QString root = fx->root() + u"/work"_s;
-        RepoBrowser::Dependencies deps{github.get(), &Settings::shared(), clock.get(), &digests, {}};
+        RepoBrowser::Dependencies deps { github.get(), &Settings::shared(), clock.get(), &digests, {} };
         deps.discover = [root, withCheckouts] {
-            return withCheckouts ? LocalRepoScanner::scan({root}, 3, false) : LocalRepoScanner::ScanResult{};
+            return withCheckouts ? LocalRepoScanner::scan({ root }, 3, false) : LocalRepoScanner::ScanResult {};
         };
         return std::make_unique<RepoBrowser>(deps);
     }
@@ -94,9 +92,10 @@ private Q_SLOTS:
         remote = fx->makeBareRemote(u"Owner/Tool"_s);
         checkout = fx->cloneRemote(remote, fx->root() + u"/work/tool"_s);
         // The configured origin names GitHub; git itself is sent to the local bare repository.
-        fx->git({u"remote"_s, u"set-url"_s, u"origin"_s, u"git@github.com:owner/tool.git"_s}, checkout);
-        fx->git({u"config"_s, u"url."_s + QUrl::fromLocalFile(remote).toString() + u".insteadOf"_s,
-                 u"git@github.com:owner/tool.git"_s}, checkout);
+        fx->git({ u"remote"_s, u"set-url"_s, u"origin"_s, u"git@github.com:owner/tool.git"_s }, checkout);
+        fx->git({ u"config"_s, u"url."_s + QUrl::fromLocalFile(remote).toString() + u".insteadOf"_s,
+                    u"git@github.com:owner/tool.git"_s },
+            checkout);
     }
     void cleanup()
     {
@@ -130,7 +129,7 @@ private Q_SLOTS:
     void connectedRowsFilterAndLink()
     {
         github->connectedToken = u"t"_s;
-        github->repositories = {summary(u"Owner"_s, u"Tool"_s), summary(u"owner"_s, u"other"_s)};
+        github->repositories = { summary(u"Owner"_s, u"Tool"_s), summary(u"owner"_s, u"other"_s) };
         FrontmostRepository::remember(Settings::shared(), checkout, std::nullopt);
         auto browser = makeBrowser();
         bool sawLoading = false;
@@ -141,7 +140,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sawLoading);
         QTRY_VERIFY(!browser->context().isLoadingRemote);
         const auto &ctx = browser->context();
-        QCOMPARE(slugsOf(ctx.visible), QStringList{u"Owner/Tool"_s});
+        QCOMPARE(slugsOf(ctx.visible), QStringList { u"Owner/Tool"_s });
         // Known under another letter case of its slug: still linked.
         QCOMPARE(ctx.visible.first().localPath, std::optional<QString>(checkout));
         QVERIFY(ctx.localRepos.first().isActive);
@@ -151,7 +150,8 @@ private Q_SLOTS:
         RepoBrowserContext copy = ctx;
         copy.linkLocalCheckout(u"OWNER/OTHER"_s, u"/x"_s);
         QCOMPARE(copy.localBySlug.value(u"owner/other"_s), u"/x"_s);
-        QVERIFY(std::none_of(copy.all.cbegin(), copy.all.cend(), [](const RepoRow &r) { return r.localPath == u"/x"_s; }));
+        QVERIFY(
+            std::none_of(copy.all.cbegin(), copy.all.cend(), [](const RepoRow &r) { return r.localPath == u"/x"_s; }));
     }
 
     void listFailureKeepsTheLocalPart()
@@ -168,8 +168,8 @@ private Q_SLOTS:
     void searchWaitsAndDropsStaleAnswers()
     {
         github->connectedToken = u"t"_s;
-        github->repositories = {summary(u"owner"_s, u"tool"_s)};
-        github->searchResults.insert(u"zz"_s, {summary(u"owner"_s, u"tool"_s), summary(u"far"_s, u"zz-lib"_s)});
+        github->repositories = { summary(u"owner"_s, u"tool"_s) };
+        github->searchResults.insert(u"zz"_s, { summary(u"owner"_s, u"tool"_s), summary(u"far"_s, u"zz-lib"_s) });
         auto browser = makeBrowser();
         browser->open(QString());
         QTRY_VERIFY(browser->phase() == RepoBrowser::Phase::browsing && !browser->context().isLoadingRemote);
@@ -184,10 +184,10 @@ private Q_SLOTS:
         clock->advance(399ms);
         QVERIFY(github->searches.isEmpty());
         clock->advance(1ms);
-        QTRY_COMPARE(github->searches, QStringList{u"zz"_s});
+        QTRY_COMPARE(github->searches, QStringList { u"zz"_s });
         QTRY_VERIFY(!browser->context().isSearchingRemote);
         // Only the repository not known yet is added; it stays after the query changes.
-        QCOMPARE(slugsOf(browser->context().all), (QStringList{u"owner/tool"_s, u"far/zz-lib"_s}));
+        QCOMPARE(slugsOf(browser->context().all), (QStringList { u"owner/tool"_s, u"far/zz-lib"_s }));
         browser->updateQuery(QString());
         QCOMPARE(browser->context().visible.size(), 2);
         QCOMPARE(browser->context().notice, std::nullopt);
@@ -196,21 +196,23 @@ private Q_SLOTS:
     void checkoutIsRefusedWithChanges()
     {
         github->connectedToken = u"t"_s;
-        github->repositories = {summary(u"owner"_s, u"tool"_s)};
+        github->repositories = { summary(u"owner"_s, u"tool"_s) };
         auto browser = makeBrowser();
         browser->open(QString());
         QTRY_VERIFY(browser->phase() == RepoBrowser::Phase::browsing && !browser->context().isLoadingRemote);
         const RepoRow row = browser->context().visible.first();
         QVERIFY(row.localPath);
 
-        fx->git({u"branch"_s, u"feature"_s}, checkout);
+        fx->git({ u"branch"_s, u"feature"_s }, checkout);
         QVERIFY(GitFixture::writeFile(checkout + u"/README.md"_s, "changed"));
         browser->checkoutBranch(u"feature"_s, row);
         QTRY_COMPARE(browser->context().notice,
-                     std::optional<QString>(u"tool has uncommitted changes \u2014 commit or stash them before switching branch."_s));
-        QCOMPARE(fx->git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, checkout), std::optional<QString>(u"main"_s));
+            std::optional<QString>(
+                u"tool has uncommitted changes \u2014 commit or stash them before switching branch."_s));
+        QCOMPARE(
+            fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, checkout), std::optional<QString>(u"main"_s));
 
-        fx->git({u"checkout"_s, u"--"_s, u"README.md"_s}, checkout);
+        fx->git({ u"checkout"_s, u"--"_s, u"README.md"_s }, checkout);
         browser->checkoutBranch(u"feature"_s, row);
         QTRY_COMPARE(browser->context().notice, std::optional<QString>(u"Checked out feature in tool."_s));
         browser->checkoutBranch(u"-f"_s, row);
@@ -232,7 +234,7 @@ private Q_SLOTS:
         browser->pushLocalRepo(browser->context().localRepos.first());
         QVERIFY(browser->context().localRepos.first().isPushing);
         QTRY_COMPARE(browser->context().notice,
-                     std::optional<QString>(u"Pushed tool to origin/main. 1 uncommitted file not included."_s));
+            std::optional<QString>(u"Pushed tool to origin/main. 1 uncommitted file not included."_s));
         QVERIFY(!browser->context().localRepos.first().isPushing);
         QCOMPARE(browser->context().localRepos.first().pushState->ahead, 0);
 
@@ -244,8 +246,9 @@ private Q_SLOTS:
     void expansionFollowsTheQuery()
     {
         github->connectedToken = u"t"_s;
-        github->repositories = {summary(u"owner"_s, u"tool"_s), summary(u"owner"_s, u"web"_s)};
-        github->branches = {BranchSummary{u"main"_s, true, u"abc"_s, true}, BranchSummary{u"dev"_s, false, u"def"_s, false}};
+        github->repositories = { summary(u"owner"_s, u"tool"_s), summary(u"owner"_s, u"web"_s) };
+        github->branches
+            = { BranchSummary { u"main"_s, true, u"abc"_s, true }, BranchSummary { u"dev"_s, false, u"def"_s, false } };
         auto browser = makeBrowser();
         browser->open(QString());
         QTRY_VERIFY(browser->phase() == RepoBrowser::Phase::browsing && !browser->context().isLoadingRemote);
@@ -274,7 +277,7 @@ private Q_SLOTS:
         browser->open(QString());
         QTRY_VERIFY(browser->phase() == RepoBrowser::Phase::browsing);
         QTRY_VERIFY(browser->context().localRepos.first().pushState.has_value());
-        browser->applyRepoDigest(checkout, RepoDigest{u"A tool"_s, u"C++"_s});
+        browser->applyRepoDigest(checkout, RepoDigest { u"A tool"_s, u"C++"_s });
         fx->makeRepository(fx->root() + u"/work/fresh"_s);
         browser->rescanLocalRepos();
         QVERIFY(browser->context().isScanningDisk);
@@ -298,8 +301,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("uncommitted"); // -1: not counted
         QTest::addColumn<QString>("expected");
         QTest::newRow("no upstream") << std::optional<QString>() << -1 << u"Pushed app to origin/main."_s;
-        QTest::newRow("upstream, none left") << std::optional<QString>(u"origin/dev"_s) << 0
-                                             << u"Pushed app to origin/dev."_s;
+        QTest::newRow("upstream, none left")
+            << std::optional<QString>(u"origin/dev"_s) << 0 << u"Pushed app to origin/dev."_s;
         QTest::newRow("three files") << std::optional<QString>() << 3
                                      << u"Pushed app to origin/main. 3 uncommitted files not included."_s;
     }
@@ -322,9 +325,9 @@ private Q_SLOTS:
         QCOMPARE(RepoBrowserText::abbreviatedHomePath(home), u"~"_s);
         QCOMPARE(RepoBrowserText::abbreviatedHomePath(home + u"/Developer/x"_s), u"~/Developer/x"_s);
         QCOMPARE(RepoBrowserText::abbreviatedHomePath(home + u"-other/x"_s), home + u"-other/x"_s);
-        RepoRow first{summary(u"a"_s, u"b"_s), u"/first"_s};
-        RepoRow second{summary(u"a"_s, u"b"_s), u"/second"_s};
-        const auto index = indexRows({{u"a/b"_s, first}, {u"a/b"_s, second}});
+        RepoRow first { summary(u"a"_s, u"b"_s), u"/first"_s };
+        RepoRow second { summary(u"a"_s, u"b"_s), u"/second"_s };
+        const auto index = indexRows({ { u"a/b"_s, first }, { u"a/b"_s, second } });
         QCOMPARE(index.value(u"a/b"_s).localPath, std::optional<QString>(u"/first"_s));
         QVERIFY(indexRows({}).isEmpty());
     }

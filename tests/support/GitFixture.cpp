@@ -23,9 +23,10 @@ GitFixture::GitFixture()
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("GIT_CONFIG_GLOBAL", QFile::encodeName(globalConfig()));
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
-    writeFile(globalConfig(), "[user]\n\tname = Test User\n\temail = test@example.com\n"
-                              "[init]\n\tdefaultBranch = main\n"
-                              "[protocol \"file\"]\n\tallow = always\n");
+    writeFile(globalConfig(),
+        "[user]\n\tname = Test User\n\temail = test@example.com\n"
+        "[init]\n\tdefaultBranch = main\n"
+        "[protocol \"file\"]\n\tallow = always\n");
     Settings::useIsolatedStorageForTests(m_dir.path() + u"/settings.json"_s);
     m_ok = true;
 }
@@ -78,18 +79,17 @@ bool GitFixture::writeFile(const QString &path, const QByteArray &content)
     return f.write(content) == content.size();
 }
 
-bool GitFixture::commitFile(const QString &repo, const QString &file, const QByteArray &content,
-                            const QString &message)
+bool GitFixture::commitFile(const QString &repo, const QString &file, const QByteArray &content, const QString &message)
 {
     if (!writeFile(repo + u'/' + file, content))
         return false;
-    return git({u"add"_s, u"--"_s, file}, repo) && git({u"commit"_s, u"-q"_s, u"-m"_s, message}, repo);
+    return git({ u"add"_s, u"--"_s, file }, repo) && git({ u"commit"_s, u"-q"_s, u"-m"_s, message }, repo);
 }
 
 QString GitFixture::makeRepository(const QString &path)
 {
     QDir().mkpath(path);
-    git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s}, path);
+    git({ u"init"_s, u"-q"_s, u"-b"_s, u"main"_s }, path);
     commitFile(path, u"README.md"_s, "# Project\n", u"Initial commit"_s);
     return QDir::cleanPath(path);
 }
@@ -98,10 +98,10 @@ QString GitFixture::makeBareRemote(const QString &name)
 {
     const QString bare = root() + u"/remotes/"_s + name + u".git"_s;
     QDir().mkpath(bare);
-    git({u"init"_s, u"-q"_s, u"--bare"_s, u"-b"_s, u"main"_s}, bare);
+    git({ u"init"_s, u"-q"_s, u"--bare"_s, u"-b"_s, u"main"_s }, bare);
     const QString seed = root() + u"/seed-"_s + QString(name).replace(u'/', u'-');
     makeRepository(seed);
-    git({u"push"_s, u"-q"_s, QUrl::fromLocalFile(bare).toString(), u"main"_s}, seed);
+    git({ u"push"_s, u"-q"_s, QUrl::fromLocalFile(bare).toString(), u"main"_s }, seed);
     QDir(seed).removeRecursively();
     return bare;
 }
@@ -109,6 +109,6 @@ QString GitFixture::makeBareRemote(const QString &name)
 QString GitFixture::cloneRemote(const QString &remote, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    git({u"clone"_s, u"-q"_s, QUrl::fromLocalFile(remote).toString(), path}, root());
+    git({ u"clone"_s, u"-q"_s, QUrl::fromLocalFile(remote).toString(), path }, root());
     return QDir::cleanPath(path);
 }

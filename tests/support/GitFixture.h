@@ -9,8 +9,7 @@
 
 #include <optional>
 
-class GitFixture
-{
+class GitFixture {
 public:
     /// Sets HOME, GIT_CONFIG_GLOBAL and GIT_CONFIG_NOSYSTEM for this process and isolates the user defaults.
     GitFixture();

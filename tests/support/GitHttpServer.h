@@ -11,8 +11,7 @@
 
 #include <atomic>
 
-class GitHttpServer : public QThread
-{
+class GitHttpServer : public QThread {
     Q_OBJECT
 
 public:
@@ -34,8 +33,8 @@ protected:
 private:
     QString m_projectRoot;
     QString m_token;
-    std::atomic<quint16> m_port{0};
-    std::atomic<bool> m_failed{false};
-    std::atomic<int> m_authorized{0};
-    std::atomic<int> m_refused{0};
+    std::atomic<quint16> m_port { 0 };
+    std::atomic<bool> m_failed { false };
+    std::atomic<int> m_authorized { 0 };
+    std::atomic<int> m_refused { 0 };
 };

@@ -14,12 +14,11 @@
 class Clock;
 class Settings;
 
-class FocusedRepository
-{
+class FocusedRepository {
 public:
     using TargetApp = std::function<std::optional<RunningApplication>()>;
 
-    static constexpr std::chrono::milliseconds kLookupTime{600};
+    static constexpr std::chrono::milliseconds kLookupTime { 600 };
 
     /// `targetApp` gives the application that was frontmost when the panel opened.
     FocusedRepository(ScreenPlatform *platform, TargetApp targetApp, Settings *settings, Clock *clock);

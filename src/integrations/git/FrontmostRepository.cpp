@@ -40,7 +40,7 @@ std::optional<QVariantMap> frontmostStoredMap(const Settings &settings)
 /// The document address of a window: its own, else the first one found below it (breadth first, bounded).
 std::optional<QString> frontmostWindowDocument(const AccessibleElementPtr &window)
 {
-    std::deque<AccessibleElementPtr> queue{window};
+    std::deque<AccessibleElementPtr> queue { window };
     int visited = 0;
     while (!queue.empty() && visited < kFrontmostDocumentSearchLimit) {
         AccessibleElementPtr element = queue.front();
@@ -159,7 +159,7 @@ QStringList processFolders(qint32 pid)
             continue;
         const QByteArray line = stat.readAll();
         if (frontmostParentPid(line) == pid)
-            children.append({frontmostStartTime(line), child});
+            children.append({ frontmostStartTime(line), child });
     }
     std::sort(children.begin(), children.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     for (const auto &c : std::as_const(children)) {
@@ -183,21 +183,21 @@ QList<Candidate> documentCandidates(ScreenPlatform *platform, qint32 pid)
             if (window) {
                 if (const auto doc = frontmostWindowDocument(window))
                     if (const auto path = fileFromDocument(*doc))
-                        candidates.append({*path, Source::accessibility});
+                        candidates.append({ *path, Source::accessibility });
             }
         }
     }
     if (platform) {
         if (const auto windows = platform->windowList()) {
-            const auto front = std::find_if(windows->cbegin(), windows->cend(),
-                                            [&](const ScreenWindow &w) { return w.ownerPid == pid; });
+            const auto front = std::find_if(
+                windows->cbegin(), windows->cend(), [&](const ScreenWindow &w) { return w.ownerPid == pid; });
             if (front != windows->cend())
                 if (const auto path = pathInTitle(front->title))
-                    candidates.append({*path, Source::windowTitle});
+                    candidates.append({ *path, Source::windowTitle });
         }
     }
     for (const QString &folder : processFolders(pid))
-        candidates.append({folder, Source::workingFolder});
+        candidates.append({ folder, Source::workingFolder });
     return candidates;
 }
 
@@ -211,7 +211,7 @@ std::optional<QString> documentPath(ScreenPlatform *platform, qint32 pid)
 }
 
 std::optional<QString> resolve(ScreenPlatform *platform, std::optional<qint32> pid,
-                               const std::optional<QString> &appIdentifier, Settings &settings)
+    const std::optional<QString> &appIdentifier, Settings &settings)
 {
     if (pid) {
         for (const Candidate &c : documentCandidates(platform, *pid)) {
@@ -241,7 +241,7 @@ std::optional<QString> lastUsed(const Settings &settings, const std::optional<QS
 
 void remember(Settings &settings, const QString &repo, const std::optional<QString> &appIdentifier)
 {
-    QVariantMap map = frontmostStoredMap(settings).value_or(QVariantMap{});
+    QVariantMap map = frontmostStoredMap(settings).value_or(QVariantMap {});
     const QString path = QDir::cleanPath(repo);
     const QString global = QString::fromLatin1(kGlobalKey);
     map.insert(appIdentifier && !appIdentifier->isEmpty() ? *appIdentifier : global, path);

@@ -17,8 +17,7 @@ inline constexpr auto kGlobalKey = "_global";
 /// Where a document path was found.
 enum class Source { accessibility, windowTitle, workingFolder };
 
-struct Candidate
-{
+struct Candidate {
     QString path;
     Source source;
 };
@@ -26,7 +25,7 @@ struct Candidate
 /// The top level of the repository the application with `pid` shows, else the one last used with
 /// `appIdentifier`, else the one last used at all. A found repository is remembered for the application.
 std::optional<QString> resolve(ScreenPlatform *platform, std::optional<qint32> pid,
-                               const std::optional<QString> &appIdentifier, Settings &settings);
+    const std::optional<QString> &appIdentifier, Settings &settings);
 
 /// The paths the application may be showing, in the order they are tried: the accessibility document of its
 /// focused (else first) window, a path in its front window's title, its working folder, then its child

@@ -20,15 +20,15 @@ QList<RepoSummary> GitHubLink::rank(const QList<RepoSummary> &repos, const QStri
 
 QCoro::Task<QList<RepoSummary>> NoGitHubLink::listRepositories()
 {
-    co_return QList<RepoSummary>{};
+    co_return QList<RepoSummary> {};
 }
 
 QCoro::Task<QList<RepoSummary>> NoGitHubLink::searchRepositories(QString)
 {
-    co_return QList<RepoSummary>{};
+    co_return QList<RepoSummary> {};
 }
 
 QCoro::Task<QList<BranchSummary>> NoGitHubLink::listBranches(QString, QString, QString)
 {
-    co_return QList<BranchSummary>{};
+    co_return QList<BranchSummary> {};
 }

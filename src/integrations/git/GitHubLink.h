@@ -10,8 +10,7 @@
 
 #include <optional>
 
-struct RepoSummary
-{
+struct RepoSummary {
     QString owner;
     QString name;
     QString description;
@@ -27,8 +26,7 @@ struct RepoSummary
     friend bool operator==(const RepoSummary &, const RepoSummary &) = default;
 };
 
-struct BranchSummary
-{
+struct BranchSummary {
     QString name;
     bool isProtected = false;
     QString headCommit;
@@ -37,8 +35,7 @@ struct BranchSummary
     friend bool operator==(const BranchSummary &, const BranchSummary &) = default;
 };
 
-class GitHubLink
-{
+class GitHubLink {
 public:
     virtual ~GitHubLink();
 
@@ -57,8 +54,7 @@ public:
 };
 
 /// GitHub not connected: no token, no login, no repositories.
-class NoGitHubLink final : public GitHubLink
-{
+class NoGitHubLink final : public GitHubLink {
 public:
     std::optional<QString> token() override { return std::nullopt; }
     std::optional<QString> viewerLogin() override { return std::nullopt; }

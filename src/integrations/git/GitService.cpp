@@ -71,30 +71,30 @@ QStringList gitSplitLines(const QString &text)
 }
 
 const QString gitAskpassScriptText = u"#!/bin/sh\n"
-                               "case \"$1\" in\n"
-                               "  *Username*) printf '%s\n' 'x-access-token' ;;\n"
-                               "  *Password*) printf '%s\n' \"$QUORVEL_GITHUB_TOKEN\" ;;\n"
-                               "  *) printf '\n' ;;\n"
-                               "esac"_s;
+                                     "case \"$1\" in\n"
+                                     "  *Username*) printf '%s\n' 'x-access-token' ;;\n"
+                                     "  *Password*) printf '%s\n' \"$QUORVEL_GITHUB_TOKEN\" ;;\n"
+                                     "  *) printf '\n' ;;\n"
+                                     "esac"_s;
 
 QString gitCurrentBranch(const QString &repo)
 {
     try {
-        return run({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo).stdoutText.trimmed();
+        return run({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo).stdoutText.trimmed();
     } catch (const GitError &) {
         return u"HEAD"_s;
     }
 }
 
 /// Token push of `branch` to owner/name; exit 0 or pushAuthenticationFailed.
-void gitTokenPush(const QString &repo, const QString &owner, const QString &name, const QString &branch,
-                  const QString &token)
+void gitTokenPush(
+    const QString &repo, const QString &owner, const QString &name, const QString &branch, const QString &token)
 {
     const QString address = gitHubRemoteAddress(owner, name);
     if (addressIsRewritten(address, repo))
         throw GitError::pushAuthenticationFailed();
     const CommandOutput out = withAskpass(token, u"git push"_s, [&](const Environment &env) {
-        return run(tokenCommandPrefix() + QStringList{u"push"_s, address, branch}, repo, env);
+        return run(tokenCommandPrefix() + QStringList { u"push"_s, address, branch }, repo, env);
     });
     if (out.status != 0)
         throw GitError::pushAuthenticationFailed();
@@ -137,15 +137,15 @@ GitError GitError::commandFailed(const QString &message)
 GitError GitError::directPushRequiresBranch(const QString &expected, const QString &actual)
 {
     return GitError(Kind::directPushRequiresBranch,
-                    u"Direct push stopped because the checkout changed from "_s + expected + u" to "_s + actual
-                        + u". Switch back to "_s + expected + u", run /pr again, and review the current diff."_s);
+        u"Direct push stopped because the checkout changed from "_s + expected + u" to "_s + actual
+            + u". Switch back to "_s + expected + u", run /pr again, and review the current diff."_s);
 }
 
 GitError GitError::notInstalled()
 {
     return GitError(Kind::notInstalled,
-                    u"Git isn't installed. Install it with your package manager (for example sudo apt install "
-                    "git) and try again."_s);
+        u"Git isn't installed. Install it with your package manager (for example sudo apt install "
+        "git) and try again."_s);
 }
 
 GitError GitError::notARepository()
@@ -161,7 +161,7 @@ GitError GitError::noOrigin()
 GitError GitError::notGitHub()
 {
     return GitError(Kind::notGitHub,
-                    u"This repository's origin isn't on github.com, so Quorvel can't open a pull request for it."_s);
+        u"This repository's origin isn't on github.com, so Quorvel can't open a pull request for it."_s);
 }
 
 GitError GitError::nothingToCommit()
@@ -172,15 +172,15 @@ GitError GitError::nothingToCommit()
 GitError GitError::pushAuthenticationFailed()
 {
     return GitError(Kind::pushAuthenticationFailed,
-                    u"Quorvel couldn't push with either your configured git credentials or the connected GitHub "
-                    "token. Check that the token has write access to this repository."_s);
+        u"Quorvel couldn't push with either your configured git credentials or the connected GitHub "
+        "token. Check that the token has write access to this repository."_s);
 }
 
 GitError GitError::detachedHead()
 {
     return GitError(Kind::detachedHead,
-                    u"This repository has no branch checked out (detached HEAD), so there's nothing to push. "
-                    "Check out a branch and try again."_s);
+        u"This repository has no branch checked out (detached HEAD), so there's nothing to push. "
+        "Check out a branch and try again."_s);
 }
 
 // ---- Runner ----
@@ -249,7 +249,7 @@ std::optional<QString> repositoryRoot(const QString &fileOrFolder)
     const QFileInfo info(fileOrFolder);
     const QString dir = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     try {
-        const CommandOutput out = run({u"rev-parse"_s, u"--show-toplevel"_s}, dir);
+        const CommandOutput out = run({ u"rev-parse"_s, u"--show-toplevel"_s }, dir);
         const QString root = out.stdoutText.trimmed();
         if (out.status != 0 || root.isEmpty())
             return std::nullopt;
@@ -279,7 +279,7 @@ bool isGitHubHost(const QString &host)
 
 GitHubOrigin gitHubOrigin(const QString &repo)
 {
-    const CommandOutput out = run({u"remote"_s, u"get-url"_s, u"origin"_s}, repo);
+    const CommandOutput out = run({ u"remote"_s, u"get-url"_s, u"origin"_s }, repo);
     if (out.status != 0)
         throw GitError::noOrigin();
     const auto parsed = LocalRepoLogic::parseRemoteURL(out.stdoutText.trimmed());
@@ -287,13 +287,13 @@ GitHubOrigin gitHubOrigin(const QString &repo)
         throw GitError::noOrigin();
     if (!isGitHubHost(parsed->host))
         throw GitError::notGitHub();
-    return GitHubOrigin{parsed->owner, parsed->repoName};
+    return GitHubOrigin { parsed->owner, parsed->repoName };
 }
 
 int commitCount(const QString &from, const QString &to, const QString &repo)
 {
     try {
-        const CommandOutput out = run({u"rev-list"_s, u"--count"_s, from + u".."_s + to}, repo);
+        const CommandOutput out = run({ u"rev-list"_s, u"--count"_s, from + u".."_s + to }, repo);
         if (out.status != 0)
             return 0;
         bool ok = false;
@@ -307,7 +307,7 @@ int commitCount(const QString &from, const QString &to, const QString &repo)
 QString defaultBranch(const QString &repo)
 {
     try {
-        const CommandOutput out = run({u"symbolic-ref"_s, u"refs/remotes/origin/HEAD"_s, u"--short"_s}, repo);
+        const CommandOutput out = run({ u"symbolic-ref"_s, u"refs/remotes/origin/HEAD"_s, u"--short"_s }, repo);
         if (out.status != 0)
             return u"main"_s;
         const QString text = out.stdoutText.trimmed();
@@ -323,7 +323,7 @@ QString defaultBranch(const QString &repo)
 bool refExists(const QString &ref, const QString &repo)
 {
     try {
-        return run({u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, ref}, repo).status == 0;
+        return run({ u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, ref }, repo).status == 0;
     } catch (const GitError &) {
         return false;
     }
@@ -340,7 +340,7 @@ std::optional<QString> baseRef(const QString &base, const QString &repo)
 
 bool localBranchExists(const QString &name, const QString &repo)
 {
-    const CommandOutput out = run({u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/"_s + name}, repo);
+    const CommandOutput out = run({ u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/"_s + name }, repo);
     if (out.status == 0)
         return true;
     if (out.status == 1)
@@ -354,7 +354,7 @@ QString diff(const QString &base, const QString &repo)
     const auto ref = baseRef(base, repo);
     if (!ref)
         return {};
-    const CommandOutput out = run({u"diff"_s, *ref + u"...HEAD"_s}, repo);
+    const CommandOutput out = run({ u"diff"_s, *ref + u"...HEAD"_s }, repo);
     if (out.status != 0)
         throw GitError::commandFailed(out.stderrText);
     return out.stdoutText;
@@ -366,7 +366,7 @@ QStringList changedFiles(const QString &base, const QString &repo)
     if (!ref)
         return {};
     try {
-        const CommandOutput out = run({u"diff"_s, u"--name-only"_s, *ref + u"...HEAD"_s}, repo);
+        const CommandOutput out = run({ u"diff"_s, u"--name-only"_s, *ref + u"...HEAD"_s }, repo);
         if (out.status != 0)
             return {};
         return gitSplitLines(out.stdoutText);
@@ -377,7 +377,7 @@ QStringList changedFiles(const QString &base, const QString &repo)
 
 StatusLines statusLines(const QString &repo)
 {
-    const CommandOutput out = run({u"status"_s, u"--porcelain"_s}, repo);
+    const CommandOutput out = run({ u"status"_s, u"--porcelain"_s }, repo);
     if (out.status != 0)
         throw GitError::commandFailed(out.stderrText);
     StatusLines result;
@@ -391,24 +391,23 @@ QString workingTreeDiff(const QString &repo)
     // NUL-separated names: the line form quotes unusual names ("\303\251 x.txt"), which then match nothing.
     QStringList untracked;
     try {
-        const CommandOutput listed
-            = run({u"ls-files"_s, u"-z"_s, u"--others"_s, u"--exclude-standard"_s}, repo);
+        const CommandOutput listed = run({ u"ls-files"_s, u"-z"_s, u"--others"_s, u"--exclude-standard"_s }, repo);
         untracked = listed.stdoutText.split(QChar(u'\0'), Qt::SkipEmptyParts);
     } catch (const GitError &) {
         untracked.clear();
     }
     // Literal pathspecs after "--": a file named "-n" or "*.txt" is that file, not an option or a pattern.
-    const QStringList literal{u"--literal-pathspecs"_s};
+    const QStringList literal { u"--literal-pathspecs"_s };
     if (!untracked.isEmpty()) {
         try {
-            (void)run(literal + QStringList{u"add"_s, u"--intent-to-add"_s, u"--"_s} + untracked, repo);
+            (void)run(literal + QStringList { u"add"_s, u"--intent-to-add"_s, u"--"_s } + untracked, repo);
         } catch (const GitError &) {
         }
     }
     std::optional<GitError> failure;
     QString result;
     try {
-        const CommandOutput out = run({u"diff"_s, u"HEAD"_s}, repo);
+        const CommandOutput out = run({ u"diff"_s, u"HEAD"_s }, repo);
         if (out.status != 0)
             failure = GitError::commandFailed(out.stderrText);
         else
@@ -418,7 +417,7 @@ QString workingTreeDiff(const QString &repo)
     }
     if (!untracked.isEmpty()) {
         try {
-            (void)run(literal + QStringList{u"reset"_s, u"--quiet"_s, u"--"_s} + untracked, repo);
+            (void)run(literal + QStringList { u"reset"_s, u"--quiet"_s, u"--"_s } + untracked, repo);
         } catch (const GitError &) {
         }
     }
@@ -432,7 +431,7 @@ void requireValidBranchName(const QString &name, const QString &repo)
     const QString refused = u"\u201C"_s + name + u"\u201D isn't a valid branch name."_s;
     if (name.isEmpty() || name.startsWith(u'-'))
         throw GitError::commandFailed(refused);
-    const CommandOutput out = run({u"check-ref-format"_s, u"--branch"_s, name}, repo);
+    const CommandOutput out = run({ u"check-ref-format"_s, u"--branch"_s, name }, repo);
     if (out.status != 0)
         throw GitError::commandFailed(refused);
 }
@@ -441,10 +440,10 @@ void fetchAndCheckout(const QString &branch, const QString &repo)
 {
     requireValidBranchName(branch, repo);
     try {
-        (void)run({u"fetch"_s, u"origin"_s, branch}, repo);
+        (void)run({ u"fetch"_s, u"origin"_s, branch }, repo);
     } catch (const GitError &) {
     }
-    const CommandOutput out = run({u"checkout"_s, branch}, repo);
+    const CommandOutput out = run({ u"checkout"_s, branch }, repo);
     if (out.status != 0) {
         const QString text = failureText(out);
         throw GitError::commandFailed(text.isEmpty() ? u"git checkout "_s + branch + u" failed."_s : text);
@@ -461,7 +460,7 @@ PushState pushState(const QString &repo, bool countUncommitted)
     std::optional<QString> upstream;
     try {
         const CommandOutput out
-            = run({u"rev-parse"_s, u"--abbrev-ref"_s, u"--symbolic-full-name"_s, u"@{upstream}"_s}, repo);
+            = run({ u"rev-parse"_s, u"--abbrev-ref"_s, u"--symbolic-full-name"_s, u"@{upstream}"_s }, repo);
         const QString text = out.stdoutText.trimmed();
         if (out.status == 0 && !text.isEmpty())
             upstream = text;
@@ -471,7 +470,7 @@ PushState pushState(const QString &repo, bool countUncommitted)
         state.upstream = upstream;
         try {
             const CommandOutput out
-                = run({u"rev-list"_s, u"--left-right"_s, u"--count"_s, *upstream + u"...HEAD"_s}, repo);
+                = run({ u"rev-list"_s, u"--left-right"_s, u"--count"_s, *upstream + u"...HEAD"_s }, repo);
             if (out.status == 0) {
                 static const QRegularExpression blanks(u"[ \t\n]+"_s);
                 QList<int> numbers;
@@ -513,7 +512,7 @@ PushState pushCurrentBranch(const QString &repo, const std::optional<QString> &t
         origin = gitHubOrigin(repo);
     } catch (const GitError &) {
     }
-    const CommandOutput out = run({u"push"_s, u"-u"_s, u"origin"_s, state.branch}, repo);
+    const CommandOutput out = run({ u"push"_s, u"-u"_s, u"origin"_s, state.branch }, repo);
     if (out.status == 0)
         return pushState(repo, true);
     if (isPushAuthenticationFailure(out.stderrText + out.stdoutText)) {
@@ -531,10 +530,14 @@ PushState pushCurrentBranch(const QString &repo, const std::optional<QString> &t
 bool isPushAuthenticationFailure(const QString &text)
 {
     static const char *const phrases[] = {
-        "authentication failed",   "could not read username",
-        "could not read password", "permission denied (publickey",
-        "http 403",                "error: 403",
-        "the requested url returned error: 403", "repository not found",
+        "authentication failed",
+        "could not read username",
+        "could not read password",
+        "permission denied (publickey",
+        "http 403",
+        "error: 403",
+        "the requested url returned error: 403",
+        "repository not found",
     };
     for (const char *phrase : phrases) {
         if (text.contains(QLatin1StringView(phrase), Qt::CaseInsensitive))
@@ -553,7 +556,7 @@ QString askpassFolder()
     const QString folder = QDir::tempPath() + u"/quorvel-git-"_s + QString::number(::getuid());
     const QByteArray encoded = QFile::encodeName(folder);
     ::mkdir(encoded.constData(), 0700);
-    struct stat st{};
+    struct stat st { };
     if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return {};
     if ((st.st_mode & 077) != 0)
@@ -565,20 +568,20 @@ QStringList tokenCommandPrefix()
 {
     // No stored credential answers for the token, and no repository hook runs with the token in its
     // environment.
-    return {u"-c"_s, u"credential.helper="_s, u"-c"_s, u"core.hooksPath=/dev/null"_s};
+    return { u"-c"_s, u"credential.helper="_s, u"-c"_s, u"core.hooksPath=/dev/null"_s };
 }
 
-CommandOutput withAskpass(const QString &token, const QString &label,
-                          const std::function<CommandOutput(const Environment &)> &body)
+CommandOutput withAskpass(
+    const QString &token, const QString &label, const std::function<CommandOutput(const Environment &)> &body)
 {
     const QString folder = askpassFolder();
     const QFileInfo folderInfo(folder);
-    const QString path = folder + u"/quorvel-git-askpass-"_s
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".sh"_s;
+    const QString path
+        = folder + u"/quorvel-git-askpass-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".sh"_s;
     const auto fail = [&](const QString &description) {
         QFile::remove(path);
-        return GitError::commandFailed(u"Could not prepare GitHub authentication for "_s + label + u": "_s
-                                       + description);
+        return GitError::commandFailed(
+            u"Could not prepare GitHub authentication for "_s + label + u": "_s + description);
     };
     if (folder.isEmpty())
         throw fail(u"no private folder is available for it."_s);
@@ -596,7 +599,7 @@ CommandOutput withAskpass(const QString &token, const QString &label,
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw fail(u"its permissions could not be set."_s);
 
-    const Environment env{{u"GIT_ASKPASS"_s, path}, {u"QUORVEL_GITHUB_TOKEN"_s, token}};
+    const Environment env { { u"GIT_ASKPASS"_s, path }, { u"QUORVEL_GITHUB_TOKEN"_s, token } };
     try {
         CommandOutput out = body(env);
         QFile::remove(path);
@@ -610,8 +613,8 @@ CommandOutput withAskpass(const QString &token, const QString &label,
 bool addressIsRewritten(const QString &address, const QString &directory)
 {
     try {
-        const CommandOutput out = run(
-            {u"config"_s, u"--get-regexp"_s, u"^url\\..*\\.(insteadof|pushinsteadof)$"_s}, directory);
+        const CommandOutput out
+            = run({ u"config"_s, u"--get-regexp"_s, u"^url\\..*\\.(insteadof|pushinsteadof)$"_s }, directory);
         if (out.status != 0)
             return false;
         for (const QString &line : gitSplitLines(out.stdoutText)) {
@@ -627,8 +630,8 @@ bool addressIsRewritten(const QString &address, const QString &directory)
     return false;
 }
 
-QString clone(const QString &owner, const QString &name, const QString &destination,
-              const std::optional<QString> &token)
+QString clone(
+    const QString &owner, const QString &name, const QString &destination, const std::optional<QString> &token)
 {
     const QString dest = QDir::cleanPath(destination);
     const QFileInfo destInfo(dest);
@@ -639,16 +642,15 @@ QString clone(const QString &owner, const QString &name, const QString &destinat
         throw GitError::commandFailed(destInfo.fileName() + u" already exists in "_s + parent + u"."_s);
 
     const QString address = gitHubRemoteAddress(owner, name);
-    const QStringList cloneArgs{u"clone"_s, u"--filter=blob:none"_s, address, dest};
+    const QStringList cloneArgs { u"clone"_s, u"--filter=blob:none"_s, address, dest };
     CommandOutput out;
     if (gitHasToken(token)) {
         if (addressIsRewritten(address, parent))
             throw GitError::pushAuthenticationFailed();
-        out = withAskpass(*token, u"git clone"_s, [&](const Environment &env) {
-            return run(tokenCommandPrefix() + cloneArgs, parent, env);
-        });
+        out = withAskpass(*token, u"git clone"_s,
+            [&](const Environment &env) { return run(tokenCommandPrefix() + cloneArgs, parent, env); });
     } else {
-        out = run(QStringList{u"-c"_s, u"credential.helper="_s} + cloneArgs, parent);
+        out = run(QStringList { u"-c"_s, u"credential.helper="_s } + cloneArgs, parent);
     }
     if (out.status == 0)
         return dest;
@@ -695,7 +697,7 @@ QString branchName(const QString &text, qint64 number)
 IndexSnapshot IndexSnapshot::capture(const QString &repo)
 {
     IndexSnapshot snapshot;
-    const QString printed = output({u"rev-parse"_s, u"--git-path"_s, u"index"_s}, repo);
+    const QString printed = output({ u"rev-parse"_s, u"--git-path"_s, u"index"_s }, repo);
     snapshot.path = printed.startsWith(u'/') ? printed : QDir(repo).filePath(printed);
     QFile file(snapshot.path);
     if (file.open(QIODevice::ReadOnly))
@@ -724,11 +726,11 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
 {
     const QString &repo = r.repo;
     const QString &branch = r.branch;
-    const QString current = output({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, repo);
+    const QString current = output({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo);
     if (r.expectedBranch && *r.expectedBranch != current)
         throw GitError::directPushRequiresBranch(*r.expectedBranch, current);
     requireValidBranchName(branch, repo);
-    const QString startCommit = output({u"rev-parse"_s, u"HEAD"_s}, repo);
+    const QString startCommit = output({ u"rev-parse"_s, u"HEAD"_s }, repo);
     const bool existed = localBranchExists(branch, repo);
 
     QString returnBranch;
@@ -738,7 +740,7 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
         returnBranch = current;
     } else {
         try {
-            const CommandOutput prev = run({u"rev-parse"_s, u"--abbrev-ref"_s, u"@{-1}"_s}, repo);
+            const CommandOutput prev = run({ u"rev-parse"_s, u"--abbrev-ref"_s, u"@{-1}"_s }, repo);
             const QString p = prev.stdoutText.trimmed();
             if (prev.status == 0 && !p.isEmpty() && p != "HEAD"_L1 && p != branch)
                 returnBranch = p;
@@ -756,7 +758,7 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
         const QString target = returnBranch == "HEAD"_L1 ? startCommit : returnBranch;
         bool checkedOut = false;
         try {
-            checkedOut = run({u"checkout"_s, target}, repo).status == 0;
+            checkedOut = run({ u"checkout"_s, target }, repo).status == 0;
         } catch (const GitError &) {
         }
         snapshot.restore();
@@ -767,7 +769,7 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
         if (!existed && switched && commitCount(startCommit, branch, repo) == 0) {
             bool removed = false;
             try {
-                removed = run({u"branch"_s, u"-D"_s, branch}, repo).status == 0;
+                removed = run({ u"branch"_s, u"-D"_s, branch }, repo).status == 0;
             } catch (const GitError &) {
             }
             if (!removed)
@@ -778,9 +780,9 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
     try {
         if (existed) {
             if (current != branch)
-                check({u"checkout"_s, branch}, repo);
+                check({ u"checkout"_s, branch }, repo);
         } else {
-            check({u"checkout"_s, u"-b"_s, branch}, repo);
+            check({ u"checkout"_s, u"-b"_s, branch }, repo);
         }
     } catch (...) {
         rollback();
@@ -792,18 +794,19 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
     int aheadBefore = 0;
     try {
         aheadBefore = commitCount(u"origin/"_s + r.base, branch, repo);
-        check({u"add"_s, u"-A"_s}, repo);
-        const CommandOutput commit = run({u"commit"_s, u"-m"_s, r.message}, repo);
+        check({ u"add"_s, u"-A"_s }, repo);
+        const CommandOutput commit = run({ u"commit"_s, u"-m"_s, r.message }, repo);
         if (commit.status == 0) {
             committed = true;
-        } else if (QString(commit.stderrText + commit.stdoutText).contains("nothing to commit"_L1, Qt::CaseInsensitive)) {
+        } else if (QString(commit.stderrText + commit.stdoutText)
+                       .contains("nothing to commit"_L1, Qt::CaseInsensitive)) {
             if (commitCount(u"origin/"_s + r.base, branch, repo) <= 0)
                 throw GitError::nothingToCommit();
         } else {
             const QString text = failureText(commit);
             throw GitError::commandFailed(text.isEmpty() ? u"git commit failed."_s : text);
         }
-        const CommandOutput push = run({u"push"_s, u"-u"_s, u"origin"_s, branch}, repo);
+        const CommandOutput push = run({ u"push"_s, u"-u"_s, u"origin"_s, branch }, repo);
         if (push.status != 0) {
             if (isPushAuthenticationFailure(push.stderrText + push.stdoutText)) {
                 if (!gitHasToken(r.token))
@@ -814,8 +817,8 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
                 throw GitError::commandFailed(text.isEmpty() ? u"git push failed."_s : text);
             }
         }
-        const QString headSHA = output({u"rev-parse"_s, u"HEAD"_s}, repo);
-        return BranchPushResult{returnBranch, headSHA};
+        const QString headSHA = output({ u"rev-parse"_s, u"HEAD"_s }, repo);
+        return BranchPushResult { returnBranch, headSHA };
     } catch (...) {
         if (!committed && aheadBefore < 1)
             rollback();
@@ -827,12 +830,12 @@ void returnToBranch(const QString &repo, const QString &returnBranch)
 {
     if (gitCurrentBranch(repo) == returnBranch)
         return;
-    const CommandOutput back = run({u"checkout"_s, u"-"_s}, repo);
+    const CommandOutput back = run({ u"checkout"_s, u"-"_s }, repo);
     if (back.status == 0 && gitCurrentBranch(repo) == returnBranch)
         return;
     if (returnBranch.startsWith(u'-'))
         throw GitError::commandFailed(u"\u201C"_s + returnBranch + u"\u201D isn't a valid branch name."_s);
-    check({u"checkout"_s, returnBranch}, repo);
+    check({ u"checkout"_s, returnBranch }, repo);
 }
 
 } // namespace GitService

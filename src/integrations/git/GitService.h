@@ -31,16 +31,14 @@ void setExecutableForTests(const QString &path);
 using Environment = QHash<QString, QString>;
 
 /// The result of one git run.
-struct CommandOutput
-{
+struct CommandOutput {
     int status = 0; ///< exit code; -1 when git crashed
     QString stdoutText;
     QString stderrText;
 };
 
 /// The git layer's error; what() is the sentence the user sees.
-class GitError : public std::exception
-{
+class GitError : public std::exception {
 public:
     enum class Kind {
         commandFailed,
@@ -91,8 +89,7 @@ void check(const QStringList &arguments, const QString &directory);
 [[nodiscard]] QString failureText(const CommandOutput &out);
 
 /// Runs `work` on the thread pool and resumes the caller with its result (or its exception).
-template <typename F>
-auto offMainThread(F work) -> QCoro::Task<decltype(work())>
+template <typename F> auto offMainThread(F work) -> QCoro::Task<decltype(work())>
 {
     using R = decltype(work());
     QFuture<R> future = QtConcurrent::run(std::move(work));
@@ -106,8 +103,7 @@ auto offMainThread(F work) -> QCoro::Task<decltype(work())>
 
 // ---- Repository queries ----
 
-struct GitHubOrigin
-{
+struct GitHubOrigin {
     QString owner;
     QString name;
 };
@@ -126,8 +122,7 @@ bool localBranchExists(const QString &name, const QString &repo);
 QString diff(const QString &base, const QString &repo);
 QStringList changedFiles(const QString &base, const QString &repo);
 
-struct StatusLines
-{
+struct StatusLines {
     QStringList lines;
     bool hasChanges = false;
 };
@@ -147,8 +142,7 @@ void requireValidBranchName(const QString &name, const QString &repo);
 
 // ---- Push state and push ----
 
-struct PushState
-{
+struct PushState {
     QString branch;
     bool isDetached = false;
     std::optional<QString> upstream;
@@ -168,8 +162,8 @@ PushState pushCurrentBranch(const QString &repo, const std::optional<QString> &t
 /// True when git's output tells of refused credentials.
 [[nodiscard]] bool isPushAuthenticationFailure(const QString &text);
 /// Writes the askpass script, runs `body` with GIT_ASKPASS and QUORVEL_GITHUB_TOKEN, removes the script.
-CommandOutput withAskpass(const QString &token, const QString &label,
-                          const std::function<CommandOutput(const Environment &)> &body);
+CommandOutput withAskpass(
+    const QString &token, const QString &label, const std::function<CommandOutput(const Environment &)> &body);
 /// The folder the askpass scripts go into ($XDG_RUNTIME_DIR, else a 0700 folder of ours in the temp folder);
 /// empty when that name is taken by something that is not our own folder.
 [[nodiscard]] QString askpassFolder();
@@ -179,13 +173,12 @@ CommandOutput withAskpass(const QString &token, const QString &label,
 bool addressIsRewritten(const QString &address, const QString &directory);
 
 /// Clones owner/name from the GitHub web host into `destination`; returns the destination.
-QString clone(const QString &owner, const QString &name, const QString &destination,
-              const std::optional<QString> &token);
+QString clone(
+    const QString &owner, const QString &name, const QString &destination, const std::optional<QString> &token);
 
 // ---- Branch, commit and push with rollback ----
 
-struct BranchPushResult
-{
+struct BranchPushResult {
     QString originalBranch;
     QString headSHA;
 };
@@ -193,8 +186,7 @@ struct BranchPushResult
 /// A title or proposed branch turned into a branch name; `number` is the fallback suffix.
 [[nodiscard]] QString branchName(const QString &text, qint64 number);
 
-struct IndexSnapshot
-{
+struct IndexSnapshot {
     QString path;
     std::optional<QByteArray> data;
     std::optional<int> permissions;
@@ -203,8 +195,7 @@ struct IndexSnapshot
     void restore() const;
 };
 
-struct BranchPushRequest
-{
+struct BranchPushRequest {
     QString repo;
     QString branch;
     QString base;

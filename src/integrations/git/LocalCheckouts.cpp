@@ -62,8 +62,8 @@ void rememberLocalCheckout(Settings &settings, const QString &slug, const QStrin
 
 LocalRepoScanner::ScanResult scanWithRecentRepos(Settings &settings)
 {
-    LocalRepoScanner::ScanResult result = LocalRepoScanner::scan(LocalRepoScanner::defaultRoots(settings),
-                                                                 LocalRepoScanner::kDefaultDepth, false);
+    LocalRepoScanner::ScanResult result
+        = LocalRepoScanner::scan(LocalRepoScanner::defaultRoots(settings), LocalRepoScanner::kDefaultDepth, false);
     QSet<QString> seen;
     for (const auto &r : std::as_const(result.repos))
         seen.insert(r.path);

@@ -38,13 +38,34 @@ QString digestCollapseSpaces(QString text)
 
 const QSet<QString> &digestMarkerFiles()
 {
-    static const QSet<QString> names{
-        u"Package.swift"_s,  u"Cargo.toml"_s,       u"go.mod"_s,         u"pom.xml"_s,         u"build.gradle"_s,
-        u"build.gradle.kts"_s, u"package.json"_s,   u"pnpm-lock.yaml"_s, u"requirements.txt"_s, u"pyproject.toml"_s,
-        u"Pipfile"_s,        u"Gemfile"_s,          u"composer.json"_s,  u"mix.exs"_s,         u"pubspec.yaml"_s,
-        u"next.config.js"_s, u"next.config.ts"_s,   u"vite.config.ts"_s, u"svelte.config.js"_s, u"nuxt.config.ts"_s,
-        u"Dockerfile"_s,     u"docker-compose.yml"_s, u"CMakeLists.txt"_s, u"Makefile"_s,      u"tsconfig.json"_s,
-        u"deno.json"_s,      u"supabase"_s,
+    static const QSet<QString> names {
+        u"Package.swift"_s,
+        u"Cargo.toml"_s,
+        u"go.mod"_s,
+        u"pom.xml"_s,
+        u"build.gradle"_s,
+        u"build.gradle.kts"_s,
+        u"package.json"_s,
+        u"pnpm-lock.yaml"_s,
+        u"requirements.txt"_s,
+        u"pyproject.toml"_s,
+        u"Pipfile"_s,
+        u"Gemfile"_s,
+        u"composer.json"_s,
+        u"mix.exs"_s,
+        u"pubspec.yaml"_s,
+        u"next.config.js"_s,
+        u"next.config.ts"_s,
+        u"vite.config.ts"_s,
+        u"svelte.config.js"_s,
+        u"nuxt.config.ts"_s,
+        u"Dockerfile"_s,
+        u"docker-compose.yml"_s,
+        u"CMakeLists.txt"_s,
+        u"Makefile"_s,
+        u"tsconfig.json"_s,
+        u"deno.json"_s,
+        u"supabase"_s,
     };
     return names;
 }
@@ -66,8 +87,8 @@ std::optional<QString> digestReadUtf8(const QString &path)
 
 const QStringList &readmeNames()
 {
-    static const QStringList names{u"README.md"_s, u"readme.md"_s, u"README.markdown"_s,
-                                   u"README.txt"_s, u"README"_s, u"readme"_s};
+    static const QStringList names { u"README.md"_s, u"readme.md"_s, u"README.markdown"_s, u"README.txt"_s, u"README"_s,
+        u"readme"_s };
     return names;
 }
 
@@ -100,8 +121,8 @@ std::optional<QString> readmeExcerpt(const QString &readme, int budget)
 
 QString prompt(const Evidence &e)
 {
-    QStringList lines{u"You are labelling a code repository found on a developer's computer."_s, QString(),
-                      u"Folder: "_s + e.folderName};
+    QStringList lines { u"You are labelling a code repository found on a developer's computer."_s, QString(),
+        u"Folder: "_s + e.folderName };
     if (e.slug)
         lines.append(u"Remote: "_s + *e.slug);
     if (!e.topLevelNames.isEmpty()) {
@@ -125,7 +146,7 @@ QString prompt(const Evidence &e)
     lines.append(u"summary|stack"_s);
     lines.append(QString());
     lines.append(u"summary: what this project is, under "_s + QString::number(kSummaryLimit)
-                 + u" characters, no repo name, no punctuation at the end."_s);
+        + u" characters, no repo name, no punctuation at the end."_s);
     lines.append(u"stack: the main language or framework in two words at most, or ? if unclear."_s);
     lines.append(u"Do not explain. Do not add any other text."_s);
     return lines.join(u'\n');
@@ -136,7 +157,7 @@ QString cleanField(const QString &field)
     QString text = field;
     text.replace(u'\r', u' ').replace(u'\n', u' ').remove(u'*');
     text = digestTrimSpaces(text);
-    for (const char *prefix : {"summary:", "stack:", "answer:", "description:"}) {
+    for (const char *prefix : { "summary:", "stack:", "answer:", "description:" }) {
         const QLatin1StringView p(prefix);
         if (text.toLower().startsWith(p))
             text = digestTrimSpaces(text.mid(p.size()));
@@ -155,14 +176,13 @@ bool isNonAnswer(const QString &raw)
     const QString text = digestTrimSpaces(raw).toLower();
     if (text.isEmpty())
         return true;
-    static const QSet<QString> words{u"?"_s,   u"n/a"_s,     u"na"_s,      u"none"_s,        u"null"_s,
-                                     u"nil"_s, u"unknown"_s, u"unclear"_s, u"undetermined"_s};
+    static const QSet<QString> words { u"?"_s, u"n/a"_s, u"na"_s, u"none"_s, u"null"_s, u"nil"_s, u"unknown"_s,
+        u"unclear"_s, u"undetermined"_s };
     if (words.contains(text))
         return true;
-    static const char *const prefixes[] = {"i cannot",       "i can't",         "i am unable",
-                                           "i'm unable",     "unable to",       "cannot determine",
-                                           "can't determine", "not enough information", "no summary",
-                                           "no description", "there is no",     "sorry"};
+    static const char *const prefixes[]
+        = { "i cannot", "i can't", "i am unable", "i'm unable", "unable to", "cannot determine", "can't determine",
+              "not enough information", "no summary", "no description", "there is no", "sorry" };
     for (const char *p : prefixes) {
         if (text.startsWith(QLatin1StringView(p)))
             return true;
@@ -225,7 +245,7 @@ std::optional<Digest> parseReply(const QString &reply)
 Evidence evidence(const LocalRepoLogic::LocalRepo &repo)
 {
     Evidence e;
-    const auto entries = LocalRepoScanner::listDirectory(repo.path).value_or(QList<LocalRepoScanner::Entry>{});
+    const auto entries = LocalRepoScanner::listDirectory(repo.path).value_or(QList<LocalRepoScanner::Entry> {});
     QStringList visible;
     for (const auto &entry : entries) {
         if (!entry.name.startsWith(u'.'))
@@ -233,8 +253,8 @@ Evidence evidence(const LocalRepoLogic::LocalRepo &repo)
     }
     std::sort(visible.begin(), visible.end()); // code-point order
     for (const QString &name : readmeNames()) {
-        const auto it = std::find_if(entries.cbegin(), entries.cend(),
-                                     [&](const LocalRepoScanner::Entry &x) { return x.name == name; });
+        const auto it = std::find_if(
+            entries.cbegin(), entries.cend(), [&](const LocalRepoScanner::Entry &x) { return x.name == name; });
         if (it == entries.cend())
             continue;
         if (const auto text = digestReadUtf8(it->path)) {
@@ -256,7 +276,7 @@ QString fingerprint(const LocalRepoLogic::LocalRepo &repo)
 {
     qint64 seconds = 0;
     for (const QString &name : readmeNames()) {
-        struct stat st{};
+        struct stat st { };
         if (::stat(QFile::encodeName(repo.path + u'/' + name).constData(), &st) == 0) {
             seconds = qint64(st.st_mtim.tv_sec);
             break;

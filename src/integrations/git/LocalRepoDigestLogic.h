@@ -16,8 +16,7 @@ inline constexpr int kReadmeBudget = 500;
 inline constexpr int kMaxTopLevelNames = 24;
 inline constexpr int kSummaryLimit = 72;
 
-struct Evidence
-{
+struct Evidence {
     QString folderName;
     std::optional<QString> slug;
     QStringList topLevelNames;

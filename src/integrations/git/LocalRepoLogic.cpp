@@ -64,14 +64,40 @@ bool repoLogicActivityBefore(const LocalRepo &a, const LocalRepo &b, const QColl
 
 const QSet<QString> &skippedDirectoryNames()
 {
-    static const QSet<QString> names{
-        u"node_modules"_s, u"bower_components"_s, u"vendor"_s,       u"Pods"_s,      u"Carthage"_s,
-        u".build"_s,       u"build"_s,            u"DerivedData"_s,  u"dist"_s,      u"out"_s,
-        u"target"_s,       u".venv"_s,            u"venv"_s,         u"env"_s,       u"__pycache__"_s,
-        u".tox"_s,         u".next"_s,            u".nuxt"_s,        u".cache"_s,    u".gradle"_s,
-        u".cargo"_s,       u".rustup"_s,          u".npm"_s,         u".pnpm-store"_s, u"Library"_s,
-        u"Applications"_s, u"System"_s,           u".Trash"_s,       u".rvm"_s,      u".nvm"_s,
-        u".pyenv"_s,       u"Backups.backupdb"_s, u"Time Machine Backups"_s,
+    static const QSet<QString> names {
+        u"node_modules"_s,
+        u"bower_components"_s,
+        u"vendor"_s,
+        u"Pods"_s,
+        u"Carthage"_s,
+        u".build"_s,
+        u"build"_s,
+        u"DerivedData"_s,
+        u"dist"_s,
+        u"out"_s,
+        u"target"_s,
+        u".venv"_s,
+        u"venv"_s,
+        u"env"_s,
+        u"__pycache__"_s,
+        u".tox"_s,
+        u".next"_s,
+        u".nuxt"_s,
+        u".cache"_s,
+        u".gradle"_s,
+        u".cargo"_s,
+        u".rustup"_s,
+        u".npm"_s,
+        u".pnpm-store"_s,
+        u"Library"_s,
+        u"Applications"_s,
+        u"System"_s,
+        u".Trash"_s,
+        u".rvm"_s,
+        u".nvm"_s,
+        u".pyenv"_s,
+        u"Backups.backupdb"_s,
+        u"Time Machine Backups"_s,
     };
     return names;
 }
@@ -112,7 +138,7 @@ std::optional<ParsedRemote> parseRemoteURL(const QString &urlText)
     const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
     if (pieces.size() < 2 || host.isEmpty())
         return std::nullopt;
-    return ParsedRemote{host, pieces.at(pieces.size() - 2), pieces.last()};
+    return ParsedRemote { host, pieces.at(pieces.size() - 2), pieces.last() };
 }
 
 std::optional<QString> remoteSectionName(const QString &line)
@@ -151,7 +177,7 @@ std::optional<std::pair<QString, QString>> configKeyValue(const QString &line)
             value = value.left(cut);
     }
     value = repoLogicUnquote(repoLogicTrimSpaces(value));
-    return std::pair{key, value};
+    return std::pair { key, value };
 }
 
 QList<Remote> parseRemotes(const QString &configText)
@@ -239,8 +265,7 @@ std::optional<Remote> LocalRepo::originRemote() const
 std::optional<QString> LocalRepo::githubSlug() const
 {
     const auto origin = originRemote();
-    if (!origin || !origin->host || !GitService::isGitHubHost(*origin->host) || !origin->owner
-        || !origin->repoName)
+    if (!origin || !origin->host || !GitService::isGitHubHost(*origin->host) || !origin->owner || !origin->repoName)
         return std::nullopt;
     return *origin->owner + u'/' + *origin->repoName;
 }
@@ -265,8 +290,8 @@ QString Affiliation::label() const
     return payload;
 }
 
-QList<std::pair<Affiliation, QList<LocalRepo>>> groupedByAffiliation(const QList<LocalRepo> &repos,
-                                                                      const std::optional<QString> &viewerLogin)
+QList<std::pair<Affiliation, QList<LocalRepo>>> groupedByAffiliation(
+    const QList<LocalRepo> &repos, const std::optional<QString> &viewerLogin)
 {
     QList<std::pair<Affiliation, QList<LocalRepo>>> groups;
     for (const LocalRepo &repo : repos) {
@@ -278,13 +303,13 @@ QList<std::pair<Affiliation, QList<LocalRepo>>> groupedByAffiliation(const QList
             if (viewerLogin && viewerLogin->compare(*origin->owner, Qt::CaseInsensitive) == 0)
                 a.kind = Affiliation::Kind::personal;
             else
-                a = Affiliation{Affiliation::Kind::organization, *origin->owner};
+                a = Affiliation { Affiliation::Kind::organization, *origin->owner };
         } else {
-            a = Affiliation{Affiliation::Kind::otherHost, *origin->host};
+            a = Affiliation { Affiliation::Kind::otherHost, *origin->host };
         }
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == a; });
         if (it == groups.end())
-            groups.append({a, {repo}});
+            groups.append({ a, { repo } });
         else
             it->second.append(repo);
     }
@@ -305,7 +330,7 @@ void sortByActivity(QList<LocalRepo> &repos)
 {
     const QCollator collator = repoLogicCollator();
     std::stable_sort(repos.begin(), repos.end(),
-                     [&](const LocalRepo &a, const LocalRepo &b) { return repoLogicActivityBefore(a, b, collator); });
+        [&](const LocalRepo &a, const LocalRepo &b) { return repoLogicActivityBefore(a, b, collator); });
 }
 
 std::optional<int> matchRank(const LocalRepo &repo, const QString &query)
@@ -361,7 +386,7 @@ QList<LocalRepo> filterRepos(const QList<LocalRepo> &repos, const QString &query
     QList<std::pair<int, qsizetype>> ranked; // rank, index into repos
     for (qsizetype i = 0; i < repos.size(); ++i) {
         if (const auto rank = matchRank(repos.at(i), q))
-            ranked.append({*rank, i});
+            ranked.append({ *rank, i });
     }
     std::stable_sort(ranked.begin(), ranked.end(), [&](const auto &x, const auto &y) {
         if (x.first != y.first)

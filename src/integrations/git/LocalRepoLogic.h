@@ -14,15 +14,13 @@ class Settings;
 
 namespace LocalRepoLogic {
 
-struct ParsedRemote
-{
+struct ParsedRemote {
     QString host;
     QString owner;
     QString repoName;
 };
 
-struct Remote
-{
+struct Remote {
     QString name;
     QString url;
     std::optional<QString> host;
@@ -32,8 +30,7 @@ struct Remote
     friend bool operator==(const Remote &, const Remote &) = default;
 };
 
-struct LocalRepo
-{
+struct LocalRepo {
     QString path; ///< the working-tree folder, cleaned
     QList<Remote> remotes;
     std::optional<QString> branch;
@@ -49,8 +46,7 @@ struct LocalRepo
     [[nodiscard]] QString folderName() const;
 };
 
-struct Affiliation
-{
+struct Affiliation {
     enum class Kind { personal, organization, otherHost, localOnly };
     Kind kind = Kind::localOnly;
     QString payload;
@@ -71,8 +67,8 @@ std::optional<QString> branchFromHEAD(const QString &text);
 std::optional<QString> gitDirFromDotGitFile(const QString &text, const QString &checkoutFolder);
 QString commonDir(const QString &gitDir, const std::optional<QString> &commondirText);
 
-QList<std::pair<Affiliation, QList<LocalRepo>>> groupedByAffiliation(const QList<LocalRepo> &repos,
-                                                                      const std::optional<QString> &viewerLogin);
+QList<std::pair<Affiliation, QList<LocalRepo>>> groupedByAffiliation(
+    const QList<LocalRepo> &repos, const std::optional<QString> &viewerLogin);
 void sortByActivity(QList<LocalRepo> &repos);
 /// Rank 0 (best) to 5 of a checkout for a query already trimmed and lower-cased; nothing when no match.
 std::optional<int> matchRank(const LocalRepo &repo, const QString &query);

@@ -23,8 +23,8 @@ namespace LocalRepoScanner {
 
 namespace {
 
-constexpr std::array<QLatin1StringView, 4> kScannerSkippedSuffixes{
-    ".xcodeproj"_L1, ".xcworkspace"_L1, ".app"_L1, ".framework"_L1};
+constexpr std::array<QLatin1StringView, 4> kScannerSkippedSuffixes { ".xcodeproj"_L1, ".xcworkspace"_L1, ".app"_L1,
+    ".framework"_L1 };
 
 std::optional<QString> scannerReadUtf8(const QString &path)
 {
@@ -41,7 +41,7 @@ std::optional<QString> scannerReadUtf8(const QString &path)
 
 std::optional<QDateTime> scannerModified(const QString &path)
 {
-    struct stat st{};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
@@ -73,7 +73,7 @@ QString scannerExpandTilde(const QString &path)
 
 QStringList defaultRoots(const Settings &settings)
 {
-    QStringList candidates{LocalRepoLogic::cloneDirectory(settings)};
+    QStringList candidates { LocalRepoLogic::cloneDirectory(settings) };
     const QVariant extra = settings.storedValue(SettingsKeys::githubExtraScanRoots);
     if (extra.typeId() == QMetaType::QVariantList || extra.typeId() == QMetaType::QStringList) {
         for (const QVariant &v : extra.toList()) {
@@ -85,9 +85,8 @@ QStringList defaultRoots(const Settings &settings)
             candidates.append(scannerExpandTilde(s));
         }
     }
-    static const char *const homeFolders[] = {"Developer", "Development", "dev", "Projects", "projects", "Code",
-                                              "code", "src", "Sites", "work", "Work", "repos", "Repos", "git",
-                                              "GitHub", "Desktop", "Documents"};
+    static const char *const homeFolders[] = { "Developer", "Development", "dev", "Projects", "projects", "Code",
+        "code", "src", "Sites", "work", "Work", "repos", "Repos", "git", "GitHub", "Desktop", "Documents" };
     const QString home = QDir::homePath();
     for (const char *name : homeFolders)
         candidates.append(home + u'/' + QLatin1StringView(name));
@@ -103,9 +102,8 @@ QStringList defaultRoots(const Settings &settings)
     }
     QStringList roots;
     for (const QString &r : std::as_const(kept)) {
-        const bool nested = std::any_of(kept.cbegin(), kept.cend(), [&](const QString &other) {
-            return other != r && r.startsWith(other == "/"_L1 ? other : other + u'/');
-        });
+        const bool nested = std::any_of(kept.cbegin(), kept.cend(),
+            [&](const QString &other) { return other != r && r.startsWith(other == "/"_L1 ? other : other + u'/'); });
         if (!nested)
             roots.append(r);
     }
@@ -129,7 +127,7 @@ std::optional<QList<Entry>> listDirectory(const QString &folder)
         e.path = prefix + e.name;
         unsigned char type = d->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat st{};
+            struct stat st { };
             if (::lstat(QByteArray(encoded + '/' + n).constData(), &st) == 0)
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
         }
@@ -143,7 +141,7 @@ std::optional<QList<Entry>> listDirectory(const QString &folder)
 
 std::optional<QDateTime> lastActivity(const QString &gitDir, const QString &checkoutFolder)
 {
-    for (const QString &p : QStringList{gitDir + u"/logs/HEAD"_s, gitDir, checkoutFolder}) {
+    for (const QString &p : QStringList { gitDir + u"/logs/HEAD"_s, gitDir, checkoutFolder }) {
         if (auto date = scannerModified(p))
             return date;
     }
@@ -152,9 +150,9 @@ std::optional<QDateTime> lastActivity(const QString &gitDir, const QString &chec
 
 std::optional<LocalRepoLogic::LocalRepo> detect(const QString &folder, const std::optional<QList<Entry>> &given)
 {
-    const QList<Entry> entries = given ? *given : listDirectory(folder).value_or(QList<Entry>{});
-    const auto dotGit = std::find_if(entries.cbegin(), entries.cend(),
-                                     [](const Entry &e) { return e.name == ".git"_L1; });
+    const QList<Entry> entries = given ? *given : listDirectory(folder).value_or(QList<Entry> {});
+    const auto dotGit
+        = std::find_if(entries.cbegin(), entries.cend(), [](const Entry &e) { return e.name == ".git"_L1; });
     if (dotGit == entries.cend())
         return std::nullopt;
     const QString clean = QDir::cleanPath(folder);
@@ -190,8 +188,7 @@ ScanResult scan(const QStringList &roots, int maxDepth, bool includeLinkedWorktr
     ScanResult result;
     QSet<QString> seen;
     int folders = 0;
-    struct Pending
-    {
+    struct Pending {
         QString path;
         int depth;
     };
@@ -199,7 +196,7 @@ ScanResult scan(const QStringList &roots, int maxDepth, bool includeLinkedWorktr
     bool stop = false;
     for (const QString &root : roots) {
         stack.clear();
-        stack.append({root, 0});
+        stack.append({ root, 0 });
         bool listedAny = false;
         while (!stack.isEmpty()) {
             if (folders >= folderBudget) {
@@ -226,7 +223,7 @@ ScanResult scan(const QStringList &roots, int maxDepth, bool includeLinkedWorktr
                 continue;
             for (const Entry &e : *entries) {
                 if (!scannerSkips(e))
-                    stack.append({e.path, current.depth + 1});
+                    stack.append({ e.path, current.depth + 1 });
             }
         }
         if (stop)
@@ -235,8 +232,7 @@ ScanResult scan(const QStringList &roots, int maxDepth, bool includeLinkedWorktr
             result.unreadableRoots.append(root);
     }
     qCInfo(lcLocalRepoScanner, "Scanned %d directories in %.2fs, found %lld repositories%s", folders,
-           double(timer.nsecsElapsed()) / 1e9, qlonglong(result.repos.size()),
-           result.truncated ? " (truncated)" : "");
+        double(timer.nsecsElapsed()) / 1e9, qlonglong(result.repos.size()), result.truncated ? " (truncated)" : "");
     return result;
 }
 

@@ -20,16 +20,14 @@ namespace LocalRepoScanner {
 inline constexpr int kFolderBudget = 20000;
 inline constexpr int kDefaultDepth = 3;
 
-struct Entry
-{
+struct Entry {
     QString path;
     QString name;
     bool isDirectory = false; ///< a folder, not through a link
     bool isSymlink = false;
 };
 
-struct ScanResult
-{
+struct ScanResult {
     QList<LocalRepoLogic::LocalRepo> repos;
     QStringList unreadableRoots;
     bool truncated = false;
@@ -41,8 +39,8 @@ QStringList defaultRoots(const Settings &settings);
 /// The folder's entries (hidden ones included), or nothing when it cannot be listed.
 std::optional<QList<Entry>> listDirectory(const QString &folder);
 /// The checkout at `folder`, or nothing; `entries` is the folder's listing when the caller has it.
-std::optional<LocalRepoLogic::LocalRepo> detect(const QString &folder,
-                                                const std::optional<QList<Entry>> &entries = std::nullopt);
+std::optional<LocalRepoLogic::LocalRepo> detect(
+    const QString &folder, const std::optional<QList<Entry>> &entries = std::nullopt);
 std::optional<QDateTime> lastActivity(const QString &gitDir, const QString &checkoutFolder);
 /// Walks `roots` depth first, at most kFolderBudget listings over all roots; links are never followed.
 ScanResult scan(const QStringList &roots, int maxDepth, bool includeLinkedWorktrees, int folderBudget = kFolderBudget);

@@ -80,14 +80,14 @@ void save(Settings &settings, const Map &map)
     QJsonObject root;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const Entry &e = it.value();
-        QJsonObject o{{"fingerprint"_L1, e.fingerprint}, {"branch"_L1, e.branch}, {"isDetached"_L1, e.isDetached},
-                      {"ahead"_L1, e.ahead},             {"behind"_L1, e.behind}};
+        QJsonObject o { { "fingerprint"_L1, e.fingerprint }, { "branch"_L1, e.branch },
+            { "isDetached"_L1, e.isDetached }, { "ahead"_L1, e.ahead }, { "behind"_L1, e.behind } };
         if (e.upstream)
             o.insert("upstream"_L1, *e.upstream);
         root.insert(it.key(), o);
     }
-    settings.setStoredValue(SettingsKeys::githubPushStateCache,
-                            QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact)));
+    settings.setStoredValue(
+        SettingsKeys::githubPushStateCache, QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact)));
 }
 
 std::optional<GitService::PushState> cachedState(Settings &settings, const QString &repo)
@@ -108,7 +108,7 @@ std::optional<GitService::PushState> cachedState(Settings &settings, const QStri
 void store(Settings &settings, const GitService::PushState &state, const QString &fp, const QString &repo)
 {
     Map map = load(settings);
-    map.insert(repo, Entry{fp, state.branch, state.isDetached, state.upstream, state.ahead, state.behind});
+    map.insert(repo, Entry { fp, state.branch, state.isDetached, state.upstream, state.ahead, state.behind });
     save(settings, map);
 }
 

@@ -16,8 +16,7 @@ namespace PushStateCache {
 
 inline constexpr int kMaxEntries = 400;
 
-struct Entry
-{
+struct Entry {
     QString fingerprint;
     QString branch;
     bool isDetached = false;
@@ -35,8 +34,7 @@ QString fingerprint(const QString &repo);
 Map load(const Settings &settings);
 void save(Settings &settings, const Map &map);
 std::optional<GitService::PushState> cachedState(Settings &settings, const QString &repo);
-void store(Settings &settings, const GitService::PushState &state, const QString &fingerprint,
-           const QString &repo);
+void store(Settings &settings, const GitService::PushState &state, const QString &fingerprint, const QString &repo);
 /// Keeps only the entries of `repos`, at most kMaxEntries of them.
 void prune(Settings &settings, const QStringList &repos);
 

@@ -63,7 +63,7 @@ void RepoBrowser::publish()
 void RepoBrowser::open(const QString &query)
 {
     m_phase = Phase::loading;
-    m_context = RepoBrowserContext{};
+    m_context = RepoBrowserContext {};
     publish();
     QPointer<RepoBrowser> self(this);
     m_flowTask = TaskHandle::start([self, query](std::stop_token stop) -> QCoro::Task<void> {
@@ -81,7 +81,7 @@ void RepoBrowser::close()
     m_actionTask = {};
     m_detailTask = {};
     m_phase = Phase::closed;
-    m_context = RepoBrowserContext{};
+    m_context = RepoBrowserContext {};
     publish();
 }
 
@@ -95,7 +95,7 @@ QCoro::Task<void> RepoBrowser::loadRepoBrowser(QString query, std::stop_token st
     RepoBrowserContext ctx;
     ctx.query = query;
     for (const LocalRepo &repo : found.repos)
-        ctx.localRepos.append(LocalRepoRow{repo, std::nullopt, std::nullopt, false, false});
+        ctx.localRepos.append(LocalRepoRow { repo, std::nullopt, std::nullopt, false, false });
     ctx.unreadableRoots = found.unreadableRoots;
     ctx.viewerLogin = m_deps.github->viewerLogin();
     ctx.refilterLocal();
@@ -150,7 +150,7 @@ void RepoBrowser::updateQuery(const QString &text)
     m_context.refilterLocal();
     if (m_context.expandedSlug) {
         const bool stillVisible = std::any_of(m_context.visible.cbegin(), m_context.visible.cend(),
-                                              [&](const RepoRow &r) { return r.key() == *m_context.expandedSlug; });
+            [&](const RepoRow &r) { return r.key() == *m_context.expandedSlug; });
         if (!stillVisible) {
             m_context.expandedSlug.reset();
             m_context.branches.clear();
@@ -187,12 +187,12 @@ QCoro::Task<void> RepoBrowser::searchRemoteRepositories(QString query, std::stop
         co_return;
     m_context.isSearchingRemote = false;
     for (const RepoSummary &repo : std::as_const(found)) {
-        const bool known = std::any_of(m_context.all.cbegin(), m_context.all.cend(),
-                                       [&](const RepoRow &r) { return r.key() == repo.slug(); });
+        const bool known = std::any_of(
+            m_context.all.cbegin(), m_context.all.cend(), [&](const RepoRow &r) { return r.key() == repo.slug(); });
         if (known)
             continue;
         const auto it = m_context.localBySlug.constFind(repo.slug().toLower());
-        m_context.all.append(RepoRow{repo, it == m_context.localBySlug.cend() ? std::nullopt : std::optional(*it)});
+        m_context.all.append(RepoRow { repo, it == m_context.localBySlug.cend() ? std::nullopt : std::optional(*it) });
     }
     m_context.refilterRemote(*m_deps.github);
     publish();
@@ -321,7 +321,7 @@ QCoro::Task<void> RepoBrowser::runRescan(std::stop_token stop)
         old.insert(row.repo.path, row);
     QList<LocalRepoRow> rows;
     for (const LocalRepo &repo : found.repos) {
-        LocalRepoRow row{repo, std::nullopt, std::nullopt, false, false};
+        LocalRepoRow row { repo, std::nullopt, std::nullopt, false, false };
         if (const auto it = old.constFind(repo.path); it != old.cend()) {
             row.digest = it->digest;
             row.pushState = it->pushState;
@@ -374,22 +374,22 @@ void RepoBrowser::toggleRepoExpansion(const RepoRow &row)
     });
 }
 
-QCoro::Task<std::pair<std::optional<QString>, QString>> RepoBrowser::cloneRepository(RepoSummary repo,
-                                                                                      std::optional<QString> token)
+QCoro::Task<std::pair<std::optional<QString>, QString>> RepoBrowser::cloneRepository(
+    RepoSummary repo, std::optional<QString> token)
 {
     Settings *settings = m_deps.settings;
     auto work = [settings, repo, token]() -> std::pair<std::optional<QString>, QString> {
-        const auto folderName = LocalCheckouts::cloneFolderName(repo.name,
-                                                                LocalCheckouts::existingCloneFolderNames(*settings));
+        const auto folderName
+            = LocalCheckouts::cloneFolderName(repo.name, LocalCheckouts::existingCloneFolderNames(*settings));
         if (!folderName)
-            return {std::nullopt, u"Couldn't pick a folder name for "_s + repo.name + u"."_s};
+            return { std::nullopt, u"Couldn't pick a folder name for "_s + repo.name + u"."_s };
         const QString destination = LocalRepoLogic::cloneDirectory(*settings) + u'/' + *folderName;
         try {
             const QString folder = GitService::clone(repo.owner, repo.name, destination, token);
             LocalCheckouts::rememberLocalCheckout(*settings, repo.slug(), folder);
-            return {folder, u"Cloned to "_s + RepoBrowserText::abbreviatedHomePath(folder)};
+            return { folder, u"Cloned to "_s + RepoBrowserText::abbreviatedHomePath(folder) };
         } catch (const GitService::GitError &e) {
-            return {std::nullopt, e.message()};
+            return { std::nullopt, e.message() };
         }
     };
     co_return co_await GitService::offMainThread(work);
@@ -465,9 +465,9 @@ void RepoBrowser::pushLocalRepo(const LocalRepoRow &row)
             try {
                 const GitService::PushState state = GitService::pushCurrentBranch(path, token);
                 PushStateCache::store(*settings, state, PushStateCache::fingerprint(path), path);
-                return {state, RepoBrowserText::pushSummaryText(name, state)};
+                return { state, RepoBrowserText::pushSummaryText(name, state) };
             } catch (const GitService::GitError &e) {
-                return {GitService::pushState(path, true), e.message()};
+                return { GitService::pushState(path, true), e.message() };
             }
         };
         const auto [state, message] = co_await GitService::offMainThread(work);

@@ -17,8 +17,7 @@ class Clock;
 class Settings;
 
 /// The stored descriptions of checkouts. The least form, NoRepoDigests, has none.
-class RepoDigestStore
-{
+class RepoDigestStore {
 public:
     virtual ~RepoDigestStore();
     /// The stored description of each path that has one.
@@ -26,28 +25,26 @@ public:
     /// Drops the descriptions of paths not in `keep`.
     virtual void prune(const QStringList &keep) = 0;
     /// Describes the checkouts whose evidence changed, calling `apply` for each new description.
-    virtual QCoro::Task<void> refresh(QList<LocalRepoLogic::LocalRepo> repos,
-                                      std::function<void(QString, RepoDigest)> apply, std::stop_token stop) = 0;
+    virtual QCoro::Task<void> refresh(
+        QList<LocalRepoLogic::LocalRepo> repos, std::function<void(QString, RepoDigest)> apply, std::stop_token stop)
+        = 0;
 };
 
-class NoRepoDigests final : public RepoDigestStore
-{
+class NoRepoDigests final : public RepoDigestStore {
 public:
     QHash<QString, RepoDigest> stored(const QStringList &) override { return {}; }
-    void prune(const QStringList &) override {}
-    QCoro::Task<void> refresh(QList<LocalRepoLogic::LocalRepo>, std::function<void(QString, RepoDigest)>,
-                              std::stop_token) override;
+    void prune(const QStringList &) override { }
+    QCoro::Task<void> refresh(
+        QList<LocalRepoLogic::LocalRepo>, std::function<void(QString, RepoDigest)>, std::stop_token) override;
 };
 
-class RepoBrowser : public QObject
-{
+class RepoBrowser : public QObject {
     Q_OBJECT
 
 public:
     enum class Phase { closed, loading, needsToken, browsing };
 
-    struct Dependencies
-    {
+    struct Dependencies {
         GitHubLink *github = nullptr;
         Settings *settings = nullptr;
         Clock *clock = nullptr;
@@ -57,7 +54,7 @@ public:
     };
 
     /// The GitHub search waits this long for a newer query.
-    static constexpr std::chrono::milliseconds kSearchDebounce{400};
+    static constexpr std::chrono::milliseconds kSearchDebounce { 400 };
 
     explicit RepoBrowser(Dependencies dependencies, QObject *parent = nullptr);
     ~RepoBrowser() override;
@@ -81,8 +78,8 @@ public:
     void pushLocalRepo(const LocalRepoRow &row);
 
     /// Clones into a free folder of the clone folder; the folder (or nothing) and the message to show.
-    QCoro::Task<std::pair<std::optional<QString>, QString>> cloneRepository(RepoSummary repo,
-                                                                            std::optional<QString> token);
+    QCoro::Task<std::pair<std::optional<QString>, QString>> cloneRepository(
+        RepoSummary repo, std::optional<QString> token);
 
 Q_SIGNALS:
     /// The phase or the context changed.

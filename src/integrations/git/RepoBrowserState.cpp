@@ -14,7 +14,7 @@ void RepoBrowserContext::refilterRemote(const GitHubLink &link)
     QList<std::pair<QString, RepoRow>> pairs;
     for (const RepoRow &row : std::as_const(all)) {
         repos.append(row.repo);
-        pairs.append({row.key(), row});
+        pairs.append({ row.key(), row });
     }
     const QHash<QString, RepoRow> byKey = indexRows(pairs);
     visible.clear();
@@ -43,7 +43,7 @@ void RepoBrowserContext::refilterLocal()
 void RepoBrowserContext::linkLocalCheckout(const QString &slug, const QString &path)
 {
     localBySlug.insert(slug.toLower(), path);
-    for (auto *list : {&all, &visible}) {
+    for (auto *list : { &all, &visible }) {
         for (RepoRow &row : *list) {
             if (row.key() == slug)
                 row.localPath = path;
@@ -104,7 +104,7 @@ QCoro::Task<std::pair<QList<RepoRow>, QHash<QString, QString>>> loadRepositoryRo
     rows.reserve(repos.size());
     for (const RepoSummary &r : std::as_const(repos)) {
         const auto it = map.constFind(r.slug().toLower());
-        rows.append(RepoRow{r, it == map.cend() ? std::nullopt : std::optional<QString>(*it)});
+        rows.append(RepoRow { r, it == map.cend() ? std::nullopt : std::optional<QString>(*it) });
     }
-    co_return std::pair{rows, map};
+    co_return std::pair { rows, map };
 }

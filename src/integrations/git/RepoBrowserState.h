@@ -14,23 +14,20 @@
 #include <utility>
 
 /// A one-line description of a checkout.
-struct RepoDigest
-{
+struct RepoDigest {
     QString summary;
     std::optional<QString> stack;
     friend bool operator==(const RepoDigest &, const RepoDigest &) = default;
 };
 
-struct RepoRow
-{
+struct RepoRow {
     RepoSummary repo;
     std::optional<QString> localPath;
     [[nodiscard]] QString key() const { return repo.slug(); }
     friend bool operator==(const RepoRow &, const RepoRow &) = default;
 };
 
-struct LocalRepoRow
-{
+struct LocalRepoRow {
     LocalRepoLogic::LocalRepo repo;
     std::optional<RepoDigest> digest;
     std::optional<GitService::PushState> pushState;
@@ -39,8 +36,7 @@ struct LocalRepoRow
     friend bool operator==(const LocalRepoRow &, const LocalRepoRow &) = default;
 };
 
-struct RepoBrowserContext
-{
+struct RepoBrowserContext {
     QList<RepoRow> all;
     QList<RepoRow> visible;
     QString query;
@@ -66,10 +62,9 @@ struct RepoBrowserContext
     /// Records that `path` is the checkout of `slug` (rows whose key equals `slug` exactly get it).
     void linkLocalCheckout(const QString &slug, const QString &path);
     /// Applies `change` to every local row (in both lists) whose path is `path`.
-    template <typename F>
-    void updateLocalRows(const QString &path, F change)
+    template <typename F> void updateLocalRows(const QString &path, F change)
     {
-        for (auto *list : {&localRepos, &localVisible}) {
+        for (auto *list : { &localRepos, &localVisible }) {
             for (LocalRepoRow &row : *list) {
                 if (row.repo.path == path)
                     change(row);
