@@ -1,10 +1,12 @@
 #include "integrations/git/RepoBrowser.h"
+#include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/LocalCheckouts.h"
 #include "integrations/git/PushStateCache.h"
 #include "support/GitFixture.h"
+#include "support/GitHttpServer.h"
 
 #include <QDir>
 #include <QtTest>
@@ -240,6 +242,31 @@ private Q_SLOTS:
 
         browser->cloneFromBrowser(summary(u"owner"_s, u".hidden"_s));
         QTRY_COMPARE(browser->context().notice, std::optional<QString>(u"Couldn't pick a folder name for .hidden."_s));
+        QCOMPARE(browser->context().cloningSlug, std::nullopt);
+    }
+
+    void cloneWithTheTokenLinksTheRow()
+    {
+        GitHttpServer server(fx->root() + u"/remotes"_s, u"tok"_s);
+        QVERIFY(server.startServing());
+        Endpoints::ScopedOverride web(&Endpoints::githubWeb, server.baseUrl());
+        github->connectedToken = u"tok"_s;
+        github->repositories = { summary(u"Owner"_s, u"Tool"_s) };
+        QDir().mkpath(fx->home() + u"/Developer/Tool"_s); // taken: the clone goes to Tool-2
+        auto browser = makeBrowser(false);
+        browser->open(QString());
+        QTRY_VERIFY(browser->phase() == RepoBrowser::Phase::browsing && !browser->context().isLoadingRemote);
+        const RepoSummary repo = browser->context().visible.first().repo;
+        browser->cloneFromBrowser(repo);
+        QCOMPARE(browser->context().cloningSlug, std::optional<QString>(u"Owner/Tool"_s));
+        browser->cloneFromBrowser(repo); // ignored while one runs
+        QTRY_COMPARE(browser->context().notice, std::optional<QString>(u"Cloned to ~/Developer/Tool-2"_s));
+        const QString folder = fx->home() + u"/Developer/Tool-2"_s;
+        QVERIFY(QFileInfo::exists(folder + u"/README.md"_s));
+        QCOMPARE(browser->context().visible.first().localPath, std::optional<QString>(folder));
+        QCOMPARE(browser->context().localBySlug.value(u"owner/tool"_s), folder);
+        QCOMPARE(Settings::shared().storedValue(u"githubLocalRepoPaths"_s).toMap().value(u"owner/tool"_s).toString(),
+            folder);
         QCOMPARE(browser->context().cloningSlug, std::nullopt);
     }
 
