@@ -111,7 +111,8 @@ QCoro::Task<void> CloudAccount::refresh(CloudDatabase &database)
     if (status != CloudAccountStatus::available)
         co_return;
     try {
-        m_userRecordID = co_await database.userRecordName();
+        std::optional<QString> user = co_await database.userRecordName();
+        m_userRecordID = std::move(user);
     } catch (...) {
         m_userRecordID.reset();
     }
