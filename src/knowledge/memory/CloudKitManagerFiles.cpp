@@ -77,14 +77,14 @@ MemoryFileState memoryReadFile(const QString &path, const std::function<void(con
 
 /// Seals and writes the JSON text atomically. A present file that this process has not seen whole
 /// and that does not read is set aside first, so that nothing another key could open is lost.
-void memoryWriteFile(
+bool memoryWriteFile(
     const QString &path, const QByteArray &json, const std::function<void(const QJsonObject &)> &decode)
 {
     if (path.isEmpty())
-        return;
+        return false;
     const std::optional<QByteArray> sealed = AtRestEnvelope::sealUtf8(json);
     if (!sealed)
-        return;
+        return false;
     if (QFile::exists(path)) {
         const auto known = memoryKnownGoodFiles().constFind(path);
         const bool good = known != memoryKnownGoodFiles().cend() && *known == memoryStampOf(path);
@@ -93,13 +93,15 @@ void memoryWriteFile(
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     if (file.write(*sealed) != sealed->size()) {
         file.cancelWriting();
-        return;
+        return false;
     }
-    if (file.commit())
-        memoryKnownGoodFiles().insert(path, memoryStampOf(path));
+    if (!file.commit())
+        return false;
+    memoryKnownGoodFiles().insert(path, memoryStampOf(path));
+    return true;
 }
 
 QByteArray memoryCompact(const QJsonObject &object)
@@ -166,9 +168,22 @@ void memoryDecodeTimes(const QJsonObject &object, CloudKitManager::Touched *out)
     }
 }
 
+/// The decoded content of each file as this process last read or wrote it, with the file's stat
+/// then: a file that still has that stat is not decrypted and parsed again.
+template <typename Map>
+QHash<QString, std::pair<MemoryFileStamp, Map>> &memoryFileMemo()
+{
+    static QHash<QString, std::pair<MemoryFileStamp, Map>> memo;
+    return memo;
+}
+
 template <typename Map>
 Map memoryLoad(const QString &path, void (*decoder)(const QJsonObject &, Map *))
 {
+    const MemoryFileStamp stamp = memoryStampOf(path);
+    if (const auto known = memoryFileMemo<Map>().constFind(path);
+        stamp.size >= 0 && known != memoryFileMemo<Map>().cend() && known->first == stamp)
+        return known->second;
     Map map;
     const MemoryFileState state = memoryReadFile(path, [&](const QJsonObject &object) {
         Map read;
@@ -177,21 +192,75 @@ Map memoryLoad(const QString &path, void (*decoder)(const QJsonObject &, Map *))
     });
     if (state != MemoryFileState::decoded)
         return {};
+    memoryFileMemo<Map>().insert(path, { stamp, map });
     return map;
 }
 
 template <typename Map>
-void memorySave(const QString &path, const QJsonObject &object, void (*decoder)(const QJsonObject &, Map *))
+void memorySave(const QString &path, const Map &map, const QByteArray &json, void (*decoder)(const QJsonObject &, Map *))
 {
-    memoryWriteFile(path, memoryCompact(object), [decoder](const QJsonObject &read) { decoder(read, nullptr); });
+    if (memoryWriteFile(path, json, [decoder](const QJsonObject &read) { decoder(read, nullptr); }))
+        memoryFileMemo<Map>().insert(path, { memoryStampOf(path), map });
+    else
+        memoryFileMemo<Map>().remove(path);
 }
 
-QJsonObject memoryTimesJson(const CloudKitManager::Touched &times)
+void memoryAppendJsonString(QByteArray &out, const QString &text)
 {
-    QJsonObject object;
-    for (auto it = times.cbegin(); it != times.cend(); ++it)
-        object.insert(it.key(), it.value().seconds);
-    return object;
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped.append(u'"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            escaped.append(u"\\\""_s);
+            break;
+        case u'\\':
+            escaped.append(u"\\\\"_s);
+            break;
+        case u'\n':
+            escaped.append(u"\\n"_s);
+            break;
+        case u'\r':
+            escaped.append(u"\\r"_s);
+            break;
+        case u'\t':
+            escaped.append(u"\\t"_s);
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                escaped.append(u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+            else
+                escaped.append(c);
+        }
+    }
+    escaped.append(u'"');
+    out.append(escaped.toUtf8());
+}
+
+/// {"key":<value>,...} from the entries' ready JSON values.
+template <typename Map, typename Writer>
+QByteArray memoryObjectJson(const Map &map, Writer writeValue)
+{
+    QByteArray out("{");
+    bool first = true;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!first)
+            out.append(',');
+        first = false;
+        memoryAppendJsonString(out, it.key());
+        out.append(':');
+        writeValue(out, it.value(), it.key());
+    }
+    out.append('}');
+    return out;
+}
+
+QByteArray memoryTimesJson(const CloudKitManager::Touched &times)
+{
+    return memoryObjectJson(times, [](QByteArray &out, const MemoryTime &time, const QString &) {
+        out.append(QByteArray::number(time.seconds, 'g', 17));
+    });
 }
 
 } // namespace
@@ -305,18 +374,24 @@ CloudKitManager::Touched CloudKitManager::loadDeletionsFile()
 
 void CloudKitManager::saveMemoriesFile(const Memories &memories)
 {
-    QJsonObject object;
-    for (auto it = memories.cbegin(); it != memories.cend(); ++it)
-        object.insert(it.key(), it.value());
-    memorySave<Memories>(memoriesFilePath(), object, memoryDecodeTexts);
+    const QByteArray json = memoryObjectJson(
+        memories, [](QByteArray &out, const QString &text, const QString &) { memoryAppendJsonString(out, text); });
+    memorySave<Memories>(memoriesFilePath(), memories, json, memoryDecodeTexts);
 }
 
 void CloudKitManager::saveRecordsFile(const Records &records)
 {
-    QJsonObject object;
-    for (auto it = records.cbegin(); it != records.cend(); ++it)
-        object.insert(it.key(), MemoryRecordLogic::toJson(it.value()));
-    memorySave<Records>(recordsFilePath(), object, memoryDecodeRecords);
+    // Each record's JSON is kept with the record it was made from, so a save re-encodes only what changed.
+    static QHash<QString, std::pair<Record, QByteArray>> encoded;
+    const QByteArray json = memoryObjectJson(records, [](QByteArray &out, const Record &record, const QString &key) {
+        auto known = encoded.find(key);
+        if (known == encoded.end() || !(known->first == record))
+            known = encoded.insert(key, { record, MemoryRecordLogic::encodeRecord(record) });
+        out.append(known->second);
+    });
+    for (auto it = encoded.begin(); it != encoded.end();)
+        it = records.contains(it.key()) ? std::next(it) : encoded.erase(it);
+    memorySave<Records>(recordsFilePath(), records, json, memoryDecodeRecords);
 }
 
 void CloudKitManager::saveLinksFile(const Links &links)
@@ -324,7 +399,7 @@ void CloudKitManager::saveLinksFile(const Links &links)
     QJsonObject object;
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         object.insert(it.key(), QJsonArray::fromStringList(it.value()));
-    memorySave<Links>(linksFilePath(), object, memoryDecodeLinks);
+    memorySave<Links>(linksFilePath(), links, memoryCompact(object), memoryDecodeLinks);
 }
 
 void CloudKitManager::savePlacementsFile(const Placements &placements)
@@ -332,17 +407,17 @@ void CloudKitManager::savePlacementsFile(const Placements &placements)
     QJsonObject object;
     for (auto it = placements.cbegin(); it != placements.cend(); ++it)
         object.insert(it.key(), it.value().toJson());
-    memorySave<Placements>(placementsFilePath(), object, memoryDecodePlacements);
+    memorySave<Placements>(placementsFilePath(), placements, memoryCompact(object), memoryDecodePlacements);
 }
 
 void CloudKitManager::saveTouchedFile(const Touched &touched)
 {
-    memorySave<Touched>(touchedFilePath(), memoryTimesJson(touched), memoryDecodeTimes);
+    memorySave<Touched>(touchedFilePath(), touched, memoryTimesJson(touched), memoryDecodeTimes);
 }
 
 void CloudKitManager::saveDeletionsFile(const Touched &deletions)
 {
-    memorySave<Touched>(deletionsFilePath(), memoryTimesJson(deletions), memoryDecodeTimes);
+    memorySave<Touched>(deletionsFilePath(), deletions, memoryTimesJson(deletions), memoryDecodeTimes);
 }
 
 void CloudKitManager::mergeFetchedMemories(const QList<CloudRecordResult> &page, Memories &memories, Links &links,

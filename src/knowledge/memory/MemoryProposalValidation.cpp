@@ -274,8 +274,8 @@ QStringList candidateKeys(const QString &text, const QMap<QString, QString> &mem
     for (auto it = memories.cbegin(); it != memories.cend(); ++it) {
         const auto record = records.constFind(it.key());
         const QString joined = record != records.cend() ? recordText(*record) : QString(it.key()).replace(u'_', u' ');
-        QSet<QString> terms = stemmedTerms(it.value());
-        terms.unite(stemmedTerms(joined));
+        // One pass over both texts: a blank separates them, so the terms are the union of each's.
+        QSet<QString> terms = stemmedTerms(it.value() + u' ' + joined);
         terms.intersect(query);
         if (terms.isEmpty())
             continue;
