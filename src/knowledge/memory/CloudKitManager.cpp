@@ -126,12 +126,18 @@ QCoro::Task<void> CloudKitManager::saveMemory(
     QString key, QString text, QString source, QStringList links, std::optional<Record> record)
 {
     // Local phase: files and caches, without suspending.
+    // When the cache holds what the file holds (the usual case), one changed map serves both.
     Memories memoriesFile = loadMemoriesFile();
+    const bool memoriesAsCached = m_memoriesCache && memoriesFile == *m_memoriesCache;
     memoriesFile.insert(key, text);
     saveMemoriesFile(memoriesFile);
-    Memories memories = currentMemories();
-    memories.insert(key, text);
-    m_memoriesCache = std::move(memories);
+    if (memoriesAsCached) {
+        m_memoriesCache = memoriesFile;
+    } else {
+        Memories memories = currentMemories();
+        memories.insert(key, text);
+        m_memoriesCache = std::move(memories);
+    }
 
     Records records = currentRecords();
     if (record && record->key == key && record->summary == text) {
@@ -145,11 +151,16 @@ QCoro::Task<void> CloudKitManager::saveMemory(
 
     const MemoryTime stamp = MemoryTime::now();
     Touched touchedFile = loadTouchedFile();
+    const bool touchedAsCached = m_touchedCache && touchedFile == *m_touchedCache;
     touchedFile.insert(key, stamp);
     saveTouchedFile(touchedFile);
-    Touched touched = currentTouched();
-    touched.insert(key, stamp);
-    m_touchedCache = std::move(touched);
+    if (touchedAsCached) {
+        m_touchedCache = touchedFile;
+    } else {
+        Touched touched = currentTouched();
+        touched.insert(key, stamp);
+        m_touchedCache = std::move(touched);
+    }
 
     if (!links.isEmpty()) {
         addLinksToFile(key, links);

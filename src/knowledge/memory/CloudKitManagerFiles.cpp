@@ -207,9 +207,16 @@ void memorySave(const QString &path, const Map &map, const QByteArray &json, voi
 
 void memoryAppendJsonString(QByteArray &out, const QString &text)
 {
+    out.append('"');
+    const bool plain = std::none_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\'; });
+    if (plain) {
+        out.append(text.toUtf8());
+        out.append('"');
+        return;
+    }
     QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped.append(u'"');
+    escaped.reserve(text.size() + 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'"':
@@ -234,8 +241,8 @@ void memoryAppendJsonString(QByteArray &out, const QString &text)
                 escaped.append(c);
         }
     }
-    escaped.append(u'"');
     out.append(escaped.toUtf8());
+    out.append('"');
 }
 
 /// {"key":<value>,...} from the entries' ready JSON values.
@@ -389,8 +396,11 @@ void CloudKitManager::saveRecordsFile(const Records &records)
             known = encoded.insert(key, { record, MemoryRecordLogic::encodeRecord(record) });
         out.append(known->second);
     });
-    for (auto it = encoded.begin(); it != encoded.end();)
-        it = records.contains(it.key()) ? std::next(it) : encoded.erase(it);
+    // Every key of the map is in the memo now: equal sizes mean nothing is left to forget.
+    if (encoded.size() > records.size()) {
+        for (auto it = encoded.begin(); it != encoded.end();)
+            it = records.contains(it.key()) ? std::next(it) : encoded.erase(it);
+    }
     memorySave<Records>(recordsFilePath(), records, json, memoryDecodeRecords);
 }
 
