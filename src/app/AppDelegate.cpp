@@ -18,6 +18,7 @@
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
+#include "knowledge/memory/CloudKitManager.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
@@ -162,6 +163,8 @@ void AppDelegate::applicationDidFinishLaunching()
     setUpStatusItem();
     // Stage 4: the clipboard watcher (the browser tracker has no counterpart here).
     ClipboardHistory::shared().start();
+    // The start-up loading task: the cloud account and sign-up record, then the memories.
+    QCoro::connect(CloudKitManager::shared().refreshAccount(), this, [] {});
     if (m_services.removeRetiredAgentHooks)
         m_services.removeRetiredAgentHooks();
     if (m_services.telemetry)
@@ -217,6 +220,7 @@ void AppDelegate::makePanel()
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
+        environment.memories = &CloudKitManager::shared();
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
         return environment;

@@ -8,3 +8,5 @@
 Q_DECLARE_LOGGING_CATEGORY(lcTransport)
 /// "tamsorvell.pravel.Base": settings, data folders and the other shared pieces.
 Q_DECLARE_LOGGING_CATEGORY(lcBase)
+/// "tamsorvell.pravel.Memory": memory extraction and the other background learners.
+Q_DECLARE_LOGGING_CATEGORY(lcMemory)

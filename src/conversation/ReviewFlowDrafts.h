@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include "knowledge/memory/MemoryChange.h"
+
 /// @brief A Slack message awaiting review.
 struct SlackMessageDraft {
     QString channelID;
@@ -90,23 +92,6 @@ struct CalendarEvent {
 };
 
 } // namespace GoogleToolLogic
-
-namespace MemoryLifecycleLogic {
-
-enum class ChangeKind { remember, update, forget };
-
-/// @brief A proposed change of the user's memories: a remember carries the new key and text, a
-/// forget the old ones, an update all four.
-struct Change {
-    ChangeKind kind = ChangeKind::remember;
-    std::optional<QString> oldKey;
-    std::optional<QString> oldText;
-    std::optional<QString> newKey;
-    std::optional<QString> newText;
-    friend bool operator==(const Change &, const Change &) = default;
-};
-
-} // namespace MemoryLifecycleLogic
 
 namespace VaultScaffold {
 

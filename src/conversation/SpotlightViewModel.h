@@ -41,6 +41,7 @@
 
 class Clock;
 struct ChatSession;
+class CloudKitManager;
 class ConversationStore;
 enum class ConversationSaveOutcome;
 class ConversationSummaryStore;
@@ -164,6 +165,8 @@ public:
         ConversationSummaryStore *summaries = nullptr;
         /// Where an ended conversation that grew is saved; none saves nothing.
         ConversationStore *conversations = nullptr;
+        /// Where the facts learned from an ended conversation are kept; none learns nothing.
+        CloudKitManager *memories = nullptr;
         TurnToolServices services;
         /// The signed-in user's display name, read at each turn.
         std::function<QString()> displayName;

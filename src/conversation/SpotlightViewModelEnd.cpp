@@ -3,6 +3,7 @@
 #include "conversation/SpotlightViewModel.h"
 
 #include "conversation/ConversationStore.h"
+#include "knowledge/memory/MemoryExtractionJob.h"
 
 #include "base/EventBus.h"
 
@@ -19,17 +20,26 @@ struct EndedConversation {
     AIModel model;
     std::optional<QString> projectID;
     QString conversationID;
+    /// Leading messages a stored conversation already had when it was resumed.
+    int processedCount = 0;
+    bool readMail = false;
+    std::optional<QString> sourceApp;
+    std::optional<QString> sourceDomain;
+    QStringList detectedSecrets;
 };
 
-QCoro::Task<void> runEndOfConversationWork(
-    QPointer<SpotlightViewModel> viewModel, ConversationStore *store, EndedConversation ended)
+QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewModel, ConversationStore *store,
+    CloudKitManager *memories, ChatClients clients, EndedConversation ended)
 {
+    EndedConversationMemoryInput memoryInput { ended.messages, ended.processedCount, ended.readMail,
+        ended.conversationID, ended.sourceApp, ended.sourceDomain, ended.detectedSecrets };
     const ConversationSaveOutcome outcome = co_await store->save(
         std::move(ended.messages), ended.model, std::move(ended.projectID), std::move(ended.conversationID));
     if (viewModel)
         viewModel->setConversationSaveError(SpotlightViewModel::conversationSaveErrorText(outcome));
-    // Memory extraction, the vault takeaway and the answer-style sample follow here once those
-    // learners exist.
+    if (memories)
+        co_await MemoryExtractionJob::run(std::move(memoryInput), *memories, clients);
+    // The vault takeaway and the answer-style sample follow here once those learners exist.
 }
 
 } // namespace
@@ -40,10 +50,13 @@ void SpotlightViewModel::endConversation()
     if (!messages.isEmpty() && m_loadedBaseMessageCount < messages.size() && m_env.conversations) {
         EndedConversation ended { messages, m_selectedModel,
             m_conversationProjectID ? std::optional(JsonCoding::uuidText(*m_conversationProjectID)) : std::nullopt,
-            conversationSessionID() };
-        m_endTasks.track(TaskHandle::start(
-            [self = QPointer<SpotlightViewModel>(this), store = m_env.conversations, ended = std::move(ended)](
-                std::stop_token) { return runEndOfConversationWork(self, store, ended); }));
+            conversationSessionID(), m_loadedBaseMessageCount, m_toolUse.mailboxContentReadThisConversation,
+            m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets };
+        m_endTasks.track(TaskHandle::start([self = QPointer<SpotlightViewModel>(this), store = m_env.conversations,
+                                               memories = m_env.memories, clients = m_env.clients,
+                                               ended = std::move(ended)](std::stop_token) {
+            return runEndOfConversationWork(self, store, memories, clients, ended);
+        }));
     }
     resetConversation();
 }

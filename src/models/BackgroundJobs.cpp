@@ -3,6 +3,7 @@
 #include "models/OnDeviceLanguageModel.h"
 #include "models/RequestErrorText.h"
 
+#include "base/Logging.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 
@@ -11,8 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSummaryMemory, "tamsorvell.pravel.Memory")
 
 OnDeviceLanguageModel *installedModel = nullptr;
 
@@ -71,7 +70,7 @@ QCoro::Task<std::optional<QString>> summarizeConversationInBackground(std::optio
             answer = co_await completeInBackground(prompt, AIModel::gpt56Luna, clients);
             break;
         case BackgroundRoute::none:
-            qCInfo(lcSummaryMemory, "Conversation summary %s — keeping the excerpt.", "skipped — no model reachable");
+            qCInfo(lcMemory, "Conversation summary %s — keeping the excerpt.", "skipped — no model reachable");
             co_return std::nullopt;
         }
     } catch (...) {

@@ -14,7 +14,25 @@ std::shared_ptr<CloudDatabase> &sharedSlot()
     return slot;
 }
 
+std::shared_ptr<CloudDatabase> &sharedPublicSlot()
+{
+    static std::shared_ptr<CloudDatabase> slot = std::make_shared<UnavailableCloudDatabase>();
+    return slot;
+}
+
 } // namespace
+
+CloudDatabase &CloudDatabase::sharedPublic()
+{
+    std::lock_guard lock(sharedMutex);
+    return *sharedPublicSlot();
+}
+
+void CloudDatabase::setSharedPublic(std::shared_ptr<CloudDatabase> database)
+{
+    std::lock_guard lock(sharedMutex);
+    sharedPublicSlot() = database ? std::move(database) : std::make_shared<UnavailableCloudDatabase>();
+}
 
 CloudDatabase &CloudDatabase::shared()
 {
@@ -81,15 +99,21 @@ bool CloudAccount::isAvailable() const
 
 QCoro::Task<void> CloudAccount::refresh(CloudDatabase &database)
 {
+    CloudAccountStatus status = m_status;
     try {
-        const CloudAccountStatus status = co_await database.accountStatus();
-        std::optional<QString> user;
-        if (status == CloudAccountStatus::available)
-            user = co_await database.userRecordName();
-        m_status = status;
-        m_userRecordID = user;
-    } catch (const CloudError &) {
-        m_status = CloudAccountStatus::couldNotDetermine;
+        status = co_await database.accountStatus();
+    } catch (...) {
+        m_userRecordID.reset();
+        co_return;
+    }
+    m_status = status;
+    m_userRecordID.reset();
+    if (status != CloudAccountStatus::available)
+        co_return;
+    try {
+        std::optional<QString> user = co_await database.userRecordName();
+        m_userRecordID = std::move(user);
+    } catch (...) {
         m_userRecordID.reset();
     }
 }

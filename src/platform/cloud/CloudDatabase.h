@@ -62,6 +62,10 @@ public:
     /// Installs the database shared() returns (the folder database of a synced folder, a test's);
     /// null puts the unavailable one back.
     static void setShared(std::shared_ptr<CloudDatabase> database);
+    /// The public database of the same container (sign-up registry); unavailable unless installed.
+    static CloudDatabase &sharedPublic();
+    /// Installs the database sharedPublic() returns; null puts the unavailable one back.
+    static void setSharedPublic(std::shared_ptr<CloudDatabase> database);
 };
 
 /// @brief The database of a system without a private cloud: no account, every operation fails
@@ -88,7 +92,8 @@ public:
     /// Available with a known user record.
     [[nodiscard]] bool isAvailable() const;
 
-    /// Reads both from the database; any failure leaves the account unavailable.
+    /// Reads both from the database; any failure leaves the account unavailable. A status that
+    /// cannot be read keeps the earlier status; a user record that cannot be read keeps the new one.
     QCoro::Task<void> refresh(CloudDatabase &database);
 
 private:

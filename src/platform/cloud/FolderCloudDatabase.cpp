@@ -122,7 +122,8 @@ QCoro::Task<CloudAccountStatus> FolderCloudDatabase::accountStatus()
 
 QCoro::Task<std::optional<QString>> FolderCloudDatabase::userRecordName()
 {
-    co_return m_userRecordName;
+    // A copy: g++ 12 moves a member named in co_return, which emptied the name after one call.
+    co_return std::optional<QString>(m_userRecordName);
 }
 
 QString FolderCloudDatabase::pathFor(const QString &recordName) const

@@ -1,0 +1,156 @@
+// The one owner of the user's memories: five sealed local files, their caches, and the mirror of
+// each memory to one record of the private cloud database.
+#pragma once
+
+#include "knowledge/memory/MemoryChange.h"
+#include "knowledge/memory/MemoryRecordLogic.h"
+
+#include "platform/cloud/CloudDatabase.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QUuid>
+
+#include <QCoroTask>
+
+#include <optional>
+
+/// @brief Where a memory is filed: a workspace, optionally a category name and a vault note path.
+struct MemoryPlacement {
+    QUuid workspaceID;
+    std::optional<QString> category;
+    std::optional<QString> notePath;
+    friend bool operator==(const MemoryPlacement &, const MemoryPlacement &) = default;
+
+    /// "workspaceID" (upper-case UUID), "category" and "notePath" when present.
+    [[nodiscard]] QJsonObject toJson() const;
+    /// Throws JsonDecodeError without a readable "workspaceID"; a category that names none is absent.
+    [[nodiscard]] static MemoryPlacement fromJson(const QJsonObject &object);
+};
+
+/// The ten category names a memory can be filed under.
+[[nodiscard]] const QStringList &memoryCategoryNames();
+
+/// One entry of the search vector cache (filled by the memory search; never written to disk).
+struct MemoryVector {
+    QString text;
+    std::optional<QList<float>> vector;
+};
+
+/// @brief Every memory read and write. Main thread.
+///
+/// Each change writes the local files first (whole, sealed, atomic, synchronously) and updates the
+/// caches, then mirrors to the private cloud database when the account is available. Readers use
+/// the current-map accessors, which never wait for the cloud and never fill a cache. No operation
+/// reports a failure: cloud problems are logged, the local change stays.
+class CloudKitManager : public QObject {
+    Q_OBJECT
+
+public:
+    using Memories = QMap<QString, QString>;
+    using Records = QMap<QString, MemoryRecordLogic::Record>;
+    using Links = QMap<QString, QStringList>;
+    using Placements = QMap<QString, MemoryPlacement>;
+    using Touched = QMap<QString, MemoryTime>;
+
+    /// A store over the given account state; the databases are CloudDatabase::shared() and
+    /// sharedPublic() at the moment of each call.
+    explicit CloudKitManager(CloudAccount &account = CloudAccount::shared(), QObject *parent = nullptr);
+    [[nodiscard]] static CloudKitManager &shared();
+
+    // Account state (read once per launch by refreshAccount).
+    [[nodiscard]] CloudAccountStatus accountStatus() const { return m_account.accountStatus(); }
+    [[nodiscard]] const std::optional<QString> &userRecordID() const { return m_account.userRecordID(); }
+    [[nodiscard]] bool isCloudAvailable() const { return m_account.isAvailable(); }
+
+    // File locations in the application's data folder.
+    [[nodiscard]] static QString memoriesFilePath();
+    [[nodiscard]] static QString recordsFilePath();
+    [[nodiscard]] static QString linksFilePath();
+    [[nodiscard]] static QString placementsFilePath();
+    [[nodiscard]] static QString touchedFilePath();
+    [[nodiscard]] static QString deletionsFilePath();
+
+    // Whole-map readers (anything wrong gives an empty map) and writers (failures leave the old
+    // file). The memories reader moves a legacy "localMemories" settings map into its file first.
+    [[nodiscard]] static Memories loadMemoriesFile();
+    [[nodiscard]] static Records loadRecordsFile();
+    [[nodiscard]] static Links loadLinksFile();
+    [[nodiscard]] static Placements loadPlacementsFile();
+    [[nodiscard]] static Touched loadTouchedFile();
+    /// Keys whose cloud record still has to be deleted, with the time of their deletion.
+    [[nodiscard]] static Touched loadDeletionsFile();
+    static void saveMemoriesFile(const Memories &memories);
+    static void saveRecordsFile(const Records &records);
+    static void saveLinksFile(const Links &links);
+    static void savePlacementsFile(const Placements &placements);
+    static void saveTouchedFile(const Touched &touched);
+    static void saveDeletionsFile(const Touched &deletions);
+
+    /// Merges one page of fetched "UserMemory" results into the maps (ties go to the cloud); the
+    /// record of a key in `pendingDeletions` is skipped unless it was updated after the deletion.
+    static void mergeFetchedMemories(const QList<CloudRecordResult> &page, Memories &memories, Links &links,
+        Placements &placements, Touched &touched, Records &records, const Touched &pendingDeletions = {});
+    /// Merges links into one key's entry of the links file.
+    static void addLinksToFile(const QString &key, const QStringList &links);
+    /// Removes the key, and every reference to it, from the five files.
+    static void removeLocalMemory(const QString &key);
+
+    // Current maps: the cache when present, else a fresh read of the file.
+    [[nodiscard]] Memories currentMemories() const;
+    [[nodiscard]] Records currentRecords() const;
+    [[nodiscard]] Links currentLinks() const;
+    [[nodiscard]] Placements currentPlacements() const;
+    [[nodiscard]] Touched currentTouched() const;
+    [[nodiscard]] const std::optional<Memories> &memoriesCache() const { return m_memoriesCache; }
+    [[nodiscard]] const std::optional<Records> &memoryRecordsCache() const { return m_recordsCache; }
+    [[nodiscard]] const std::optional<Placements> &memoryPlacementsCache() const { return m_placementsCache; }
+    [[nodiscard]] QHash<QString, MemoryVector> &memoryVectorCache() { return m_vectorCache; }
+
+    /// The effective link map (legacy links, typed relationships, shared subjects and objects).
+    [[nodiscard]] Links memoryLinks() const;
+    /// Every memory key, most recently written first; undated keys last, in key order.
+    [[nodiscard]] QStringList memoriesByRecency() const;
+
+    // Operations.
+    /// Reads the files into the caches (but the memories cache) and pulls every cloud record.
+    QCoro::Task<Memories> loadMemories();
+    /// Saves a memory with its text, source ("user", "imported", "extracted"), links and record.
+    QCoro::Task<void> saveMemory(QString key, QString text, QString source, QStringList links,
+        std::optional<MemoryRecordLogic::Record> record);
+    QCoro::Task<void> updatePlacement(MemoryPlacement placement, QString key);
+    QCoro::Task<void> deleteMemory(QString key);
+    /// Saves the new key and text when present; deletes the old key when it differs.
+    QCoro::Task<void> applyChange(MemoryLifecycleLogic::Change change);
+    QCoro::Task<void> deleteAllMemories();
+
+    /// Start-up: reads the account, registers the sign-up record, loads the memories into the cache.
+    QCoro::Task<void> refreshAccount();
+    QCoro::Task<void> ensureSignupRecord();
+
+    /// "mem-" + user record name + "-" + key.
+    [[nodiscard]] QString memoryRecordName(const QString &key) const;
+    /// "signup-" + SHA-256 hex of the user record name.
+    [[nodiscard]] static QString signupRecordName(const QString &userRecordName);
+    /// A key as it appears in the log: the first 8 hex digits of its SHA-256.
+    [[nodiscard]] static QString loggedKey(const QString &key);
+
+Q_SIGNALS:
+    /// Any memory, record, link or placement changed.
+    void memoriesChanged();
+
+private:
+    /// Tries the cloud deletion of every pending key; keeps those that fail.
+    QCoro::Task<void> retryPendingDeletions();
+    /// Deletes one key's cloud record, keeping it pending unless that worked or it was gone.
+    QCoro::Task<void> deleteCloudRecord(QString key);
+
+    CloudAccount &m_account;
+    std::optional<Memories> m_memoriesCache;
+    std::optional<Links> m_linksCache;
+    std::optional<Placements> m_placementsCache;
+    std::optional<Touched> m_touchedCache;
+    std::optional<Records> m_recordsCache;
+    QHash<QString, MemoryVector> m_vectorCache;
+};

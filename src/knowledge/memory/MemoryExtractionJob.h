@@ -1,0 +1,76 @@
+// After each conversation: a background model proposes lasting facts, each checked against the
+// user's own words before it becomes a memory; new facts retire stale ones.
+#pragma once
+
+#include "knowledge/memory/MemoryRecordLogic.h"
+
+#include "models/ChatEntry.h"
+#include "models/ConversationMessage.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class CloudKitManager;
+
+/// @brief One accepted memory as the organizer files it.
+struct MemoryExtractedItem {
+    QString key;
+    QString title;
+    QString summary;
+    std::optional<QString> proposedCategory;
+    QStringList links;
+    QStringList tags;
+    std::optional<QString> sourceApp;
+    std::optional<QString> sourceDomain;
+    std::optional<QDateTime> occurredAt;
+    QStringList detectedSecrets;
+    std::optional<MemoryRecordLogic::Record> record;
+    std::optional<QList<MemoryRecordLogic::Evidence>> sourceEvidence;
+};
+
+/// @brief Where the accepted records of a conversation go besides the memory store. The defaults
+/// do nothing; the second brain and the organizer install their own.
+class MemoryHandoffs {
+public:
+    MemoryHandoffs() = default;
+    MemoryHandoffs(const MemoryHandoffs &) = delete;
+    MemoryHandoffs &operator=(const MemoryHandoffs &) = delete;
+    virtual ~MemoryHandoffs();
+
+    /// The second brain's update from the accepted records (may be empty). Never throws.
+    virtual QCoro::Task<void> ingestConversation(
+        QList<MemoryRecordLogic::Record> records, QString conversationID, QString title);
+    /// The organizer's filing of the items; `defaultCategory` for items without a category name.
+    virtual QCoro::Task<void> organize(QList<MemoryExtractedItem> items, QString defaultCategory);
+
+    /// The installed hand-offs (the do-nothing ones unless replaced).
+    [[nodiscard]] static MemoryHandoffs &shared();
+    /// Installs `handoffs` (not owned; null puts the defaults back).
+    static void setShared(MemoryHandoffs *handoffs);
+};
+
+/// What the conversation engine hands over when a conversation ends.
+struct EndedConversationMemoryInput {
+    QList<AnthropicClient::Message> messages;
+    /// Leading messages an earlier run already covered.
+    qsizetype processedCount = 0;
+    /// The conversation read the user's mail: it is never mined.
+    bool readMail = false;
+    QString conversationID;
+    std::optional<QString> sourceApp;
+    std::optional<QString> sourceDomain;
+    QStringList detectedSecrets;
+};
+
+namespace MemoryExtractionJob {
+
+/// The route label written into each accepted record.
+[[nodiscard]] QString extractorLabel(BackgroundRoute route);
+
+/// One run: guard, route, mask, select, ask (twice at most), validate, save, retire, hand over.
+/// Never throws; every outcome is a log line. Main thread.
+QCoro::Task<void> run(EndedConversationMemoryInput input, CloudKitManager &store,
+    ChatClients clients = ChatClients::shared());
+
+} // namespace MemoryExtractionJob
