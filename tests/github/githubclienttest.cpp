@@ -301,6 +301,39 @@ private Q_SLOTS:
             QVERIFY(ETagCache::shared().entry(label + u":1"_s));
     }
 
+    void repositoriesAndBranches()
+    {
+        const QByteArray repo
+            = "{\"name\":\"widget\",\"owner\":{\"login\":\"acme\"},\"html_url\":\"https://g/acme/widget\"}";
+        m_server.on("GET", u"/user/repos"_s)
+            .reply(FakeHttpResponse::json("[" + repo + ",{\"name\":\"nameless-owner\"}]"));
+        const auto repos = runTask(GitHubClient::listRepositories());
+        QVERIFY(repos.has_value());
+        QCOMPARE(repos->size(), 1);
+        QCOMPARE(repos->front().slug(), u"acme/widget"_s);
+        QCOMPARE(m_server.lastRequest().target,
+            "/user/repos?affiliation=owner%2Ccollaborator%2Corganization_member&sort=pushed&direction=desc&per_page=100"_ba);
+
+        m_server.on("GET", u"/search/repositories"_s)
+            .once()
+            .reply(FakeHttpResponse::json("{\"items\":[" + repo + "]}"));
+        QCOMPARE(runTask(GitHubClient::searchRepositories(u"wid get"_s))->size(), 1);
+        QCOMPARE(m_server.lastRequest().target, "/search/repositories?q=wid%20get&sort=updated&per_page=30"_ba);
+        m_server.on("GET", u"/search/repositories"_s).once().reply(FakeHttpResponse::json("{\"items\":[1]}"));
+        QCOMPARE(githubFailure(runTask(GitHubClient::searchRepositories(u"x"_s))), malformed);
+
+        m_server.on("GET", u"/repos/acme/widget/branches"_s)
+            .reply(FakeHttpResponse::json(
+                "[{\"name\":\"feature-10\"},{\"name\":\"  \"},{\"name\":\"feature-2\"},{\"name\":\"trunk\"}]"));
+        const auto branches = runTask(GitHubClient::listBranches(u"acme"_s, u"widget"_s, u"trunk"_s));
+        QVERIFY(branches.has_value());
+        QStringList names;
+        for (const auto &branch : *branches)
+            names.append(branch.name);
+        QCOMPARE(names, (QStringList { u"trunk"_s, u"feature-2"_s, u"feature-10"_s }));
+        QVERIFY(branches->front().isDefault);
+    }
+
     void pullRequestLookupsAndWrites()
     {
         m_server.on("GET", u"/repos/o/r/pulls"_s)

@@ -43,15 +43,10 @@ int githubPortOf(const QUrl &url)
     return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
 }
 
-/// The body as a JSON array of objects; malformedResponse for anything else.
-QList<QJsonObject> githubObjectsOf(const QByteArray &data)
+/// The elements of an array that holds only objects; malformedResponse for anything else.
+QList<QJsonObject> githubObjectsOfArray(const QJsonArray &array)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        throw GitHubError::malformedResponse();
     QList<QJsonObject> objects;
-    const QJsonArray array = document.array();
     objects.reserve(array.size());
     for (const QJsonValue &value : array) {
         if (!value.isObject())
@@ -59,6 +54,16 @@ QList<QJsonObject> githubObjectsOf(const QByteArray &data)
         objects.append(value.toObject());
     }
     return objects;
+}
+
+/// The body as a JSON array of objects; malformedResponse for anything else.
+QList<QJsonObject> githubObjectsOf(const QByteArray &data)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        throw GitHubError::malformedResponse();
+    return githubObjectsOfArray(document.array());
 }
 
 QJsonObject githubObjectOf(const QByteArray &data)
@@ -252,6 +257,61 @@ QCoro::Task<Response> patch(QString path, QByteArray body, std::stop_token stop)
     request.method = "PATCH";
     request.body = std::move(body);
     co_return co_await send(std::move(request), std::nullopt, std::move(stop));
+}
+
+QCoro::Task<QList<GitHubRepoLogic::RepoSummary>> listRepositories(std::stop_token stop)
+{
+    QueryItems query;
+    query.append({ u"affiliation"_s, u"owner,collaborator,organization_member"_s });
+    query.append({ u"sort"_s, u"pushed"_s });
+    query.append({ u"direction"_s, u"desc"_s });
+    query.append({ u"per_page"_s, u"100"_s });
+    QString path = u"/user/repos"_s;
+    QString label = u"repos:self"_s;
+    const QList<QJsonObject> objects = co_await getAllPages(std::move(path), std::move(query), std::move(label), stop);
+    QList<GitHubRepoLogic::RepoSummary> repos;
+    for (const QJsonObject &object : objects) {
+        if (auto repo = GitHubRepoLogic::RepoSummary::fromJson(object))
+            repos.append(std::move(*repo));
+    }
+    co_return repos;
+}
+
+QCoro::Task<QList<GitHubRepoLogic::RepoSummary>> searchRepositories(QString query, std::stop_token stop)
+{
+    QueryItems items;
+    items.append({ u"q"_s, query });
+    items.append({ u"sort"_s, u"updated"_s });
+    items.append({ u"per_page"_s, u"30"_s });
+    QString path = u"/search/repositories"_s;
+    std::optional<QString> key = u"reposearch:"_s + query;
+    const Response answer = co_await get(std::move(path), std::move(items), std::move(key), std::move(stop));
+    const QJsonValue found = githubObjectOf(answer.data).value(u"items"_s);
+    if (!found.isArray())
+        throw GitHubError::malformedResponse();
+    const QList<QJsonObject> objects = githubObjectsOfArray(found.toArray());
+    QList<GitHubRepoLogic::RepoSummary> repos;
+    for (const QJsonObject &object : objects) {
+        if (auto repo = GitHubRepoLogic::RepoSummary::fromJson(object))
+            repos.append(std::move(*repo));
+    }
+    co_return repos;
+}
+
+QCoro::Task<QList<GitHubRepoLogic::BranchSummary>> listBranches(
+    QString owner, QString repo, QString defaultBranchName, std::stop_token stop)
+{
+    QueryItems query;
+    query.append({ u"per_page"_s, u"100"_s });
+    QString path = githubRepoPath(owner, repo, u"/branches"_s);
+    QString label = u"branches:"_s + owner + u'/' + repo;
+    const QList<QJsonObject> objects = co_await getAllPages(std::move(path), std::move(query), std::move(label), stop);
+    QList<GitHubRepoLogic::BranchSummary> branches;
+    for (const QJsonObject &object : objects) {
+        if (auto branch = GitHubRepoLogic::BranchSummary::fromJson(object))
+            branches.append(std::move(*branch));
+    }
+    co_return GitHubRepoLogic::orderBranches(std::move(branches), defaultBranchName);
 }
 
 QCoro::Task<std::optional<QString>> defaultBranch(QString owner, QString repo, std::stop_token stop)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "integrations/github/GitHubError.h"
+#include "integrations/github/GitHubRepoLogic.h"
 #include "integrations/github/PullRequestRecords.h"
 #include "models/HttpTypes.h"
 
@@ -57,6 +58,13 @@ QCoro::Task<Response> patch(QString path, QByteArray body, std::stop_token stop 
 /// Sends a built request, conditional when it has a cache key, and classifies the reply.
 QCoro::Task<Response> send(HttpRequest request, std::optional<QString> cacheKey, std::stop_token stop = {});
 
+/// The account's repositories (owned, collaborated, of its organisations), most recently pushed first.
+QCoro::Task<QList<GitHubRepoLogic::RepoSummary>> listRepositories(std::stop_token stop = {});
+/// One page of GitHub's repository search.
+QCoro::Task<QList<GitHubRepoLogic::RepoSummary>> searchRepositories(QString query, std::stop_token stop = {});
+/// The repository's branches, the default one first.
+QCoro::Task<QList<GitHubRepoLogic::BranchSummary>> listBranches(
+    QString owner, QString repo, QString defaultBranchName, std::stop_token stop = {});
 /// The repository's default branch; none on any failure (never throws a GitHubError).
 QCoro::Task<std::optional<QString>> defaultBranch(QString owner, QString repo, std::stop_token stop = {});
 /// The open pull requests whose head is `owner`:`branch` (one page), unread.
