@@ -90,6 +90,8 @@ private Q_SLOTS:
 
         QTest::newRow("full") << deviceAnswer(u",\"expires_in\":900,\"interval\":1"_s) << QString() << 1.0;
         QTest::newRow("no interval") << deviceAnswer(u",\"expires_in\":900"_s) << QString() << 5.0;
+        QTest::newRow("interval a string")
+            << deviceAnswer(u",\"expires_in\":900,\"interval\":\"9\""_s) << QString() << 5.0;
         QTest::newRow("no expires_in") << deviceAnswer(QString()) << noDeviceCode + checkApp << 0.0;
         QTest::newRow("expires_in a string")
             << deviceAnswer(u",\"expires_in\":\"900\""_s) << noDeviceCode + checkApp << 0.0;

@@ -122,9 +122,9 @@ QCoro::Task<DeviceCode> requestDeviceCode(QString clientId, Clock &clock, std::s
     const QJsonValue deviceCode = answer.value(u"device_code"_s);
     const auto verification = oauthWebAddress(answer.value(u"verification_uri"_s));
     const auto expiresIn = oauthNumber(answer.value(u"expires_in"_s));
-    const QJsonValue intervalValue = answer.value(u"interval"_s);
-    const auto interval = intervalValue.isUndefined() ? std::optional<double>(5) : oauthNumber(intervalValue);
-    if (!userCode.isString() || !deviceCode.isString() || !verification || !expiresIn || !interval) {
+    // A missing or unreadable interval means GitHub's usual five seconds.
+    const double interval = oauthNumber(answer.value(u"interval"_s)).value_or(5);
+    if (!userCode.isString() || !deviceCode.isString() || !verification || !expiresIn) {
         const QJsonValue detail = answer.value(u"error_description"_s);
         throw OAuthError::unexpected(u"GitHub didn't issue a device code. "_s
             + (detail.isString()
@@ -133,7 +133,7 @@ QCoro::Task<DeviceCode> requestDeviceCode(QString clientId, Clock &clock, std::s
     }
     // A lifetime is believed up to a day, so that it always makes a valid date.
     const double lifetime = std::clamp(*expiresIn, 0.0, maximumCodeLifetimeSeconds);
-    co_return DeviceCode { userCode.toString(), *verification, deviceCode.toString(), *interval,
+    co_return DeviceCode { userCode.toString(), *verification, deviceCode.toString(), interval,
         clock.wallNow().addMSecs(qint64(std::llround(lifetime * 1000.0))) };
 }
 
