@@ -1,0 +1,382 @@
+#include "integrations/github/GitHubClient.h"
+
+#include "account/KeychainStore.h"
+#include "account/PrivacyRedactor.h"
+#include "base/Endpoints.h"
+#include "integrations/github/ETagCache.h"
+#include "integrations/github/GitHubClientLogic.h"
+#include "models/Transport.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+#include <QtCore/QUtf8StringView>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace GitHubClient {
+
+namespace {
+
+std::optional<QString> githubHeaderText(const HttpResponse &response, QByteArrayView name)
+{
+    for (const auto &[headerName, value] : response.headers) {
+        if (QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(value);
+    }
+    return std::nullopt;
+}
+
+QString githubTokenOrThrow()
+{
+    const auto token = KeychainStore::readString(KeychainStore::githubTokenItem);
+    if (!token)
+        throw GitHubError::missingToken();
+    return *token;
+}
+
+int githubPortOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+}
+
+/// The elements of an array that holds only objects; malformedResponse for anything else.
+QList<QJsonObject> githubObjectsOfArray(const QJsonArray &array)
+{
+    QList<QJsonObject> objects;
+    objects.reserve(array.size());
+    for (const QJsonValue &value : array) {
+        if (!value.isObject())
+            throw GitHubError::malformedResponse();
+        objects.append(value.toObject());
+    }
+    return objects;
+}
+
+/// The body as a JSON array of objects; malformedResponse for anything else.
+QList<QJsonObject> githubObjectsOf(const QByteArray &data)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        throw GitHubError::malformedResponse();
+    return githubObjectsOfArray(document.array());
+}
+
+QJsonObject githubObjectOf(const QByteArray &data)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw GitHubError::malformedResponse();
+    return document.object();
+}
+
+std::optional<QUrl> githubWebAddress(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
+        return std::nullopt;
+    return url;
+}
+
+QString githubRepoPath(const QString &owner, const QString &repo, const QString &rest = {})
+{
+    return u"/repos/"_s + owner + u'/' + repo + rest;
+}
+
+} // namespace
+
+QUrl apiBaseURL()
+{
+    return Endpoints::shared().githubAPI;
+}
+
+bool isOnAPIBase(const QUrl &url)
+{
+    const QUrl base = apiBaseURL();
+    return url.isValid() && url.scheme().toLower() == base.scheme().toLower()
+        && url.host().toLower() == base.host().toLower() && githubPortOf(url) == githubPortOf(base);
+}
+
+QUrl apiURL(const QString &path, const QueryItems &query)
+{
+    QUrl url = apiBaseURL();
+    url.setPath(path.startsWith(u'/') ? path : u'/' + path, QUrl::DecodedMode);
+    if (!query.isEmpty()) {
+        // Encoded by hand so that "+", "&" and "=" inside a value stay literal.
+        QByteArray text;
+        for (const auto &[name, value] : query) {
+            if (!text.isEmpty())
+                text.append('&');
+            text.append(QUrl::toPercentEncoding(name));
+            text.append('=');
+            text.append(QUrl::toPercentEncoding(value));
+        }
+        url.setQuery(QString::fromLatin1(text), QUrl::StrictMode);
+    }
+    return url;
+}
+
+HttpRequest makeRequest(const QUrl &url, const QString &token)
+{
+    HttpRequest request = HttpRequest::make(url);
+    request.request.setTransferTimeout(int(HttpRequest::defaultTimeout.count()));
+    // A redirect is followed only within the same origin, so the token never leaves the API host.
+    request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader("Accept", "application/vnd.github+json");
+    request.setHeader("X-GitHub-Api-Version", "2022-11-28");
+    request.setHeader("User-Agent", "Quorvel");
+    return request;
+}
+
+QString validationMessage(const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return u"GitHub rejected the request (422)."_s;
+    const QJsonObject object = document.object();
+    const QJsonValue message = object.value(u"message"_s);
+    const QString text = message.isString() ? message.toString() : u"Validation failed."_s;
+    QStringList collected;
+    const QJsonValue errors = object.value(u"errors"_s);
+    if (errors.isArray()) {
+        for (const QJsonValue &error : errors.toArray()) {
+            const QJsonValue detail = error.toObject().value(u"message"_s);
+            if (error.isObject() && detail.isString())
+                collected.append(detail.toString());
+        }
+    }
+    if (collected.isEmpty())
+        return text;
+    return text + u" \u2014 "_s + collected.join(u"; "_s);
+}
+
+QCoro::Task<Response> send(HttpRequest request, std::optional<QString> cacheKey, std::stop_token stop)
+{
+    if (cacheKey) {
+        if (const auto cached = ETagCache::shared().entry(*cacheKey))
+            request.setHeader("If-None-Match", cached->etag.toUtf8());
+    }
+    const HttpReply reply = co_await sendRetryingIdempotent(std::move(request), std::move(stop));
+    const HttpResponse &head = reply.response;
+    if (head.status <= 0)
+        throw GitHubError::malformedResponse();
+
+    using K = GitHubClientLogic::Outcome::Kind;
+    const auto outcome = GitHubClientLogic::outcome(head.status, githubHeaderText(head, "x-ratelimit-remaining"),
+        githubHeaderText(head, "retry-after"), githubHeaderText(head, "x-ratelimit-reset"),
+        QDateTime::currentDateTimeUtc());
+    const std::optional<QUrl> nextPage = GitHubClientLogic::nextPageURL(githubHeaderText(head, "link"));
+
+    switch (outcome.kind) {
+    case K::success:
+        if (cacheKey) {
+            if (const auto etag = githubHeaderText(head, "etag"))
+                ETagCache::shared().store(*etag, reply.body, *cacheKey);
+        }
+        co_return Response { reply.body, nextPage };
+    case K::notModified: {
+        if (!cacheKey)
+            throw GitHubError::malformedResponse();
+        const auto cached = ETagCache::shared().entry(*cacheKey);
+        if (!cached)
+            throw GitHubError::malformedResponse();
+        co_return Response { cached->data, nextPage };
+    }
+    case K::rateLimited:
+        throw GitHubError::rateLimited(outcome.resetAt);
+    case K::badToken:
+        throw GitHubError::badToken();
+    case K::forbidden:
+        throw GitHubError::forbidden();
+    case K::notFound:
+        throw GitHubError::notFound();
+    case K::validation:
+        throw GitHubError::validation(validationMessage(reply.body));
+    case K::other:
+        break;
+    }
+    const QString text = QUtf8StringView(reply.body).isValidUtf8() ? QString::fromUtf8(reply.body) : u"unknown error"_s;
+    throw GitHubError::http(head.status, PrivacyRedactor::redact(text));
+}
+
+QCoro::Task<Response> get(QString path, QueryItems query, std::optional<QString> cacheKey, std::stop_token stop)
+{
+    const QString token = githubTokenOrThrow();
+    HttpRequest request = makeRequest(apiURL(path, query), token);
+    co_return co_await send(std::move(request), std::move(cacheKey), std::move(stop));
+}
+
+QCoro::Task<Response> getURL(QUrl url, std::optional<QString> cacheKey, std::stop_token stop)
+{
+    // Checked before the token is read, so that it never goes anywhere but the API base.
+    if (!isOnAPIBase(url))
+        throw GitHubError::malformedResponse();
+    const QString token = githubTokenOrThrow();
+    HttpRequest request = makeRequest(url, token);
+    co_return co_await send(std::move(request), std::move(cacheKey), std::move(stop));
+}
+
+QCoro::Task<QList<QJsonObject>> getAllPages(QString path, QueryItems query, QString label, std::stop_token stop)
+{
+    QList<QJsonObject> result;
+    std::optional<QString> firstKey = label + u":0"_s;
+    Response page = co_await get(path, query, std::move(firstKey), stop);
+    for (int index = 0;; ++index) {
+        result.append(githubObjectsOf(page.data));
+        if (!page.nextPage || index + 1 >= maxPages)
+            co_return result;
+        std::optional<QString> key = label + u':' + QString::number(index + 1);
+        QUrl next = *page.nextPage;
+        page = co_await getURL(std::move(next), std::move(key), stop);
+    }
+}
+
+QCoro::Task<Response> post(QString path, QByteArray body, std::stop_token stop)
+{
+    const QString token = githubTokenOrThrow();
+    HttpRequest request = makeRequest(apiURL(path, {}), token);
+    request.method = "POST";
+    request.body = std::move(body);
+    co_return co_await send(std::move(request), std::nullopt, std::move(stop));
+}
+
+QCoro::Task<Response> patch(QString path, QByteArray body, std::stop_token stop)
+{
+    const QString token = githubTokenOrThrow();
+    HttpRequest request = makeRequest(apiURL(path, {}), token);
+    request.method = "PATCH";
+    request.body = std::move(body);
+    co_return co_await send(std::move(request), std::nullopt, std::move(stop));
+}
+
+QCoro::Task<QList<GitHubRepoLogic::RepoSummary>> listRepositories(std::stop_token stop)
+{
+    QueryItems query;
+    query.append({ u"affiliation"_s, u"owner,collaborator,organization_member"_s });
+    query.append({ u"sort"_s, u"pushed"_s });
+    query.append({ u"direction"_s, u"desc"_s });
+    query.append({ u"per_page"_s, u"100"_s });
+    QString path = u"/user/repos"_s;
+    QString label = u"repos:self"_s;
+    const QList<QJsonObject> objects = co_await getAllPages(std::move(path), std::move(query), std::move(label), stop);
+    QList<GitHubRepoLogic::RepoSummary> repos;
+    for (const QJsonObject &object : objects) {
+        if (auto repo = GitHubRepoLogic::RepoSummary::fromJson(object))
+            repos.append(std::move(*repo));
+    }
+    co_return repos;
+}
+
+QCoro::Task<QList<GitHubRepoLogic::RepoSummary>> searchRepositories(QString query, std::stop_token stop)
+{
+    QueryItems items;
+    items.append({ u"q"_s, query });
+    items.append({ u"sort"_s, u"updated"_s });
+    items.append({ u"per_page"_s, u"30"_s });
+    QString path = u"/search/repositories"_s;
+    std::optional<QString> key = u"reposearch:"_s + query;
+    const Response answer = co_await get(std::move(path), std::move(items), std::move(key), std::move(stop));
+    const QJsonValue found = githubObjectOf(answer.data).value(u"items"_s);
+    if (!found.isArray())
+        throw GitHubError::malformedResponse();
+    const QList<QJsonObject> objects = githubObjectsOfArray(found.toArray());
+    QList<GitHubRepoLogic::RepoSummary> repos;
+    for (const QJsonObject &object : objects) {
+        if (auto repo = GitHubRepoLogic::RepoSummary::fromJson(object))
+            repos.append(std::move(*repo));
+    }
+    co_return repos;
+}
+
+QCoro::Task<QList<GitHubRepoLogic::BranchSummary>> listBranches(
+    QString owner, QString repo, QString defaultBranchName, std::stop_token stop)
+{
+    QueryItems query;
+    query.append({ u"per_page"_s, u"100"_s });
+    QString path = githubRepoPath(owner, repo, u"/branches"_s);
+    QString label = u"branches:"_s + owner + u'/' + repo;
+    const QList<QJsonObject> objects = co_await getAllPages(std::move(path), std::move(query), std::move(label), stop);
+    QList<GitHubRepoLogic::BranchSummary> branches;
+    for (const QJsonObject &object : objects) {
+        if (auto branch = GitHubRepoLogic::BranchSummary::fromJson(object))
+            branches.append(std::move(*branch));
+    }
+    co_return GitHubRepoLogic::orderBranches(std::move(branches), defaultBranchName);
+}
+
+QCoro::Task<std::optional<QString>> defaultBranch(QString owner, QString repo, std::stop_token stop)
+{
+    std::optional<Response> answer;
+    try {
+        QString path = githubRepoPath(owner, repo);
+        QueryItems none;
+        answer = co_await get(std::move(path), std::move(none), std::nullopt, stop);
+    } catch (const GitHubError &) {
+        co_return std::nullopt;
+    } catch (const TransportError &) {
+        co_return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer->data);
+    const QJsonValue branch = document.object().value(u"default_branch"_s);
+    if (!document.isObject() || !branch.isString())
+        co_return std::nullopt;
+    co_return branch.toString();
+}
+
+QCoro::Task<QList<QJsonObject>> findOpenPulls(QString owner, QString repo, QString branch, std::stop_token stop)
+{
+    QueryItems query;
+    query.append({ u"head"_s, owner + u':' + branch });
+    query.append({ u"state"_s, u"open"_s });
+    QString path = githubRepoPath(owner, repo, u"/pulls"_s);
+    const Response answer = co_await get(std::move(path), std::move(query), std::nullopt, std::move(stop));
+    co_return githubObjectsOf(answer.data);
+}
+
+QCoro::Task<std::optional<ExistingPR>> openPullRequestForBranch(
+    QString owner, QString repo, QString branch, std::stop_token stop)
+{
+    const QList<QJsonObject> pulls = co_await findOpenPulls(owner, repo, branch, std::move(stop));
+    if (pulls.isEmpty())
+        co_return std::nullopt;
+    const QJsonObject &first = pulls.front();
+    const QJsonValue number = first.value(u"number"_s);
+    const auto url = githubWebAddress(first.value(u"html_url"_s));
+    // A number must be a whole number that a 64-bit integer holds exactly.
+    const double value = number.toDouble();
+    if (!number.isDouble() || !url || value != std::floor(value) || value < -9.007199254740992e15
+        || value > 9.007199254740992e15)
+        co_return std::nullopt;
+    const QJsonValue title = first.value(u"title"_s);
+    co_return ExistingPR { qint64(value), *url, title.isString() ? title.toString() : QString(), branch };
+}
+
+QCoro::Task<QUrl> createItem(QString path, QJsonObject object, std::stop_token stop)
+{
+    QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const Response answer = co_await post(std::move(path), std::move(body), std::move(stop));
+    const auto url = githubWebAddress(githubObjectOf(answer.data).value(u"html_url"_s));
+    if (!url)
+        throw GitHubError::malformedResponse();
+    co_return *url;
+}
+
+QCoro::Task<void> setIssueState(QString owner, QString repo, qint64 number, QString state, std::stop_token stop)
+{
+    const QJsonObject body { { u"state"_s, state } };
+    QString path = githubRepoPath(owner, repo, u"/issues/"_s + QString::number(number));
+    QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    co_await patch(std::move(path), std::move(bytes), std::move(stop));
+}
+
+} // namespace GitHubClient

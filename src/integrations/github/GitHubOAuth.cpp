@@ -1,0 +1,209 @@
+#include "integrations/github/GitHubOAuth.h"
+
+#include "BuildConfig.h"
+#include "base/Endpoints.h"
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "models/Transport.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace GitHubOAuth {
+
+namespace {
+
+const QString oauthUnexpectedAnswer = u"GitHub returned an unexpected response."_s;
+
+std::optional<double> oauthNumber(const QJsonValue &value)
+{
+    if (!value.isDouble() || std::isnan(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<QUrl> oauthWebAddress(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
+        return std::nullopt;
+    return url;
+}
+
+std::chrono::nanoseconds oauthWait(double seconds)
+{
+    return std::chrono::nanoseconds(qint64(std::llround(seconds * 1e9)));
+}
+
+} // namespace
+
+OAuthError::OAuthError(Kind kind, const QString &message)
+    : m_kind(kind)
+    , m_message(message)
+{
+    m_what = description().toStdString();
+}
+
+OAuthError OAuthError::unexpected(const QString &message)
+{
+    return OAuthError(Kind::unexpected, message);
+}
+OAuthError OAuthError::denied()
+{
+    return OAuthError(Kind::denied, {});
+}
+OAuthError OAuthError::expired()
+{
+    return OAuthError(Kind::expired, {});
+}
+
+QString OAuthError::description() const
+{
+    switch (m_kind) {
+    case Kind::unexpected:
+        return m_message;
+    case Kind::denied:
+        return u"GitHub authorization was declined \u2014 nothing was connected."_s;
+    case Kind::expired:
+        return u"The code expired before it was entered on GitHub. Try connecting again."_s;
+    }
+    return m_message;
+}
+
+QString clientID()
+{
+    return QString::fromUtf8(BuildConfig::githubClientId).trimmed();
+}
+
+bool isConfigured(const QString &clientId)
+{
+    const QString id = clientId.trimmed();
+    return !id.isEmpty() && !id.startsWith(u"YOUR_"_s);
+}
+
+double clampedPollSeconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return minimumPollSeconds;
+    return std::clamp(seconds, minimumPollSeconds, maximumPollSeconds);
+}
+
+QCoro::Task<QJsonObject> postForm(QUrl url, QString form, std::stop_token stop)
+{
+    HttpRequest request = HttpRequest::make(std::move(url), "POST", form.toUtf8());
+    request.setHeader("Accept", "application/json");
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setHeader("User-Agent", "Quorvel");
+    const HttpReply reply = co_await Transport::data(std::move(request), std::move(stop));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw OAuthError::unexpected(oauthUnexpectedAnswer);
+    co_return document.object();
+}
+
+QCoro::Task<DeviceCode> requestDeviceCode(QString clientId, Clock &clock, std::stop_token stop)
+{
+    const QUrl url = Endpoints::appending(Endpoints::shared().githubWeb, u"login/device/code");
+    QString form = u"client_id="_s + clientId.trimmed() + u"&scope=repo"_s;
+    const QJsonObject answer = co_await postForm(url, std::move(form), std::move(stop));
+
+    const QJsonValue userCode = answer.value(u"user_code"_s);
+    const QJsonValue deviceCode = answer.value(u"device_code"_s);
+    const auto verification = oauthWebAddress(answer.value(u"verification_uri"_s));
+    const auto expiresIn = oauthNumber(answer.value(u"expires_in"_s));
+    // A missing or unreadable interval means GitHub's usual five seconds.
+    const double interval = oauthNumber(answer.value(u"interval"_s)).value_or(5);
+    if (!userCode.isString() || !deviceCode.isString() || !verification || !expiresIn) {
+        const QJsonValue detail = answer.value(u"error_description"_s);
+        throw OAuthError::unexpected(u"GitHub didn't issue a device code. "_s
+            + (detail.isString()
+                    ? detail.toString()
+                    : u"Check that the OAuth app's client ID is right and Device Flow is enabled on it."_s));
+    }
+    // A lifetime is believed up to a day, so that it always makes a valid date.
+    const double lifetime = std::clamp(*expiresIn, 0.0, maximumCodeLifetimeSeconds);
+    co_return DeviceCode { userCode.toString(), *verification, deviceCode.toString(), interval,
+        clock.wallNow().addMSecs(qint64(std::llround(lifetime * 1000.0))) };
+}
+
+QCoro::Task<QString> pollForToken(DeviceCode code, QString clientId, Clock &clock, std::stop_token stop)
+{
+    if (clock.wallNow() >= code.expiresAt)
+        throw OAuthError::expired();
+    const QUrl url = Endpoints::appending(Endpoints::shared().githubWeb, u"login/oauth/access_token");
+    const QString form = u"client_id="_s + clientId.trimmed() + u"&device_code="_s + code.deviceCode
+        + u"&grant_type=urn:ietf:params:oauth:grant-type:device_code"_s;
+    double wait = clampedPollSeconds(code.interval);
+    for (;;) {
+        co_await clock.sleep(oauthWait(wait), stop);
+        const QJsonObject answer = co_await postForm(url, form, stop);
+        const QJsonValue token = answer.value(u"access_token"_s);
+        if (token.isString())
+            co_return token.toString();
+        const QJsonValue error = answer.value(u"error"_s);
+        if (error.isString()) {
+            const QString name = error.toString();
+            if (name == u"authorization_pending" || name == u"slow_down") {
+                if (name == u"slow_down") {
+                    const auto asked = oauthNumber(answer.value(u"interval"_s));
+                    wait = clampedPollSeconds(asked ? *asked : wait + 5);
+                }
+                if (clock.wallNow() >= code.expiresAt)
+                    throw OAuthError::expired();
+                continue;
+            }
+            if (name == u"expired_token")
+                throw OAuthError::expired();
+            if (name == u"access_denied")
+                throw OAuthError::denied();
+        }
+        const QJsonValue detail = answer.value(u"error_description"_s);
+        throw OAuthError::unexpected(detail.isString()
+                ? detail.toString()
+                : u"GitHub returned an unexpected response while waiting for approval."_s);
+    }
+}
+
+std::optional<QString> storedLogin()
+{
+    const QString login = Settings::shared().storedValue(SettingsKeys::githubLogin).toString().trimmed();
+    if (login.isEmpty())
+        return std::nullopt;
+    return login;
+}
+
+QCoro::Task<std::optional<QString>> refreshLogin(QString token, std::stop_token stop)
+{
+    HttpRequest request = HttpRequest::make(Endpoints::appending(Endpoints::shared().githubAPI, u"user"));
+    // The token goes to the API host only: no redirect elsewhere is followed.
+    request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader("Accept", "application/vnd.github+json");
+    request.setHeader("User-Agent", "Quorvel");
+    std::optional<HttpReply> reply;
+    try {
+        reply = co_await Transport::data(std::move(request), std::move(stop));
+    } catch (const TransportError &) {
+        co_return std::nullopt;
+    }
+    if (reply->response.status != 200)
+        co_return std::nullopt;
+    const QJsonValue login = QJsonDocument::fromJson(reply->body).object().value(u"login"_s);
+    if (!login.isString() || login.toString().isEmpty())
+        co_return std::nullopt;
+    Settings::shared().setStoredValue(SettingsKeys::githubLogin, login.toString());
+    co_return login.toString();
+}
+
+} // namespace GitHubOAuth
