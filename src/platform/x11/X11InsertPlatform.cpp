@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/AtspiElement.h"
 #include "platform/insert/AtspiFieldElement.h"
+#include "platform/permissions/PermissionProbes.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ScreenPlatform.h"
 #include "platform/x11/X11WindowList.h"
@@ -56,7 +57,7 @@ qint32 X11InsertPlatform::ownPid() const
 
 bool X11InsertPlatform::accessibilityTrusted()
 {
-    return Atspi::available();
+    return PermissionProbes::forThisProcess().accessibility();
 }
 
 std::optional<RunningApplication> X11InsertPlatform::runningApplication(qint32 pid)

@@ -2,6 +2,7 @@
 
 #include "platform/accessibility/AtspiElement.h"
 #include "platform/ocr/TesseractRecognizer.h"
+#include "platform/permissions/PermissionProbes.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/X11WindowList.h"
 
@@ -123,13 +124,15 @@ std::optional<double> X11ScreenPlatform::mainScreenScale()
 
 bool X11ScreenPlatform::screenCaptureGranted()
 {
-    // On X11 any client may read the screen's pixels: capture is possible when the server answers.
-    return X11WindowList::available();
+    // Any X11 client may read the screen's pixels, but under Wayland other windows capture black.
+    return PermissionProbes::forThisProcess().screenCapture();
 }
 
 bool X11ScreenPlatform::accessibilityTrusted()
 {
-    return Atspi::available();
+    // A reachable bus is not enough: with the desktop's accessibility switched off, applications
+    // expose nothing on it.
+    return PermissionProbes::forThisProcess().accessibility();
 }
 
 AccessibleElementPtr X11ScreenPlatform::applicationElement(qint32 pid, int timeoutMs)
