@@ -1,4 +1,5 @@
 // test-env: display
+// test-run: alone
 #include "platform/permissions/PermissionProbes.h"
 #include "platform/x11/X11InsertPlatform.h"
 #include "platform/x11/X11ScreenPlatform.h"
