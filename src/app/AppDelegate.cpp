@@ -15,6 +15,8 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
+#include "composer/ComposerWiring.h"
+#include "composer/stores/SkillStore.h"
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
@@ -25,6 +27,7 @@
 #include "panel/DictationState.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
+#include "panel/ui/SpotlightView.h"
 #include "platform/keys/X11ModifierWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
 #include "platform/x11/X11WindowList.h"
@@ -216,6 +219,7 @@ void AppDelegate::makePanel()
         environment.screen = &ContextEngineScreenSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
+        environment.skills = &SkillStore::shared();
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
@@ -234,6 +238,11 @@ void AppDelegate::makePanel()
     QQuickItem *content = m_panel->contentItem();
     view->setParentItem(content);
     m_view = view;
+    ComposerWiring::install(*m_viewModel);
+    if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
+        ComposerVocabularyFeed::follow(ComposerWiring::sources(), state,
+            [state](ComposerVocabulary vocabulary) { state->setVocabulary(std::move(vocabulary)); });
+    }
     const auto fill = [view, content] { view->setSize(content->size()); };
     connect(content, &QQuickItem::widthChanged, view, fill);
     connect(content, &QQuickItem::heightChanged, view, fill);

@@ -281,6 +281,12 @@ public:
     /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
     /// capture); none are registered until their features are.
     void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
+    /// Offers the query to the first interceptor alone, the slash-command router, as a picked
+    /// suggestion row does; true when it consumed the query.
+    Q_INVOKABLE bool routeSlashCommand() { return !m_interceptors.isEmpty() && m_interceptors.first()(*this); }
+    /// Shows the conversation with an answer that is only `text`: no model, sources or timings (a
+    /// command's hint).
+    void appendAssistantNote(const QString &text);
 
     /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
     /// rows from their display text, answers from their stored display). `sessionID` is the

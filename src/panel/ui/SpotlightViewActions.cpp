@@ -97,7 +97,8 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return moved;
     }
     case Qt::Key_Backspace:
-        if (ComposerKeyLogic::deleteAction(query, m_vocabulary, false) == ComposerKeyLogic::DeleteAction::clearQuery) {
+        using D = ComposerKeyLogic::DeleteAction;
+        if (ComposerKeyLogic::deleteAction(query, currentVocabulary(), false) == D::clearQuery) {
             m_viewModel->setQuery(QString());
             return true;
         }
