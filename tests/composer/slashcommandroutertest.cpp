@@ -14,6 +14,7 @@
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 #include "models/AnthropicClient.h"
 #include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
@@ -75,6 +76,19 @@ public:
     bool vaultIsConnected() const override { return true; }
 };
 
+/// A screen with fixed text; counts the reads begun.
+class CountingScreen : public TurnScreenSource {
+public:
+    int begun = 0;
+    void beginCapture(bool) override { ++begun; }
+    QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token) override
+    {
+        CapturedContext read = CapturedContext::empty(u"Editor"_s);
+        read.ocrText = u"Release notes draft"_s;
+        co_return read;
+    }
+};
+
 } // namespace
 
 class SlashCommandRouterTest : public QObject {
@@ -88,6 +102,7 @@ class SlashCommandRouterTest : public QObject {
     std::unique_ptr<Endpoints::ScopedOverride> m_endpoint;
     std::unique_ptr<ManualClock> m_clock;
     VaultRecallMemory m_memory;
+    CountingScreen m_screen;
     OpenedLinks m_opened;
     QStringList m_handled; ///< "port:argument" per handler call
     bool m_vault = true;
@@ -125,6 +140,7 @@ class SlashCommandRouterTest : public QObject {
         environment.clients = ChatClients {};
         environment.clients.anthropic = &AnthropicChatClient::shared();
         environment.memory = &m_memory;
+        environment.screen = &m_screen;
         auto viewModel = std::make_unique<SpotlightViewModel>(environment);
         viewModel->setSelectedModel(AIModel::claudeSonnet);
         viewModel->setWebSearchEnabled(false);
@@ -178,6 +194,8 @@ private Q_SLOTS:
         KeychainStore::saveString(u"sk-ant-own-key"_s, KeychainStore::anthropicAPIKeyItem);
         m_clock = std::make_unique<ManualClock>();
         m_memory.forced.clear();
+        m_screen.begun = 0;
+        Settings::shared().setValue(SettingsKeys::screenContextEnabled, false);
         m_opened.opened.clear();
         m_handled.clear();
         m_vault = true;
@@ -314,6 +332,21 @@ private Q_SLOTS:
         viewModel->send();
         drive(*viewModel);
         QCOMPARE(m_memory.forced, (QList<bool> { true, false }));
+    }
+
+    void closingTheNoteCardReadsTheScreenAgain()
+    {
+        Settings::shared().setValue(SettingsKeys::screenContextEnabled, true);
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"/note the plan"_s);
+        viewModel->send();
+        QCOMPARE(viewModel->reviewFlows()->pendingNoteRequest, u"the plan"_s);
+        QVERIFY(!viewModel->screenContextCaptured());
+        viewModel->closeNoteFlow();
+        QCOMPARE(viewModel->reviewFlows()->pendingNoteRequest, QString());
+        QCOMPARE(m_screen.begun, 1);
+        QTRY_VERIFY(viewModel->screenContextCaptured());
+        QCOMPARE(viewModel->screenContextAppName(), std::optional(u"Editor"_s));
     }
 };
 
