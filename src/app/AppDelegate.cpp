@@ -17,6 +17,10 @@
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/ComposerWiring.h"
 #include "composer/stores/SkillStore.h"
+#include "composer/ui/MentionTokenImage.h"
+#include "composer/ui/ZuzLinkCaptureFlow.h"
+#include "composer/capture/LastBrowserTracker.h"
+#include "composer/stores/ZuzLinkStore.h"
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
@@ -44,6 +48,22 @@
 Q_LOGGING_CATEGORY(lcApp, "tamsorvell.pravel.App")
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The browser page as a new Zuz Link: one capture flow, made on first use, lives with the shell.
+void captureZuzLinkPage(QObject &shell, QQmlEngine &engine)
+{
+    auto *flow = shell.findChild<ZuzLinkCaptureFlow *>();
+    if (!flow) {
+        flow = new ZuzLinkCaptureFlow(engine, ZuzLinkStore::shared(),
+            [](const QString &title, const QString &body) { StatusItem::sendDesktopNotification({ title, body }); },
+            &shell);
+    }
+    flow->start();
+}
+
+} // namespace
 
 namespace {
 
@@ -165,6 +185,7 @@ void AppDelegate::applicationDidFinishLaunching()
     setUpStatusItem();
     // Stage 4: the clipboard watcher (the browser tracker has no counterpart here).
     ClipboardHistory::shared().start();
+    LastBrowserTracker::shared().start();
     if (m_services.removeRetiredAgentHooks)
         m_services.removeRetiredAgentHooks();
     if (m_services.telemetry)
@@ -201,8 +222,7 @@ void AppDelegate::setUpStatusItem()
     connect(item, &StatusItem::openProjectsRequested, this, &AppDelegate::openProjects);
     connect(item, &StatusItem::signOutRequested, this, &AppDelegate::signOut);
     // Link capture, screen text and the settings window belong to features this build lacks.
-    connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this,
-        [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; });
+    connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this, [this] { captureZuzLinkPage(*this, m_engine); });
     connect(item, &StatusItem::copyTextFromScreenRequested, this,
         [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; });
     connect(item, &StatusItem::openSettingsRequested, this,
@@ -228,6 +248,8 @@ void AppDelegate::makePanel()
     m_panel = std::make_unique<SpotlightPanel>();
     m_panel->setTitle(u"Quorvel"_s);
 
+    if (!m_engine.imageProvider(QLatin1String(MentionChipImageProvider::providerId)))
+        m_engine.addImageProvider(QLatin1String(MentionChipImageProvider::providerId), new MentionChipImageProvider);
     QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
     QObject *object = component.createWithInitialProperties(
         { { u"viewModel"_s, QVariant::fromValue<QObject *>(m_viewModel.get()) } }, m_engine.rootContext());
@@ -278,8 +300,10 @@ void AppDelegate::installHotkeys()
         if (self)
             self->togglePanel(true);
     };
-    hotkeys->onZuzCaptureHotkey
-        = [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; };
+    hotkeys->onZuzCaptureHotkey = [self] {
+        if (self)
+            captureZuzLinkPage(*self, self->m_engine);
+    };
     hotkeys->onScreenTextHotkey
         = [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; };
     hotkeys->registerSavedHotkeys();

@@ -5,6 +5,7 @@
 #include "composer/clipboard/ClipboardEntry.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <optional>
@@ -19,6 +20,9 @@ inline constexpr qsizetype previewLength = 160;
 /// The marker clipboard managers honour: a copy carrying it with the value "secret" is concealed.
 inline constexpr QLatin1StringView concealMarkerType { "x-kde-passwordManagerHint" };
 inline constexpr QLatin1StringView concealMarkerValue { "secret" };
+/// Clipboard types whose presence keeps a copy out of the history, compared exactly: concealed,
+/// transient and generated copies, and those of a password manager that marks its own.
+[[nodiscard]] const QSet<QString> &blockingTypes();
 
 /// What the clipboard holds at one poll, as far as the history reads it.
 struct ClipboardContents {
@@ -33,7 +37,8 @@ struct ClipboardContents {
 /// Why a copy is passed over, or that it is recorded.
 enum class Verdict { record, concealed, noText, blank, tooLong, credential };
 
-/// The verdict on one copy, in the order: concealed, no text, blank or too long, credential.
+/// The verdict on one copy, in the order: concealed (the marker or a blocking type), no text,
+/// blank or too long, credential.
 [[nodiscard]] Verdict verdict(const ClipboardContents &contents);
 
 /// Whether the credential rules of the redactor would change the text.

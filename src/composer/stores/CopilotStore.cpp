@@ -24,6 +24,11 @@ CopilotStore::CopilotStore(Settings &settings, QObject *parent)
     m_windows = m_storage.load<CopilotWindow>();
 }
 
+void CopilotStore::setZuzLinkStore(const ZuzLinkStore *links)
+{
+    m_links = links;
+}
+
 QVariantList CopilotStore::windowsValue() const
 {
     QVariantList out;

@@ -27,7 +27,7 @@ public:
     /// The store over the application's user defaults, judged against ZuzLinkStore::shared().
     [[nodiscard]] static CopilotStore &shared();
     /// The links whose names a window may not take; none compares with no link.
-    void setZuzLinkStore(const ZuzLinkStore *links) { m_links = links; }
+    void setZuzLinkStore(const ZuzLinkStore *links);
 
     [[nodiscard]] const QList<CopilotWindow> &windows() const { return m_windows; }
     [[nodiscard]] QVariantList windowsValue() const;

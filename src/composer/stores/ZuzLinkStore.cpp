@@ -56,6 +56,11 @@ CopilotStore &CopilotStore::shared()
     return sharedDestinationStores().windows;
 }
 
+void ZuzLinkStore::setCopilotStore(const CopilotStore *windows)
+{
+    m_windows = windows;
+}
+
 QVariantList ZuzLinkStore::zuzLinksValue() const
 {
     QVariantList out;

@@ -24,7 +24,7 @@ public:
     /// The store over the application's user defaults, judged against CopilotStore::shared().
     [[nodiscard]] static ZuzLinkStore &shared();
     /// The windows whose names a link may not take; none compares with no window.
-    void setCopilotStore(const CopilotStore *windows) { m_windows = windows; }
+    void setCopilotStore(const CopilotStore *windows);
 
     [[nodiscard]] const QList<UserZuzLink> &zuzLinks() const { return m_links; }
     [[nodiscard]] QVariantList zuzLinksValue() const;
