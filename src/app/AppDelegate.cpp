@@ -17,7 +17,6 @@
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/ComposerWiring.h"
 #include "composer/stores/SkillStore.h"
-#include "composer/ui/MentionTokenImage.h"
 #include "composer/ui/ZuzLinkCaptureFlow.h"
 #include "composer/capture/LastBrowserTracker.h"
 #include "composer/stores/ZuzLinkStore.h"
@@ -248,8 +247,6 @@ void AppDelegate::makePanel()
     m_panel = std::make_unique<SpotlightPanel>();
     m_panel->setTitle(u"Quorvel"_s);
 
-    if (!m_engine.imageProvider(QLatin1String(MentionChipImageProvider::providerId)))
-        m_engine.addImageProvider(QLatin1String(MentionChipImageProvider::providerId), new MentionChipImageProvider);
     QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
     QObject *object = component.createWithInitialProperties(
         { { u"viewModel"_s, QVariant::fromValue<QObject *>(m_viewModel.get()) } }, m_engine.rootContext());

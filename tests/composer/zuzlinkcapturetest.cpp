@@ -8,6 +8,12 @@
 #include "base/settings/Settings.h"
 #include "context/TreeElement.h"
 #include "panel/ui/QmlEngineSetup.h"
+#include "platform/accessibility/AtspiElement.h"
+#include "platform/x11/X11WindowList.h"
+#include "support/FakeHttpServer.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -202,6 +208,44 @@ private Q_SLOTS:
         QVERIFY(save->property("enabled").toBool());
         sheet.setUrlString(QString());
         QVERIFY(!save->property("enabled").toBool());
+    }
+
+    // A real browser under the test display: Chromium named as Chrome shows a page of a local
+    // server, and the capture reads its address and title over the accessibility bus.
+    void readsARealBrowser()
+    {
+        const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
+        if (chromium.isEmpty() || !X11WindowList::available() || !Atspi::available())
+            QSKIP("needs chromium, an X display and the accessibility bus");
+        FakeHttpServer server;
+        QVERIFY(server.start());
+        server.on("GET", u"/guide"_s)
+            .reply(FakeHttpResponse::bytes("<html><head><title>Local guide</title></head><body>Hi</body></html>",
+                "text/html; charset=utf-8"));
+        QTemporaryDir profile;
+        QVERIFY(profile.isValid());
+        QProcess browser;
+        browser.setProgram(chromium);
+        // Chromium joins the accessibility bus only when the desktop asks for assistive technology.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ACCESSIBILITY_ENABLED"_s, u"1"_s);
+        environment.insert(u"GNOME_ACCESSIBILITY"_s, u"1"_s);
+        browser.setProcessEnvironment(environment);
+        browser.setArguments({ u"--class=google-chrome"_s, u"--force-renderer-accessibility"_s, u"--no-sandbox"_s,
+            u"--no-first-run"_s, u"--disable-gpu"_s, u"--user-data-dir="_s + profile.path(),
+            server.url(u"/guide"_s).toString() });
+        browser.start();
+        QVERIFY(browser.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            browser.kill();
+            browser.waitForFinished(5000);
+        });
+        const ZuzLinkCapture::Desktop desktop = ZuzLinkCapture::systemDesktop();
+        std::optional<CapturedPage> page;
+        QTRY_VERIFY_WITH_TIMEOUT((page = desktop.pageOf(u"google-chrome"_s)).has_value(), 30000);
+        QCOMPARE(page->url, server.url(u"/guide"_s));
+        QCOMPARE(page->title, std::optional(u"Local guide"_s));
+        QVERIFY(ZuzLinkCapture::captureCurrentPage(std::nullopt, desktop));
     }
 };
 

@@ -19,7 +19,7 @@ void LastBrowserTracker::start()
         return;
     const auto noteWindow = [this](quint32 window) {
         if (const std::optional<X11ClientWindow> client = X11WindowList::client(window))
-            noteActivated(client->instanceName.toLower());
+            noteActivated(client->className.toLower());
     };
     if (const std::optional<quint32> active = X11WindowList::activeWindow())
         noteWindow(*active);

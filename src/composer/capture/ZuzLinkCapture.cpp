@@ -119,12 +119,12 @@ Desktop systemDesktop()
     desktop.frontmostClass = []() -> std::optional<QString> {
         const std::optional<quint32> active = X11WindowList::activeWindow();
         const std::optional<X11ClientWindow> client = active ? X11WindowList::client(*active) : std::nullopt;
-        return client ? std::optional(client->instanceName.toLower()) : std::nullopt;
+        return client ? std::optional(client->className.toLower()) : std::nullopt;
     };
     desktop.runningClasses = [] {
         QStringList classes;
         for (const X11ClientWindow &client : X11WindowList::clients().value_or(QList<X11ClientWindow>()))
-            classes.append(client.instanceName.toLower());
+            classes.append(client.className.toLower());
         return classes;
     };
     desktop.pageOf = [](const QString &windowClass) -> std::optional<CapturedPage> {
@@ -134,7 +134,7 @@ Desktop systemDesktop()
         }
         // The browser's front window comes first in the stacking list.
         for (const X11ClientWindow &client : X11WindowList::clients().value_or(QList<X11ClientWindow>())) {
-            if (client.instanceName.toLower() != windowClass || !client.window.ownerPid)
+            if (client.className.toLower() != windowClass || !client.window.ownerPid)
                 continue;
             return pageFromApplication(Atspi::application(*client.window.ownerPid, callTimeoutMs));
         }

@@ -3,6 +3,7 @@
 #include "panel/ui/Symbols.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -138,6 +139,9 @@ QImage make(MentionSource source, qreal devicePixelRatio)
 
 const QImage &cached(MentionSource source)
 {
+    // The image provider may be asked from QML's image loading thread as well.
+    static QMutex guard;
+    const QMutexLocker locker(&guard);
     static std::array<std::optional<QImage>, MentionSources::all.size()> images;
     std::optional<QImage> &slot = images[std::size_t(source)];
     if (!slot)

@@ -17,7 +17,7 @@ namespace MentionTokenImage {
 [[nodiscard]] QImage glyph(MentionSource source, qreal devicePixelRatio);
 /// The chip: ceil(label width) + 33 points wide, 21 high, at `devicePixelRatio`. Never fails.
 [[nodiscard]] QImage make(MentionSource source, qreal devicePixelRatio = 2);
-/// The chip of `source` from the process's cache, drawn on first use (main thread).
+/// The chip of `source` from the process's cache, drawn on first use (any thread).
 [[nodiscard]] const QImage &cached(MentionSource source);
 /// The image address QML shows a chip by ("image://mentionchip/gmail").
 [[nodiscard]] QString imageSource(MentionSource source);
