@@ -1,6 +1,7 @@
 // One keystroke of the clipboard history's search: two terms over 200 entries of 20,000 characters
 // of accented text, against the same two plain case-insensitive substring tests on the same texts
-// in the same program. Prints the medians and their ratio.
+// in the same program. Prints the medians and their ratio, and the first keystroke, which folds
+// every entry once.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -51,13 +52,29 @@ const QList<ClipboardEntry> &sharedClipboardEntries()
     return entries;
 }
 
+/// A keystroke as the screen makes it: the folded texts kept from the keystrokes before.
 void historyFilter(benchmark::State &state)
+{
+    const QList<ClipboardEntry> &entries = sharedClipboardEntries();
+    ClipboardHistoryLogic::FoldedTexts folds;
+    (void)ClipboardHistoryLogic::filtered(entries, u"c"_s, folds); // the first keystroke
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        const QList<ClipboardEntry> found = ClipboardHistoryLogic::filtered(entries, clipboardSearchText, folds);
+        listed = found.size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+/// The first keystroke after the screen opens: every entry folded.
+void historyFirstKeystroke(benchmark::State &state)
 {
     const QList<ClipboardEntry> &entries = sharedClipboardEntries();
     qsizetype listed = 0;
     for (auto _ : state) {
-        const QList<ClipboardEntry> found = ClipboardHistoryLogic::filtered(entries, clipboardSearchText);
-        listed = found.size();
+        ClipboardHistoryLogic::FoldedTexts folds;
+        listed = ClipboardHistoryLogic::filtered(entries, clipboardSearchText, folds).size();
         benchmark::DoNotOptimize(listed);
     }
     state.counters["listed"] = double(listed);
@@ -83,6 +100,7 @@ void plainContains(benchmark::State &state)
 
 BENCHMARK(plainContains)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(historyFilter)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
+BENCHMARK(historyFirstKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3));
 
 /// Keeps the median wall time of each benchmark.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -120,7 +138,9 @@ int main(int argc, char **argv)
     std::printf("\nOne search keystroke, %d entries of %d characters, two terms (median wall time):\n",
         clipboardEntryCount, clipboardEntryLength);
     std::printf("  QString::contains, case-insensitive (reference): %8.2f ms\n", reference->second * 1e3);
-    std::printf("  ClipboardHistoryLogic::filtered:                 %8.2f ms\n", measured->second * 1e3);
+    std::printf("  ClipboardHistoryLogic::filtered, later keystroke: %8.2f ms\n", measured->second * 1e3);
     std::printf("  ratio: %.2f\n", measured->second / reference->second);
+    if (const auto first = reporter.medianSeconds.find("historyFirstKeystroke"); first != reporter.medianSeconds.end())
+        std::printf("  first keystroke (every entry folded once):        %8.2f ms\n", first->second * 1e3);
     return 0;
 }

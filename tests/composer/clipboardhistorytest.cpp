@@ -108,6 +108,24 @@ private Q_SLOTS:
         QCOMPARE(f.history->count(), recorded ? 1 : 0);
     }
 
+    // The search keeps each entry's folded text between keystrokes: the same answers as a fresh
+    // fold, entries gone are forgotten, and an entry whose text changed is folded again.
+    void searchFoldsEachEntryOnce()
+    {
+        using namespace ClipboardHistoryLogic;
+        QList<ClipboardEntry> entries { { QUuid::createUuid(), u"Crème brûlée"_s, QDateTime(), std::nullopt },
+            { QUuid::createUuid(), u"plain cream"_s, QDateTime(), std::nullopt } };
+        FoldedTexts folds;
+        for (const QString &search : { u"C"_s, u"CRE"_s, u"creme"_s, u"creme BRU"_s, u"cream"_s })
+            QCOMPARE(filtered(entries, search, folds), filtered(entries, search));
+        QCOMPARE(folds.size(), 2);
+        entries[1].text = u"Brûlée again"_s;
+        QCOMPARE(filtered(entries, u"brulee"_s, folds).size(), 2);
+        entries.removeFirst();
+        QCOMPARE(filtered(entries, QString(), folds).size(), 1);
+        QCOMPARE(folds.size(), 1);
+    }
+
     void copiesWithoutTextAndOlderContentsAreIgnored()
     {
         HistoryFixture f;

@@ -125,6 +125,45 @@ bool matches(const QString &text, const QStringList &terms)
     return containsAll(text, foldedEach(terms));
 }
 
+const QString &FoldedTexts::of(const ClipboardEntry &entry)
+{
+    Fold &fold = m_folds[entry.id];
+    // The same shared text is the same text; otherwise compare before folding again.
+    if (fold.text.constData() != entry.text.constData() || fold.folded.isNull()) {
+        if (fold.folded.isNull() || fold.text != entry.text)
+            fold.folded = folded(entry.text);
+        fold.text = entry.text;
+    }
+    return fold.folded;
+}
+
+void FoldedTexts::retainOnly(const QList<ClipboardEntry> &entries)
+{
+    QSet<QUuid> kept;
+    kept.reserve(entries.size());
+    for (const ClipboardEntry &entry : entries)
+        kept.insert(entry.id);
+    m_folds.removeIf([&kept](const QHash<QUuid, Fold>::iterator &it) { return !kept.contains(it.key()); });
+}
+
+QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QString &searchText, FoldedTexts &folds)
+{
+    const QStringList terms = searchTerms(searchText);
+    folds.retainOnly(entries);
+    if (terms.isEmpty())
+        return entries;
+    const QStringList foldedTerms = foldedEach(terms);
+    QList<ClipboardEntry> listed;
+    for (const ClipboardEntry &entry : entries) {
+        const QString &haystack = folds.of(entry);
+        const bool all = std::all_of(
+            foldedTerms.begin(), foldedTerms.end(), [&haystack](const QString &term) { return haystack.contains(term); });
+        if (all)
+            listed.append(entry);
+    }
+    return listed;
+}
+
 QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QString &searchText)
 {
     const QStringList terms = searchTerms(searchText);

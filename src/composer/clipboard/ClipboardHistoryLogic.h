@@ -5,6 +5,7 @@
 #include "composer/clipboard/ClipboardEntry.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
@@ -56,6 +57,27 @@ enum class Verdict { record, concealed, noText, blank, tooLong, credential };
 [[nodiscard]] bool matches(const QString &text, const QStringList &terms);
 /// The entries that match the search, in their order.
 [[nodiscard]] QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QString &searchText);
+
+/// @brief The folded text of each entry, kept from one search to the next so that a keystroke
+/// folds only the entries it has not seen (an entry of a new text is folded again).
+class FoldedTexts {
+public:
+    /// The entry's text folded as matches() folds it.
+    [[nodiscard]] const QString &of(const ClipboardEntry &entry);
+    /// Forgets the entries that are not in `entries`.
+    void retainOnly(const QList<ClipboardEntry> &entries);
+    [[nodiscard]] qsizetype size() const { return m_folds.size(); }
+
+private:
+    struct Fold {
+        QString text;
+        QString folded;
+    };
+    QHash<QUuid, Fold> m_folds;
+};
+/// filtered(), folding each entry's text once across calls through `folds`.
+[[nodiscard]] QList<ClipboardEntry> filtered(
+    const QList<ClipboardEntry> &entries, const QString &searchText, FoldedTexts &folds);
 
 /// Whitespace runs made single spaces, ends trimmed, cut after previewLength characters with "…".
 [[nodiscard]] QString preview(const QString &text);
