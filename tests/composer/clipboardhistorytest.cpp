@@ -124,6 +124,10 @@ private Q_SLOTS:
         entries.removeFirst();
         QCOMPARE(filtered(entries, QString(), folds).size(), 1);
         QCOMPARE(folds.size(), 1);
+        // Marks after plain letters, capitals with accents and other scripts fold alike.
+        QVERIFY(matches(u"Nai\u0308ve \u00C9T\u00C9 \u00C6r\u00F8 \u0391\u0398\u0389\u039D\u0391"_s,
+            { u"NA\u00CFVE"_s, u"ete"_s, u"\u00E6r\u00F8"_s, u"\u03B1\u03B8\u03B7\u03BD\u03B1"_s }));
+        QVERIFY(!matches(u"cafe"_s, { u"caff"_s }));
     }
 
     void copiesWithoutTextAndOlderContentsAreIgnored()

@@ -12,9 +12,10 @@ namespace ClipboardHistoryLogic {
 namespace {
 
 /// Case-folded with the combining marks of the canonical decomposition dropped.
-QString folded(const QString &text)
+/// Decomposed, without its non-spacing and enclosing marks, case-folded.
+QString foldedSlowly(QStringView text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(decomposed.size());
     for (const QChar c : decomposed) {
@@ -24,6 +25,29 @@ QString folded(const QString &text)
         out.append(c);
     }
     return out.toCaseFolded();
+}
+
+QString folded(const QString &text)
+{
+    // ASCII needs no decomposition and folds to lower case; only the runs of other characters
+    // (a mark after an ASCII letter starts such a run and is dropped there) take the slow path.
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && text[end].unicode() >= 0x80)
+            ++end;
+        out.append(foldedSlowly(QStringView(text).sliced(i, end - i)));
+        i = end;
+    }
+    return out;
 }
 
 QStringList splitAtWhitespace(const QString &text)
