@@ -15,6 +15,11 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
+#include "composer/ComposerWiring.h"
+#include "composer/stores/SkillStore.h"
+#include "composer/ui/ZuzLinkCaptureFlow.h"
+#include "composer/capture/LastBrowserTracker.h"
+#include "composer/stores/ZuzLinkStore.h"
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
@@ -26,6 +31,7 @@
 #include "panel/DictationState.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
+#include "panel/ui/SpotlightView.h"
 #include "platform/keys/X11ModifierWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
 #include "platform/x11/X11WindowList.h"
@@ -42,6 +48,22 @@
 Q_LOGGING_CATEGORY(lcApp, "tamsorvell.pravel.App")
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The browser page as a new Zuz Link: one capture flow, made on first use, lives with the shell.
+void captureZuzLinkPage(QObject &shell, QQmlEngine &engine)
+{
+    auto *flow = shell.findChild<ZuzLinkCaptureFlow *>();
+    if (!flow) {
+        flow = new ZuzLinkCaptureFlow(engine, ZuzLinkStore::shared(),
+            [](const QString &title, const QString &body) { StatusItem::sendDesktopNotification({ title, body }); },
+            &shell);
+    }
+    flow->start();
+}
+
+} // namespace
 
 namespace {
 
@@ -161,8 +183,9 @@ void AppDelegate::applicationDidFinishLaunching()
     installSharedServices();
     // Stages 3 and 4: the updater, then the status item over it.
     setUpStatusItem();
-    // Stage 4: the clipboard watcher (the browser tracker has no counterpart here).
+    // Stage 4: the clipboard watcher and the browser tracker.
     ClipboardHistory::shared().start();
+    LastBrowserTracker::shared().start();
     // The start-up loading task: the cloud account and sign-up record, then the memories.
     QCoro::connect(CloudKitManager::shared().refreshAccount(), this, [] {});
     if (m_services.removeRetiredAgentHooks)
@@ -201,8 +224,7 @@ void AppDelegate::setUpStatusItem()
     connect(item, &StatusItem::openProjectsRequested, this, &AppDelegate::openProjects);
     connect(item, &StatusItem::signOutRequested, this, &AppDelegate::signOut);
     // Link capture, screen text and the settings window belong to features this build lacks.
-    connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this,
-        [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; });
+    connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this, [this] { captureZuzLinkPage(*this, m_engine); });
     connect(item, &StatusItem::copyTextFromScreenRequested, this,
         [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; });
     connect(item, &StatusItem::openSettingsRequested, this,
@@ -219,6 +241,7 @@ void AppDelegate::makePanel()
         environment.screen = &ContextEngineScreenSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
+        environment.skills = &SkillStore::shared();
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         environment.memories = &CloudKitManager::shared();
         QPointer<AuthManager> account(&auth());
@@ -238,6 +261,11 @@ void AppDelegate::makePanel()
     QQuickItem *content = m_panel->contentItem();
     view->setParentItem(content);
     m_view = view;
+    ComposerWiring::install(*m_viewModel);
+    if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
+        ComposerVocabularyFeed::follow(ComposerWiring::sources(), state,
+            [state](ComposerVocabulary vocabulary) { state->setVocabulary(std::move(vocabulary)); });
+    }
     const auto fill = [view, content] { view->setSize(content->size()); };
     connect(content, &QQuickItem::widthChanged, view, fill);
     connect(content, &QQuickItem::heightChanged, view, fill);
@@ -273,8 +301,10 @@ void AppDelegate::installHotkeys()
         if (self)
             self->togglePanel(true);
     };
-    hotkeys->onZuzCaptureHotkey
-        = [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; };
+    hotkeys->onZuzCaptureHotkey = [self] {
+        if (self)
+            captureZuzLinkPage(*self, self->m_engine);
+    };
     hotkeys->onScreenTextHotkey
         = [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; };
     hotkeys->registerSavedHotkeys();

@@ -182,6 +182,15 @@ void SpotlightViewModel::setRecentPromptTitle(const QString &title)
     Q_EMIT recentPromptTitleChanged();
 }
 
+void SpotlightViewModel::appendAssistantNote(const QString &text)
+{
+    setInChatMode(true);
+    ConversationTurn turn;
+    turn.role = ConversationTurn::Role::assistant;
+    turn.content = text;
+    appendTurn(std::move(turn));
+}
+
 void SpotlightViewModel::appendTurn(ConversationTurn turn)
 {
     const bool wasEmpty = m_turns.isEmpty();

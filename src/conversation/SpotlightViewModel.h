@@ -284,6 +284,15 @@ public:
     /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
     /// capture); none are registered until their features are.
     void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
+    /// Offers the query to the first interceptor alone, the slash-command router, as a picked
+    /// suggestion row does; true when it consumed the query.
+    Q_INVOKABLE bool routeSlashCommand() { return !m_interceptors.isEmpty() && m_interceptors.first()(*this); }
+    /// Shows the conversation with an answer that is only `text`: no model, sources or timings (a
+    /// command's hint).
+    void appendAssistantNote(const QString &text);
+    /// The note card's dismiss: ends the note drafting and its review (as discarded), then reads
+    /// the screen again and publishes it as the panel-open read does.
+    Q_INVOKABLE void closeNoteFlow();
 
     /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
     /// rows from their display text, answers from their stored display). `sessionID` is the
@@ -455,6 +464,8 @@ private:
     void publishScreenRead(const CapturedContext &read);
     /// The recapture's read; isCapturingContext is lowered when it ends.
     QCoro::Task<void> runRecapture();
+    /// A fresh screen read once the note card closed, then the panel-open refresh.
+    QCoro::Task<void> rereadScreenAfterNote();
     /// Records the conversation's sources from one screen read.
     void noteScreenContext(const CapturedContext &context);
     /// What the end of a turn needs of the running turn.

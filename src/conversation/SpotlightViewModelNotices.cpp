@@ -124,6 +124,28 @@ QCoro::Task<void> SpotlightViewModel::runRecapture()
     setCapturingContext(false);
 }
 
+void SpotlightViewModel::closeNoteFlow()
+{
+    m_reviewFlows->closeNoteReview();
+    QCoro::connect(rereadScreenAfterNote(), this, [] {});
+}
+
+QCoro::Task<void> SpotlightViewModel::rereadScreenAfterNote()
+{
+    QPointer<SpotlightViewModel> self(this);
+    TurnScreenSource *screen = m_env.screen;
+    screen->beginCapture(false);
+    try {
+        auto waiting = readScreenWithinBudget(screen, m_env.clock, m_lifetime.get_token());
+        (void)co_await waiting;
+    } catch (const CancelledError &) {
+        co_return; // the view model is gone
+    }
+    if (!self)
+        co_return;
+    co_await refreshScreenContext();
+}
+
 void SpotlightViewModel::enableWebSearch()
 {
     if (!m_autoModelEnabled && !m_selectedModel.searchesWebOnRequest())

@@ -28,8 +28,8 @@ ComposerVocabulary vocabulary()
     ComposerVocabulary v;
     v.skills = { { QUuid::createUuid(), u"Humanize"_s, u"Make it warmer"_s },
         { QUuid::createUuid(), u"Press Release"_s, u"Announce it"_s } };
-    v.zuzLinks = { { QUuid::createUuid(), u"Prod Dashboard"_s, QUrl(u"https://dash.example.com"_s) } };
-    v.copilotWindows = { { QUuid::createUuid(), u"Docs"_s, QUrl(u"https://docs.example.com"_s) } };
+    v.zuzLinks = { { QUuid::createUuid(), u"Prod Dashboard"_s, u"https://dash.example.com"_s } };
+    v.copilotWindows = { { QUuid::createUuid(), u"Docs"_s, u"https://docs.example.com"_s } };
     v.availability.vaultConnected = true;
     return v;
 }
@@ -38,7 +38,7 @@ QString describe(const QList<SlashSuggestion> &rows)
 {
     QStringList out;
     for (const SlashSuggestion &row : rows)
-        out.append(row.typedText());
+        out.append(row.title());
     return out.join(u' ');
 }
 
@@ -224,11 +224,9 @@ private Q_SLOTS:
         QCOMPARE(MentionSources::insertingMention(u"summarize @sl"_s, MentionSource::slack), u"summarize @slack "_s);
         QCOMPARE(MentionSources::insertingMention(u"summarize"_s, MentionSource::slack), u"summarize@slack "_s);
         const auto tokens = MentionSources::tokens(u"@ a @Éva"_s);
-        QCOMPARE(tokens.size(), 2);
-        QCOMPARE(tokens[0].text, QString());
-        QVERIFY(!tokens[0].reachesEnd);
-        QCOMPARE(tokens[1].text, u"éva"_s);
-        QVERIFY(tokens[1].reachesEnd);
+        QCOMPARE(tokens.size(), 1);
+        QCOMPARE(tokens[0].text, u"éva"_s);
+        QVERIFY(tokens[0].reachesEnd);
     }
 
     void tintsMentionSources_data()

@@ -10,6 +10,9 @@
 #include "panel/answer/AnswerButtons.h"
 #include "panel/ui/AnswerView.h"
 #include "panel/ui/QmlEngineSetup.h"
+#include "composer/stores/ZuzLinkStore.h"
+#include "composer/ui/AddZuzLinkSheet.h"
+#include "base/settings/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,7 +150,7 @@ QList<Preview> panelPreviews()
                  AnthropicClient::Message::plain(u"assistant"_s,
                      u"Three things:\n\n- **Faster start-up** on large vaults\n- Calendar events show their "
                      u"room\n- The panel remembers its size in chat mode"_s),
-                 AnthropicClient::Message::plain(u"user"_s, u"Which one matters most for me?"_s),
+                 AnthropicClient::Message::plain(u"user"_s, u"Which one matters most for @slack and @todos?"_s),
                  AnthropicClient::Message::plain(u"assistant"_s, u"The start-up change: your vault has over four thousand notes."_s) });
              model->setQuery(u"Draft a short note about it"_s);
              return QVariantMap { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) } };
@@ -239,6 +242,13 @@ QList<Preview> previews(PreviewDesktop &desktop)
          }) },
         { u"signin-unconfigured"_s, authView, window,
             withModel([](QObject *owner) { return authModel(owner, AuthViewModel::AccountState {}); }) },
+        { u"add-zuz-link"_s, QmlEngineSetup::screenUrl(u"AddZuzLinkView.qml"_s), QSize(420, 300),
+            [](QObject *owner) {
+                auto *store = new ZuzLinkStore(Settings::shared(), owner);
+                auto *sheet = new AddZuzLinkSheet(
+                    { QUrl(u"https://www.example.com/guide"_s), u"Example guide"_s }, *store, owner);
+                return QVariantMap { { u"sheet"_s, QVariant::fromValue<QObject *>(sheet) } };
+            } },
         { u"kit-gallery"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/KitGallery.qml"_s),
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
         answerActions(desktop, u"answer-actions"_s, false),

@@ -5,6 +5,8 @@
 #include "composer/clipboard/ClipboardEntry.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <optional>
@@ -19,6 +21,9 @@ inline constexpr qsizetype previewLength = 160;
 /// The marker clipboard managers honour: a copy carrying it with the value "secret" is concealed.
 inline constexpr QLatin1StringView concealMarkerType { "x-kde-passwordManagerHint" };
 inline constexpr QLatin1StringView concealMarkerValue { "secret" };
+/// Clipboard types whose presence keeps a copy out of the history, compared exactly: concealed,
+/// transient and generated copies, and those of a password manager that marks its own.
+[[nodiscard]] const QSet<QString> &blockingTypes();
 
 /// What the clipboard holds at one poll, as far as the history reads it.
 struct ClipboardContents {
@@ -33,7 +38,8 @@ struct ClipboardContents {
 /// Why a copy is passed over, or that it is recorded.
 enum class Verdict { record, concealed, noText, blank, tooLong, credential };
 
-/// The verdict on one copy, in the order: concealed, no text, blank or too long, credential.
+/// The verdict on one copy, in the order: concealed (the marker or a blocking type), no text,
+/// blank or too long, credential.
 [[nodiscard]] Verdict verdict(const ClipboardContents &contents);
 
 /// Whether the credential rules of the redactor would change the text.
@@ -51,6 +57,27 @@ enum class Verdict { record, concealed, noText, blank, tooLong, credential };
 [[nodiscard]] bool matches(const QString &text, const QStringList &terms);
 /// The entries that match the search, in their order.
 [[nodiscard]] QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QString &searchText);
+
+/// @brief The folded text of each entry, kept from one search to the next so that a keystroke
+/// folds only the entries it has not seen (an entry of a new text is folded again).
+class FoldedTexts {
+public:
+    /// The entry's text folded as matches() folds it.
+    [[nodiscard]] const QString &of(const ClipboardEntry &entry);
+    /// Forgets the entries that are not in `entries`.
+    void retainOnly(const QList<ClipboardEntry> &entries);
+    [[nodiscard]] qsizetype size() const { return m_folds.size(); }
+
+private:
+    struct Fold {
+        QString text;
+        QString folded;
+    };
+    QHash<QUuid, Fold> m_folds;
+};
+/// filtered(), folding each entry's text once across calls through `folds`.
+[[nodiscard]] QList<ClipboardEntry> filtered(
+    const QList<ClipboardEntry> &entries, const QString &searchText, FoldedTexts &folds);
 
 /// Whitespace runs made single spaces, ends trimmed, cut after previewLength characters with "…".
 [[nodiscard]] QString preview(const QString &text);

@@ -116,7 +116,8 @@ void ClipboardHistoryViewModel::setSearchText(const QString &text)
 void ClipboardHistoryViewModel::refresh()
 {
     beginResetModel();
-    m_rows = m_history ? ClipboardHistoryLogic::filtered(m_history->entries(), m_searchText) : QList<ClipboardEntry> {};
+    m_rows = m_history ? ClipboardHistoryLogic::filtered(m_history->entries(), m_searchText, m_folds)
+                       : QList<ClipboardEntry> {};
     endResetModel();
     Q_EMIT contentChanged();
     Q_EMIT highlightChanged();

@@ -5,6 +5,7 @@
 #include "base/async/RunningTasks.h"
 #include "composer/clipboard/ClipboardEntry.h"
 #include "composer/clipboard/ClipboardHistory.h"
+#include "composer/clipboard/ClipboardHistoryLogic.h"
 #include "context/insert/FieldInserter.h"
 
 #include <QtCore/QAbstractListModel>
@@ -134,6 +135,8 @@ private:
     QPointer<FieldInserter> m_inserter;
     QMetaObject::Connection m_inserterConnection;
     QString m_searchText;
+    /// The entries' folded texts, kept from one keystroke to the next.
+    ClipboardHistoryLogic::FoldedTexts m_folds;
     QList<ClipboardEntry> m_rows;
     std::optional<QUuid> m_highlightedID;
     std::optional<QUuid> m_scrollTarget;

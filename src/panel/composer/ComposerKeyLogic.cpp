@@ -35,10 +35,15 @@ QString rawValue(CommandShortcut command)
     return {};
 }
 
+QString defaultsKey(CommandShortcut command)
+{
+    return u"commandShortcut_"_s + rawValue(command);
+}
+
 QString boundKey(CommandShortcut command, const Settings &settings)
 {
     // Only the first character of a stored choice counts; an empty one means the default.
-    const QVariant stored = settings.storedValue(u"commandShortcut_"_s + rawValue(command));
+    const QVariant stored = settings.storedValue(defaultsKey(command));
     if (stored.typeId() == QMetaType::QString) {
         const QString text = stored.toString().toLower();
         if (!text.isEmpty())
@@ -69,6 +74,20 @@ std::optional<CommandShortcut> command(const QString &character, const Settings 
             return c;
     }
     return std::nullopt;
+}
+
+void assignKey(CommandShortcut command, const QString &character, Settings &settings)
+{
+    const QString lower = character.toLower();
+    const QString key = lower.left(!lower.isEmpty() && lower.at(0).isHighSurrogate() ? 2 : 1);
+    if (key.isEmpty())
+        return;
+    const QString current = boundKey(command, settings);
+    for (const CommandShortcut other : allCommands) {
+        if (other != command && boundKey(other, settings) == key)
+            settings.setStoredValue(defaultsKey(other), current);
+    }
+    settings.setStoredValue(defaultsKey(command), key);
 }
 
 } // namespace CommandShortcuts

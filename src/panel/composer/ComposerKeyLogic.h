@@ -12,10 +12,15 @@ enum class CommandShortcut { history, pin, settings, attachment, clipboard };
 
 namespace CommandShortcuts {
 [[nodiscard]] QString rawValue(CommandShortcut command);
+/// "commandShortcut_" + the raw name: where the user's choice of key is stored.
+[[nodiscard]] QString defaultsKey(CommandShortcut command);
 /// The bound key: user default "commandShortcut_" + the raw name, else h, p, s, a, v.
 [[nodiscard]] QString boundKey(CommandShortcut command, const Settings &settings);
 /// The command whose bound key equals the lower-cased character, checked in declaration order.
 [[nodiscard]] std::optional<CommandShortcut> command(const QString &character, const Settings &settings);
+/// Gives `command` the lower-cased first character of `character`; a command that has that key
+/// now takes the edited command's current key, so no two commands share one. Empty does nothing.
+void assignKey(CommandShortcut command, const QString &character, Settings &settings);
 } // namespace CommandShortcuts
 
 namespace ComposerKeyLogic {

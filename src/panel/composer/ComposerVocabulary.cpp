@@ -1,154 +1,8 @@
 #include "panel/composer/ComposerVocabulary.h"
 
-#include "panel/ActivityDisplay.h"
+#include "panel/composer/ComposerVocabularyText.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85);
-}
-
-/// Trims whitespace from both ends, keeping line breaks.
-QString trimmedKeepingLineBreaks(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from].isSpace() && !isLineBreak(text[from]))
-        ++from;
-    while (to > from && text[to - 1].isSpace() && !isLineBreak(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
-}
-
-/// The end of the run of letters and digits starting at `from`.
-qsizetype endOfWord(const QString &text, qsizetype from)
-{
-    qsizetype i = from;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size()) {
-            if (!QChar::isLetterOrNumber(QChar::surrogateToUcs4(c, text[i + 1])))
-                break;
-            i += 2;
-            continue;
-        }
-        if (!c.isLetterOrNumber())
-            break;
-        ++i;
-    }
-    return i;
-}
-
-} // namespace
-
-namespace MentionSources {
-
-QString rawValue(MentionSource source)
-{
-    switch (source) {
-    case MentionSource::gmail:
-        return u"gmail"_s;
-    case MentionSource::calendar:
-        return u"calendar"_s;
-    case MentionSource::todos:
-        return u"todos"_s;
-    case MentionSource::obsidian:
-        return u"obsidian"_s;
-    case MentionSource::notion:
-        return u"notion"_s;
-    case MentionSource::granola:
-        return u"granola"_s;
-    case MentionSource::slack:
-        return u"slack"_s;
-    case MentionSource::linear:
-        return u"linear"_s;
-    case MentionSource::memory:
-        return u"memory"_s;
-    }
-    return {};
-}
-
-std::optional<QString> logoAsset(MentionSource source)
-{
-    switch (source) {
-    case MentionSource::gmail:
-        return u"GmailLogo"_s;
-    case MentionSource::calendar:
-        return u"GoogleCalendarLogo"_s;
-    case MentionSource::obsidian:
-        return u"ObsidianLogo"_s;
-    case MentionSource::notion:
-        return u"NotionLogo"_s;
-    case MentionSource::granola:
-        return u"GranolaLogo"_s;
-    case MentionSource::slack:
-        return u"SlackLogo"_s;
-    case MentionSource::linear:
-        return u"LinearLogo"_s;
-    case MentionSource::todos:
-    case MentionSource::memory:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-QColor tint(MentionSource source)
-{
-    const std::optional<QString> asset = logoAsset(source);
-    return asset ? LogoTints::logoTint(*asset).value_or(QColor(Qt::white)) : QColor(Qt::white);
-}
-
-QList<Token> tokens(const QString &text)
-{
-    QList<Token> out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'@' || (i > 0 && !text[i - 1].isSpace()))
-            continue;
-        const qsizetype end = endOfWord(text, i + 1);
-        out.append(Token { text.mid(i + 1, end - i - 1).toLower(), i, end, end == text.size() });
-        i = end - 1;
-    }
-    return out;
-}
-
-QList<MentionSource> matching(const QString &prefix)
-{
-    QList<MentionSource> out;
-    for (const MentionSource s : all) {
-        if (rawValue(s).startsWith(prefix))
-            out.append(s);
-    }
-    return out;
-}
-
-QList<MentionSource> mentioned(const QString &text)
-{
-    const QList<Token> found = tokens(text);
-    QList<MentionSource> out;
-    for (const MentionSource s : all) {
-        const bool named = std::any_of(found.begin(), found.end(), [s](const Token &t) {
-            return t.text == rawValue(s)
-                || (s == MentionSource::todos && (t.text == u"todo" || t.text == u"task" || t.text == u"tasks"));
-        });
-        if (named)
-            out.append(s);
-    }
-    return out;
-}
-
-QString insertingMention(const QString &text, MentionSource source)
-{
-    const QList<Token> found = tokens(text);
-    const QString mention = u'@' + rawValue(source) + u' ';
-    if (!found.isEmpty() && found.last().reachesEnd)
-        return text.left(found.last().start) + mention;
-    return text + mention;
-}
-
-} // namespace MentionSources
 
 namespace SlashCommands {
 
@@ -181,6 +35,124 @@ QString keyword(SlashCommand command)
     return {};
 }
 
+QString typedText(SlashCommand command)
+{
+    return u'/' + keyword(command);
+}
+
+QString title(SlashCommand command)
+{
+    switch (command) {
+    case SlashCommand::createProject:
+        return u"Create Project"_s;
+    case SlashCommand::projects:
+        return u"Projects"_s;
+    case SlashCommand::createPR:
+        return u"Pull Request"_s;
+    case SlashCommand::gmail:
+        return u"Gmail"_s;
+    case SlashCommand::recall:
+        return u"Recall"_s;
+    case SlashCommand::note:
+        return u"Note"_s;
+    case SlashCommand::repos:
+        return u"Repos"_s;
+    case SlashCommand::actions:
+        return u"Actions"_s;
+    case SlashCommand::release:
+        return u"Release readiness"_s;
+    case SlashCommand::clipboard:
+        return u"Clipboard"_s;
+    case SlashCommand::reasoning:
+        return u"Reasoning"_s;
+    }
+    return {};
+}
+
+QString subtitle(SlashCommand command)
+{
+    switch (command) {
+    case SlashCommand::createProject:
+        return u"Create a new project workspace"_s;
+    case SlashCommand::projects:
+        return u"Browse and open your projects"_s;
+    case SlashCommand::createPR:
+        return u"Open a GitHub pull request or issue"_s;
+    case SlashCommand::gmail:
+        return u"Compose an email \u2014 write it or generate with AI"_s;
+    case SlashCommand::recall:
+        return u"Answer from your Obsidian notes"_s;
+    case SlashCommand::note:
+        return u"Format a note from your screen and save it to Obsidian or Notion"_s;
+    case SlashCommand::repos:
+        return u"Browse, search, and clone your GitHub repositories"_s;
+    case SlashCommand::actions:
+        return u"What Quorvel has drafted, sent, saved, or failed to"_s;
+    case SlashCommand::release:
+        return u"Check a PR, linked issues and notes before release"_s;
+    case SlashCommand::clipboard:
+        return u"Search and paste text you copied earlier"_s;
+    case SlashCommand::reasoning:
+        return u"Set reasoning effort \u2014 auto, low, medium, or high"_s;
+    }
+    return {};
+}
+
+QString symbolName(SlashCommand command)
+{
+    switch (command) {
+    case SlashCommand::createProject:
+        return u"folder.badge.plus"_s;
+    case SlashCommand::projects:
+        return u"folder"_s;
+    case SlashCommand::createPR:
+        return u"arrow.triangle.pull"_s;
+    case SlashCommand::gmail:
+        return u"envelope"_s;
+    case SlashCommand::recall:
+    case SlashCommand::reasoning:
+        return u"brain"_s;
+    case SlashCommand::note:
+        return u"square.and.pencil"_s;
+    case SlashCommand::repos:
+        return u"square.stack.3d.up"_s;
+    case SlashCommand::actions:
+        return u"checklist.checked"_s;
+    case SlashCommand::release:
+        return u"checklist"_s;
+    case SlashCommand::clipboard:
+        return u"doc.on.clipboard"_s;
+    }
+    return {};
+}
+
+std::optional<QString> logoAsset(SlashCommand command, const Availability &availability)
+{
+    switch (command) {
+    case SlashCommand::gmail:
+        return u"GmailLogo"_s;
+    case SlashCommand::recall:
+        return u"ObsidianLogo"_s;
+    case SlashCommand::note:
+        if (availability.vaultConnected)
+            return u"ObsidianLogo"_s;
+        if (availability.notionConnected)
+            return u"NotionLogo"_s;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<SlashCommand> fromKeyword(const QString &word)
+{
+    for (const SlashCommand c : all) {
+        if (keyword(c) == word)
+            return c;
+    }
+    return std::nullopt;
+}
+
 bool isOffered(SlashCommand command, const Availability &availability)
 {
     switch (command) {
@@ -198,18 +170,26 @@ bool runsWithoutArgument(SlashCommand command)
     return command == SlashCommand::projects || command == SlashCommand::actions || command == SlashCommand::clipboard;
 }
 
-std::optional<Parsed> parse(const QString &text, const Availability &availability)
+std::optional<LeadingKeyword> leadingKeyword(const QString &text)
 {
-    const QString trimmed = trimmedKeepingLineBreaks(text);
+    const QString trimmed = ComposerVocabularyText::trimSpacesAndTabs(text);
     if (!trimmed.startsWith(u'/'))
         return std::nullopt;
-    const qsizetype end = endOfWord(trimmed, 1);
-    const QString word = trimmed.mid(1, end - 1).toLower();
-    for (const SlashCommand c : all) {
-        if (keyword(c) == word && isOffered(c, availability))
-            return Parsed { c, trimmed.mid(end).trimmed() };
-    }
-    return std::nullopt;
+    const qsizetype end = ComposerVocabularyText::endOfWord(trimmed, 1);
+    if (end == 1)
+        return std::nullopt;
+    return LeadingKeyword { trimmed, trimmed.mid(1, end - 1).toLower(), end };
+}
+
+std::optional<Parsed> parse(const QString &text, const Availability &availability)
+{
+    const std::optional<LeadingKeyword> lead = leadingKeyword(text);
+    if (!lead)
+        return std::nullopt;
+    const std::optional<SlashCommand> command = fromKeyword(lead->keyword);
+    if (!command || !isOffered(*command, availability))
+        return std::nullopt;
+    return Parsed { *command, ComposerVocabularyText::trimSpacesAndTabs(lead->trimmedText.mid(lead->end)) };
 }
 
 } // namespace SlashCommands
@@ -219,6 +199,27 @@ namespace ReasoningChoices {
 QString rawValue(ReasoningChoice choice)
 {
     return ::rawValue(choice);
+}
+
+QString title(ReasoningChoice choice)
+{
+    const QString raw = ::rawValue(choice);
+    return raw.left(1).toUpper() + raw.mid(1);
+}
+
+QString subtitle(ReasoningChoice choice)
+{
+    switch (choice) {
+    case ReasoningChoice::automatic:
+        return u"Quorvel chooses per message"_s;
+    case ReasoningChoice::low:
+        return u"Faster answers with less reasoning"_s;
+    case ReasoningChoice::medium:
+        return u"Balance speed and depth"_s;
+    case ReasoningChoice::high:
+        return u"More thorough reasoning, takes longer"_s;
+    }
+    return {};
 }
 
 } // namespace ReasoningChoices
@@ -290,18 +291,16 @@ QString SlashSuggestion::id() const
     return {};
 }
 
-QString SlashSuggestion::typedText() const
+QString SlashSuggestion::title() const
 {
     using SlashSuggestions::commandSlug;
     switch (kind) {
-    case Kind::reasoning: {
-        const QString raw = ReasoningChoices::rawValue(reasoning);
-        return raw.left(1).toUpper() + raw.mid(1);
-    }
+    case Kind::reasoning:
+        return ReasoningChoices::title(reasoning);
     case Kind::mention:
-        return u'@' + MentionSources::rawValue(mention);
+        return MentionSources::token(mention);
     case Kind::command:
-        return u'/' + SlashCommands::keyword(command);
+        return SlashCommands::typedText(command);
     case Kind::zuzLink:
         return u'/' + commandSlug(zuzLink.name.toLower());
     case Kind::copilot:
@@ -312,13 +311,71 @@ QString SlashSuggestion::typedText() const
     return {};
 }
 
+QString SlashSuggestion::subtitle(const ComposerAvailability &availability) const
+{
+    switch (kind) {
+    case Kind::reasoning:
+        return ReasoningChoices::subtitle(reasoning);
+    case Kind::mention:
+        return MentionSources::unavailableHint(mention, availability).value_or(MentionSources::description(mention));
+    case Kind::command:
+        return SlashCommands::subtitle(command);
+    case Kind::zuzLink:
+        return zuzLink.subtitle();
+    case Kind::copilot:
+        return copilot.subtitle();
+    case Kind::skill:
+        return skill.instructions;
+    }
+    return {};
+}
+
+QString SlashSuggestion::symbolName() const
+{
+    switch (kind) {
+    case Kind::reasoning:
+        return u"brain"_s;
+    case Kind::mention:
+        return MentionSources::symbolName(mention);
+    case Kind::command:
+        return SlashCommands::symbolName(command);
+    case Kind::zuzLink:
+        return u"bolt.fill"_s;
+    case Kind::copilot:
+        return u"macwindow.on.rectangle"_s;
+    case Kind::skill:
+        return u"wand.and.stars"_s;
+    }
+    return {};
+}
+
+std::optional<QString> SlashSuggestion::logoAsset(const ComposerAvailability &availability) const
+{
+    switch (kind) {
+    case Kind::mention:
+        return MentionSources::logoAsset(mention);
+    case Kind::command:
+        return SlashCommands::logoAsset(command, availability);
+    default:
+        return std::nullopt;
+    }
+}
+
+ComposerVocabulary ComposerVocabulary::now() const
+{
+    ComposerVocabulary out = *this;
+    if (readAvailability)
+        out.availability = readAvailability();
+    return out;
+}
+
 namespace SlashSuggestions {
 
 QString commandSlug(const QString &lowercasedName)
 {
     QString out;
     for (const char32_t c : lowercasedName.toUcs4()) {
-        if (QChar::isLetterOrNumber(c))
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
             out.append(QString::fromUcs4(&c, 1));
     }
     return out;

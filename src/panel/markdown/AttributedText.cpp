@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
+#include <QTextFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -196,6 +197,16 @@ void AttributedText::writeToDocument(QTextDocument *document) const
     cursor.setBlockFormat(blockFormat(m_text.isEmpty() ? std::nullopt : paragraphStyleAt(0), true));
     for (const Run &r : m_runs) {
         const QTextCharFormat format = charFormat(r.attributes);
+        if (!r.attributes.inlineImage.isEmpty() && !m_text.sliced(r.start, r.length).contains(u'\n')) {
+            QTextImageFormat image;
+            image.merge(format);
+            image.setName(r.attributes.inlineImage);
+            image.setWidth(r.attributes.inlineImageSize.width());
+            image.setHeight(r.attributes.inlineImageSize.height());
+            image.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            cursor.insertImage(image);
+            continue;
+        }
         qsizetype from = r.start;
         const qsizetype end = r.start + r.length;
         while (from < end) {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QList>
 #include <QMetaType>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,10 @@ struct TextAttributes {
     std::optional<QColor> background;
     QString link; ///< empty: no link
     bool underline = false;
+    /// Non-empty: the run is drawn as this image (an image address) of `inlineImageSize`, centred on
+    /// the line, in place of its characters, which stay the run's text.
+    QString inlineImage;
+    QSizeF inlineImageSize;
 
     friend bool operator==(const TextAttributes &, const TextAttributes &) = default;
 };

@@ -1,5 +1,7 @@
 #include "panel/ui/AnswerBlocksModel.h"
 
+#include "composer/ui/MentionTokenImage.h"
+
 #include "panel/markdown/AssistantDisplayText.h"
 #include "panel/markdown/BlockViewLogic.h"
 #include "panel/markdown/MarkdownBlocks.h"
@@ -145,6 +147,11 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
     case ProseRole:
         return isProse ? QVariant::fromValue(proseOf(row)) : QVariant::fromValue(AttributedText());
     case BodyRole:
+        if (!isProse && m_isUser) {
+            AttributedText body = userBlockText(kind);
+            MentionTokenImage::placeChips(body);
+            return QVariant::fromValue(body);
+        }
         return QVariant::fromValue(isProse ? AttributedText() : userBlockText(kind));
     case BlockTextRole:
         return isProse ? QString() : kind.text;

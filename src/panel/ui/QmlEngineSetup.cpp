@@ -1,5 +1,7 @@
 #include "panel/ui/QmlEngineSetup.h"
 
+#include "composer/ui/MentionTokenImage.h"
+
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -19,6 +21,9 @@ namespace QmlEngineSetup {
 void prepare(QQmlEngine &engine)
 {
     engine.addImportPath(QString::fromLatin1(importPath));
+    // The mention chips inside sent messages.
+    if (!engine.imageProvider(QLatin1String(MentionChipImageProvider::providerId)))
+        engine.addImageProvider(QLatin1String(MentionChipImageProvider::providerId), new MentionChipImageProvider);
 }
 
 QUrl screenUrl(const QString &fileName)

@@ -337,8 +337,8 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();
     in.query = vm.query();
-    in.messageBody = ComposerQueryLogic::messageBody(in.query, m_vocabulary);
-    in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, m_vocabulary).size());
+    in.messageBody = ComposerQueryLogic::messageBody(in.query, currentVocabulary());
+    in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, currentVocabulary()).size());
     return in;
 }
 
@@ -443,34 +443,35 @@ QVariantMap SpotlightView::sendButton() const
 
 QString SpotlightView::messageBody() const
 {
-    return m_viewModel ? ComposerQueryLogic::messageBody(m_viewModel->query(), m_vocabulary) : QString();
+    return m_viewModel ? ComposerQueryLogic::messageBody(m_viewModel->query(), currentVocabulary()) : QString();
 }
 
 void SpotlightView::setMessageBody(const QString &body)
 {
     if (!m_viewModel || body == messageBody())
         return;
-    m_viewModel->setQuery(ComposerQueryLogic::queryWithMessageBody(m_viewModel->query(), body, m_vocabulary));
+    m_viewModel->setQuery(ComposerQueryLogic::queryWithMessageBody(m_viewModel->query(), body, currentVocabulary()));
 }
 
 QString SpotlightView::placeholder() const
 {
     const SpotlightViewInputs in = inputs();
     return ComposerQueryLogic::composerPlaceholder(
-        in.query, m_vocabulary, SpotlightViewLogic::isConversationVisible(in), false);
+        in.query, currentVocabulary(), SpotlightViewLogic::isConversationVisible(in), false);
 }
 
 QString SpotlightView::followUpPlaceholder() const
 {
     const QString query = m_viewModel ? m_viewModel->query() : QString();
+    const ComposerVocabulary vocabulary = currentVocabulary();
     const bool armed
-        = ComposerQueryLogic::typedCommand(query, m_vocabulary) || ComposerQueryLogic::typedSkill(query, m_vocabulary);
+        = ComposerQueryLogic::typedCommand(query, vocabulary) || ComposerQueryLogic::typedSkill(query, vocabulary);
     return armed ? placeholder() : u"Follow up\u2026"_s;
 }
 
 QList<SlashSuggestion> SpotlightView::slashRows() const
 {
-    return m_viewModel ? ComposerQueryLogic::slashSuggestions(m_viewModel->query(), m_vocabulary)
+    return m_viewModel ? ComposerQueryLogic::slashSuggestions(m_viewModel->query(), currentVocabulary())
                        : QList<SlashSuggestion> {};
 }
 
@@ -479,11 +480,15 @@ QVariantList SpotlightView::suggestions() const
     const bool streaming = m_viewModel && m_viewModel->isStreaming();
     const ReasoningChoice current = m_viewModel ? m_viewModel->reasoningChoice() : ReasoningChoice::automatic;
     QVariantList rows;
+    const ComposerAvailability availability = currentVocabulary().availability;
     for (const SlashSuggestion &row : slashRows()) {
         const bool reasoning = row.kind == SlashSuggestion::Kind::reasoning;
         rows << QVariantMap {
             { u"id"_s, row.id() },
-            { u"title"_s, row.typedText() },
+            { u"title"_s, row.title() },
+            { u"subtitle"_s, row.subtitle(availability) },
+            { u"symbol"_s, row.symbolName() },
+            { u"logo"_s, row.logoAsset(availability).value_or(QString()) },
             { u"kind"_s, kindName(row.kind) },
             { u"enabled"_s, !(reasoning && streaming) },
             { u"current"_s, reasoning && row.reasoning == current },

@@ -311,6 +311,8 @@ private:
     void sendLater();
     void applyRow(const SlashSuggestion &row);
     [[nodiscard]] QList<SlashSuggestion> slashRows() const;
+    /// The vocabulary with what is connected at this moment.
+    [[nodiscard]] ComposerVocabulary currentVocabulary() const { return m_vocabulary.now(); }
     /// The projects, history and clipboard flags of the view model, read and written together.
     [[nodiscard]] ComposerKeyLogic::Screens openScreens() const;
     void setOpenScreens(const ComposerKeyLogic::Screens &screens);

@@ -97,7 +97,8 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return moved;
     }
     case Qt::Key_Backspace:
-        if (ComposerKeyLogic::deleteAction(query, m_vocabulary, false) == ComposerKeyLogic::DeleteAction::clearQuery) {
+        using D = ComposerKeyLogic::DeleteAction;
+        if (ComposerKeyLogic::deleteAction(query, currentVocabulary(), false) == D::clearQuery) {
             m_viewModel->setQuery(QString());
             return true;
         }
@@ -211,8 +212,11 @@ void SpotlightView::applyRow(const SlashSuggestion &row)
         m_viewModel->setQuery(QString());
         break;
     case A::rewriteQuery:
-    case A::rewriteAndRoute: // the slash router is not part of the panel yet: the query stays
         m_viewModel->setQuery(pick.query);
+        break;
+    case A::rewriteAndRoute:
+        m_viewModel->setQuery(pick.query);
+        m_viewModel->routeSlashCommand();
         break;
     }
     Q_EMIT stateChanged();

@@ -1,0 +1,146 @@
+// One keystroke of the clipboard history's search: two terms over 200 entries of 20,000 characters
+// of accented text, against the same two plain case-insensitive substring tests on the same texts
+// in the same program. Prints the medians and their ratio, and the first keystroke, which folds
+// every entry once.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "BenchRepetitions.h"
+#include "composer/clipboard/ClipboardHistoryLogic.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int clipboardEntryCount = 200;
+constexpr int clipboardEntryLength = 20000;
+/// The typed search: one word found in a few entries, one found late in every entry.
+const QString clipboardSearchText = u"CRÈME brûlée"_s;
+
+/// Accented prose, seeded; every 25th entry holds "crème" near its end, every entry "Brûlée" at
+/// its very end, so each test reads most of the text.
+QList<ClipboardEntry> clipboardEntries()
+{
+    static const QStringList words = { u"café"_s, u"naïve"_s, u"résumé"_s, u"déjà"_s, u"über"_s, u"façade"_s,
+        u"jalapeño"_s, u"smörgåsbord"_s, u"año"_s, u"the"_s, u"and"_s, u"projet"_s, u"réunion"_s, u"Ærø"_s,
+        u"señor"_s, u"Zürich"_s, u"łódź"_s, u"ÉTÉ"_s, u"garçon"_s, u"piñata"_s };
+    std::mt19937 random(20261217u);
+    QList<ClipboardEntry> entries;
+    for (int e = 0; e < clipboardEntryCount; ++e) {
+        QString text;
+        text.reserve(clipboardEntryLength + 20);
+        while (text.size() < clipboardEntryLength - 20)
+            text += words.at(int(random() % uint32_t(words.size()))) + u' ';
+        text += e % 25 == 0 ? u"crème "_s : u"creme "_s;
+        text += u"Brûlée"_s;
+        text.truncate(clipboardEntryLength);
+        entries.append(ClipboardEntry { QUuid::createUuid(), text, QDateTime(), std::nullopt });
+    }
+    return entries;
+}
+
+const QList<ClipboardEntry> &sharedClipboardEntries()
+{
+    static const QList<ClipboardEntry> entries = clipboardEntries();
+    return entries;
+}
+
+/// A keystroke as the screen makes it: the folded texts kept from the keystrokes before.
+void historyFilter(benchmark::State &state)
+{
+    const QList<ClipboardEntry> &entries = sharedClipboardEntries();
+    ClipboardHistoryLogic::FoldedTexts folds;
+    (void)ClipboardHistoryLogic::filtered(entries, u"c"_s, folds); // the first keystroke
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        const QList<ClipboardEntry> found = ClipboardHistoryLogic::filtered(entries, clipboardSearchText, folds);
+        listed = found.size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+/// The first keystroke after the screen opens: every entry folded.
+void historyFirstKeystroke(benchmark::State &state)
+{
+    const QList<ClipboardEntry> &entries = sharedClipboardEntries();
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        ClipboardHistoryLogic::FoldedTexts folds;
+        listed = ClipboardHistoryLogic::filtered(entries, clipboardSearchText, folds).size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+void plainContains(benchmark::State &state)
+{
+    const QList<ClipboardEntry> &entries = sharedClipboardEntries();
+    const QStringList terms = clipboardSearchText.split(u' ');
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        listed = 0;
+        for (const ClipboardEntry &entry : entries) {
+            bool all = true;
+            for (const QString &term : terms)
+                all = all && entry.text.contains(term, Qt::CaseInsensitive);
+            listed += all ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+BENCHMARK(plainContains)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
+BENCHMARK(historyFilter)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
+BENCHMARK(historyFirstKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3));
+
+/// Keeps the median wall time of each benchmark.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medianSeconds;
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run &run : reports) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0)
+                medianSeconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = int(arguments.size());
+    argv = arguments.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto reference = reporter.medianSeconds.find("plainContains");
+    const auto measured = reporter.medianSeconds.find("historyFilter");
+    if (reference == reporter.medianSeconds.end() || measured == reporter.medianSeconds.end())
+        return 0;
+    std::printf("\nOne search keystroke, %d entries of %d characters, two terms (median wall time):\n",
+        clipboardEntryCount, clipboardEntryLength);
+    std::printf("  QString::contains, case-insensitive (reference): %8.2f ms\n", reference->second * 1e3);
+    std::printf("  ClipboardHistoryLogic::filtered, later keystroke: %8.2f ms\n", measured->second * 1e3);
+    std::printf("  ratio: %.2f\n", measured->second / reference->second);
+    if (const auto first = reporter.medianSeconds.find("historyFirstKeystroke"); first != reporter.medianSeconds.end())
+        std::printf("  first keystroke (every entry folded once):        %8.2f ms\n", first->second * 1e3);
+    return 0;
+}

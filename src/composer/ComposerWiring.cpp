@@ -1,0 +1,33 @@
+#include "composer/ComposerWiring.h"
+
+#include "base/EventBus.h"
+#include "composer/ComposerAvailabilityReader.h"
+#include "composer/commands/RepoBrowserFlow.h"
+#include "composer/commands/SlashCommandRouter.h"
+#include "composer/stores/CopilotStore.h"
+#include "composer/stores/SkillStore.h"
+#include "composer/stores/ZuzLinkStore.h"
+
+#include <QDesktopServices>
+
+namespace ComposerWiring {
+
+ComposerVocabularySources sources()
+{
+    return { &SkillStore::shared(), &ZuzLinkStore::shared(), &CopilotStore::shared(),
+        [] { return ComposerAvailabilityReader::read({}); } };
+}
+
+void install(SpotlightViewModel &viewModel)
+{
+    SlashCommandPorts ports;
+    ports.availability = sources().availability;
+    ports.links = &ZuzLinkStore::shared();
+    ports.windows = &CopilotStore::shared();
+    ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    ports.bus = &EventBus::shared();
+    ports.repoBrowser = new RepoBrowserFlow({}, &viewModel);
+    viewModel.setInterceptors({ SlashCommandRouter::interceptor(std::move(ports)) });
+}
+
+} // namespace ComposerWiring

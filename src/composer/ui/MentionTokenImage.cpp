@@ -1,0 +1,189 @@
+#include "composer/ui/MentionTokenImage.h"
+
+#include "panel/ui/Symbols.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal kChipHeight = 21;
+constexpr qreal kChipLeading = 24;
+constexpr qreal kChipTrailing = 9;
+/// QPainter's points are pixels at 72 dots per inch, as the chip's measures are written.
+constexpr int kChipDotsPerMeter = 2835;
+
+QFont chipLabelFont()
+{
+    QFont font(u"Inter"_s);
+    font.setPointSizeF(13.5);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QImage blankChipImage(QSizeF points, qreal ratio)
+{
+    QImage image(QSize(int(std::ceil(points.width() * ratio)), int(std::ceil(points.height() * ratio))),
+        QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDotsPerMeterX(kChipDotsPerMeter);
+    image.setDotsPerMeterY(kChipDotsPerMeter);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+/// The logo file of an asset name in the module's resources, when there is one.
+std::optional<QString> chipLogoFile(const QString &asset)
+{
+    for (const QString &suffix : { u".svg"_s, u".png"_s }) {
+        const QString path = u":/qt/qml/Quorvel/"_s + asset + suffix;
+        if (QFile::exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace MentionTokenImage {
+
+QString label(MentionSource source)
+{
+    switch (source) {
+    case MentionSource::gmail:
+        return u"Gmail"_s;
+    case MentionSource::calendar:
+        return u"Calendar"_s;
+    case MentionSource::todos:
+        return u"To-dos"_s;
+    case MentionSource::obsidian:
+        return u"Obsidian"_s;
+    case MentionSource::notion:
+        return u"Notion"_s;
+    case MentionSource::granola:
+        return u"Granola"_s;
+    case MentionSource::slack:
+        return u"Slack"_s;
+    case MentionSource::linear:
+        return u"Linear"_s;
+    case MentionSource::memory:
+        return u"Memory"_s;
+    }
+    return {};
+}
+
+QImage glyph(MentionSource source, qreal devicePixelRatio)
+{
+    QImage image = blankChipImage(QSizeF(13, 13), devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, 13, 13);
+    const std::optional<QString> asset = MentionSources::logoAsset(source);
+    if (const std::optional<QString> file = asset ? chipLogoFile(*asset) : std::nullopt) {
+        if (file->endsWith(u".svg")) {
+            QSvgRenderer(*file).render(&painter, box);
+        } else {
+            painter.drawImage(box, QImage(*file));
+        }
+        return image;
+    }
+    QFont font(Symbols::shared().fontFamily());
+    font.setPointSizeF(12);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.8));
+    painter.drawText(box, Qt::AlignCenter, Symbols::shared().glyph(MentionSources::symbolName(source)));
+    return image;
+}
+
+QImage make(MentionSource source, qreal devicePixelRatio)
+{
+    const QString text = label(source);
+    const QFont font = chipLabelFont();
+    QImage probe = blankChipImage(QSizeF(1, 1), 1);
+    const QFontMetricsF metrics(font, &probe);
+    const qreal textWidth = metrics.horizontalAdvance(text);
+    const qreal textHeight = metrics.height();
+    const qreal width = std::ceil(textWidth) + kChipLeading + kChipTrailing;
+
+    QImage image = blankChipImage(QSizeF(width, kChipHeight), devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // The measures below are written from the bottom edge up; on the image y runs downwards.
+    const auto fromBottom = [](qreal y, qreal height) { return kChipHeight - y - height; };
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(0, 0, width, kChipHeight).adjusted(0.25, 0.25, -0.25, -0.25), 10.5, 10.5);
+    painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, 0.11));
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.15), 0.5));
+    painter.drawPath(capsule);
+    painter.drawImage(QRectF(6, fromBottom(4, 13), 13, 13), glyph(source, devicePixelRatio));
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.92));
+    const qreal labelBottom = (kChipHeight - textHeight) / 2;
+    painter.drawText(QRectF(kChipLeading, fromBottom(labelBottom, textHeight), std::ceil(textWidth), textHeight),
+        Qt::AlignLeft | Qt::AlignTop, text);
+    return image;
+}
+
+const QImage &cached(MentionSource source)
+{
+    // The image provider may be asked from QML's image loading thread as well.
+    static QMutex guard;
+    const QMutexLocker locker(&guard);
+    static std::array<std::optional<QImage>, MentionSources::all.size()> images;
+    std::optional<QImage> &slot = images[std::size_t(source)];
+    if (!slot)
+        slot = make(source);
+    return *slot;
+}
+
+QString imageSource(MentionSource source)
+{
+    return u"image://"_s + QLatin1String(MentionChipImageProvider::providerId) + u'/' + MentionSources::rawValue(source);
+}
+
+void placeChips(AttributedText &text)
+{
+    qsizetype at = 0;
+    for (const MentionSources::Segment &segment : MentionSources::segments(text.text())) {
+        if (segment.mention) {
+            const MentionSource source = *segment.mention;
+            const QSizeF size = cached(source).deviceIndependentSize();
+            text.editAttributes(at, segment.text.size(), [&](TextAttributes &attributes) {
+                attributes.inlineImage = imageSource(source);
+                attributes.inlineImageSize = size;
+            });
+        }
+        at += segment.text.size();
+    }
+}
+
+} // namespace MentionTokenImage
+
+MentionChipImageProvider::MentionChipImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{
+}
+
+QImage MentionChipImageProvider::requestImage(const QString &id, QSize *size, const QSize &)
+{
+    const std::optional<MentionSource> source = MentionSources::named(id);
+    if (!source || MentionSources::rawValue(*source) != id)
+        return {};
+    const QImage &image = MentionTokenImage::cached(*source);
+    if (size)
+        *size = image.size();
+    return image;
+}
