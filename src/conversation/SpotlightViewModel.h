@@ -9,6 +9,7 @@
 #include "conversation/TurnPorts.h"
 #include "conversation/TurnTiming.h"
 #include "conversation/TurnToolServices.h"
+#include "conversation/tools/ToolCallScope.h"
 
 #include "context/documents/AttachedDocument.h"
 
@@ -51,7 +52,7 @@ struct TurnRun;
 /// A request enters through send() or submit(); the interceptors may consume it, else the running
 /// turn is cancelled and a new one runs: context reads, prompt assembly, the streamed answer with
 /// its tool cycles, and the finished turn.
-class SpotlightViewModel : public QObject {
+class SpotlightViewModel : public QObject, public ToolCallScope {
     Q_OBJECT
     /// The composer's text; cleared when a turn starts.
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -314,7 +315,7 @@ public:
     /// The identifier of the resumed stored conversation; none for a new conversation.
     [[nodiscard]] const std::optional<QString> &loadedSessionID() const { return m_loadedSessionID; }
     /// The long documents the conversation refers to, upper-case, in order of first mention.
-    [[nodiscard]] const QStringList &conversationDocumentIDs() const { return m_conversationDocumentIDs; }
+    [[nodiscard]] const QStringList &conversationDocumentIDs() const override { return m_conversationDocumentIDs; }
     /// The project the conversation belongs to; none when it belongs to none.
     [[nodiscard]] const std::optional<QUuid> &conversationProjectID() const { return m_conversationProjectID; }
     [[nodiscard]] bool showingHistory() const { return m_showingHistory; }
@@ -352,7 +353,7 @@ public:
     [[nodiscard]] QString emailFlowMessage() const { return m_emailFlow ? m_emailFlow->message : QString(); }
     /// Shows the draft for review and waits for the user's decision. A second draft while one is
     /// open is refused at once, leaving the open one untouched.
-    [[nodiscard]] QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft draft);
+    [[nodiscard]] QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft draft) override;
     /// The user's edits of the draft under review (ignored while it is being sent).
     void editEmailDraft(EmailDraft draft);
     /// Sends the draft; acts only from "review" or "failed".
@@ -369,6 +370,17 @@ public:
 
     /// Resolves once the running turn's task has ended (tests and the shell).
     [[nodiscard]] QCoro::Task<void> waitForTurn() const;
+
+    // What a tool call reaches of the conversation (SpotlightViewModelTools.cpp).
+    void showProgress(const QString &label) override;
+    [[nodiscard]] ReviewFlows::TurnGuards &turnGuards() override { return m_reviewFlows->turnGuards; }
+    [[nodiscard]] ReviewFlows &reviewCards() override { return *m_reviewFlows; }
+    void addVaultToolCitations(const QList<VaultCitation> &citations) override;
+    [[nodiscard]] std::optional<QUuid> requestID() const override { return m_activeRequestID; }
+    [[nodiscard]] ConversationToolUse marksSoFar() const override { return m_toolUse; }
+    [[nodiscard]] QObject *scopeOwner() override { return this; }
+    /// The vault notes the tools cited during the running turn, in order of first citation.
+    [[nodiscard]] const QList<VaultCitation> &vaultToolCitations() const { return m_vaultToolCitations; }
 
 Q_SIGNALS:
     void queryChanged();
@@ -537,6 +549,7 @@ private:
     TaskHandle m_emailSendTask;
     ReviewFlows *m_reviewFlows = nullptr;
     ConversationToolUse m_toolUse;
+    QList<VaultCitation> m_vaultToolCitations;
     QList<ContextEngine::CapturableItem> m_capturableItems;
     bool m_isLoadingCapturableItems = false;
     /// The reads of picked items still running; each holds its own items.
