@@ -218,6 +218,7 @@ void AppDelegate::makePanel()
     m_viewModel = std::make_unique<SpotlightViewModel>([this, &tools] {
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
         environment.tools = &tools;
+        environment.ledger = &ActionLedger::shared();
         environment.screen = &ContextEngineScreenSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;

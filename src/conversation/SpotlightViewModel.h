@@ -11,6 +11,9 @@
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolCallScope.h"
 
+#include "approvals/ActionLedger.h"
+#include "approvals/DraftAccounts.h"
+
 #include "context/documents/AttachedDocument.h"
 
 #include "models/AIModel.h"
@@ -36,6 +39,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -142,6 +146,9 @@ class SpotlightViewModel : public QObject, public ToolCallScope {
     /// The other review and confirmation cards (Slack, Linear, deletions, new vault, memory
     /// change, note), each with its own change signal.
     Q_PROPERTY(ReviewFlows *reviewFlows READ reviewFlows CONSTANT)
+    /// The e-mail card generates its draft itself; a generation is running.
+    Q_PROPERTY(bool emailAutoGenerate MEMBER m_emailAutoGenerate NOTIFY emailFlowChanged)
+    Q_PROPERTY(bool emailDraftIsGenerating MEMBER m_emailDraftIsGenerating NOTIFY emailFlowChanged)
     /// Gmail or Calendar data entered this conversation; the model menu then offers only the
     /// models that may receive it.
     Q_PROPERTY(
@@ -166,6 +173,10 @@ public:
         /// Where an ended conversation that grew is saved; none saves nothing.
         ConversationStore *conversations = nullptr;
         TurnToolServices services;
+        /// Where drafts and outward actions are recorded; none keeps a ledger in memory.
+        ActionLedger *ledger = nullptr;
+        /// The questions asked before a draft is sent; none asks nothing and sends no uncertain retry.
+        DraftSendAlerts *draftAlerts = nullptr;
         /// The signed-in user's display name, read at each turn.
         std::function<QString()> displayName;
 
@@ -362,6 +373,9 @@ public:
     Q_INVOKABLE void dismissEmail();
     /// The cards besides the e-mail review.
     [[nodiscard]] ReviewFlows *reviewFlows() const { return m_reviewFlows; }
+    /// The e-mail card writes its own subject and body (the Google integration drives these).
+    [[nodiscard]] bool emailAutoGenerate() const { return m_emailAutoGenerate; }
+    [[nodiscard]] bool emailDraftIsGenerating() const { return m_emailDraftIsGenerating; }
 
     /// What the conversation's tools used so far: read when a turn chooses its catalogs, cleared
     /// by the reset.
@@ -379,6 +393,21 @@ public:
     [[nodiscard]] std::optional<QUuid> requestID() const override { return m_activeRequestID; }
     [[nodiscard]] ConversationToolUse marksSoFar() const override { return m_toolUse; }
     [[nodiscard]] QObject *scopeOwner() override { return this; }
+    [[nodiscard]] ActionLedger &ledger() override { return *m_env.ledger; }
+
+    /// Puts an open e-mail or Slack draft of the ledger back into its review card under the same
+    /// record (no call waits on it). Silently nothing for an unknown or finished record, one being
+    /// sent, one of another service, a draft of the same service already open under another
+    /// record, or recovery data that does not decode.
+    Q_INVOKABLE void reopenLedgerRecord(const QUuid &id);
+    /// The fingerprint of the account connected now for `service`; none when there is none.
+    [[nodiscard]] std::optional<QString> accountFingerprint(ActionRecord::Service service) const
+    {
+        return DraftAccounts::fingerprint(service);
+    }
+    /// The card's edit reaches the ledger record of the open draft.
+    void recordEmailDraftInLedger(const EmailDraft &draft);
+    void recordSlackDraftInLedger(const SlackMessageDraft &draft);
     /// The vault notes the tools cited during the running turn, in order of first citation.
     [[nodiscard]] const QList<VaultCitation> &vaultToolCitations() const { return m_vaultToolCitations; }
 
@@ -547,6 +576,11 @@ private:
     /// The resumer of the call waiting on the e-mail review; none when the card was opened without one.
     std::optional<OneShot<EmailReviewOutcome>> m_pendingEmailContinuation;
     TaskHandle m_emailSendTask;
+    /// The pre-send check of an approved e-mail is asking; a second approval waits for it.
+    bool m_emailSendChecking = false;
+    bool m_emailAutoGenerate = false;
+    bool m_emailDraftIsGenerating = false;
+    std::unique_ptr<ActionLedger> m_ownLedger;
     ReviewFlows *m_reviewFlows = nullptr;
     ConversationToolUse m_toolUse;
     QList<VaultCitation> m_vaultToolCitations;
@@ -561,7 +595,10 @@ private:
 
     void setEmailFlow(std::optional<EmailFlowState> flow);
     void resolveEmailReview(EmailReviewOutcome outcome);
-    QCoro::Task<void> sendEmail(EmailDraft draft);
+    QCoro::Task<void> sendEmail(EmailDraft draft, std::optional<QUuid> ledgerID);
+    QCoro::Task<void> approveEmailChecked(EmailDraft draft);
+    /// The e-mail's ledger record, made when the draft has none yet.
+    void ensureEmailLedgerRecord(const EmailDraft &draft);
 
     // Files attached from the composer (SpotlightViewModelAttach.cpp).
 public:

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class ActionLedger;
+
 /// @brief The conversation as one tool call sees it; the panel's view model implements it.
 ///
 /// Main thread only. An executor that suspends must not keep the reference across the
@@ -34,6 +36,8 @@ public:
     [[nodiscard]] virtual ReviewFlows &reviewCards() = 0;
     /// The e-mail review's request step: refused at once while another draft is open.
     [[nodiscard]] virtual QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft draft) = 0;
+    /// Where the outward actions are recorded.
+    [[nodiscard]] virtual ActionLedger &ledger() = 0;
     /// Vault notes a tool cited, added once per path in order of first citation.
     virtual void addVaultToolCitations(const QList<VaultCitation> &citations) = 0;
     /// The long documents the conversation refers to.
