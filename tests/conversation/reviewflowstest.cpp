@@ -646,6 +646,36 @@ private Q_SLOTS:
         QCOMPARE(viewModel->reviewFlows()->emailLedgerID, std::optional(failed.id));
     }
 
+    // Each record is bound to its own service's account: a connected Google account never stands
+    // for Slack or Linear.
+    void fingerprintsBelongToTheRecordsOwnService()
+    {
+        QCOMPARE(DraftAccounts::fingerprint(ActionRecord::Service::email),
+            std::optional(DraftAccounts::fingerprintOf(u"dana@example.com"_s)));
+        QCOMPARE(DraftAccounts::fingerprintOf(u"dana@example.com"_s).size(), 64);
+        QVERIFY(DraftAccounts::fingerprintOf(u"Dana@example.com"_s) != DraftAccounts::fingerprintOf(u"dana@example.com"_s));
+        QCOMPARE(DraftAccounts::fingerprint(ActionRecord::Service::slack), std::nullopt);
+        QCOMPARE(DraftAccounts::fingerprint(ActionRecord::Service::github), std::nullopt);
+        DraftAccounts::setIdentitySource(ActionRecord::Service::slack, [] { return std::optional(u"U123"_s); });
+        QCOMPARE(DraftAccounts::fingerprint(ActionRecord::Service::slack), std::optional(DraftAccounts::fingerprintOf(u"U123"_s)));
+        QCOMPARE(DraftAccounts::fingerprint(ActionRecord::Service::linear), std::nullopt);
+
+        auto viewModel = makeViewModel();
+        ReviewFlows &flows = *viewModel->reviewFlows();
+        ActionRecord record = ActionRecord::make(
+            ActionRecord::Service::slack, u"Slack"_s, QString(), ActionRecord::State::awaiting, m_clock.wallNow());
+        m_ledger->add(record);
+        flows.slackLedgerID = record.id;
+        viewModel->recordSlackDraftInLedger({ u"C1"_s, u"#general"_s, u"Shipped."_s, {} });
+        QCOMPARE(m_ledger->record(record.id)->connectionID, std::optional(DraftAccounts::fingerprintOf(u"U123"_s)));
+        // A later recording keeps the account the draft was made under.
+        DraftAccounts::setIdentitySource(ActionRecord::Service::slack, [] { return std::optional(u"U999"_s); });
+        viewModel->recordSlackDraftInLedger({ u"C1"_s, u"#general"_s, u"Shipped!"_s, {} });
+        QCOMPARE(m_ledger->record(record.id)->connectionID, std::optional(DraftAccounts::fingerprintOf(u"U123"_s)));
+        QCOMPARE(ReviewDraftCoding::decodeSlackDraft(*m_ledger->record(record.id)->recovery)->text, u"Shipped!"_s);
+        DraftAccounts::setIdentitySource(ActionRecord::Service::slack, {});
+    }
+
     void theEmailDraftJsonHasAllFiveKeys()
     {
         const EmailDraft bare { { u"a@example.com"_s }, {}, u"Hi"_s, u"Body"_s, {} };
