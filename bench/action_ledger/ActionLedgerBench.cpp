@@ -141,6 +141,24 @@ void plainUpdate(benchmark::State &state)
     }
 }
 
+// The ledger's own steps on this thread, without the hop to the file's worker: where the time goes.
+void ledgerStepsInline(benchmark::State &state)
+{
+    QList<ActionRecord> records = ActionLedger::normalized(sampleRecords());
+    const QString path = benchDir().filePath(u"bench-inline.enc"_s);
+    int turn = 0;
+    for (auto _ : state) {
+        ++turn;
+        records[turn % records.size()].detail = u"Checked %1"_s.arg(turn);
+        records = ActionLedger::normalized(records);
+        const QByteArray json = ActionRecordCoding::encode(records);
+        const auto sealed = AtRestEnvelope::seal(QString::fromUtf8(json), ledgerBenchKey());
+        QSaveFile file(path);
+        if (!sealed || !file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit())
+            state.SkipWithError("write failed");
+    }
+}
+
 void ledgerLoad(benchmark::State &state)
 {
     {
@@ -160,6 +178,7 @@ void ledgerLoad(benchmark::State &state)
 
 BENCHMARK(ledgerUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
 BENCHMARK(plainUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
+BENCHMARK(ledgerStepsInline)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
 BENCHMARK(ledgerLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
 
 /// Shows the usual table and keeps each benchmark's median wall time.
@@ -190,6 +209,10 @@ int main(int argc, char **argv)
     const auto ledger = reporter.medians.find("ledgerUpdate");
     const auto plain = reporter.medians.find("plainUpdate");
     const auto load = reporter.medians.find("ledgerLoad");
+    const auto inlined = reporter.medians.find("ledgerStepsInline");
+    if (inlined != reporter.medians.end() && plain != reporter.medians.end() && plain->second > 0)
+        std::printf("the ledger's steps on the calling thread: median %.3f ms; ratio to the plain save %.2f\n",
+            inlined->second, inlined->second / plain->second);
     if (ledger != reporter.medians.end() && plain != reporter.medians.end() && plain->second > 0)
         std::printf("ledger update of 60 records (20 drafts of 8 KB): median %.3f ms; QJsonDocument + envelope + "
                     "QSaveFile of the same: median %.3f ms; ratio %.2f\n",
