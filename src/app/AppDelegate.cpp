@@ -6,6 +6,7 @@
 #include "app/PushToTalk.h"
 #include "app/RetiredAgentHooks.h"
 #include "app/StatusItem.h"
+#include "app/ToolRegistrations.h"
 #include "app/UpdaterManager.h"
 
 #include "account/AuthManager.h"
@@ -28,6 +29,7 @@
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
+#include "conversation/tools/ToolDispatcher.h"
 #include "panel/DictationState.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
@@ -236,8 +238,12 @@ void AppDelegate::makePanel()
 {
     if (m_panel)
         return;
-    m_viewModel = std::make_unique<SpotlightViewModel>([this] {
+    // The integrations register their tools before the environment copies the catalog table.
+    ToolDispatcher &tools = ToolRegistrations::appDispatcher();
+    m_viewModel = std::make_unique<SpotlightViewModel>([this, &tools] {
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
+        environment.tools = &tools;
+        environment.ledger = &ActionLedger::shared();
         environment.screen = &ContextEngineScreenSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;

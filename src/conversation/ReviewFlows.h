@@ -24,8 +24,10 @@
 /// cancellation of a stop, and forgotten before it is resumed.
 template <typename State, typename Outcome> class ReviewFlowSlot {
 public:
-    explicit ReviewFlowSlot(std::function<void()> changed)
+    /// `declined` is what a waiting call gets when a later request of the kind replaces it.
+    ReviewFlowSlot(std::function<void()> changed, Outcome declined)
         : m_changed(std::move(changed))
+        , m_declined(std::move(declined))
     {
     }
 
@@ -38,9 +40,11 @@ public:
         m_state = std::move(state);
         m_changed();
     }
-    /// Suspends until the card's decision. A call still waiting from before is cancelled.
+    /// Suspends until the card's decision. A call still waiting from before (a card of an earlier
+    /// turn) first gets the declined answer, so it neither hangs nor throws.
     [[nodiscard]] QCoro::Task<Outcome> wait()
     {
+        resolve(m_declined);
         OneShot<Outcome> waiter;
         m_pending = waiter;
         return waiter.wait();
@@ -55,6 +59,7 @@ public:
 
 private:
     std::function<void()> m_changed;
+    Outcome m_declined;
     std::optional<State> m_state;
     std::optional<OneShot<Outcome>> m_pending;
 };
@@ -91,9 +96,53 @@ public:
     [[nodiscard]] ReviewFlowSlot<MemoryLifecycleLogic::Change, bool> &memoryChange() { return m_memoryChange; }
     [[nodiscard]] ReviewFlowSlot<NoteFlowState, NoteReviewOutcome> &note() { return m_note; }
 
+    /// The writes the confirmations run once approved. Each throws its client's error (an
+    /// OutwardWriteError or any other exception) when it fails; unset, the card fails with
+    /// `unavailableWriteText`.
+    struct Writes {
+        std::function<QCoro::Task<void>(GoogleToolLogic::CalendarEvent)> deleteCalendarEvent;
+        /// Gives the removal actually carried out.
+        std::function<QCoro::Task<ObsidianWriter::FolderRemoval>(ObsidianWriter::FolderRemoval)> removeFolder;
+        /// Gives the name of the workspace added for the vault, if any.
+        std::function<QCoro::Task<std::optional<QString>>(VaultScaffold::Plan, bool addsWorkspace)> createVault;
+        std::function<QCoro::Task<void>(MemoryLifecycleLogic::Change)> applyMemoryChange;
+    };
+    static const QString unavailableWriteText;
+    void setWrites(Writes writes) { m_writes = std::move(writes); }
+    /// Called by every request step before its card shows (the panel clears its progress label).
+    void setCardShownHook(std::function<void()> hook) { m_cardShown = std::move(hook); }
+
+    /// The request steps: clear the progress label, show the card and wait for the user. A
+    /// request while one of its kind still waits answers the earlier call as declined first.
+    [[nodiscard]] QCoro::Task<CalendarDeleteOutcome> requestCalendarDeleteConfirmation(
+        GoogleToolLogic::CalendarEvent event);
+    [[nodiscard]] QCoro::Task<FolderDeleteOutcome> requestFolderDeleteConfirmation(
+        ObsidianWriter::FolderRemoval removal);
+    [[nodiscard]] QCoro::Task<VaultCreateOutcome> requestVaultCreateConfirmation(VaultScaffold::Plan plan);
+    /// True when the change was applied.
+    [[nodiscard]] QCoro::Task<bool> requestMemoryChangeConfirmation(MemoryLifecycleLogic::Change change);
+    [[nodiscard]] QCoro::Task<NoteReviewOutcome> requestNoteReview(NoteDraft draft);
+    /// The Slack and Linear reviews refuse a second draft while one is shown, touching nothing.
+    [[nodiscard]] QCoro::Task<SlackPostOutcome> requestSlackReview(SlackMessageDraft draft);
+    [[nodiscard]] QCoro::Task<LinearWriteOutcome> requestLinearReview(LinearWriteDraft draft);
+
+    /// The confirm actions act only from "confirm" or "failed": the write runs once in its own
+    /// task; success closes the card and answers the call; failure shows the error and keeps the
+    /// call waiting, so confirming again retries. A second click while the write runs does
+    /// nothing.
+    void confirmCalendarDelete();
+    void confirmFolderDelete();
+    void confirmVaultCreate();
+    /// Applies the shown change once; the card closes and the call gets true when it is applied.
+    void confirmMemoryChange();
+    /// The memory change's decline: closes the card answering false (not while it is applied).
+    void dismissMemoryChange();
+
     /// The running work of the folder deletion, the calendar deletion and the note drafting.
     TaskHandle folderDeleteTask;
     TaskHandle calendarDeleteTask;
+    TaskHandle vaultCreateTask;
+    TaskHandle memoryChangeTask;
     TaskHandle noteFlowTask;
     /// The text the note command was started with.
     QString pendingNoteRequest;
@@ -131,6 +180,15 @@ Q_SIGNALS:
     void noteFlowChanged();
 
 private:
+    template <typename State, typename Outcome>
+    QCoro::Task<Outcome> ask(ReviewFlowSlot<State, Outcome> &slot, State state);
+    template <typename Subject, typename Outcome, typename Write, typename Done>
+    void runConfirmed(ReviewFlowSlot<StagedFlow<Subject>, Outcome> &slot, TaskHandle &task, Write write, Done done);
+
+    Writes m_writes;
+    std::function<void()> m_cardShown;
+    /// A confirmed memory change is being applied.
+    bool m_memoryApplying = false;
     ReviewFlowSlot<SlackPostFlowState, SlackPostOutcome> m_slackPost;
     ReviewFlowSlot<LinearFlowState, LinearWriteOutcome> m_linear;
     ReviewFlowSlot<CalendarDeleteFlowState, CalendarDeleteOutcome> m_calendarDelete;

@@ -43,6 +43,14 @@ SpotlightViewModel::SpotlightViewModel(Environment environment, QObject *parent)
         Q_EMIT hasConversationContentChanged();
     });
     connect(&m_reveal, &StreamReveal::textRevealed, this, [this] { setSearchingWeb(false); });
+    // A card that asks the user takes the place of the progress label.
+    m_reviewFlows->setCardShownHook([this] { setActiveToolStatus(std::nullopt); });
+    if (!m_env.ledger) {
+        m_ownLedger = std::make_unique<ActionLedger>(nullptr, *m_env.clock);
+        m_env.ledger = m_ownLedger.get();
+    }
+    if (!m_env.draftAlerts)
+        m_env.draftAlerts = &noDraftSendAlerts();
 }
 
 SpotlightViewModel::~SpotlightViewModel()

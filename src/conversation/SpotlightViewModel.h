@@ -9,6 +9,10 @@
 #include "conversation/TurnPorts.h"
 #include "conversation/TurnTiming.h"
 #include "conversation/TurnToolServices.h"
+#include "conversation/tools/ToolCallScope.h"
+
+#include "approvals/ActionLedger.h"
+#include "approvals/DraftAccounts.h"
 
 #include "context/documents/AttachedDocument.h"
 
@@ -35,6 +39,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -52,7 +57,7 @@ struct TurnRun;
 /// A request enters through send() or submit(); the interceptors may consume it, else the running
 /// turn is cancelled and a new one runs: context reads, prompt assembly, the streamed answer with
 /// its tool cycles, and the finished turn.
-class SpotlightViewModel : public QObject {
+class SpotlightViewModel : public QObject, public ToolCallScope {
     Q_OBJECT
     /// The composer's text; cleared when a turn starts.
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -142,6 +147,9 @@ class SpotlightViewModel : public QObject {
     /// The other review and confirmation cards (Slack, Linear, deletions, new vault, memory
     /// change, note), each with its own change signal.
     Q_PROPERTY(ReviewFlows *reviewFlows READ reviewFlows CONSTANT)
+    /// The e-mail card generates its draft itself; a generation is running.
+    Q_PROPERTY(bool emailAutoGenerate MEMBER m_emailAutoGenerate NOTIFY emailFlowChanged)
+    Q_PROPERTY(bool emailDraftIsGenerating MEMBER m_emailDraftIsGenerating NOTIFY emailFlowChanged)
     /// Gmail or Calendar data entered this conversation; the model menu then offers only the
     /// models that may receive it.
     Q_PROPERTY(
@@ -168,6 +176,10 @@ public:
         /// Where the facts learned from an ended conversation are kept; none learns nothing.
         CloudKitManager *memories = nullptr;
         TurnToolServices services;
+        /// Where drafts and outward actions are recorded; none keeps a ledger in memory.
+        ActionLedger *ledger = nullptr;
+        /// The questions asked before a draft is sent; none asks nothing and sends no uncertain retry.
+        DraftSendAlerts *draftAlerts = nullptr;
         /// The signed-in user's display name, read at each turn.
         std::function<QString()> displayName;
 
@@ -326,7 +338,7 @@ public:
     /// The identifier of the resumed stored conversation; none for a new conversation.
     [[nodiscard]] const std::optional<QString> &loadedSessionID() const { return m_loadedSessionID; }
     /// The long documents the conversation refers to, upper-case, in order of first mention.
-    [[nodiscard]] const QStringList &conversationDocumentIDs() const { return m_conversationDocumentIDs; }
+    [[nodiscard]] const QStringList &conversationDocumentIDs() const override { return m_conversationDocumentIDs; }
     /// The project the conversation belongs to; none when it belongs to none.
     [[nodiscard]] const std::optional<QUuid> &conversationProjectID() const { return m_conversationProjectID; }
     [[nodiscard]] bool showingHistory() const { return m_showingHistory; }
@@ -364,7 +376,7 @@ public:
     [[nodiscard]] QString emailFlowMessage() const { return m_emailFlow ? m_emailFlow->message : QString(); }
     /// Shows the draft for review and waits for the user's decision. A second draft while one is
     /// open is refused at once, leaving the open one untouched.
-    [[nodiscard]] QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft draft);
+    [[nodiscard]] QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft draft) override;
     /// The user's edits of the draft under review (ignored while it is being sent).
     void editEmailDraft(EmailDraft draft);
     /// Sends the draft; acts only from "review" or "failed".
@@ -373,6 +385,9 @@ public:
     Q_INVOKABLE void dismissEmail();
     /// The cards besides the e-mail review.
     [[nodiscard]] ReviewFlows *reviewFlows() const { return m_reviewFlows; }
+    /// The e-mail card writes its own subject and body (the Google integration drives these).
+    [[nodiscard]] bool emailAutoGenerate() const { return m_emailAutoGenerate; }
+    [[nodiscard]] bool emailDraftIsGenerating() const { return m_emailDraftIsGenerating; }
 
     /// What the conversation's tools used so far: read when a turn chooses its catalogs, cleared
     /// by the reset.
@@ -381,6 +396,32 @@ public:
 
     /// Resolves once the running turn's task has ended (tests and the shell).
     [[nodiscard]] QCoro::Task<void> waitForTurn() const;
+
+    // What a tool call reaches of the conversation (SpotlightViewModelTools.cpp).
+    void showProgress(const QString &label) override;
+    [[nodiscard]] ReviewFlows::TurnGuards &turnGuards() override { return m_reviewFlows->turnGuards; }
+    [[nodiscard]] ReviewFlows &reviewCards() override { return *m_reviewFlows; }
+    void addVaultToolCitations(const QList<VaultCitation> &citations) override;
+    [[nodiscard]] std::optional<QUuid> requestID() const override { return m_activeRequestID; }
+    [[nodiscard]] ConversationToolUse marksSoFar() const override { return m_toolUse; }
+    [[nodiscard]] QObject *scopeOwner() override { return this; }
+    [[nodiscard]] ActionLedger &ledger() override { return *m_env.ledger; }
+
+    /// Puts an open e-mail or Slack draft of the ledger back into its review card under the same
+    /// record (no call waits on it). Silently nothing for an unknown or finished record, one being
+    /// sent, one of another service, a draft of the same service already open under another
+    /// record, or recovery data that does not decode.
+    Q_INVOKABLE void reopenLedgerRecord(const QUuid &id);
+    /// The fingerprint of the account connected now for `service`; none when there is none.
+    [[nodiscard]] std::optional<QString> accountFingerprint(ActionRecord::Service service) const
+    {
+        return DraftAccounts::fingerprint(service);
+    }
+    /// The card's edit reaches the ledger record of the open draft.
+    void recordEmailDraftInLedger(const EmailDraft &draft);
+    void recordSlackDraftInLedger(const SlackMessageDraft &draft);
+    /// The vault notes the tools cited during the running turn, in order of first citation.
+    [[nodiscard]] const QList<VaultCitation> &vaultToolCitations() const { return m_vaultToolCitations; }
 
 Q_SIGNALS:
     void queryChanged();
@@ -549,8 +590,14 @@ private:
     /// The resumer of the call waiting on the e-mail review; none when the card was opened without one.
     std::optional<OneShot<EmailReviewOutcome>> m_pendingEmailContinuation;
     TaskHandle m_emailSendTask;
+    /// The pre-send check of an approved e-mail is asking; a second approval waits for it.
+    bool m_emailSendChecking = false;
+    bool m_emailAutoGenerate = false;
+    bool m_emailDraftIsGenerating = false;
+    std::unique_ptr<ActionLedger> m_ownLedger;
     ReviewFlows *m_reviewFlows = nullptr;
     ConversationToolUse m_toolUse;
+    QList<VaultCitation> m_vaultToolCitations;
     QList<ContextEngine::CapturableItem> m_capturableItems;
     bool m_isLoadingCapturableItems = false;
     /// The reads of picked items still running; each holds its own items.
@@ -562,7 +609,10 @@ private:
 
     void setEmailFlow(std::optional<EmailFlowState> flow);
     void resolveEmailReview(EmailReviewOutcome outcome);
-    QCoro::Task<void> sendEmail(EmailDraft draft);
+    QCoro::Task<void> sendEmail(EmailDraft draft, std::optional<QUuid> ledgerID);
+    QCoro::Task<void> approveEmailChecked(EmailDraft draft);
+    /// The e-mail's ledger record, made when the draft has none yet.
+    void ensureEmailLedgerRecord(const EmailDraft &draft);
 
     // Files attached from the composer (SpotlightViewModelAttach.cpp).
 public:

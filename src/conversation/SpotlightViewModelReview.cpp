@@ -1,5 +1,8 @@
-// The e-mail review card: a drafted message waits for the user's approval, is sent, or is dismissed.
+// The e-mail review card: a drafted message waits for the user's approval, is sent, or is
+// dismissed; its ledger record follows each step. Reopening a recorded draft.
 #include "conversation/SpotlightViewModel.h"
+
+#include "conversation/ReviewDraftCoding.h"
 
 #include <QtCore/QPointer>
 
@@ -8,6 +11,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString secondEmailDraftText = u"Finish the current email draft before opening another."_s;
+
+QString emailRecordTitle(const EmailDraft &draft)
+{
+    return u"Email: "_s + draft.subject;
+}
 
 } // namespace
 
@@ -40,10 +48,39 @@ void SpotlightViewModel::resolveEmailReview(EmailReviewOutcome outcome)
         continuation->resume(std::move(outcome));
 }
 
+void SpotlightViewModel::ensureEmailLedgerRecord(const EmailDraft &draft)
+{
+    std::optional<QUuid> &ledgerID = m_reviewFlows->emailLedgerID;
+    if (ledgerID && m_env.ledger->record(*ledgerID))
+        return;
+    ActionRecord record = ActionRecord::make(ActionRecord::Service::email, emailRecordTitle(draft), QString(),
+        ActionRecord::State::awaiting, m_env.ledger->now());
+    ledgerID = record.id;
+    m_env.ledger->add(std::move(record));
+}
+
+void SpotlightViewModel::recordEmailDraftInLedger(const EmailDraft &draft)
+{
+    if (const auto &ledgerID = m_reviewFlows->emailLedgerID)
+        m_env.ledger->recordDraft(*ledgerID, ReviewDraftCoding::encode(draft),
+            accountFingerprint(ActionRecord::Service::email), m_activeRequestID);
+}
+
+void SpotlightViewModel::recordSlackDraftInLedger(const SlackMessageDraft &draft)
+{
+    if (const auto &ledgerID = m_reviewFlows->slackLedgerID)
+        m_env.ledger->recordDraft(*ledgerID, ReviewDraftCoding::encode(draft),
+            accountFingerprint(ActionRecord::Service::slack), m_activeRequestID);
+}
+
 QCoro::Task<EmailReviewOutcome> SpotlightViewModel::requestEmailReview(EmailDraft draft)
 {
     if (m_emailFlow)
         co_return EmailReviewOutcome::failed(secondEmailDraftText);
+    setActiveToolStatus(std::nullopt);
+    m_emailAutoGenerate = false;
+    ensureEmailLedgerRecord(draft);
+    recordEmailDraftInLedger(draft);
     OneShot<EmailReviewOutcome> waiter;
     m_pendingEmailContinuation = waiter;
     setEmailFlow(EmailFlowState::approval(std::move(draft)));
@@ -55,6 +92,7 @@ void SpotlightViewModel::editEmailDraft(EmailDraft draft)
 {
     if (!m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running)
         return;
+    recordEmailDraftInLedger(draft);
     auto flow = *m_emailFlow;
     flow.subject = std::move(draft);
     setEmailFlow(flow);
@@ -62,37 +100,97 @@ void SpotlightViewModel::editEmailDraft(EmailDraft draft)
 
 void SpotlightViewModel::approveEmail()
 {
-    if (!m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running)
+    // Only from review or failed, and once: a second click while the check asks or the mail goes
+    // out starts nothing.
+    if (!m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running || m_emailSendChecking)
         return;
     const EmailDraft draft = m_emailFlow->subject;
-    setEmailFlow(EmailFlowState::running(draft));
+    if (!m_reviewFlows->emailLedgerID || !m_env.ledger->record(*m_reviewFlows->emailLedgerID)) {
+        ensureEmailLedgerRecord(draft);
+        recordEmailDraftInLedger(draft);
+    }
+    m_emailSendChecking = true;
     QPointer<SpotlightViewModel> self(this);
     m_emailSendTask = TaskHandle::start([self, draft](std::stop_token) -> QCoro::Task<void> {
         if (!self)
             return []() -> QCoro::Task<void> { co_return; }();
-        return self->sendEmail(draft);
+        return self->approveEmailChecked(draft);
     });
 }
 
-QCoro::Task<void> SpotlightViewModel::sendEmail(EmailDraft draft)
+QCoro::Task<void> SpotlightViewModel::approveEmailChecked(EmailDraft draft)
 {
     QPointer<SpotlightViewModel> self(this);
+    const std::optional<QUuid> ledgerID = m_reviewFlows->emailLedgerID;
+    bool allowed = false;
+    try {
+        auto checking = DraftAccounts::canSendDraft(
+            *m_env.ledger, ledgerID, ActionRecord::Service::email, *m_env.draftAlerts);
+        allowed = co_await checking;
+    } catch (...) {
+        allowed = false;
+    }
+    if (!self)
+        co_return;
+    m_emailSendChecking = false;
+    // The card may have changed while the user answered.
+    if (!allowed || !m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running
+        || m_reviewFlows->emailLedgerID != ledgerID)
+        co_return;
+    draft = m_emailFlow->subject;
+    recordEmailDraftInLedger(draft);
+    const QDateTime stamp = m_env.ledger->now();
+    m_env.ledger->update(*ledgerID, [&](ActionRecord &record) {
+        record.state = ActionRecord::State::submitting;
+        record.title = emailRecordTitle(draft);
+        record.updatedAt = stamp;
+    });
+    setEmailFlow(EmailFlowState::running(draft));
+    auto sending = sendEmail(draft, ledgerID);
+    co_await sending;
+}
+
+QCoro::Task<void> SpotlightViewModel::sendEmail(EmailDraft draft, std::optional<QUuid> ledgerID)
+{
+    QPointer<SpotlightViewModel> self(this);
+    QString messageID;
+    std::exception_ptr failure;
     try {
         auto sending = m_env.email->send(draft);
-        const QString messageID = co_await sending;
-        if (!self)
-            co_return;
-        QStringList names;
-        for (const EmailAttachment &attachment : draft.attachments)
-            names.append(attachment.filename);
-        setEmailFlow(std::nullopt);
-        resolveEmailReview(EmailReviewOutcome::sent(messageID, names));
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        // The draft stays, so the card can send it again.
-        setEmailFlow(EmailFlowState::failed(QString::fromUtf8(error.what()), draft));
+        messageID = co_await sending;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!self)
+        co_return;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            if (ledgerID)
+                m_env.ledger->markFailed(*ledgerID, error, ActionRecord::Service::email);
+            // The draft stays, so the card can send it again; the waiting call keeps waiting.
+            setEmailFlow(EmailFlowState::failed(QString::fromUtf8(error.what()), draft));
+        }
+        co_return;
+    }
+    QStringList names;
+    for (const EmailAttachment &attachment : draft.attachments)
+        names.append(attachment.filename);
+    setEmailFlow(std::nullopt);
+    m_reviewFlows->emailLedgerID.reset();
+    if (ledgerID) {
+        const QDateTime stamp = m_env.ledger->now();
+        const QUrl sent(u"https://mail.google.com/mail/u/0/#sent/"_s + messageID);
+        m_env.ledger->update(*ledgerID, [&](ActionRecord &record) {
+            record.state = ActionRecord::State::completed;
+            record.recovery.reset();
+            if (sent.isValid() && !messageID.isEmpty())
+                record.link = sent;
+            record.updatedAt = stamp;
+        });
+    }
+    resolveEmailReview(EmailReviewOutcome::sent(messageID, names));
 }
 
 void SpotlightViewModel::dismissEmail()
@@ -100,6 +198,69 @@ void SpotlightViewModel::dismissEmail()
     // A send under way cannot be recalled: the card stays until it ends.
     if (!m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running)
         return;
+    m_emailDraftIsGenerating = false;
     setEmailFlow(std::nullopt);
+    if (const auto ledgerID = std::exchange(m_reviewFlows->emailLedgerID, std::nullopt)) {
+        const QDateTime stamp = m_env.ledger->now();
+        m_env.ledger->update(*ledgerID, [&](ActionRecord &record) {
+            record.state = ActionRecord::State::cancelled;
+            record.recovery.reset();
+            record.updatedAt = stamp;
+        });
+    }
+    m_emailAutoGenerate = false;
     resolveEmailReview(EmailReviewOutcome::cancelled());
+}
+
+void SpotlightViewModel::reopenLedgerRecord(const QUuid &id)
+{
+    const auto record = m_env.ledger->record(id);
+    if (!record || !record->recovery)
+        return;
+    if (record->state == ActionRecord::State::completed || record->state == ActionRecord::State::cancelled
+        || record->state == ActionRecord::State::submitting)
+        return;
+    const auto closeActions = [this] {
+        if (m_showingActions) {
+            m_showingActions = false;
+            Q_EMIT showingActionsChanged();
+        }
+    };
+    switch (record->service) {
+    case ActionRecord::Service::email: {
+        if (m_emailFlow && m_reviewFlows->emailLedgerID != id)
+            return;
+        // Nothing is sending here: a record being sent was refused above.
+        if (m_emailFlow && m_emailFlow->stage == EmailFlowState::Stage::running)
+            return;
+        const auto draft = ReviewDraftCoding::decodeEmailDraft(*record->recovery);
+        if (!draft)
+            return;
+        m_reviewFlows->emailLedgerID = id;
+        m_emailAutoGenerate = false;
+        setEmailFlow(EmailFlowState::approval(*draft));
+        closeActions();
+        return;
+    }
+    case ActionRecord::Service::slack: {
+        auto &slack = m_reviewFlows->slackPost();
+        if (slack.state() && m_reviewFlows->slackLedgerID != id)
+            return;
+        if (slack.state() && slack.state()->stage == SlackPostFlowState::Stage::running)
+            return;
+        const auto draft = ReviewDraftCoding::decodeSlackDraft(*record->recovery);
+        if (!draft)
+            return;
+        m_reviewFlows->slackLedgerID = id;
+        slack.set(SlackPostFlowState::approval(*draft));
+        closeActions();
+        return;
+    }
+    case ActionRecord::Service::linear:
+        // The Linear draft's coding comes with the Linear integration.
+    case ActionRecord::Service::github:
+    case ActionRecord::Service::notes:
+    case ActionRecord::Service::tasks:
+        return;
+    }
 }

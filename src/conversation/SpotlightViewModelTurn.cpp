@@ -149,6 +149,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     m_timing.start(clock.now());
     m_pendingToolAttribution.reset();
     m_reviewFlows->turnGuards = {};
+    m_vaultToolCitations.clear();
     m_reveal.reset();
     m_reveal.setStreamingText(QString());
     setQuery(QString());

@@ -121,7 +121,7 @@ QCoro::Task<std::optional<QString>> TurnDocumentSource::passages(QString, QStrin
 
 TurnToolDispatcher::~TurnToolDispatcher() = default;
 
-QCoro::Task<DispatchedTool> TurnToolDispatcher::dispatch(ToolCallRequest call)
+QCoro::Task<DispatchedTool> TurnToolDispatcher::dispatch(ToolCallRequest call, ToolCallScope &)
 {
     co_return unknownTool(call);
 }

@@ -133,11 +133,13 @@ struct DispatchedTool {
     /// it failed.
     ConversationToolUse marks;
 };
+class ToolCallScope;
 class TurnToolDispatcher {
 public:
     virtual ~TurnToolDispatcher();
-    /// Never throws; a name it does not know gives the unknown-tool result.
-    virtual QCoro::Task<DispatchedTool> dispatch(ToolCallRequest call);
+    /// Never throws; a name it does not know gives the unknown-tool result. `scope` is the
+    /// conversation the call runs in (see ToolCallScope for holding it across a suspension).
+    virtual QCoro::Task<DispatchedTool> dispatch(ToolCallRequest call, ToolCallScope &scope);
     /// The result for a tool that does not exist (or was not offered on the turn).
     [[nodiscard]] static DispatchedTool unknownTool(const ToolCallRequest &call);
 };

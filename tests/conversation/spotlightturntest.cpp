@@ -144,7 +144,7 @@ public:
         };
         return ClientToolBudget::Catalog { u"vault"_s, 3, { spec(u"search_vault"_s), spec(u"search_context"_s) } };
     }
-    QCoro::Task<DispatchedTool> dispatch(ToolCallRequest call) override
+    QCoro::Task<DispatchedTool> dispatch(ToolCallRequest call, ToolCallScope &) override
     {
         dispatched.append(call.name);
         DispatchedTool done { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };

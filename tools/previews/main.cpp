@@ -5,6 +5,8 @@
 // Exits non-zero when a screen fails to build or renders blank.
 #include "PreviewDesktop.h"
 #include "account/ui/AuthViewModel.h"
+#include "approvals/ActionLedgerViewModel.h"
+#include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/StoredMessageText.h"
 #include "panel/answer/AnswerButtons.h"
@@ -199,6 +201,34 @@ QString longAnswer()
     return text;
 }
 
+/// The action list with a waiting e-mail draft, its request's finished post and older records.
+Preview actionLedger()
+{
+    return { u"action-ledger"_s, QmlEngineSetup::screenUrl(u"ActionLedgerView.qml"_s), QSize(520, 420),
+        [](QObject *owner) {
+            auto *ledger = new ActionLedger(nullptr, systemClock(), owner);
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const QUuid request = QUuid::createUuid();
+            ActionRecord draft = ActionRecord::make(ActionRecord::Service::email, u"Email: Launch plan"_s,
+                QString(), ActionRecord::State::awaiting, now.addSecs(-20));
+            draft.recovery = QByteArray("{}");
+            draft.workflowID = request;
+            ActionRecord posted = ActionRecord::make(ActionRecord::Service::slack, u"Slack message in #launch"_s,
+                u"Posted the weekly update"_s, ActionRecord::State::completed, now.addSecs(-25));
+            posted.workflowID = request;
+            posted.link = QUrl(u"https://example.slack.com/archives/C1/p1"_s);
+            ActionRecord failed = ActionRecord::make(ActionRecord::Service::linear, u"Linear issue: Fix sign-in"_s,
+                u"Linear could not find that team."_s, ActionRecord::State::failed, now.addSecs(-600));
+            failed.recovery = QByteArray("{}");
+            ActionRecord note = ActionRecord::make(ActionRecord::Service::notes, u"Note: Standup"_s, QString(),
+                ActionRecord::State::completed, now.addDays(-1));
+            for (const ActionRecord &record : { draft, posted, failed, note })
+                ledger->add(record);
+            auto *model = new ActionLedgerViewModel(*ledger, systemClock(), {}, {}, {}, owner);
+            return QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(model) } };
+        } };
+}
+
 QList<Preview> previews(PreviewDesktop &desktop)
 {
     const QUrl authView = QmlEngineSetup::screenUrl(u"AuthView.qml"_s);
@@ -269,6 +299,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
                 u"It was a *compromise* between Sydney and Melbourne, chosen in 1908."_s }),
         answerArea(u"answer-long"_s, { u"What is on the release checklist?"_s, longAnswer() }),
         panelAlert(desktop),
+        actionLedger(),
     };
 }
 
