@@ -197,13 +197,12 @@ void AppDelegate::setUpStatusItem()
     connect(item, &StatusItem::togglePanelRequested, this, [this](bool resume) { togglePanel(resume); });
     connect(item, &StatusItem::openProjectsRequested, this, &AppDelegate::openProjects);
     connect(item, &StatusItem::signOutRequested, this, &AppDelegate::signOut);
-    // Link capture, screen text and the settings window belong to features this build lacks.
+    // Link capture and screen text belong to features this build lacks.
     connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this,
         [] { qCInfo(lcApp) << "Adding the current page to links is not available in this build"; });
     connect(item, &StatusItem::copyTextFromScreenRequested, this,
         [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; });
-    connect(item, &StatusItem::openSettingsRequested, this,
-        [] { qCInfo(lcApp) << "The settings window is not available in this build"; });
+    connect(item, &StatusItem::openSettingsRequested, this, &AppDelegate::showSettingsWindow);
     Q_EMIT statusItemReady();
 }
 

@@ -62,6 +62,8 @@ public:
     /// Installs the database shared() returns (the folder database of a synced folder, a test's);
     /// null puts the unavailable one back.
     static void setShared(std::shared_ptr<CloudDatabase> database);
+    /// Whether a database was installed (shared() is not the unavailable one).
+    [[nodiscard]] static bool isInstalled();
 };
 
 /// @brief The database of a system without a private cloud: no account, every operation fails
