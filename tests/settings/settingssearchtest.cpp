@@ -1,6 +1,7 @@
 // The settings search: the ranking of a query over the index, and the section and card names that
 // requests arrive with.
 #include "settings/SettingsCatalog.h"
+#include "settings/SettingsCommandList.h"
 
 #include <QtTest/QTest>
 
@@ -109,6 +110,33 @@ private Q_SLOTS:
         QFETCH(bool, isCard);
         QCOMPARE(SettingsSections::fromRawValue(text).has_value(), isSection);
         QCOMPARE(SettingsCards::fromRawValue(text).has_value(), isCard);
+    }
+
+    void commandsCardFollowsWhatIsConnected_data()
+    {
+        QTest::addColumn<bool>("vault");
+        QTest::addColumn<bool>("notion");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("recall");
+        QTest::addColumn<bool>("note");
+        QTest::newRow("nothing") << false << false << 8 << false << false;
+        QTest::newRow("vault") << true << false << 10 << true << true;
+        QTest::newRow("notion only") << false << true << 9 << false << true;
+        QTest::newRow("both") << true << true << 10 << true << true;
+    }
+    void commandsCardFollowsWhatIsConnected()
+    {
+        QFETCH(bool, vault);
+        QFETCH(bool, notion);
+        QFETCH(int, count);
+        QFETCH(bool, recall);
+        QFETCH(bool, note);
+        const QList<SlashCommand> listed = SettingsCommandList::listed({ vault, notion });
+        QCOMPARE(listed.size(), count);
+        QVERIFY(!listed.contains(SlashCommand::gmail));
+        QCOMPARE(listed.contains(SlashCommand::recall), recall);
+        QCOMPARE(listed.contains(SlashCommand::note), note);
+        QCOMPARE(listed.first(), SlashCommand::createProject);
     }
 
     void pagesHoldTheirSectionsCards()

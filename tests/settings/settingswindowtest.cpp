@@ -151,6 +151,25 @@ private Q_SLOTS:
         QCOMPARE(controller().view()->section(), SettingsSection::account);
     }
 
+    void aCardRequestRightAfterTheOpenRequestIsApplied()
+    {
+        start();
+        EventBus::shared().post(EventNames::openSettingsRequested);
+        EventBus::shared().post(EventNames::settingsCardRequested, u"integration-github"_s);
+        QTRY_VERIFY(controller().view());
+        QTRY_COMPARE(controller().view()->section(), SettingsSection::integrations);
+        QCOMPARE(controller().view()->highlightedCard(), SettingsCard::integrations);
+
+        // A request alone opens nothing, and is not applied at a later opening.
+        EventBus::shared().post(EventNames::signOutRequested);
+        QTRY_VERIFY(!controller().window());
+        EventBus::shared().post(EventNames::settingsSectionRequested, u"general"_s);
+        settle();
+        m_account.signIn(3600);
+        QVERIFY(openedWindow());
+        QCOMPARE(controller().view()->section(), SettingsSection::account);
+    }
+
     void searchWithTheKeyboard()
     {
         start();

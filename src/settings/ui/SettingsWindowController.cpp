@@ -11,6 +11,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QScreen>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -77,8 +78,16 @@ QRect SettingsWindowController::centred(QSize size, const QRect &area)
 void SettingsWindowController::request(bool card, const QVariant &object)
 {
     if (!m_view) {
-        // Asked for while the window is on its way (the open request is handled a turn later).
+        // Asked for while the window is on its way (the open request is handled a turn later);
+        // a request that no opening follows within two turns is dropped.
         m_pending.emplace_back(card, object);
+        const quint64 generation = ++m_pendingGeneration;
+        QTimer::singleShot(0, this, [this, generation] {
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation == m_pendingGeneration)
+                    m_pending.clear();
+            });
+        });
         return;
     }
     if (card)

@@ -23,7 +23,8 @@ class Settings;
 /// one; dark, above other windows), moves it to the target screen when its centre lies on another
 /// one, brings it to the front and runs the view's start-up work. Closing the window only hides it
 /// (its frame is saved). The two settings requests of the event bus reach the view while the window
-/// exists; one that arrives while it is being opened is applied once the view is made. close()
+/// exists; one that arrives while it is being opened (an open request is handled a turn later) is
+/// applied once the view is made, and dropped when no opening follows. close()
 /// forgets the window and its view (sign-out): the next show() makes new ones.
 class SettingsWindowController : public QObject {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<SettingsView> m_view;
     std::vector<std::pair<bool, QVariant>> m_pending;
+    quint64 m_pendingGeneration = 0;
     std::vector<QMetaObject::Connection> m_observers;
     EventBus *m_bus = nullptr;
 };
