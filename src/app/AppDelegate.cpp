@@ -26,6 +26,7 @@
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/keys/X11ModifierWatcher.h"
+#include "settings/LocalDataWipe.h"
 #include "platform/x11/X11ScreenPlatform.h"
 #include "platform/x11/X11WindowList.h"
 
@@ -220,6 +221,13 @@ void AppDelegate::makePanel()
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
         return environment;
     }());
+    // Deleting all local data also drops the conversation on screen, unsaved, so that its end
+    // cannot write it back.
+    LocalDataWipe::shared().registerStep(LocalDataWipe::Stage::conversations, u"open conversation"_s,
+        std::function<void()>([model = QPointer<SpotlightViewModel>(m_viewModel.get())] {
+            if (model)
+                model->resetConversation();
+        }));
     m_panel = std::make_unique<SpotlightPanel>();
     m_panel->setTitle(u"Quorvel"_s);
 

@@ -1,6 +1,7 @@
 #include "settings/LocalDataWipe.h"
 
 #include "account/KeychainStore.h"
+#include "composer/clipboard/ClipboardHistory.h"
 #include "context/documents/DocumentLibrary.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
@@ -24,6 +25,11 @@ LocalDataWipe &LocalDataWipe::shared()
         auto *w = new LocalDataWipe;
         w->registerStep(Stage::conversations, u"conversations"_s,
             Step([]() -> QCoro::Task<bool> { co_return co_await ConversationStore::shared().deleteAll(); }));
+        w->registerStep(Stage::clipboard, u"clipboard history"_s, std::function<void()>([] {
+            ClipboardHistory &history = ClipboardHistory::shared();
+            history.setEntries({});
+            history.scheduleSave();
+        }));
         w->registerStep(Stage::documents, u"documents"_s, std::function<void()>([] {
             try {
                 DocumentLibrary::shared().removeAll();

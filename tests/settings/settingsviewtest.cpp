@@ -407,6 +407,28 @@ private Q_SLOTS:
         QCOMPARE(v.deleteAllFailure(), signsOut ? QString() : SettingsTexts::wipePartialFailure());
     }
 
+    void theApplicationsWipeErasesStoresInOrder()
+    {
+        // Steps added later go into their stage: a memory step runs before the keyring.
+        LocalDataWipe &shared = LocalDataWipe::shared();
+        const QStringList before = shared.stepNames();
+        QCOMPARE(before, (QStringList { u"conversations"_s, u"documents"_s, u"clipboard history"_s, u"summaries"_s,
+                             u"keyring"_s }));
+        LocalDataWipe local;
+        QStringList ran;
+        local.registerStep(LocalDataWipe::Stage::secrets, u"b"_s, std::function<void()>([&] { ran << u"b"_s; }));
+        local.registerStep(LocalDataWipe::Stage::memories, u"a"_s,
+            LocalDataWipe::Step([&]() -> QCoro::Task<bool> {
+                ran << u"a"_s;
+                throw std::runtime_error("store gone");
+                co_return true;
+            }));
+        local.registerStep(LocalDataWipe::Stage::secrets, u"c"_s, std::function<void()>([&] { ran << u"c"_s; }));
+        QTest::ignoreMessage(QtWarningMsg, "The a step of the wipe failed: store gone");
+        QVERIFY(!QCoro::waitFor(local.run()));
+        QCOMPARE(ran, (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+    }
+
     void deleteAccountKeepsEverythingWhenRefused()
     {
         std::optional<QString> answer = u"Sign in again before deleting your account."_s;
