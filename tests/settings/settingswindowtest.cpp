@@ -249,6 +249,33 @@ private Q_SLOTS:
         QTRY_COMPARE(controller().view()->commandChars().value(u"pin"_s), u"h"_s);
         QCOMPARE(controller().view()->commandChars().value(u"history"_s), u"p"_s);
     }
+
+    void choosersWriteTheClickedSegment()
+    {
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto click = [&](const QString &name) {
+            QQuickItem *segment = find(name);
+            QVERIFY(segment);
+            QTRY_VERIFY(segment->isVisible() && segment->width() > 0);
+            const QPointF centre = segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        };
+        controller().view()->openSearchResult(u"appearance"_s);
+        QTRY_VERIFY(find(u"searchBarSizeChooser"_s));
+        QTest::qWait(600); // the scroll to the card
+        click(u"segment-huge"_s);
+        QTRY_COMPARE(Settings::shared().value(SettingsKeys::searchBarSize), u"huge"_s);
+        QCOMPARE(find(u"searchBarSizeChooser"_s)->property("current").toString(), u"huge"_s);
+
+        controller().view()->openSearchResult(u"dictation"_s);
+        QTRY_VERIFY(find(u"dictationKeyChooser"_s));
+        QTest::qWait(600);
+        click(u"segment-rightControl"_s);
+        QTRY_COMPARE(Settings::shared().value(SettingsKeys::dictationHotkey), u"rightControl"_s);
+    }
 };
 
 QTEST_MAIN(SettingsWindowTest)

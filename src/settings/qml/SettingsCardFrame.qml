@@ -39,6 +39,8 @@ Item {
                 case "integrations": return integrationsCard;
                 case "hotkeys": return hotkeysCard;
                 case "commands": return commandsCard;
+                case "dictation": return dictationCard;
+                case "appearance": return appearanceCard;
                 default: return plainCard;
                 }
             }
@@ -128,6 +130,36 @@ Item {
             title: root.title
             subtitle: root.subtitle
             SettingsCommandsContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: dictationCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsSegmentedChooser {
+                objectName: "dictationKeyChooser"
+                Layout.fillWidth: true
+                choices: root.model.dictationKeyChoices
+                current: root.model.dictationHotkeyRaw
+                onChosen: raw => root.model.setDictationHotkey(raw)
+            }
+        }
+    }
+    Component {
+        id: appearanceCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsSegmentedChooser {
+                objectName: "searchBarSizeChooser"
+                Layout.fillWidth: true
+                choices: root.model.searchBarSizeChoices
+                current: root.model.searchBarSizeRaw
+                onChosen: raw => root.model.setSearchBarSize(raw)
+            }
         }
     }
 }

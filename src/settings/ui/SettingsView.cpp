@@ -5,6 +5,8 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "panel/SearchBarSize.h"
+#include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
 #include "settings/SettingsTexts.h"
 
@@ -55,6 +57,8 @@ SettingsView::SettingsView(Services services, QObject *parent)
     connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {
         if (name == SettingsKeys::hideFromScreenShare.name)
             Q_EMIT preferencesChanged();
+        else if (name == SettingsKeys::dictationHotkey.name || name == SettingsKeys::searchBarSize.name)
+            Q_EMIT choosersChanged();
         else if (name == SettingsKeys::localLLMInstalled.name || name == SettingsKeys::localLLMTier.name
             || name == SettingsKeys::localDictationInstalled.name)
             Q_EMIT onDeviceModelsChanged();
@@ -447,6 +451,55 @@ void SettingsView::setHideFromScreenShare(bool hide)
         return;
     settings().setValue(SettingsKeys::hideFromScreenShare, hide);
     bus().post(EventNames::screenSharePrivacyChanged);
+}
+
+namespace {
+
+const QStringList settingsViewDictationKeys { u"fn"_s, u"rightCommand"_s, u"rightOption"_s, u"rightControl"_s };
+
+QVariantMap settingsViewChoice(const QString &raw, const QString &label)
+{
+    return { { u"raw"_s, raw }, { u"label"_s, label } };
+}
+
+} // namespace
+
+QString SettingsView::dictationHotkeyRaw() const
+{
+    return settings().value(SettingsKeys::dictationHotkey);
+}
+
+QString SettingsView::searchBarSizeRaw() const
+{
+    return SearchBarSizes::rawValue(SearchBarSizes::current(settings()));
+}
+
+QVariantList SettingsView::dictationKeyChoices()
+{
+    QVariantList choices;
+    for (const QString &raw : settingsViewDictationKeys)
+        choices.append(settingsViewChoice(raw, SearchBarLogic::hotkeyGlyph(raw)));
+    return choices;
+}
+
+QVariantList SettingsView::searchBarSizeChoices()
+{
+    QVariantList choices;
+    for (SearchBarSize size : SearchBarSizes::all)
+        choices.append(settingsViewChoice(SearchBarSizes::rawValue(size), SearchBarSizes::label(size)));
+    return choices;
+}
+
+void SettingsView::setDictationHotkey(const QString &raw)
+{
+    if (settingsViewDictationKeys.contains(raw))
+        settings().setValue(SettingsKeys::dictationHotkey, raw);
+}
+
+void SettingsView::setSearchBarSize(const QString &raw)
+{
+    if (SearchBarSizes::fromRawValue(raw))
+        settings().setValue(SettingsKeys::searchBarSize, raw);
 }
 
 QString SettingsView::screenSharePrivacyNote()

@@ -89,6 +89,12 @@ class SettingsView : public QObject {
     Q_PROPERTY(QVariantList commandShortcuts READ commandShortcutRows NOTIFY hotkeysChanged)
     Q_PROPERTY(QString hotkeyError READ hotkeyError NOTIFY hotkeysChanged)
 
+    // Choosers: one segment per case, each a map of "raw" and "label".
+    Q_PROPERTY(QString dictationHotkeyRaw READ dictationHotkeyRaw NOTIFY choosersChanged)
+    Q_PROPERTY(QString searchBarSizeRaw READ searchBarSizeRaw NOTIFY choosersChanged)
+    Q_PROPERTY(QVariantList dictationKeyChoices READ dictationKeyChoices CONSTANT)
+    Q_PROPERTY(QVariantList searchBarSizeChoices READ searchBarSizeChoices CONSTANT)
+
 public:
     /// @brief The validation state of a typed key.
     struct KeyFieldStatus {
@@ -215,6 +221,19 @@ public:
     /// Whether this desktop can keep the application's windows out of captures (not on Linux).
     [[nodiscard]] static bool screenSharePrivacySupported() { return false; }
     [[nodiscard]] static QString screenSharePrivacyNote();
+
+    // Choosers.
+    /// The stored hold key of dictation ("fn" when none is stored).
+    [[nodiscard]] QString dictationHotkeyRaw() const;
+    /// The stored composer bar size ("standard" when none or an unknown value is stored).
+    [[nodiscard]] QString searchBarSizeRaw() const;
+    /// "fn", "rightCommand", "rightOption", "rightControl", labelled with this desktop's key names.
+    [[nodiscard]] static QVariantList dictationKeyChoices();
+    /// "compact", "standard", "large", "huge" with the card's labels.
+    [[nodiscard]] static QVariantList searchBarSizeChoices();
+    /// Writes a chooser's case; a value that is no case writes nothing.
+    Q_INVOKABLE void setDictationHotkey(const QString &raw);
+    Q_INVOKABLE void setSearchBarSize(const QString &raw);
     [[nodiscard]] bool isDeletingAll() const { return m_isDeletingAll; }
     [[nodiscard]] bool isDeletingAccount() const { return m_isDeletingAccount; }
     [[nodiscard]] QString deleteAllFailure() const { return m_deleteAllFailure; }
@@ -300,6 +319,7 @@ Q_SIGNALS:
     void searchFieldFocusRequested();
     void accountChanged();
     void preferencesChanged();
+    void choosersChanged();
     void dataStateChanged();
     void providerKeysChanged();
     void integrationsChanged();
