@@ -367,6 +367,31 @@ private Q_SLOTS:
                             u"huge=Extra Large"_s }));
     }
 
+    void aStoredTokenWithoutALoginLooksTheLoginUp()
+    {
+        QStringList asked;
+        std::optional<QString> answer = u"octo"_s;
+        m_services.refreshGitHubLogin = [&](QString token) -> QCoro::Task<std::optional<QString>> {
+            asked << token;
+            co_return answer;
+        };
+        KeychainStore::saveString(u"gh-token"_s, u"github-token"_s);
+        view().loadStoredCredentials();
+        QTRY_COMPARE(m_settings->value(SettingsKeys::githubLogin), u"octo"_s);
+        QCOMPARE(asked, QStringList { u"gh-token"_s });
+
+        // A known login is not looked up again; no answer leaves the login empty.
+        view().loadStoredCredentials();
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 1);
+        m_settings->setValue(SettingsKeys::githubLogin, QString());
+        answer = std::nullopt;
+        view().loadStoredCredentials();
+        QTRY_COMPARE(asked.size(), 2);
+        QTest::qWait(20);
+        QCOMPARE(m_settings->value(SettingsKeys::githubLogin), QString());
+    }
+
     void integrationsCount()
     {
         SettingsView &v = view();
