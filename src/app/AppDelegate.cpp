@@ -35,6 +35,7 @@
 #include "panel/ui/SpotlightPanel.h"
 #include "panel/ui/SpotlightView.h"
 #include "platform/keys/X11ModifierWatcher.h"
+#include "settings/LocalDataWipe.h"
 #include "platform/x11/X11ScreenPlatform.h"
 #include "platform/x11/X11WindowList.h"
 
@@ -225,12 +226,11 @@ void AppDelegate::setUpStatusItem()
     connect(item, &StatusItem::togglePanelRequested, this, [this](bool resume) { togglePanel(resume); });
     connect(item, &StatusItem::openProjectsRequested, this, &AppDelegate::openProjects);
     connect(item, &StatusItem::signOutRequested, this, &AppDelegate::signOut);
-    // Link capture, screen text and the settings window belong to features this build lacks.
     connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this, [this] { captureZuzLinkPage(*this, m_engine); });
+    // Screen text belongs to a feature this build lacks.
     connect(item, &StatusItem::copyTextFromScreenRequested, this,
         [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; });
-    connect(item, &StatusItem::openSettingsRequested, this,
-        [] { qCInfo(lcApp) << "The settings window is not available in this build"; });
+    connect(item, &StatusItem::openSettingsRequested, this, &AppDelegate::showSettingsWindow);
     Q_EMIT statusItemReady();
 }
 
@@ -254,6 +254,13 @@ void AppDelegate::makePanel()
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
         return environment;
     }());
+    // Deleting all local data also drops the conversation on screen, unsaved, so that its end
+    // cannot write it back.
+    LocalDataWipe::shared().registerStep(LocalDataWipe::Stage::conversations, u"open conversation"_s,
+        std::function<void()>([model = QPointer<SpotlightViewModel>(m_viewModel.get())] {
+            if (model)
+                model->resetConversation();
+        }));
     m_panel = std::make_unique<SpotlightPanel>();
     m_panel->setTitle(u"Quorvel"_s);
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -26,6 +27,7 @@ class OrganizationStore;
 class PushToTalk;
 class QQmlApplicationEngine;
 class Settings;
+class SettingsWindowController;
 class SignInWindowController;
 class SpotlightPanel;
 class SpotlightViewModel;
@@ -94,6 +96,8 @@ public:
     /// Opens the panel resuming the conversation, unless it is visible.
     void resumePanel();
     void showSignInWindow();
+    /// Opens the settings window (one window, made on first use and kept until sign-out).
+    void showSettingsWindow();
     /// Signs out, closes the panels and shows the sign-in window.
     void signOut();
     /// Orders the panel out at once, unpinned, and ends its conversation without saving it.
@@ -113,6 +117,21 @@ public:
     void applyWindowOpacity(double opacity);
     void applyScreenSharePrivacy();
 
+    // Watch panels.
+
+    /// @brief Where a requested web address goes: the panel that shows it already is only raised;
+    /// with three open the oldest is reused; otherwise a new one opens. Only http and https
+    /// addresses are shown.
+    struct WatchPanelChoice {
+        enum class Kind { refuse, raise, reuseOldest, openNew };
+        Kind kind = Kind::refuse;
+        int index = -1; ///< raise: the panel; reuseOldest: 0
+        friend bool operator==(const WatchPanelChoice &, const WatchPanelChoice &) = default;
+    };
+    static constexpr int maxWatchPanels = 3;
+    /// `open` holds the shown addresses, oldest first.
+    [[nodiscard]] static WatchPanelChoice chooseWatchPanel(const QList<QUrl> &open, const QUrl &url);
+
     // Keys.
 
     /// A flags-changed event of a modifier key (stored key code and flags).
@@ -125,6 +144,8 @@ public:
     [[nodiscard]] QQuickItem *panelView() const { return m_view; }
     [[nodiscard]] StatusItem *statusItem() const { return m_statusItem.get(); }
     [[nodiscard]] SignInWindowController *signInWindow() const { return m_signIn.get(); }
+    /// The settings window's owner; made with the notification observers.
+    [[nodiscard]] SettingsWindowController *settingsWindow() const { return m_settingsWindow.get(); }
     [[nodiscard]] bool isChatMode() const { return m_isChatMode; }
     [[nodiscard]] double lastHeight() const { return m_lastHeight; }
     [[nodiscard]] bool hasStarted() const { return m_started; }
@@ -162,6 +183,7 @@ private:
     void addNotificationObservers();
     void applyStoredOpacityAtLaunch();
     void showFirstRunWindows();
+    void makeSettingsWindowController();
 
     void openPanel(bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation);
     /// Runs `work` once the panel has drawn its next frame (or a moment later when none comes).
@@ -183,6 +205,7 @@ private:
     std::unique_ptr<SpotlightPanel> m_panel;
     QPointer<QQuickItem> m_view;
     std::unique_ptr<SignInWindowController> m_signIn;
+    std::unique_ptr<SettingsWindowController> m_settingsWindow;
     std::vector<QMetaObject::Connection> m_observers;
     std::unique_ptr<QObject> m_pasteMonitor;
     std::unique_ptr<PushToTalk> m_pushToTalk;

@@ -3,6 +3,7 @@
 
 #include "account/AuthManager.h"
 #include "account/OrganizationStore.h"
+#include "app/HotkeyManager.h"
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "conversation/SpotlightViewModel.h"
@@ -10,7 +11,9 @@
 #include "panel/PanelScreens.h"
 #include "panel/SearchBarSize.h"
 #include "panel/ui/SpotlightPanel.h"
+#include "settings/ui/SettingsWindowController.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QTimer>
 
@@ -157,6 +160,40 @@ void AppDelegate::signOut()
     showSignInWindow();
 }
 
+void AppDelegate::makeSettingsWindowController()
+{
+    if (m_settingsWindow)
+        return;
+    SettingsView::Services services;
+    services.settings = &settings();
+    services.auth = &auth();
+    services.version = QCoreApplication::applicationVersion();
+    if (HotkeyManager *hotkeys = m_services.hotkeys) {
+        QPointer<HotkeyManager> manager = hotkeys;
+        services.commitHotkey = [manager](int slot, quint32 code, quint32 modifiers) {
+            if (!manager)
+                return false;
+            switch (slot) {
+            case 0:
+                return manager->setCustomHotkey(code, modifiers);
+            case 1:
+                return manager->setResumeHotkey(code, modifiers);
+            case 2:
+                return manager->setZuzHotkey(code, modifiers);
+            default:
+                return manager->setScreenTextHotkey(code, modifiers);
+            }
+        };
+    }
+    m_settingsWindow = std::make_unique<SettingsWindowController>(m_engine, std::move(services));
+}
+
+void AppDelegate::showSettingsWindow()
+{
+    makeSettingsWindowController();
+    m_settingsWindow->show();
+}
+
 void AppDelegate::closePanelsForSignOut()
 {
     if (m_panel) {
@@ -165,6 +202,9 @@ void AppDelegate::closePanelsForSignOut()
         if (m_panel->isVisible())
             m_panel->hide(); // at once, not the delayed dismiss
     }
+    // The settings window goes with its state; the next request makes a new one.
+    if (m_settingsWindow)
+        m_settingsWindow->close();
     // Nothing of the conversation stays behind in the view model, and nothing of it is saved:
     // the next account neither sees nor keeps it.
     if (m_viewModel)

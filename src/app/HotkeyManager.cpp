@@ -27,13 +27,22 @@ std::optional<quint32> storedUnsigned(const Settings &settings, const QString &n
     return quint32(*value);
 }
 
+// Code 0 is a real key (A); it counts as saved when its mask holds Control, Option or Command,
+// so that a recorded Ctrl+A survives a restart while an unset 0 still means "none".
+bool savedCodeCounts(quint32 code, quint32 modifiers)
+{
+    constexpr quint32 required = KeyCodeTable::controlMask | KeyCodeTable::optionMask | KeyCodeTable::commandMask;
+    return code >= 1 || (modifiers & required) != 0;
+}
+
 HotkeyManager::KeyPair savedPair(
     const Settings &settings, const QString &codeKey, const QString &modifiersKey, HotkeyManager::KeyPair fallback)
 {
     const std::optional<quint32> code = storedUnsigned(settings, codeKey);
-    if (!code || *code < 1)
+    const quint32 modifiers = storedUnsigned(settings, modifiersKey).value_or(0);
+    if (!code || !savedCodeCounts(*code, modifiers))
         return fallback;
-    return { *code, storedUnsigned(settings, modifiersKey).value_or(0) };
+    return { *code, modifiers };
 }
 
 quint32 presetMask(const QString &preset)
@@ -108,7 +117,7 @@ void HotkeyManager::registerPrimaryHotkey()
 {
     const std::optional<quint32> code = storedUnsigned(m_settings, SettingsKeys::customHotkeyCode);
     const std::optional<quint32> modifiers = storedUnsigned(m_settings, SettingsKeys::customHotkeyModifiers);
-    if (code && *code >= 1 && modifiers) {
+    if (code && modifiers && savedCodeCounts(*code, *modifiers)) {
         registerHotkey(*code, *modifiers, primaryId, Slot::primary);
         return;
     }

@@ -83,6 +83,7 @@ ConversationStore &ConversationStore::shared()
         [](const QString &) {},
         [] {},
         [](const QString &id) { ConversationSummaryStore::shared().remove(id); },
+        [] { return CloudDatabase::isInstalled(); },
     });
     return *store;
 }
@@ -331,8 +332,12 @@ QCoro::Task<bool> ConversationStore::deleteAll()
     m_unsaved.clear();
     co_await m_services.database->deleteAll();
     m_services.forgetAllTaste();
-    if (!m_services.cloudAvailable())
-        co_return false;
+    if (!m_services.cloudAvailable()) {
+        // Without any cloud database nothing can be left there, unless deletions were queued
+        // while one was installed; an installed but unreachable one may still hold copies.
+        const bool installed = !m_services.cloudInstalled || m_services.cloudInstalled();
+        co_return !installed && pendingCloudDeletions().isEmpty();
+    }
 
     bool failed = false;
     std::optional<CloudQueryCursor> cursor;

@@ -48,6 +48,8 @@ public:
         std::function<void()> forgetAllTaste;
         /// Drops the rolling summary of one conversation.
         std::function<void(const QString &)> removeSummary;
+        /// Whether a cloud database is installed at all; unset counts as installed.
+        std::function<bool()> cloudInstalled;
     };
 
     explicit ConversationStore(Services services);
@@ -66,7 +68,8 @@ public:
     QCoro::Task<QList<ChatSession>> recentSessions(int limit);
     /// Deletes one conversation everywhere.
     QCoro::Task<void> remove(QString id);
-    /// Deletes every conversation; true when no cloud copy is known to remain.
+    /// Deletes every conversation; true when no cloud copy is known to remain (also without any cloud
+    /// database installed, as long as no cloud deletion is still queued).
     QCoro::Task<bool> deleteAll();
 
     /// The conversation ids whose cloud records still have to be deleted.

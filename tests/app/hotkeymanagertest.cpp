@@ -164,9 +164,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<quint32>>("custom"); // code, mask
         QTest::addColumn<QList<quint32>>("screenText");
         QTest::newRow("nothing stored") << QVariantMap {} << QList<quint32> { 49, 4096 } << QList<quint32> { 19, 768 };
-        QTest::newRow("code 0 falls back")
-            << QVariantMap { { u"customHotkeyCode"_s, 0 }, { u"customHotkeyModifiers"_s, 256 } }
+        QTest::newRow("code 0 with Shift alone falls back")
+            << QVariantMap { { u"customHotkeyCode"_s, 0 }, { u"customHotkeyModifiers"_s, 512 },
+                   { u"screenTextHotkeyCode"_s, 0 } }
             << QList<quint32> { 49, 4096 } << QList<quint32> { 19, 768 };
+        // Code 0 is the A key: with Control, Option or Super it is a recorded shortcut.
+        QTest::newRow("code 0 with Super is kept")
+            << QVariantMap { { u"customHotkeyCode"_s, 0 }, { u"customHotkeyModifiers"_s, 256 },
+                   { u"screenTextHotkeyCode"_s, 0 }, { u"screenTextHotkeyModifiers"_s, 4608 } }
+            << QList<quint32> { 0, 256 } << QList<quint32> { 0, 4608 };
         QTest::newRow("negative code falls back")
             << QVariantMap { { u"customHotkeyCode"_s, -3 }, { u"screenTextHotkeyCode"_s, -1 } }
             << QList<quint32> { 49, 4096 } << QList<quint32> { 19, 768 };

@@ -68,7 +68,7 @@ private Q_SLOTS:
             settings.setValue(SettingsKeys::windowOpacity, 0.75);
             settings.setValue(SettingsKeys::searchBarSize, u"huge"_s);
             settings.setStoredValue(SettingsKeys::customHotkeyCode, 49);
-            settings.setStoredValue(SettingsKeys::githubExtraScanRoots, QStringList{u"~/src"_s});
+            settings.setStoredValue(SettingsKeys::githubExtraScanRoots.name, QStringList{u"~/src"_s});
             settings.setStoredValue(SettingsKeys::userSkills, QByteArray("[{\"id\":1}]\x00\xFF", 13));
             settings.setStoredValue(SettingsKeys::prLastUsedRepoByApp, QVariantMap{{u"_global"_s, u"/repo"_s}});
             settings.setStoredValue(SettingsKeys::linearUserName, u"true"_s);
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(reread.value(SettingsKeys::searchBarSize), u"huge"_s);
         QVERIFY(Settings::convert<qint64>(reread.storedValue(SettingsKeys::customHotkeyCode)));
         QCOMPARE(Settings::convert<int>(reread.storedValue(SettingsKeys::customHotkeyCode)), 49);
-        QCOMPARE(Settings::convert<QStringList>(reread.storedValue(SettingsKeys::githubExtraScanRoots)),
+        QCOMPARE(Settings::convert<QStringList>(reread.storedValue(SettingsKeys::githubExtraScanRoots.name)),
                  QStringList{u"~/src"_s});
         QCOMPARE(reread.storedValue(SettingsKeys::userSkills).toByteArray(), QByteArray("[{\"id\":1}]\x00\xFF", 13));
         QCOMPARE(reread.storedValue(SettingsKeys::prLastUsedRepoByApp).toMap().value(u"_global"_s), QVariant(u"/repo"_s));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         settings.setStoredValue(SettingsKeys::activeProjectID, QVariant());
         QCOMPARE(spy.count(), 3);
         QCOMPARE(spy.at(0).at(0).toString(), u"hideFromScreenShare"_s);
-        settings.setStoredValue(SettingsKeys::githubLogin, u"octo"_s);
+        settings.setStoredValue(SettingsKeys::githubLogin.name, u"octo"_s);
         settings.clear();
         QVERIFY(settings.names().isEmpty());
     }

@@ -204,6 +204,10 @@ const QVariantHash &Settings::defaults()
         addDefault(t, obsidianRecallEnabled);
         addDefault(t, obsidianAutoSaveTakeaways);
         addDefault(t, obsidianNoteDestination);
+        addDefault(t, obsidianRouterNotePath);
+        addDefault(t, githubLogin);
+        addDefault(t, githubCloneDirectory);
+        addDefault(t, githubExtraScanRoots);
         addDefault(t, hotkeyPreset);
         addDefault(t, resumeHotkeyCode);
         addDefault(t, resumeHotkeyModifiers);

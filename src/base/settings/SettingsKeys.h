@@ -6,6 +6,7 @@
 #include "base/settings/SettingsKey.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace SettingsKeys {
 
@@ -49,7 +50,8 @@ inline const QString obsidianVaultPath = u"obsidianVaultPath"_s;
 inline const SettingsKey<bool> obsidianRecallEnabled{u"obsidianRecallEnabled"_s, true};
 inline const SettingsKey<bool> obsidianAutoSaveTakeaways{u"obsidianAutoSaveTakeaways"_s, false};
 inline const SettingsKey<QString> obsidianNoteDestination{u"obsidianNoteDestination"_s, u"auto"_s};
-inline const QString obsidianRouterNotePath = u"obsidianRouterNotePath"_s;
+/// Vault note with the user's filing instructions; empty: none.
+inline const SettingsKey<QString> obsidianRouterNotePath{u"obsidianRouterNotePath"_s, QString()};
 inline const QString obsidianRecentNoteDestinations = u"obsidianRecentNoteDestinations"_s;
 /// Followed by ":" and the vault path (Settings::suffixedKey).
 inline const QString obsidianParserVersion = u"obsidianParserVersion"_s;
@@ -73,11 +75,16 @@ inline const SettingsKey<bool> hasSeenPermissionSetup{u"hasSeenPermissionSetup"_
 inline const SettingsKey<bool> declinedMoveToApplications{u"declinedMoveToApplications"_s, false};
 inline const QString savedChatPanelFrame = u"pravel.savedChatPanelFrame"_s;
 inline const QString savedSpotlightAnchor = u"pravel.savedSpotlightAnchor"_s;
+/// The settings window's frame: "x y width height" in screen pixels.
+inline const QString settingsWindowFrame = u"QuorvelSettingsWindow"_s;
 
 // Connection details kept for display and scan configuration.
-inline const QString githubLogin = u"githubLogin"_s;
-inline const QString githubCloneDirectory = u"githubCloneDirectory"_s;
-inline const QString githubExtraScanRoots = u"githubExtraScanRoots"_s;
+/// Empty: GitHub is not connected.
+inline const SettingsKey<QString> githubLogin{u"githubLogin"_s, QString()};
+/// Empty: "Developer" in the home folder.
+inline const SettingsKey<QString> githubCloneDirectory{u"githubCloneDirectory"_s, QString()};
+/// Absent reads as the empty list; clearing removes the key.
+inline const SettingsKey<QStringList> githubExtraScanRoots{u"githubExtraScanRoots"_s, QStringList()};
 inline const QString linearOrganizationName = u"linearOrganizationName"_s;
 inline const QString linearUserName = u"linearUserName"_s;
 inline const QString linearUserID = u"linearUserID"_s;

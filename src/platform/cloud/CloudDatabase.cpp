@@ -46,6 +46,12 @@ void CloudDatabase::setShared(std::shared_ptr<CloudDatabase> database)
     sharedSlot() = database ? std::move(database) : std::make_shared<UnavailableCloudDatabase>();
 }
 
+bool CloudDatabase::isInstalled()
+{
+    std::lock_guard lock(sharedMutex);
+    return dynamic_cast<UnavailableCloudDatabase *>(sharedSlot().get()) == nullptr;
+}
+
 QCoro::Task<CloudAccountStatus> UnavailableCloudDatabase::accountStatus()
 {
     co_return CloudAccountStatus::noAccount;

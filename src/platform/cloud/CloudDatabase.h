@@ -66,6 +66,8 @@ public:
     static CloudDatabase &sharedPublic();
     /// Installs the database sharedPublic() returns; null puts the unavailable one back.
     static void setSharedPublic(std::shared_ptr<CloudDatabase> database);
+    /// Whether a database was installed (shared() is not the unavailable one).
+    [[nodiscard]] static bool isInstalled();
 };
 
 /// @brief The database of a system without a private cloud: no account, every operation fails

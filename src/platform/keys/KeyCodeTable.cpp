@@ -132,6 +132,17 @@ std::optional<quint32> keysymForKeyCode(quint32 keyCode)
     return std::nullopt;
 }
 
+std::optional<quint32> keyCodeForKeysym(quint32 keysym)
+{
+    // Upper-case Latin letters (XK_A..XK_Z) name the same keys as the lower-case ones.
+    const quint32 wanted = (keysym >= 0x41 && keysym <= 0x5A) ? keysym + 0x20 : keysym;
+    for (const Entry &entry : table) {
+        if (entry.keysym == wanted)
+            return entry.keyCode;
+    }
+    return std::nullopt;
+}
+
 quint16 xModifiersForMask(quint32 mask)
 {
     quint16 result = 0;

@@ -20,6 +20,10 @@ inline constexpr quint32 relevantMask = commandMask | shiftMask | optionMask | c
 /// The X keysym of a stored key code; nothing for a code the table does not know.
 [[nodiscard]] std::optional<quint32> keysymForKeyCode(quint32 keyCode);
 
+/// The stored key code of an X keysym (letters in either case); nothing for a keysym the table
+/// does not know.
+[[nodiscard]] std::optional<quint32> keyCodeForKeysym(quint32 keysym);
+
 /// The X core modifier mask (Shift, Control, Mod1 for Option, Mod4 for Command) of a stored mask.
 [[nodiscard]] quint16 xModifiersForMask(quint32 mask);
 

@@ -1,0 +1,139 @@
+// The settings window's costs beside references measured in the same run: opening a fresh window to
+// its first frame against a bare Qt Quick window of the same size, switching to the AI page, and the
+// settings search per keystroke against a plain prefix scan of the titles. The software renderer
+// draws both windows, offscreen unless a display is given. Run inside scripts/with-test-session (the
+// window reads the keyring when it opens).
+#include "account/AuthManager.h"
+#include "base/settings/Settings.h"
+#include "panel/ui/QmlEngineSetup.h"
+#include "settings/SettingsCatalog.h"
+#include "settings/ui/SettingsWindowController.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest/QSignalSpy>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int windowRuns = 10;
+
+double settingsBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+bool settingsBenchFirstFrame(QQuickWindow *window)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    return swapped.count() > 0 || swapped.wait(10000);
+}
+
+// A plain scan: every entry whose lower-cased title starts with the lower-cased query.
+int settingsBenchPrefixScan(const QString &query)
+{
+    const QString lower = query.toLower();
+    int found = 0;
+    for (const SettingsSearchEntry &entry : SettingsSearchEntry::all())
+        found += entry.title.toLower().startsWith(lower) ? 1 : 0;
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
+    AuthManager::Services authServices;
+    AuthManager auth(authServices);
+
+    QQmlApplicationEngine engine;
+    QmlEngineSetup::prepare(engine);
+    SettingsView::Services services;
+    services.auth = &auth;
+    services.refreshProfile = []() -> QCoro::Task<void> { co_return; };
+
+    std::vector<double> bare;
+    std::vector<double> settings;
+    std::vector<double> switches;
+    bool failed = false;
+    // One of each first, not counted: the first window of either kind loads fonts and the module.
+    for (int run = -1; run < windowRuns; ++run) {
+        {
+            QElapsedTimer timer;
+            timer.start();
+            QQuickWindow window;
+            window.resize(1020, 780);
+            window.show();
+            failed |= !settingsBenchFirstFrame(&window);
+            if (run >= 0)
+                bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        {
+            SettingsWindowController controller(engine, services);
+            QElapsedTimer timer;
+            timer.start();
+            controller.show();
+            failed |= !settingsBenchFirstFrame(controller.window());
+            if (run >= 0)
+                settings.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+            timer.restart();
+            controller.view()->selectSection(SettingsSection::ai);
+            failed |= !settingsBenchFirstFrame(controller.window());
+            if (run >= 0)
+                switches.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        QCoreApplication::processEvents();
+    }
+    const double bareMs = settingsBenchMedian(bare);
+    const double settingsMs = settingsBenchMedian(settings);
+    std::printf("first frame, median of %d fresh windows:\n", windowRuns);
+    std::printf("  bare QQuickWindow      %8.2f ms\n", bareMs);
+    std::printf("  settings window        %8.2f ms   ratio %.2f (target <= 3)\n", settingsMs,
+        bareMs > 0 ? settingsMs / bareMs : 0.0);
+    std::printf("switch to the AI page    %8.2f ms   (target <= 100)\n", settingsBenchMedian(switches));
+
+    // The search per keystroke, typing two queries letter by letter.
+    QStringList keystrokes;
+    for (const QString &query : { u"screen share"_s, u"github token"_s }) {
+        for (qsizetype n = 1; n <= query.size(); ++n)
+            keystrokes.append(query.left(n));
+    }
+    constexpr int rounds = 200;
+    volatile qsizetype sink = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int r = 0; r < rounds; ++r) {
+        for (const QString &text : std::as_const(keystrokes))
+            sink = sink + SettingsSearchEntry::results(text).size();
+    }
+    const double searchUs = double(timer.nsecsElapsed()) / 1e3 / double(rounds * keystrokes.size());
+    timer.restart();
+    for (int r = 0; r < rounds; ++r) {
+        for (const QString &text : std::as_const(keystrokes))
+            sink = sink + settingsBenchPrefixScan(text);
+    }
+    const double scanUs = double(timer.nsecsElapsed()) / 1e3 / double(rounds * keystrokes.size());
+    std::printf("search per keystroke     %8.2f us   (target < 50; plain prefix scan %.2f us, ratio %.2f)\n",
+        searchUs, scanUs, scanUs > 0 ? searchUs / scanUs : 0.0);
+    if (failed)
+        std::printf("a window drew no frame\n");
+    return failed ? 1 : 0;
+}

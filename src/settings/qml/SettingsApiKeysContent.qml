@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel
+
+// The API Keys card: one labelled, masked key field per provider with its check badge.
+ColumnLayout {
+    id: root
+
+    required property SettingsView model
+
+    spacing: 14
+    Repeater {
+        model: root.model.providerKeys
+        delegate: ColumnLayout {
+            id: block
+            required property var modelData
+            required property int index
+            Layout.fillWidth: true
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: block.modelData.label
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(12)
+                    font.weight: Font.Medium
+                    color: Theme.textSecondary
+                }
+                Item { Layout.fillWidth: true }
+                AssistantActivityLabel {
+                    visible: block.modelData.status === "validating"
+                    activity: "usingTool"
+                    toolStatus: qsTr("Verifying…")
+                    size: 11
+                }
+                Text {
+                    objectName: "keyBadge-" + block.index
+                    visible: block.modelData.status === "valid" || block.modelData.status === "invalid"
+                    text: block.modelData.status === "valid" ? qsTr("Valid") : qsTr("Rejected")
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(11)
+                    font.weight: Font.Medium
+                    color: block.modelData.status === "valid" ? Qt.rgba(0.2, 0.8, 0.4, 0.85) : Qt.rgba(1, 0.27, 0.23, 0.9)
+                }
+            }
+
+            SettingsKeyFieldRow {
+                Layout.fillWidth: true
+                objectName: "keyField-" + block.index
+                text: block.modelData.text
+                revealed: block.modelData.visible
+                placeholder: block.modelData.placeholder
+                canSave: block.modelData.canSave
+                canRemove: block.modelData.canRemove
+                busy: block.modelData.status === "validating"
+                onEdited: (value) => root.model.setProviderText(block.index, value)
+                onToggleReveal: root.model.toggleProviderVisible(block.index)
+                onSave: root.model.saveProviderKey(block.index)
+                onRemove: root.model.removeProviderKey(block.index)
+            }
+
+            TextEdit {
+                Layout.fillWidth: true
+                readOnly: true
+                selectByMouse: true
+                text: block.modelData.status === "invalid" ? block.modelData.message : block.modelData.help
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(10.5)
+                color: block.modelData.status === "invalid" ? Qt.rgba(1, 0.27, 0.23, 0.9) : Theme.textTertiary
+                wrapMode: TextEdit.Wrap
+            }
+        }
+    }
+}

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvel
+
+// The integrations card: the connected-services summary and one row per service. The connect
+// sections of each service are filled in by their own cards.
+GlassCardBackground {
+    id: root
+
+    required property SettingsView model
+
+    function anchorItem(name) {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i);
+            if (row && row.anchor === name)
+                return row;
+        }
+        return null;
+    }
+
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        width: root.width
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.topMargin: 15
+            Layout.bottomMargin: 15
+            spacing: 10
+            ColumnLayout {
+                spacing: 2
+                Text {
+                    text: qsTr("Connected services")
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(13.5)
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                }
+                Text {
+                    text: qsTr("Quorvel only receives the access you approve")
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(11.5)
+                    color: Theme.textTertiary
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            Rectangle {
+                implicitWidth: pill.implicitWidth + 16
+                implicitHeight: pill.implicitHeight + 10
+                radius: 7
+                color: Qt.rgba(1, 1, 1, 0.055)
+                Text {
+                    id: pill
+                    objectName: "connectedCount"
+                    anchors.centerIn: parent
+                    text: root.model.connectedServiceCountText
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(10.5)
+                    font.weight: Font.Medium
+                    color: root.model.connectedServiceCount > 0 ? Qt.rgba(0.2, 0.8, 0.4, 0.82) : Theme.textTertiary
+                }
+            }
+        }
+
+        Repeater {
+            id: rows
+            model: root.model.integrationRows
+            delegate: ColumnLayout {
+                id: row
+                required property var modelData
+                required property int index
+                readonly property string anchor: modelData.anchor
+                Layout.fillWidth: true
+                Layout.leftMargin: 18
+                Layout.rightMargin: 18
+                spacing: 0
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    Layout.bottomMargin: 11
+                    spacing: 12
+                    Rectangle {
+                        Layout.preferredWidth: 46
+                        Layout.preferredHeight: 46
+                        radius: 12
+                        color: row.modelData.logo === "GmailLogo" ? Qt.rgba(1, 1, 1, 0.075) : Qt.rgba(1, 1, 1, 0.055)
+                        border.width: 0.5
+                        border.color: Qt.rgba(1, 1, 1, 0.08)
+                        Accessible.ignored: true
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: "puzzlepiece.extension"
+                            size: 18
+                            color: Theme.textSecondary
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 3
+                        Text {
+                            text: row.modelData.title
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(13)
+                            font.weight: Font.DemiBold
+                            color: Theme.textPrimary
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.modelData.description
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(10.5)
+                            color: Theme.textTertiary
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Item { Layout.minimumWidth: 10 }
+                    RowLayout {
+                        spacing: 6
+                        Rectangle {
+                            width: 6
+                            height: 6
+                            radius: 3
+                            color: row.modelData.connected ? Qt.rgba(0.2, 0.8, 0.4, 0.88) : Qt.rgba(1, 1, 1, 0.24)
+                        }
+                        Text {
+                            text: row.modelData.status
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(10.5)
+                            font.weight: Font.Medium
+                            color: row.modelData.connected ? Qt.rgba(0.2, 0.8, 0.4, 0.84) : Theme.textTertiary
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+                Item { Layout.preferredHeight: 18 }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 58
+                    Layout.preferredHeight: 1
+                    visible: row.index < 5
+                    color: Qt.rgba(1, 1, 1, 0.07)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// The detail column: the heading over the scrolling cards of the section or the search results.
+Item {
+    id: root
+
+    required property SettingsView model
+    property var cardItems: ({})
+
+    function scrollTo(item, animated) {
+        if (!item)
+            return;
+        const y = Math.max(0, Math.min(item.mapToItem(column, 0, 0).y + 28,
+                                       flick.contentHeight - flick.height));
+        if (animated) {
+            scroll.to = y;
+            scroll.restart();
+        } else {
+            scroll.stop();
+            flick.contentY = 0;
+        }
+    }
+
+    Connections {
+        target: root.model
+        function onScrollToTopRequested() { scroll.stop(); flick.contentY = 0; }
+        function onScrollToCardRequested(card) { root.scrollTo(root.cardItems[card], true); }
+        function onScrollToAnchorRequested(anchor) {
+            const card = root.cardItems["integrations"];
+            if (card && card.anchorItem)
+                root.scrollTo(card.anchorItem(anchor), true);
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.maximumWidth: 760
+            Layout.fillWidth: true
+            Layout.leftMargin: 36
+            Layout.rightMargin: 36
+            Layout.topMargin: 26
+            Layout.bottomMargin: 20
+            spacing: 5
+            Text {
+                objectName: "paneTitle"
+                text: root.model.paneTitle
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(26)
+                font.weight: Font.DemiBold
+                font.letterSpacing: -0.5
+                color: Theme.textPrimary
+            }
+            Text {
+                objectName: "paneSubtitle"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: root.model.paneSubtitle
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(13)
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.hairline
+        }
+
+        Flickable {
+            id: flick
+            objectName: "settingsScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: column.implicitHeight + 68
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            NumberAnimation {
+                id: scroll
+                target: flick
+                property: "contentY"
+                duration: 300
+                easing.type: Easing.OutCubic
+            }
+
+            ColumnLayout {
+                id: column
+                x: 36
+                y: 28
+                width: Math.min(760, flick.width - 72)
+                spacing: 20
+
+                // Search results.
+                Repeater {
+                    model: root.model.isSearching ? root.model.searchResults : []
+                    delegate: SettingsSearchResultRow {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        entry: modelData
+                        onClicked: root.model.openSearchResult(modelData.card)
+                    }
+                }
+                GlassAppear {
+                    Layout.fillWidth: true
+                    visible: root.model.isSearching && root.model.searchResults.length === 0
+                    ColumnLayout {
+                        width: column.width
+                        spacing: 6
+                        Text {
+                            Layout.topMargin: 24
+                            text: root.model.noResultsTitle
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(13)
+                            font.weight: Font.Medium
+                            color: Theme.textSecondary
+                        }
+                        Text {
+                            Layout.bottomMargin: 24
+                            text: qsTr("Try a service or setting name, such as GitHub or shortcut.")
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(11.5)
+                            color: Theme.textTertiary
+                        }
+                    }
+                }
+
+                // The section's cards.
+                Repeater {
+                    model: root.model.isSearching ? [] : root.model.pageCards
+                    delegate: SettingsCardFrame {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        model: root.model
+                        card: modelData.card
+                        index: modelData.index
+                        icon: modelData.icon
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        Component.onCompleted: root.cardItems[card] = this
+                        Component.onDestruction: if (root.cardItems[card] === this) delete root.cardItems[card]
+                    }
+                }
+            }
+        }
+    }
+}

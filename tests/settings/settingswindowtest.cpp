@@ -1,0 +1,282 @@
+// The settings window on the display: one window for every request, hidden on close with its
+// frame saved, closed at sign-out; search with the keyboard, and the shortcut recorders fed by
+// XTest presses.
+// test-env: display
+// test-timeout: 240
+#include "app/AppDelegate.h"
+
+#include "app/ShellTestSupport.h"
+#include "base/EventBus.h"
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "conversation/ConversationStore.h"
+#include "conversation/ConversationTestSupport.h"
+#include "conversation/SQLiteConversationDatabase.h"
+#include "platform/PrivateKeyring.h"
+#include "settings/ui/SettingsWindowController.h"
+#include "settings/ui/ShortcutRecorder.h"
+#include "support/AccountTestFixture.h"
+#include "support/QuickItems.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+    KeyringTesting::PrivateKeyring m_keyring;
+    QTemporaryDir m_dir;
+    AccountTestFixture m_account;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<QTemporaryDir> m_storeDir;
+    std::unique_ptr<SQLiteConversationDatabase> m_database;
+    std::unique_ptr<ConversationStore> m_conversations;
+
+    AppDelegate &start()
+    {
+        m_account.signIn(3600);
+        AppDelegate::Services services;
+        services.settings = &Settings::shared();
+        services.auth = m_account.auth.get();
+        services.conversations = m_conversations.get();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_delegate = std::make_unique<AppDelegate>(*m_engine, services);
+        m_delegate->applicationDidFinishLaunching();
+        return *m_delegate;
+    }
+
+    static void settle() { QTest::qWait(50); }
+
+    SettingsWindowController &controller() { return *m_delegate->settingsWindow(); }
+
+    QQuickWindow *openedWindow()
+    {
+        EventBus::shared().post(EventNames::openSettingsRequested);
+        const bool shown = QTest::qWaitFor(
+            [this] { return controller().window() && controller().window()->isVisible(); }, 10000);
+        return shown ? controller().window() : nullptr;
+    }
+
+    QQuickItem *find(const QString &name)
+    {
+        const QList<QQuickItem *> items = QuickTesting::itemsNamed(controller().window()->contentItem(), name);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+
+    ShortcutRecorder *recorder(const QString &name)
+    {
+        QObject *button = find(name);
+        return button ? button->property("recorder").value<ShortcutRecorder *>() : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
+    }
+
+    void init()
+    {
+        Settings::shared().clear();
+        QVERIFY(m_account.start());
+        m_storeDir = std::make_unique<QTemporaryDir>();
+        m_database = std::make_unique<SQLiteConversationDatabase>(m_storeDir->filePath(u"conversations.sqlite3"_s),
+            SQLiteConversationDatabase::Sealer::withKey(ConversationTestSupport::randomKey()));
+        m_conversations = std::make_unique<ConversationStore>(ConversationStore::Services {
+            .database = m_database.get(),
+            .cloudAvailable = [] { return false; },
+            .settings = &Settings::shared(),
+            .clock = &systemClock(),
+        });
+    }
+
+    void cleanup()
+    {
+        m_delegate.reset();
+        m_engine.reset();
+        m_account.stop();
+        m_conversations.reset();
+        m_database.reset();
+        m_storeDir.reset();
+    }
+
+    void requestsShareOneWindowUntilSignOut()
+    {
+        start();
+        EventBus::shared().post(EventNames::openSettingsRequested);
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        SettingsView *view = controller().view();
+        QCOMPARE(window->title(), u"Quorvel Settings"_s);
+        QCOMPARE(window->minimumSize(), QSize(840, 620));
+        QCOMPARE(window->size(), QSize(1020, 780));
+        QVERIFY(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+        // The menu's item and a card request reach the same window.
+        m_delegate->showSettingsWindow();
+        QCOMPARE(controller().window(), window);
+        EventBus::shared().post(EventNames::settingsCardRequested, u"apiKeys"_s);
+        QCOMPARE(view->section(), SettingsSection::ai);
+        QTRY_VERIFY(find(u"card-apiKeys"_s));
+
+        // Closing hides it with its state and saves the frame.
+        window->setPosition(window->x() + 10, window->y());
+        window->close();
+        settle();
+        QCOMPARE(controller().window(), window);
+        QVERIFY(!window->isVisible());
+        QVERIFY(Settings::shared().contains(SettingsKeys::settingsWindowFrame));
+        QCOMPARE(openedWindow(), window);
+        QCOMPARE(controller().view(), view);
+        QCOMPARE(view->section(), SettingsSection::ai);
+
+        // Sign-out closes it; the next request makes a new one on the account page.
+        EventBus::shared().post(EventNames::signOutRequested);
+        QTRY_VERIFY(!controller().window());
+        m_account.signIn(3600);
+        QQuickWindow *fresh = openedWindow();
+        QVERIFY(fresh);
+        QCOMPARE(controller().view()->section(), SettingsSection::account);
+    }
+
+    void aCardRequestRightAfterTheOpenRequestIsApplied()
+    {
+        start();
+        EventBus::shared().post(EventNames::openSettingsRequested);
+        EventBus::shared().post(EventNames::settingsCardRequested, u"integration-github"_s);
+        QTRY_VERIFY(controller().view());
+        QTRY_COMPARE(controller().view()->section(), SettingsSection::integrations);
+        QCOMPARE(controller().view()->highlightedCard(), SettingsCard::integrations);
+
+        // A request alone opens nothing, and is not applied at a later opening.
+        EventBus::shared().post(EventNames::signOutRequested);
+        QTRY_VERIFY(!controller().window());
+        EventBus::shared().post(EventNames::settingsSectionRequested, u"general"_s);
+        settle();
+        m_account.signIn(3600);
+        QVERIFY(openedWindow());
+        QCOMPARE(controller().view()->section(), SettingsSection::account);
+    }
+
+    void searchWithTheKeyboard()
+    {
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        ShellTesting::Keyboard keyboard;
+        QVERIFY(keyboard.ok());
+        keyboard.key(XK_Control_L, true);
+        keyboard.tap(XK_f);
+        keyboard.key(XK_Control_L, false);
+        QTRY_VERIFY(controller().view()->searchFocused());
+        keyboard.type(u"git"_s);
+        QTRY_COMPARE(controller().view()->searchQuery(), u"git"_s);
+        QTRY_VERIFY(find(u"result-integrations/GitHub"_s));
+        QCOMPARE(find(u"paneSubtitle"_s)->property("text").toString(),
+            u"2 results for \u201Cgit\u201D \u00B7 Return opens the first"_s);
+        keyboard.tap(XK_Return);
+        QTRY_COMPARE(controller().view()->section(), SettingsSection::integrations);
+        QCOMPARE(controller().view()->searchQuery(), QString());
+        QCOMPARE(controller().view()->highlightedCard(), SettingsCard::integrations);
+        QTRY_VERIFY(find(u"connectedCount"_s));
+        QCOMPARE(find(u"connectedCount"_s)->property("text").toString(), u"None connected"_s);
+    }
+
+    void recordersTakeKeysFromTheKeyboard()
+    {
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        controller().view()->selectSection(SettingsSection::shortcuts);
+        QTRY_VERIFY(recorder(u"hotkeyRecorder-1"_s));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        ShellTesting::Keyboard keyboard;
+
+        QPointer<ShortcutRecorder> resume = recorder(u"hotkeyRecorder-1"_s);
+        QCOMPARE(resume->labelText(), u"Ctrl+Alt+Space"_s);
+        resume->toggleRecording();
+        QCOMPARE(resume->labelText(), u"Type shortcut\u2026"_s);
+        keyboard.key(XK_Shift_L, true);
+        keyboard.tap(XK_a);
+        keyboard.key(XK_Shift_L, false);
+        QTRY_VERIFY(resume->invalidAttempt());
+        QCOMPARE(resume->labelText(), u"Add Ctrl, Alt or Super"_s);
+        QVERIFY(resume->isRecording());
+        keyboard.key(XK_Control_L, true);
+        QTRY_COMPARE(resume->labelText(), u"Ctrl+\u2026"_s);
+        keyboard.tap(XK_k);
+        keyboard.key(XK_Control_L, false);
+        QTRY_VERIFY(!resume || !resume->isRecording());
+        QTRY_COMPARE(Settings::convert<int>(Settings::shared().storedValue(SettingsKeys::resumeHotkeyCode.name)), 40);
+        QCOMPARE(Settings::convert<int>(Settings::shared().storedValue(SettingsKeys::resumeHotkeyModifiers.name)), 4096);
+        const auto label = [this](const QString &name) {
+            ShortcutRecorder *r = recorder(name);
+            return r ? r->labelText() : QString();
+        };
+        QTRY_COMPARE(label(u"hotkeyRecorder-1"_s), u"Ctrl+K"_s);
+
+        // Escape ends a recording without a change. (A commit rebuilds the rows: look them up anew.)
+        settle();
+        QPointer<ShortcutRecorder> open = recorder(u"hotkeyRecorder-0"_s);
+        QVERIFY(open);
+        open->toggleRecording();
+        keyboard.tap(XK_Escape);
+        QTRY_VERIFY(!open || !open->isRecording());
+        QCOMPARE(Settings::shared().storedValue(SettingsKeys::customHotkeyCode), QVariant());
+
+        // A letter another command holds swaps with it.
+        settle();
+        QPointer<ShortcutRecorder> pin = recorder(u"commandRecorder-pin"_s);
+        QVERIFY(pin);
+        pin->toggleRecording();
+        keyboard.key(XK_Control_L, true);
+        keyboard.tap(XK_h);
+        keyboard.key(XK_Control_L, false);
+        QTRY_VERIFY(!pin || !pin->isRecording());
+        QTRY_COMPARE(controller().view()->commandChars().value(u"pin"_s), u"h"_s);
+        QCOMPARE(controller().view()->commandChars().value(u"history"_s), u"p"_s);
+    }
+
+    void choosersWriteTheClickedSegment()
+    {
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto click = [&](const QString &name) {
+            QQuickItem *segment = find(name);
+            QVERIFY(segment);
+            QTRY_VERIFY(segment->isVisible() && segment->width() > 0);
+            const QPointF centre = segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        };
+        controller().view()->openSearchResult(u"appearance"_s);
+        QTRY_VERIFY(find(u"searchBarSizeChooser"_s));
+        QTest::qWait(600); // the scroll to the card
+        click(u"segment-huge"_s);
+        QTRY_COMPARE(Settings::shared().value(SettingsKeys::searchBarSize), u"huge"_s);
+        QCOMPARE(find(u"searchBarSizeChooser"_s)->property("current").toString(), u"huge"_s);
+
+        controller().view()->openSearchResult(u"dictation"_s);
+        QTRY_VERIFY(find(u"dictationKeyChooser"_s));
+        QTest::qWait(600);
+        click(u"segment-rightControl"_s);
+        QTRY_COMPARE(Settings::shared().value(SettingsKeys::dictationHotkey), u"rightControl"_s);
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "settingswindowtest.moc"
