@@ -4,6 +4,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "dictation/DictationAudio.h"
+#include "dictation/DictationAudioCapture.h"
 #include "dictation/DictationCleanup.h"
 #include "dictation/DictationLogging.h"
 #include "dictation/DictationSmartCleanup.h"
@@ -40,6 +41,15 @@ DictationManager::DictationManager(Hooks hooks, DictationState *state, QObject *
     , m_state(state)
     , m_audioLevels(DictationAudio::silentMeter())
 {
+    if (!m_hooks.makeCapture) {
+        QPointer<DictationManager> self(this);
+        m_hooks.makeCapture = [self](Route route) {
+            return DictationAudioCapture::forRoute(route, [self](const QString &description, const Capture *capture) {
+                if (self)
+                    self->engineStartFailed(description, capture);
+            });
+        };
+    }
     m_meter.setInterval(40);
     connect(&m_meter, &QTimer::timeout, this, &DictationManager::meterTick);
     publish();
@@ -173,8 +183,7 @@ void DictationManager::beginCapture()
     if (m_hooks.dropDetectedIntent)
         m_hooks.dropDetectedIntent();
 
-    CaptureResult made = m_hooks.makeCapture ? m_hooks.makeCapture(*route)
-                                             : CaptureResult { nullptr, u"No microphone is available"_s };
+    CaptureResult made = m_hooks.makeCapture(*route);
     if (!made.capture) {
         if (!made.failure.isEmpty())
             m_lastError = made.failure;

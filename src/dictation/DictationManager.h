@@ -66,7 +66,7 @@ public:
         /// Drops a screen suggestion still being worked out for the panel.
         std::function<void()> dropDetectedIntent;
         std::function<void()> send;
-        /// null: the live capture on the local route, a file capture on the cloud routes.
+        /// null: the default input, live on the local route, into a clip file on the cloud routes.
         std::function<CaptureResult(Route)> makeCapture;
         /// null: the on-device transcriber or the cloud client by route.
         std::function<QCoro::Task<QString>(Clip, Route)> transcribe;
