@@ -641,9 +641,11 @@ private Q_SLOTS:
                                               << u"Release right Super to ask"_s << u"Stop and ask"_s;
         QTest::newRow("ask with right control") << true << true << u"rightControl"_s << u"Listening"_s
                                                 << u"Release right Ctrl to ask"_s << u"Stop and ask"_s;
-        QTest::newRow("ask, key absent") << true << true << QString() << u"Listening"_s << u"Release fn to ask"_s
+        QTest::newRow("ask, key absent") << true << true << QString() << u"Listening"_s << u"Release right Ctrl to ask"_s
                                          << u"Stop and ask"_s;
-        QTest::newRow("unknown key") << true << true << u"capsLock"_s << u"Listening"_s << u"Release fn to ask"_s
+        QTest::newRow("stored fn") << true << true << u"fn"_s << u"Listening"_s << u"Release right Ctrl to ask"_s
+                                   << u"Stop and ask"_s;
+        QTest::newRow("unknown key") << true << true << u"capsLock"_s << u"Listening"_s << u"Release right Ctrl to ask"_s
                                      << u"Stop and ask"_s;
         QTest::newRow("typing into the field") << true << false << u"rightCommand"_s << u"Listening"_s
                                                << u"Release the key or press stop"_s << u"Stop dictation"_s;

@@ -26,9 +26,7 @@ QString hotkeyGlyph(const QString &storedHotkey)
         return u"right Super"_s;
     if (storedHotkey == u"rightOption")
         return u"right Alt"_s;
-    if (storedHotkey == u"rightControl")
-        return u"right Ctrl"_s;
-    return u"fn"_s;
+    return u"right Ctrl"_s; // "rightControl", and "fn" or anything else, which mean it here
 }
 
 DictationTexts dictationTexts(bool isRecording, bool isAskSession, const QString &hotkeyGlyph)
