@@ -59,7 +59,9 @@ public:
         std::function<MicrophoneStatus()> microphoneStatus; ///< null: authorized
         /// Shows the system prompt; answers granted or not, on the main thread.
         std::function<void(std::function<void(bool)>)> requestMicrophone;
-        std::function<bool()> localModelComplete; ///< null: the on-device speech model is complete on disk
+        /// Whether the on-device speech model is complete on disk; null: no (this build has no
+        /// on-device transcriber yet).
+        std::function<bool()> localModelComplete;
         std::function<bool()> isAuthenticated; ///< null: the shared account token provider
         std::function<QString()> query;
         std::function<void(const QString &)> setQuery;
