@@ -31,6 +31,10 @@
 #include "conversation/TurnPorts.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "panel/DictationState.h"
+#include "dictation/DictationClips.h"
+#include "dictation/DictationManager.h"
+
+#include <QPointer>
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "panel/ui/SpotlightView.h"
@@ -176,6 +180,40 @@ void AppDelegate::installSharedServices()
     AppServices::installAccount(account, *team);
 }
 
+namespace {
+
+/// Push-to-talk and the Dictate button drive the dictation controller, which writes into the
+/// panel's composer; clips a previous run left behind go first.
+void connectDictationToPanel(AppDelegate &app)
+{
+    const int leftovers = DictationClips::removeLeftovers();
+    if (leftovers > 0)
+        qCInfo(lcApp) << "Removed" << leftovers << "leftover dictation clips";
+    DictationManager &dictation = DictationManager::shared();
+    QPointer<SpotlightViewModel> vm(app.viewModel());
+    dictation.setComposerHooks([vm] { return vm ? vm->query() : QString(); },
+        [vm](const QString &text) {
+            if (vm)
+                vm->setQuery(text);
+        },
+        [vm] {
+            if (vm)
+                vm->withdrawDetectedIntent();
+        },
+        [vm] {
+            if (vm)
+                vm->send();
+        });
+    DictationState::shared().setToggleHandler([] { DictationManager::shared().toggle(); });
+    DictationState::shared().setRouteProbe([] { return DictationManager::shared().availableRoute().has_value(); });
+    if (!app.startRecording)
+        app.startRecording = [](bool askSession) { DictationManager::shared().start(askSession); };
+    if (!app.stopRecording)
+        app.stopRecording = [] { DictationManager::shared().stop(); };
+}
+
+} // namespace
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     if (m_started)
@@ -199,6 +237,7 @@ void AppDelegate::applicationDidFinishLaunching()
     installHotkeys();
     installKeyDownMonitor();
     installDictationKeyMonitors();
+    connectDictationToPanel(*this);
     (void)ConversationSummaryStore::shared();
     auth().restoreSession();
     if (hasAccountAccess())

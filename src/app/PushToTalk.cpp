@@ -28,9 +28,9 @@ PushToTalk::HoldKey PushToTalk::holdKey(const QString &dictationHotkey)
         return { 54, KeyEventFlags::command };
     if (dictationHotkey == "rightOption"_L1)
         return { 61, KeyEventFlags::option };
-    if (dictationHotkey == "rightControl"_L1)
-        return { 62, KeyEventFlags::control };
-    return { 63, KeyEventFlags::function };
+    // fn never reaches this computer's key events, so a stored "fn" (the old default), an absent
+    // or an unknown value all mean right Control.
+    return { 62, KeyEventFlags::control };
 }
 
 void PushToTalk::handleDictationKey(quint32 keyCode, quint64 modifierFlags)

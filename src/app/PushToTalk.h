@@ -25,8 +25,9 @@ inline constexpr quint64 function = 0x800000;
 
 /// @brief The push-to-talk state machine, fed with flags-changed events of any source.
 ///
-/// Key codes are stored virtual key codes: fn 63, right Command 54, right Option 61, right Control
-/// 62 ("dictationHotkey": "fn", "rightCommand", "rightOption", "rightControl"; anything else is fn).
+/// Key codes are stored virtual key codes: right Command 54, right Option 61, right Control 62
+/// ("dictationHotkey": "rightCommand", "rightOption", "rightControl"; anything else, "fn" among
+/// it, is right Control, since fn is never reported here).
 /// Start and stop calls run one main-loop turn after the event.
 class PushToTalk : public QObject {
     Q_OBJECT

@@ -1,5 +1,11 @@
 #include "panel/DictationState.h"
 
+#include "panel/composer/SearchBarLogic.h"
+
+#include <QColor>
+
+using namespace Qt::StringLiterals;
+
 DictationState::DictationState(QObject *parent)
     : QObject(parent)
 {
@@ -36,7 +42,47 @@ void DictationState::setAudioLevels(QList<double> levels)
     Q_EMIT audioLevelsChanged();
 }
 
+void DictationState::setLastError(std::optional<QString> error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = std::move(error);
+    Q_EMIT changed();
+}
+
 void DictationState::stopRecording()
 {
+    if (m_stop) {
+        m_stop();
+        return;
+    }
     setRecording(false, m_isAskSession);
+}
+
+void DictationState::clearLastError()
+{
+    if (m_clearError)
+        m_clearError();
+    else
+        setLastError(std::nullopt);
+}
+
+void DictationState::toggleRecording()
+{
+    if (m_toggle)
+        m_toggle();
+}
+
+QVariantMap DictationState::dictateButton() const
+{
+    const bool hasRoute = m_routeProbe && m_routeProbe();
+    const SearchBarLogic::DictateButton b = SearchBarLogic::dictateButton(m_isRecording, m_isTranscribing, hasRoute);
+    return {
+        { u"title"_s, b.title },
+        { u"enabled"_s, b.enabled },
+        { u"showsSpinner"_s, b.showsSpinner },
+        { u"symbol"_s, b.symbol },
+        { u"pulses"_s, b.pulses },
+        { u"color"_s, QColor::fromRgbF(float(b.red), float(b.green), float(b.blue), float(b.opacity)) },
+    };
 }

@@ -4,6 +4,11 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
 
 /// @brief The dictation state the panel observes, main thread.
 ///
@@ -19,6 +24,8 @@ class DictationState : public QObject {
     Q_PROPERTY(bool isAskSession READ isAskSession NOTIFY changed)
     /// Recent input levels between 0 and 1, oldest first; one meter bar each.
     Q_PROPERTY(QList<double> audioLevels READ audioLevels NOTIFY audioLevelsChanged)
+    /// The sentence about the last dictation that failed; empty without one.
+    Q_PROPERTY(QString lastError READ lastErrorText NOTIFY changed)
 
 public:
     explicit DictationState(QObject *parent = nullptr);
@@ -37,10 +44,27 @@ public:
     void setRecording(bool recording, bool askSession);
     void setTranscribing(bool transcribing);
     void setAudioLevels(QList<double> levels);
+    void setLastError(std::optional<QString> error);
+    [[nodiscard]] const std::optional<QString> &lastError() const { return m_lastError; }
+    [[nodiscard]] QString lastErrorText() const { return m_lastError.value_or(QString()); }
 
-    /// The overlay's stop button: the recording ends. No clip is captured here, so nothing
-    /// is transcribed.
+    /// What the overlay's stop button and a dismissed error call on the controller.
+    void setStopHandler(std::function<void()> stop) { m_stop = std::move(stop); }
+    void setErrorClearer(std::function<void()> clear) { m_clearError = std::move(clear); }
+    void setToggleHandler(std::function<void()> toggle) { m_toggle = std::move(toggle); }
+    /// Whether a transcription route exists now (asked each time the button is drawn).
+    void setRouteProbe(std::function<bool()> probe) { m_routeProbe = std::move(probe); }
+
+    /// The Dictate button: stops while recording, else starts unless transcribing.
+    Q_INVOKABLE void toggleRecording();
+    /// The Dictate button's look: title, enabled, showsSpinner, symbol, pulses and its colour.
+    Q_INVOKABLE QVariantMap dictateButton() const;
+
+    /// The overlay's stop button: the controller ends the recording and transcribes it; without
+    /// a controller the recording look just ends.
     Q_INVOKABLE void stopRecording();
+    /// The error was dismissed.
+    Q_INVOKABLE void clearLastError();
 
 Q_SIGNALS:
     void changed();
@@ -51,4 +75,9 @@ private:
     bool m_isTranscribing = false;
     bool m_isAskSession = false;
     QList<double> m_audioLevels;
+    std::optional<QString> m_lastError;
+    std::function<void()> m_stop;
+    std::function<void()> m_clearError;
+    std::function<void()> m_toggle;
+    std::function<bool()> m_routeProbe;
 };

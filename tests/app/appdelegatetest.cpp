@@ -447,14 +447,14 @@ private Q_SLOTS:
         delegate.stopRecording = [&calls] { calls << u"stop"_s; };
         if (panelOpen)
             delegate.togglePanel(false);
-        constexpr quint32 fnKey = 63;
-        constexpr quint64 fnFlag = 0x800000;
-        delegate.handleDictationKey(fnKey, fnFlag);
-        delegate.handleDictationKey(fnKey, fnFlag); // a repeated press starts nothing more
+        constexpr quint32 rightControlKey = 62; // the default hold key
+        constexpr quint64 controlFlag = 0x40000;
+        delegate.handleDictationKey(rightControlKey, controlFlag);
+        delegate.handleDictationKey(rightControlKey, controlFlag); // a repeated press starts nothing more
         QVERIFY(calls.isEmpty()); // the recorder is called on a later turn
         settle();
         QCOMPARE(delegate.panel()->isVisible(), panelOpen || askMode);
-        delegate.handleDictationKey(fnKey, 0);
+        delegate.handleDictationKey(rightControlKey, 0);
         settle();
         QCOMPARE(calls.join(u' '), expected);
     }

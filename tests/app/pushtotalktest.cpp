@@ -59,13 +59,22 @@ private Q_SLOTS:
 
     void holdAndRelease()
     {
-        // fn by default: press records, other keys and repeats are ignored, release stops.
-        m_ptt->handleDictationKey(63, F::function);
-        m_ptt->handleDictationKey(56, F::function | F::shift); // another key's flags event
-        m_ptt->handleDictationKey(63, F::function); // repeat
-        m_ptt->handleDictationKey(63, 0);
+        // Right Control by default: press records, other keys and repeats are ignored, release stops.
+        m_ptt->handleDictationKey(62, F::control);
+        m_ptt->handleDictationKey(56, F::control | F::shift); // another key's flags event
+        m_ptt->handleDictationKey(62, F::control); // repeat
+        m_ptt->handleDictationKey(62, 0);
         QTRY_COMPARE(m_calls, (QStringList { u"start"_s, u"stop"_s }));
         QVERIFY(!m_ptt->isActive());
+    }
+
+    void storedFnMeansRightControl()
+    {
+        m_settings->setValue(SettingsKeys::dictationHotkey, u"fn"_s);
+        m_ptt->handleDictationKey(63, F::function);
+        QVERIFY(!m_ptt->isActive());
+        m_ptt->handleDictationKey(62, F::control);
+        QVERIFY(m_ptt->isActive());
     }
 
     void chosenKeyOnly()
@@ -99,7 +108,7 @@ private Q_SLOTS:
         m_settings->setValue(SettingsKeys::dictationAskModeEnabled, askMode);
         m_panelVisible = false;
         m_signedIn = signedIn;
-        m_ptt->handleDictationKey(63, F::function);
+        m_ptt->handleDictationKey(62, F::control);
         QCOMPARE(m_ptt->isActive(), active);
         QCoreApplication::processEvents();
         QCOMPARE(m_calls, calls);

@@ -470,6 +470,44 @@ private Q_SLOTS:
         QCOMPARE(SearchBarLogic::sendButton(true, false), (B { B::Action::stop, u"stop.circle.fill"_s, 0.5, true }));
     }
 
+    void dictateButtonFollowsTheDictation_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("transcribing");
+        QTest::addColumn<bool>("hasRoute");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("green");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("idle, no route: dimmer") << false << false << false << u"Dictate"_s << u"mic"_s << true << 1.0 << 0.14;
+        QTest::newRow("idle with a route") << false << false << true << u"Dictate"_s << u"mic"_s << true << 1.0 << 0.28;
+        QTest::newRow("recording: red") << true << false << true << u"Stop"_s << u"mic.fill"_s << true << 0.32 << 1.0;
+        QTest::newRow("transcribing: spinner, disabled")
+            << false << true << true << u"Transcribing"_s << u"mic"_s << false << 1.0 << 0.28;
+    }
+    void dictateButtonFollowsTheDictation()
+    {
+        QFETCH(bool, recording);
+        QFETCH(bool, transcribing);
+        QFETCH(bool, hasRoute);
+        QFETCH(QString, title);
+        QFETCH(QString, symbol);
+        QFETCH(bool, enabled);
+        QFETCH(double, green);
+        QFETCH(double, opacity);
+        const SearchBarLogic::DictateButton b = SearchBarLogic::dictateButton(recording, transcribing, hasRoute);
+        QCOMPARE(b.title, title);
+        QCOMPARE(b.symbol, symbol);
+        QCOMPARE(b.enabled, enabled);
+        QCOMPARE(b.showsSpinner, transcribing);
+        QCOMPARE(b.pulses, recording);
+        QCOMPARE(b.green, green);
+        QCOMPARE(b.blue, green);
+        QCOMPARE(b.red, 1.0);
+        QCOMPARE(b.opacity, opacity);
+    }
+
     void choosesTheBodySection_data()
     {
         QTest::addColumn<QString>("state");
@@ -639,9 +677,11 @@ private Q_SLOTS:
                                               << u"Release right Super to ask"_s << u"Stop and ask"_s;
         QTest::newRow("ask with right control") << true << true << u"rightControl"_s << u"Listening"_s
                                                 << u"Release right Ctrl to ask"_s << u"Stop and ask"_s;
-        QTest::newRow("ask, key absent") << true << true << QString() << u"Listening"_s << u"Release fn to ask"_s
+        QTest::newRow("ask, key absent") << true << true << QString() << u"Listening"_s << u"Release right Ctrl to ask"_s
                                          << u"Stop and ask"_s;
-        QTest::newRow("unknown key") << true << true << u"capsLock"_s << u"Listening"_s << u"Release fn to ask"_s
+        QTest::newRow("stored fn") << true << true << u"fn"_s << u"Listening"_s << u"Release right Ctrl to ask"_s
+                                   << u"Stop and ask"_s;
+        QTest::newRow("unknown key") << true << true << u"capsLock"_s << u"Listening"_s << u"Release right Ctrl to ask"_s
                                      << u"Stop and ask"_s;
         QTest::newRow("typing into the field") << true << false << u"rightCommand"_s << u"Listening"_s
                                                << u"Release the key or press stop"_s << u"Stop dictation"_s;

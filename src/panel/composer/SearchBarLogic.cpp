@@ -26,9 +26,7 @@ QString hotkeyGlyph(const QString &storedHotkey)
         return u"right Super"_s;
     if (storedHotkey == u"rightOption")
         return u"right Alt"_s;
-    if (storedHotkey == u"rightControl")
-        return u"right Ctrl"_s;
-    return u"fn"_s;
+    return u"right Ctrl"_s; // "rightControl", and "fn" or anything else, which mean it here
 }
 
 DictationTexts dictationTexts(bool isRecording, bool isAskSession, const QString &hotkeyGlyph)
@@ -79,6 +77,24 @@ bool showsClearButton(const SpotlightViewInputs &in)
 QString clearButtonIcon(bool isStreaming)
 {
     return isStreaming ? u"stop.circle.fill"_s : u"xmark.circle.fill"_s;
+}
+
+DictateButton dictateButton(bool isRecording, bool isTranscribing, bool hasRoute)
+{
+    DictateButton b;
+    b.title = isTranscribing ? u"Transcribing"_s : isRecording ? u"Stop"_s : u"Dictate"_s;
+    b.enabled = !isTranscribing;
+    b.showsSpinner = isTranscribing;
+    b.symbol = isRecording ? u"mic.fill"_s : u"mic"_s;
+    b.pulses = isRecording && !isTranscribing;
+    if (isRecording && !isTranscribing) {
+        b.green = 0.32;
+        b.blue = 0.32;
+        b.opacity = 1;
+    } else {
+        b.opacity = hasRoute ? 0.28 : 0.14;
+    }
+    return b;
 }
 
 SendButton sendButton(bool isStreaming, bool canSend)

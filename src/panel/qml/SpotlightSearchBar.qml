@@ -139,6 +139,49 @@ Item {
             }
             onClicked: root.viewState.startNewConversation()
         }
+
+        // Dictate: starts or stops a dictation into the field; a spinner while it transcribes.
+        PlainClickableButton {
+            id: dictate
+            objectName: "dictateButton"
+            Layout.alignment: Qt.AlignVCenter
+            // Read again whenever the dictation state changes (the route is asked then too).
+            readonly property var look: root.dictation
+                ? (root.dictation.isRecording, root.dictation.isTranscribing, root.dictation.dictateButton()) : ({})
+            visible: root.dictation !== null
+            enabled: look.enabled === true
+            Accessible.name: look.title || qsTr("Dictate")
+            contentItem: Item {
+                implicitWidth: 16
+                implicitHeight: 16
+                SmallSpinner {
+                    anchors.centerIn: parent
+                    visible: dictate.look.showsSpinner === true
+                    scale: 0.65
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+                Symbol {
+                    id: mic
+                    anchors.centerIn: parent
+                    visible: dictate.look.showsSpinner !== true
+                    name: dictate.look.symbol || "mic"
+                    size: 13
+                    color: dictate.look.color || Qt.rgba(1, 1, 1, 0.28)
+                    SequentialAnimation on opacity {
+                        running: dictate.look.pulses === true && !AccessibilitySettings.reduceMotion
+                        loops: Animation.Infinite
+                        onRunningChanged: if (!running) mic.opacity = 1
+                        NumberAnimation { to: 0.45; duration: 500; easing.type: Easing.InOutQuad }
+                        NumberAnimation { to: 1; duration: 500; easing.type: Easing.InOutQuad }
+                    }
+                }
+            }
+            GlassTooltip {
+                shown: dictate.hovered
+                text: dictate.look.title || ""
+            }
+            onClicked: root.dictation.toggleRecording()
+        }
     }
 
     Connections {

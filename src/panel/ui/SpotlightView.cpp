@@ -195,6 +195,10 @@ void SpotlightView::setDictation(DictationState *dictation)
     if (dictation) {
         m_dictationConnections << connect(dictation, &DictationState::changed, this, &SpotlightView::observe);
         m_dictationConnections << connect(dictation, &QObject::destroyed, this, [this] { setDictation(nullptr); });
+        m_alerts->setSource(PanelAlertKind::dictation, dictation, &DictationState::changed,
+            { .text = [dictation] { return dictation->lastError(); }, .clear = [dictation] { dictation->clearLastError(); } });
+    } else {
+        m_alerts->removeSource(PanelAlertKind::dictation);
     }
     Q_EMIT dictationChanged();
     observe();

@@ -114,7 +114,7 @@ const QHash<QString, QString> &table()
         { u"magnifyingglass"_s, u"magnify"_s },
         { u"mappin"_s, u"map-marker"_s },
         { u"menubar.dock.rectangle"_s, u"dock-top"_s },
-        { u"mic"_s, u"microphone"_s },
+        { u"mic"_s, u"microphone-outline"_s },
         { u"mic.fill"_s, u"microphone"_s },
         { u"minus.circle"_s, u"minus-circle-outline"_s },
         { u"number"_s, u"pound"_s },

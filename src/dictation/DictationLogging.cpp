@@ -1,0 +1,4 @@
+#include "dictation/DictationLogging.h"
+
+Q_LOGGING_CATEGORY(lcDictation, "tamsorvell.pravel.Dictation", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLocalASR, "tamsorvell.pravel.LocalASR", QtInfoMsg)
