@@ -412,7 +412,7 @@ QList<LocalRepo> filterRepos(const QList<LocalRepo> &repos, const QString &query
 
 QString cloneDirectory(const Settings &settings)
 {
-    const QVariant stored = settings.storedValue(SettingsKeys::githubCloneDirectory);
+    const QVariant stored = settings.storedValue(SettingsKeys::githubCloneDirectory.name);
     if (const auto text = Settings::convert<QString>(stored); text && !repoLogicTrimSpaces(*text).isEmpty()) {
         QString path = *text;
         if (path == "~"_L1)

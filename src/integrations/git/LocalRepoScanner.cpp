@@ -74,7 +74,7 @@ QString scannerExpandTilde(const QString &path)
 QStringList defaultRoots(const Settings &settings)
 {
     QStringList candidates { LocalRepoLogic::cloneDirectory(settings) };
-    const QVariant extra = settings.storedValue(SettingsKeys::githubExtraScanRoots);
+    const QVariant extra = settings.storedValue(SettingsKeys::githubExtraScanRoots.name);
     if (extra.typeId() == QMetaType::QVariantList || extra.typeId() == QMetaType::QStringList) {
         for (const QVariant &v : extra.toList()) {
             if (v.typeId() != QMetaType::QString)

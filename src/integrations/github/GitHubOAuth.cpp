@@ -177,7 +177,7 @@ QCoro::Task<QString> pollForToken(DeviceCode code, QString clientId, Clock &cloc
 
 std::optional<QString> storedLogin()
 {
-    const QString login = Settings::shared().storedValue(SettingsKeys::githubLogin).toString().trimmed();
+    const QString login = Settings::shared().storedValue(SettingsKeys::githubLogin.name).toString().trimmed();
     if (login.isEmpty())
         return std::nullopt;
     return login;
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<QString>> refreshLogin(QString token, std::stop_token 
     const QJsonValue login = QJsonDocument::fromJson(reply->body).object().value(u"login"_s);
     if (!login.isString() || login.toString().isEmpty())
         co_return std::nullopt;
-    Settings::shared().setStoredValue(SettingsKeys::githubLogin, login.toString());
+    Settings::shared().setStoredValue(SettingsKeys::githubLogin.name, login.toString());
     co_return login.toString();
 }
 
