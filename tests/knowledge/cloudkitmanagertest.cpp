@@ -1,3 +1,4 @@
+// test-lock: memory-files
 #include "knowledge/memory/CloudKitManager.h"
 
 #include "account/AtRestEnvelope.h"

@@ -1,6 +1,7 @@
 // The extraction job on the cloud route: the real OpenAI client against a local server, keys in a
 // private keyring, the memory store on real sealed files and a folder cloud database.
 // test-timeout: 180
+// test-lock: memory-files
 #include "knowledge/memory/CloudKitManager.h"
 #include "knowledge/memory/MemoryExtractionJob.h"
 

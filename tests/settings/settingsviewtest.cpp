@@ -328,13 +328,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dictation");
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("right Alt") << true << u"rightOption"_s << u"rightOption"_s;
-        QTest::newRow("right Super") << true << u"rightCommand"_s << u"rightCommand"_s;
-        QTest::newRow("no such key") << true << u"leftOption"_s << u"fn"_s;
-        QTest::newRow("key in another case") << true << u"RightControl"_s << u"fn"_s;
-        QTest::newRow("huge") << false << u"huge"_s << u"huge"_s;
-        QTest::newRow("compact") << false << u"compact"_s << u"compact"_s;
-        QTest::newRow("no such size") << false << u"Huge"_s << u"standard"_s;
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right Alt") << true << u"rightOption"_s << u"rightOption"_s << u"rightOption"_s;
+        QTest::newRow("right Super") << true << u"rightCommand"_s << u"rightCommand"_s << u"rightCommand"_s;
+        // The default "fn" stays stored and shows as right Ctrl, the key it means here.
+        QTest::newRow("no such key") << true << u"leftOption"_s << u"fn"_s << u"rightControl"_s;
+        QTest::newRow("key in another case") << true << u"RightControl"_s << u"fn"_s << u"rightControl"_s;
+        QTest::newRow("fn is not offered") << true << u"fn"_s << u"fn"_s << u"rightControl"_s;
+        QTest::newRow("huge") << false << u"huge"_s << u"huge"_s << u"huge"_s;
+        QTest::newRow("compact") << false << u"compact"_s << u"compact"_s << u"compact"_s;
+        QTest::newRow("no such size") << false << u"Huge"_s << u"standard"_s << u"standard"_s;
     }
 
     void choosersWriteOnlyTheirCases()
@@ -342,14 +345,15 @@ private Q_SLOTS:
         QFETCH(bool, dictation);
         QFETCH(QString, raw);
         QFETCH(QString, stored);
+        QFETCH(QString, shown);
         SettingsView &v = view();
         QSignalSpy changed(&v, &SettingsView::choosersChanged);
         if (dictation)
             v.setDictationHotkey(raw);
         else
             v.setSearchBarSize(raw);
-        QCOMPARE(dictation ? v.dictationHotkeyRaw() : v.searchBarSizeRaw(), stored);
-        QCOMPARE(changed.count(), raw == stored ? 1 : 0);
+        QCOMPARE(dictation ? v.dictationHotkeyRaw() : v.searchBarSizeRaw(), shown);
+        QCOMPARE(changed.count(), raw == stored && raw == shown ? 1 : 0);
         QCOMPARE(m_settings->value(dictation ? SettingsKeys::dictationHotkey : SettingsKeys::searchBarSize), stored);
     }
 
@@ -358,7 +362,7 @@ private Q_SLOTS:
         QStringList keys;
         for (const QVariant &choice : SettingsView::dictationKeyChoices())
             keys << choice.toMap().value(u"raw"_s).toString() + u'=' + choice.toMap().value(u"label"_s).toString();
-        QCOMPARE(keys, (QStringList { u"fn=fn"_s, u"rightCommand=right Super"_s, u"rightOption=right Alt"_s,
+        QCOMPARE(keys, (QStringList { u"rightCommand=right Super"_s, u"rightOption=right Alt"_s,
                            u"rightControl=right Ctrl"_s }));
         QStringList sizes;
         for (const QVariant &choice : SettingsView::searchBarSizeChoices())

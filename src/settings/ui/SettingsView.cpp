@@ -455,7 +455,8 @@ void SettingsView::setHideFromScreenShare(bool hide)
 
 namespace {
 
-const QStringList settingsViewDictationKeys { u"fn"_s, u"rightCommand"_s, u"rightOption"_s, u"rightControl"_s };
+// "fn" is not offered: X11 never reports it, and a stored "fn" (the old default) means right Ctrl.
+const QStringList settingsViewDictationKeys { u"rightCommand"_s, u"rightOption"_s, u"rightControl"_s };
 
 QVariantMap settingsViewChoice(const QString &raw, const QString &label)
 {
@@ -466,7 +467,9 @@ QVariantMap settingsViewChoice(const QString &raw, const QString &label)
 
 QString SettingsView::dictationHotkeyRaw() const
 {
-    return settings().value(SettingsKeys::dictationHotkey);
+    // The key push-to-talk listens to: anything but the three offered keys is right Ctrl.
+    const QString stored = settings().value(SettingsKeys::dictationHotkey);
+    return settingsViewDictationKeys.contains(stored) ? stored : u"rightControl"_s;
 }
 
 QString SettingsView::searchBarSizeRaw() const
