@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchRepetitions.h"
+#include "BestTimeReporter.h"
 #include "dictation/DictationCleanup.h"
 
 using namespace Qt::StringLiterals;
@@ -95,24 +96,6 @@ void onePassBaseline(benchmark::State &state)
 }
 BENCHMARK(onePassBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 
-// Keeps the best CPU time per iteration of each benchmark over the repetitions.
-class BestRunReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.cpu_accumulated_time / double(run.iterations);
-            const auto [entry, added] = best.try_emplace(run.run_name.function_name, seconds);
-            if (!added)
-                entry->second = std::min(entry->second, seconds);
-        }
-    }
-};
 
 } // namespace
 
@@ -126,7 +109,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    BestRunReporter reporter;
+    BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

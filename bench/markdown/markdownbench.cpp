@@ -11,6 +11,7 @@
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
 //   at 16, 64 and 256 KB.
 #include "BenchRepetitions.h"
+#include "BestTimeReporter.h"
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -283,24 +284,6 @@ void adversarialInline(benchmark::State &state)
 }
 BENCHMARK(adversarialInline)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->ArgsProduct({ { 0, 1 }, { 16, 64, 256 } });
 
-class BestTimeReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.cpu_accumulated_time / double(run.iterations);
-            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
-            const auto [entry, added] = best.try_emplace(key, seconds);
-            if (!added)
-                entry->second = std::min(entry->second, seconds);
-        }
-    }
-};
 
 } // namespace
 
@@ -313,10 +296,7 @@ int main(int argc, char **argv)
     BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto best = [&](const std::string &key) -> std::optional<double> {
-        const auto it = reporter.best.find(key);
-        return it == reporter.best.end() ? std::nullopt : std::optional<double>(it->second);
-    };
+    auto best = [&](const std::string &key) { return reporter.find(key); };
     std::printf("\nBest CPU time of the repetitions.\n");
     std::printf(
         "\nStreamed %d characters at a time, parse and lay out (ratio: whole stream / finished text once):\n", step);
@@ -331,8 +311,8 @@ int main(int argc, char **argv)
             std::printf(
                 "          whole text handed over at each step: %9.2f ms, ratio %5.2f\n", *whole * 1e3, *whole / *once);
     }
-    const auto ours = best("blockParse/");
-    const auto md4c = best("md4cParse/");
+    const auto ours = best("blockParse");
+    const auto md4c = best("md4cParse");
     if (ours && md4c)
         std::printf("\nBlock parse of %d KB: %.2f ms; md4c md_parse of the same text: %.2f ms; ratio %.2f\n",
             parseSizeKB, *ours * 1e3, *md4c * 1e3, *ours / *md4c);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchRepetitions.h"
+#include "BestTimeReporter.h"
 #include "integrations/git/LocalRepoLogic.h"
 #include "integrations/git/LocalRepoScanner.h"
 
@@ -168,26 +169,6 @@ BENCHMARK(plainSubstringFilter)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(BenchRepetitions::orCommandLine(5));
 
-/// Prints the table and keeps the best real time per iteration of each benchmark over the repetitions.
-class BestReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / double(run.iterations);
-            const std::string key
-                = run.run_name.function_name + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
-            const auto [entry, added] = best.try_emplace(key, seconds);
-            if (!added)
-                entry->second = std::min(entry->second, seconds);
-        }
-    }
-};
 
 } // namespace
 
@@ -203,13 +184,12 @@ int main(int argc, char **argv)
         return 1;
     QLoggingCategory::setFilterRules(u"tamsorvell.pravel.LocalRepoScanner.info=false"_s);
     (void)benchTree();
-    BestReporter reporter;
+    BestTimeReporter reporter(BestTimeReporter::Time::real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     const auto value = [&](const std::string &name) {
-        const auto it = reporter.best.find(name);
-        return it == reporter.best.end() ? -1.0 : it->second;
+        return reporter.find(name).value_or(-1.0);
     };
     const double scan = value("scanTree");
     const double walk = value("bareWalkTree");
