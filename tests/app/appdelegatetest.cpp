@@ -40,16 +40,14 @@ class AppDelegateTest : public QObject {
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<AppDelegate> m_delegate;
     /// The saved conversations: a real database file, no cloud account.
-    std::unique_ptr<QTemporaryDir> m_storeDir;
-    std::unique_ptr<SQLiteConversationDatabase> m_database;
-    std::unique_ptr<ConversationStore> m_conversations;
+    std::unique_ptr<ConversationTestSupport::StoreOnFile> m_conversations;
 
     AppDelegate &make()
     {
         AppDelegate::Services services;
         services.settings = &Settings::shared();
         services.auth = m_account.auth.get();
-        services.conversations = m_conversations.get();
+        services.conversations = &m_conversations->store;
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_delegate = std::make_unique<AppDelegate>(*m_engine, services);
         return *m_delegate;
@@ -89,7 +87,7 @@ class AppDelegateTest : public QObject {
     QStringList savedConversations()
     {
         QCoro::waitFor(m_delegate->viewModel()->waitForEndOfConversation());
-        return ConversationTestSupport::ids(QCoro::waitFor(m_conversations->recentSessions(10)));
+        return ConversationTestSupport::ids(QCoro::waitFor(m_conversations->store.recentSessions(10)));
     }
 
 private Q_SLOTS:
@@ -106,15 +104,7 @@ private Q_SLOTS:
     {
         Settings::shared().clear();
         QVERIFY(m_account.start());
-        m_storeDir = std::make_unique<QTemporaryDir>();
-        m_database = std::make_unique<SQLiteConversationDatabase>(m_storeDir->filePath(u"conversations.sqlite3"_s),
-            SQLiteConversationDatabase::Sealer::withKey(ConversationTestSupport::randomKey()));
-        m_conversations = std::make_unique<ConversationStore>(ConversationStore::Services {
-            .database = m_database.get(),
-            .cloudAvailable = [] { return false; },
-            .settings = &Settings::shared(),
-            .clock = &systemClock(),
-        });
+        m_conversations = std::make_unique<ConversationTestSupport::StoreOnFile>(systemClock());
     }
 
     void cleanup()
@@ -123,8 +113,6 @@ private Q_SLOTS:
         m_engine.reset();
         m_account.stop();
         m_conversations.reset();
-        m_database.reset();
-        m_storeDir.reset();
     }
 
     void startupFillsTheClientTableAndInstallsTheRest()

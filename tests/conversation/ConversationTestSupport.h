@@ -3,7 +3,13 @@
 
 #include "account/AtRestKey.h"
 #include "base/async/Outcome.h"
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
 #include "conversation/ChatSession.h"
+#include "conversation/ConversationStore.h"
+#include "conversation/SQLiteConversationDatabase.h"
+
+#include <QtCore/QTemporaryDir>
 
 #include <QCoroTask>
 
@@ -51,5 +57,25 @@ inline QStringList ids(const QList<ChatSession> &sessions)
         list.append(s.id);
     return list;
 }
+
+/// A conversation store on a real, sealed database file in its own temporary folder, with no cloud
+/// account: where an app under test saves its ended conversations.
+struct StoreOnFile {
+    explicit StoreOnFile(Clock &clock)
+        : database(dir.filePath(QStringLiteral("conversations.sqlite3")),
+            SQLiteConversationDatabase::Sealer::withKey(randomKey()))
+        , store(ConversationStore::Services {
+              .database = &database,
+              .cloudAvailable = [] { return false; },
+              .settings = &Settings::shared(),
+              .clock = &clock,
+          })
+    {
+    }
+
+    QTemporaryDir dir;
+    SQLiteConversationDatabase database;
+    ConversationStore store;
+};
 
 } // namespace ConversationTestSupport

@@ -212,9 +212,7 @@ class SpotlightTurnTest : public QObject {
     QStringList m_summarized;
     std::unique_ptr<ConversationSummaryStore> m_summaries;
     /// Where ended conversations are saved: a real database file, no cloud account.
-    std::unique_ptr<QTemporaryDir> m_storeDir;
-    std::unique_ptr<SQLiteConversationDatabase> m_database;
-    std::unique_ptr<ConversationStore> m_conversations;
+    std::unique_ptr<ConversationTestSupport::StoreOnFile> m_conversations;
 
     std::unique_ptr<SpotlightViewModel> makeViewModel(bool withTools = false)
     {
@@ -226,7 +224,7 @@ class SpotlightTurnTest : public QObject {
         environment.images = &m_images;
         environment.memory = &m_memory;
         environment.summaries = m_summaries.get();
-        environment.conversations = m_conversations.get();
+        environment.conversations = &m_conversations->store;
         if (withTools) {
             environment.services = TurnToolServices { { &m_tools } };
             environment.tools = &m_tools;
@@ -295,22 +293,12 @@ private Q_SLOTS:
             },
             *m_clock);
         QTRY_VERIFY(m_summaries->isLoaded());
-        m_storeDir = std::make_unique<QTemporaryDir>();
-        m_database = std::make_unique<SQLiteConversationDatabase>(m_storeDir->filePath(u"conversations.sqlite3"_s),
-            SQLiteConversationDatabase::Sealer::withKey(ConversationTestSupport::randomKey()));
-        m_conversations = std::make_unique<ConversationStore>(ConversationStore::Services {
-            .database = m_database.get(),
-            .cloudAvailable = [] { return false; },
-            .settings = &Settings::shared(),
-            .clock = m_clock.get(),
-        });
+        m_conversations = std::make_unique<ConversationTestSupport::StoreOnFile>(*m_clock);
     }
 
     void cleanup()
     {
         m_conversations.reset();
-        m_database.reset();
-        m_storeDir.reset();
         m_summaries.reset();
         m_endpoint.reset();
         m_server.reset();
@@ -954,7 +942,7 @@ private Q_SLOTS:
         viewModel->endConversation();
         QCoro::waitFor(viewModel->waitForEndOfConversation());
 
-        const QList<ChatSession> saved = QCoro::waitFor(m_conversations->recentSessions(10));
+        const QList<ChatSession> saved = QCoro::waitFor(m_conversations->store.recentSessions(10));
         QCOMPARE(saved.size(), savedTitle.isEmpty() ? 0 : 1);
         if (saved.isEmpty())
             return;
@@ -989,7 +977,7 @@ private Q_SLOTS:
         QVERIFY(viewModel->turns().isEmpty());
         QVERIFY(viewModel->apiMessages().isEmpty());
         QCOMPARE(m_server->requests().size(), 0);
-        QVERIFY(QCoro::waitFor(m_conversations->recentSessions(10)).isEmpty());
+        QVERIFY(QCoro::waitFor(m_conversations->store.recentSessions(10)).isEmpty());
     }
 
     void anImagePromptLeavesMasked()

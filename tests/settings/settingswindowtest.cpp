@@ -36,9 +36,7 @@ class SettingsWindowTest : public QObject {
     AccountTestFixture m_account;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<QTemporaryDir> m_storeDir;
-    std::unique_ptr<SQLiteConversationDatabase> m_database;
-    std::unique_ptr<ConversationStore> m_conversations;
+    std::unique_ptr<ConversationTestSupport::StoreOnFile> m_conversations;
 
     AppDelegate &start()
     {
@@ -46,7 +44,7 @@ class SettingsWindowTest : public QObject {
         AppDelegate::Services services;
         services.settings = &Settings::shared();
         services.auth = m_account.auth.get();
-        services.conversations = m_conversations.get();
+        services.conversations = &m_conversations->store;
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_delegate = std::make_unique<AppDelegate>(*m_engine, services);
         m_delegate->applicationDidFinishLaunching();
@@ -91,15 +89,7 @@ private Q_SLOTS:
     {
         Settings::shared().clear();
         QVERIFY(m_account.start());
-        m_storeDir = std::make_unique<QTemporaryDir>();
-        m_database = std::make_unique<SQLiteConversationDatabase>(m_storeDir->filePath(u"conversations.sqlite3"_s),
-            SQLiteConversationDatabase::Sealer::withKey(ConversationTestSupport::randomKey()));
-        m_conversations = std::make_unique<ConversationStore>(ConversationStore::Services {
-            .database = m_database.get(),
-            .cloudAvailable = [] { return false; },
-            .settings = &Settings::shared(),
-            .clock = &systemClock(),
-        });
+        m_conversations = std::make_unique<ConversationTestSupport::StoreOnFile>(systemClock());
     }
 
     void cleanup()
@@ -108,8 +98,6 @@ private Q_SLOTS:
         m_engine.reset();
         m_account.stop();
         m_conversations.reset();
-        m_database.reset();
-        m_storeDir.reset();
     }
 
     void requestsShareOneWindowUntilSignOut()
