@@ -33,6 +33,7 @@
 #include "panel/DictationState.h"
 #include "dictation/DictationClips.h"
 #include "dictation/DictationManager.h"
+#include "dictation/LocalTranscriber.h"
 
 #include <QPointer>
 #include "panel/ui/QmlEngineSetup.h"
@@ -186,6 +187,7 @@ namespace {
 /// panel's composer; clips a previous run left behind go first.
 void connectDictationToPanel(AppDelegate &app)
 {
+    LocalTranscriber::shared().reconcileInstalledFlag();
     const int leftovers = DictationClips::removeLeftovers();
     if (leftovers > 0)
         qCInfo(lcApp) << "Removed" << leftovers << "leftover dictation clips";

@@ -7,6 +7,7 @@
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "conversation/SpotlightViewModel.h"
+#include "dictation/LocalTranscriber.h"
 #include "panel/PanelGeometry.h"
 #include "panel/PanelScreens.h"
 #include "panel/SearchBarSize.h"
@@ -184,6 +185,12 @@ void AppDelegate::makeSettingsWindowController()
                 return manager->setScreenTextHotkey(code, modifiers);
             }
         };
+    }
+    if (LocalTranscriber::supported()) {
+        services.installDictation = [](std::function<void(double)> progress) {
+            return LocalTranscriber::shared().install(std::move(progress));
+        };
+        services.removeDictation = [] { LocalTranscriber::shared().remove(); };
     }
     m_settingsWindow = std::make_unique<SettingsWindowController>(m_engine, std::move(services));
 }

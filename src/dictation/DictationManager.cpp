@@ -8,6 +8,7 @@
 #include "dictation/DictationCleanup.h"
 #include "dictation/DictationLogging.h"
 #include "dictation/DictationSmartCleanup.h"
+#include "dictation/LocalTranscriber.h"
 #include "dictation/TranscriptionClient.h"
 #include "models/AccountTokenProvider.h"
 #include "panel/DictationState.h"
@@ -24,6 +25,10 @@ QCoro::Task<QString> transcribeByRoute(DictationManager::Clip clip, DictationMan
         co_return co_await TranscriptionClient::transcribeWithOpenAI(clip.filePath);
     if (clip.isFile() && route == DictationManager::Route::managed)
         co_return co_await TranscriptionClient::transcribeManaged(clip.filePath);
+    if (route == DictationManager::Route::local && clip.isFile())
+        co_return co_await LocalTranscriber::shared().transcribeFile(clip.filePath);
+    if (route == DictationManager::Route::local)
+        co_return co_await LocalTranscriber::shared().transcribe(clip.samples, clip.sampleRate);
     throw std::runtime_error("On-device dictation is not available on this computer");
 }
 
@@ -104,7 +109,10 @@ void DictationManager::setError(std::optional<QString> error)
 
 std::optional<DictationManager::Route> DictationManager::availableRoute() const
 {
-    if (m_hooks.localModelComplete && m_hooks.localModelComplete())
+    const bool localReady = m_hooks.localModelComplete
+        ? m_hooks.localModelComplete()
+        : LocalTranscriber::supported() && LocalTranscriber::shared().modelFilesComplete();
+    if (localReady)
         return Route::local;
     if (KeychainStore::readString(KeychainStore::organizationKeyItem(u"openai"_s))
         || KeychainStore::readString(u"openai-api-key"_s))
@@ -175,8 +183,18 @@ void DictationManager::beginCapture()
         return;
     }
     m_activeRoute = *route;
-    if (m_hooks.warmUp)
+    if (m_hooks.warmUp) {
         m_hooks.warmUp(*route);
+    } else if (*route == Route::local) {
+        // Load the model while the user speaks; a failure shows when the clip is transcribed.
+        m_tasks.track(TaskHandle::start([](std::stop_token) -> QCoro::Task<void> {
+            try {
+                co_await LocalTranscriber::shared().ensureLoaded();
+            } catch (const std::exception &) {
+                // the transcription reports it
+            }
+        }));
+    }
     m_lastError.reset();
 
     m_baseText = m_hooks.query ? m_hooks.query() : QString();

@@ -1,0 +1,264 @@
+// On-device dictation end to end: a tiny real speech model served by a local hub, downloaded,
+// checked, loaded once however many callers ask, run on espeak-ng speech and on silence,
+// released after the idle delay, removed, and the installed flag kept in step with the disk.
+// test-timeout: 240
+#include "PrivateSoundServer.h"
+
+#include "base/Endpoints.h"
+#include "base/async/ManualClock.h"
+#include "base/async/Outcome.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "dictation/LocalTranscriber.h"
+#include "dictation/SpeechAudio.h"
+#include "models/local/ModelHubCache.h"
+#include "support/FakeHttpServer.h"
+#include "support/TinyOnnxCtcModel.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T> Outcome<T> settled(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(settle(std::move(task)));
+}
+
+QString failureText(const std::exception_ptr &error)
+{
+    if (!error)
+        return u"<no error>"_s;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+const QByteArray commit = "89abcdef0123456789abcdef0123456789abcdef";
+const QString repo = u"tiny/speech-ctc"_s;
+
+} // namespace
+
+class LocalTranscriberTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeHttpServer> m_server;
+    std::unique_ptr<Endpoints::ScopedOverride> m_hub;
+    ManualClock m_clock;
+    QByteArray m_model;
+    QByteArray m_tokens;
+
+    QString cacheRoot() const { return m_dir->filePath(u"hub"_s); }
+
+    void serve(const QString &file, const QByteArray &body)
+    {
+        const QByteArray hash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+        m_server->on("*", u"/"_s + repo + u"/resolve/main/"_s + file)
+            .reply(FakeHttpResponse::bytesWithRanges(body)
+                    .withHeader("X-Repo-Commit", commit)
+                    .withHeader("X-Linked-Etag", '"' + hash + '"'));
+    }
+
+    LocalTranscriber::Options options()
+    {
+        LocalTranscriber::Options o;
+        o.clock = &m_clock;
+        o.hubCacheRoot = cacheRoot();
+        o.model = LocalSpeechModel { LocalSpeechModel::Kind::nemoCtc, repo, u"main"_s,
+            { u"model.onnx"_s, u"tokens.txt"_s } };
+        o.locale = [] { return QLocale(u"en_US"_s); };
+        return o;
+    }
+
+    int downloadsOf(const QString &file) const
+    {
+        int n = 0;
+        for (const RecordedRequest &r : m_server->requests())
+            n += r.method == "GET" && r.path.endsWith(file) ? 1 : 0;
+        return n;
+    }
+
+    QString speechWav()
+    {
+        const QString path = m_dir->filePath(u"speech.wav"_s);
+        return DictationTesting::speakToWav(u"hello world, this is a dictation test"_s, path) ? path : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!LocalTranscriber::supported())
+            QSKIP("built without the speech runtime");
+        QStandardPaths::setTestModeEnabled(true);
+        m_model = TinyOnnxCtcModel::modelBytes(-13.5f);
+        m_tokens = TinyOnnxCtcModel::tokensText();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        Settings::useIsolatedStorageForTests(m_dir->filePath(u"settings.json"_s));
+        m_server = std::make_unique<FakeHttpServer>();
+        QVERIFY(m_server->start());
+        m_hub = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::modelHub, m_server->baseUrl());
+        serve(u"model.onnx"_s, m_model);
+        serve(u"tokens.txt"_s, m_tokens);
+    }
+
+    void cleanup()
+    {
+        m_hub.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    // Speech becomes the model's words; silence (an empty clip, padded) is "nothing heard".
+    void transcribesSpeechAndRefusesSilence()
+    {
+        const QString wav = speechWav();
+        if (wav.isEmpty())
+            QSKIP("espeak-ng is not installed");
+        LocalTranscriber transcriber(options());
+        const Outcome<QString> words = settled(transcriber.transcribeFile(wav));
+        QVERIFY2(words.has_value(), qPrintable(failureText(words.error())));
+        QCOMPARE(words.value(), u"hello world"_s);
+
+        // The same speech as live samples at the file's own rate.
+        const std::optional<std::vector<float>> samples = SpeechAudio::readFile(wav);
+        QVERIFY(samples && samples->size() > 16000);
+        const Outcome<QString> live = settled(transcriber.transcribe(*samples, 16000));
+        QVERIFY(live.has_value());
+        QCOMPARE(live.value(), u"hello world"_s);
+
+        for (std::vector<float> quiet : { std::vector<float> {}, std::vector<float>(48000, 0.0f) }) {
+            const Outcome<QString> nothing = settled(transcriber.transcribe(quiet, 48000));
+            QVERIFY(nothing.hasError());
+            QCOMPARE(failureText(nothing.error()), u"Didn't catch that \u2014 try again"_s);
+        }
+        QCOMPARE(downloadsOf(u"model.onnx"_s), 1);
+    }
+
+    // Two callers at once on an unloaded transcriber share one download and one load.
+    void concurrentCallersShareOneLoad()
+    {
+        LocalTranscriber transcriber(options());
+        QCoro::Task<LocalTranscriber::Recognizer> first = transcriber.ensureLoaded();
+        QVERIFY(transcriber.isLoading());
+        QCoro::Task<LocalTranscriber::Recognizer> second = transcriber.ensureLoaded();
+        const Outcome<LocalTranscriber::Recognizer> a = settled(std::move(first));
+        const Outcome<LocalTranscriber::Recognizer> b = settled(std::move(second));
+        QVERIFY2(a.has_value(), qPrintable(failureText(a.error())));
+        QVERIFY(b.has_value());
+        QVERIFY(a.value() && a.value() == b.value());
+        QCOMPARE(downloadsOf(u"model.onnx"_s), 1);
+        QCOMPARE(downloadsOf(u"tokens.txt"_s), 1);
+    }
+
+    // The recognizer goes 180 s after the start of the last transcription, not before.
+    void releasesAfterTheIdleDelay()
+    {
+        LocalTranscriber transcriber(options());
+        QVERIFY(settled(transcriber.transcribe({}, 16000)).hasError()); // loads, hears nothing
+        QVERIFY(transcriber.isLoaded() && transcriber.unloadPending());
+        m_clock.advance(179s);
+        QCoreApplication::processEvents();
+        QVERIFY(transcriber.isLoaded());
+        m_clock.advance(2s);
+        QTRY_VERIFY(!transcriber.isLoaded());
+    }
+
+    // Install records the flag; a file changed on disk is refused and deleted before it loads;
+    // remove clears the flag and deletes the model; start-up corrects a flag that disagrees.
+    void installRemoveAndReconcile()
+    {
+        Settings &settings = Settings::shared();
+        LocalTranscriber transcriber(options());
+        QVERIFY(!transcriber.modelFilesComplete());
+        const Outcome<void> installed = settled(transcriber.install());
+        QVERIFY2(installed.has_value(), qPrintable(failureText(installed.error())));
+        QVERIFY(settings.value(SettingsKeys::localDictationInstalled));
+        QVERIFY(transcriber.modelFilesComplete() && transcriber.isLoaded() && !transcriber.unloadPending());
+
+        settings.setValue(SettingsKeys::localDictationInstalled, false);
+        transcriber.reconcileInstalledFlag();
+        QVERIFY(settings.value(SettingsKeys::localDictationInstalled));
+
+        // A blob changed behind our back (same size, other bytes).
+        const ModelHubCache cache(cacheRoot());
+        const QString folder = cache.repositoryFolder(repo);
+        const QString model = QDir(folder).filePath(u"snapshots/"_s + QString::fromLatin1(commit) + u"/model.onnx"_s);
+        QFile file(QFileInfo(model).canonicalFilePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[bytes.size() - 1] = char(bytes.back() ^ 0x5a);
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        file.close();
+        transcriber.unload();
+        const Outcome<LocalTranscriber::Recognizer> refused = settled(transcriber.ensureLoaded());
+        QVERIFY(refused.hasError());
+        QVERIFY2(failureText(refused.error()).contains(u"model.onnx"_s), qPrintable(failureText(refused.error())));
+        QVERIFY(!QFileInfo::exists(folder));
+        transcriber.reconcileInstalledFlag();
+        QVERIFY(!settings.value(SettingsKeys::localDictationInstalled));
+
+        QVERIFY(settled(transcriber.install()).has_value());
+        transcriber.remove();
+        QVERIFY(!settings.value(SettingsKeys::localDictationInstalled));
+        QVERIFY(!transcriber.isLoaded() && !QFileInfo::exists(folder));
+        transcriber.remove(); // nothing loaded, nothing on disk
+        QVERIFY(!settings.value(SettingsKeys::localDictationInstalled));
+    }
+
+    // Removing during an install cancels the load and leaves the flag off.
+    void removeDuringInstall()
+    {
+        LocalTranscriber transcriber(options());
+        QCoro::Task<void> install = transcriber.install();
+        QVERIFY(transcriber.isLoading());
+        transcriber.remove();
+        QVERIFY(settled(std::move(install)).hasError());
+        QVERIFY(!Settings::shared().value(SettingsKeys::localDictationInstalled));
+        QVERIFY(!transcriber.isLoaded());
+    }
+
+    void languageHint_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("US English") << u"en_US"_s << u"en"_s;
+        QTest::newRow("Brazilian Portuguese") << u"pt_BR"_s << u"pt"_s;
+        QTest::newRow("Japanese") << u"ja_JP"_s << QString();
+        QTest::newRow("C") << u"C"_s << QString();
+    }
+    void languageHint()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, hint);
+        QCOMPARE(LocalTranscriber::languageHint(QLocale(locale)).value_or(QString()), hint);
+    }
+
+    void resampling()
+    {
+        QCOMPARE(SpeechAudio::toModelRate({}, 48000)->size(), std::size_t(0));
+        const std::vector<float> ramp { 0.1f, 0.2f, 0.3f };
+        QVERIFY(*SpeechAudio::toModelRate(ramp, 16000) == ramp);
+        const std::optional<std::vector<float>> down = SpeechAudio::toModelRate(std::vector<float>(48000, 0.25f), 48000);
+        QVERIFY(down && down->size() > 15800 && down->size() < 16200);
+        QVERIFY(!SpeechAudio::toModelRate(ramp, 0));
+        QVERIFY(!SpeechAudio::toModelRate(ramp, std::numeric_limits<double>::quiet_NaN()));
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalTranscriberTest)
+#include "localtranscribertest.moc"
