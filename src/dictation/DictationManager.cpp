@@ -19,16 +19,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<QString> transcribeByRoute(DictationManager::Clip clip, DictationManager::Route route)
+QCoro::Task<QString> transcribeByRoute(DictationManager::Clip clip, DictationManager::Route route, LocalTranscriber &local)
 {
     if (clip.isFile() && route == DictationManager::Route::byoKey)
         co_return co_await TranscriptionClient::transcribeWithOpenAI(clip.filePath);
     if (clip.isFile() && route == DictationManager::Route::managed)
         co_return co_await TranscriptionClient::transcribeManaged(clip.filePath);
     if (route == DictationManager::Route::local && clip.isFile())
-        co_return co_await LocalTranscriber::shared().transcribeFile(clip.filePath);
+        co_return co_await local.transcribeFile(clip.filePath);
     if (route == DictationManager::Route::local)
-        co_return co_await LocalTranscriber::shared().transcribe(clip.samples, clip.sampleRate);
+        co_return co_await local.transcribe(clip.samples, clip.sampleRate);
     throw std::runtime_error("On-device dictation is not available on this computer");
 }
 
@@ -101,6 +101,11 @@ void DictationManager::publish()
     Q_EMIT changed();
 }
 
+LocalTranscriber &DictationManager::localTranscriber() const
+{
+    return m_hooks.localTranscriber ? *m_hooks.localTranscriber : LocalTranscriber::shared();
+}
+
 void DictationManager::setError(std::optional<QString> error)
 {
     m_lastError = std::move(error);
@@ -111,7 +116,7 @@ std::optional<DictationManager::Route> DictationManager::availableRoute() const
 {
     const bool localReady = m_hooks.localModelComplete
         ? m_hooks.localModelComplete()
-        : LocalTranscriber::supported() && LocalTranscriber::shared().modelFilesComplete();
+        : LocalTranscriber::supported() && localTranscriber().modelFilesComplete();
     if (localReady)
         return Route::local;
     if (KeychainStore::readString(KeychainStore::organizationKeyItem(u"openai"_s))
@@ -187,9 +192,10 @@ void DictationManager::beginCapture()
         m_hooks.warmUp(*route);
     } else if (*route == Route::local) {
         // Load the model while the user speaks; a failure shows when the clip is transcribed.
-        m_tasks.track(TaskHandle::start([](std::stop_token) -> QCoro::Task<void> {
+        LocalTranscriber *local = &localTranscriber();
+        m_tasks.track(TaskHandle::start([local](std::stop_token) -> QCoro::Task<void> {
             try {
-                co_await LocalTranscriber::shared().ensureLoaded();
+                co_await local->ensureLoaded();
             } catch (const std::exception &) {
                 // the transcription reports it
             }
@@ -289,7 +295,7 @@ QCoro::Task<void> DictationManager::transcribe(Transcription job)
     const quint64 generation = job.generation;
     QString text;
     try {
-        QCoro::Task<QString> transcription = m_hooks.transcribe ? m_hooks.transcribe(clip, route) : transcribeByRoute(clip, route);
+        QCoro::Task<QString> transcription = m_hooks.transcribe ? m_hooks.transcribe(clip, route) : transcribeByRoute(clip, route, localTranscriber());
         text = co_await std::move(transcription);
     } catch (const std::exception &error) {
         const QString description = QString::fromUtf8(error.what());

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class LocalTranscriber;
+
 class DictationState;
 
 /// @brief The controller of dictation (main thread), publishing into the panel's DictationState.
@@ -59,9 +61,11 @@ public:
         std::function<MicrophoneStatus()> microphoneStatus; ///< null: authorized
         /// Shows the system prompt; answers granted or not, on the main thread.
         std::function<void(std::function<void(bool)>)> requestMicrophone;
-        /// Whether the on-device speech model is complete on disk; null: no (this build has no
-        /// on-device transcriber yet).
+        /// Whether the on-device speech model is complete on disk; null: the transcriber's answer
+        /// (false where this computer cannot run it).
         std::function<bool()> localModelComplete;
+        /// The on-device transcriber; null: LocalTranscriber::shared().
+        LocalTranscriber *localTranscriber = nullptr;
         std::function<bool()> isAuthenticated; ///< null: the shared account token provider
         std::function<QString()> query;
         std::function<void(const QString &)> setQuery;
@@ -153,6 +157,8 @@ private:
     QTimer m_meter;
     bool m_recordingRequested = false;
     QString m_baseText;
+    [[nodiscard]] LocalTranscriber &localTranscriber() const;
+
     Route m_activeRoute = Route::managed;
     /// Counts dictations; a transcription only clears the flags while it is still the newest.
     quint64 m_generation = 0;

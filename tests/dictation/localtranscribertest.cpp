@@ -9,9 +9,11 @@
 #include "base/async/Outcome.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "dictation/DictationManager.h"
 #include "dictation/LocalTranscriber.h"
 #include "dictation/SpeechAudio.h"
 #include "models/local/ModelHubCache.h"
+#include "panel/DictationState.h"
 #include "support/FakeHttpServer.h"
 #include "support/TinyOnnxCtcModel.h"
 
@@ -45,6 +47,26 @@ QString failureText(const std::exception_ptr &error)
 
 const QByteArray commit = "89abcdef0123456789abcdef0123456789abcdef";
 const QString repo = u"tiny/speech-ctc"_s;
+
+/// Hands over live samples, as the default input does on the local route.
+class SampleCapture : public DictationManager::Capture {
+public:
+    explicit SampleCapture(std::vector<float> samples)
+        : m_samples(std::move(samples))
+    {
+    }
+    std::optional<double> levelDecibels() const override { return -20.0; }
+    std::optional<DictationManager::Clip> finish() override
+    {
+        DictationManager::Clip clip;
+        clip.samples = m_samples;
+        clip.sampleRate = 16000;
+        return clip;
+    }
+
+private:
+    std::vector<float> m_samples;
+};
 
 } // namespace
 
@@ -230,6 +252,39 @@ private Q_SLOTS:
         QVERIFY(settled(std::move(install)).hasError());
         QVERIFY(!Settings::shared().value(SettingsKeys::localDictationInstalled));
         QVERIFY(!transcriber.isLoaded());
+    }
+
+    // With the model installed the route is local: the words land in the composer after what was
+    // typed, cleaned up, and no request goes anywhere but the (local) hub.
+    void dictationIntoTheComposer()
+    {
+        const QString wav = speechWav();
+        if (wav.isEmpty())
+            QSKIP("espeak-ng is not installed");
+        const std::optional<std::vector<float>> samples = SpeechAudio::readFile(wav);
+        QVERIFY(samples);
+        LocalTranscriber transcriber(options());
+        DictationState state;
+        QString query = u"Notes:"_s;
+        DictationManager::Hooks hooks;
+        hooks.localTranscriber = &transcriber;
+        hooks.isAuthenticated = [] { return false; };
+        hooks.query = [&query] { return query; };
+        hooks.setQuery = [&query](const QString &text) { query = text; };
+        hooks.makeCapture = [&samples](DictationManager::Route) {
+            return DictationManager::CaptureResult { std::make_unique<SampleCapture>(*samples), {} };
+        };
+        DictationManager manager(hooks, &state);
+        QVERIFY(!manager.availableRoute()); // nothing installed, no key, signed out
+        QVERIFY(settled(transcriber.install()).has_value());
+        QCOMPARE(manager.availableRoute(), std::optional(DictationManager::Route::local));
+
+        manager.start(false);
+        QVERIFY(manager.isRecording());
+        manager.stop();
+        QCoro::waitFor(manager.idle());
+        QCOMPARE(query, u"Notes: Hello world"_s);
+        QVERIFY(!manager.lastError());
     }
 
     void languageHint_data()
