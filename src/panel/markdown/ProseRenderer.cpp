@@ -338,15 +338,11 @@ AttributedText inlineRunText(const QString &text, const TextFont &font, const QC
 
 void appendParagraph(AttributedText &out, const AttributedText &piece, const ParagraphStyle &style)
 {
-    AttributedText copy = piece;
-    const TextAttributes last = copy.isEmpty() ? TextAttributes { TextFont::system(17), bodyColor(), {}, {}, false }
-                                               : copy.attributesAt(copy.size() - 1);
-    TextAttributes lineFeed = last;
+    TextAttributes lineFeed = piece.isEmpty() ? TextAttributes { TextFont::system(17), bodyColor(), {}, {}, false }
+                                              : piece.attributesAt(piece.size() - 1);
     lineFeed.link.clear();
     lineFeed.underline = false;
-    copy.append(u"\n", lineFeed);
-    copy.setParagraphStyle(style);
-    out.append(copy);
+    out.appendParagraph(piece, lineFeed, style);
 }
 
 ParagraphStyle listParagraphStyle()
