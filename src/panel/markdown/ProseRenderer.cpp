@@ -194,7 +194,7 @@ GrowingRunMemo &growingRunMemo()
 }
 
 // How far the unsettled rest of a growing block may grow before the memo tries to settle more of it.
-constexpr qsizetype growingSettleStep = 64;
+constexpr qsizetype growingSettleStep = 16;
 
 // Whether a reading left nothing open that later text could still close: no character that opens,
 // closes or escapes markup survives as literal text outside inline code. Every construct that began
