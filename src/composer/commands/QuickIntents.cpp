@@ -69,19 +69,19 @@ bool handleQuickIntent(SpotlightViewModel &viewModel, const QuickIntentPorts &po
     const std::optional<MentionSource> source = MentionSources::quickIntent(viewModel.query());
     if (!source)
         return false;
+    // A dock that is switched on slides in; one that is off leaves the request to a turn.
+    const auto openDock = [&](const SettingsKey<bool> &enabled, const QString &dock) {
+        if (!dockSettings(ports).value(enabled))
+            return false;
+        viewModel.setQuery(QString());
+        revealDock(ports, dock);
+        return true;
+    };
     switch (*source) {
     case MentionSource::calendar:
-        if (!dockSettings(ports).value(SettingsKeys::edgeDockScheduleEnabled))
-            return false;
-        viewModel.setQuery(QString());
-        revealDock(ports, u"schedule"_s);
-        return true;
+        return openDock(SettingsKeys::edgeDockScheduleEnabled, u"schedule"_s);
     case MentionSource::todos:
-        if (!dockSettings(ports).value(SettingsKeys::edgeDockTodosEnabled))
-            return false;
-        viewModel.setQuery(QString());
-        revealDock(ports, u"todos"_s);
-        return true;
+        return openDock(SettingsKeys::edgeDockTodosEnabled, u"todos"_s);
     case MentionSource::gmail:
         if (!ports.startEmail || !maySendMail(storedGoogleAccount(ports)))
             return false;
