@@ -2,6 +2,7 @@
 
 #include "base/EventBus.h"
 #include "composer/ComposerAvailabilityReader.h"
+#include "composer/commands/QuickIntents.h"
 #include "composer/commands/RepoBrowserFlow.h"
 #include "composer/commands/SlashCommandRouter.h"
 #include "composer/stores/CopilotStore.h"
@@ -27,7 +28,11 @@ void install(SpotlightViewModel &viewModel)
     ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ports.bus = &EventBus::shared();
     ports.repoBrowser = new RepoBrowserFlow({}, &viewModel);
-    viewModel.setInterceptors({ SlashCommandRouter::interceptor(std::move(ports)) });
+    QuickIntentPorts intents;
+    intents.bus = &EventBus::shared();
+    QList<SpotlightViewModel::Interceptor> interceptors { SlashCommandRouter::interceptor(std::move(ports)) };
+    interceptors += QuickIntents::interceptors(std::move(intents));
+    viewModel.setInterceptors(std::move(interceptors));
 }
 
 } // namespace ComposerWiring

@@ -1,5 +1,5 @@
 // Joins the composer's vocabularies to the panel: the slash-command router as the view model's
-// first interceptor, over the application's stores.
+// first interceptor, over the application's stores, then the quick intents and the to-do capture.
 #pragma once
 
 #include "composer/ComposerVocabularyFeed.h"
@@ -9,7 +9,7 @@ class SpotlightViewModel;
 namespace ComposerWiring {
 /// The application's stores and the reading of its connections.
 [[nodiscard]] ComposerVocabularySources sources();
-/// Puts the router in front of the view model's interceptors; the repository browser it opens
-/// belongs to the view model.
+/// Sets the view model's interceptors: the router, the quick intents, the to-do capture. The
+/// repository browser the router opens belongs to the view model.
 void install(SpotlightViewModel &viewModel);
 } // namespace ComposerWiring

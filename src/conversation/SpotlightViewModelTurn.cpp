@@ -413,6 +413,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
                         const QString kept = text->text.first(std::max<qsizetype>(room, 0));
                         cycleText += kept;
                         m_reveal.append(kept + turnAnswerCutText);
+                        // Shown at once: the paced reveal would take most of an hour to draw it.
+                        m_reveal.flush();
                         answerLength = turnAnswerLengthCap;
                         answerCut = true;
                         break;

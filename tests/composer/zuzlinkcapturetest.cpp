@@ -102,6 +102,27 @@ private Q_SLOTS:
         QCOMPARE(page ? page->suggestedName() : QString(), name);
     }
 
+    // A browser keeps its background tabs' documents in the window: the one on screen is read,
+    // whichever comes first, and a window showing none gives none.
+    void readsTheTabOnScreenOnly()
+    {
+        auto tab = [](const QString &address, bool showing) {
+            auto document = node("AXWebArea");
+            document->address = address;
+            document->titleText = address.section(u'/', 2, 2);
+            document->showing = showing;
+            return document;
+        };
+        const std::optional<CapturedPage> page = ZuzLinkCapture::pageFromApplication(application({
+            node("AXGroup", { tab(u"https://behind.example/"_s, false) }),
+            node("AXGroup", { node("AXGroup", { tab(u"https://front.example/"_s, true) }) }),
+        }));
+        QCOMPARE(page ? page->url.toString() : QString(), u"https://front.example/"_s);
+        QCOMPARE(page ? page->suggestedName() : QString(), u"front.example"_s);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"^Active-tab read failed: no web document"_s));
+        QVERIFY(!ZuzLinkCapture::pageFromApplication(application({ tab(u"https://behind.example/"_s, false) })));
+    }
+
     // A window larger than the read may visit gives up instead of walking on.
     void boundsTheWalk()
     {

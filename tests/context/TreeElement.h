@@ -20,6 +20,7 @@ struct TreeElement final : AccessibleElement {
     std::shared_ptr<TreeElement> focused;
     quint64 id = reinterpret_cast<quintptr>(this);
     int reads = 0;
+    bool showing = true;
 
     std::optional<QString> role() override { return ++reads, roleValue; }
     std::optional<QString> subrole() override { return subroleValue; }
@@ -34,6 +35,7 @@ struct TreeElement final : AccessibleElement {
         return focused ? std::vector<AccessibleElementPtr> { focused } : std::vector<AccessibleElementPtr> {};
     }
     quint64 identity() override { return id; }
+    bool isShowing() override { return showing; }
 };
 
 using TreePtr = std::shared_ptr<TreeElement>;

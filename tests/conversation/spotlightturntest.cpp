@@ -437,6 +437,30 @@ private Q_SLOTS:
         QCOMPARE(viewModel->apiMessages().at(1).content, answer.content);
     }
 
+    // An answer that never ends is cut at the turn's cap with a sentence that says why; the turn
+    // ends as an answer and the rest of the stream is not read.
+    void anAnswerPastTheCapEndsWithASentence()
+    {
+        const qsizetype cap = 4 * 1024 * 1024;
+        QString piece;
+        while (piece.size() < 64 * 1024)
+            piece += u"lorem ipsum "_s;
+        const QStringList pieces(int(cap / piece.size()) + 8, piece);
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply(pieces)));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"write forever"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        const QString cut = u"\n\n*The answer stopped here: it grew too long to show.*"_s;
+        const QString &answer = viewModel->turns().last().content;
+        QVERIFY2(answer.endsWith(cut), qPrintable(answer.right(80)));
+        QCOMPARE(answer.size(), cap + cut.size());
+        QVERIFY(answer.startsWith(u"lorem ipsum lorem"_s));
+        QCOMPARE(viewModel->apiMessages().at(1).content, answer);
+        QVERIFY(!viewModel->isStreaming());
+    }
+
     // The service fails partway through the answer: the turn ends as an error turn with the service's
     // sentence, not as a finished half answer.
     void anErrorMidStreamBecomesAnErrorTurn()

@@ -198,13 +198,28 @@ private Q_SLOTS:
         QCOMPARE(proseAttributedText(replaced, true), buildProseAttributedText(replaced, true));
     }
 
-    // The growing block is drawn on from its previous drawing when only plain text was added: every
-    // step of texts grown from pieces of markup draws as a fresh reading does.
+    // The growing block is drawn on from its previous drawing when only plain text was added, and a
+    // long one reads only what follows its settled words: every step of texts grown from pieces of
+    // markup draws as a fresh reading does.
+    void growingBlockMatchesFreshReading_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("mostPieces");
+        QTest::addColumn<int>("plainWeight"); // extra plain words among the pieces
+        QTest::newRow("short blocks") << 3000 << 24 << 0;
+        QTest::newRow("long blocks that settle") << 300 << 240 << 40;
+    }
     void growingBlockMatchesFreshReading()
     {
+        QFETCH(int, samples);
+        QFETCH(int, mostPieces);
+        QFETCH(int, plainWeight);
         const QStringList pieces = { u"*"_s, u"_"_s, u"~~"_s, u"["_s, u"]("_s, u")"_s, u"<"_s, u">"_s, u"`"_s, u"\\"_s,
             u"a"_s, u" "_s, u"\n"_s, u"\""_s, u"'"_s, u"x@y"_s, u"http:"_s, u"."_s, u"\U0001F600"_s,
             QString(QChar(0xD83D)), u"word"_s };
+        QStringList weighted = pieces;
+        for (int i = 0; i < plainWeight; ++i)
+            weighted << (i % 2 ? u" word"_s : u"ab "_s);
         const TextFont font = TextFont::system(17);
         const QColor color = QColor::fromRgbF(1, 1, 1, 0.92f);
         quint32 seed = 20261217u;
@@ -212,11 +227,11 @@ private Q_SLOTS:
             seed = seed * 1664525u + 1013904223u;
             return (seed >> 8) % n;
         };
-        for (int sample = 0; sample < 3000; ++sample) {
+        for (int sample = 0; sample < samples; ++sample) {
             QString text;
-            const quint32 count = 1 + next(24);
+            const quint32 count = 1 + next(quint32(mostPieces));
             for (quint32 i = 0; i < count; ++i)
-                text += pieces.at(qsizetype(next(quint32(pieces.size()))));
+                text += weighted.at(qsizetype(next(quint32(weighted.size()))));
             for (qsizetype cut = 1 + next(3); cut <= text.size(); cut += 1 + next(4)) {
                 const QString prefix = text.left(cut);
                 QCOMPARE(renderGrowingInlineMarkdown(prefix, font, color), renderInlineMarkdown(prefix, font, color));

@@ -551,6 +551,33 @@ private Q_SLOTS:
         QTRY_COMPARE(f.sent, QStringList { u"hello there"_s });
     }
 
+    // Each suggestion row draws its title over its subtitle, beside its symbol.
+    void suggestionRowsShowTheirSubtitleAndSymbol()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        f.model.setQuery(u"/reasoning "_s);
+        const auto texts = [&scene](const QString &name) {
+            QStringList out;
+            QList<QQuickItem *> items { scene.root.get() };
+            while (!items.isEmpty()) {
+                QQuickItem *item = items.takeFirst();
+                if (item->objectName() == name && item->isVisible())
+                    out << item->property(name == u"suggestionSymbol" ? "name" : "text").toString();
+                items += item->childItems();
+            }
+            return out;
+        };
+        QTRY_COMPARE(texts(u"suggestionTitle"_s), (QStringList { u"Auto"_s, u"Low"_s, u"Medium"_s, u"High"_s }));
+        QCOMPARE(texts(u"suggestionSubtitle"_s),
+            (QStringList { u"Quorvel chooses per message"_s, u"Faster answers with less reasoning"_s,
+                u"Balance speed and depth"_s, u"More thorough reasoning, takes longer"_s }));
+        QCOMPARE(texts(u"suggestionSymbol"_s), QStringList(4, u"brain"_s));
+    }
+
     void aFailedInsertionShowsItsAlertOverTheResumedPanel()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning

@@ -70,6 +70,10 @@ std::optional<CapturedPage> pageFromApplication(const AccessibleElementPtr &appl
         queue.pop_front();
         ++visited;
         if (element->role() == u"AXWebArea") {
+            // A browser keeps the documents of its background tabs in the tree: only the one on
+            // screen is the page the user sees.
+            if (!element->isShowing())
+                continue;
             const QString address = element->url().value_or(QString()).trimmed();
             const QUrl url(address, QUrl::StrictMode);
             if (!url.isValid() || !isWebURL(url)) {

@@ -40,7 +40,8 @@ inline constexpr int callTimeoutMs = 400;
 inline constexpr int elementBudget = 600;
 
 /// The page of a browser's application element: the first web document (breadth first) of its
-/// active window gives the address and, as title, its name. None for no window, no document, or
+/// active window that is showing gives the address and, as title, its name; documents of tabs
+/// in the background are passed over, with what they hold. None for no window, no document, or
 /// an address that is not http or https. Logs "Active-tab read failed: <reason>" (never the
 /// address or the title).
 [[nodiscard]] std::optional<CapturedPage> pageFromApplication(const AccessibleElementPtr &application);

@@ -43,8 +43,11 @@ QImage blankChipImage(QSizeF points, qreal ratio)
     return image;
 }
 
-/// The logo file of an asset name in the module's resources, when there is one.
-std::optional<QString> chipLogoFile(const QString &asset)
+} // namespace
+
+namespace MentionTokenImage {
+
+std::optional<QString> logoFile(const QString &asset)
 {
     for (const QString &suffix : { u".svg"_s, u".png"_s }) {
         const QString path = u":/qt/qml/Quorvel/"_s + asset + suffix;
@@ -53,10 +56,6 @@ std::optional<QString> chipLogoFile(const QString &asset)
     }
     return std::nullopt;
 }
-
-} // namespace
-
-namespace MentionTokenImage {
 
 QString label(MentionSource source)
 {
@@ -90,7 +89,7 @@ QImage glyph(MentionSource source, qreal devicePixelRatio)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, 13, 13);
     const std::optional<QString> asset = MentionSources::logoAsset(source);
-    if (const std::optional<QString> file = asset ? chipLogoFile(*asset) : std::nullopt) {
+    if (const std::optional<QString> file = asset ? logoFile(*asset) : std::nullopt) {
         if (file->endsWith(u".svg")) {
             QSvgRenderer(*file).render(&painter, box);
         } else {

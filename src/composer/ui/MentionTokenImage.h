@@ -9,7 +9,12 @@
 #include <QQuickImageProvider>
 #include <QString>
 
+#include <optional>
+
 namespace MentionTokenImage {
+/// The resource file of a logo image ("GmailLogo"), its ".svg" before its ".png"; none when the
+/// build carries neither.
+[[nodiscard]] std::optional<QString> logoFile(const QString &asset);
 /// "Gmail", "Calendar", "To-dos", ...
 [[nodiscard]] QString label(MentionSource source);
 /// The mark at the chip's left: the source's logo from the resources when there is one, else its

@@ -100,6 +100,16 @@ void AttributedText::append(const AttributedText &other)
     }
 }
 
+void AttributedText::appendParagraph(
+    const AttributedText &piece, const TextAttributes &lineFeed, const ParagraphStyle &style)
+{
+    const qsizetype start = m_text.size();
+    for (const Run &r : piece.m_runs)
+        append(QStringView(piece.m_text).sliced(r.start, r.length), r.attributes);
+    append(u"\n", lineFeed);
+    m_paragraphs.append(ParagraphRun { start, m_text.size() - start, style });
+}
+
 void AttributedText::setParagraphStyle(const ParagraphStyle &style)
 {
     m_paragraphs = { ParagraphRun { 0, m_text.size(), style } };

@@ -89,6 +89,9 @@ public:
 
     void append(QStringView text, const TextAttributes &attributes);
     void append(const AttributedText &other);
+    /// Appends the characters of `piece` (not its paragraph styles) and a line feed in `lineFeed`, with
+    /// `style` over both.
+    void appendParagraph(const AttributedText &piece, const TextAttributes &lineFeed, const ParagraphStyle &style);
     /// Sets the paragraph style over the whole text.
     void setParagraphStyle(const ParagraphStyle &style);
     /// Changes the attributes of [start, start+length) with `edit`, splitting runs at the edges.

@@ -78,6 +78,11 @@ QStringList parseTableRow(QStringView line)
 
 bool isTableSeparatorRow(QStringView line)
 {
+    // Most lines hold some other character: refused before their cells are split.
+    for (const QChar c : line) {
+        if (c != u'-' && c != u':' && c != u'|' && c != u'\t' && c.category() != QChar::Separator_Space)
+            return false;
+    }
     const QStringList cells = parseTableRow(line);
     if (cells.size() < 2)
         return false;
@@ -107,10 +112,10 @@ std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lin
     if (i + 1 >= lines.size())
         return std::nullopt;
     const QStringView head = trimWhitespace(lines[i]);
-    if (!head.contains(u'|'))
+    if (!head.contains(u'|') || !isTableSeparatorRow(trimWhitespace(lines[i + 1])))
         return std::nullopt;
     QStringList headers = parseTableRow(head);
-    if (headers.size() < 2 || !isTableSeparatorRow(trimWhitespace(lines[i + 1])))
+    if (headers.size() < 2)
         return std::nullopt;
     ParsedTable out;
     qsizetype j = i + 2;

@@ -135,18 +135,11 @@ QString proseMemoKey(const TextBlockList &blocks)
 
 namespace {
 
-// `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
-// nothing).
-AttributedText renderInlineMarkdownRead(
-    const QString &text, const TextFont &font, const QColor &color, bool &readAsMarkup)
+// The spans of a reading in the prose styles.
+AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
 {
-    readAsMarkup = false;
-    const AttributedText fallback(text, TextAttributes { font, color, std::nullopt, {}, false });
-    const auto spans = parseInlineMarkdown(text);
-    if (!spans)
-        return fallback;
     AttributedText out;
-    for (const InlineSpan &span : *spans) {
+    for (const InlineSpan &span : spans) {
         TextAttributes a { font, color, std::nullopt, {}, false };
         if (span.strong) {
             a.font.weight = 700;
@@ -167,23 +160,82 @@ AttributedText renderInlineMarkdownRead(
         }
         out.append(span.text, a);
     }
-    readAsMarkup = !out.isEmpty();
-    return out.isEmpty() ? fallback : out;
+    return out;
 }
 
-// The growing block of a streaming answer, drawn last.
+// `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
+// nothing).
+AttributedText renderInlineMarkdownRead(
+    const QString &text, const TextFont &font, const QColor &color, bool &readAsMarkup)
+{
+    const auto spans = parseInlineMarkdown(text);
+    AttributedText out = spans ? styledSpans(*spans, font, color) : AttributedText();
+    readAsMarkup = !out.isEmpty();
+    return readAsMarkup ? out : AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
+}
+
+// The growing block of a streaming answer, drawn last. Its first `settledLength` units read the same
+// whatever is appended to them (`settled` is their drawing), so a step reads only what follows them.
 struct GrowingRunMemo {
     bool valid = false;
     TextFont font;
     QColor color;
     QString text;
     AttributedText rendered;
+    qsizetype settledLength = 0;
+    AttributedText settled;
+    qsizetype nextSettleAt = 0; ///< the text length at which settling is tried again
 };
 
 GrowingRunMemo &growingRunMemo()
 {
     static GrowingRunMemo memo;
     return memo;
+}
+
+// How far the unsettled rest of a growing block may grow before the memo tries to settle more of it.
+constexpr qsizetype growingSettleStep = 16;
+
+// Whether a reading left nothing open that later text could still close: no character that opens,
+// closes or escapes markup survives as literal text outside inline code. Every construct that began
+// in it then also ended in it, and text appended after a space cannot change how it reads.
+bool readingLeavesNothingOpen(const QList<InlineSpan> &spans)
+{
+    static constexpr QStringView markup = u"\\`*_~[]<>";
+    for (const InlineSpan &span : spans) {
+        if (span.code)
+            continue;
+        for (const QChar c : span.text) {
+            if (markup.contains(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Moves the memo's settled part on to the last word start that leaves nothing open, when the rest
+// has grown by a step. A word start follows one space and a non-space, so no run of spaces and no
+// delimiter run is cut (a reading starts as if after white space).
+void settleGrowingRun(GrowingRunMemo &memo)
+{
+    const QString &text = memo.text;
+    if (text.size() - memo.settledLength < growingSettleStep || text.size() < memo.nextSettleAt)
+        return;
+    memo.nextSettleAt = text.size() + growingSettleStep;
+    for (qsizetype q = text.size() - 3; q > memo.settledLength + 1; --q) {
+        if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
+            continue;
+        const QStringView piece = QStringView(text).sliced(memo.settledLength, q - memo.settledLength);
+        const auto spans = parseInlineMarkdown(piece);
+        if (!spans || !readingLeavesNothingOpen(*spans))
+            return;
+        const AttributedText drawn = styledSpans(*spans, memo.font, memo.color);
+        if (drawn.isEmpty())
+            return;
+        memo.settled.append(drawn);
+        memo.settledLength = q;
+        return;
+    }
 }
 
 // Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
@@ -224,11 +276,25 @@ AttributedText renderGrowingInlineMarkdown(const QString &text, const TextFont &
         memo.rendered.append(
             QStringView(text).sliced(memo.text.size()), TextAttributes { font, color, std::nullopt, {}, false });
         memo.text = text;
+        settleGrowingRun(memo);
         return memo.rendered;
+    }
+    const bool sameRun = memo.valid && memo.font == font && memo.color == color;
+    if (sameRun && memo.settledLength > 0 && text.size() >= memo.settledLength
+        && QStringView(text).first(memo.settledLength) == QStringView(memo.text).first(memo.settledLength)) {
+        if (const auto spans = parseInlineMarkdown(QStringView(text).sliced(memo.settledLength))) {
+            memo.rendered = memo.settled;
+            memo.rendered.append(styledSpans(*spans, font, color));
+            memo.text = text;
+            settleGrowingRun(memo);
+            return memo.rendered;
+        }
     }
     bool readAsMarkup = false;
     AttributedText rendered = renderInlineMarkdownRead(text, font, color, readAsMarkup);
-    memo = GrowingRunMemo { readAsMarkup, font, color, text, rendered };
+    memo = GrowingRunMemo { readAsMarkup, font, color, text, rendered, 0, {}, 0 };
+    if (readAsMarkup)
+        settleGrowingRun(memo);
     return rendered;
 }
 
@@ -272,15 +338,11 @@ AttributedText inlineRunText(const QString &text, const TextFont &font, const QC
 
 void appendParagraph(AttributedText &out, const AttributedText &piece, const ParagraphStyle &style)
 {
-    AttributedText copy = piece;
-    const TextAttributes last = copy.isEmpty() ? TextAttributes { TextFont::system(17), bodyColor(), {}, {}, false }
-                                               : copy.attributesAt(copy.size() - 1);
-    TextAttributes lineFeed = last;
+    TextAttributes lineFeed = piece.isEmpty() ? TextAttributes { TextFont::system(17), bodyColor(), {}, {}, false }
+                                              : piece.attributesAt(piece.size() - 1);
     lineFeed.link.clear();
     lineFeed.underline = false;
-    copy.append(u"\n", lineFeed);
-    copy.setParagraphStyle(style);
-    out.append(copy);
+    out.appendParagraph(piece, lineFeed, style);
 }
 
 ParagraphStyle listParagraphStyle()

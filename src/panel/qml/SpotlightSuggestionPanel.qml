@@ -197,24 +197,50 @@ Rectangle {
                         Layout.preferredHeight: 30
                         radius: 9
                         color: Qt.rgba(1, 1, 1, row.isHighlighted ? 0.14 : 0.055)
-                        Text {
+                        // The row's logo when the build carries its image, else its symbol.
+                        Image {
+                            objectName: "suggestionLogo"
                             anchors.centerIn: parent
-                            text: row.modelData.title.charAt(0) === "@" || row.modelData.title.charAt(0) === "/"
-                                  ? row.modelData.title.charAt(1).toUpperCase() : row.modelData.title.charAt(0)
-                            font.family: Theme.roundedFontFamily
-                            font.pointSize: Theme.textSize(13)
-                            font.weight: Font.Bold
+                            visible: row.modelData.logoSource.length > 0
+                            source: row.modelData.logoSource
+                            sourceSize: Qt.size(16, 16)
+                            width: 16
+                            height: 16
+                        }
+                        Symbol {
+                            objectName: "suggestionSymbol"
+                            anchors.centerIn: parent
+                            visible: row.modelData.logoSource.length === 0
+                            name: row.modelData.symbol
+                            size: 13
                             color: Qt.rgba(1, 1, 1, 0.8)
                         }
                     }
-                    Text {
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: row.modelData.title
-                        elide: Text.ElideRight
-                        font.family: Theme.roundedFontFamily
-                        font.pointSize: Theme.textSize(12.5)
-                        font.weight: Font.DemiBold
-                        color: Qt.rgba(1, 1, 1, row.isHighlighted ? 0.98 : 0.82)
+                        spacing: 1
+                        Text {
+                            objectName: "suggestionTitle"
+                            Layout.fillWidth: true
+                            text: row.modelData.title
+                            elide: Text.ElideRight
+                            font.family: Theme.roundedFontFamily
+                            font.pointSize: Theme.textSize(12.5)
+                            font.weight: Font.DemiBold
+                            color: Qt.rgba(1, 1, 1, row.isHighlighted ? 0.98 : 0.82)
+                        }
+                        Text {
+                            objectName: "suggestionSubtitle"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: row.modelData.subtitle
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(10.5)
+                            color: Qt.rgba(1, 1, 1, row.isHighlighted ? 0.5 : 0.38)
+                        }
                     }
                     Text {
                         Layout.leftMargin: 8

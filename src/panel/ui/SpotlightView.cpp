@@ -1,6 +1,7 @@
 #include "panel/ui/SpotlightView.h"
 
 #include "base/EventBus.h"
+#include "composer/ui/MentionTokenImage.h"
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -479,6 +480,17 @@ QList<SlashSuggestion> SpotlightView::slashRows() const
                        : QList<SlashSuggestion> {};
 }
 
+namespace {
+
+// The address QML shows a row's logo by; empty when the build carries no image of it.
+QString logoSource(const std::optional<QString> &asset)
+{
+    const std::optional<QString> file = asset ? MentionTokenImage::logoFile(*asset) : std::nullopt;
+    return file ? u"qrc"_s + *file : QString();
+}
+
+} // namespace
+
 QVariantList SpotlightView::suggestions() const
 {
     const bool streaming = m_viewModel && m_viewModel->isStreaming();
@@ -493,6 +505,7 @@ QVariantList SpotlightView::suggestions() const
             { u"subtitle"_s, row.subtitle(availability) },
             { u"symbol"_s, row.symbolName() },
             { u"logo"_s, row.logoAsset(availability).value_or(QString()) },
+            { u"logoSource"_s, logoSource(row.logoAsset(availability)) },
             { u"kind"_s, kindName(row.kind) },
             { u"enabled"_s, !(reasoning && streaming) },
             { u"current"_s, reasoning && row.reasoning == current },

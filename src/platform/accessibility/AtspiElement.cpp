@@ -162,6 +162,16 @@ public:
         return nullptr;
     }
     std::vector<AccessibleElementPtr> windows() override { return children(); }
+    bool isShowing() override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        AtspiStateSet *states = atspi_accessible_get_state_set(m_accessible);
+        if (!states)
+            return true;
+        const bool showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        g_object_unref(states);
+        return showing;
+    }
     quint64 identity() override
     {
         const auto *object = reinterpret_cast<AtspiObject *>(m_accessible);

@@ -80,6 +80,9 @@ public:
     [[nodiscard]] virtual std::vector<std::shared_ptr<AccessibleElement>> windows() = 0;
     /// The same element always gives the same value within one walk.
     [[nodiscard]] virtual quint64 identity() = 0;
+    /// Whether the element is on screen now (a background tab's document is not). A read that
+    /// fails, or a platform that cannot tell, counts as showing.
+    [[nodiscard]] virtual bool isShowing() { return true; }
 };
 
 using AccessibleElementPtr = std::shared_ptr<AccessibleElement>;
