@@ -3,6 +3,9 @@
 #include "account/KeychainStore.h"
 #include "account/PrivacyRedactor.h"
 #include "base/async/Cancellation.h"
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
+#include "context/screen/ContextEngine.h"
 #include "conversation/ToolCatalogRules.h"
 #include "conversation/ToolProgressLabels.h"
 #include "conversation/tools/ToolCallScope.h"
@@ -11,6 +14,8 @@
 #include "integrations/github/GitHubClient.h"
 #include "integrations/github/GitHubOAuth.h"
 #include "integrations/github/GitHubToolLogic.h"
+#include "integrations/git/FocusedRepository.h"
+#include "platform/x11/X11ScreenPlatform.h"
 
 #include <memory>
 #include <vector>
@@ -164,7 +169,7 @@ QCoro::Task<DispatchedTool> GitHubToolExecutor::execute(ToolCallRequest call, To
     try {
         std::optional<QString> onScreen;
         if (*tool != Tool::listPullRequests)
-            onScreen = co_await githubToolsFocused(m_ports);
+            onScreen = co_await focusedRepository(scope);
         const GitHubToolAnswer answer = co_await githubToolsRun(*tool, input->object(), onScreen, m_ports);
         done.result = { call.id, PrivacyRedactor::redact(answer.text), false };
         done.activity = answer.activity;
@@ -174,6 +179,33 @@ QCoro::Task<DispatchedTool> GitHubToolExecutor::execute(ToolCallRequest call, To
         done.result.content = QString::fromUtf8(error.what());
     }
     co_return done;
+}
+
+QCoro::Task<std::optional<QString>> GitHubToolExecutor::focusedRepository(ToolCallScope &scope)
+{
+    const std::optional<QUuid> request = scope.requestID();
+    if (request && m_focusedRequest == request) {
+        std::optional<QString> kept = m_focusedAnswer; // a copy: the member must not be moved out
+        co_return kept;
+    }
+    std::optional<QString> answer = co_await githubToolsFocused(m_ports);
+    m_focusedRequest = request;
+    m_focusedAnswer = answer;
+    co_return answer;
+}
+
+Ports desktopPorts()
+{
+    static FocusedRepository focused(
+        &desktopScreenPlatform(), [] { return ContextEngine::shared().lastTargetApp(); }, &Settings::shared(),
+        &systemClock());
+    Ports ports;
+    // Each lookup starts afresh: the executor keeps one answer per request.
+    ports.focusedRepository = []() -> QCoro::Task<std::optional<QString>> {
+        focused.clear();
+        co_return co_await focused.resolve();
+    };
+    return ports;
 }
 
 void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services, Ports ports)

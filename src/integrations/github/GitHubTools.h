@@ -6,6 +6,7 @@
 #include "conversation/tools/ToolExecutor.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QUuid>
 
 #include <QCoroTask>
 
@@ -52,8 +53,16 @@ public:
     QCoro::Task<DispatchedTool> execute(ToolCallRequest call, ToolCallScope &scope) override;
 
 private:
+    /// The repository on screen, looked up once per request.
+    QCoro::Task<std::optional<QString>> focusedRepository(ToolCallScope &scope);
+
     Ports m_ports;
+    std::optional<QUuid> m_focusedRequest;
+    std::optional<QString> m_focusedAnswer;
 };
+
+/// The desktop's ports: the repository of the application that was frontmost when the panel opened.
+[[nodiscard]] Ports desktopPorts();
 
 /// Registers the executor under ToolOrder::github and the catalog service.
 void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services, Ports ports = {});
