@@ -1,6 +1,7 @@
 // The GitHub client against a local fake API, with the token in the test session's keyring.
 #include "integrations/github/GitHubClient.h"
 #include "account/KeychainStore.h"
+#include "approvals/OutwardWriteError.h"
 #include "base/Endpoints.h"
 #include "base/async/Outcome.h"
 #include "integrations/github/ETagCache.h"
@@ -118,6 +119,12 @@ private Q_SLOTS:
         // The host test comes first: an address elsewhere fails as malformed even without a token.
         QCOMPARE(githubFailure(runTask(GitHubClient::getURL(QUrl(u"https://elsewhere.test/x"_s)))), malformed);
         QCOMPARE(m_server.requests().size(), 0);
+
+        // A refusal by GitHub means the write did not happen.
+        const GitHubError refused = GitHubError::validation(u"A pull request already exists."_s);
+        QCOMPARE(OutwardWrites::certaintyOf(refused), OutwardWriteError::Certainty::definite);
+        QCOMPARE(QString::fromUtf8(refused.what()), u"A pull request already exists."_s);
+        QCOMPARE(QString::fromUtf8(GitHubError::missingToken().what()), missing);
     }
 
     void repliesFollowTheOutcomeRules_data()
