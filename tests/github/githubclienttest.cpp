@@ -1,5 +1,6 @@
 // The GitHub client against a local fake API, with the token in the test session's keyring.
 #include "integrations/github/GitHubClient.h"
+#include "integrations/github/GitHubClientLink.h"
 #include "account/KeychainStore.h"
 #include "approvals/OutwardWriteError.h"
 #include "base/Endpoints.h"
@@ -377,6 +378,32 @@ private Q_SLOTS:
         QVERIFY(runTask(GitHubClient::setIssueState(u"o"_s, u"r"_s, 7, u"closed"_s)).has_value());
         QCOMPARE(m_server.lastRequest().json().object().value(u"state"_s).toString(), u"closed"_s);
     }
+    void theBrowserLinkReadsTheConnectionAndRanks()
+    {
+        GitHubClientLink link;
+        QCOMPARE(link.token(), std::optional(u"ghp_test-token"_s));
+        KeychainStore::deleteItem(KeychainStore::githubTokenItem);
+        QVERIFY(!link.token());
+        KeychainStore::saveString(u"ghp_test-token"_s, KeychainStore::githubTokenItem);
+
+        m_server.on("GET", u"/user/repos"_s)
+            .reply(FakeHttpResponse::json("[{\"name\":\"toolbox\",\"owner\":{\"login\":\"acme\"},"
+                                          "\"html_url\":\"https://g/acme/toolbox\",\"description\":\"d\"},"
+                                          "{\"name\":\"tool\",\"owner\":{\"login\":\"acme\"},"
+                                          "\"html_url\":\"https://g/acme/tool\",\"default_branch\":\"trunk\"}]"));
+        const auto repos = runTask(link.listRepositories());
+        QVERIFY(repos.has_value());
+        QCOMPARE(repos->size(), 2);
+        QCOMPARE(repos->front().description, u"d"_s);
+        QCOMPARE(repos->back().defaultBranch, u"trunk"_s);
+        QCOMPARE(repos->back().webURL, u"https://g/acme/tool"_s);
+        // The exact name comes before the name that only starts with the query.
+        const QList<RepoSummary> ranked = link.rank(*repos, u"tool"_s);
+        QCOMPARE(ranked.size(), 2);
+        QCOMPARE(ranked.front().name, u"tool"_s);
+        QCOMPARE(ranked.front(), repos->back());
+    }
+
     void searchReadsFivePagesOfItemsAtMost()
     {
         // Every page links to the next one; the search stops after five.
