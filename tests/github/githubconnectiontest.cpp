@@ -8,6 +8,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "integrations/github/GitHubWorkFeed.h"
+#include "settings/ui/SettingsView.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestSessionGuard.h"
 
@@ -162,6 +163,24 @@ private Q_SLOTS:
         QCOMPARE(Settings::shared().value(SettingsKeys::githubLogin), QString());
         QVERIFY(!m_feed->isConnected());
         QCOMPARE(connection->extraScanRoots(), QStringList { u"/srv/code"_s });
+    }
+
+    void theSettingsViewFollowsTheSection()
+    {
+        SettingsView::Services services;
+        services.clock = &m_clock;
+        services.refreshGitHubLogin = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        SettingsView view(services);
+        GitHubConnection *connection = view.githubConnection();
+        QVERIFY(connection);
+        QCOMPARE(view.github(), connection);
+        QVERIFY(view.githubToken().isEmpty());
+        connection->setTokenDraft(u"ghp_view"_s);
+        connection->saveGitHubToken();
+        QCOMPARE(view.githubToken(), u"ghp_view"_s);
+        connection->disconnectGitHub();
+        QVERIFY(view.githubToken().isEmpty());
+        QTRY_VERIFY(!GitHubWorkFeed::shared().isBusy());
     }
 
     void folderSettings()

@@ -1,6 +1,7 @@
 #include "integrations/github/GitHubConnection.h"
 
 #include "account/KeychainStore.h"
+#include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
@@ -106,6 +107,11 @@ QString GitHubConnection::scanRootsSummary() const
     for (const QString &root : m_extraScanRoots)
         shown.append(RepoBrowserText::abbreviatedHomePath(root));
     return shown.join(u", "_s);
+}
+
+QString GitHubConnection::webHost() const
+{
+    return Endpoints::shared().githubWeb.host();
 }
 
 void GitHubConnection::reload()

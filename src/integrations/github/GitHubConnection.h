@@ -32,6 +32,8 @@ class GitHubConnection : public QObject {
     Q_PROPERTY(QString scanRootsSummary READ scanRootsSummary NOTIFY changed)
     Q_PROPERTY(QStringList extraScanRoots READ extraScanRoots NOTIFY changed)
     Q_PROPERTY(QString cloneFolder READ cloneFolder NOTIFY changed)
+    /// GitHub's web host name, for the hints.
+    Q_PROPERTY(QString webHost READ webHost CONSTANT)
 
 public:
     enum class Phase { idle, requesting, awaitingApproval, failed };
@@ -70,6 +72,7 @@ public:
     [[nodiscard]] QString cloneFolderDisplayPath() const;
     [[nodiscard]] QStringList extraScanRoots() const { return m_extraScanRoots; }
     [[nodiscard]] QString scanRootsSummary() const;
+    [[nodiscard]] QString webHost() const;
 
     /// Reads the stored token (when the settings come on screen).
     Q_INVOKABLE void reload();
