@@ -43,7 +43,7 @@ QJsonObject benchRepoObject(int i)
         { u"fork"_s, i % 9 == 0 }, { u"url"_s, QString(u"https://api.github.com/repos/"_s + slug) },
         { u"language"_s, QString(i % 3 ? u"C++"_s : u"Swift"_s) }, { u"archived"_s, i % 17 == 0 },
         { u"default_branch"_s, i % 5 ? u"main"_s : u"trunk"_s },
-        { u"pushed_at"_s, QString(u"2025-04-%1T10:%2:00Z"_s.arg(1 + i % 28, 2, 10, u'0').arg(i % 60, 2, 10, u'0')) },
+        { u"pushed_at"_s, QString(u"2025-04-%1T10:%2:00Z"_s.arg(1 + i % 28, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'))) },
         { u"updated_at"_s, u"2025-04-01T00:00:00Z"_s }, { u"stargazers_count"_s, i * 3 },
         { u"topics"_s, QJsonArray { u"desktop"_s, u"linux"_s, u"qt"_s } } };
     for (const QString &key : { u"clone_url"_s, u"git_url"_s, u"ssh_url"_s, u"svn_url"_s, u"issues_url"_s,
