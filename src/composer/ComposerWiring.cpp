@@ -8,6 +8,7 @@
 #include "composer/stores/CopilotStore.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/stores/ZuzLinkStore.h"
+#include "integrations/git/RepoBrowserLoading.h"
 
 #include <QDesktopServices>
 
@@ -27,7 +28,7 @@ void install(SpotlightViewModel &viewModel)
     ports.windows = &CopilotStore::shared();
     ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ports.bus = &EventBus::shared();
-    ports.repoBrowser = new RepoBrowserFlow({}, &viewModel);
+    ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
     QuickIntentPorts intents;
     intents.bus = &EventBus::shared();
     QList<SpotlightViewModel::Interceptor> interceptors { SlashCommandRouter::interceptor(std::move(ports)) };

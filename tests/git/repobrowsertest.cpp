@@ -5,6 +5,7 @@
 #include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/LocalCheckouts.h"
 #include "integrations/git/PushStateCache.h"
+#include "integrations/git/RepoBrowserLoading.h"
 #include "support/GitFixture.h"
 #include "support/GitHttpServer.h"
 
@@ -126,6 +127,24 @@ private Q_SLOTS:
         QTRY_VERIFY(browser->context().localRepos.first().pushState.has_value());
         QCOMPARE(browser->context().localRepos.first().pushState->branch, u"main"_s);
         QTRY_VERIFY(PushStateCache::cachedState(Settings::shared(), checkout).has_value());
+    }
+
+    void reposCommandOpensTheBrowser()
+    {
+        auto empty = makeBrowser(false);
+        RepoBrowserFlow emptyFlow(RepoBrowserLoading::loaderFor(empty.get()));
+        emptyFlow.open(u"x"_s);
+        QTRY_COMPARE(emptyFlow.stage(), RepoBrowserFlow::Stage::needsToken);
+
+        auto browser = makeBrowser();
+        RepoBrowserFlow flow(RepoBrowserLoading::loaderFor(browser.get()));
+        flow.open(u"to"_s);
+        QTRY_COMPARE(flow.stage(), RepoBrowserFlow::Stage::browsing);
+        QCOMPARE(browser->context().query, u"to"_s);
+        QCOMPARE(browser->context().localRepos.size(), 1);
+        browser.reset();
+        flow.open(u"gone"_s);
+        QTRY_COMPARE(flow.stage(), RepoBrowserFlow::Stage::needsToken);
     }
 
     void connectedRowsFilterAndLink()
@@ -306,9 +325,13 @@ private Q_SLOTS:
         QTRY_VERIFY(browser->context().localRepos.first().pushState.has_value());
         browser->applyRepoDigest(checkout, RepoDigest { u"A tool"_s, u"C++"_s });
         fx->makeRepository(fx->root() + u"/work/fresh"_s);
+        // A fast scan may end before the call returns: the scanning state is seen as it is published.
+        bool sawScanning = false;
+        connect(browser.get(), &RepoBrowser::changed, this,
+            [&] { sawScanning = sawScanning || browser->context().isScanningDisk; });
         browser->rescanLocalRepos();
-        QVERIFY(browser->context().isScanningDisk);
         browser->rescanLocalRepos(); // ignored while one runs
+        QVERIFY(sawScanning);
         QTRY_VERIFY(!browser->context().isScanningDisk);
         const auto &rows = browser->context().localRepos;
         QCOMPARE(rows.size(), 2);

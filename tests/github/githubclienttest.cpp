@@ -1,6 +1,8 @@
 // The GitHub client against a local fake API, with the token in the test session's keyring.
 #include "integrations/github/GitHubClient.h"
+#include "integrations/github/GitHubClientLink.h"
 #include "account/KeychainStore.h"
+#include "approvals/OutwardWriteError.h"
 #include "base/Endpoints.h"
 #include "base/async/Outcome.h"
 #include "integrations/github/ETagCache.h"
@@ -118,6 +120,12 @@ private Q_SLOTS:
         // The host test comes first: an address elsewhere fails as malformed even without a token.
         QCOMPARE(githubFailure(runTask(GitHubClient::getURL(QUrl(u"https://elsewhere.test/x"_s)))), malformed);
         QCOMPARE(m_server.requests().size(), 0);
+
+        // A refusal by GitHub means the write did not happen.
+        const GitHubError refused = GitHubError::validation(u"A pull request already exists."_s);
+        QCOMPARE(OutwardWrites::certaintyOf(refused), OutwardWriteError::Certainty::definite);
+        QCOMPARE(QString::fromUtf8(refused.what()), u"A pull request already exists."_s);
+        QCOMPARE(QString::fromUtf8(GitHubError::missingToken().what()), missing);
     }
 
     void repliesFollowTheOutcomeRules_data()
@@ -369,6 +377,132 @@ private Q_SLOTS:
         m_server.on("PATCH", u"/repos/o/r/issues/7"_s).reply(FakeHttpResponse::json("{}"));
         QVERIFY(runTask(GitHubClient::setIssueState(u"o"_s, u"r"_s, 7, u"closed"_s)).has_value());
         QCOMPARE(m_server.lastRequest().json().object().value(u"state"_s).toString(), u"closed"_s);
+    }
+    void theBrowserLinkReadsTheConnectionAndRanks()
+    {
+        GitHubClientLink link;
+        QCOMPARE(link.token(), std::optional(u"ghp_test-token"_s));
+        KeychainStore::deleteItem(KeychainStore::githubTokenItem);
+        QVERIFY(!link.token());
+        KeychainStore::saveString(u"ghp_test-token"_s, KeychainStore::githubTokenItem);
+
+        m_server.on("GET", u"/user/repos"_s)
+            .reply(FakeHttpResponse::json("[{\"name\":\"toolbox\",\"owner\":{\"login\":\"acme\"},"
+                                          "\"html_url\":\"https://g/acme/toolbox\",\"description\":\"d\"},"
+                                          "{\"name\":\"tool\",\"owner\":{\"login\":\"acme\"},"
+                                          "\"html_url\":\"https://g/acme/tool\",\"default_branch\":\"trunk\"}]"));
+        const auto repos = runTask(link.listRepositories());
+        QVERIFY(repos.has_value());
+        QCOMPARE(repos->size(), 2);
+        QCOMPARE(repos->front().description, u"d"_s);
+        QCOMPARE(repos->back().defaultBranch, u"trunk"_s);
+        QCOMPARE(repos->back().webURL, u"https://g/acme/tool"_s);
+        // The exact name comes before the name that only starts with the query.
+        const QList<RepoSummary> ranked = link.rank(*repos, u"tool"_s);
+        QCOMPARE(ranked.size(), 2);
+        QCOMPARE(ranked.front().name, u"tool"_s);
+        QCOMPARE(ranked.front(), repos->back());
+    }
+
+    void searchReadsFivePagesOfItemsAtMost()
+    {
+        // Every page links to the next one; the search stops after five.
+        m_server.on("GET", u"/search/issues"_s).reply([this](const RecordedRequest &request) {
+            const int page = qMax(1, request.query.queryItemValue(u"page"_s).toInt());
+            const QByteArray item = "{\"number\":" + QByteArray::number(page)
+                + ",\"title\":\"t\",\"html_url\":\"https://github.com/o/r/pull/1\"}";
+            return FakeHttpResponse::json("{\"items\":[" + item + ",{\"title\":\"no number\"}]}")
+                .withHeader("Link",
+                    u"<%1>; rel=\"next\""_s.arg(m_server.url(u"/search/issues?page=%1"_s.arg(page + 1)).toString())
+                        .toUtf8());
+        });
+        const auto found = runTask(GitHubClient::searchPullRequests(u"is:pr author:@me"_s));
+        QVERIFY(found.has_value());
+        QCOMPARE(found->size(), 5);
+        QCOMPARE(found->back().number, 5);
+        QCOMPARE(found->front().repoSlug, u"o/r"_s);
+        QCOMPARE(m_server.requests().size(), 5);
+        QCOMPARE(m_server.requests().front().target, "/search/issues?q=is%3Apr%20author%3A%40me&per_page=100"_ba);
+
+        m_server.clearRequests();
+        m_server.on("GET", u"/search/issues"_s)
+            .reply(FakeHttpResponse::json("{\"items\":[]}").withHeader("Link", "<https://elsewhere.test/x>; rel=next"));
+        QCOMPARE(githubFailure(runTask(GitHubClient::searchPullRequests(u"q"_s))), malformed);
+        QCOMPARE(m_server.requests().size(), 1);
+        m_server.on("GET", u"/search/issues"_s).reply(FakeHttpResponse::json("[]"));
+        QCOMPARE(githubFailure(runTask(GitHubClient::searchPullRequests(u"q"_s))), malformed);
+    }
+
+    void pullRequestDetailSurvivesFailingChecksAndReviews()
+    {
+        m_server.on("GET", u"/repos/o/r/pulls/4"_s)
+            .reply(FakeHttpResponse::json("{\"number\":4,\"title\":\"T\",\"html_url\":\"u\",\"head\":{\"ref\":\"b\"}}"));
+        m_server.on("GET", u"/repos/o/r/pulls/4/reviews"_s)
+            .reply(FakeHttpResponse::json("[{\"user\":{\"login\":\"a\"},\"state\":\"APPROVED\"}]"));
+        const auto noSha = runTask(GitHubClient::pullRequestDetail(u"o"_s, u"r"_s, 4));
+        QVERIFY(noSha.has_value());
+        QCOMPARE(noSha->checks, GitHubToolLogic::CheckSummary {});
+        QCOMPARE(noSha->reviews.approved, 1);
+        for (const RecordedRequest &sent : m_server.requests())
+            QVERIFY(!sent.target.contains("check-runs"));
+
+        m_server.on("GET", u"/repos/o/r/pulls/4"_s)
+            .reply(FakeHttpResponse::json("{\"number\":4,\"title\":\"T\",\"html_url\":\"u\",\"head\":{\"sha\":\"abc\"}}"));
+        m_server.on("GET", u"/repos/o/r/commits/abc/check-runs"_s).reply(FakeHttpResponse::json("{}", 500));
+        m_server.on("GET", u"/repos/o/r/pulls/4/reviews"_s).reply(FakeHttpResponse::json("{}", 404));
+        const auto failing = runTask(GitHubClient::pullRequestDetail(u"o"_s, u"r"_s, 4));
+        QVERIFY(failing.has_value());
+        QCOMPARE(failing->checks, GitHubToolLogic::CheckSummary {});
+        QCOMPARE(failing->reviews, GitHubToolLogic::ReviewSummary {});
+
+        m_server.on("GET", u"/repos/o/r/pulls/4"_s).reply(FakeHttpResponse::json("{\"title\":\"no number\"}"));
+        QCOMPARE(githubFailure(runTask(GitHubClient::pullRequestDetail(u"o"_s, u"r"_s, 4))), malformed);
+    }
+
+    void commentsOfBothKindsAreMergedOldestFirst()
+    {
+        m_server.on("GET", u"/repos/o/r/issues/4/comments"_s)
+            .reply(FakeHttpResponse::json("[{\"body\":\"issue\",\"created_at\":\"2025-05-01T10:00:00Z\"},"
+                                          "{\"body\":\"late\",\"created_at\":\"2025-05-02T10:00:00Z\"}]"));
+        m_server.on("GET", u"/repos/o/r/pulls/4/comments"_s)
+            .reply(FakeHttpResponse::json("[{\"body\":\"review\",\"created_at\":\"2025-05-01T10:00:00Z\"},"
+                                          "{\"body\":\"undated\"}]"));
+        const auto comments = runTask(GitHubClient::pullRequestComments(u"o"_s, u"r"_s, 4));
+        QVERIFY(comments.has_value());
+        QStringList order;
+        for (const auto &comment : *comments)
+            order.append(comment.body);
+        QCOMPARE(order, (QStringList { u"undated"_s, u"issue"_s, u"review"_s, u"late"_s }));
+
+        // The discussion read's error wins, even when the inline read fails too.
+        m_server.on("GET", u"/repos/o/r/issues/4/comments"_s).reply(FakeHttpResponse::json("{}", 404));
+        m_server.on("GET", u"/repos/o/r/pulls/4/comments"_s).reply(FakeHttpResponse::json("{}", 401));
+        QCOMPARE(githubFailure(runTask(GitHubClient::pullRequestComments(u"o"_s, u"r"_s, 4))),
+            GitHubError::notFound().description(QDateTime::currentDateTimeUtc()));
+    }
+
+    void issueAndCommitListsSendTheirQuery()
+    {
+        m_server.on("GET", u"/repos/o/r/issues"_s)
+            .reply(FakeHttpResponse::json("[{\"number\":1,\"title\":\"t\",\"html_url\":\"u\"},"
+                                          "{\"number\":2,\"title\":\"pr\",\"html_url\":\"u\",\"pull_request\":{}}]"));
+        const auto issues
+            = runTask(GitHubClient::listIssues(u"o"_s, u"r"_s, QString(), GitHubToolLogic::StateFilter::closed));
+        QVERIFY(issues.has_value());
+        QCOMPARE(issues->size(), 1);
+        QCOMPARE(m_server.lastRequest().target, "/repos/o/r/issues?state=closed&sort=updated&direction=desc&per_page=100"_ba);
+        QVERIFY(runTask(GitHubClient::listIssues(u"o"_s, u"r"_s, u"dev"_s, GitHubToolLogic::StateFilter::open))
+                    .has_value());
+        QVERIFY(m_server.lastRequest().target.endsWith("&assignee=dev"));
+
+        m_server.on("GET", u"/repos/o/r/commits"_s)
+            .reply(FakeHttpResponse::json("[{\"sha\":\"abc\",\"commit\":{\"message\":\"Ship\"}},{\"sha\":\"def\"}]"));
+        const QDateTime since(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
+        const auto commits = runTask(GitHubClient::listCommits(u"o"_s, u"r"_s, u"main"_s, since, 20));
+        QVERIFY(commits.has_value());
+        QCOMPARE(commits->size(), 1);
+        QCOMPARE(commits->front().repoSlug, u"o/r"_s);
+        QCOMPARE(m_server.lastRequest().target, "/repos/o/r/commits?since=2024-05-01T09%3A30%3A00Z&per_page=20&sha=main"_ba);
     }
 };
 

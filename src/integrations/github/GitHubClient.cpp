@@ -13,6 +13,7 @@
 #include <QtCore/QUtf8StringView>
 
 #include <cmath>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -359,6 +360,214 @@ QCoro::Task<std::optional<ExistingPR>> openPullRequestForBranch(
         co_return std::nullopt;
     const QJsonValue title = first.value(u"title"_s);
     co_return ExistingPR { qint64(value), *url, title.isString() ? title.toString() : QString(), branch };
+}
+
+QCoro::Task<QList<GitHubToolLogic::IssueSummary>> listIssues(QString owner, QString repo,
+    std::optional<QString> assignee, GitHubToolLogic::StateFilter state, std::stop_token stop)
+{
+    const QString stateText = GitHubToolLogic::stateRaw(state);
+    QueryItems query;
+    query.append({ u"state"_s, stateText });
+    query.append({ u"sort"_s, u"updated"_s });
+    query.append({ u"direction"_s, u"desc"_s });
+    query.append({ u"per_page"_s, u"100"_s });
+    if (assignee && !assignee->isEmpty())
+        query.append({ u"assignee"_s, *assignee });
+    const QString slug = owner + u'/' + repo;
+    std::optional<QString> key = u"issues:%1:%2:%3"_s.arg(slug, stateText, assignee.value_or(u"*"_s));
+    QString path = githubRepoPath(owner, repo, u"/issues"_s);
+    const Response answer = co_await get(std::move(path), std::move(query), std::move(key), std::move(stop));
+    QList<GitHubToolLogic::IssueSummary> issues;
+    for (const QJsonObject &object : githubObjectsOf(answer.data)) {
+        if (auto issue = GitHubToolLogic::parseIssue(object, slug))
+            issues.append(std::move(*issue));
+    }
+    co_return issues;
+}
+
+QCoro::Task<QList<GitHubToolLogic::CommentEntry>> fetchComments(QString path, QString label, std::stop_token stop)
+{
+    QueryItems query;
+    query.append({ u"per_page"_s, u"100"_s });
+    const QList<QJsonObject> objects = co_await getAllPages(std::move(path), std::move(query), std::move(label), stop);
+    QList<GitHubToolLogic::CommentEntry> comments;
+    for (const QJsonObject &object : objects) {
+        if (auto comment = GitHubToolLogic::parseComment(object))
+            comments.append(std::move(*comment));
+    }
+    co_return comments;
+}
+
+QCoro::Task<QList<GitHubToolLogic::CommentEntry>> issueComments(
+    QString owner, QString repo, qint64 number, std::stop_token stop)
+{
+    const QString slug = owner + u'/' + repo + u'#' + QString::number(number);
+    QString path = githubRepoPath(owner, repo, u"/issues/%1/comments"_s.arg(number));
+    QList<GitHubToolLogic::CommentEntry> comments
+        = co_await fetchComments(std::move(path), u"issuecomments:"_s + slug, std::move(stop));
+    GitHubToolLogic::sortComments(comments);
+    co_return comments;
+}
+
+QCoro::Task<QList<GitHubToolLogic::CommentEntry>> pullRequestComments(
+    QString owner, QString repo, qint64 number, std::stop_token stop)
+{
+    const QString slug = owner + u'/' + repo + u'#' + QString::number(number);
+    // Both reads start before either is awaited; the review read is stopped when the first fails.
+    std::stop_source reviewStop;
+    std::stop_callback linked(stop, [&reviewStop] { reviewStop.request_stop(); });
+    auto discussion = fetchComments(
+        githubRepoPath(owner, repo, u"/issues/%1/comments"_s.arg(number)), u"issuecomments:"_s + slug, stop);
+    auto inline_ = fetchComments(githubRepoPath(owner, repo, u"/pulls/%1/comments"_s.arg(number)),
+        u"reviewcomments:"_s + slug, reviewStop.get_token());
+    QList<GitHubToolLogic::CommentEntry> comments;
+    std::exception_ptr failure;
+    try {
+        comments = co_await discussion;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reviewStop.request_stop();
+        try {
+            co_await inline_;
+        } catch (...) {
+        }
+        std::rethrow_exception(failure);
+    }
+    const QList<GitHubToolLogic::CommentEntry> review = co_await inline_;
+    comments.append(review);
+    GitHubToolLogic::sortComments(comments);
+    co_return comments;
+}
+
+QCoro::Task<QList<GitHubToolLogic::PullRequestSummary>> listPullRequests(
+    QString owner, QString repo, GitHubToolLogic::StateFilter state, std::stop_token stop)
+{
+    const QString stateText = GitHubToolLogic::stateRaw(state);
+    QueryItems query;
+    query.append({ u"state"_s, stateText });
+    query.append({ u"sort"_s, u"updated"_s });
+    query.append({ u"direction"_s, u"desc"_s });
+    query.append({ u"per_page"_s, u"100"_s });
+    const QString slug = owner + u'/' + repo;
+    QString path = githubRepoPath(owner, repo, u"/pulls"_s);
+    QString label = u"pulls:%1:%2"_s.arg(slug, stateText);
+    const QList<QJsonObject> objects = co_await getAllPages(std::move(path), std::move(query), std::move(label), stop);
+    QList<GitHubToolLogic::PullRequestSummary> pulls;
+    for (const QJsonObject &object : objects) {
+        if (auto pull = GitHubToolLogic::parsePullRequest(object, slug))
+            pulls.append(std::move(*pull));
+    }
+    co_return pulls;
+}
+
+QCoro::Task<QList<GitHubToolLogic::PullRequestSummary>> searchPullRequests(QString query, std::stop_token stop)
+{
+    QList<GitHubToolLogic::PullRequestSummary> found;
+    QueryItems items;
+    items.append({ u"q"_s, query });
+    items.append({ u"per_page"_s, u"100"_s });
+    std::optional<QString> firstKey = u"search:%1:0"_s.arg(query);
+    Response page = co_await get(u"/search/issues"_s, std::move(items), std::move(firstKey), stop);
+    for (int index = 0;; ++index) {
+        const QJsonValue itemsValue = githubObjectOf(page.data).value(u"items"_s);
+        if (!itemsValue.isArray())
+            throw GitHubError::malformedResponse();
+        for (const QJsonObject &object : githubObjectsOfArray(itemsValue.toArray())) {
+            if (auto pull = GitHubToolLogic::parseSearchPullRequest(object))
+                found.append(std::move(*pull));
+        }
+        if (!page.nextPage || index + 1 >= maxPages)
+            co_return found;
+        std::optional<QString> key = u"search:%1:%2"_s.arg(query).arg(index + 1);
+        QUrl next = *page.nextPage;
+        page = co_await getURL(std::move(next), std::move(key), stop);
+    }
+}
+
+QCoro::Task<GitHubToolLogic::CheckSummary> checkSummary(
+    QString owner, QString repo, std::optional<QString> sha, std::stop_token stop)
+{
+    if (!sha || sha->isEmpty())
+        co_return GitHubToolLogic::CheckSummary {};
+    std::optional<Response> answer;
+    try {
+        QueryItems query;
+        query.append({ u"per_page"_s, u"100"_s });
+        std::optional<QString> key = u"checks:%1/%2:%3"_s.arg(owner, repo, *sha);
+        QString path = githubRepoPath(owner, repo, u"/commits/%1/check-runs"_s.arg(*sha));
+        answer = co_await get(std::move(path), std::move(query), std::move(key), std::move(stop));
+    } catch (const GitHubError &) {
+        co_return GitHubToolLogic::CheckSummary {};
+    } catch (const TransportError &) {
+        co_return GitHubToolLogic::CheckSummary {};
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer->data);
+    if (!document.isObject())
+        co_return GitHubToolLogic::CheckSummary {};
+    co_return GitHubToolLogic::summarizeCheckRuns(document.object());
+}
+
+QCoro::Task<GitHubToolLogic::ReviewSummary> reviewSummary(
+    QString owner, QString repo, qint64 number, std::stop_token stop)
+{
+    std::optional<QList<QJsonObject>> reviews;
+    try {
+        QueryItems query;
+        query.append({ u"per_page"_s, u"100"_s });
+        QString path = githubRepoPath(owner, repo, u"/pulls/%1/reviews"_s.arg(number));
+        QString label = u"reviews:%1/%2#%3"_s.arg(owner, repo).arg(number);
+        reviews = co_await getAllPages(std::move(path), std::move(query), std::move(label), std::move(stop));
+    } catch (const GitHubError &) {
+        co_return GitHubToolLogic::ReviewSummary {};
+    } catch (const TransportError &) {
+        co_return GitHubToolLogic::ReviewSummary {};
+    }
+    co_return GitHubToolLogic::summarizeReviews(*reviews);
+}
+
+QCoro::Task<GitHubToolLogic::PullRequestDetail> pullRequestDetail(
+    QString owner, QString repo, qint64 number, std::stop_token stop)
+{
+    const QString slug = owner + u'/' + repo;
+    std::optional<QString> key = u"pr:%1#%2"_s.arg(slug).arg(number);
+    QString path = githubRepoPath(owner, repo, u"/pulls/%1"_s.arg(number));
+    const Response answer = co_await get(std::move(path), QueryItems {}, std::move(key), stop);
+    const QJsonObject pull = githubObjectOf(answer.data);
+    std::optional<QString> sha;
+    if (const QJsonValue head = pull.value(u"head"_s).toObject().value(u"sha"_s); head.isString())
+        sha = head.toString();
+    auto checksTask = checkSummary(owner, repo, sha, stop);
+    auto reviewsTask = reviewSummary(owner, repo, number, stop);
+    const GitHubToolLogic::CheckSummary checks = co_await checksTask;
+    const GitHubToolLogic::ReviewSummary reviews = co_await reviewsTask;
+    auto detail = GitHubToolLogic::parsePullRequestDetail(pull, slug, checks, reviews);
+    if (!detail)
+        throw GitHubError::malformedResponse();
+    co_return std::move(*detail);
+}
+
+QCoro::Task<QList<GitHubToolLogic::CommitSummary>> listCommits(QString owner, QString repo,
+    std::optional<QString> branch, QDateTime since, int pageSize, std::stop_token stop)
+{
+    const QString sinceText = since.toUTC().toString(Qt::ISODate);
+    QueryItems query;
+    query.append({ u"since"_s, sinceText });
+    query.append({ u"per_page"_s, QString::number(pageSize) });
+    if (branch)
+        query.append({ u"sha"_s, *branch });
+    const QString slug = owner + u'/' + repo;
+    std::optional<QString> key
+        = u"commits:%1:%2:%3:%4"_s.arg(slug, branch.value_or(u"default"_s), sinceText, QString::number(pageSize));
+    QString path = githubRepoPath(owner, repo, u"/commits"_s);
+    const Response answer = co_await get(std::move(path), std::move(query), std::move(key), std::move(stop));
+    QList<GitHubToolLogic::CommitSummary> commits;
+    for (const QJsonObject &object : githubObjectsOf(answer.data)) {
+        if (auto commit = GitHubToolLogic::parseCommit(object, slug))
+            commits.append(std::move(*commit));
+    }
+    co_return commits;
 }
 
 QCoro::Task<QUrl> createItem(QString path, QJsonObject object, std::stop_token stop)

@@ -3,10 +3,12 @@
 
 #include "integrations/github/GitHubError.h"
 #include "integrations/github/GitHubRepoLogic.h"
+#include "integrations/github/GitHubToolLogic.h"
 #include "integrations/github/PullRequestRecords.h"
 #include "models/HttpTypes.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -72,6 +74,34 @@ QCoro::Task<QList<QJsonObject>> findOpenPulls(QString owner, QString repo, QStri
 /// The first open pull request of the branch, when it carries a number and a web address.
 QCoro::Task<std::optional<ExistingPR>> openPullRequestForBranch(
     QString owner, QString repo, QString branch, std::stop_token stop = {});
+/// One page (at most 100) of the repository's issues, pull requests left out; an empty assignee sends none.
+QCoro::Task<QList<GitHubToolLogic::IssueSummary>> listIssues(QString owner, QString repo,
+    std::optional<QString> assignee, GitHubToolLogic::StateFilter state, std::stop_token stop = {});
+/// The issue's comments, oldest first.
+QCoro::Task<QList<GitHubToolLogic::CommentEntry>> issueComments(
+    QString owner, QString repo, qint64 number, std::stop_token stop = {});
+/// The repository's pull requests, most recently updated first (up to five pages).
+QCoro::Task<QList<GitHubToolLogic::PullRequestSummary>> listPullRequests(
+    QString owner, QString repo, GitHubToolLogic::StateFilter state, std::stop_token stop = {});
+/// The pull requests of an issue search, up to five pages of 100.
+QCoro::Task<QList<GitHubToolLogic::PullRequestSummary>> searchPullRequests(QString query, std::stop_token stop = {});
+/// One pull request with the check runs of its head commit and its reviews (read concurrently).
+QCoro::Task<GitHubToolLogic::PullRequestDetail> pullRequestDetail(
+    QString owner, QString repo, qint64 number, std::stop_token stop = {});
+/// The check runs of a commit; empty without a commit or on any failure (never throws a GitHubError).
+QCoro::Task<GitHubToolLogic::CheckSummary> checkSummary(
+    QString owner, QString repo, std::optional<QString> sha, std::stop_token stop = {});
+/// The review verdicts of a pull request; zero counts on any failure.
+QCoro::Task<GitHubToolLogic::ReviewSummary> reviewSummary(
+    QString owner, QString repo, qint64 number, std::stop_token stop = {});
+/// The discussion and inline review comments of a pull request (read concurrently), oldest first.
+QCoro::Task<QList<GitHubToolLogic::CommentEntry>> pullRequestComments(
+    QString owner, QString repo, qint64 number, std::stop_token stop = {});
+/// The comments of every page of `path`, in GitHub's order.
+QCoro::Task<QList<GitHubToolLogic::CommentEntry>> fetchComments(QString path, QString label, std::stop_token stop = {});
+/// One page of the commits since `since` on `branch` (the default branch when none).
+QCoro::Task<QList<GitHubToolLogic::CommitSummary>> listCommits(QString owner, QString repo,
+    std::optional<QString> branch, QDateTime since, int pageSize, std::stop_token stop = {});
 /// Posts the object and returns the created item's web address.
 QCoro::Task<QUrl> createItem(QString path, QJsonObject object, std::stop_token stop = {});
 /// Sets an issue's state ("open" or "closed"); the answer is not read.

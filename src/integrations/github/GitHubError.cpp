@@ -4,65 +4,85 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+/// The sentence of an error as its fields give it, at `now`.
+QString githubErrorSentence(GitHubError::Kind kind, const std::optional<QDateTime> &resetAt, int status,
+    const QString &message, const QDateTime &now);
+
+} // namespace
+
+GitHubError::GitHubError(Kind kind, std::optional<QDateTime> resetAt, int status, QString message)
+    : OutwardWriteError(githubErrorSentence(kind, resetAt, status, message, QDateTime::currentDateTimeUtc()),
+          Certainty::definite)
+    , m_kind(kind)
+    , m_resetAt(std::move(resetAt))
+    , m_status(status)
+    , m_message(std::move(message))
+{
+}
+
 GitHubError GitHubError::rateLimited(std::optional<QDateTime> resetAt)
 {
-    GitHubError error(Kind::rateLimited);
-    error.m_resetAt = std::move(resetAt);
-    return error;
+    return GitHubError(Kind::rateLimited, std::move(resetAt), 0, QString());
 }
 
 GitHubError GitHubError::validation(const QString &message)
 {
-    GitHubError error(Kind::validation);
-    error.m_message = message;
-    return error;
+    return GitHubError(Kind::validation, std::nullopt, 0, message);
 }
 
 GitHubError GitHubError::http(int status, const QString &message)
 {
-    GitHubError error(Kind::http);
-    error.m_status = status;
-    error.m_message = message;
-    return error;
+    return GitHubError(Kind::http, std::nullopt, status, message);
 }
 
 GitHubError GitHubError::missingToken()
 {
-    return GitHubError(Kind::missingToken);
+    return GitHubError(Kind::missingToken, std::nullopt, 0, QString());
 }
 GitHubError GitHubError::badToken()
 {
-    return GitHubError(Kind::badToken);
+    return GitHubError(Kind::badToken, std::nullopt, 0, QString());
 }
 GitHubError GitHubError::forbidden()
 {
-    return GitHubError(Kind::forbidden);
+    return GitHubError(Kind::forbidden, std::nullopt, 0, QString());
 }
 GitHubError GitHubError::notFound()
 {
-    return GitHubError(Kind::notFound);
+    return GitHubError(Kind::notFound, std::nullopt, 0, QString());
 }
 GitHubError GitHubError::malformedResponse()
 {
-    return GitHubError(Kind::malformedResponse);
+    return GitHubError(Kind::malformedResponse, std::nullopt, 0, QString());
 }
 
 QString GitHubError::description(const QDateTime &now) const
 {
-    switch (m_kind) {
+    return githubErrorSentence(m_kind, m_resetAt, m_status, m_message, now);
+}
+
+namespace {
+
+QString githubErrorSentence(GitHubError::Kind kind, const std::optional<QDateTime> &resetAt, int status,
+    const QString &message, const QDateTime &now)
+{
+    using Kind = GitHubError::Kind;
+    switch (kind) {
     case Kind::rateLimited: {
-        if (!m_resetAt)
+        if (!resetAt)
             return u"GitHub is rate-limiting this token. Try again in a few minutes."_s;
-        const double seconds = double(now.msecsTo(*m_resetAt)) / 1000.0;
+        const double seconds = double(now.msecsTo(*resetAt)) / 1000.0;
         const double rounded = std::ceil(seconds / 60.0);
         const qint64 minutes = rounded >= 2 ? qint64(rounded) : 1;
         return u"GitHub is rate-limiting this token. Try again in about %1 minute%2."_s.arg(minutes).arg(
             minutes >= 2 ? u"s"_s : QString());
     }
     case Kind::validation:
-        return m_message;
+        return message;
     case Kind::http:
-        return u"GitHub request failed (%1): "_s.arg(m_status) + m_message;
+        return u"GitHub request failed (%1): "_s.arg(status) + message;
     case Kind::missingToken:
         return u"Connect GitHub in Settings \u203A Integrations to open pull requests."_s;
     case Kind::badToken:
@@ -78,13 +98,4 @@ QString GitHubError::description(const QDateTime &now) const
     return u"GitHub returned an unexpected response."_s;
 }
 
-const char *GitHubError::what() const noexcept
-{
-    try {
-        if (m_what.empty())
-            m_what = description(QDateTime::currentDateTimeUtc()).toStdString();
-    } catch (...) {
-        return "GitHub returned an unexpected response.";
-    }
-    return m_what.c_str();
-}
+} // namespace

@@ -1,18 +1,20 @@
 // The failures of every GitHub operation, each with the sentence the user sees.
 #pragma once
 
+#include "approvals/OutwardWriteError.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
-#include <exception>
 #include <optional>
-#include <string>
 
-/// @brief A GitHub reply that cannot be used. `what()` is the sentence for the user.
+/// @brief A GitHub reply that cannot be used. `what()` is the sentence for the user, with a rate
+/// limit's minutes counted from the moment the error was made. GitHub refused or could not answer
+/// the request, so a write that fails this way definitely did not happen.
 ///
 /// Transport failures (no network, time-out, cancellation) are not GitHubErrors: they reach the
 /// caller as the HTTP stack throws them.
-class GitHubError : public std::exception {
+class GitHubError : public OutwardWriteError {
 public:
     enum class Kind { rateLimited, validation, http, missingToken, badToken, forbidden, notFound, malformedResponse };
 
@@ -29,14 +31,11 @@ public:
     [[nodiscard]] const std::optional<QDateTime> &resetAt() const noexcept { return m_resetAt; }
     /// The HTTP status of an `http` error; 0 otherwise.
     [[nodiscard]] int status() const noexcept { return m_status; }
-    /// The message of a `validation` or `http` error.
+    /// The message of a `validation` or `http` error (the sentence is OutwardWriteError::message()).
     [[nodiscard]] const QString &message() const noexcept { return m_message; }
 
     /// The sentence for the user, with a rate limit's minutes counted from `now`.
     [[nodiscard]] QString description(const QDateTime &now) const;
-    /// The sentence counted from the moment of the first call.
-    [[nodiscard]] const char *what() const noexcept override;
-
     friend bool operator==(const GitHubError &a, const GitHubError &b)
     {
         return a.m_kind == b.m_kind && a.m_resetAt == b.m_resetAt && a.m_status == b.m_status
@@ -44,14 +43,10 @@ public:
     }
 
 private:
-    explicit GitHubError(Kind kind)
-        : m_kind(kind)
-    {
-    }
+    GitHubError(Kind kind, std::optional<QDateTime> resetAt, int status, QString message);
 
     Kind m_kind;
     std::optional<QDateTime> m_resetAt;
     int m_status = 0;
     QString m_message;
-    mutable std::string m_what;
 };

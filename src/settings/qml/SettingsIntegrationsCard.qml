@@ -139,6 +139,13 @@ GlassCardBackground {
                         }
                     }
                 }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 58
+                    active: row.anchor === "integration-github" && root.model.github !== null
+                    visible: active
+                    sourceComponent: SettingsGitHubSection { connection: root.model.github }
+                }
                 Item { Layout.preferredHeight: 18 }
                 Rectangle {
                     Layout.fillWidth: true

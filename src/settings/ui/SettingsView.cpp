@@ -1,5 +1,6 @@
 #include "settings/ui/SettingsView.h"
 
+#include "integrations/github/GitHubConnection.h"
 #include "account/AuthManager.h"
 #include "base/EventBus.h"
 #include "base/async/Clock.h"
@@ -49,11 +50,28 @@ SettingsView::SettingsView(QObject *parent)
 {
 }
 
+QObject *SettingsView::github() const
+{
+    return m_github;
+}
+
 SettingsView::SettingsView(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
     m_commandChars = SettingsHotkeys::loadCommandShortcuts(settings());
+    GitHubConnection::Dependencies github;
+    github.settings = &settings();
+    github.clock = m_services.clock;
+    github.refreshLogin = m_services.refreshGitHubLogin;
+    m_github = new GitHubConnection(std::move(github), this);
+    // The integrations row follows the section's connection.
+    connect(m_github, &GitHubConnection::changed, this, [this] {
+        if (m_githubToken == m_github->token())
+            return;
+        m_githubToken = m_github->token();
+        Q_EMIT integrationsChanged();
+    });
     connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {
         if (name == SettingsKeys::hideFromScreenShare.name)
             Q_EMIT preferencesChanged();

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class GitHubConnection;
 class AuthManager;
 class Clock;
 class EventBus;
@@ -77,6 +78,8 @@ class SettingsView : public QObject {
 
     // Integrations.
     Q_PROPERTY(QVariantList integrationRows READ integrationRows NOTIFY integrationsChanged)
+    /// The GitHub connect section's state (a GitHubConnection).
+    Q_PROPERTY(QObject *github READ github CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
 
@@ -274,6 +277,8 @@ public:
     [[nodiscard]] int connectedServiceCount() const;
     [[nodiscard]] QString connectedServiceCountText() const;
     [[nodiscard]] QString githubToken() const { return m_githubToken; }
+    [[nodiscard]] GitHubConnection *githubConnection() const { return m_github; }
+    [[nodiscard]] QObject *github() const;
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();
@@ -361,6 +366,7 @@ private:
 
     std::array<KeyField, 5> m_keys;
     QString m_githubToken;
+    GitHubConnection *m_github = nullptr;
     QString m_googleAccountEmail;
     QList<std::pair<QString, QString>> m_memories;
 

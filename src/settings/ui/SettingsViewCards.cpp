@@ -2,6 +2,7 @@
 // deletion of local data and of the account.
 #include "settings/ui/SettingsView.h"
 
+#include "integrations/github/GitHubConnection.h"
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
 #include "base/EventBus.h"
@@ -118,6 +119,7 @@ void SettingsView::loadStoredCredentials()
     }
     Q_EMIT providerKeysChanged();
 
+    m_github->reload();
     if (const std::optional<QString> token = KeychainStore::readString(KeychainStore::githubTokenItem)) {
         m_githubToken = *token;
         if (settings().value(SettingsKeys::githubLogin).isEmpty() && m_services.refreshGitHubLogin) {
@@ -577,6 +579,7 @@ QCoro::Task<bool> SettingsView::deleteAllLocalData()
             field.teamKey = false;
         }
         m_githubToken.clear();
+        m_github->reload();
         m_googleAccountEmail.clear();
         settings().setValue(SettingsKeys::githubLogin, QString());
         Q_EMIT providerKeysChanged();
