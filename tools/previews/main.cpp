@@ -281,6 +281,8 @@ QList<Preview> previews(PreviewDesktop &desktop)
             } },
         { u"kit-gallery"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/KitGallery.qml"_s),
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
+        { u"approval-kit"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/ApprovalKitPreview.qml"_s),
+            QSize(968, 860), [](QObject *) { return QVariantMap {}; } },
         answerActions(desktop, u"answer-actions"_s, false),
         answerActions(desktop, u"answer-actions-copied"_s, true),
         answerArea(u"answer-finished"_s,
