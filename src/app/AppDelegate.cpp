@@ -17,6 +17,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/ComposerWiring.h"
+#include "approvals/ui/ApprovalPanel.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/ui/ZuzLinkCaptureFlow.h"
 #include "composer/capture/LastBrowserTracker.h"
@@ -147,6 +148,7 @@ AppDelegate::~AppDelegate()
     // The panel's content goes before the view model it binds to.
     delete m_view;
     m_panel.reset();
+    m_approvals.reset();
     if (g_current == this)
         g_current = nullptr;
 }
@@ -314,6 +316,7 @@ void AppDelegate::makePanel()
     view->setParentItem(content);
     m_view = view;
     ComposerWiring::install(*m_viewModel);
+    m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
         ComposerVocabularyFeed::follow(ComposerWiring::sources(), state,
             [state](ComposerVocabulary vocabulary) { state->setVocabulary(std::move(vocabulary)); });
