@@ -256,8 +256,20 @@ void SpotlightViewModel::reopenLedgerRecord(const QUuid &id)
         closeActions();
         return;
     }
-    case ActionRecord::Service::linear:
-        // The Linear draft's coding comes with the Linear integration.
+    case ActionRecord::Service::linear: {
+        auto &linear = m_reviewFlows->linear();
+        if (linear.state() && m_reviewFlows->linearLedgerID != id)
+            return;
+        if (linear.state() && linear.state()->stage == LinearFlowState::Stage::running)
+            return;
+        const auto draft = ReviewDraftCoding::decodeLinearDraft(*record->recovery);
+        if (!draft)
+            return;
+        m_reviewFlows->linearLedgerID = id;
+        linear.set(LinearFlowState::approval(*draft));
+        closeActions();
+        return;
+    }
     case ActionRecord::Service::github:
     case ActionRecord::Service::notes:
     case ActionRecord::Service::tasks:
