@@ -18,6 +18,7 @@
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/ComposerWiring.h"
 #include "approvals/ui/ApprovalPanel.h"
+#include "approvals/ui/DraftSendAlertWindows.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/ui/ZuzLinkCaptureFlow.h"
 #include "composer/capture/LastBrowserTracker.h"
@@ -285,6 +286,8 @@ void AppDelegate::makePanel()
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
         environment.tools = &tools;
         environment.ledger = &ActionLedger::shared();
+        static DraftSendAlertWindows draftAlerts(m_engine);
+        environment.draftAlerts = &draftAlerts;
         environment.screen = &ContextEngineScreenSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
