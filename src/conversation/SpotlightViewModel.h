@@ -420,6 +420,7 @@ public:
     /// The card's edit reaches the ledger record of the open draft.
     void recordEmailDraftInLedger(const EmailDraft &draft);
     void recordSlackDraftInLedger(const SlackMessageDraft &draft);
+    void recordLinearDraftInLedger(const LinearWriteDraft &draft);
     /// The vault notes the tools cited during the running turn, in order of first citation.
     [[nodiscard]] const QList<VaultCitation> &vaultToolCitations() const { return m_vaultToolCitations; }
 

@@ -73,6 +73,13 @@ void SpotlightViewModel::recordSlackDraftInLedger(const SlackMessageDraft &draft
             accountFingerprint(ActionRecord::Service::slack), m_activeRequestID);
 }
 
+void SpotlightViewModel::recordLinearDraftInLedger(const LinearWriteDraft &draft)
+{
+    if (const auto &ledgerID = m_reviewFlows->linearLedgerID)
+        m_env.ledger->recordDraft(*ledgerID, ReviewDraftCoding::encode(draft),
+            accountFingerprint(ActionRecord::Service::linear), m_activeRequestID);
+}
+
 QCoro::Task<EmailReviewOutcome> SpotlightViewModel::requestEmailReview(EmailDraft draft)
 {
     if (m_emailFlow)
