@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -162,6 +163,8 @@ void ledgerStepsInline(benchmark::State &state)
 void ledgerLoad(benchmark::State &state)
 {
     {
+        // A fresh file each run: the open drafts are pinned, so earlier runs' drafts would add up.
+        QFile::remove(benchDir().filePath(u"bench-load.enc"_s));
         auto writer = openBenchLedger(u"bench-load.enc"_s);
         waitFor(writer->load());
         for (const ActionRecord &record : sampleRecords())

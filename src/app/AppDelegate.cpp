@@ -17,6 +17,8 @@
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/ComposerWiring.h"
+#include "approvals/ui/ApprovalPanel.h"
+#include "approvals/ui/DraftSendAlertWindows.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/ui/ZuzLinkCaptureFlow.h"
 #include "composer/capture/LastBrowserTracker.h"
@@ -148,6 +150,7 @@ AppDelegate::~AppDelegate()
     // The panel's content goes before the view model it binds to.
     delete m_view;
     m_panel.reset();
+    m_approvals.reset();
     if (g_current == this)
         g_current = nullptr;
 }
@@ -285,6 +288,8 @@ void AppDelegate::makePanel()
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
         environment.tools = &tools;
         environment.ledger = &ActionLedger::shared();
+        static DraftSendAlertWindows draftAlerts(m_engine);
+        environment.draftAlerts = &draftAlerts;
         environment.screen = &ContextEngineScreenSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
@@ -316,6 +321,7 @@ void AppDelegate::makePanel()
     view->setParentItem(content);
     m_view = view;
     ComposerWiring::install(*m_viewModel);
+    m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
         ComposerVocabularyFeed::follow(ComposerWiring::sources(), state,
             [state](ComposerVocabulary vocabulary) { state->setVocabulary(std::move(vocabulary)); });

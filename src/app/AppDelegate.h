@@ -31,6 +31,7 @@ class SettingsWindowController;
 class SignInWindowController;
 class SpotlightPanel;
 class SpotlightViewModel;
+struct ApprovalPanelSetup;
 class StatusItem;
 class UpdaterManager;
 class X11ModifierWatcher;
@@ -203,6 +204,8 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<SpotlightViewModel> m_viewModel;
     std::unique_ptr<SpotlightPanel> m_panel;
+    /// The floating approval panel and its keeper (made with the panel, gone before the view model).
+    std::unique_ptr<ApprovalPanelSetup> m_approvals;
     QPointer<QQuickItem> m_view;
     std::unique_ptr<SignInWindowController> m_signIn;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;

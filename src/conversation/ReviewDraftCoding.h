@@ -20,4 +20,11 @@ namespace ReviewDraftCoding {
 /// None when a required key is missing or a key has another type.
 [[nodiscard]] std::optional<SlackMessageDraft> decodeSlackDraft(const QByteArray &json);
 
+/// "kind" ("createIssue", "comment", "update"), "title", "body", then each optional field that is
+/// set, by its member name ("teamID" ... "sourceURL"); a label is "id", "name" and "color" when set.
+[[nodiscard]] QByteArray encode(const LinearWriteDraft &draft);
+/// None when "kind", "title" or "body" is missing, the kind is not one of the three, or a key has
+/// another type; an optional key may be absent or null.
+[[nodiscard]] std::optional<LinearWriteDraft> decodeLinearDraft(const QByteArray &json);
+
 } // namespace ReviewDraftCoding

@@ -407,7 +407,7 @@ public:
     [[nodiscard]] QObject *scopeOwner() override { return this; }
     [[nodiscard]] ActionLedger &ledger() override { return *m_env.ledger; }
 
-    /// Puts an open e-mail or Slack draft of the ledger back into its review card under the same
+    /// Puts an open e-mail, Slack or Linear draft of the ledger back into its review card under the same
     /// record (no call waits on it). Silently nothing for an unknown or finished record, one being
     /// sent, one of another service, a draft of the same service already open under another
     /// record, or recovery data that does not decode.
@@ -420,6 +420,7 @@ public:
     /// The card's edit reaches the ledger record of the open draft.
     void recordEmailDraftInLedger(const EmailDraft &draft);
     void recordSlackDraftInLedger(const SlackMessageDraft &draft);
+    void recordLinearDraftInLedger(const LinearWriteDraft &draft);
     /// The vault notes the tools cited during the running turn, in order of first citation.
     [[nodiscard]] const QList<VaultCitation> &vaultToolCitations() const { return m_vaultToolCitations; }
 

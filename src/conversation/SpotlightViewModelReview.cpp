@@ -73,6 +73,13 @@ void SpotlightViewModel::recordSlackDraftInLedger(const SlackMessageDraft &draft
             accountFingerprint(ActionRecord::Service::slack), m_activeRequestID);
 }
 
+void SpotlightViewModel::recordLinearDraftInLedger(const LinearWriteDraft &draft)
+{
+    if (const auto &ledgerID = m_reviewFlows->linearLedgerID)
+        m_env.ledger->recordDraft(*ledgerID, ReviewDraftCoding::encode(draft),
+            accountFingerprint(ActionRecord::Service::linear), m_activeRequestID);
+}
+
 QCoro::Task<EmailReviewOutcome> SpotlightViewModel::requestEmailReview(EmailDraft draft)
 {
     if (m_emailFlow)
@@ -256,8 +263,20 @@ void SpotlightViewModel::reopenLedgerRecord(const QUuid &id)
         closeActions();
         return;
     }
-    case ActionRecord::Service::linear:
-        // The Linear draft's coding comes with the Linear integration.
+    case ActionRecord::Service::linear: {
+        auto &linear = m_reviewFlows->linear();
+        if (linear.state() && m_reviewFlows->linearLedgerID != id)
+            return;
+        if (linear.state() && linear.state()->stage == LinearFlowState::Stage::running)
+            return;
+        const auto draft = ReviewDraftCoding::decodeLinearDraft(*record->recovery);
+        if (!draft)
+            return;
+        m_reviewFlows->linearLedgerID = id;
+        linear.set(LinearFlowState::approval(*draft));
+        closeActions();
+        return;
+    }
     case ActionRecord::Service::github:
     case ActionRecord::Service::notes:
     case ActionRecord::Service::tasks:

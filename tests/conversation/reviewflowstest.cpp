@@ -644,6 +644,19 @@ private Q_SLOTS:
         m_ledger->add(other);
         viewModel->reopenLedgerRecord(other.id);
         QCOMPARE(viewModel->reviewFlows()->emailLedgerID, std::optional(failed.id));
+
+        // A Linear draft comes back in review under its own record.
+        LinearWriteDraft comment;
+        comment.kind = LinearWriteDraft::Kind::comment;
+        comment.body = u"Fixed in 1.2"_s;
+        comment.issueDisplayName = u"ENG-12"_s;
+        ActionRecord linear = ActionRecord::make(ActionRecord::Service::linear, u"Comment on ENG-12"_s, QString(),
+            ActionRecord::State::uncertain, m_clock.wallNow());
+        linear.recovery = ReviewDraftCoding::encode(comment);
+        m_ledger->add(linear);
+        viewModel->reopenLedgerRecord(linear.id);
+        QCOMPARE(viewModel->reviewFlows()->linear().state(), std::optional(LinearFlowState::approval(comment)));
+        QCOMPARE(viewModel->reviewFlows()->linearLedgerID, std::optional(linear.id));
     }
 
     // Each record is bound to its own service's account: a connected Google account never stands

@@ -6,6 +6,8 @@
 #include "PreviewDesktop.h"
 #include "account/ui/AuthViewModel.h"
 #include "approvals/ActionLedgerViewModel.h"
+#include "approvals/ApprovalCenter.h"
+#include "approvals/ApprovalDeckModel.h"
 #include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/StoredMessageText.h"
@@ -229,6 +231,23 @@ Preview actionLedger()
         } };
 }
 
+/// The approval deck with three kinds waiting: the strip, and the pull request's progress row.
+Preview approvalDeck()
+{
+    return { u"approval-deck"_s, QmlEngineSetup::screenUrl(u"ApprovalDeck.qml"_s), QSize(460, 56 + 38 + 20),
+        [](QObject *owner) {
+            ApprovalFlows flows;
+            flows.pullRequest = PullRequestCardState { PullRequestCardState::Stage::preparing,
+                u"Preparing GitHub changes…"_s, true };
+            flows.email = EmailFlowState::approval({});
+            flows.linear = LinearFlowState::running({});
+            auto *center = new ApprovalCenter({ nullptr, [flows] { return flows; }, {}, {} }, owner);
+            auto *deck = new ApprovalDeckModel(*center, [flows] { return flows; }, { [] {} }, owner);
+            deck->flowsChanged();
+            return QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(deck) } };
+        } };
+}
+
 QList<Preview> previews(PreviewDesktop &desktop)
 {
     const QUrl authView = QmlEngineSetup::screenUrl(u"AuthView.qml"_s);
@@ -281,6 +300,8 @@ QList<Preview> previews(PreviewDesktop &desktop)
             } },
         { u"kit-gallery"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/KitGallery.qml"_s),
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
+        { u"approval-kit"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/ApprovalKitPreview.qml"_s),
+            QSize(968, 860), [](QObject *) { return QVariantMap {}; } },
         answerActions(desktop, u"answer-actions"_s, false),
         answerActions(desktop, u"answer-actions-copied"_s, true),
         answerArea(u"answer-finished"_s,
@@ -300,6 +321,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
         answerArea(u"answer-long"_s, { u"What is on the release checklist?"_s, longAnswer() }),
         panelAlert(desktop),
         actionLedger(),
+        approvalDeck(),
     };
 }
 

@@ -176,6 +176,14 @@ Item {
                         active: !root.chatMode && viewState.bodySection === "clipboard"
                         viewState: viewState
                     }
+
+                    ActionsSection {
+                        objectName: "actionsSection"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: active ? viewState.sectionHeight : 0
+                        active: !root.chatMode && viewState.bodySection === "actions"
+                        viewModel: root.viewModel
+                    }
                 }
 
                 // Built when the conversation layout first shows, and gone once it has faded out.

@@ -169,6 +169,7 @@ void SpotlightView::setViewModel(SpotlightViewModel *model)
         m_seen.isInChatMode = in.isInChatMode;
         m_seen.showingHistory = in.showingHistory;
         m_seen.showingClipboard = in.showingClipboard;
+        m_seen.showingActions = in.showingActions;
         m_seen.slashCount = in.slashSuggestionCount;
         m_seen.turnCount = int(m_viewModel->turns().size());
         m_seen.query = in.query;
@@ -241,6 +242,7 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::freshnessNudgeDismissedChanged);
     watch(&SpotlightViewModel::showingHistoryChanged);
     watch(&SpotlightViewModel::showingClipboardChanged);
+    watch(&SpotlightViewModel::showingActionsChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
@@ -263,6 +265,7 @@ void SpotlightView::observe()
     now.isInChatMode = in.isInChatMode;
     now.showingHistory = in.showingHistory;
     now.showingClipboard = in.showingClipboard;
+    now.showingActions = in.showingActions;
     now.slashCount = in.slashSuggestionCount;
     now.turnCount = int(m_viewModel->turns().size());
     now.query = in.query;
@@ -283,7 +286,7 @@ void SpotlightView::observe()
         m_lifecycle->chatModeChanged(now.isInChatMode);
     // The history and clipboard screens take their own height: the window follows them.
     if (now.affordance != was.affordance || now.showingHistory != was.showingHistory
-        || now.showingClipboard != was.showingClipboard)
+        || now.showingClipboard != was.showingClipboard || now.showingActions != was.showingActions)
         m_heights->scheduleHeightBroadcast();
     if (now.turnCount != was.turnCount) {
         const auto &turns = m_viewModel->turns();
@@ -327,6 +330,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.hasStreamingText = vm.hasStreamingText();
     in.isInChatMode = vm.isInChatMode();
     in.showingClipboard = vm.property("showingClipboard").toBool();
+    in.showingActions = vm.property("showingActions").toBool();
     in.isGeneratingImage = vm.isGeneratingImage();
     in.isSearchingWeb = vm.isSearchingWeb();
     in.activeToolStatus = vm.activeToolStatus();

@@ -346,6 +346,7 @@ private:
         bool isInChatMode = false;
         bool showingHistory = false;
         bool showingClipboard = false;
+        bool showingActions = false;
         int slashCount = 0;
         int turnCount = 0;
         QString query;
