@@ -240,6 +240,7 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::freshnessNudgeDismissedChanged);
     watch(&SpotlightViewModel::showingHistoryChanged);
     watch(&SpotlightViewModel::showingClipboardChanged);
+    m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::memoryChangeFlowChanged, this, &SpotlightView::observe);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
@@ -337,6 +338,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.hasDetectedIntent = vm.detectedIntent().has_value();
     in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
     in.showingHistory = vm.showingHistory();
+    in.memoryChangeFlow = vm.reviewFlows()->memoryChange().state().has_value();
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();
