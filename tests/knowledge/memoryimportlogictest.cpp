@@ -44,7 +44,7 @@ private Q_SLOTS:
         QCOMPARE(pieces[8], first.trimmed() + u" then lower case continues."_s);
         QCOMPARE(pieces.last(), u"Two words"_s);
         // A piece longer than 512 characters is cut.
-        QCOMPARE(parse(QString(700, u'x') + u" end"_s).first().size(), 512);
+        QCOMPARE(parse(u"word "_s.repeated(140)).first().size(), 512);
     }
 
     void importCountsKnownRepeatsAndOverflow()
