@@ -268,7 +268,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, text);
         QFETCH(QString, line);
-        QCOMPARE(memoryLine(plain(key, text), {}), line);
+        QCOMPARE(memoryLine(plain(key, text), MemoryIndex {}), line);
     }
 
     void recordLinesCarryTitleRelationsDateAndMark()
@@ -287,7 +287,7 @@ private Q_SLOTS:
             u"Atlas mobile: Builds the Atlas app (as of Mar 2025) [depends on: Target 0; part of: Target 1; part of: "
             "Target 2] (inferred)"_s);
         all[0].record->title = u"The Atlas app"_s;
-        QVERIFY(memoryLine(all[0], {}).startsWith(u"Builds the Atlas app (as of Mar 2025) (inferred)"_s));
+        QVERIFY(memoryLine(all[0], MemoryIndex {}).startsWith(u"Builds the Atlas app (as of Mar 2025) (inferred)"_s));
     }
 
     void blockBudgetsHeadingsAndLeftOutKeys()

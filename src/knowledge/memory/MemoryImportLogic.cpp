@@ -47,15 +47,6 @@ const QStringList &chatterOpenings()
     return openings;
 }
 
-bool holdsCredential(const QString &text)
-{
-    for (const PrivacyRedactor::Pattern &pattern : PrivacyRedactor::patterns()) {
-        if (pattern.isCredential && pattern.matchesIn(text))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 std::optional<QString> cleanLine(const QString &line)
@@ -131,7 +122,7 @@ Result importResult(const QString &pasted, const QMap<QString, QString> &memorie
         }
         const QString key = MemoryLifecycleLogic::uniqueKey(candidate, taken);
         taken.insert(key);
-        result.facts.append({ key, candidate, holdsCredential(candidate) });
+        result.facts.append({ key, candidate, !PrivacyRedactor::detectedSecrets(candidate).isEmpty() });
     }
     return result;
 }

@@ -76,6 +76,9 @@ void sortScoredEntries(QList<ScoredEntry> &entries);
 [[nodiscard]] QString searchableText(const Memory &memory);
 /// The first memory of each key.
 [[nodiscard]] QHash<QString, Memory> memoriesByKey(const QList<Memory> &memories);
+/// The same lookup without copies: pointers into `memories`, valid while the list is unchanged.
+using MemoryIndex = QHash<QString, const Memory *>;
+[[nodiscard]] MemoryIndex memoryIndex(const QList<Memory> &memories);
 /// Per memory: the z-score of its cosine similarity to the query, or none (signal off).
 [[nodiscard]] QList<std::optional<double>> vectorScores(
     const std::optional<QList<float>> &queryVector, const QList<std::optional<QList<float>>> &vectors);
@@ -92,7 +95,9 @@ void sortScoredEntries(QList<ScoredEntry> &entries);
 // Rendering.
 [[nodiscard]] QSet<QString> contentWords(const QString &text);
 [[nodiscard]] QString memoryLine(const Memory &memory, const QHash<QString, Memory> &byKey);
+[[nodiscard]] QString memoryLine(const Memory &memory, const MemoryIndex &byKey);
 [[nodiscard]] QSet<QString> subsumedKeys(const QStringList &keys, const QHash<QString, Memory> &byKey);
+[[nodiscard]] QSet<QString> subsumedKeys(const QStringList &keys, const MemoryIndex &byKey);
 [[nodiscard]] std::optional<Rendered> renderBlock(
     const QStringList &standing, const QStringList &relevant, bool coversAll, const QList<Memory> &memories);
 [[nodiscard]] QString searchResultText(

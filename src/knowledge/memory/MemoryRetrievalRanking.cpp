@@ -134,7 +134,14 @@ bool isStanding(const Memory &memory, bool identity)
     static const auto preferenceOnly = MemoryTextSupport::compilePattern(
         u"^(?:the )?(?:user(?:'s)? |i |they )?(?:prefers |likes |dislikes |loves |hates |avoids |wants |doesn't want "
         "|does not want )"_s);
+    // Both patterns are anchored and open with one of these words: other texts need no search.
+    static const QSet<QString> openings { u"the"_s, u"user"_s, u"user's"_s, u"i"_s, u"they"_s, u"is"_s, u"works"_s,
+        u"lives"_s, u"prefers"_s, u"likes"_s, u"dislikes"_s, u"loves"_s, u"hates"_s, u"avoids"_s, u"wants"_s,
+        u"doesn't"_s, u"does"_s, u"name"_s, u"goes"_s, u"speaks"_s, u"role"_s };
     const QString lowered = MemoryTextSupport::lower(memory.text);
+    const qsizetype space = lowered.indexOf(u' ');
+    if (space < 0 || !openings.contains(lowered.first(space)))
+        return false;
     return MemoryTextSupport::findsMatch((identity ? identityOrPreference : preferenceOnly).get(), lowered);
 }
 
@@ -151,22 +158,31 @@ QStringList keysByRecency(QList<Memory> memories, qsizetype limit)
 
 QList<Memory> deduplicated(const QList<Memory> &memories)
 {
-    QList<Memory> ordered = memories;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Memory &a, const Memory &b) {
-        if (a.record.has_value() != b.record.has_value())
-            return a.record.has_value();
-        return a.recencyRank < b.recencyRank;
+    // Ordered through pointers, so each kept memory is copied once.
+    QList<const Memory *> ordered;
+    ordered.reserve(memories.size());
+    for (const Memory &memory : memories)
+        ordered.append(&memory);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Memory *a, const Memory *b) {
+        if (a->record.has_value() != b->record.has_value())
+            return a->record.has_value();
+        return a->recencyRank < b->recencyRank;
     });
     QSet<QString> forms;
     QSet<QString> facts;
     QList<Memory> kept;
-    for (const Memory &memory : std::as_const(ordered)) {
+    kept.reserve(memories.size());
+    for (const Memory *entry : std::as_const(ordered)) {
+        const Memory &memory = *entry;
         const QString form = normalizedMemoryText(memory.text);
         if (forms.contains(form))
             continue;
         forms.insert(form);
         if (memory.record) {
-            const QString fact = MemoryRecordLogic::factIdentity(*memory.record);
+            // The fact identity's parts, joined without its JSON escaping (the same equality).
+            const QString fact = MemoryRecordLogic::foldedText(memory.record->subject) + QChar(0x1F)
+                + MemoryRecordLogic::predicateName(memory.record->predicate) + QChar(0x1F)
+                + MemoryRecordLogic::foldedText(memory.record->object);
             if (facts.contains(fact))
                 continue;
             facts.insert(fact);
@@ -183,7 +199,10 @@ QList<Memory> usableMemories(const QList<Memory> &memories)
     QList<Memory> usable;
     for (const Memory &memory : deduplicated(memories)) {
         const QString lowered = MemoryTextSupport::lower(memory.text);
-        if (MemoryTextSupport::findsMatch(mixedPerspective.get(), lowered) || MemoryRecordLogic::isVague(lowered))
+        // The pattern is anchored at "user" or "the user": other texts need no search.
+        const bool speaksOfUser = lowered.startsWith(u"user"_s) || lowered.startsWith(u"the user"_s);
+        if ((speaksOfUser && MemoryTextSupport::findsMatch(mixedPerspective.get(), lowered))
+            || MemoryRecordLogic::isVague(lowered))
             continue;
         usable.append(memory);
     }
@@ -239,6 +258,17 @@ QString searchableText(const Memory &memory)
     }
     parts.append(words.join(u' '));
     return parts.join(u' ');
+}
+
+MemoryIndex memoryIndex(const QList<Memory> &memories)
+{
+    MemoryIndex index;
+    index.reserve(memories.size());
+    for (const Memory &memory : memories) {
+        if (!index.contains(memory.key))
+            index.insert(memory.key, &memory);
+    }
+    return index;
 }
 
 QHash<QString, Memory> memoriesByKey(const QList<Memory> &memories)
@@ -309,7 +339,7 @@ QStringList rankedKeys(const QString &query, const std::optional<QString> &conte
 
 QStringList linkedKeys(const QStringList &seeds, const QList<Memory> &memories)
 {
-    const QHash<QString, Memory> byKey = memoriesByKey(memories);
+    const MemoryIndex byKey = memoryIndex(memories);
     QSet<QString> seen(seeds.cbegin(), seeds.cend());
     QStringList collected;
     for (const QString &seed : seeds) {
@@ -317,8 +347,8 @@ QStringList linkedKeys(const QStringList &seeds, const QList<Memory> &memories)
             break;
         QStringList candidates;
         const auto found = byKey.constFind(seed);
-        if (found != byKey.cend() && found->record) {
-            for (const MemoryRecordLogic::Relationship &relationship : found->record->relationships)
+        if (found != byKey.cend() && (*found)->record) {
+            for (const MemoryRecordLogic::Relationship &relationship : (*found)->record->relationships)
                 candidates.append(relationship.target);
         }
         for (const Memory &memory : memories) {

@@ -35,7 +35,7 @@ QString relationWord(MemoryRecordLogic::LinkKind kind)
 }
 
 /// The lines that fit the budget, in order; a line that does not fit is skipped.
-QStringList fittingLines(const QStringList &keys, const QSet<QString> &leftOut, const QHash<QString, Memory> &byKey,
+QStringList fittingLines(const QStringList &keys, const QSet<QString> &leftOut, const MemoryIndex &byKey,
     qsizetype budget, QStringList &shown, qsizetype &used)
 {
     QStringList lines;
@@ -43,7 +43,7 @@ QStringList fittingLines(const QStringList &keys, const QSet<QString> &leftOut, 
         const auto found = byKey.constFind(key);
         if (leftOut.contains(key) || found == byKey.cend())
             continue;
-        const QString line = u"- "_s + memoryLine(*found, byKey);
+        const QString line = u"- "_s + memoryLine(**found, byKey);
         const qsizetype cost = MemoryTextSupport::length(line) + 1;
         if (cost > budget)
             continue;
@@ -83,6 +83,14 @@ QSet<QString> contentWords(const QString &text)
 
 QString memoryLine(const Memory &memory, const QHash<QString, Memory> &byKey)
 {
+    MemoryIndex index;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        index.insert(it.key(), &it.value());
+    return memoryLine(memory, index);
+}
+
+QString memoryLine(const Memory &memory, const MemoryIndex &byKey)
+{
     QString date;
     if (memory.updatedAt) {
         const QString label = MemoryLifecycleLogic::monthYearLabel(memory.updatedAt->toDateTime().toLocalTime().date());
@@ -106,7 +114,7 @@ QString memoryLine(const Memory &memory, const QHash<QString, Memory> &byKey)
         const auto target = byKey.constFind(relationship.target);
         if (target == byKey.cend())
             continue;
-        const QString name = target->record ? target->record->title : target->text;
+        const QString name = (*target)->record ? (*target)->record->title : (*target)->text;
         labels.append(relationWord(relationship.kind) + u": "_s + MemoryTextSupport::prefix(name, labelLimit));
     }
     QString relations;
@@ -116,6 +124,14 @@ QString memoryLine(const Memory &memory, const QHash<QString, Memory> &byKey)
 }
 
 QSet<QString> subsumedKeys(const QStringList &keys, const QHash<QString, Memory> &byKey)
+{
+    MemoryIndex index;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        index.insert(it.key(), &it.value());
+    return subsumedKeys(keys, index);
+}
+
+QSet<QString> subsumedKeys(const QStringList &keys, const MemoryIndex &byKey)
 {
     QStringList order;
     QSet<QString> seen;
@@ -128,7 +144,7 @@ QSet<QString> subsumedKeys(const QStringList &keys, const QHash<QString, Memory>
     QList<QSet<QString>> terms;
     terms.reserve(order.size());
     for (const QString &key : std::as_const(order)) {
-        QSet<QString> t = BrainLogic::terms(byKey.value(key).text);
+        QSet<QString> t = BrainLogic::terms(byKey.value(key)->text);
         t.subtract(fillerTerms());
         terms.append(std::move(t));
     }
@@ -155,7 +171,7 @@ QSet<QString> subsumedKeys(const QStringList &keys, const QHash<QString, Memory>
 std::optional<Rendered> renderBlock(
     const QStringList &standing, const QStringList &relevant, bool coversAll, const QList<Memory> &memories)
 {
-    const QHash<QString, Memory> byKey = memoriesByKey(memories);
+    const MemoryIndex byKey = memoryIndex(memories);
     const QSet<QString> leftOut = subsumedKeys(standing + relevant, byKey);
     Rendered rendered;
     qsizetype used = 0;
@@ -179,12 +195,12 @@ std::optional<Rendered> renderBlock(
 QString searchResultText(
     const QStringList &rankedKeys, const QString &query, const QList<Memory> &memories, qsizetype usableCount)
 {
-    const QHash<QString, Memory> byKey = memoriesByKey(memories);
+    const MemoryIndex byKey = memoryIndex(memories);
     QStringList hits;
     for (const QString &key : rankedKeys) {
         const auto found = byKey.constFind(key);
         if (found != byKey.cend())
-            hits.append(u"- ["_s + key + u"] "_s + memoryLine(*found, byKey));
+            hits.append(u"- ["_s + key + u"] "_s + memoryLine(**found, byKey));
     }
     const QString total = QString::number(usableCount);
     if (hits.isEmpty()) {

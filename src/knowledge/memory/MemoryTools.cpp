@@ -27,15 +27,6 @@ DispatchedTool toolAnswer(const QString &id, const QString &text, bool isError, 
     return answer;
 }
 
-bool holdsCredential(const QString &text)
-{
-    for (const PrivacyRedactor::Pattern &pattern : PrivacyRedactor::patterns()) {
-        if (pattern.isCredential && pattern.matchesIn(text))
-            return true;
-    }
-    return false;
-}
-
 QString confirmedActivity(ChangeKind kind)
 {
     switch (kind) {
@@ -156,7 +147,7 @@ QCoro::Task<DispatchedTool> MemoryToolExecutor::runMemoryTool(ToolCallRequest ca
             taken.remove(*change.oldKey);
         change.newKey = MemoryLifecycleLogic::uniqueKey(*change.newText, taken);
     }
-    if (change.newText && !change.newText->isEmpty() && holdsCredential(*change.newText))
+    if (change.newText && !change.newText->isEmpty() && !PrivacyRedactor::detectedSecrets(*change.newText).isEmpty())
         co_return toolAnswer(call.id,
             u"That looks like it contains a password or key. Memories are sent with every conversation, so "
             "credentials don't belong there — nothing was saved."_s,
