@@ -7,6 +7,7 @@
 #include "knowledge/spelling/QuerySpelling.h"
 
 #include "BestTimeReporter.h"
+#include "MemoryBenchText.h"
 
 #include "base/text/BrainTerms.h"
 
@@ -25,20 +26,9 @@ namespace {
 constexpr int memoryCount = 2000;
 constexpr int vocabularySize = 20000;
 
-const QStringList &recallWords()
-{
-    static const QStringList words { u"kafka"_s, u"atlas"_s, u"deploys"_s, u"review"_s, u"quarterly"_s, u"berlin"_s,
-        u"figma"_s, u"design"_s, u"python"_s, u"roadmap"_s, u"pricing"_s, u"hiring"_s, u"budget"_s, u"launch"_s,
-        u"customer"_s, u"support"_s, u"latency"_s, u"mobile"_s, u"android"_s, u"postgres"_s, u"coffee"_s, u"running"_s };
-    return words;
-}
-
 QString recallSentence(int seed, int words)
 {
-    QStringList picked;
-    for (int i = 0; i < words; ++i)
-        picked.append(recallWords()[(seed * 7 + i * 13) % recallWords().size()] + QString::number((seed + i) % 97));
-    return u"Uses "_s + picked.join(u' ');
+    return MemoryBenchText::sentence(u"Uses "_s, seed, words);
 }
 
 const QList<Memory> &recallMemories()

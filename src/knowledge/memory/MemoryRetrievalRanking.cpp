@@ -51,6 +51,19 @@ QList<Indexed> indexed(const QList<Memory> &usable)
     return result;
 }
 
+/// How many memories hold each of the asked terms (only those are counted).
+QHash<QString, qsizetype> documentFrequencies(const QList<Indexed> &index, const QSet<QString> &asked)
+{
+    QHash<QString, qsizetype> df;
+    for (const Indexed &entry : index) {
+        for (const QString &term : asked) {
+            if (entry.terms.contains(term))
+                ++df[term];
+        }
+    }
+    return df;
+}
+
 QList<std::optional<double>> vectorScoresOf(const std::optional<QList<float>> &queryVector, const QList<Memory> &usable)
 {
     QList<std::optional<QList<float>>> vectors;
@@ -71,13 +84,7 @@ QStringList rankedUsable(const QString &query, const std::optional<QString> &con
     const QList<Indexed> index = indexed(usable);
     QSet<QString> asked = q;
     asked.unite(x);
-    QHash<QString, qsizetype> df;
-    for (const Indexed &entry : index) {
-        for (const QString &term : asked) {
-            if (entry.terms.contains(term))
-                ++df[term];
-        }
-    }
+    const QHash<QString, qsizetype> df = documentFrequencies(index, asked);
     const auto n = static_cast<double>(usable.size());
     const qsizetype rare = std::max<qsizetype>(2, static_cast<qsizetype>(std::floor(0.05 * n)));
     const QList<std::optional<double>> z = vectorScoresOf(queryVector, usable);
@@ -408,13 +415,7 @@ QStringList searchKeys(
     if (q.isEmpty())
         return keysByRecency(usable, clamped);
     const QList<Indexed> index = indexed(usable);
-    QHash<QString, qsizetype> df;
-    for (const Indexed &entry : index) {
-        for (const QString &term : q) {
-            if (entry.terms.contains(term))
-                ++df[term];
-        }
-    }
+    const QHash<QString, qsizetype> df = documentFrequencies(index, q);
     const auto n = static_cast<double>(usable.size());
     const QList<std::optional<double>> z = vectorScoresOf(queryVector, usable);
     QList<ScoredEntry> admitted;
