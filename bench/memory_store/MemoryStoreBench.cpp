@@ -10,6 +10,8 @@
 #include "base/settings/Settings.h"
 #include "base/text/BrainTerms.h"
 
+#include "MemoryBenchText.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -30,20 +32,9 @@ namespace {
 
 constexpr int memoryCount = 2000;
 
-const QStringList &benchWords()
-{
-    static const QStringList words { u"kafka"_s, u"atlas"_s, u"deploys"_s, u"review"_s, u"quarterly"_s, u"berlin"_s,
-        u"figma"_s, u"design"_s, u"python"_s, u"roadmap"_s, u"pricing"_s, u"hiring"_s, u"budget"_s, u"launch"_s,
-        u"customer"_s, u"support"_s, u"latency"_s, u"mobile"_s, u"android"_s, u"postgres"_s, u"coffee"_s, u"running"_s };
-    return words;
-}
-
 QString benchSentence(int seed, int words)
 {
-    QStringList picked;
-    for (int i = 0; i < words; ++i)
-        picked.append(benchWords()[(seed * 7 + i * 13) % benchWords().size()] + QString::number((seed + i) % 97));
-    return u"User "_s + picked.join(u' ');
+    return MemoryBenchText::sentence(u"User "_s, seed, words);
 }
 
 struct BenchData {

@@ -27,6 +27,7 @@
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
 #include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/memory/MemoryTurnSource.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
@@ -296,6 +297,9 @@ void AppDelegate::makePanel()
         environment.skills = &SkillStore::shared();
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         environment.memories = &CloudKitManager::shared();
+        // The ports to the second brain and vault recall stay on their least forms until those exist.
+        static MemoryTurnSource memorySource(CloudKitManager::shared());
+        environment.memory = &memorySource;
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
         return environment;

@@ -3,6 +3,7 @@
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "integrations/github/GitHubTools.h"
+#include "knowledge/memory/MemoryTools.h"
 
 namespace ToolRegistrations {
 
@@ -10,6 +11,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     // One line per integration, in dispatch order: `<Integration>Tools::registerInto(dispatcher, services);`
     GitHubTools::registerInto(dispatcher, services, GitHubTools::desktopPorts());
+    MemoryTools::registerInto(dispatcher, services);
 }
 
 ToolDispatcher &appDispatcher()

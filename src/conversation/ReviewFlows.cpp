@@ -1,5 +1,7 @@
 #include "conversation/ReviewFlows.h"
 
+#include "knowledge/memory/MemoryLifecycleLogic.h"
+
 #include "base/EventBus.h"
 #include "base/async/Cancellation.h"
 
@@ -129,6 +131,7 @@ QCoro::Task<VaultCreateOutcome> ReviewFlows::requestVaultCreateConfirmation(Vaul
 
 QCoro::Task<bool> ReviewFlows::requestMemoryChangeConfirmation(MemoryLifecycleLogic::Change change)
 {
+    ++m_memoryRequest;
     return ask(m_memoryChange, std::move(change));
 }
 
@@ -243,7 +246,8 @@ void ReviewFlows::confirmMemoryChange()
     m_memoryApplying = true;
     QPointer<ReviewFlows> self(this);
     auto apply = m_writes.applyMemoryChange;
-    memoryChangeTask = TaskHandle::start([self, change, apply](std::stop_token) -> QCoro::Task<void> {
+    const quint64 request = m_memoryRequest;
+    memoryChangeTask = TaskHandle::start([self, change, apply, request](std::stop_token) -> QCoro::Task<void> {
         bool applied = false;
         try {
             if (apply) {
@@ -257,12 +261,27 @@ void ReviewFlows::confirmMemoryChange()
         if (!self)
             co_return;
         self->m_memoryApplying = false;
-        // A change that was not applied keeps its card, so the user can try again or decline.
-        if (!applied || self->m_memoryChange.state() != change)
+        // A change that was not applied keeps its card, so the user can try again or decline. Only
+        // the request the task was started for is answered: a card that meanwhile shows another
+        // change (even an equal one asked again) or none stays as it is.
+        if (!applied || self->m_memoryRequest != request || self->m_memoryChange.state() != change)
             co_return;
         self->m_memoryChange.set(std::nullopt);
         self->m_memoryChange.resolve(true);
     });
+}
+
+QVariantMap ReviewFlows::memoryChangeCard() const
+{
+    const std::optional<MemoryLifecycleLogic::Change> &change = m_memoryChange.state();
+    if (!change)
+        return {};
+    QVariantMap card { { u"kind"_s, MemoryLifecycleLogic::changeKindName(change->kind) } };
+    if (change->oldText)
+        card.insert(u"oldText"_s, *change->oldText);
+    if (change->newText)
+        card.insert(u"newText"_s, *change->newText);
+    return card;
 }
 
 void ReviewFlows::dismissMemoryChange()

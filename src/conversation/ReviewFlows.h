@@ -10,6 +10,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVariantMap>
 
 #include <QCoroTask>
 
@@ -69,6 +70,9 @@ private:
 /// applies the stop and reset rules.
 class ReviewFlows : public QObject {
     Q_OBJECT
+    /// The memory change the card shows: "kind" ("remember", "update", "forget"), "oldText" and
+    /// "newText" when present; empty while no card is up.
+    Q_PROPERTY(QVariantMap memoryChangeCard READ memoryChangeCard NOTIFY memoryChangeFlowChanged)
 
 public:
     /// The proposals a model response may still make (cleared when a turn starts).
@@ -137,6 +141,7 @@ public:
     void confirmMemoryChange();
     /// The memory change's decline: closes the card answering false (not while it is applied).
     void dismissMemoryChange();
+    [[nodiscard]] QVariantMap memoryChangeCard() const;
 
     /// The running work of the folder deletion, the calendar deletion and the note drafting.
     TaskHandle folderDeleteTask;
@@ -189,6 +194,8 @@ private:
     std::function<void()> m_cardShown;
     /// A confirmed memory change is being applied.
     bool m_memoryApplying = false;
+    /// Counts the memory change requests, so a confirmation answers only the one it was given.
+    quint64 m_memoryRequest = 0;
     ReviewFlowSlot<SlackPostFlowState, SlackPostOutcome> m_slackPost;
     ReviewFlowSlot<LinearFlowState, LinearWriteOutcome> m_linear;
     ReviewFlowSlot<CalendarDeleteFlowState, CalendarDeleteOutcome> m_calendarDelete;

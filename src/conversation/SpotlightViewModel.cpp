@@ -3,6 +3,8 @@
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/StoredMessageText.h"
 
+#include "knowledge/memory/CloudKitManager.h"
+
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -45,6 +47,16 @@ SpotlightViewModel::SpotlightViewModel(Environment environment, QObject *parent)
     connect(&m_reveal, &StreamReveal::textRevealed, this, [this] { setSearchingWeb(false); });
     // A card that asks the user takes the place of the progress label.
     m_reviewFlows->setCardShownHook([this] { setActiveToolStatus(std::nullopt); });
+    // A confirmed memory change goes to the memory store before the waiting call is answered.
+    if (m_env.memories) {
+        ReviewFlows::Writes writes;
+        writes.applyMemoryChange = [store = QPointer<CloudKitManager>(m_env.memories)](
+                                       MemoryLifecycleLogic::Change change) -> QCoro::Task<void> {
+            if (store)
+                co_await store->applyChange(std::move(change));
+        };
+        m_reviewFlows->setWrites(std::move(writes));
+    }
     if (!m_env.ledger) {
         m_ownLedger = std::make_unique<ActionLedger>(nullptr, *m_env.clock);
         m_env.ledger = m_ownLedger.get();
@@ -56,6 +68,16 @@ SpotlightViewModel::SpotlightViewModel(Environment environment, QObject *parent)
 SpotlightViewModel::~SpotlightViewModel()
 {
     m_lifetime.request_stop();
+}
+
+void SpotlightViewModel::confirmMemoryChange()
+{
+    m_reviewFlows->confirmMemoryChange();
+}
+
+void SpotlightViewModel::cancelMemoryChange()
+{
+    m_reviewFlows->dismissMemoryChange();
 }
 
 void SpotlightViewModel::setQuery(const QString &query)

@@ -380,6 +380,10 @@ public:
     /// The user's edits of the draft under review (ignored while it is being sent).
     void editEmailDraft(EmailDraft draft);
     /// Sends the draft; acts only from "review" or "failed".
+    /// The memory card's Confirm: applies the shown change, then answers the waiting call.
+    Q_INVOKABLE void confirmMemoryChange();
+    /// The memory card's Cancel ("Keep As Is" and the close button).
+    Q_INVOKABLE void cancelMemoryChange();
     Q_INVOKABLE void approveEmail();
     /// Closes the card (not while sending); the waiting call gets "cancelled".
     Q_INVOKABLE void dismissEmail();

@@ -94,6 +94,13 @@ Preview answerActions(PreviewDesktop &desktop, const QString &name, bool copied)
 
 /// The panel: an empty bar, a typed command with the palette open, the generating bars, each
 /// notice under the bar, and a conversation of a few turns.
+/// The memory change card for one change.
+Preview memoryChange(const QString &name, const QVariantMap &change)
+{
+    return { name, QmlEngineSetup::screenUrl(u"MemoryChangeSheet.qml"_s), QSize(520, 300),
+        [change](QObject *) { return QVariantMap { { u"change"_s, change } }; } };
+}
+
 QList<Preview> panelPreviews()
 {
     const auto local = [](const QString &file) {
@@ -302,6 +309,12 @@ QList<Preview> previews(PreviewDesktop &desktop)
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
         { u"approval-kit"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/ApprovalKitPreview.qml"_s),
             QSize(968, 860), [](QObject *) { return QVariantMap {}; } },
+        memoryChange(u"memory-change-remember"_s,
+            { { u"kind"_s, u"remember"_s }, { u"newText"_s, u"Is vegetarian and avoids dairy."_s } }),
+        memoryChange(u"memory-change-update"_s,
+            { { u"kind"_s, u"update"_s }, { u"oldText"_s, u"Works at Acme as a designer."_s },
+                { u"newText"_s, u"Works at Globex as a design lead."_s } }),
+        memoryChange(u"memory-change-forget"_s, { { u"kind"_s, u"forget"_s }, { u"oldText"_s, u"Likes green tea."_s } }),
         answerActions(desktop, u"answer-actions"_s, false),
         answerActions(desktop, u"answer-actions-copied"_s, true),
         answerArea(u"answer-finished"_s,

@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 /// @brief Where a memory is filed: a workspace, optionally a category name and a vault note path.
@@ -36,6 +37,24 @@ struct MemoryPlacement {
 struct MemoryVector {
     QString text;
     std::optional<QList<float>> vector;
+};
+
+/// What a turn's memory step adds: the block for the system prompt and the vault notes it draws on.
+struct MemoryTurnContext {
+    QString block;
+    QSet<QString> notePaths;
+};
+
+struct MemorySearchHit {
+    QString key;
+    QString text;
+    friend bool operator==(const MemorySearchHit &, const MemorySearchHit &) = default;
+};
+
+/// The reply of a memory search for the model, and its hits in rank order.
+struct MemorySearchOutcome {
+    QString text;
+    QList<MemorySearchHit> hits;
 };
 
 /// @brief Every memory read and write. Main thread.
@@ -136,6 +155,25 @@ public:
     /// A key as it appears in the log: the first 8 hex digits of its SHA-256.
     [[nodiscard]] static QString loggedKey(const QString &key);
 
+    // Retrieval for the turns and the memory tools.
+    /// The on-device text vector of a text; none when it has no known word or no embedding is
+    /// available. Called off the main thread.
+    using Embedding = std::function<std::optional<QList<float>>(const QString &text)>;
+    /// The workspaces whose privacy forbids remote processing. Main thread.
+    using PrivateWorkspaces = std::function<QSet<QUuid>()>;
+    /// Unset: no vectors (lexical ranking only).
+    void setEmbedding(Embedding embedding) { m_embedding = std::move(embedding); }
+    /// Unset: no workspace is private.
+    void setPrivateWorkspaces(PrivateWorkspaces workspaces) { m_privateWorkspaces = std::move(workspaces); }
+    /// The memories remote models may see: none placed in a private workspace.
+    [[nodiscard]] Memories visibleMemories() const;
+    /// The turn's memory block; none when no memory is left after the exclusions or no line is
+    /// written. Ranks off the main thread.
+    QCoro::Task<std::optional<MemoryTurnContext>> memoryContext(
+        QString query, std::optional<QString> context, bool firstPerson, QSet<QString> coveredKeys);
+    /// The search_memory reply (never fails).
+    QCoro::Task<MemorySearchOutcome> searchMemories(QString query, int limit);
+
 Q_SIGNALS:
     /// Any memory, record, link or placement changed.
     void memoriesChanged();
@@ -153,4 +191,6 @@ private:
     std::optional<Touched> m_touchedCache;
     std::optional<Records> m_recordsCache;
     QHash<QString, MemoryVector> m_vectorCache;
+    Embedding m_embedding;
+    PrivateWorkspaces m_privateWorkspaces;
 };

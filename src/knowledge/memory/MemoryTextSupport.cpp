@@ -4,6 +4,7 @@
 
 #include <QtCore/QTextBoundaryFinder>
 
+#include <algorithm>
 #include <limits>
 
 #include <openssl/evp.h>
@@ -109,6 +110,9 @@ QString composed(const QString &text)
 
 QString lower(const QString &text)
 {
+    // Plain ASCII lower-cases the same under every rule, without a trip through ICU.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     if (text.size() > std::numeric_limits<int32_t>::max() / 2)
         return text.toLower();
     icu::UnicodeString value(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
@@ -123,11 +127,15 @@ QString composedLower(const QString &text)
 
 bool isWhiteSpace(char32_t c)
 {
+    if (c < 0x80)
+        return c == U' ' || (c >= U'\t' && c <= U'\r');
     return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
 }
 
 bool isLetterOrNumber(char32_t c)
 {
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
     const auto u = UChar32(c);
     return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }

@@ -228,6 +228,26 @@ Item {
             viewState: viewState
         }
 
+        // The memory change card covers the panel while a change waits for the user.
+        Loader {
+            objectName: "memoryChangeLayer"
+            width: card.width
+            height: card.height
+            z: 2
+            active: viewState.bodySection === "memoryChange" && root.viewModel !== null
+            sourceComponent: Rectangle {
+                radius: 26
+                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
+                MemoryChangeSheet {
+                    anchors.fill: parent
+                    change: root.viewModel.reviewFlows.memoryChangeCard
+                    onConfirmRequested: root.viewModel.confirmMemoryChange()
+                    onCancelRequested: root.viewModel.cancelMemoryChange()
+                    Component.onCompleted: forceActiveFocus()
+                }
+            }
+        }
+
         PanelAlertCard {
             id: alert
             objectName: "panelAlertLayer"

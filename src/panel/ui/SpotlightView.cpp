@@ -243,6 +243,7 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::showingHistoryChanged);
     watch(&SpotlightViewModel::showingClipboardChanged);
     watch(&SpotlightViewModel::showingActionsChanged);
+    m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::memoryChangeFlowChanged, this, &SpotlightView::observe);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
@@ -342,6 +343,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.hasDetectedIntent = vm.detectedIntent().has_value();
     in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
     in.showingHistory = vm.showingHistory();
+    in.memoryChangeFlow = vm.reviewFlows()->memoryChange().state().has_value();
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();
