@@ -41,6 +41,7 @@ Item {
                 case "commands": return commandsCard;
                 case "dictation": return dictationCard;
                 case "appearance": return appearanceCard;
+                case "memory": return memoryCard;
                 default: return plainCard;
                 }
             }
@@ -146,6 +147,10 @@ Item {
                 onChosen: raw => root.model.setDictationHotkey(raw)
             }
         }
+    }
+    Component {
+        id: memoryCard
+        SettingsMemoryCard { model: root.model }
     }
     Component {
         id: appearanceCard

@@ -8,6 +8,7 @@
 #include "panel/SearchBarSize.h"
 #include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
+#include "settings/cards/MemoryCard.h"
 #include "settings/SettingsTexts.h"
 
 #include <chrono>
@@ -52,6 +53,7 @@ SettingsView::SettingsView(QObject *parent)
 SettingsView::SettingsView(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_memoryCard(new MemoryCard(m_services.memoryStore, this))
 {
     m_commandChars = SettingsHotkeys::loadCommandShortcuts(settings());
     connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {
@@ -114,6 +116,12 @@ void SettingsView::after(int ms, std::function<void()> work)
 QCoro::Task<void> SettingsView::idle() const
 {
     co_await m_tasks.idle();
+    co_await m_memoryCard->idle();
+}
+
+QObject *SettingsView::memoryCardObject() const
+{
+    return m_memoryCard;
 }
 
 // Navigation.
@@ -395,13 +403,7 @@ void SettingsView::settingsDidAppear()
     loadStoredCredentials();
     loadHotkeys();
     std::shared_ptr<bool> alive = m_alive;
-    if (m_services.loadMemories) {
-        start([this, alive]() -> QCoro::Task<void> {
-            QList<std::pair<QString, QString>> memories = co_await m_services.loadMemories();
-            if (*alive)
-                m_memories = std::move(memories);
-        });
-    }
+    m_memoryCard->reload();
     start([this, alive]() -> QCoro::Task<void> {
         if (*alive)
             co_await refreshAccountState();

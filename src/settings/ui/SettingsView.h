@@ -22,7 +22,9 @@
 #include <optional>
 
 class AuthManager;
+class CloudKitManager;
 class Clock;
+class MemoryCard;
 class EventBus;
 class LocalDataWipe;
 class LocalLLM;
@@ -95,6 +97,9 @@ class SettingsView : public QObject {
     Q_PROPERTY(QVariantList dictationKeyChoices READ dictationKeyChoices CONSTANT)
     Q_PROPERTY(QVariantList searchBarSizeChoices READ searchBarSizeChoices CONSTANT)
 
+    // Feature cards with a model of their own.
+    Q_PROPERTY(QObject *memoryCard READ memoryCardObject CONSTANT)
+
 public:
     /// @brief The validation state of a typed key.
     struct KeyFieldStatus {
@@ -131,8 +136,7 @@ public:
         std::function<QCoro::Task<std::optional<QString>>()> deleteAccount;
         /// Refreshes the profile; unset: AuthManager::refreshProfile.
         std::function<QCoro::Task<void>()> refreshProfile;
-        /// The remembered things (key, text); unset: none.
-        std::function<QCoro::Task<QList<std::pair<QString, QString>>>()> loadMemories;
+        CloudKitManager *memoryStore = nullptr; ///< none: CloudKitManager::shared()
         /// The connected accounts of the services without a store here; unset: not connected.
         std::function<std::optional<QString>()> slackUserName;
         std::function<std::optional<QString>()> notionIntegrationName;
@@ -251,7 +255,8 @@ public:
     QCoro::Task<bool> deleteAllLocalData();
     QCoro::Task<void> deleteEverythingFlow();
     QCoro::Task<void> deleteAccountFlow();
-    [[nodiscard]] QList<std::pair<QString, QString>> memories() const { return m_memories; }
+    [[nodiscard]] MemoryCard &memoryCard() const { return *m_memoryCard; }
+    [[nodiscard]] QObject *memoryCardObject() const;
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
@@ -362,7 +367,7 @@ private:
     std::array<KeyField, 5> m_keys;
     QString m_githubToken;
     QString m_googleAccountEmail;
-    QList<std::pair<QString, QString>> m_memories;
+    MemoryCard *m_memoryCard = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;

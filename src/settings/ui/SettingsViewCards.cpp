@@ -10,6 +10,7 @@
 #include "models/BackgroundJobs.h"
 #include "models/local/LocalLLM.h"
 #include "settings/LocalDataWipe.h"
+#include "settings/cards/MemoryCard.h"
 #include "settings/SettingsTexts.h"
 #include "settings/ShortcutDisplay.h"
 
@@ -570,7 +571,7 @@ QCoro::Task<bool> SettingsView::deleteAllLocalData()
     LocalDataWipe &wipe = m_services.wipe ? *m_services.wipe : LocalDataWipe::shared();
     const bool reached = co_await wipe.run();
     if (*alive) {
-        m_memories.clear();
+        m_memoryCard->clearShown();
         for (KeyField &field : m_keys) {
             field.text.clear();
             field.status = {};
