@@ -42,6 +42,7 @@ Item {
                 case "dictation": return dictationCard;
                 case "appearance": return appearanceCard;
                 case "memory": return memoryCard;
+                case "betaProgram": return betaProgramCard;
                 default: return plainCard;
                 }
             }
@@ -146,6 +147,15 @@ Item {
                 current: root.model.dictationHotkeyRaw
                 onChosen: raw => root.model.setDictationHotkey(raw)
             }
+        }
+    }
+    Component {
+        id: betaProgramCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsBetaProgramContent { Layout.fillWidth: true; model: root.model }
         }
     }
     Component {

@@ -9,6 +9,7 @@
 #include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
 #include "settings/cards/MemoryCard.h"
+#include "settings/cards/UsageMeasurementCard.h"
 #include "settings/SettingsTexts.h"
 
 #include <chrono>
@@ -54,6 +55,7 @@ SettingsView::SettingsView(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_memoryCard(new MemoryCard(m_services.memoryStore, this))
+    , m_usageCard(new UsageMeasurementCard(m_services.usageLog, this))
 {
     m_commandChars = SettingsHotkeys::loadCommandShortcuts(settings());
     connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {
@@ -122,6 +124,11 @@ QCoro::Task<void> SettingsView::idle() const
 QObject *SettingsView::memoryCardObject() const
 {
     return m_memoryCard;
+}
+
+QObject *SettingsView::usageCardObject() const
+{
+    return m_usageCard;
 }
 
 // Navigation.

@@ -25,6 +25,8 @@ class AuthManager;
 class CloudKitManager;
 class Clock;
 class MemoryCard;
+class UsageLog;
+class UsageMeasurementCard;
 class EventBus;
 class LocalDataWipe;
 class LocalLLM;
@@ -99,6 +101,7 @@ class SettingsView : public QObject {
 
     // Feature cards with a model of their own.
     Q_PROPERTY(QObject *memoryCard READ memoryCardObject CONSTANT)
+    Q_PROPERTY(QObject *usageCard READ usageCardObject CONSTANT)
 
 public:
     /// @brief The validation state of a typed key.
@@ -137,6 +140,7 @@ public:
         /// Refreshes the profile; unset: AuthManager::refreshProfile.
         std::function<QCoro::Task<void>()> refreshProfile;
         CloudKitManager *memoryStore = nullptr; ///< none: CloudKitManager::shared()
+        UsageLog *usageLog = nullptr; ///< none: measuring reads off and cannot be switched on
         /// The connected accounts of the services without a store here; unset: not connected.
         std::function<std::optional<QString>()> slackUserName;
         std::function<std::optional<QString>()> notionIntegrationName;
@@ -257,6 +261,8 @@ public:
     QCoro::Task<void> deleteAccountFlow();
     [[nodiscard]] MemoryCard &memoryCard() const { return *m_memoryCard; }
     [[nodiscard]] QObject *memoryCardObject() const;
+    [[nodiscard]] UsageMeasurementCard &usageCard() const { return *m_usageCard; }
+    [[nodiscard]] QObject *usageCardObject() const;
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
@@ -368,6 +374,7 @@ private:
     QString m_githubToken;
     QString m_googleAccountEmail;
     MemoryCard *m_memoryCard = nullptr;
+    UsageMeasurementCard *m_usageCard = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;
