@@ -510,9 +510,10 @@ void SettingsView::commitHotkey(int slot, quint32 code, quint32 modifiers)
         settings().setStoredValue(names[std::size_t(slot)].first, qint64(code));
         settings().setStoredValue(names[std::size_t(slot)].second, qint64(modifiers));
     }
+    // A failed registration is not rolled back: the row shows the new combination, which the
+    // manager tries again at the next launch.
     m_hotkeyError = taken ? QString()
-                          : u"Couldn't register "_s + ShortcutDisplay::shortcutText(code, modifiers)
-            + u": another app may already use it. Try a different shortcut."_s;
+                          : u"That shortcut couldn't be registered — it may be reserved or already in use. Try another."_s;
     loadHotkeys();
 }
 
