@@ -43,6 +43,7 @@ Item {
                 case "appearance": return appearanceCard;
                 case "memory": return memoryCard;
                 case "betaProgram": return betaProgramCard;
+                case "team": return teamCard;
                 default: return plainCard;
                 }
             }
@@ -148,6 +149,10 @@ Item {
                 onChosen: raw => root.model.setDictationHotkey(raw)
             }
         }
+    }
+    Component {
+        id: teamCard
+        SettingsTeamCard { model: root.model }
     }
     Component {
         id: betaProgramCard

@@ -9,6 +9,7 @@
 #include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
 #include "settings/cards/MemoryCard.h"
+#include "settings/cards/TeamCard.h"
 #include "settings/cards/UsageMeasurementCard.h"
 #include "settings/SettingsTexts.h"
 
@@ -56,6 +57,7 @@ SettingsView::SettingsView(Services services, QObject *parent)
     , m_services(std::move(services))
     , m_memoryCard(new MemoryCard(m_services.memoryStore, this))
     , m_usageCard(new UsageMeasurementCard(m_services.usageLog, this))
+    , m_teamCard(new TeamCard({ m_services.organizations, m_services.pasteboard, m_services.clock }, this))
 {
     m_commandChars = SettingsHotkeys::loadCommandShortcuts(settings());
     connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {
@@ -119,6 +121,7 @@ QCoro::Task<void> SettingsView::idle() const
 {
     co_await m_tasks.idle();
     co_await m_memoryCard->idle();
+    co_await m_teamCard->idle();
 }
 
 QObject *SettingsView::memoryCardObject() const
@@ -129,6 +132,11 @@ QObject *SettingsView::memoryCardObject() const
 QObject *SettingsView::usageCardObject() const
 {
     return m_usageCard;
+}
+
+QObject *SettingsView::teamCardObject() const
+{
+    return m_teamCard;
 }
 
 // Navigation.

@@ -25,6 +25,9 @@ class AuthManager;
 class CloudKitManager;
 class Clock;
 class MemoryCard;
+class OrganizationStore;
+class Pasteboard;
+class TeamCard;
 class UsageLog;
 class UsageMeasurementCard;
 class EventBus;
@@ -102,6 +105,7 @@ class SettingsView : public QObject {
     // Feature cards with a model of their own.
     Q_PROPERTY(QObject *memoryCard READ memoryCardObject CONSTANT)
     Q_PROPERTY(QObject *usageCard READ usageCardObject CONSTANT)
+    Q_PROPERTY(QObject *teamCard READ teamCardObject CONSTANT)
 
 public:
     /// @brief The validation state of a typed key.
@@ -141,6 +145,8 @@ public:
         std::function<QCoro::Task<void>()> refreshProfile;
         CloudKitManager *memoryStore = nullptr; ///< none: CloudKitManager::shared()
         UsageLog *usageLog = nullptr; ///< none: measuring reads off and cannot be switched on
+        OrganizationStore *organizations = nullptr; ///< none: OrganizationStore::shared()
+        Pasteboard *pasteboard = nullptr; ///< none: the desktop's clipboard
         /// The connected accounts of the services without a store here; unset: not connected.
         std::function<std::optional<QString>()> slackUserName;
         std::function<std::optional<QString>()> notionIntegrationName;
@@ -263,6 +269,8 @@ public:
     [[nodiscard]] QObject *memoryCardObject() const;
     [[nodiscard]] UsageMeasurementCard &usageCard() const { return *m_usageCard; }
     [[nodiscard]] QObject *usageCardObject() const;
+    [[nodiscard]] TeamCard &teamCard() const { return *m_teamCard; }
+    [[nodiscard]] QObject *teamCardObject() const;
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
@@ -375,6 +383,7 @@ private:
     QString m_googleAccountEmail;
     MemoryCard *m_memoryCard = nullptr;
     UsageMeasurementCard *m_usageCard = nullptr;
+    TeamCard *m_teamCard = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;
