@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -265,6 +266,18 @@ private Q_SLOTS:
         QTest::qWait(600);
         click(u"segment-rightControl"_s);
         QTRY_COMPARE(Settings::shared().value(SettingsKeys::dictationHotkey), u"rightControl"_s);
+    }
+
+    void everyCardLoadsWithoutScriptErrors()
+    {
+        QTest::failOnWarning(QRegularExpression(u"(ReferenceError|TypeError|Unable to assign|is not a type)"_s));
+        start();
+        QVERIFY(openedWindow());
+        for (const QString &card : { u"team"_s, u"betaProgram"_s, u"memory"_s, u"dictation"_s, u"magicBubble"_s,
+                 u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s }) {
+            controller().view()->openSearchResult(card);
+            QTRY_VERIFY2(find(u"card-"_s + card), qPrintable(card));
+        }
     }
 
     void theMemoryCardForgetsWhatIsClicked()

@@ -8,6 +8,7 @@
 #include "account/OrganizationStore.h"
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
+#include "composer/ClipboardTestSupport.h"
 #include "composer/clipboard/ClipboardHistoryLogic.h"
 #include "composer/clipboard/ClipboardSource.h"
 #include "platform/PrivateKeyring.h"
@@ -190,6 +191,20 @@ private Q_SLOTS:
         m_clock.advance(1500ms);
         QVERIFY(team->copiedToken().isEmpty());
         QCoro::waitFor(team->idle());
+    }
+
+    void theClipboardHistoryLeavesCopiedCodesOut()
+    {
+        HistoryFixture fixture;
+        fixture.history->setEnabled(true);
+        TeamCard team({ m_store.get(), &fixture.clipboard, &m_clock });
+        team.copyCode(u"invite-code-123"_s);
+        fixture.history->checkPasteboard();
+        QVERIFY(fixture.history->entries().isEmpty());
+        fixture.copy(u"an ordinary copy"_s);
+        QCOMPARE(fixture.texts(), QStringList { u"an ordinary copy"_s });
+        m_clock.advance(2s);
+        QCoro::waitFor(team.idle());
     }
 
     void providerChipsSteerTheKeyRow()

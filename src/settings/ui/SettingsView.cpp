@@ -8,6 +8,8 @@
 #include "panel/SearchBarSize.h"
 #include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
+#include "settings/cards/DesktopFeatureCards.h"
+#include "settings/cards/FeedbackCard.h"
 #include "settings/cards/MemoryCard.h"
 #include "settings/cards/TeamCard.h"
 #include "settings/cards/UsageMeasurementCard.h"
@@ -58,6 +60,7 @@ SettingsView::SettingsView(Services services, QObject *parent)
     , m_memoryCard(new MemoryCard(m_services.memoryStore, this))
     , m_usageCard(new UsageMeasurementCard(m_services.usageLog, this))
     , m_teamCard(new TeamCard({ m_services.organizations, m_services.pasteboard, m_services.clock }, this))
+    , m_feedbackCard(new FeedbackCard(m_services.auth, this))
 {
     m_commandChars = SettingsHotkeys::loadCommandShortcuts(settings());
     connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {
@@ -122,6 +125,7 @@ QCoro::Task<void> SettingsView::idle() const
     co_await m_tasks.idle();
     co_await m_memoryCard->idle();
     co_await m_teamCard->idle();
+    co_await m_feedbackCard->idle();
 }
 
 QObject *SettingsView::memoryCardObject() const
@@ -137,6 +141,25 @@ QObject *SettingsView::usageCardObject() const
 QObject *SettingsView::teamCardObject() const
 {
     return m_teamCard;
+}
+
+QObject *SettingsView::feedbackCardObject() const
+{
+    return m_feedbackCard;
+}
+
+DesktopFeatureCards &SettingsView::desktopCards() const
+{
+    if (!m_desktopCards) {
+        m_desktopCards = new DesktopFeatureCards(
+            { &settings(), m_services.clipboardHistory, m_services.hideBubble }, const_cast<SettingsView *>(this));
+    }
+    return *m_desktopCards;
+}
+
+QObject *SettingsView::desktopCardsObject() const
+{
+    return &desktopCards();
 }
 
 // Navigation.

@@ -24,6 +24,9 @@
 class AuthManager;
 class CloudKitManager;
 class Clock;
+class ClipboardHistory;
+class DesktopFeatureCards;
+class FeedbackCard;
 class MemoryCard;
 class OrganizationStore;
 class Pasteboard;
@@ -106,6 +109,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *memoryCard READ memoryCardObject CONSTANT)
     Q_PROPERTY(QObject *usageCard READ usageCardObject CONSTANT)
     Q_PROPERTY(QObject *teamCard READ teamCardObject CONSTANT)
+    Q_PROPERTY(QObject *feedbackCard READ feedbackCardObject CONSTANT)
+    Q_PROPERTY(QObject *desktopCards READ desktopCardsObject CONSTANT)
 
 public:
     /// @brief The validation state of a typed key.
@@ -147,6 +152,9 @@ public:
         UsageLog *usageLog = nullptr; ///< none: measuring reads off and cannot be switched on
         OrganizationStore *organizations = nullptr; ///< none: OrganizationStore::shared()
         Pasteboard *pasteboard = nullptr; ///< none: the desktop's clipboard
+        ClipboardHistory *clipboardHistory = nullptr; ///< none: ClipboardHistory::shared()
+        /// Takes a shown selection bubble off the screen; unset: this build has no bubble.
+        std::function<void()> hideBubble;
         /// The connected accounts of the services without a store here; unset: not connected.
         std::function<std::optional<QString>()> slackUserName;
         std::function<std::optional<QString>()> notionIntegrationName;
@@ -271,6 +279,10 @@ public:
     [[nodiscard]] QObject *usageCardObject() const;
     [[nodiscard]] TeamCard &teamCard() const { return *m_teamCard; }
     [[nodiscard]] QObject *teamCardObject() const;
+    [[nodiscard]] FeedbackCard &feedbackCard() const { return *m_feedbackCard; }
+    [[nodiscard]] QObject *feedbackCardObject() const;
+    [[nodiscard]] DesktopFeatureCards &desktopCards() const;
+    [[nodiscard]] QObject *desktopCardsObject() const;
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
@@ -384,6 +396,9 @@ private:
     MemoryCard *m_memoryCard = nullptr;
     UsageMeasurementCard *m_usageCard = nullptr;
     TeamCard *m_teamCard = nullptr;
+    FeedbackCard *m_feedbackCard = nullptr;
+    /// Made on first use: the clipboard history it watches is only started by the application.
+    mutable DesktopFeatureCards *m_desktopCards = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;
