@@ -189,36 +189,32 @@ bool TeamCard::canSaveKey() const
     return !m_busy && !trimmedEmpty(m_providerKeyDraft);
 }
 
+void TeamCard::setField(QString &field, const QString &text)
+{
+    if (text == field)
+        return;
+    field = text;
+    Q_EMIT changed();
+}
+
 void TeamCard::setNewOrgName(const QString &text)
 {
-    if (text != m_newOrgName) {
-        m_newOrgName = text;
-        Q_EMIT changed();
-    }
+    setField(m_newOrgName, text);
 }
 
 void TeamCard::setInviteEmail(const QString &text)
 {
-    if (text != m_inviteEmail) {
-        m_inviteEmail = text;
-        Q_EMIT changed();
-    }
+    setField(m_inviteEmail, text);
 }
 
 void TeamCard::setJoinToken(const QString &text)
 {
-    if (text != m_joinToken) {
-        m_joinToken = text;
-        Q_EMIT changed();
-    }
+    setField(m_joinToken, text);
 }
 
 void TeamCard::setProviderKeyDraft(const QString &text)
 {
-    if (text != m_providerKeyDraft) {
-        m_providerKeyDraft = text;
-        Q_EMIT changed();
-    }
+    setField(m_providerKeyDraft, text);
 }
 
 void TeamCard::run(std::function<QCoro::Task<void>(OrganizationStore &)> action, std::function<void()> succeeded)

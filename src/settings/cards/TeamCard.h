@@ -125,6 +125,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] OrganizationStore &store() const;
+    /// Sets one of the form's texts, telling the screen when it changed.
+    void setField(QString &field, const QString &text);
     /// Starts a store action under the busy flag; `succeeded` runs after it returned.
     void run(std::function<QCoro::Task<void>(OrganizationStore &)> action, std::function<void()> succeeded = {});
 
