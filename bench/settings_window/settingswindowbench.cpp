@@ -72,6 +72,7 @@ int main(int argc, char **argv)
     std::vector<double> bare;
     std::vector<double> settings;
     std::vector<double> switches;
+    std::vector<double> keyringReads;
     bool failed = false;
     // One of each first, not counted: the first window of either kind loads fonts and the module.
     for (int run = -1; run < windowRuns; ++run) {
@@ -99,6 +100,12 @@ int main(int argc, char **argv)
             failed |= !settingsBenchFirstFrame(controller.window());
             if (run >= 0)
                 switches.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+            // The keyring reads of the start-up step, which run after the first frame.
+            timer.restart();
+            controller.view()->loadStoredCredentials();
+            if (run >= 0)
+                keyringReads.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         QCoreApplication::processEvents();
     }
@@ -109,6 +116,8 @@ int main(int argc, char **argv)
     std::printf("  settings window        %8.2f ms   ratio %.2f (target <= 3)\n", settingsMs,
         bareMs > 0 ? settingsMs / bareMs : 0.0);
     std::printf("switch to the AI page    %8.2f ms   (target <= 100)\n", settingsBenchMedian(switches));
+    std::printf("keyring reads at start   %8.2f ms   (after the first frame, not in it)\n",
+        settingsBenchMedian(keyringReads));
 
     // The search per keystroke, typing two queries letter by letter.
     QStringList keystrokes;

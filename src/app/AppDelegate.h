@@ -34,6 +34,7 @@ class SpotlightViewModel;
 struct ApprovalPanelSetup;
 class StatusItem;
 class UpdaterManager;
+class UsageLog;
 class X11ModifierWatcher;
 
 /// "tamsorvell.pravel.App".
@@ -209,6 +210,7 @@ private:
     QPointer<QQuickItem> m_view;
     std::unique_ptr<SignInWindowController> m_signIn;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
+    UsageLog *m_usageLog = nullptr; ///< the settings window's view of the beta measurement (a child)
     std::vector<QMetaObject::Connection> m_observers;
     std::unique_ptr<QObject> m_pasteMonitor;
     std::unique_ptr<PushToTalk> m_pushToTalk;

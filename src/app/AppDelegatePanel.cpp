@@ -3,6 +3,7 @@
 
 #include "account/AuthManager.h"
 #include "account/OrganizationStore.h"
+#include "app/BetaUsageLog.h"
 #include "app/HotkeyManager.h"
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
@@ -169,6 +170,11 @@ void AppDelegate::makeSettingsWindowController()
     services.settings = &settings();
     services.auth = &auth();
     services.version = QCoreApplication::applicationVersion();
+    if (m_services.telemetry) {
+        if (!m_usageLog)
+            m_usageLog = new BetaUsageLog(*m_services.telemetry, this);
+        services.usageLog = m_usageLog;
+    }
     if (HotkeyManager *hotkeys = m_services.hotkeys) {
         QPointer<HotkeyManager> manager = hotkeys;
         services.commitHotkey = [manager](int slot, quint32 code, quint32 modifiers) {

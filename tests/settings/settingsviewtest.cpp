@@ -1,5 +1,6 @@
 // The settings window's model: navigation and search on a manual clock, the requests of other
 // parts, provider keys on a private keyring checked against a local server, and the wipe.
+// test-lock: memory-files
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"

@@ -2,6 +2,7 @@
 // frame saved, closed at sign-out; search with the keyboard, and the shortcut recorders fed by
 // XTest presses.
 // test-env: display
+// test-lock: memory-files
 // test-timeout: 240
 #include "app/AppDelegate.h"
 
@@ -13,6 +14,7 @@
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationTestSupport.h"
 #include "conversation/SQLiteConversationDatabase.h"
+#include "knowledge/memory/CloudKitManager.h"
 #include "platform/PrivateKeyring.h"
 #include "settings/ui/SettingsWindowController.h"
 #include "settings/ui/ShortcutRecorder.h"
@@ -22,6 +24,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -263,6 +266,42 @@ private Q_SLOTS:
         QTest::qWait(600);
         click(u"segment-rightControl"_s);
         QTRY_COMPARE(Settings::shared().value(SettingsKeys::dictationHotkey), u"rightControl"_s);
+    }
+
+    void everyCardLoadsWithoutScriptErrors()
+    {
+        QTest::failOnWarning(QRegularExpression(u"(ReferenceError|TypeError|Unable to assign|is not a type)"_s));
+        start();
+        QVERIFY(openedWindow());
+        for (const QString &card : { u"team"_s, u"betaProgram"_s, u"memory"_s, u"dictation"_s, u"magicBubble"_s,
+                 u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s }) {
+            controller().view()->openSearchResult(card);
+            QTRY_VERIFY2(find(u"card-"_s + card), qPrintable(card));
+        }
+    }
+
+    void theMemoryCardForgetsWhatIsClicked()
+    {
+        CloudKitManager::saveMemoriesFile({ { u"tea"_s, u"Likes green tea"_s }, { u"vim"_s, u"Uses Vim daily"_s } });
+        const auto cleanFiles = qScopeGuard([] { CloudKitManager::saveMemoriesFile({}); });
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto click = [&](const QString &name) {
+            QQuickItem *item = nullptr;
+            QTRY_VERIFY((item = find(name)) && item->isVisible() && item->width() > 0);
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        };
+        controller().view()->openSearchResult(u"memory"_s);
+        QTRY_COMPARE(find(u"card-memory"_s) != nullptr, true);
+        QTest::qWait(600); // the scroll to the card
+        click(u"memoryShowAll"_s);
+        QTest::qWait(300);
+        click(u"memoryForget-tea"_s);
+        QTRY_COMPARE(CloudKitManager::loadMemoriesFile().keys(), QStringList { u"vim"_s });
+        QTRY_VERIFY(!find(u"memoryForget-tea"_s));
     }
 };
 

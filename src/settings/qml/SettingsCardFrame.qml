@@ -41,6 +41,12 @@ Item {
                 case "commands": return commandsCard;
                 case "dictation": return dictationCard;
                 case "appearance": return appearanceCard;
+                case "memory": return memoryCard;
+                case "betaProgram": return betaProgramCard;
+                case "team": return teamCard;
+                case "feedback": return feedbackCard;
+                case "magicBubble": return magicBubbleCard;
+                case "clipboardHistory": return clipboardHistoryCard;
                 default: return plainCard;
                 }
             }
@@ -138,6 +144,23 @@ Item {
             icon: root.icon
             title: root.title
             subtitle: root.subtitle
+            GlassRow {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 38
+                title: qsTr("Ask by dictation")
+                description: qsTr("Hold your dictation key from anywhere to open Quorvel and speak a question. Release the key to transcribe and ask automatically. With this off, the key only dictates while the Quorvel panel is already open.")
+                Switch {
+                    objectName: "dictationAskSwitch"
+                    checked: root.model.desktopCards.dictationAskMode
+                    onToggled: root.model.desktopCards.dictationAskMode = checked
+                }
+            }
+            Text {
+                text: qsTr("Dictation key")
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(13)
+                color: Theme.textPrimary
+            }
             SettingsSegmentedChooser {
                 objectName: "dictationKeyChooser"
                 Layout.fillWidth: true
@@ -145,7 +168,106 @@ Item {
                 current: root.model.dictationHotkeyRaw
                 onChosen: raw => root.model.setDictationHotkey(raw)
             }
+            Text {
+                Layout.fillWidth: true
+                text: root.model.desktopCards.dictationKeyHelp
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(11.5)
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+            }
+            GlassRow {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 38
+                title: qsTr("Smart cleanup")
+                description: qsTr("Hesitations (“um”, “uh”), repeated words, and crutch phrases the pause set off with commas (“… was, sort of, fine”) are always removed, for free. Turn this on to also run the transcript through a fast model for the judgement calls — hedges mid-sentence, false starts, run-ons. It runs on-device where on-device dictation is installed, and your text appears before it finishes, so it costs you no waiting.")
+                Switch {
+                    checked: root.model.desktopCards.dictationSmartCleanup
+                    onToggled: root.model.desktopCards.dictationSmartCleanup = checked
+                }
+            }
         }
+    }
+    Component {
+        id: magicBubbleCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            GlassRow {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 38
+                title: qsTr("Show magic bubble on selection")
+                description: qsTr("When you highlight text in any app, a small bubble appears beside it with one-tap actions — Summarize, Explain, and Rewrite. Turn this off to stop the bubble from appearing.")
+                Switch {
+                    checked: root.model.desktopCards.bubbleEnabled
+                    onToggled: root.model.desktopCards.bubbleEnabled = checked
+                }
+            }
+        }
+    }
+    Component {
+        id: clipboardHistoryCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            GlassRow {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 38
+                title: qsTr("Keep clipboard history")
+                description: root.model.desktopCards.clipboardHelp
+                Switch {
+                    objectName: "clipboardSwitch"
+                    checked: root.model.desktopCards.clipboardEnabled
+                    onToggled: root.model.desktopCards.clipboardEnabled = checked
+                }
+            }
+            GlassRow {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 38
+                title: qsTr("Clear history")
+                description: root.model.desktopCards.clipboardCountText
+                GlassPressableButton {
+                    objectName: "clipboardClear"
+                    enabled: root.model.desktopCards.canClearClipboard
+                    onClicked: root.model.desktopCards.clearClipboardHistory()
+                    contentItem: Text {
+                        text: qsTr("Clear")
+                        font.family: Theme.fontFamily
+                        font.pointSize: Theme.textSize(12)
+                        font.weight: Font.Medium
+                        color: Theme.textSecondary
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: feedbackCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsFeedbackContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: teamCard
+        SettingsTeamCard { model: root.model }
+    }
+    Component {
+        id: betaProgramCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsBetaProgramContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: memoryCard
+        SettingsMemoryCard { model: root.model }
     }
     Component {
         id: appearanceCard

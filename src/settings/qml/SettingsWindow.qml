@@ -61,6 +61,21 @@ Window {
     }
 
     SettingsConfirmation {
+        objectName: "clearMemoriesConfirm"
+        anchors.fill: parent
+        visible: window.model.memoryCard.showClearConfirm
+        title: qsTr("Clear all memories?")
+        message: window.model.memoryCard.clearConfirmMessage
+        confirmTitle: qsTr("Clear All")
+        onConfirmed: window.model.memoryCard.confirmClearAll()
+        onCancelled: window.model.memoryCard.showClearConfirm = false
+    }
+    SettingsMemoryEditSheet {
+        objectName: "memoryEditSheet"
+        anchors.fill: parent
+        sheet: window.model.memoryCard.editSheet
+    }
+    SettingsConfirmation {
         anchors.fill: parent
         visible: window.model.showDeleteAllConfirm
         title: qsTr("Delete all local data?")

@@ -9,6 +9,11 @@
 #include "panel/SearchBarSize.h"
 #include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
+#include "settings/cards/DesktopFeatureCards.h"
+#include "settings/cards/FeedbackCard.h"
+#include "settings/cards/MemoryCard.h"
+#include "settings/cards/TeamCard.h"
+#include "settings/cards/UsageMeasurementCard.h"
 #include "settings/SettingsTexts.h"
 
 #include <chrono>
@@ -58,6 +63,10 @@ QObject *SettingsView::github() const
 SettingsView::SettingsView(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_memoryCard(new MemoryCard(m_services.memoryStore, this))
+    , m_usageCard(new UsageMeasurementCard(m_services.usageLog, this))
+    , m_teamCard(new TeamCard({ m_services.organizations, m_services.pasteboard, m_services.clock }, this))
+    , m_feedbackCard(new FeedbackCard(m_services.auth, this))
 {
     m_commandChars = SettingsHotkeys::loadCommandShortcuts(settings());
     GitHubConnection::Dependencies github;
@@ -132,6 +141,43 @@ void SettingsView::after(int ms, std::function<void()> work)
 QCoro::Task<void> SettingsView::idle() const
 {
     co_await m_tasks.idle();
+    co_await m_memoryCard->idle();
+    co_await m_teamCard->idle();
+    co_await m_feedbackCard->idle();
+}
+
+QObject *SettingsView::memoryCardObject() const
+{
+    return m_memoryCard;
+}
+
+QObject *SettingsView::usageCardObject() const
+{
+    return m_usageCard;
+}
+
+QObject *SettingsView::teamCardObject() const
+{
+    return m_teamCard;
+}
+
+QObject *SettingsView::feedbackCardObject() const
+{
+    return m_feedbackCard;
+}
+
+DesktopFeatureCards &SettingsView::desktopCards() const
+{
+    if (!m_desktopCards) {
+        m_desktopCards = new DesktopFeatureCards(
+            { &settings(), m_services.clipboardHistory, m_services.hideBubble }, const_cast<SettingsView *>(this));
+    }
+    return *m_desktopCards;
+}
+
+QObject *SettingsView::desktopCardsObject() const
+{
+    return &desktopCards();
 }
 
 // Navigation.
@@ -413,13 +459,7 @@ void SettingsView::settingsDidAppear()
     loadStoredCredentials();
     loadHotkeys();
     std::shared_ptr<bool> alive = m_alive;
-    if (m_services.loadMemories) {
-        start([this, alive]() -> QCoro::Task<void> {
-            QList<std::pair<QString, QString>> memories = co_await m_services.loadMemories();
-            if (*alive)
-                m_memories = std::move(memories);
-        });
-    }
+    m_memoryCard->reload();
     start([this, alive]() -> QCoro::Task<void> {
         if (*alive)
             co_await refreshAccountState();

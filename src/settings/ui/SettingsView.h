@@ -23,7 +23,17 @@
 
 class GitHubConnection;
 class AuthManager;
+class CloudKitManager;
 class Clock;
+class ClipboardHistory;
+class DesktopFeatureCards;
+class FeedbackCard;
+class MemoryCard;
+class OrganizationStore;
+class Pasteboard;
+class TeamCard;
+class UsageLog;
+class UsageMeasurementCard;
 class EventBus;
 class LocalDataWipe;
 class LocalLLM;
@@ -98,6 +108,13 @@ class SettingsView : public QObject {
     Q_PROPERTY(QVariantList dictationKeyChoices READ dictationKeyChoices CONSTANT)
     Q_PROPERTY(QVariantList searchBarSizeChoices READ searchBarSizeChoices CONSTANT)
 
+    // Feature cards with a model of their own.
+    Q_PROPERTY(QObject *memoryCard READ memoryCardObject CONSTANT)
+    Q_PROPERTY(QObject *usageCard READ usageCardObject CONSTANT)
+    Q_PROPERTY(QObject *teamCard READ teamCardObject CONSTANT)
+    Q_PROPERTY(QObject *feedbackCard READ feedbackCardObject CONSTANT)
+    Q_PROPERTY(QObject *desktopCards READ desktopCardsObject CONSTANT)
+
 public:
     /// @brief The validation state of a typed key.
     struct KeyFieldStatus {
@@ -134,8 +151,13 @@ public:
         std::function<QCoro::Task<std::optional<QString>>()> deleteAccount;
         /// Refreshes the profile; unset: AuthManager::refreshProfile.
         std::function<QCoro::Task<void>()> refreshProfile;
-        /// The remembered things (key, text); unset: none.
-        std::function<QCoro::Task<QList<std::pair<QString, QString>>>()> loadMemories;
+        CloudKitManager *memoryStore = nullptr; ///< none: CloudKitManager::shared()
+        UsageLog *usageLog = nullptr; ///< none: measuring reads off and cannot be switched on
+        OrganizationStore *organizations = nullptr; ///< none: OrganizationStore::shared()
+        Pasteboard *pasteboard = nullptr; ///< none: the desktop's clipboard
+        ClipboardHistory *clipboardHistory = nullptr; ///< none: ClipboardHistory::shared()
+        /// Takes a shown selection bubble off the screen; unset: this build has no bubble.
+        std::function<void()> hideBubble;
         /// The connected accounts of the services without a store here; unset: not connected.
         std::function<std::optional<QString>()> slackUserName;
         std::function<std::optional<QString>()> notionIntegrationName;
@@ -254,7 +276,16 @@ public:
     QCoro::Task<bool> deleteAllLocalData();
     QCoro::Task<void> deleteEverythingFlow();
     QCoro::Task<void> deleteAccountFlow();
-    [[nodiscard]] QList<std::pair<QString, QString>> memories() const { return m_memories; }
+    [[nodiscard]] MemoryCard &memoryCard() const { return *m_memoryCard; }
+    [[nodiscard]] QObject *memoryCardObject() const;
+    [[nodiscard]] UsageMeasurementCard &usageCard() const { return *m_usageCard; }
+    [[nodiscard]] QObject *usageCardObject() const;
+    [[nodiscard]] TeamCard &teamCard() const { return *m_teamCard; }
+    [[nodiscard]] QObject *teamCardObject() const;
+    [[nodiscard]] FeedbackCard &feedbackCard() const { return *m_feedbackCard; }
+    [[nodiscard]] QObject *feedbackCardObject() const;
+    [[nodiscard]] DesktopFeatureCards &desktopCards() const;
+    [[nodiscard]] QObject *desktopCardsObject() const;
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
@@ -368,7 +399,12 @@ private:
     QString m_githubToken;
     GitHubConnection *m_github = nullptr;
     QString m_googleAccountEmail;
-    QList<std::pair<QString, QString>> m_memories;
+    MemoryCard *m_memoryCard = nullptr;
+    UsageMeasurementCard *m_usageCard = nullptr;
+    TeamCard *m_teamCard = nullptr;
+    FeedbackCard *m_feedbackCard = nullptr;
+    /// Made on first use: the clipboard history it watches is only started by the application.
+    mutable DesktopFeatureCards *m_desktopCards = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;

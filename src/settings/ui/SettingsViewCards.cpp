@@ -11,6 +11,7 @@
 #include "models/BackgroundJobs.h"
 #include "models/local/LocalLLM.h"
 #include "settings/LocalDataWipe.h"
+#include "settings/cards/MemoryCard.h"
 #include "settings/SettingsTexts.h"
 #include "settings/ShortcutDisplay.h"
 
@@ -511,9 +512,10 @@ void SettingsView::commitHotkey(int slot, quint32 code, quint32 modifiers)
         settings().setStoredValue(names[std::size_t(slot)].first, qint64(code));
         settings().setStoredValue(names[std::size_t(slot)].second, qint64(modifiers));
     }
+    // A failed registration is not rolled back: the row shows the new combination, which the
+    // manager tries again at the next launch.
     m_hotkeyError = taken ? QString()
-                          : u"Couldn't register "_s + ShortcutDisplay::shortcutText(code, modifiers)
-            + u": another app may already use it. Try a different shortcut."_s;
+                          : u"That shortcut couldn't be registered — it may be reserved or already in use. Try another."_s;
     loadHotkeys();
 }
 
@@ -572,7 +574,7 @@ QCoro::Task<bool> SettingsView::deleteAllLocalData()
     LocalDataWipe &wipe = m_services.wipe ? *m_services.wipe : LocalDataWipe::shared();
     const bool reached = co_await wipe.run();
     if (*alive) {
-        m_memories.clear();
+        m_memoryCard->clearShown();
         for (KeyField &field : m_keys) {
             field.text.clear();
             field.status = {};

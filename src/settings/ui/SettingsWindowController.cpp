@@ -134,10 +134,32 @@ void SettingsWindowController::show()
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
-    m_view->settingsDidAppear();
+    if (fresh)
+        appearAfterFirstFrame();
+    else
+        m_view->settingsDidAppear();
     const auto pending = std::exchange(m_pending, {});
     for (const auto &[card, object] : pending)
         request(card, object);
+}
+
+void SettingsWindowController::appearAfterFirstFrame()
+{
+    // The start-up step reads the keyring, which can take tens of milliseconds: a new window
+    // draws first and fills its fields right after (or after a short wait when it draws nothing).
+    QPointer<SettingsView> view = m_view;
+    auto done = std::make_shared<bool>(false);
+    auto frame = std::make_shared<QMetaObject::Connection>();
+    const auto appear = [view, done, frame] {
+        if (*done)
+            return;
+        *done = true;
+        QObject::disconnect(*frame);
+        if (view)
+            view->settingsDidAppear();
+    };
+    *frame = connect(m_window, &QQuickWindow::frameSwapped, this, appear, Qt::QueuedConnection);
+    QTimer::singleShot(firstFrameWaitMs, this, appear);
 }
 
 void SettingsWindowController::presentOnTargetScreen()

@@ -48,7 +48,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Longest wait for a new window's first frame before its start-up step runs anyway.
+    static constexpr int firstFrameWaitMs = 250;
+
     void build();
+    /// Runs the view's start-up step once the new window has drawn its first frame.
+    void appearAfterFirstFrame();
     void presentOnTargetScreen();
     void saveFrame();
     void request(bool card, const QVariant &object);
