@@ -39,7 +39,7 @@ QString AttachmentError::description() const
 
 QString byteCountText(qint64 bytes)
 {
-    const auto scaled = [bytes](double unit, int decimals, const QString &name) {
+    const auto scaled = [bytes](double unit, int decimals, const QString &name) -> QString {
         return QString::number(double(bytes) / unit, 'f', decimals) + u' ' + name;
     };
     if (bytes < 1000)

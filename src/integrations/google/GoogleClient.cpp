@@ -232,7 +232,7 @@ QCoro::Task<QString> validAccessToken(bool forceRefresh)
     if (!account)
         throw GoogleAPIError::of(GoogleAPIError::Kind::notConnected);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (!forceRefresh && now.secsTo(account->expiresAt) > refreshMargin.count())
+    if (!forceRefresh && now.msecsTo(account->expiresAt) > std::chrono::milliseconds(refreshMargin).count())
         co_return account->accessToken;
     std::optional<KeychainStore::GoogleAccount> refreshed;
     try {
