@@ -2,14 +2,14 @@
 
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "integrations/google/GoogleTools.h"
 
 namespace ToolRegistrations {
 
 void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     // One line per integration, in dispatch order: `<Integration>Tools::registerInto(dispatcher, services);`
-    (void)dispatcher;
-    (void)services;
+    GoogleTools::registerInto(dispatcher, services);
 }
 
 ToolDispatcher &appDispatcher()

@@ -8,6 +8,8 @@
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QUuid>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace GoogleToolLogic {
@@ -121,16 +123,35 @@ QString quotedFilename(const QString &filename)
 
 QByteArray base64Lines(const QByteArray &data)
 {
-    const QByteArray encoded = data.toBase64();
-    const qsizetype lines = (encoded.size() + base64LineLength - 1) / base64LineLength;
     QByteArray out;
-    out.reserve(encoded.size() + 2 * std::max<qsizetype>(lines - 1, 0));
-    for (qsizetype at = 0; at < encoded.size(); at += base64LineLength) {
-        if (at > 0)
-            out.append("\r\n", 2);
-        out.append(encoded.constData() + at, std::min(base64LineLength, encoded.size() - at));
-    }
+    appendBase64Lines(out, data);
     return out;
+}
+
+void appendBase64Lines(QByteArray &out, const QByteArray &data)
+{
+    // Blocks of whole lines (57 bytes encode to 76 characters) stay in the cache and are copied
+    // straight to their place in `out`, so the encoded file never exists twice.
+    constexpr qsizetype lineBytes = base64LineLength / 4 * 3;
+    constexpr qsizetype blockBytes = lineBytes * 1024;
+    const qsizetype encodedSize = (data.size() + 2) / 3 * 4;
+    const qsizetype lines = (encodedSize + base64LineLength - 1) / base64LineLength;
+    const qsizetype start = out.size();
+    out.resize(start + encodedSize + 2 * std::max<qsizetype>(lines - 1, 0));
+    char *to = out.data() + start;
+    for (qsizetype from = 0; from < data.size(); from += blockBytes) {
+        const QByteArray encoded
+            = QByteArray::fromRawData(data.constData() + from, std::min(blockBytes, data.size() - from)).toBase64();
+        for (qsizetype at = 0; at < encoded.size(); at += base64LineLength) {
+            if (from > 0 || at > 0) {
+                *to++ = '\r';
+                *to++ = '\n';
+            }
+            const qsizetype length = std::min(base64LineLength, encoded.size() - at);
+            std::memcpy(to, encoded.constData() + at, size_t(length));
+            to += length;
+        }
+    }
 }
 
 QString crlfBody(const QString &body)
@@ -162,7 +183,7 @@ QByteArray mimeMessage(const QString &from, const QStringList &to, const QString
     headers.append(u"Content-Type: multipart/mixed; boundary=\""_s + QString::fromUtf8(mark) + u'"');
     qsizetype total = bodyBase64.size() + 1024;
     for (const MessageAttachment &attachment : attachments)
-        total += attachment.data.size() * 4 / 3 + attachment.data.size() / 38 + 512;
+        total += (attachment.data.size() + 2) / 3 * 4 * 78 / 76 + 512;
     QByteArray message;
     message.reserve(total);
     message += headers.join(u"\r\n"_s).toUtf8();
@@ -171,7 +192,7 @@ QByteArray mimeMessage(const QString &from, const QStringList &to, const QString
         const QByteArray name = quotedFilename(attachment.filename).toUtf8();
         message += "\r\n--" + mark + "\r\nContent-Type: " + headerSafe(attachment.mimeType).toUtf8() + "; name=" + name
             + "\r\nContent-Disposition: attachment; filename=" + name + "\r\n" + encodingLine.toUtf8() + "\r\n\r\n";
-        message += base64Lines(attachment.data);
+        appendBase64Lines(message, attachment.data);
     }
     message += "\r\n--" + mark + "--\r\n";
     return message;

@@ -44,6 +44,8 @@ struct SendEmailInput {
 [[nodiscard]] QString quotedFilename(const QString &filename);
 /// Standard base64 in lines of 76 characters joined by CRLF (none after the last).
 [[nodiscard]] QByteArray base64Lines(const QByteArray &data);
+/// The same lines appended to `out`.
+void appendBase64Lines(QByteArray &out, const QByteArray &data);
 /// The body with every line ending made CRLF.
 [[nodiscard]] QString crlfBody(const QString &body);
 
