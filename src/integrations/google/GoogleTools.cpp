@@ -107,6 +107,189 @@ QCoro::Task<void> deleteApprovedEvent(GoogleToolLogic::CalendarEvent event)
     co_await GoogleClient::deleteEvent(event.id);
 }
 
+QCoro::Task<DispatchedTool> runList(ToolCallRequest call, ConversationToolUse marks, QJsonObject input, QTimeZone zone,
+    ToolScopeRef ref, Environment env)
+{
+    Q_UNUSED(zone)
+    Q_UNUSED(env)
+    ToolCallScope &scope = *ref.get();
+    Q_UNUSED(scope)
+    const auto window = GoogleToolLogic::ListWindow::fromInput(input, QDateTime::currentDateTimeUtc(), zone);
+    const QList<GoogleToolLogic::CalendarEvent> events
+        = co_await GoogleClient::listEvents(window.timeMin, window.timeMax, zone);
+    DispatchedTool result = toolResult(
+        call, marks, GoogleToolLogic::eventListing(events, zone), false, u"Checked your calendar"_s);
+    TurnContext capture;
+    capture.source = TurnContext::Source::calendar;
+    for (const auto &event : events)
+        capture.items.append(TurnContext::Item::fromCalendarEvent(event, zone));
+    result.capture = capture;
+    co_return result;
+}
+
+QCoro::Task<DispatchedTool> runCreate(ToolCallRequest call, ConversationToolUse marks, QJsonObject input, QTimeZone zone,
+    ToolScopeRef ref, Environment env)
+{
+    Q_UNUSED(zone)
+    Q_UNUSED(env)
+    ToolCallScope &scope = *ref.get();
+    Q_UNUSED(scope)
+    const auto event = GoogleToolLogic::EventCreateInput::fromInput(input, zone);
+    const GoogleToolLogic::CalendarEvent created
+        = co_await GoogleClient::createEvent(event.requestBody(zone), std::nullopt, zone);
+    EventBus::shared().post(EventNames::calendarDidChange);
+    co_return toolResult(call, marks, u"Created event:\n"_s + GoogleToolLogic::eventLine(created, zone), false,
+        u"Added "_s + quoted(created.title) + u" to your calendar"_s);
+}
+
+QCoro::Task<DispatchedTool> runUpdate(ToolCallRequest call, ConversationToolUse marks, QJsonObject input, QTimeZone zone,
+    ToolScopeRef ref, Environment env)
+{
+    Q_UNUSED(zone)
+    Q_UNUSED(env)
+    ToolCallScope &scope = *ref.get();
+    Q_UNUSED(scope)
+    const auto patch = GoogleToolLogic::EventUpdatePatch::fromInput(input, zone);
+    const GoogleToolLogic::CalendarEvent updated
+        = co_await GoogleClient::updateEvent(patch.eventID, patch.requestBody(zone), std::nullopt, zone);
+    EventBus::shared().post(EventNames::calendarDidChange);
+    co_return toolResult(call, marks, u"Updated event:\n"_s + GoogleToolLogic::eventLine(updated, zone), false,
+        u"Updated "_s + quoted(updated.title));
+}
+
+QCoro::Task<DispatchedTool> runDelete(ToolCallRequest call, ConversationToolUse marks, QJsonObject input, QTimeZone zone,
+    ToolScopeRef ref, Environment env)
+{
+    Q_UNUSED(zone)
+    Q_UNUSED(env)
+    ToolCallScope &scope = *ref.get();
+    Q_UNUSED(scope)
+    const auto id = GoogleToolLogic::stringInput(input, u"event_id"_s);
+    if (!id)
+        co_return toolResult(call, marks, u"Missing required field 'event_id'."_s, true);
+    int &asked = scope.turnGuards().calendarDeletes;
+    if (asked >= maxCalendarDeletesPerTurn)
+        co_return toolResult(call, marks,
+            u"You've already asked the user about %1 events in this response. Name any others in your answer and let them ask again."_s
+                .arg(maxCalendarDeletesPerTurn),
+            true);
+    ++asked;
+    const GoogleToolLogic::CalendarEvent event = co_await GoogleClient::getEvent(*id, zone);
+    ToolCallScope *live = ref.get();
+    if (!live)
+        co_return toolResult(call, marks, u"The conversation ended before the event could be confirmed."_s, true);
+    ReviewFlows &cards = live->reviewCards();
+    if (!cards.writes().deleteCalendarEvent) {
+        ReviewFlows::Writes writes = cards.writes();
+        writes.deleteCalendarEvent = &deleteApprovedEvent;
+        cards.setWrites(std::move(writes));
+    }
+    const CalendarDeleteOutcome outcome = co_await cards.requestCalendarDeleteConfirmation(event);
+    if (outcome.isCancelled())
+        co_return toolResult(call, marks,
+            u"The user reviewed the event and chose to keep it. It was NOT deleted. Do not retry — acknowledge their choice and ask what they'd like to do instead."_s,
+            false);
+    const QString title = outcome.deletedSubject->title;
+    co_return toolResult(call, marks,
+        u"The user approved the deletion. \"%1\" has been removed from their calendar."_s.arg(title), false,
+        u"Removed "_s + quoted(title) + u" from your calendar"_s);
+}
+
+QCoro::Task<DispatchedTool> runSend(ToolCallRequest call, ConversationToolUse marks, QJsonObject input, QTimeZone zone,
+    ToolScopeRef ref, Environment env)
+{
+    Q_UNUSED(zone)
+    Q_UNUSED(env)
+    ToolCallScope &scope = *ref.get();
+    Q_UNUSED(scope)
+    const GoogleToolLogic::SendEmailInput email = GoogleToolLogic::sendEmailInput(input);
+    const QString recipients = email.to.join(u", "_s);
+    EmailDraft draft { email.to, email.cc, email.subject, email.body, {} };
+    const EmailReviewOutcome outcome = co_await scope.requestEmailReview(std::move(draft));
+    switch (outcome.kind) {
+    case EmailReviewOutcome::Kind::sent: {
+        QString content = u"Email sent (message id "_s + outcome.messageID + u")."_s;
+        const qsizetype n = outcome.attachments.size();
+        if (n > 0)
+            content += u" The user attached %1 file%2 before sending: "_s.arg(n).arg(n == 1 ? u""_s : u"s"_s)
+                + outcome.attachments.join(u", "_s) + u'.';
+        co_return toolResult(call, marks, content, false, u"Sent an email to "_s + recipients);
+    }
+    case EmailReviewOutcome::Kind::failed:
+        co_return toolResult(call, marks, u"Sending failed: "_s + outcome.message, true);
+    case EmailReviewOutcome::Kind::cancelled:
+        break;
+    }
+    co_return toolResult(call, marks,
+        u"The user reviewed the email and chose not to send it. Do not retry or resend — acknowledge their choice and ask what they'd like to do instead."_s,
+        false);
+}
+
+QCoro::Task<DispatchedTool> runSearch(ToolCallRequest call, ConversationToolUse marks, QJsonObject input, QTimeZone zone,
+    ToolScopeRef ref, Environment env)
+{
+    Q_UNUSED(zone)
+    Q_UNUSED(env)
+    ToolCallScope &scope = *ref.get();
+    Q_UNUSED(scope)
+    LocalMailService &mail = env.mail();
+    requireReadyStore(mail);
+    const GoogleMailLogic::SearchInput search = GoogleMailLogic::searchInput(input);
+    const QDateTime now = QDateTime::currentDateTime();
+    LocalMailStore::SearchResult found
+        = co_await mail.search(LocalMailStore::parseQuery(search.query, search.maxResults, now));
+    QString text = search.query;
+    std::optional<Respelling> respelling;
+    if (found.messages.isEmpty()) {
+        respelling = co_await env.respeller->respell(search.query);
+        if (respelling) {
+            try {
+                LocalMailStore::SearchResult again = co_await mail.search(
+                    LocalMailStore::parseQuery(respelling->text, search.maxResults, now));
+                found = std::move(again);
+                text = respelling->text;
+            } catch (const std::exception &) {
+                // The first, empty result stands.
+            }
+        }
+    }
+    TurnContext capture;
+    capture.source = TurnContext::Source::mail;
+    for (const auto &message : std::as_const(found.messages))
+        capture.items.append(TurnContext::Item::fromMailMessage(message));
+    if (respelling && text == respelling->text)
+        capture.corrections = respelling->replacements;
+    const bool hasMessages = !found.messages.isEmpty();
+    QString content = respelling ? respellingNotice(search.query, *respelling, hasMessages) : QString();
+    content += GoogleMailLogic::searchResultText(found.messages, text)
+        + LocalMailLogic::promptNotes(found.storeNewest, now, found.bodyScanTruncated,
+            LocalMailLogic::syncNoteThresholdSeconds);
+    DispatchedTool result = toolResult(call, marks, content, false,
+        u"Searched your email for “"_s + text + (hasMessages ? u"”"_s : u"” — no matches"_s));
+    result.capture = capture;
+    co_return result;
+}
+
+QCoro::Task<DispatchedTool> runRead(ToolCallRequest call, ConversationToolUse marks, QJsonObject input, QTimeZone zone,
+    ToolScopeRef ref, Environment env)
+{
+    Q_UNUSED(zone)
+    Q_UNUSED(env)
+    ToolCallScope &scope = *ref.get();
+    Q_UNUSED(scope)
+    LocalMailService &mail = env.mail();
+    requireReadyStore(mail);
+    const QString id = GoogleMailLogic::messageIDInput(input);
+    const GoogleMailLogic::MailMessage message = co_await mail.readMessage(id);
+    TurnContext capture;
+    capture.source = TurnContext::Source::mail;
+    capture.items.append(TurnContext::Item::fromMailMessage(message));
+    DispatchedTool result = toolResult(call, marks, GoogleMailLogic::messageText(message), false,
+        message.subject.isEmpty() ? u"Read an email"_s : u"Read \""_s + message.subject + u'"');
+    result.capture = capture;
+    co_return result;
+}
+
 } // namespace
 
 MailRespeller::~MailRespeller() = default;
@@ -154,136 +337,31 @@ QCoro::Task<DispatchedTool> GoogleToolExecutor::execute(ToolCallRequest call, To
     try {
         switch (name) {
         case GoogleToolName::listCalendarEvents: {
-            const auto window = GoogleToolLogic::ListWindow::fromInput(input, QDateTime::currentDateTimeUtc(), zone);
-            const QList<GoogleToolLogic::CalendarEvent> events
-                = co_await GoogleClient::listEvents(window.timeMin, window.timeMax, zone);
-            DispatchedTool result = toolResult(
-                call, marks, GoogleToolLogic::eventListing(events, zone), false, u"Checked your calendar"_s);
-            TurnContext capture;
-            capture.source = TurnContext::Source::calendar;
-            for (const auto &event : events)
-                capture.items.append(TurnContext::Item::fromCalendarEvent(event, zone));
-            result.capture = capture;
+            DispatchedTool result = co_await runList(call, marks, input, zone, ref, m_env);
             co_return result;
         }
         case GoogleToolName::createCalendarEvent: {
-            const auto event = GoogleToolLogic::EventCreateInput::fromInput(input, zone);
-            const GoogleToolLogic::CalendarEvent created
-                = co_await GoogleClient::createEvent(event.requestBody(zone), std::nullopt, zone);
-            EventBus::shared().post(EventNames::calendarDidChange);
-            co_return toolResult(call, marks, u"Created event:\n"_s + GoogleToolLogic::eventLine(created, zone), false,
-                u"Added "_s + quoted(created.title) + u" to your calendar"_s);
+            DispatchedTool result = co_await runCreate(call, marks, input, zone, ref, m_env);
+            co_return result;
         }
         case GoogleToolName::updateCalendarEvent: {
-            const auto patch = GoogleToolLogic::EventUpdatePatch::fromInput(input, zone);
-            const GoogleToolLogic::CalendarEvent updated
-                = co_await GoogleClient::updateEvent(patch.eventID, patch.requestBody(zone), std::nullopt, zone);
-            EventBus::shared().post(EventNames::calendarDidChange);
-            co_return toolResult(call, marks, u"Updated event:\n"_s + GoogleToolLogic::eventLine(updated, zone), false,
-                u"Updated "_s + quoted(updated.title));
+            DispatchedTool result = co_await runUpdate(call, marks, input, zone, ref, m_env);
+            co_return result;
         }
         case GoogleToolName::deleteCalendarEvent: {
-            const auto id = GoogleToolLogic::stringInput(input, u"event_id"_s);
-            if (!id)
-                co_return toolResult(call, marks, u"Missing required field 'event_id'."_s, true);
-            int &asked = scope.turnGuards().calendarDeletes;
-            if (asked >= maxCalendarDeletesPerTurn)
-                co_return toolResult(call, marks,
-                    u"You've already asked the user about %1 events in this response. Name any others in your answer and let them ask again."_s
-                        .arg(maxCalendarDeletesPerTurn),
-                    true);
-            ++asked;
-            const GoogleToolLogic::CalendarEvent event = co_await GoogleClient::getEvent(*id, zone);
-            ToolCallScope *live = ref.get();
-            if (!live)
-                co_return toolResult(call, marks, u"The conversation ended before the event could be confirmed."_s, true);
-            ReviewFlows &cards = live->reviewCards();
-            if (!cards.writes().deleteCalendarEvent) {
-                ReviewFlows::Writes writes = cards.writes();
-                writes.deleteCalendarEvent = &deleteApprovedEvent;
-                cards.setWrites(std::move(writes));
-            }
-            const CalendarDeleteOutcome outcome = co_await cards.requestCalendarDeleteConfirmation(event);
-            if (outcome.isCancelled())
-                co_return toolResult(call, marks,
-                    u"The user reviewed the event and chose to keep it. It was NOT deleted. Do not retry — acknowledge their choice and ask what they'd like to do instead."_s,
-                    false);
-            const QString title = outcome.deletedSubject->title;
-            co_return toolResult(call, marks,
-                u"The user approved the deletion. \"%1\" has been removed from their calendar."_s.arg(title), false,
-                u"Removed "_s + quoted(title) + u" from your calendar"_s);
+            DispatchedTool result = co_await runDelete(call, marks, input, zone, ref, m_env);
+            co_return result;
         }
         case GoogleToolName::sendEmail: {
-            const auto email = GoogleToolLogic::sendEmailInput(input);
-            const EmailReviewOutcome outcome
-                = co_await scope.requestEmailReview(EmailDraft { email.to, email.cc, email.subject, email.body, {} });
-            switch (outcome.kind) {
-            case EmailReviewOutcome::Kind::sent: {
-                QString content = u"Email sent (message id "_s + outcome.messageID + u")."_s;
-                const qsizetype n = outcome.attachments.size();
-                if (n > 0)
-                    content += u" The user attached %1 file%2 before sending: "_s.arg(n).arg(n == 1 ? u""_s : u"s"_s)
-                        + outcome.attachments.join(u", "_s) + u'.';
-                co_return toolResult(call, marks, content, false, u"Sent an email to "_s + email.to.join(u", "_s));
-            }
-            case EmailReviewOutcome::Kind::failed:
-                co_return toolResult(call, marks, u"Sending failed: "_s + outcome.message, true);
-            case EmailReviewOutcome::Kind::cancelled:
-                break;
-            }
-            co_return toolResult(call, marks,
-                u"The user reviewed the email and chose not to send it. Do not retry or resend — acknowledge their choice and ask what they'd like to do instead."_s,
-                false);
+            DispatchedTool result = co_await runSend(call, marks, input, zone, ref, m_env);
+            co_return result;
         }
         case GoogleToolName::searchEmail: {
-            LocalMailService &mail = m_env.mail();
-            requireReadyStore(mail);
-            const GoogleMailLogic::SearchInput search = GoogleMailLogic::searchInput(input);
-            const QDateTime now = QDateTime::currentDateTime();
-            LocalMailStore::SearchResult found
-                = co_await mail.search(LocalMailStore::parseQuery(search.query, search.maxResults, now));
-            QString text = search.query;
-            std::optional<Respelling> respelling;
-            if (found.messages.isEmpty()) {
-                respelling = co_await m_env.respeller->respell(search.query);
-                if (respelling) {
-                    try {
-                        LocalMailStore::SearchResult again = co_await mail.search(
-                            LocalMailStore::parseQuery(respelling->text, search.maxResults, now));
-                        found = std::move(again);
-                        text = respelling->text;
-                    } catch (const std::exception &) {
-                        // The first, empty result stands.
-                    }
-                }
-            }
-            TurnContext capture;
-            capture.source = TurnContext::Source::mail;
-            for (const auto &message : std::as_const(found.messages))
-                capture.items.append(TurnContext::Item::fromMailMessage(message));
-            if (respelling && text == respelling->text)
-                capture.corrections = respelling->replacements;
-            const bool hasMessages = !found.messages.isEmpty();
-            QString content = respelling ? respellingNotice(search.query, *respelling, hasMessages) : QString();
-            content += GoogleMailLogic::searchResultText(found.messages, text)
-                + LocalMailLogic::promptNotes(found.storeNewest, now, found.bodyScanTruncated,
-                    LocalMailLogic::syncNoteThresholdSeconds);
-            DispatchedTool result = toolResult(call, marks, content, false,
-                u"Searched your email for “"_s + text + (hasMessages ? u"”"_s : u"” — no matches"_s));
-            result.capture = capture;
+            DispatchedTool result = co_await runSearch(call, marks, input, zone, ref, m_env);
             co_return result;
         }
         case GoogleToolName::readEmail: {
-            LocalMailService &mail = m_env.mail();
-            requireReadyStore(mail);
-            const QString id = GoogleMailLogic::messageIDInput(input);
-            const GoogleMailLogic::MailMessage message = co_await mail.readMessage(id);
-            TurnContext capture;
-            capture.source = TurnContext::Source::mail;
-            capture.items.append(TurnContext::Item::fromMailMessage(message));
-            DispatchedTool result = toolResult(call, marks, GoogleMailLogic::messageText(message), false,
-                message.subject.isEmpty() ? u"Read an email"_s : u"Read \""_s + message.subject + u'"');
-            result.capture = capture;
+            DispatchedTool result = co_await runRead(call, marks, input, zone, ref, m_env);
             co_return result;
         }
         }
