@@ -200,6 +200,36 @@ private Q_SLOTS:
         QVERIFY(cancelled->result.content.startsWith(u"The user reviewed the email and chose not to send it."_s));
     }
 
+    void calendarPreRead()
+    {
+        const QTimeZone zone("America/Los_Angeles");
+        ManualClock clock(std::chrono::nanoseconds(0), QDateTime(QDate(2026, 7, 17), QTime(19, 5), QTimeZone::utc()));
+        QJsonArray items { QJsonDocument::fromJson(toolEvent(u"e1"_s, u"Standup"_s)).object() };
+        server().on("GET", eventsPath).once().reply(FakeHttpResponse::json(QJsonObject { { u"items"_s, items } }));
+        const QString block = QCoro::waitFor(GoogleTools::calendarPreRead(zone, clock));
+        QVERIFY2(block.startsWith(u"These are the user's own Google Calendar events"_s), qPrintable(block));
+        QVERIFY(block.contains(u"<calendar>\n- Fri Jul 17 9:00–9:30 — Standup [id: e1]\n</calendar>"_s));
+        QVERIFY(block.contains(u"It is currently Friday 2026-07-17 12:05 for them (time zone America/Los_Angeles)"_s));
+        QCOMPARE(server().lastRequest().query.queryItemValue(u"timeMin"_s, QUrl::FullyDecoded), u"2026-07-17T00:00:00-07:00"_s);
+        QCOMPARE(server().lastRequest().query.queryItemValue(u"timeMax"_s, QUrl::FullyDecoded), u"2026-07-24T00:00:00-07:00"_s);
+
+        // A calendar that does not answer within six seconds gives the failure text.
+        server().on("GET", eventsPath).reply(FakeHttpResponse::json("{}").withHeaderDelay(std::chrono::seconds(30)));
+        auto slow = settle(GoogleTools::calendarPreRead(zone, clock));
+        QVERIFY(server().waitForRequests(2));
+        clock.advance(std::chrono::seconds(6));
+        const auto failed = QCoro::waitFor(std::move(slow));
+        QVERIFY(failed);
+        QVERIFY(failed->startsWith(u"The user is asking about their Google Calendar. Quorvel tried to read it"_s));
+        // The abandoned read ends once its connection goes.
+        server().stop();
+        QTest::qWait(200);
+
+        // So does a calendar that is not connected.
+        KeychainStore::deleteItem(QString(KeychainStore::googleAccountItem));
+        QVERIFY(QCoro::waitFor(GoogleTools::calendarPreRead(zone, clock)).startsWith(u"The user is asking about"_s));
+    }
+
     void mailReadsMarkTheConversationFirst()
     {
         const DispatchedTool searched = run(u"search_email"_s, R"({"query":"invoice"})");
