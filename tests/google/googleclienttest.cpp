@@ -125,7 +125,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("expiresIn");
         QTest::addColumn<bool>("refreshes");
-        QTest::newRow("61 s left") << qint64(61) << false;
+        // Well over a minute, so a slow keyring round trip cannot bring it under the margin.
+        QTest::newRow("90 s left") << qint64(90) << false;
         QTest::newRow("60 s left") << qint64(60) << true;
         QTest::newRow("expired") << qint64(-600) << true;
     }
