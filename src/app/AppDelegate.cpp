@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "integrations/google/GoogleTools.h"
+
 #include "app/AppServices.h"
 #include "app/BetaTelemetry.h"
 #include "app/HotkeyManager.h"
@@ -288,6 +290,7 @@ void AppDelegate::makePanel()
     m_viewModel = std::make_unique<SpotlightViewModel>([this, &tools] {
         SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
         environment.tools = &tools;
+        environment.email = &GoogleTools::emailSender();
         environment.ledger = &ActionLedger::shared();
         static DraftSendAlertWindows draftAlerts(m_engine);
         environment.draftAlerts = &draftAlerts;

@@ -2,6 +2,7 @@
 
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
 #include "knowledge/memory/MemoryTools.h"
 
@@ -10,6 +11,7 @@ namespace ToolRegistrations {
 void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     // One line per integration, in dispatch order: `<Integration>Tools::registerInto(dispatcher, services);`
+    GoogleTools::registerInto(dispatcher, services);
     GitHubTools::registerInto(dispatcher, services, GitHubTools::desktopPorts());
     MemoryTools::registerInto(dispatcher, services);
 }

@@ -113,6 +113,7 @@ public:
     };
     static const QString unavailableWriteText;
     void setWrites(Writes writes) { m_writes = std::move(writes); }
+    [[nodiscard]] const Writes &writes() const { return m_writes; }
     /// Called by every request step before its card shows (the panel clears its progress label).
     void setCardShownHook(std::function<void()> hook) { m_cardShown = std::move(hook); }
 

@@ -147,6 +147,13 @@ GlassCardBackground {
                     sourceComponent: SettingsGitHubSection { connection: root.model.github }
                 }
                 Item { Layout.preferredHeight: 18 }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 58
+                    Layout.bottomMargin: active ? 14 : 0
+                    active: row.modelData.logo === "GmailLogo"
+                    sourceComponent: SettingsGoogleSection {}
+                }
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.leftMargin: 58

@@ -1,0 +1,405 @@
+#include "integrations/google/GoogleClient.h"
+
+#include "account/KeychainStore.h"
+#include "account/PrivacyRedactor.h"
+#include "base/Endpoints.h"
+#include "base/async/Clock.h"
+#include "base/text/TextHelpers.h"
+#include "integrations/google/EmailAttachments.h"
+#include "integrations/google/GoogleMessageLogic.h"
+#include "integrations/google/GoogleOAuth.h"
+#include "models/Transport.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+#include <QtCore/QSet>
+#include <QtCore/QUrlQuery>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace GoogleClient {
+
+namespace {
+
+const QString googleAccountItem = QString(KeychainStore::googleAccountItem);
+
+std::optional<QJsonObject> clientJsonObject(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+struct Attempt {
+    QByteArray body;
+    int status = 0;
+};
+
+QCoro::Task<Attempt> sendOnce(QByteArray method, QUrl url, RequestBody body, QString token)
+{
+    HttpRequest request = HttpRequest::make(std::move(url), method);
+    request.request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
+    // The token goes to the API host only: no redirect elsewhere is followed.
+    request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader("Accept", "application/json");
+    request.setHeader("User-Agent", "Quorvel");
+    if (const auto *json = std::get_if<JsonBody>(&body)) {
+        request.body = QJsonDocument(json->object).toJson(QJsonDocument::Compact);
+        request.setHeader("Content-Type", "application/json");
+    } else if (const auto *raw = std::get_if<RawBody>(&body)) {
+        request.body = raw->bytes;
+        request.setHeader("Content-Type", raw->contentType);
+    }
+    const HttpReply reply = co_await sendRetryingIdempotent(std::move(request));
+    co_return Attempt { reply.body, reply.response.status };
+}
+
+[[noreturn]] void failStatus(int status, const QByteArray &body)
+{
+    if (status == 403)
+        throw GoogleAPIError::of(GoogleAPIError::Kind::forbidden);
+    if (status == 404 || status == 410)
+        throw GoogleAPIError::of(GoogleAPIError::Kind::notFound);
+    if (status == 412)
+        throw GoogleAPIError::preconditionFailed(errorMessage(body));
+    throw GoogleAPIError::http(status, errorMessage(body));
+}
+
+[[noreturn]] void failReconnect()
+{
+    KeychainStore::deleteItem(googleAccountItem);
+    throw GoogleAPIError::of(GoogleAPIError::Kind::reconnectRequired);
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+std::optional<QString> storedEmail()
+{
+    const auto account = storedAccount();
+    return account ? std::optional<QString>(account->email) : std::nullopt;
+}
+
+GoogleToolLogic::CalendarEvent readEvent(const QByteArray &body, const QTimeZone &zone)
+{
+    const auto object = clientJsonObject(body);
+    if (!object)
+        throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
+    auto event = GoogleToolLogic::calendarEventFromJson(*object, zone, storedEmail());
+    if (!event)
+        throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
+    return *event;
+}
+
+QString overLimitText(qint64 total)
+{
+    return u"The attachments total "_s + EmailAttachments::byteCountText(total) + u", over Gmail's "_s
+        + EmailAttachments::byteCountText(EmailAttachments::maxTotalBytes) + u" limit. Remove one and try again."_s;
+}
+
+GoogleAPIError unreadableAttachment(const EmailAttachment &attachment)
+{
+    return GoogleAPIError::attachment(
+        EmailAttachments::AttachmentError(EmailAttachments::AttachmentError::Kind::unreadable, attachment.filename)
+            .description());
+}
+
+/// The files read in order, refusing before any read when their sizes pass the limit and
+/// stopping as soon as what was read passes it (a file that grew since).
+QList<GoogleToolLogic::MessageAttachment> readAttachments(const QList<EmailAttachment> &attachments)
+{
+    qint64 expected = 0;
+    for (const EmailAttachment &attachment : attachments) {
+        const QFileInfo info(attachment.url.toLocalFile());
+        if (!info.isFile())
+            throw unreadableAttachment(attachment);
+        expected += info.size();
+    }
+    if (expected > EmailAttachments::maxTotalBytes)
+        throw GoogleAPIError::attachment(overLimitText(expected));
+    QList<GoogleToolLogic::MessageAttachment> read;
+    qint64 total = 0;
+    for (const EmailAttachment &attachment : attachments) {
+        QFile file(attachment.url.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly))
+            throw unreadableAttachment(attachment);
+        const qint64 room = EmailAttachments::maxTotalBytes - total;
+        QByteArray data = file.read(room + 1);
+        if (file.error() != QFileDevice::NoError)
+            throw unreadableAttachment(attachment);
+        total += data.size();
+        if (total > EmailAttachments::maxTotalBytes)
+            throw GoogleAPIError::attachment(overLimitText(total - data.size() + std::max(file.size(), qint64(data.size()))));
+        read.append({ attachment.filename, attachment.mimeType, std::move(data) });
+    }
+    return read;
+}
+
+QByteArray base64URL(const QByteArray &bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+} // namespace
+
+GoogleAPIError::GoogleAPIError(Kind kind, int status, const QString &message)
+    : m_kind(kind)
+    , m_status(status)
+    , m_message(message)
+{
+    m_what = description().toStdString();
+}
+
+GoogleAPIError GoogleAPIError::preconditionFailed(const QString &message)
+{
+    return GoogleAPIError(Kind::preconditionFailed, 412, message);
+}
+GoogleAPIError GoogleAPIError::http(int status, const QString &message)
+{
+    return GoogleAPIError(Kind::http, status, message);
+}
+GoogleAPIError GoogleAPIError::attachment(const QString &message)
+{
+    return GoogleAPIError(Kind::attachment, 0, message);
+}
+GoogleAPIError GoogleAPIError::of(Kind kind)
+{
+    return GoogleAPIError(kind, 0, {});
+}
+
+QString GoogleAPIError::description() const
+{
+    switch (m_kind) {
+    case Kind::preconditionFailed:
+        return u"Google rejected the change as out of date — the event was modified somewhere else while Quorvel was working on it. Ask again so Quorvel re-reads the event first. ("_s
+            + m_message + u')';
+    case Kind::http:
+        return u"Google returned an error (HTTP %1). "_s.arg(m_status) + m_message;
+    case Kind::attachment:
+        return m_message;
+    case Kind::notConnected:
+        return u"Google isn't connected. Connect Google in Settings → Integrations first."_s;
+    case Kind::reconnectRequired:
+        return u"Google access has expired or was revoked. Reconnect Google in Settings → Integrations."_s;
+    case Kind::forbidden:
+        return u"Google denied the request — the connected account may be missing Gmail or Calendar permission. Reconnect Google in Settings → Integrations."_s;
+    case Kind::notFound:
+        return u"That item wasn't found — it may have been moved or already deleted. If it was an email, re-run the search to get a current message id."_s;
+    case Kind::malformedResponse:
+        return u"Google returned an unexpected response."_s;
+    }
+    return m_message;
+}
+
+QUrl eventsURL()
+{
+    return Endpoints::appending(Endpoints::shared().googleCalendar, u"calendar/v3/calendars/primary/events");
+}
+
+QUrl gmailSendURL()
+{
+    return Endpoints::appending(Endpoints::shared().gmail, u"gmail/v1/users/me/messages/send");
+}
+
+QUrl gmailUploadURL()
+{
+    QUrl url = Endpoints::appending(Endpoints::shared().gmail, u"upload/gmail/v1/users/me/messages/send");
+    url.setQuery(u"uploadType=media"_s);
+    return url;
+}
+
+std::optional<KeychainStore::GoogleAccount> storedAccount()
+{
+    const auto data = KeychainStore::readData(googleAccountItem);
+    if (!data)
+        return std::nullopt;
+    return KeychainStore::GoogleAccount::fromJson(*data);
+}
+
+QCoro::Task<QString> validAccessToken(bool forceRefresh)
+{
+    const auto account = storedAccount();
+    if (!account)
+        throw GoogleAPIError::of(GoogleAPIError::Kind::notConnected);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!forceRefresh && now.msecsTo(account->expiresAt) > std::chrono::milliseconds(refreshMargin).count())
+        co_return account->accessToken;
+    std::optional<KeychainStore::GoogleAccount> refreshed;
+    try {
+        refreshed = co_await GoogleOAuth::refresh(*account);
+    } catch (const GoogleOAuth::OAuthError &error) {
+        if (error.kind() == GoogleOAuth::OAuthError::Kind::revoked)
+            failReconnect();
+        throw;
+    }
+    KeychainStore::save(refreshed->toJson(), googleAccountItem);
+    co_return refreshed->accessToken;
+}
+
+QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body)
+{
+    const bool resendsPrecondition = method == "GET" || method == "DELETE";
+    QString token = co_await validAccessToken(false);
+    Attempt attempt = co_await sendOnce(method, url, body, token);
+    bool refreshed = false;
+    bool paused = false;
+    for (;;) {
+        if (isSuccess(attempt.status))
+            co_return attempt.body;
+        if (attempt.status == 401) {
+            if (refreshed || paused)
+                failReconnect();
+            refreshed = true;
+            token = co_await validAccessToken(true);
+        } else if (attempt.status == 412 && resendsPrecondition && !paused) {
+            paused = true;
+            // The pause runs out even when the caller gives up: the resend is cheap and safe.
+            co_await systemClock().sleep(preconditionPause);
+        } else {
+            failStatus(attempt.status, attempt.body);
+        }
+        attempt = co_await sendOnce(method, url, body, token);
+    }
+}
+
+QString errorMessage(const QByteArray &body)
+{
+    QString text;
+    const auto object = clientJsonObject(body);
+    const QJsonObject error = object ? object->value(u"error"_s).toObject() : QJsonObject();
+    if (error.value(u"message"_s).isString()) {
+        text = error.value(u"message"_s).toString();
+        QSet<QString> reasons;
+        for (const QJsonValue &entry : error.value(u"errors"_s).toArray()) {
+            const QJsonValue reason = entry.toObject().value(u"reason"_s);
+            if (reason.isString())
+                reasons.insert(reason.toString());
+        }
+        QStringList sorted(reasons.cbegin(), reasons.cend());
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.isEmpty())
+            text += u" ["_s + sorted.join(u", "_s) + u']';
+    } else {
+        text = decodeUtf8(body).value_or(QString()).left(errorBodyCharacters);
+    }
+    return PrivacyRedactor::redact(text);
+}
+
+QUrl eventURL(const QString &eventID)
+{
+    const QByteArray encoded = QUrl::toPercentEncoding(eventID, "/!$&'()*+,;=:@");
+    QUrl url = eventsURL();
+    url.setPath(url.path(QUrl::FullyEncoded) + u'/' + QString::fromLatin1(encoded), QUrl::TolerantMode);
+    if (!url.isValid())
+        throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
+    return url;
+}
+
+QUrl eventRequestURL(const QUrl &url, const std::optional<QString> &sendUpdates, const QJsonObject &request)
+{
+    const bool conference = request.contains(u"conferenceData"_s);
+    if (!sendUpdates && !conference)
+        return url;
+    if (!url.isValid())
+        throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
+    QUrlQuery query(url);
+    if (sendUpdates)
+        query.addQueryItem(u"sendUpdates"_s, *sendUpdates);
+    if (conference)
+        query.addQueryItem(u"conferenceDataVersion"_s, u"1"_s);
+    QUrl result = url;
+    result.setQuery(query);
+    return result;
+}
+
+QCoro::Task<QList<GoogleToolLogic::CalendarEvent>> listEvents(QDateTime start, QDateTime end, QTimeZone zone)
+{
+    QUrl url = eventsURL();
+    QUrlQuery query;
+    query.addQueryItem(u"timeMin"_s, GoogleToolLogic::formatDateTime(start, zone));
+    query.addQueryItem(u"timeMax"_s, GoogleToolLogic::formatDateTime(end, zone));
+    query.addQueryItem(u"singleEvents"_s, u"true"_s);
+    query.addQueryItem(u"orderBy"_s, u"startTime"_s);
+    query.addQueryItem(u"maxResults"_s, QString::number(listPageSize));
+    // "+" in an offset must travel encoded, or the server reads it as a space.
+    QString encoded = query.toString(QUrl::FullyEncoded);
+    encoded.replace(u'+', u"%2B"_s);
+    url.setQuery(encoded, QUrl::StrictMode);
+    const QByteArray body = co_await perform("GET", url);
+    const auto object = clientJsonObject(body);
+    if (!object)
+        throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
+    const std::optional<QString> email = storedEmail();
+    QList<GoogleToolLogic::CalendarEvent> events;
+    for (const QJsonValue &item : object->value(u"items"_s).toArray()) {
+        if (!item.isObject())
+            continue;
+        if (auto event = GoogleToolLogic::calendarEventFromJson(item.toObject(), zone, email))
+            events.append(*event);
+    }
+    co_return events;
+}
+
+QCoro::Task<GoogleToolLogic::CalendarEvent> getEvent(QString eventID, QTimeZone zone)
+{
+    const QByteArray body = co_await perform("GET", eventURL(eventID));
+    co_return readEvent(body, zone);
+}
+
+QCoro::Task<GoogleToolLogic::CalendarEvent> createEvent(QJsonObject event, std::optional<QString> sendUpdates, QTimeZone zone)
+{
+    const QUrl url = eventRequestURL(eventsURL(), sendUpdates, event);
+    const QByteArray body = co_await perform("POST", url, JsonBody { event });
+    co_return readEvent(body, zone);
+}
+
+QCoro::Task<GoogleToolLogic::CalendarEvent> updateEvent(
+    QString eventID, QJsonObject patch, std::optional<QString> sendUpdates, QTimeZone zone)
+{
+    const QUrl url = eventRequestURL(eventURL(eventID), sendUpdates, patch);
+    const QByteArray body = co_await perform("PATCH", url, JsonBody { patch });
+    co_return readEvent(body, zone);
+}
+
+QCoro::Task<void> deleteEvent(QString eventID)
+{
+    try {
+        co_await perform("DELETE", eventURL(eventID));
+    } catch (const GoogleAPIError &error) {
+        if (error.kind() != GoogleAPIError::Kind::notFound)
+            throw;
+    }
+}
+
+QCoro::Task<QString> sendEmail(QStringList to, QStringList cc, QString subject, QString body,
+    QList<EmailAttachment> attachments)
+{
+    const auto account = storedAccount();
+    if (!account)
+        throw GoogleAPIError::of(GoogleAPIError::Kind::notConnected);
+    const QList<GoogleToolLogic::MessageAttachment> files = readAttachments(attachments);
+    const QByteArray message = GoogleToolLogic::mimeMessage(account->email, to, cc, subject, body, files);
+    QByteArray reply;
+    if (files.isEmpty()) {
+        const QJsonObject raw { { u"raw"_s, QString::fromLatin1(base64URL(message)) } };
+        reply = co_await perform("POST", gmailSendURL(), JsonBody { raw });
+    } else {
+        reply = co_await perform("POST", gmailUploadURL(), RawBody { message, "message/rfc822" });
+    }
+    const auto object = clientJsonObject(reply);
+    if (!object || !object->value(u"id"_s).isString())
+        throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
+    co_return object->value(u"id"_s).toString();
+}
+
+} // namespace GoogleClient

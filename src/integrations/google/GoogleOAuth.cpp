@@ -1,0 +1,291 @@
+#include "integrations/google/GoogleOAuth.h"
+
+#include "BuildConfig.h"
+#include "account/SupabaseOAuth.h"
+#include "base/Endpoints.h"
+#include "integrations/LoopbackRedirectServer.h"
+#include "models/Transport.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QUrlQuery>
+#include <QtGui/QDesktopServices>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace GoogleOAuth {
+
+namespace {
+
+const QString googleUnexpectedAnswer = u"Google returned an unexpected response."_s;
+
+std::optional<double> googleLifetime(const QJsonValue &value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+QDateTime googleExpiry(const QDateTime &now, double seconds)
+{
+    // A lifetime is believed up to a year, so that it always makes a valid date.
+    const double bounded = std::clamp(seconds, -1.0e9, 3.2e7);
+    return now.addMSecs(qint64(std::llround(bounded * 1000.0)));
+}
+
+QString googleFailureText(const QJsonObject &reply, const QString &fallback)
+{
+    const QJsonValue description = reply.value(u"error_description"_s);
+    if (description.isString())
+        return description.toString();
+    const QJsonValue error = reply.value(u"error"_s);
+    if (error.isString())
+        return error.toString();
+    return fallback;
+}
+
+QUrl googleTokenURL()
+{
+    return Endpoints::appending(Endpoints::shared().googleOAuth, u"token");
+}
+
+} // namespace
+
+OAuthError::OAuthError(Kind kind, const QString &message)
+    : m_kind(kind)
+    , m_message(message)
+{
+    m_what = description().toStdString();
+}
+
+OAuthError OAuthError::unexpected(const QString &message)
+{
+    return OAuthError(Kind::unexpected, message);
+}
+OAuthError OAuthError::denied()
+{
+    return OAuthError(Kind::denied, {});
+}
+OAuthError OAuthError::stateMismatch()
+{
+    return OAuthError(Kind::stateMismatch, {});
+}
+OAuthError OAuthError::revoked()
+{
+    return OAuthError(Kind::revoked, {});
+}
+
+QString OAuthError::description() const
+{
+    switch (m_kind) {
+    case Kind::unexpected:
+        return m_message;
+    case Kind::denied:
+        return u"Google authorization was declined — nothing was connected."_s;
+    case Kind::stateMismatch:
+        return u"The response didn't match this sign-in attempt, so it was discarded. Try connecting again."_s;
+    case Kind::revoked:
+        return u"Google access was revoked. Reconnect Google in Settings → Integrations."_s;
+    }
+    return m_message;
+}
+
+QString clientID()
+{
+    return QString::fromUtf8(BuildConfig::googleClientId).trimmed();
+}
+
+QString clientSecret()
+{
+    return QString::fromUtf8(BuildConfig::googleClientSecret).trimmed();
+}
+
+bool isConfigured(const QString &id, const QString &secret)
+{
+    const QString trimmedID = id.trimmed();
+    const QString trimmedSecret = secret.trimmed();
+    return !trimmedID.isEmpty() && !trimmedID.startsWith(u"YOUR_"_s) && !trimmedSecret.isEmpty()
+        && !trimmedSecret.startsWith(u"YOUR_"_s);
+}
+
+const QStringList &requestedScopes()
+{
+    static const QStringList scopes { u"openid"_s, u"email"_s, QString(calendarScope), QString(mailSendScope) };
+    return scopes;
+}
+
+std::optional<bool> lacksMailSendScope(const std::optional<KeychainStore::GoogleAccount> &account)
+{
+    if (!account || !account->grantedScopes)
+        return std::nullopt;
+    const QStringList granted = account->grantedScopes->split(u' ', Qt::SkipEmptyParts);
+    return !granted.contains(QString(mailSendScope));
+}
+
+std::optional<QString> emailFromIDToken(const QString &idToken)
+{
+    const QStringList pieces = idToken.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.size() != 3)
+        return std::nullopt;
+    QString payload = pieces.at(1);
+    payload.replace(u'-', u'+').replace(u'_', u'/');
+    while (payload.size() % 4 != 0)
+        payload += u'=';
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue email = document.object().value(u"email"_s);
+    if (!email.isString())
+        return std::nullopt;
+    return email.toString();
+}
+
+QString formBody(const FormFields &fields)
+{
+    QStringList parts;
+    parts.reserve(fields.size());
+    for (const auto &[name, value] : fields)
+        parts.append(name + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    std::sort(parts.begin(), parts.end());
+    return parts.join(u'&');
+}
+
+QCoro::Task<QJsonObject> postForm(QUrl url, FormFields fields, std::stop_token stop)
+{
+    HttpRequest request = HttpRequest::make(std::move(url), "POST", formBody(fields).toUtf8());
+    request.request.setTransferTimeout(int(std::chrono::milliseconds(formTimeout).count()));
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setHeader("Accept", "application/json");
+    request.setHeader("User-Agent", "Quorvel");
+    const HttpReply reply = co_await Transport::data(std::move(request), std::move(stop));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw OAuthError::unexpected(googleUnexpectedAnswer);
+    co_return document.object();
+}
+
+QUrl authorizationURL(const QUrl &redirectURI, const QString &challenge, const QString &state)
+{
+    QUrl url = Endpoints::appending(Endpoints::shared().googleAccounts, u"o/oauth2/v2/auth");
+    QUrlQuery query;
+    query.addQueryItem(u"client_id"_s, clientID());
+    query.addQueryItem(u"redirect_uri"_s, redirectURI.toString());
+    query.addQueryItem(u"response_type"_s, u"code"_s);
+    query.addQueryItem(u"scope"_s, requestedScopes().join(u' '));
+    query.addQueryItem(u"code_challenge"_s, challenge);
+    query.addQueryItem(u"code_challenge_method"_s, u"S256"_s);
+    query.addQueryItem(u"state"_s, state);
+    query.addQueryItem(u"access_type"_s, u"offline"_s);
+    query.addQueryItem(u"prompt"_s, u"consent"_s);
+    url.setQuery(query);
+    return url;
+}
+
+KeychainStore::GoogleAccount accountFromExchange(const QJsonObject &reply, const QDateTime &now)
+{
+    const QJsonValue access = reply.value(u"access_token"_s);
+    const QJsonValue refreshToken = reply.value(u"refresh_token"_s);
+    const auto lifetime = googleLifetime(reply.value(u"expires_in"_s));
+    if (!access.isString() || !refreshToken.isString() || !lifetime)
+        throw OAuthError::unexpected(googleFailureText(reply, u"Google didn't return the expected tokens."_s));
+    KeychainStore::GoogleAccount account;
+    account.accessToken = access.toString();
+    account.refreshToken = refreshToken.toString();
+    account.expiresAt = googleExpiry(now, *lifetime);
+    const QJsonValue idToken = reply.value(u"id_token"_s);
+    account.email = (idToken.isString() ? emailFromIDToken(idToken.toString()) : std::nullopt).value_or(u"Google account"_s);
+    const QJsonValue scope = reply.value(u"scope"_s);
+    account.grantedScopes = scope.isString() ? scope.toString() : requestedScopes().join(u' ');
+    return account;
+}
+
+KeychainStore::GoogleAccount accountFromRefresh(
+    const KeychainStore::GoogleAccount &account, const QJsonObject &reply, const QDateTime &now)
+{
+    const QJsonValue access = reply.value(u"access_token"_s);
+    const auto lifetime = googleLifetime(reply.value(u"expires_in"_s));
+    if (!access.isString() || !lifetime) {
+        if (reply.value(u"error"_s).toString() == u"invalid_grant"_s)
+            throw OAuthError::revoked();
+        throw OAuthError::unexpected(googleFailureText(reply, u"Google didn't return a refreshed token."_s));
+    }
+    KeychainStore::GoogleAccount refreshed = account;
+    refreshed.accessToken = access.toString();
+    refreshed.expiresAt = googleExpiry(now, *lifetime);
+    if (const QJsonValue token = reply.value(u"refresh_token"_s); token.isString())
+        refreshed.refreshToken = token.toString();
+    if (const QJsonValue scope = reply.value(u"scope"_s); scope.isString())
+        refreshed.grantedScopes = scope.toString();
+    return refreshed;
+}
+
+QCoro::Task<KeychainStore::GoogleAccount> signIn(std::stop_token stop, Clock *clock)
+{
+    const QString verifier = SupabaseOAuth::randomURLSafeString(64);
+    const QString state = SupabaseOAuth::randomURLSafeString(32);
+    const QString challenge = SupabaseOAuth::codeChallenge(verifier);
+
+    LoopbackRedirectServer server { QString(serviceName), std::nullopt, clock };
+    const quint16 port = server.start();
+    const auto stopListening = qScopeGuard([&server] { server.stop(); });
+    const QUrl redirectURI = LoopbackRedirectServer::redirectURI(port);
+    const QUrl consent = authorizationURL(redirectURI, challenge, state);
+    if (!consent.isValid())
+        throw OAuthError::unexpected(u"Could not build the Google sign-in URL."_s);
+    QDesktopServices::openUrl(consent);
+
+    const LoopbackRedirectServer::Redirect redirect = co_await server.waitForRedirect(redirectTimeout, stop);
+    const LoopbackRedirectServer::Verdict verdict = LoopbackRedirectServer::judge(redirect, state);
+    switch (verdict.kind) {
+    case LoopbackRedirectServer::Verdict::Kind::authorized:
+        break;
+    case LoopbackRedirectServer::Verdict::Kind::denied:
+        throw OAuthError::denied();
+    case LoopbackRedirectServer::Verdict::Kind::failed:
+        throw OAuthError::unexpected(u"Google sign-in failed ("_s + verdict.value + u")."_s);
+    case LoopbackRedirectServer::Verdict::Kind::stateMismatch:
+        throw OAuthError::stateMismatch();
+    case LoopbackRedirectServer::Verdict::Kind::missingCode:
+        throw OAuthError::unexpected(u"Google's response was missing the authorization code."_s);
+    }
+
+    FormFields fields { { u"code"_s, verdict.value }, { u"client_id"_s, clientID() },
+        { u"client_secret"_s, clientSecret() }, { u"redirect_uri"_s, redirectURI.toString() },
+        { u"grant_type"_s, u"authorization_code"_s }, { u"code_verifier"_s, verifier } };
+    const QJsonObject reply = co_await postForm(googleTokenURL(), std::move(fields), stop);
+    co_return accountFromExchange(reply, QDateTime::currentDateTimeUtc());
+}
+
+QCoro::Task<KeychainStore::GoogleAccount> refresh(KeychainStore::GoogleAccount account, std::stop_token stop)
+{
+    FormFields fields { { u"client_id"_s, clientID() }, { u"client_secret"_s, clientSecret() },
+        { u"refresh_token"_s, account.refreshToken }, { u"grant_type"_s, u"refresh_token"_s } };
+    const QJsonObject reply = co_await postForm(googleTokenURL(), std::move(fields), std::move(stop));
+    co_return accountFromRefresh(account, reply, QDateTime::currentDateTimeUtc());
+}
+
+QCoro::Task<void> revoke(QString token)
+{
+    // The token goes in the body, so no proxy or server log keeps it with the address.
+    const QUrl url = Endpoints::appending(Endpoints::shared().googleOAuth, u"revoke");
+    HttpRequest request = HttpRequest::make(url, "POST", formBody({ { u"token"_s, token } }).toUtf8());
+    request.request.setTransferTimeout(int(std::chrono::milliseconds(formTimeout).count()));
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setHeader("User-Agent", "Quorvel");
+    try {
+        co_await Transport::data(std::move(request));
+    } catch (...) {
+        // Revoking is best effort: the keyring item is already gone.
+    }
+}
+
+} // namespace GoogleOAuth
