@@ -25,6 +25,8 @@
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
 #include "knowledge/memory/CloudKitManager.h"
+#include "onboarding/OnboardingSources.h"
+#include "onboarding/ui/FirstRunWindow.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
@@ -369,13 +371,6 @@ void AppDelegate::showSignInWindow()
         connect(m_signIn.get(), &SignInWindowController::signedIn, this, &AppDelegate::showFirstRunWindows);
     }
     m_signIn->show();
-}
-
-void AppDelegate::showFirstRunWindows()
-{
-    // The onboarding and permission windows come with their features; until then a signed-in
-    // start shows no window.
-    Q_EMIT firstRunChecked();
 }
 
 void AppDelegate::openProjects()
