@@ -35,25 +35,25 @@ Rectangle {
             spacing: 5
             Text {
                 text: root.opened ? "Nice \u2014 that\u2019s all it takes." : "Try it now"
-                font.pixelSize: 12; font.weight: Font.DemiBold
+                font.pointSize: Theme.textSize(12); font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, 0.86)
             }
             Row {
                 visible: !root.opened
                 spacing: 6
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "Press"; font.pixelSize: 10.5; color: Qt.rgba(1, 1, 1, 0.36) }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: "Press"; font.pointSize: Theme.textSize(10.5); color: Qt.rgba(1, 1, 1, 0.36) }
                 Repeater {
                     model: root.model ? root.model.keycaps : []
                     OnboardingKeycap { required property string modelData; text: modelData }
                 }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "now"; font.pixelSize: 10.5; color: Qt.rgba(1, 1, 1, 0.36) }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: "now"; font.pointSize: Theme.textSize(10.5); color: Qt.rgba(1, 1, 1, 0.36) }
             }
             Text {
                 visible: root.opened
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: "Quorvel opened over this window and read it. Press the same keys to close it."
-                font.pixelSize: 10.5
+                font.pointSize: Theme.textSize(10.5)
                 color: Qt.rgba(1, 1, 1, 0.36)
             }
         }

@@ -14,7 +14,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: "QUORVEL"
-        font.pixelSize: 10.5; font.bold: true; font.letterSpacing: 1.7
+        font.pointSize: Theme.textSize(10.5); font.bold: true; font.letterSpacing: 1.7
         color: Qt.rgba(1, 1, 1, 0.72)
     }
 }

@@ -15,7 +15,7 @@ Row {
         width: parent.width - 32
         text: parent.text
         wrapMode: Text.WordWrap
-        font.pixelSize: 10.5
+        font.pointSize: Theme.textSize(10.5)
         color: Qt.rgba(1, 1, 1, 0.36)
     }
 }

@@ -10,14 +10,14 @@ Column {
     spacing: 9
     Text {
         text: parent.eyebrow
-        font.pixelSize: 9; font.bold: true; font.letterSpacing: 1.1
+        font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1.1
         color: Qt.rgba(1, 1, 1, 0.36)
     }
     Text {
         text: parent.title
         width: parent.width
         wrapMode: Text.WordWrap
-        font.pixelSize: 25; font.weight: Font.DemiBold; font.letterSpacing: -0.55
+        font.pointSize: Theme.textSize(25); font.weight: Font.DemiBold; font.letterSpacing: -0.55
         color: Qt.rgba(1, 1, 1, 0.92)
     }
     Text {
@@ -25,7 +25,7 @@ Column {
         width: parent.width
         wrapMode: Text.WordWrap
         lineHeight: 1.2
-        font.pixelSize: 12.5
+        font.pointSize: Theme.textSize(12.5)
         color: Qt.rgba(1, 1, 1, 0.55)
     }
 }

@@ -32,19 +32,19 @@ PlainClickableButton {
             spacing: 2
             Text {
                 text: root.job ? root.job.title : ""
-                font.pixelSize: 12.5; font.weight: Font.DemiBold
+                font.pointSize: Theme.textSize(12.5); font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, root.isSelected ? 0.92 : 0.78)
             }
             Text {
                 width: parent.width
                 text: root.job ? root.job.detail : ""
                 wrapMode: Text.WordWrap
-                font.pixelSize: 10.5
+                font.pointSize: Theme.textSize(10.5)
                 color: Qt.rgba(1, 1, 1, 0.36)
             }
         }
         Symbol {
-            topPadding: 2
+            y: 2
             name: root.isSelected ? "checkmark.circle.fill" : "circle"; size: 13
             color: Qt.rgba(1, 1, 1, root.isSelected ? 0.8 : 0.2)
         }

@@ -14,7 +14,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: parent.text
-        font.pixelSize: 12; font.weight: Font.DemiBold
+        font.pointSize: Theme.textSize(12); font.weight: Font.DemiBold
         color: Qt.rgba(1, 1, 1, 0.48)
     }
 }

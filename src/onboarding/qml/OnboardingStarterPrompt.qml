@@ -36,14 +36,14 @@ PlainClickableButton {
                 spacing: 3
                 Text {
                     text: root.card ? root.card.title : ""
-                    font.pixelSize: 11.5; font.weight: Font.DemiBold
+                    font.pointSize: Theme.textSize(11.5); font.weight: Font.DemiBold
                     color: Qt.rgba(1, 1, 1, 0.78)
                 }
                 Text {
                     text: root.card ? root.card.prompt : ""
                     width: root.availableWidth - 80
                     elide: Text.ElideRight
-                    font.pixelSize: 10.5
+                    font.pointSize: Theme.textSize(10.5)
                     color: Qt.rgba(1, 1, 1, 0.36)
                 }
             }

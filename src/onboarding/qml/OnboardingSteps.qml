@@ -65,7 +65,7 @@ Item {
                             width: (root.width - 16) / 3
                             spacing: 6
                             Symbol { width: 13; name: modelData.icon; size: 10; color: Qt.rgba(1, 1, 1, 0.62) }
-                            Text { text: modelData.title; font.pixelSize: 10; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.62) }
+                            Text { text: modelData.title; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.62) }
                         }
                     }
                 }
@@ -75,7 +75,7 @@ Item {
                         spacing: 5
                         Text {
                             text: root.model.showMoreCapabilities ? "Show less" : "See more capabilities"
-                            font.pixelSize: 10.5; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55)
+                            font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55)
                         }
                         Symbol {
                             name: "chevron.down"; size: 10.5; color: Qt.rgba(1, 1, 1, 0.55)
@@ -94,7 +94,7 @@ Item {
                             "On-device dictation and memory are available when you want them.",
                             "Type @ for connected sources or / for commands after setup."
                         ]
-                        Text { required property string modelData; text: modelData; font.pixelSize: 10.5; color: Qt.rgba(1, 1, 1, 0.36) }
+                        Text { required property string modelData; text: modelData; font.pointSize: Theme.textSize(10.5); color: Qt.rgba(1, 1, 1, 0.36) }
                     }
                 }
             }
@@ -139,14 +139,14 @@ Item {
                         Text {
                             anchors.baseline: total.baseline
                             text: "WHAT A SMALL SAVING ADDS UP TO"
-                            font.pixelSize: 9; font.bold: true; font.letterSpacing: 0.8
+                            font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 0.8
                             color: Qt.rgba(1, 1, 1, 0.36)
                         }
                         Text {
                             id: total
                             anchors.right: parent.right
                             text: root.model.savingTotal
-                            font.pixelSize: 17; font.weight: Font.DemiBold
+                            font.pointSize: Theme.textSize(17); font.weight: Font.DemiBold
                             color: Qt.rgba(1, 1, 1, 0.92)
                         }
                     }
@@ -155,24 +155,24 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.model.stepperLabel
-                            font.pixelSize: 10.5; color: Qt.rgba(1, 1, 1, 0.55)
+                            font.pointSize: Theme.textSize(10.5); color: Qt.rgba(1, 1, 1, 0.55)
                         }
                         PlainClickableButton {
                             enabled: root.model.weeklyRuns > 1
                             Accessible.name: "Decrement"
-                            contentItem: Text { text: "\u2212"; font.pixelSize: 12; color: Qt.rgba(1, 1, 1, 0.7) }
+                            contentItem: Text { text: "\u2212"; font.pointSize: Theme.textSize(12); color: Qt.rgba(1, 1, 1, 0.7) }
                             onClicked: root.model.weeklyRuns = root.model.weeklyRuns - 1
                         }
                         PlainClickableButton {
                             enabled: root.model.weeklyRuns < 20
                             Accessible.name: "Increment"
-                            contentItem: Text { text: "+"; font.pixelSize: 12; color: Qt.rgba(1, 1, 1, 0.7) }
+                            contentItem: Text { text: "+"; font.pointSize: Theme.textSize(12); color: Qt.rgba(1, 1, 1, 0.7) }
                             onClicked: root.model.weeklyRuns = root.model.weeklyRuns + 1
                         }
                     }
                     Text {
                         text: "Illustrative only. Your actual time saved depends on your workflow."
-                        font.pixelSize: 9.5; color: Qt.rgba(1, 1, 1, 0.36)
+                        font.pointSize: Theme.textSize(9.5); color: Qt.rgba(1, 1, 1, 0.36)
                     }
                 }
             }
@@ -189,25 +189,25 @@ Item {
                 title: "Get ready for your first answer."
                 bodyText: "Allow screen context, then connect a source if your chosen task needs it. You can finish now and add the rest later."
             }
-            Text { text: "01  SCREEN CONTEXT"; font.pixelSize: 9; font.bold: true; font.letterSpacing: 1; color: Qt.rgba(1, 1, 1, 0.36) }
+            Text { text: "01  SCREEN CONTEXT"; font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1; color: Qt.rgba(1, 1, 1, 0.36) }
             PermissionChecklistView { visible: root.model.screenSetupWasNeeded; model: root.model.checklist }
             Text {
                 visible: root.model.screenSetupWasNeeded
                 text: root.model.screenAccessLine
-                font.pixelSize: 10; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55)
+                font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55)
             }
             OnboardingFootnote {
                 visible: !root.model.screenSetupWasNeeded
                 icon: "checkmark.circle.fill"
                 text: "Screen access is ready on this computer."
             }
-            Text { text: "02  YOUR WORK SOURCES \u00b7 OPTIONAL"; font.pixelSize: 9; font.bold: true; font.letterSpacing: 1; color: Qt.rgba(1, 1, 1, 0.36) }
+            Text { text: "02  YOUR WORK SOURCES \u00b7 OPTIONAL"; font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1; color: Qt.rgba(1, 1, 1, 0.36) }
             Text {
                 visible: root.model.selectedJob === ""
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: "Your first screen-based answer needs no connected account. Add Gmail, Slack, GitHub, or notes whenever a task calls for them."
-                font.pixelSize: 11; color: Qt.rgba(1, 1, 1, 0.55)
+                font.pointSize: Theme.textSize(11); color: Qt.rgba(1, 1, 1, 0.55)
             }
             Column {
                 visible: root.model.selectedJob !== ""
@@ -225,7 +225,7 @@ Item {
             Text {
                 visible: root.model.selectedJob !== ""
                 text: root.model.sourcesLine
-                font.pixelSize: 10; color: Qt.rgba(1, 1, 1, 0.36)
+                font.pointSize: Theme.textSize(10); color: Qt.rgba(1, 1, 1, 0.36)
             }
             OnboardingFootnote {
                 visible: root.model.selectedJob !== ""
@@ -250,7 +250,7 @@ Item {
                 contentItem: Row {
                     spacing: 5
                     Symbol { name: "arrow.left"; size: 11; color: Qt.rgba(1, 1, 1, 0.55) }
-                    Text { text: root.model.connectLinkText; font.pixelSize: 11; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55) }
+                    Text { text: root.model.connectLinkText; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55) }
                 }
                 onClicked: root.model.goToStep(2)
             }
@@ -274,7 +274,7 @@ Item {
                     width: parent.width - 34
                     wrapMode: Text.WordWrap
                     text: "After your first answer, type @ to find connected sources or / to see commands. Settings has the rest when you need it."
-                    font.pixelSize: 10.5; color: Qt.rgba(1, 1, 1, 0.36)
+                    font.pointSize: Theme.textSize(10.5); color: Qt.rgba(1, 1, 1, 0.36)
                 }
             }
         }

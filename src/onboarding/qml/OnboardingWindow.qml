@@ -61,7 +61,7 @@ Window {
                                             anchors.centerIn: parent
                                             visible: !railRow.current && !railRow.done
                                             text: railRow.modelData.number
-                                            font.pixelSize: 9.5; font.bold: true; color: Qt.rgba(1, 1, 1, 0.42)
+                                            font.pointSize: Theme.textSize(9.5); font.bold: true; color: Qt.rgba(1, 1, 1, 0.42)
                                         }
                                     }
                                     Rectangle {
@@ -73,8 +73,8 @@ Window {
                                 Column {
                                     topPadding: 2
                                     spacing: 3
-                                    Text { text: railRow.modelData.title; font.pixelSize: 11.5; font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, railRow.current ? 0.9 : 0.38) }
-                                    Text { text: railRow.modelData.detail; font.pixelSize: 9.5; color: Qt.rgba(1, 1, 1, railRow.current ? 0.38 : 0.22) }
+                                    Text { text: railRow.modelData.title; font.pointSize: Theme.textSize(11.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, railRow.current ? 0.9 : 0.38) }
+                                    Text { text: railRow.modelData.detail; font.pointSize: Theme.textSize(9.5); color: Qt.rgba(1, 1, 1, railRow.current ? 0.38 : 0.22) }
                                 }
                             }
                         }
@@ -89,13 +89,13 @@ Window {
                     Row {
                         spacing: 7
                         Symbol { name: "hand.raised"; size: 10; color: "white" }
-                        Text { text: "PRIVATE BY DEFAULT"; font.pixelSize: 8.5; font.bold: true; font.letterSpacing: 0.8; color: "white" }
+                        Text { text: "PRIVATE BY DEFAULT"; font.pointSize: Theme.textSize(8.5); font.bold: true; font.letterSpacing: 0.8; color: "white" }
                     }
                     Text {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: "Nothing leaves your computer until you submit a request."
-                        font.pixelSize: 10.5
+                        font.pointSize: Theme.textSize(10.5)
                         color: Qt.rgba(1, 1, 1, 0.35 / 0.48)
                     }
                 }
@@ -112,12 +112,12 @@ Window {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: window.model ? window.model.headerText : ""
-                        font.pixelSize: 9; font.bold: true; font.letterSpacing: 1.1; color: Qt.rgba(1, 1, 1, 0.36)
+                        font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1.1; color: Qt.rgba(1, 1, 1, 0.36)
                     }
                     PlainClickableButton {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        contentItem: Text { text: "Skip onboarding"; font.pixelSize: 10.5; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.36) }
+                        contentItem: Text { text: "Skip onboarding"; font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.36) }
                         onClicked: window.model.skipOnboarding()
                     }
                 }
@@ -157,7 +157,7 @@ Window {
                         contentItem: Row {
                             spacing: 6
                             Symbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.left"; size: 11; color: Qt.rgba(1, 1, 1, backButton.pressed ? 0.92 : 0.55) }
-                            Text { anchors.verticalCenter: parent.verticalCenter; text: "Back"; font.pixelSize: 11.5; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, backButton.pressed ? 0.92 : 0.55) }
+                            Text { anchors.verticalCenter: parent.verticalCenter; text: "Back"; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, backButton.pressed ? 0.92 : 0.55) }
                         }
                         onClicked: window.model.back()
                     }
@@ -167,7 +167,7 @@ Window {
                         visible: window.model && window.model.canSkipStep
                         height: 38
                         Accessible.name: "Skip this step"
-                        contentItem: Text { verticalAlignment: Text.AlignVCenter; text: "Skip step"; font.pixelSize: 11.5; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, skipButton.pressed ? 0.92 : 0.55) }
+                        contentItem: Text { verticalAlignment: Text.AlignVCenter; text: "Skip step"; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, skipButton.pressed ? 0.92 : 0.55) }
                         onClicked: window.model.skipStep()
                     }
                     PlainClickableButton {
@@ -183,7 +183,7 @@ Window {
                         }
                         contentItem: Row {
                             spacing: 18
-                            Text { anchors.verticalCenter: parent.verticalCenter; text: window.model ? window.model.primaryLabel : ""; font.pixelSize: 11.5; font.weight: Font.DemiBold; color: Qt.rgba(18 / 255, 19 / 255, 23 / 255, 1) }
+                            Text { anchors.verticalCenter: parent.verticalCenter; text: window.model ? window.model.primaryLabel : ""; font.pointSize: Theme.textSize(11.5); font.weight: Font.DemiBold; color: Qt.rgba(18 / 255, 19 / 255, 23 / 255, 1) }
                             Symbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.right"; size: 10.5; color: Qt.rgba(18 / 255, 19 / 255, 23 / 255, 1) }
                         }
                         onClicked: window.model.advance()

@@ -52,7 +52,7 @@ Rectangle {
                             spacing: 7
                             Text {
                                 text: entry.modelData.title
-                                font.pixelSize: 12; font.weight: Font.DemiBold
+                                font.pointSize: Theme.textSize(12); font.weight: Font.DemiBold
                                 color: Qt.rgba(1, 1, 1, 0.92)
                             }
                             Symbol {
@@ -65,7 +65,7 @@ Rectangle {
                             width: parent.width
                             text: entry.modelData.detail
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 10.5
+                            font.pointSize: Theme.textSize(10.5)
                             color: Qt.rgba(1, 1, 1, 0.36)
                         }
                     }
@@ -85,7 +85,7 @@ Rectangle {
                         contentItem: Text {
                             text: entry.modelData.buttonTitle
                             verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: 10.5; font.weight: Font.DemiBold
+                            font.pointSize: Theme.textSize(10.5); font.weight: Font.DemiBold
                             color: Qt.rgba(1, 1, 1, entry.modelData.granted ? 0.38 : 0.82)
                         }
                         onClicked: root.model.request(entry.index)

@@ -33,14 +33,14 @@ Window {
                 Text {
                     text: "READY WHEN\nYOU CALL."
                     lineHeight: 0.93
-                    font.pixelSize: 28; font.weight: Font.DemiBold; font.letterSpacing: -0.8
+                    font.pointSize: Theme.textSize(28); font.weight: Font.DemiBold; font.letterSpacing: -0.8
                     color: Qt.rgba(1, 1, 1, 0.92)
                 }
                 Text {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     text: "Three desktop permissions unlock context, one-click actions, and voice dictation."
-                    font.pixelSize: 12; color: Qt.rgba(1, 1, 1, 0.55)
+                    font.pointSize: Theme.textSize(12); color: Qt.rgba(1, 1, 1, 0.55)
                 }
             }
             Row {
@@ -54,7 +54,7 @@ Window {
                 }
                 Text {
                     text: window.model ? window.model.readinessCaption : ""
-                    font.pixelSize: 9; font.bold: true; font.letterSpacing: 0.9
+                    font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 0.9
                     color: Qt.rgba(1, 1, 1, window.allGranted ? 0.72 : 0.36)
                 }
             }
@@ -70,17 +70,17 @@ Window {
                 Column {
                     width: parent.width
                     spacing: 9
-                    Text { text: "PERMISSIONS"; font.pixelSize: 9; font.bold: true; font.letterSpacing: 1.1; color: Qt.rgba(1, 1, 1, 0.36) }
+                    Text { text: "PERMISSIONS"; font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1.1; color: Qt.rgba(1, 1, 1, 0.36) }
                     Text {
                         text: window.model ? window.model.title : ""
-                        font.pixelSize: 25; font.weight: Font.DemiBold; font.letterSpacing: -0.55
+                        font.pointSize: Theme.textSize(25); font.weight: Font.DemiBold; font.letterSpacing: -0.55
                         color: Qt.rgba(1, 1, 1, 0.92)
                     }
                     Text {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: "Access is checked on this computer and can be changed anytime in your desktop's settings."
-                        font.pixelSize: 12.5; color: Qt.rgba(1, 1, 1, 0.55)
+                        font.pointSize: Theme.textSize(12.5); color: Qt.rgba(1, 1, 1, 0.55)
                     }
                 }
                 PermissionChecklistView { model: window.model ? window.model.checklist : null }
@@ -93,7 +93,7 @@ Window {
                     id: later
                     anchors.verticalCenter: parent.verticalCenter
                     height: 38
-                    contentItem: Text { verticalAlignment: Text.AlignVCenter; text: "Continue for now"; font.pixelSize: 11.5; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, later.pressed ? 0.92 : 0.55) }
+                    contentItem: Text { verticalAlignment: Text.AlignVCenter; text: "Continue for now"; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, later.pressed ? 0.92 : 0.55) }
                     onClicked: window.model.continueForNow()
                 }
                 PlainClickableButton {
@@ -112,7 +112,7 @@ Window {
                     }
                     contentItem: Row {
                         spacing: 14
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: window.model ? window.model.primaryLabel : ""; font.pixelSize: 11.5; font.weight: Font.DemiBold; color: Qt.rgba(18 / 255, 19 / 255, 23 / 255, primary.enabled ? 1 : 0.48) }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: window.model ? window.model.primaryLabel : ""; font.pointSize: Theme.textSize(11.5); font.weight: Font.DemiBold; color: Qt.rgba(18 / 255, 19 / 255, 23 / 255, primary.enabled ? 1 : 0.48) }
                         Symbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.right"; size: 10.5; color: Qt.rgba(18 / 255, 19 / 255, 23 / 255, primary.enabled ? 1 : 0.48) }
                     }
                     onClicked: window.model.openQuorvel()

@@ -29,13 +29,13 @@ Window {
             width: parent.width
             wrapMode: Text.WordWrap
             text: window.message
-            font.pixelSize: 14; font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92)
+            font.pointSize: Theme.textSize(14); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92)
         }
         Text {
             width: parent.width
             wrapMode: Text.WordWrap
             text: window.informativeText
-            font.pixelSize: 11.5; color: Qt.rgba(1, 1, 1, 0.55)
+            font.pointSize: Theme.textSize(11.5); color: Qt.rgba(1, 1, 1, 0.55)
         }
         Row {
             anchors.right: parent.right

@@ -23,7 +23,7 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: root.row ? root.row.name.charAt(0) : ""
-                font.pixelSize: 9; font.bold: true
+                font.pointSize: Theme.textSize(9); font.bold: true
                 color: Qt.rgba(1, 1, 1, 0.78)
             }
         }
@@ -33,7 +33,7 @@ Rectangle {
             spacing: 1
             Text {
                 text: root.row ? root.row.name : ""
-                font.pixelSize: 11.5; font.weight: Font.DemiBold
+                font.pointSize: Theme.textSize(11.5); font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, 0.78)
             }
             Text {
@@ -41,8 +41,8 @@ Rectangle {
                 text: root.row ? root.row.description : ""
                 elide: Text.ElideRight
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 8.5
-                font.pixelSize: 10
+                minimumPointSize: Theme.textSize(8.5)
+                font.pointSize: Theme.textSize(10)
                 color: Qt.rgba(1, 1, 1, 0.36)
             }
         }
@@ -53,7 +53,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 5
         Symbol { name: "checkmark.circle.fill"; size: 10; color: Qt.rgba(1, 1, 1, 0.72) }
-        Text { text: "Ready"; font.pixelSize: 10; font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.72) }
+        Text { text: "Ready"; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.72) }
     }
     PlainClickableButton {
         visible: root.row ? !root.row.connected : false
@@ -65,7 +65,7 @@ Rectangle {
         background: Rectangle { radius: 6; color: Qt.rgba(1, 1, 1, 0.09) }
         contentItem: Row {
             spacing: 5
-            Text { text: "Connect"; font.pixelSize: 10; font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.82) }
+            Text { text: "Connect"; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.82) }
             Symbol { name: "arrow.up.right"; size: 8; color: Qt.rgba(1, 1, 1, 0.82) }
         }
         onClicked: root.connectClicked()

@@ -13,6 +13,9 @@ FirstRunWindow::FirstRunWindow(QQmlEngine &engine, const QString &qmlFile, const
     : QObject(parent)
 {
     QQmlComponent component(&engine, QmlEngineSetup::screenUrl(qmlFile));
+    // Qt 6.4 crashes when a component that is not ready is given initial properties.
+    if (!component.isReady())
+        qFatal("The window %s could not be loaded: %s", qPrintable(qmlFile), qPrintable(component.errorString()));
     QObject *object = component.createWithInitialProperties(properties, engine.rootContext());
     m_window = qobject_cast<QQuickWindow *>(object);
     if (!m_window)
