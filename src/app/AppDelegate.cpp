@@ -29,6 +29,8 @@
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
 #include "knowledge/memory/CloudKitManager.h"
+#include "onboarding/OnboardingSources.h"
+#include "onboarding/ui/FirstRunWindow.h"
 #include "knowledge/memory/MemoryTurnSource.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
@@ -384,13 +386,6 @@ void AppDelegate::showSignInWindow()
         connect(m_signIn.get(), &SignInWindowController::signedIn, this, &AppDelegate::showFirstRunWindows);
     }
     m_signIn->show();
-}
-
-void AppDelegate::showFirstRunWindows()
-{
-    // The onboarding and permission windows come with their features; until then a signed-in
-    // start shows no window.
-    Q_EMIT firstRunChecked();
 }
 
 void AppDelegate::openProjects()

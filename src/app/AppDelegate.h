@@ -2,6 +2,7 @@
 // status item, the key monitors and the event-bus observers, and opens, closes and sizes the panel.
 #pragma once
 
+#include "onboarding/PermissionChecklist.h"
 #include "panel/PanelGeometry.h"
 #include "platform/capture/ScreenPlatform.h"
 
@@ -22,7 +23,9 @@
 class AuthManager;
 class BetaTelemetry;
 class ConversationStore;
+class FirstRunWindow;
 class HotkeyManager;
+class OnboardingSources;
 class OrganizationStore;
 class PushToTalk;
 class QQmlApplicationEngine;
@@ -69,6 +72,10 @@ public:
         std::function<void(const std::optional<RunningApplication> &)> beginScreenRead;
         /// The one-time clean-up of the retired agent bridge; unset does nothing.
         std::function<void()> removeRetiredAgentHooks;
+        /// What the first-run windows and the screen alerts read and open; unset parts read this desktop.
+        PermissionEnvironment permissions;
+        /// The onboarding's work sources; none: made over the settings.
+        OnboardingSources *sources = nullptr;
 
         /// Every real service of the desktop application.
         [[nodiscard]] static Services standard();
@@ -100,6 +107,22 @@ public:
     void showSignInWindow();
     /// Opens the settings window (one window, made on first use and kept until sign-out).
     void showSettingsWindow();
+    // First-run windows and screen permission alerts.
+
+    /// The onboarding window while signed in and not yet onboarded (one window; raised when open).
+    void showOnboardingWindow();
+    /// The one-time permission window, when due; `continuation` runs once when it is continued or
+    /// closed, never when the panel's toggle closed it. False when it was not due.
+    bool showPermissionSetupWindow(std::function<void()> continuation = {});
+    /// The answer to a request to switch screen context on.
+    void promptScreenContextPermission();
+    /// The answer to a capture that failed for lack of capture access.
+    void promptScreenCaptureDenied();
+    [[nodiscard]] FirstRunWindow *onboardingWindow() const { return m_onboardingWindow.get(); }
+    [[nodiscard]] FirstRunWindow *permissionWindow() const { return m_permissionsWindow.get(); }
+    /// The screen alert on screen, if any.
+    [[nodiscard]] FirstRunWindow *permissionAlert() const { return m_alert.get(); }
+
     /// Signs out, closes the panels and shows the sign-in window.
     void signOut();
     /// Orders the panel out at once, unpinned, and ends its conversation without saving it.
@@ -186,6 +209,15 @@ private:
     void applyStoredOpacityAtLaunch();
     void showFirstRunWindows();
     void makeSettingsWindowController();
+    void endOnboarding(std::optional<QString> prompt);
+    void onboardingWindowClosing(FirstRunWindow *window);
+    void continueFromPermissions();
+    void permissionWindowClosing(FirstRunWindow *window);
+    /// Closes the permission window before the panel shows, dropping its continuation unrun.
+    void dropPermissionWindow();
+    void recordOnboardingDone();
+    void showAlert(const QString &message, const QString &informative, const QStringList &buttons,
+        std::function<void(bool accepted)> answer);
 
     void openPanel(bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation);
     /// Runs `work` once the panel has drawn its next frame (or a moment later when none comes).
@@ -217,6 +249,14 @@ private:
     std::unique_ptr<X11ModifierWatcher> m_modifierWatcher;
     QMetaObject::Connection m_modifierConnection;
     std::unique_ptr<QObject> m_frameAnimation;
+
+    std::unique_ptr<OnboardingSources> m_ownSources;
+    std::unique_ptr<FirstRunWindow> m_onboardingWindow;
+    std::unique_ptr<FirstRunWindow> m_permissionsWindow;
+    std::function<void()> m_permissionsContinuation;
+    std::unique_ptr<FirstRunWindow> m_alert;
+    bool m_didPromptScreenCaptureDenied = false;
+    bool m_didOpenScreenCaptureSettingsThisLaunch = false;
 
     double m_lastHeight = 146.0;
     bool m_isChatMode = false;

@@ -126,12 +126,11 @@ void AppDelegate::addNotificationObservers()
             showSignInWindow();
         });
     });
-    // The screen-permission prompts come with their feature.
-    observe(EventNames::screenContextEnableRequested, [later](const QVariant &, const QVariantMap &) {
-        later([] { qCDebug(lcApp) << "No screen permission prompt in this build"; });
+    observe(EventNames::screenContextEnableRequested, [this, later](const QVariant &, const QVariantMap &) {
+        later([this] { promptScreenContextPermission(); });
     });
-    observe(EventNames::screenCapturePermissionDenied, [later](const QVariant &, const QVariantMap &) {
-        later([] { qCDebug(lcApp) << "No screen permission alert in this build"; });
+    observe(EventNames::screenCapturePermissionDenied, [this, later](const QVariant &, const QVariantMap &) {
+        later([this] { promptScreenCaptureDenied(); });
     });
 }
 

@@ -57,6 +57,7 @@ void AppDelegate::togglePanel(
         m_panel->dismiss();
         return;
     }
+    dropPermissionWindow();
     openPanel(resume, std::move(prompt), std::move(displayText), fromDictation);
 }
 

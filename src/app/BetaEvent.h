@@ -5,9 +5,10 @@
 #include <QMap>
 #include <QString>
 
+#include "onboarding/BetaJob.h"
+
 #include <optional>
 
-enum class BetaJob { replyWithContext, captureCommitment, resumeProject };
 /// The service an action went to (the words of the action ledger's services).
 enum class ActionRecordService { slack, github, notes, tasks, email, linear };
 /// The kind of a context chip the user corrected.

@@ -3,6 +3,7 @@
 // running one's panel and ends.
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
+#include "onboarding/AudioInputProbe.h"
 
 #include "BuildConfig.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
         return 0;
     qCInfo(lcApp) << "Quorvel" << QCoreApplication::applicationVersion();
 
+    AudioInputProbe::install();
     QQmlApplicationEngine engine;
     AppDelegate delegate(engine, AppDelegate::Services::standard());
     QObject::connect(&instance, &SingleInstance::openPanelRequested, &delegate, [&delegate] {

@@ -10,6 +10,7 @@
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 #include "context/insert/FieldInserter.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/SpotlightPanel.h"
@@ -88,6 +89,9 @@ private Q_SLOTS:
         anthropic.on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::sse(ShellTesting::anthropicTextReply({ u"Thanks, see you at ten."_s }), 10ms));
         m_account.signIn(3600);
+        // A user past the first run: no onboarding window takes the focus from the field.
+        Settings::shared().setValue(SettingsKeys::hasCompletedOnboarding, true);
+        Settings::shared().setValue(SettingsKeys::hasSeenPermissionSetup, true);
 
         X11KeyGrabber grabber;
         QVERIFY(grabber.isAvailable());

@@ -1,0 +1,44 @@
+#include "onboarding/LiveShortcutTry.h"
+
+#include "base/EventBus.h"
+#include "onboarding/OnboardingLogic.h"
+
+LiveShortcutTry::LiveShortcutTry(quint32 keyCode, quint32 modifiers, EventBus &bus, QObject *parent)
+    : QObject(parent)
+    , m_keyCode(keyCode)
+    , m_modifiers(modifiers)
+    , m_bus(bus)
+{
+}
+
+LiveShortcutTry::~LiveShortcutTry()
+{
+    disconnect(m_subscription);
+}
+
+QStringList LiveShortcutTry::keycaps() const
+{
+    return OnboardingLogic::keycapTexts(m_keyCode, m_modifiers);
+}
+
+void LiveShortcutTry::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    disconnect(m_subscription);
+    if (shown) {
+        // The card is made anew each time the welcome step comes back.
+        if (m_opened) {
+            m_opened = false;
+            Q_EMIT openedChanged();
+        }
+        m_subscription = connect(&m_bus, &EventBus::posted, this, [this](const QString &name) {
+            if (name != EventNames::panelDidShow || m_opened)
+                return;
+            m_opened = true;
+            Q_EMIT openedChanged();
+        });
+    }
+    Q_EMIT shownChanged();
+}

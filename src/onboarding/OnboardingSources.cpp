@@ -1,0 +1,51 @@
+#include "onboarding/OnboardingSources.h"
+
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+
+OnboardingSources::OnboardingSources(Settings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(&settings)
+{
+    connect(&settings, &Settings::valueChanged, this, [this](const QString &name) {
+        if (name == SettingsKeys::githubLogin.name)
+            Q_EMIT changed();
+    });
+}
+
+OnboardingSources::~OnboardingSources() = default;
+
+bool OnboardingSources::slackConnected() const
+{
+    return false;
+}
+
+bool OnboardingSources::vaultConnected() const
+{
+    return false;
+}
+
+QString OnboardingSources::githubLogin() const
+{
+    return m_settings ? m_settings->value(SettingsKeys::githubLogin) : QString();
+}
+
+bool OnboardingSources::isConnected(BetaService service) const
+{
+    switch (service) {
+    case BetaService::slack:
+        return slackConnected();
+    case BetaService::notes:
+        return vaultConnected();
+    case BetaService::github:
+        return !githubLogin().isEmpty();
+    }
+    return false;
+}
+
+OnboardingLogic::Connected OnboardingSources::connectedTest() const
+{
+    return [self = QPointer<const OnboardingSources>(this)](BetaService service) {
+        return self && self->isConnected(service);
+    };
+}
