@@ -91,7 +91,7 @@ QCoro::Task<void> ObsidianIndexer::runRefresh(QString root, bool force, bool rep
 void ObsidianIndexer::rebuild()
 {
     m_task.cancel();
-    m_task = TaskHandle();
+    m_cancelled = std::move(m_task);
     m_indexedNoteCount = 0;
     m_embeddedNoteCount = 0;
     m_lastIndexedAt.reset();
@@ -111,6 +111,7 @@ void ObsidianIndexer::rebuild()
 QCoro::Task<void> ObsidianIndexer::settled()
 {
     co_await m_task.join();
+    co_await m_cancelled.join();
     co_await m_reset.join();
 }
 

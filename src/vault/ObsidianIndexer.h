@@ -80,5 +80,7 @@ private:
     std::optional<QDateTime> m_lastIndexedAt;
     std::optional<std::chrono::nanoseconds> m_lastIndexedMonotonic;
     TaskHandle m_task;
+    /// A refresh stopped by rebuild(), until its crawl has wound down.
+    TaskHandle m_cancelled;
     TaskHandle m_reset;
 };
