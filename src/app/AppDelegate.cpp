@@ -30,6 +30,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "vault/ObsidianIndexer.h"
 #include "panel/DictationState.h"
 #include "dictation/DictationClips.h"
 #include "dictation/DictationManager.h"
@@ -234,6 +235,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_services.telemetry)
         m_services.telemetry->record(BetaEvent::sessionStarted(m_services.telemetry->sessionIsAssisted));
     makePanel();
+    // A connected vault catches up with notes changed while the app was closed.
+    ObsidianIndexer::shared().refreshIfStale();
     installHotkeys();
     installKeyDownMonitor();
     installDictationKeyMonitors();

@@ -12,6 +12,7 @@
 #include "panel/SearchBarSize.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "settings/ui/SettingsWindowController.h"
+#include "vault/ObsidianIndexer.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -96,6 +97,7 @@ void AppDelegate::openPanel(
     }
 
     m_panel->show();
+    ObsidianIndexer::shared().refreshIfStale();
     Q_EMIT panelOpened();
 
     // Beside the show: the prompt and the screen read of the application behind, on the next turn.

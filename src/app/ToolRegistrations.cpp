@@ -2,14 +2,14 @@
 
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "vault/VaultTools.h"
 
 namespace ToolRegistrations {
 
 void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     // One line per integration, in dispatch order: `<Integration>Tools::registerInto(dispatcher, services);`
-    (void)dispatcher;
-    (void)services;
+    VaultTools::registerInto(dispatcher, services);
 }
 
 ToolDispatcher &appDispatcher()

@@ -97,5 +97,9 @@ QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServi
             plan.noteParts.append(co_await note);
         }
     }
+    for (TurnToolService *service : services.services) {
+        auto section = service->standingSection(facts, plan.attached);
+        plan.systemSections.append(co_await section);
+    }
     co_return plan;
 }
