@@ -366,7 +366,7 @@ QString escapedAttribute(const QString &value)
 
 QString renderNote(const VaultHit &hit)
 {
-    auto attribute = [](const QString &name, const QString &value) {
+    auto attribute = [](const QString &name, const QString &value) -> QString {
         return u' ' + name + u"=\""_s + escapedAttribute(value) + u'"';
     };
     QString tag = u"<note"_s + attribute(u"note"_s, label(hit.chunk)) + attribute(u"path"_s, hit.chunk.path);
