@@ -5,6 +5,7 @@
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "approvals/ActionLedger.h"
 #include "vault/ObsidianIndexer.h"
 #include "vault/VaultTools.h"
 
@@ -25,6 +26,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -221,6 +223,40 @@ private Q_SLOTS:
         for (const VaultCitation &citation : viewModel->vaultToolCitations())
             toolCited.append(citation.path);
         QCOMPARE(toolCited, QStringList { u"money/budget.md"_s });
+    }
+
+    void oneProposedNotePerResponse()
+    {
+        m_server->on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(reply({ toolBlock(0, u"toolu_1"_s, u"save_note"_s,
+                                                     { { u"title"_s, u"Beds"_s }, { u"body"_s, u"Sunny corner."_s },
+                                                         { u"folder"_s, u"/garden/"_s } }),
+                                                     toolBlock(1, u"toolu_2"_s, u"save_note"_s,
+                                                         { { u"title"_s, u"Again"_s }, { u"body"_s, u"More."_s } }) },
+                u"tool_use"_s)))
+            .reply(FakeHttpResponse::sse(reply({ textBlock(0, u"Saved."_s) }, u"end_turn"_s)));
+        auto viewModel = makeViewModel();
+        ReviewFlows *flows = viewModel->reviewFlows();
+        std::optional<NoteDraft> shown;
+        QObject::connect(flows, &ReviewFlows::noteFlowChanged, flows, [flows, &shown] {
+            const auto &state = flows->note().state();
+            if (!state || state->stage != NoteFlowState::Stage::review || shown)
+                return;
+            shown = state->draft;
+            QTimer::singleShot(0, flows, [flows] { flows->note().resolve(NoteReviewOutcome::saved(u"garden/Beds.md"_s)); });
+        });
+        viewModel->setQuery(u"save where the tomato beds go"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        QVERIFY(shown);
+        QCOMPARE(shown->destination, (NoteDestination { NoteDestination::Kind::folder, u"garden"_s, QString() }));
+        QVERIFY(shown->isProposed);
+        const QJsonArray results = body(m_server->requests().at(1))[u"messages"_s].toArray().last()[u"content"_s].toArray();
+        QCOMPARE(results.size(), 2);
+        QVERIFY(QJsonDocument(results.at(0).toObject()).toJson().contains("Note saved to garden/Beds.md."));
+        QVERIFY(QJsonDocument(results.at(1).toObject()).toJson().contains("A note was already proposed in this response."));
+        QCOMPARE(viewModel->ledger().records().first().title, u"Note: Beds"_s);
     }
 
     void vaultBlockGoesWithTurnsWithoutTools_data()
