@@ -360,12 +360,7 @@ bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime
     bool ok = true;
     const std::string path = utf8(note.path);
     const double seconds = secondsOf(modifiedAt);
-    if (auto remove = prepare(*m_db, u"DELETE FROM chunks WHERE path = ?;"_s)) {
-        remove->bind(1, path);
-        ok = stepOnce(*remove);
-    } else {
-        ok = false;
-    }
+    ok = removeChunks(note.path);
     ok = ok && replaceLinks(note);
     ok = ok && replaceVector(note);
     const std::string key = utf8(ObsidianParser::linkKey(note.path));
@@ -388,6 +383,8 @@ bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime
         insert->bind(8, seconds);
         insert->bind(9, i);
         ok = stepOnce(*insert);
+        if (ok)
+            m_rowids[note.path].append(m_db->getLastInsertRowid());
     }
     ok = ok && addWords(note);
     if (ok) {
@@ -400,13 +397,18 @@ bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime
             ok = false;
         }
     }
-    if (!inTransaction)
+    if (!inTransaction) {
+        if (!ok)
+            m_rowidsLoaded = false;
         return ok;
+    }
     if (ok && execute(u"COMMIT;"_s, false))
         return true;
     // A half-written note must not look indexed: undo it, stamp included.
     execute(u"ROLLBACK;"_s, false);
     clearCaches();
+    m_rowids.clear();
+    m_rowidsLoaded = false;
     return false;
 }
 
@@ -415,8 +417,8 @@ void ObsidianIndexDatabase::removeFile(const QString &path)
     if (!m_usable)
         return;
     clearCaches();
-    for (const QString &sql : { u"DELETE FROM chunks WHERE path = ?;"_s, u"DELETE FROM files WHERE path = ?;"_s,
-             u"DELETE FROM links WHERE source = ?;"_s, u"DELETE FROM note_vectors WHERE path = ?;"_s }) {
+    removeChunks(path);
+    for (const QString &sql : { u"DELETE FROM files WHERE path = ?;"_s, u"DELETE FROM links WHERE source = ?;"_s, u"DELETE FROM note_vectors WHERE path = ?;"_s }) {
         if (auto statement = prepare(*m_db, sql)) {
             statement->bind(1, utf8(path));
             stepOnce(*statement);
@@ -432,6 +434,38 @@ void ObsidianIndexDatabase::reset()
     for (const QString &sql : { u"DELETE FROM chunks;"_s, u"DELETE FROM files;"_s, u"DELETE FROM links;"_s,
              u"DELETE FROM note_vectors;"_s, u"DELETE FROM words;"_s, u"VACUUM;"_s })
         execute(sql, false);
+    m_rowids.clear();
+    m_rowidsLoaded = true;
+}
+
+bool ObsidianIndexDatabase::removeChunks(const QString &path)
+{
+    // The full-text table cannot look a path up without reading every row, so the rows of each
+    // path are kept here (read once per opening) and deleted by row id.
+    if (!m_rowidsLoaded) {
+        m_rowids.clear();
+        auto all = prepare(*m_db, u"SELECT rowid, path FROM chunks;"_s);
+        if (!all)
+            return false;
+        while (nextRow(*all)) {
+            if (!all->getColumn(1).isNull())
+                m_rowids[columnText(*all, 1)].append(all->getColumn(0).getInt64());
+        }
+        m_rowidsLoaded = true;
+    }
+    const QList<qint64> rows = m_rowids.take(path);
+    if (rows.isEmpty())
+        return true;
+    auto remove = prepare(*m_db, u"DELETE FROM chunks WHERE rowid = ?;"_s);
+    if (!remove)
+        return false;
+    for (qint64 row : rows) {
+        remove->bind(1, static_cast<int64_t>(row));
+        if (!stepOnce(*remove))
+            return false;
+        remove->reset();
+    }
+    return true;
 }
 
 void ObsidianIndexDatabase::bindEmbedding(int tableID)
@@ -838,9 +872,11 @@ QSet<QString> ObsidianIndex::vocabularyWords(const ObsidianNote &note)
                 continue;
             if (Graphemes::count(word) >= 3)
                 set.insert(word);
+            if (!std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c == u'.' || c == u'_' || c == u'-'; }))
+                continue;
             static const QRegularExpression connectors(u"[._-]"_s);
             const QStringList pieces = word.split(connectors, Qt::SkipEmptyParts);
-            if (pieces.size() > 1) {
+            {
                 for (const QString &piece : pieces) {
                     if (Graphemes::count(piece) >= 3)
                         set.insert(piece);

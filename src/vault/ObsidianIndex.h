@@ -111,6 +111,7 @@ private:
     bool replaceLinks(const ObsidianNote &note);
     bool replaceVector(const ObsidianNote &note);
     bool addWords(const ObsidianNote &note);
+    bool removeChunks(const QString &path);
     QList<VaultCandidate> candidates(const QString &sql, const QStringList &binds, int limit = -1,
         const char *prepareFailure = nullptr);
 
@@ -121,6 +122,9 @@ private:
     std::optional<QSet<QString>> m_cachedVocabulary;
     QList<NoteVector> m_noVectors;
     QSet<QString> m_noWords;
+    /// The chunk row ids of each path.
+    QHash<QString, QList<qint64>> m_rowids;
+    bool m_rowidsLoaded = false;
 };
 
 /// @brief The index as the rest of the application reaches it: a serial worker owning the database.
