@@ -118,8 +118,6 @@ QString placeholders(qsizetype n)
 }
 
 const QString candidateColumns = u"SELECT title, heading, text, tags, path, links, modified_at"_s;
-const QString chunksOfPathSQL
-    = u"SELECT title, heading, text, tags, path, links, modified_at, 0.0 AS rank\nFROM chunks WHERE path = ? ORDER BY ordinal;"_s;
 
 } // namespace ObsidianIndexSql
 
@@ -275,6 +273,7 @@ void ObsidianIndexDatabase::backfillLinks()
 
 void ObsidianIndexDatabase::clearCaches()
 {
+    m_pathsByKey.reset();
     m_cachedStats.reset();
     m_cachedVectors.reset();
     m_cachedVocabulary.reset();
@@ -442,17 +441,8 @@ bool ObsidianIndexDatabase::removeChunks(const QString &path)
 {
     // The full-text table cannot look a path up without reading every row, so the rows of each
     // path are kept here (read once per opening) and deleted by row id.
-    if (!m_rowidsLoaded) {
-        m_rowids.clear();
-        auto all = prepare(*m_db, u"SELECT rowid, path FROM chunks;"_s);
-        if (!all)
-            return false;
-        while (nextRow(*all)) {
-            if (!all->getColumn(1).isNull())
-                m_rowids[columnText(*all, 1)].append(all->getColumn(0).getInt64());
-        }
-        m_rowidsLoaded = true;
-    }
+    if (!loadRowids())
+        return false;
     const QList<qint64> rows = m_rowids.take(path);
     if (rows.isEmpty())
         return true;
@@ -511,40 +501,45 @@ int ObsidianIndexDatabase::vectorCount()
     return m_usable ? countRows(u"note_vectors"_s) : 0;
 }
 
+QList<VaultCandidate> ObsidianIndexDatabase::readCandidates(SQLite::Statement &statement)
+{
+    QList<VaultCandidate> result;
+    while (nextRow(statement)) {
+        bool hasNull = false;
+        for (int i = 0; i < 6; ++i)
+            hasNull = hasNull || statement.getColumn(i).isNull();
+        if (hasNull)
+            continue;
+        VaultCandidate candidate;
+        candidate.chunk.title = columnText(statement, 0);
+        candidate.chunk.headingPath = splitStored(columnText(statement, 1), u" > "_s);
+        candidate.chunk.text = columnText(statement, 2);
+        candidate.chunk.tags = splitStored(columnText(statement, 3), u", "_s);
+        candidate.chunk.path = columnText(statement, 4);
+        candidate.chunk.links = splitStored(columnText(statement, 5), u"\n"_s);
+        candidate.modifiedAt = dateOfSeconds(statement.getColumn(6).getDouble());
+        candidate.lexicalScore = -statement.getColumn(7).getDouble();
+        result.append(candidate);
+    }
+    return result;
+}
+
 QList<VaultCandidate> ObsidianIndexDatabase::candidates(const QString &sql, const QStringList &binds, int limit,
     const char *prepareFailure)
 {
-    QList<VaultCandidate> result;
     QString error;
     auto statement = prepare(*m_db, sql, &error);
     if (!statement) {
         if (prepareFailure)
             qCCritical(lcVault, prepareFailure, qUtf8Printable(error));
-        return result;
+        return {};
     }
     int index = 1;
     for (const QString &value : binds)
         statement->bind(index++, utf8(value));
     if (limit >= 0)
         statement->bind(index, limit);
-    while (nextRow(*statement)) {
-        bool hasNull = false;
-        for (int i = 0; i < 6; ++i)
-            hasNull = hasNull || statement->getColumn(i).isNull();
-        if (hasNull)
-            continue;
-        VaultCandidate candidate;
-        candidate.chunk.title = columnText(*statement, 0);
-        candidate.chunk.headingPath = splitStored(columnText(*statement, 1), u" > "_s);
-        candidate.chunk.text = columnText(*statement, 2);
-        candidate.chunk.tags = splitStored(columnText(*statement, 3), u", "_s);
-        candidate.chunk.path = columnText(*statement, 4);
-        candidate.chunk.links = splitStored(columnText(*statement, 5), u"\n"_s);
-        candidate.modifiedAt = dateOfSeconds(statement->getColumn(6).getDouble());
-        candidate.lexicalScore = -statement->getColumn(7).getDouble();
-        result.append(candidate);
-    }
-    return result;
+    return readCandidates(*statement);
 }
 
 QList<VaultCandidate> ObsidianIndexDatabase::search(const QString &expression, int limit)
@@ -557,15 +552,83 @@ QList<VaultCandidate> ObsidianIndexDatabase::search(const QString &expression, i
     return candidates(sql, { expression }, limit, "Vault search failed to prepare: %s");
 }
 
+// The full-text table has no index on its unindexed columns: a note's rows are found through the
+// row ids kept per path, each read by row id, so link lookups and note reads never scan the table.
+bool ObsidianIndexDatabase::loadRowids()
+{
+    if (m_rowidsLoaded)
+        return true;
+    m_rowids.clear();
+    auto all = prepare(*m_db, u"SELECT rowid, path, ordinal FROM chunks;"_s);
+    if (!all)
+        return false;
+    QHash<QString, QList<std::pair<qint64, qint64>>> byPath;
+    while (nextRow(*all)) {
+        if (!all->getColumn(1).isNull())
+            byPath[columnText(*all, 1)].append({ all->getColumn(2).getInt64(), all->getColumn(0).getInt64() });
+    }
+    for (auto it = byPath.begin(); it != byPath.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        QList<qint64> &rows = m_rowids[it.key()];
+        for (const auto &[ordinal, row] : std::as_const(*it))
+            rows.append(row);
+    }
+    m_rowidsLoaded = true;
+    return true;
+}
+
+QList<VaultCandidate> ObsidianIndexDatabase::rowsOf(const QString &path, bool firstOnly)
+{
+    QList<VaultCandidate> result;
+    if (!loadRowids())
+        return result;
+    const QList<qint64> rows = m_rowids.value(path);
+    if (rows.isEmpty())
+        return result;
+    auto statement = prepare(*m_db,
+        u"SELECT title, heading, text, tags, path, links, modified_at, 0.0 AS rank FROM chunks WHERE rowid = ?;"_s);
+    if (!statement)
+        return result;
+    for (qint64 row : rows) {
+        statement->bind(1, static_cast<int64_t>(row));
+        const QList<VaultCandidate> one = readCandidates(*statement);
+        result += one;
+        statement->reset();
+        if (firstOnly && !result.isEmpty())
+            break;
+    }
+    return result;
+}
+
+QStringList ObsidianIndexDatabase::pathsWithKey(const QString &linkKey)
+{
+    if (!loadRowids())
+        return {};
+    if (!m_pathsByKey) {
+        QHash<QString, QStringList> byKey;
+        for (auto it = m_rowids.cbegin(); it != m_rowids.cend(); ++it) {
+            if (!it->isEmpty())
+                byKey[ObsidianParser::linkKey(it.key())].append(it.key());
+        }
+        for (QStringList &paths : byKey)
+            std::sort(paths.begin(), paths.end());
+        m_pathsByKey = std::move(byKey);
+    }
+    return m_pathsByKey->value(linkKey);
+}
+
 QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::notes(const QStringList &linkKeys)
 {
     QHash<QString, QList<VaultCandidate>> result;
     if (!m_usable || linkKeys.isEmpty())
         return result;
-    const QString sql = candidateColumns + u", 0.0 AS rank\nFROM chunks\nWHERE ordinal = 0 AND link_key IN ("_s
-        + placeholders(linkKeys.size()) + u");"_s;
-    for (const VaultCandidate &candidate : candidates(sql, linkKeys))
-        result[ObsidianParser::linkKey(candidate.chunk.path)].append(candidate);
+    for (const QString &key : linkKeys) {
+        for (const QString &path : pathsWithKey(key)) {
+            const QList<VaultCandidate> first = rowsOf(path, true);
+            if (!first.isEmpty())
+                result[key].append(first.first());
+        }
+    }
     return result;
 }
 
@@ -574,12 +637,10 @@ QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::backlinks(const QSt
     QHash<QString, QList<VaultCandidate>> result;
     if (!m_usable || linkKeys.isEmpty() || limitPerKey <= 0)
         return result;
-    const QString sql = u"SELECT c.title, c.heading, c.text, c.tags, c.path, c.links, c.modified_at, 0.0 AS rank,\n"
-                        u"       l.target_key\nFROM links l\nJOIN chunks c ON c.path = l.source AND c.ordinal = 0\n"
-                        u"WHERE l.target_key IN ("_s
-        + placeholders(linkKeys.size()) + u")\nORDER BY c.modified_at DESC;"_s;
     QString error;
-    auto statement = prepare(*m_db, sql, &error);
+    auto statement = prepare(*m_db,
+        u"SELECT source, target_key FROM links WHERE target_key IN ("_s + placeholders(linkKeys.size()) + u");"_s,
+        &error);
     if (!statement) {
         qCCritical(lcVault, "Backlink lookup failed to prepare: %s", qUtf8Printable(error));
         return result;
@@ -587,24 +648,20 @@ QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::backlinks(const QSt
     int index = 1;
     for (const QString &key : linkKeys)
         statement->bind(index++, utf8(key));
+    QList<std::pair<VaultCandidate, QString>> linking;
     while (nextRow(*statement)) {
-        bool hasNull = statement->getColumn(8).isNull();
-        for (int i = 0; i < 6; ++i)
-            hasNull = hasNull || statement->getColumn(i).isNull();
-        if (hasNull)
+        if (statement->getColumn(0).isNull() || statement->getColumn(1).isNull())
             continue;
-        QList<VaultCandidate> &list = result[columnText(*statement, 8)];
-        if (list.size() >= limitPerKey)
-            continue;
-        VaultCandidate candidate;
-        candidate.chunk.title = columnText(*statement, 0);
-        candidate.chunk.headingPath = splitStored(columnText(*statement, 1), u" > "_s);
-        candidate.chunk.text = columnText(*statement, 2);
-        candidate.chunk.tags = splitStored(columnText(*statement, 3), u", "_s);
-        candidate.chunk.path = columnText(*statement, 4);
-        candidate.chunk.links = splitStored(columnText(*statement, 5), u"\n"_s);
-        candidate.modifiedAt = dateOfSeconds(statement->getColumn(6).getDouble());
-        list.append(candidate);
+        const QList<VaultCandidate> first = rowsOf(columnText(*statement, 0), true);
+        if (!first.isEmpty())
+            linking.append({ first.first(), columnText(*statement, 1) });
+    }
+    std::stable_sort(linking.begin(), linking.end(),
+        [](const auto &a, const auto &b) { return a.first.modifiedAt > b.first.modifiedAt; });
+    for (const auto &[candidate, key] : std::as_const(linking)) {
+        QList<VaultCandidate> &list = result[key];
+        if (list.size() < limitPerKey)
+            list.append(candidate);
     }
     return result;
 }
@@ -613,7 +670,7 @@ QList<VaultCandidate> ObsidianIndexDatabase::chunks(const QString &path)
 {
     if (!m_usable)
         return {};
-    return candidates(chunksOfPathSQL, { path });
+    return rowsOf(path, false);
 }
 
 QStringList ObsidianIndexDatabase::recentPaths(int limit)
@@ -634,18 +691,11 @@ QStringList ObsidianIndexDatabase::recentPaths(int limit)
 
 QStringList ObsidianIndexDatabase::paths(const QString &linkKey, int limit)
 {
-    QStringList paths;
     if (!m_usable || linkKey.isEmpty())
-        return paths;
-    auto statement = prepare(*m_db, u"SELECT DISTINCT path FROM chunks WHERE link_key = ? LIMIT ?;"_s);
-    if (!statement)
-        return paths;
-    statement->bind(1, utf8(linkKey));
-    statement->bind(2, limit);
-    while (nextRow(*statement)) {
-        if (!statement->getColumn(0).isNull())
-            paths.append(columnText(*statement, 0));
-    }
+        return {};
+    QStringList paths = pathsWithKey(linkKey);
+    if (paths.size() > limit)
+        paths.resize(std::max(limit, 0));
     return paths;
 }
 
@@ -718,7 +768,7 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
         paths.append(vectors[i].path);
     QList<VaultCandidate> result;
     for (qsizetype k = 0; k < paths.size(); ++k) {
-        const QList<VaultCandidate> chunks = candidates(chunksOfPathSQL, { paths[k] });
+        const QList<VaultCandidate> chunks = rowsOf(paths[k], true);
         if (chunks.isEmpty())
             continue;
         VaultCandidate first = chunks.first();

@@ -21,6 +21,7 @@
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 class WordEmbedding;
 
@@ -112,6 +113,11 @@ private:
     bool replaceVector(const ObsidianNote &note);
     bool addWords(const ObsidianNote &note);
     bool removeChunks(const QString &path);
+    bool loadRowids();
+    /// The rows of a note in chunk order (only the first with `firstOnly`).
+    QList<VaultCandidate> rowsOf(const QString &path, bool firstOnly);
+    QStringList pathsWithKey(const QString &linkKey);
+    QList<VaultCandidate> readCandidates(SQLite::Statement &statement);
     QList<VaultCandidate> candidates(const QString &sql, const QStringList &binds, int limit = -1,
         const char *prepareFailure = nullptr);
 
@@ -125,6 +131,8 @@ private:
     /// The chunk row ids of each path.
     QHash<QString, QList<qint64>> m_rowids;
     bool m_rowidsLoaded = false;
+    /// The paths of each link key, built from the row ids when asked.
+    std::optional<QHash<QString, QStringList>> m_pathsByKey;
 };
 
 /// @brief The index as the rest of the application reaches it: a serial worker owning the database.

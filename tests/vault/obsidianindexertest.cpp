@@ -142,21 +142,24 @@ private Q_SLOTS:
         const QString key = ObsidianIndexer::versionKey(m_root);
         QCOMPARE(key, u"obsidianParserVersion:"_s + m_root);
         Settings::shared().setStoredValue(key, 2);
+        QSignalSpy spy(m_indexer.get(), &ObsidianIndexer::changed);
         m_indexer->refreshIfStale();
-        QVERIFY(m_indexer->isIndexing());
         QCoro::waitFor(m_indexer->settled());
+        QVERIFY(spy.count() >= 2);
         QCOMPARE(m_indexer->state(), ObsidianIndexer::State::idle);
         QCOMPARE(Settings::shared().storedValue(key).toInt(), 3);
         QCOMPARE(m_indexer->indexedNoteCount(), 1);
         QCOMPARE(m_vault->noteCount(), 1);
 
+        spy.clear();
         m_clock->advance(10s);
         m_indexer->refreshIfStale();
-        QVERIFY(!m_indexer->isIndexing());
-        m_clock->advance(10s);
-        m_indexer->refreshIfStale();
-        QVERIFY(m_indexer->isIndexing());
         QCoro::waitFor(m_indexer->settled());
+        QCOMPARE(spy.count(), 0);
+        m_clock->advance(10s);
+        m_indexer->refreshIfStale();
+        QCoro::waitFor(m_indexer->settled());
+        QVERIFY(spy.count() >= 2);
     }
 
     void refreshWithoutVaultChangesNothing()
@@ -184,8 +187,8 @@ private Q_SLOTS:
         QCOMPARE(m_index->call([](ObsidianIndexDatabase &db) { return db.chunks(u"n0.md"_s).size(); }), 0);
         // The next stale check starts at once.
         m_indexer->refreshIfStale();
-        QVERIFY(m_indexer->isIndexing());
         QCoro::waitFor(m_indexer->settled());
+        QVERIFY(m_indexer->lastIndexedAt());
     }
 
     void newTableReparsesUnchangedNotes()
