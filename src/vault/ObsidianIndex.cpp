@@ -363,15 +363,16 @@ bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime
     ok = ok && replaceLinks(note);
     ok = ok && replaceVector(note);
     const std::string key = utf8(ObsidianParser::linkKey(note.path));
+    // One prepared insert for the note's chunks, reset between them.
+    auto insert = note.chunks.isEmpty() ? nullptr
+                                        : prepare(*m_db,
+                                              u"INSERT INTO chunks (title, heading, text, tags, path, link_key, links, "
+                                              u"modified_at, ordinal)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);"_s);
+    if (!note.chunks.isEmpty() && !insert)
+        ok = false;
     for (int i = 0; ok && i < note.chunks.size(); ++i) {
         const ObsidianChunk &chunk = note.chunks[i];
-        auto insert = prepare(*m_db,
-            u"INSERT INTO chunks (title, heading, text, tags, path, link_key, links, modified_at, ordinal)\n"
-            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);"_s);
-        if (!insert) {
-            ok = false;
-            break;
-        }
+        insert->reset();
         insert->bind(1, utf8(chunk.title));
         insert->bind(2, utf8(chunk.headingPath.join(u" > "_s)));
         insert->bind(3, utf8(chunk.text));

@@ -281,7 +281,12 @@ QString textOutsideCode(const QString &sectionText)
 
 QStringList captures(const QString &pattern, const QString &text, int group)
 {
-    const QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    // Compiled once per pattern and thread: the crawl runs this twice per section of every note.
+    thread_local QHash<QString, QRegularExpression> compiled;
+    auto found = compiled.find(pattern);
+    if (found == compiled.end())
+        found = compiled.insert(pattern, QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption));
+    const QRegularExpression &expression = *found;
     if (!expression.isValid())
         return {};
     QStringList result;
