@@ -98,8 +98,9 @@ QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServi
         }
     }
     for (TurnToolService *service : services.services) {
-        auto section = service->standingSection(facts, plan.attached);
-        plan.systemSections.append(co_await section);
+        auto standing = service->standingSection(facts, plan.attached);
+        if (std::optional<QString> section = co_await standing)
+            plan.systemSections.append(std::move(section));
     }
     co_return plan;
 }
