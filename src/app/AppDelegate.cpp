@@ -37,6 +37,9 @@
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "models/local/WordVectorFiles.h"
+#include "vault/ObsidianIndexer.h"
+#include "vault/WordEmbedding.h"
 #include "panel/DictationState.h"
 #include "dictation/DictationClips.h"
 #include "dictation/DictationManager.h"
@@ -244,6 +247,13 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_services.telemetry)
         m_services.telemetry->record(BetaEvent::sessionStarted(m_services.telemetry->sessionIsAssisted));
     makePanel();
+    // Vault recall's word vectors, when they were fetched, load at first use off the main thread.
+    WordEmbeddings::setProvider([] {
+        return WordVectorFiles::loadRecorded(
+            WordVectorFiles::defaultRecordPath(), ModelHubCache(ModelHubCache::defaultRoot()));
+    });
+    // A connected vault catches up with notes changed while the app was closed.
+    ObsidianIndexer::shared().refreshIfStale();
     installHotkeys();
     installKeyDownMonitor();
     installDictationKeyMonitors();

@@ -14,6 +14,7 @@
 #include "panel/SearchBarSize.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "settings/ui/SettingsWindowController.h"
+#include "vault/ObsidianIndexer.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -99,6 +100,7 @@ void AppDelegate::openPanel(
     }
 
     m_panel->show();
+    ObsidianIndexer::shared().refreshIfStale();
     Q_EMIT panelOpened();
 
     // Beside the show: the prompt and the screen read of the application behind, on the next turn.

@@ -5,15 +5,18 @@
 #include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
 #include "knowledge/memory/MemoryTools.h"
+#include "vault/VaultTools.h"
 
 namespace ToolRegistrations {
 
 void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
-    // One line per integration, in dispatch order: `<Integration>Tools::registerInto(dispatcher, services);`
+    // One line per integration: `<Integration>Tools::registerInto(dispatcher, services);`. The dispatcher asks
+    // executors by their dispatch order; services keep this order (the vault's standing section follows memory's).
     GoogleTools::registerInto(dispatcher, services);
     GitHubTools::registerInto(dispatcher, services, GitHubTools::desktopPorts());
     MemoryTools::registerInto(dispatcher, services);
+    VaultTools::registerInto(dispatcher, services);
 }
 
 ToolDispatcher &appDispatcher()

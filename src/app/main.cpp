@@ -5,7 +5,14 @@
 #include "app/SingleInstance.h"
 #include "onboarding/AudioInputProbe.h"
 
+#include "base/Endpoints.h"
+#include "models/local/WordVectorFiles.h"
+
 #include "BuildConfig.h"
+
+#include <QCoroTask>
+
+#include <cstdio>
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -18,6 +25,21 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    // The opt-in download of vault recall's word vectors, without starting the app.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--fetch-word-vectors"))) {
+        try {
+            const auto record = QCoro::waitFor(WordVectorFiles::fetch(Endpoints::shared().modelHub,
+                ModelHubCache(ModelHubCache::defaultRoot()), WordVectorFiles::defaultRecordPath()));
+            std::printf("The English word vectors (about 31 MB) are ready; vault recall uses them from the next "
+                        "launch (revision %s).\n",
+                qPrintable(record.revision));
+            return 0;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "The English word vectors could not be fetched: %s\n", error.what());
+            return 1;
+        }
+    }
 
     SingleInstance instance(QDBusConnection::sessionBus());
     if (instance.claim() == SingleInstance::Outcome::secondary)

@@ -8,6 +8,7 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "vault/VaultTools.h"
 
 #include <QtCore/QPointer>
 
@@ -19,7 +20,8 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.clock = &systemClock();
     environment.clients = ChatClients::shared();
     environment.screen = &noScreenSource();
-    environment.memory = &noMemorySource();
+    // Vault recall only, until memory provides the whole source.
+    environment.memory = &VaultMemorySource::shared();
     environment.documents = &noDocumentSource();
     environment.tools = &unknownToolDispatcher();
     environment.images = &defaultImageGenerator();

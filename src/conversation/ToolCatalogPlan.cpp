@@ -97,5 +97,10 @@ QCoro::Task<ToolCatalogPlan> planToolCatalogs(ToolTurnFacts facts, TurnToolServi
             plan.noteParts.append(co_await note);
         }
     }
+    for (TurnToolService *service : services.services) {
+        auto standing = service->standingSection(facts, plan.attached);
+        if (std::optional<QString> section = co_await standing)
+            plan.systemSections.append(std::move(section));
+    }
     co_return plan;
 }

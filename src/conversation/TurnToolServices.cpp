@@ -12,6 +12,11 @@ QCoro::Task<std::optional<QString>> TurnToolService::unavailableNote(ToolTurnFac
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> TurnToolService::standingSection(ToolTurnFacts, QStringList)
+{
+    co_return std::nullopt;
+}
+
 TurnToolServices &TurnToolServices::shared()
 {
     static TurnToolServices table;

@@ -50,6 +50,9 @@ public:
     /// A note for the turn's user message when the service was asked for but its tools are not
     /// attached (`built` tells whether its catalog was built before the budget).
     virtual QCoro::Task<std::optional<QString>> unavailableNote(ToolTurnFacts facts, bool built);
+    /// A part of the system context that does not depend on the service's catalog being attached
+    /// (asked on every turn, after the catalog sections, in service order); none by default.
+    virtual QCoro::Task<std::optional<QString>> standingSection(ToolTurnFacts facts, QStringList attachedNames);
 };
 
 /// @brief The services a turn asks, in catalog order. The composition root registers them; a build

@@ -1,6 +1,7 @@
 #include "context/documents/DocumentSearchLogic.h"
 
 #include "base/text/Graphemes.h"
+#include "vault/VaultRecallLogic.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -45,16 +46,6 @@ QStringList linesOf(const QString &page)
     }
     lines.append(page.mid(start));
     return lines;
-}
-
-const QSet<QString> &recallStopWords()
-{
-    static const QSet<QString> words { u"a"_s, u"an"_s, u"and"_s, u"are"_s, u"as"_s, u"at"_s, u"be"_s, u"but"_s,
-        u"by"_s, u"did"_s, u"do"_s, u"does"_s, u"for"_s, u"from"_s, u"had"_s, u"has"_s, u"have"_s, u"i"_s, u"if"_s,
-        u"in"_s, u"is"_s, u"it"_s, u"its"_s, u"me"_s, u"my"_s, u"of"_s, u"on"_s, u"or"_s, u"our"_s, u"that"_s, u"the"_s,
-        u"their"_s, u"then"_s, u"there"_s, u"these"_s, u"they"_s, u"this"_s, u"to"_s, u"was"_s, u"we"_s, u"were"_s,
-        u"with"_s, u"you"_s, u"your"_s };
-    return words;
 }
 
 } // namespace
@@ -174,30 +165,15 @@ QList<Chunk> chunks(const QStringList &pages)
     return result;
 }
 
+// One definition with vault recall: the same terms and match expression.
 QStringList queryTerms(const QString &query)
 {
-    static const QRegularExpression separators(u"[^\\p{L}\\p{N}\\-_/]+"_s);
-    const QSet<QString> &stopWords = recallStopWords();
-    QStringList terms;
-    QSet<QString> seen;
-    for (const QString &word : query.toLower().split(separators, Qt::SkipEmptyParts)) {
-        if (Graphemes::count(word) < 2 || stopWords.contains(word) || seen.contains(word))
-            continue;
-        seen.insert(word);
-        terms.append(word);
-    }
-    return terms;
+    return VaultRecallLogic::queryTerms(query);
 }
 
 std::optional<QString> searchExpression(const QString &query)
 {
-    const QStringList terms = queryTerms(query);
-    if (terms.isEmpty())
-        return std::nullopt;
-    QStringList quoted;
-    for (QString term : terms)
-        quoted.append(u'"' + term.remove(u'"') + u'"');
-    return quoted.join(u" OR "_s);
+    return VaultRecallLogic::searchExpression(query);
 }
 
 } // namespace DocumentSearchLogic

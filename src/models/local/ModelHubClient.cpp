@@ -177,8 +177,8 @@ ModelHubClient::ModelHubClient(QUrl endpoint, ModelHubCache cache)
 {
 }
 
-QCoro::Task<QString> ModelHubClient::snapshot(
-    QString repositoryID, QString revision, QStringList fileNames, Progress progress, std::stop_token token)
+QCoro::Task<QString> ModelHubClient::snapshot(QString repositoryID, QString revision, QStringList fileNames,
+    Progress progress, std::stop_token token, QHash<QString, QString> pinnedSha256)
 {
     const QString folder = m_cache.repositoryFolder(repositoryID);
     if (folder.isEmpty())
@@ -214,6 +214,13 @@ QCoro::Task<QString> ModelHubClient::snapshot(
         RemoteFile file;
         file.name = fileName;
         file.sha256 = publishedSha256(answer.response);
+        const QString pinned = pinnedSha256.value(fileName).toLower();
+        if (!pinned.isEmpty() && !file.sha256.isEmpty() && pinned != file.sha256)
+            throw ModelDownloadError(
+                u"The model hub's checksum for %1 differs from the recorded one, so it was not downloaded."_s.arg(
+                    fileName));
+        if (file.sha256.isEmpty() && ModelHubCache::isHex(pinned, 64))
+            file.sha256 = pinned;
         if (file.sha256.isEmpty())
             throw ModelDownloadError(
                 u"The model hub published no SHA-256 checksum for %1, so it was not downloaded."_s.arg(fileName));

@@ -4,6 +4,7 @@
 #include "models/local/ModelHubCache.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -44,8 +45,10 @@ public:
 
     /// The repository's snapshot folder holding every file of `fileNames` at `revision`.
     /// Throws ModelDownloadError, TransportError, or CancelledError when `token` is stopped.
+    /// `pinnedSha256` names the SHA-256 a file must have when the hub publishes none for it (a small
+    /// file kept in git); where the hub publishes one too, the two must agree.
     QCoro::Task<QString> snapshot(QString repositoryID, QString revision, QStringList fileNames, Progress progress = {},
-        std::stop_token token = {});
+        std::stop_token token = {}, QHash<QString, QString> pinnedSha256 = {});
 
     [[nodiscard]] const ModelHubCache &cache() const { return m_cache; }
 

@@ -1,0 +1,1064 @@
+#include "vault/ObsidianIndex.h"
+
+#include "base/AppPaths.h"
+#include "base/text/Graphemes.h"
+#include "vault/VaultLogging.h"
+#include "vault/WordEmbedding.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace ObsidianIndexSql {
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString columnText(SQLite::Statement &statement, int i)
+{
+    return QString::fromStdString(statement.getColumn(i).getString());
+}
+
+QStringList splitStored(const QString &text, const QString &separator)
+{
+    if (text.isEmpty())
+        return {};
+    return text.split(separator);
+}
+
+QDateTime dateOfSeconds(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
+}
+
+double secondsOf(const QDateTime &date)
+{
+    return double(date.toMSecsSinceEpoch()) / 1000.0;
+}
+
+// A prepared statement, or none when it cannot be prepared (the reason in `error`).
+std::unique_ptr<SQLite::Statement> prepare(SQLite::Database &db, const QString &sql, QString *error = nullptr)
+{
+    try {
+        return std::make_unique<SQLite::Statement>(db, utf8(sql));
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+}
+
+// Steps once; a row or completion is success.
+bool stepOnce(SQLite::Statement &statement)
+{
+    try {
+        statement.executeStep();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The next row; false at the end and on an error (the read ends with what it has).
+bool nextRow(SQLite::Statement &statement)
+{
+    try {
+        return statement.executeStep();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+const QStringList &embeddingStopWords()
+{
+    static const QStringList words = [] {
+        QStringList list = u"about after again all also any because been before being between both can come could "
+                           u"each even every get give going good here how into just know like look made make many "
+                           u"may might more most much must need new now off one only other out over own really said "
+                           u"same see should since some still such sure take than thing things think those through "
+                           u"time too try under until use used using very want way well what when where which while "
+                           u"who why will would yet"_s.split(u' ');
+        return list;
+    }();
+    return words;
+}
+
+const QSet<QString> &vectorStopWords()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> s;
+        for (const QString &w : u"and are but did does for from had has have its our that the their then there these "
+                                u"they this was were with you your"_s.split(u' '))
+            s.insert(w);
+        for (const QString &w : embeddingStopWords())
+            s.insert(w);
+        return s;
+    }();
+    return set;
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks.append(u"?"_s);
+    return marks.join(u", "_s);
+}
+
+const QString candidateColumns = u"SELECT title, heading, text, tags, path, links, modified_at"_s;
+
+} // namespace ObsidianIndexSql
+
+using namespace ObsidianIndexSql;
+
+const QString ObsidianIndexDatabase::tokenizer = u"porter unicode61 remove_diacritics 2"_s;
+
+QList<VaultStats::Entry> VaultStats::topEntries(const QHash<QString, int> &counts, int limit)
+{
+    QList<Entry> entries;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        entries.append({ it.key(), it.value() });
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        return a.name < b.name;
+    });
+    if (entries.size() > limit)
+        entries.resize(std::max(limit, 0));
+    return entries;
+}
+
+ObsidianIndexDatabase::ObsidianIndexDatabase(const QString &filePath)
+{
+    if (!filePath.isEmpty() && !QFile::exists(filePath)) {
+        QFile file(filePath);
+        if (file.open(QIODevice::WriteOnly))
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    try {
+        m_db = std::make_unique<SQLite::Database>(utf8(filePath),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
+        QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const std::exception &) {
+        m_db.reset();
+    }
+    m_usable = createSchema();
+    if (!m_usable)
+        qCCritical(lcVault, "Obsidian index unavailable — vault recall is disabled for this launch.");
+}
+
+ObsidianIndexDatabase::~ObsidianIndexDatabase() = default;
+
+bool ObsidianIndexDatabase::execute(const QString &sql, bool logFailure)
+{
+    QString error;
+    auto statement = prepare(*m_db, sql, &error);
+    if (!statement) {
+        if (logFailure)
+            qCCritical(lcVault, "Index schema step failed: %s", qUtf8Printable(error));
+        return false;
+    }
+    return stepOnce(*statement);
+}
+
+bool ObsidianIndexDatabase::createSchema()
+{
+    if (!m_db)
+        return false;
+    execute(u"PRAGMA journal_mode=WAL;"_s);
+    execute(u"PRAGMA synchronous=NORMAL;"_s);
+    checkTokenizer();
+    const QString chunksSQL = u"CREATE VIRTUAL TABLE IF NOT EXISTS chunks USING fts5(\n    title,\n    heading,\n    text,\n"
+                              u"    tags,\n    path UNINDEXED,\n    link_key UNINDEXED,\n    links UNINDEXED,\n"
+                              u"    modified_at UNINDEXED,\n    ordinal UNINDEXED,\n    tokenize='"_s
+        + tokenizer + u"'\n);"_s;
+    if (!execute(chunksSQL))
+        return false;
+    if (!execute(u"CREATE TABLE IF NOT EXISTS files (\n    path TEXT PRIMARY KEY,\n    modified_at REAL NOT NULL,\n"
+                 u"    size INTEGER NOT NULL\n);"_s))
+        return false;
+    if (!execute(u"CREATE TABLE IF NOT EXISTS links (\n    source TEXT NOT NULL,\n    target_key TEXT NOT NULL\n);"_s))
+        return false;
+    execute(u"CREATE INDEX IF NOT EXISTS links_target ON links (target_key);"_s);
+    execute(u"CREATE INDEX IF NOT EXISTS links_source ON links (source);"_s);
+    if (!execute(u"CREATE TABLE IF NOT EXISTS note_vectors (\n    path TEXT PRIMARY KEY,\n    vector BLOB NOT NULL\n);"_s))
+        return false;
+    if (!execute(u"CREATE TABLE IF NOT EXISTS words (\n    word TEXT PRIMARY KEY\n) WITHOUT ROWID;"_s))
+        return false;
+    backfillLinks();
+    return true;
+}
+
+void ObsidianIndexDatabase::checkTokenizer()
+{
+    auto statement = prepare(*m_db, u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?;"_s);
+    if (!statement)
+        return;
+    statement->bind(1, "chunks");
+    if (!nextRow(*statement) || statement->getColumn(0).isNull())
+        return;
+    const QString sql = columnText(*statement, 0);
+    statement.reset();
+    if (sql.contains(u"tokenize='"_s + tokenizer + u"'"_s))
+        return;
+    execute(u"DROP TABLE chunks;"_s);
+    qCInfo(lcVault, "Vault index tokenizer changed; dropped the chunk table for the next crawl to refill.");
+}
+
+int ObsidianIndexDatabase::countRows(const QString &table)
+{
+    if (!m_db)
+        return 0;
+    auto statement = prepare(*m_db, u"SELECT COUNT(*) FROM "_s + table + u";"_s);
+    if (!statement || !nextRow(*statement))
+        return 0;
+    return statement->getColumn(0).getInt();
+}
+
+void ObsidianIndexDatabase::backfillLinks()
+{
+    if (countRows(u"links"_s) != 0 || countRows(u"chunks"_s) < 1)
+        return;
+    auto statement = prepare(*m_db, u"SELECT path, links FROM chunks WHERE links != '';"_s);
+    if (!statement)
+        return;
+    QHash<QString, QSet<QString>> keysByPath;
+    QStringList order;
+    while (nextRow(*statement)) {
+        if (statement->getColumn(0).isNull() || statement->getColumn(1).isNull())
+            continue;
+        const QString path = columnText(*statement, 0);
+        const QString own = ObsidianParser::linkKey(path);
+        if (!keysByPath.contains(path))
+            order.append(path);
+        QSet<QString> &keys = keysByPath[path];
+        for (const QString &link : columnText(*statement, 1).split(u'\n')) {
+            const QString key = ObsidianParser::linkKey(link);
+            if (!key.isEmpty() && key != own)
+                keys.insert(key);
+        }
+    }
+    statement.reset();
+    if (order.isEmpty())
+        return;
+    execute(u"BEGIN IMMEDIATE;"_s, false);
+    for (const QString &path : std::as_const(order)) {
+        for (const QString &key : keysByPath.value(path)) {
+            QString error;
+            auto insert = prepare(*m_db, u"INSERT INTO links (source, target_key) VALUES (?, ?);"_s, &error);
+            if (!insert) {
+                qCCritical(lcVault, "Index schema step failed: %s", qUtf8Printable(error));
+                continue;
+            }
+            insert->bind(1, utf8(path));
+            insert->bind(2, utf8(key));
+            stepOnce(*insert);
+        }
+    }
+    execute(u"COMMIT;"_s, false);
+    qCInfo(lcVault, "Backfilled the vault link graph for %ld notes.", long(order.size()));
+}
+
+void ObsidianIndexDatabase::clearCaches()
+{
+    m_pathsByKey.reset();
+    m_cachedStats.reset();
+    m_cachedVectors.reset();
+    m_cachedVocabulary.reset();
+}
+
+bool ObsidianIndexDatabase::replaceLinks(const ObsidianNote &note)
+{
+    auto remove = prepare(*m_db, u"DELETE FROM links WHERE source = ?;"_s);
+    if (!remove)
+        return false;
+    remove->bind(1, utf8(note.path));
+    if (!stepOnce(*remove))
+        return false;
+    const QString own = ObsidianParser::linkKey(note.path);
+    QStringList keys;
+    for (const ObsidianChunk &chunk : note.chunks) {
+        for (const QString &link : chunk.links) {
+            const QString key = ObsidianParser::linkKey(link);
+            if (!key.isEmpty() && key != own && !keys.contains(key))
+                keys.append(key);
+        }
+    }
+    for (const QString &key : std::as_const(keys)) {
+        auto insert = prepare(*m_db, u"INSERT INTO links (source, target_key) VALUES (?, ?);"_s);
+        if (!insert)
+            return false;
+        insert->bind(1, utf8(note.path));
+        insert->bind(2, utf8(key));
+        if (!stepOnce(*insert))
+            return false;
+    }
+    return true;
+}
+
+bool ObsidianIndexDatabase::replaceVector(const ObsidianNote &note)
+{
+    const std::shared_ptr<const WordEmbedding> table = WordEmbeddings::current();
+    if (!table)
+        return true;
+    auto remove = prepare(*m_db, u"DELETE FROM note_vectors WHERE path = ?;"_s);
+    if (!remove)
+        return false;
+    remove->bind(1, utf8(note.path));
+    if (!stepOnce(*remove))
+        return false;
+    if (note.chunks.isEmpty())
+        return true;
+    const auto vector = ObsidianIndex::embeddingVector(ObsidianIndex::vectorText(note), table.get());
+    if (!vector)
+        return true;
+    auto insert = prepare(*m_db, u"INSERT OR REPLACE INTO note_vectors (path, vector) VALUES (?, ?);"_s);
+    if (!insert)
+        return false;
+    const QByteArray blob = ObsidianIndex::vectorData(*vector);
+    insert->bind(1, utf8(note.path));
+    insert->bind(2, blob.constData(), int(blob.size()));
+    return stepOnce(*insert);
+}
+
+bool ObsidianIndexDatabase::addWords(const ObsidianNote &note)
+{
+    const QSet<QString> words = ObsidianIndex::vocabularyWords(note);
+    if (words.isEmpty())
+        return true;
+    auto insert = prepare(*m_db, u"INSERT OR IGNORE INTO words (word) VALUES (?);"_s);
+    if (!insert)
+        return false;
+    for (const QString &word : words) {
+        insert->bind(1, utf8(word));
+        if (!stepOnce(*insert))
+            return false;
+        insert->reset();
+    }
+    return true;
+}
+
+bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime &modifiedAt, qint64 size)
+{
+    if (!m_usable)
+        return false;
+    const bool inTransaction = execute(u"BEGIN IMMEDIATE;"_s, false);
+    clearCaches();
+    bool ok = true;
+    const std::string path = utf8(note.path);
+    const double seconds = secondsOf(modifiedAt);
+    ok = removeChunks(note.path);
+    ok = ok && replaceLinks(note);
+    ok = ok && replaceVector(note);
+    const std::string key = utf8(ObsidianParser::linkKey(note.path));
+    // One prepared insert for the note's chunks, reset between them.
+    auto insert = note.chunks.isEmpty() ? nullptr
+                                        : prepare(*m_db,
+                                              u"INSERT INTO chunks (title, heading, text, tags, path, link_key, links, "
+                                              u"modified_at, ordinal)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);"_s);
+    if (!note.chunks.isEmpty() && !insert)
+        ok = false;
+    for (int i = 0; ok && i < note.chunks.size(); ++i) {
+        const ObsidianChunk &chunk = note.chunks[i];
+        insert->reset();
+        insert->bind(1, utf8(chunk.title));
+        insert->bind(2, utf8(chunk.headingPath.join(u" > "_s)));
+        insert->bind(3, utf8(chunk.text));
+        insert->bind(4, utf8(chunk.tags.join(u", "_s)));
+        insert->bind(5, utf8(chunk.path));
+        insert->bind(6, key);
+        insert->bind(7, utf8(chunk.links.join(u'\n')));
+        insert->bind(8, seconds);
+        insert->bind(9, i);
+        ok = stepOnce(*insert);
+        if (ok)
+            m_rowids[note.path].append(m_db->getLastInsertRowid());
+    }
+    ok = ok && addWords(note);
+    if (ok) {
+        if (auto stamp = prepare(*m_db, u"INSERT OR REPLACE INTO files (path, modified_at, size) VALUES (?, ?, ?);"_s)) {
+            stamp->bind(1, path);
+            stamp->bind(2, seconds);
+            stamp->bind(3, static_cast<int64_t>(size));
+            ok = stepOnce(*stamp);
+        } else {
+            ok = false;
+        }
+    }
+    if (!inTransaction) {
+        if (!ok)
+            m_rowidsLoaded = false;
+        return ok;
+    }
+    if (ok && execute(u"COMMIT;"_s, false))
+        return true;
+    // A half-written note must not look indexed: undo it, stamp included.
+    execute(u"ROLLBACK;"_s, false);
+    clearCaches();
+    m_rowids.clear();
+    m_rowidsLoaded = false;
+    return false;
+}
+
+void ObsidianIndexDatabase::removeFile(const QString &path)
+{
+    if (!m_usable)
+        return;
+    clearCaches();
+    removeChunks(path);
+    for (const QString &sql : { u"DELETE FROM files WHERE path = ?;"_s, u"DELETE FROM links WHERE source = ?;"_s, u"DELETE FROM note_vectors WHERE path = ?;"_s }) {
+        if (auto statement = prepare(*m_db, sql)) {
+            statement->bind(1, utf8(path));
+            stepOnce(*statement);
+        }
+    }
+}
+
+void ObsidianIndexDatabase::reset()
+{
+    if (!m_usable)
+        return;
+    clearCaches();
+    for (const QString &sql : { u"DELETE FROM chunks;"_s, u"DELETE FROM files;"_s, u"DELETE FROM links;"_s,
+             u"DELETE FROM note_vectors;"_s, u"DELETE FROM words;"_s, u"VACUUM;"_s })
+        execute(sql, false);
+    m_rowids.clear();
+    m_rowidsLoaded = true;
+}
+
+bool ObsidianIndexDatabase::removeChunks(const QString &path)
+{
+    // The full-text table cannot look a path up without reading every row, so the rows of each
+    // path are kept here (read once per opening) and deleted by row id.
+    if (!loadRowids())
+        return false;
+    const QList<qint64> rows = m_rowids.take(path);
+    if (rows.isEmpty())
+        return true;
+    auto remove = prepare(*m_db, u"DELETE FROM chunks WHERE rowid = ?;"_s);
+    if (!remove)
+        return false;
+    for (qint64 row : rows) {
+        remove->bind(1, static_cast<int64_t>(row));
+        if (!stepOnce(*remove))
+            return false;
+        remove->reset();
+    }
+    return true;
+}
+
+void ObsidianIndexDatabase::bindEmbedding(int tableID)
+{
+    if (!m_usable || tableID <= 0)
+        return;
+    auto read = prepare(*m_db, u"PRAGMA user_version;"_s);
+    if (!read || !nextRow(*read))
+        return;
+    const int recorded = read->getColumn(0).getInt();
+    read.reset();
+    if (recorded == tableID)
+        return;
+    clearCaches();
+    execute(u"BEGIN IMMEDIATE;"_s, false);
+    execute(u"DELETE FROM note_vectors;"_s, false);
+    // A stamp that can never match makes the next crawl re-parse (and re-embed) every note while
+    // still removing the notes that are gone.
+    execute(u"UPDATE files SET modified_at = -1.0e12;"_s, false);
+    execute(u"PRAGMA user_version = "_s + QString::number(tableID) + u";"_s, false);
+    execute(u"COMMIT;"_s, false);
+}
+
+QHash<QString, FileStamp> ObsidianIndexDatabase::fileStamps()
+{
+    QHash<QString, FileStamp> stamps;
+    if (!m_usable)
+        return stamps;
+    auto statement = prepare(*m_db, u"SELECT path, modified_at, size FROM files;"_s);
+    if (!statement)
+        return stamps;
+    while (nextRow(*statement)) {
+        if (statement->getColumn(0).isNull())
+            continue;
+        stamps.insert(columnText(*statement, 0),
+            { dateOfSeconds(statement->getColumn(1).getDouble()), statement->getColumn(2).getInt64() });
+    }
+    return stamps;
+}
+
+int ObsidianIndexDatabase::vectorCount()
+{
+    return m_usable ? countRows(u"note_vectors"_s) : 0;
+}
+
+QList<VaultCandidate> ObsidianIndexDatabase::readCandidates(SQLite::Statement &statement)
+{
+    QList<VaultCandidate> result;
+    while (nextRow(statement)) {
+        bool hasNull = false;
+        for (int i = 0; i < 6; ++i)
+            hasNull = hasNull || statement.getColumn(i).isNull();
+        if (hasNull)
+            continue;
+        VaultCandidate candidate;
+        candidate.chunk.title = columnText(statement, 0);
+        candidate.chunk.headingPath = splitStored(columnText(statement, 1), u" > "_s);
+        candidate.chunk.text = columnText(statement, 2);
+        candidate.chunk.tags = splitStored(columnText(statement, 3), u", "_s);
+        candidate.chunk.path = columnText(statement, 4);
+        candidate.chunk.links = splitStored(columnText(statement, 5), u"\n"_s);
+        candidate.modifiedAt = dateOfSeconds(statement.getColumn(6).getDouble());
+        candidate.lexicalScore = -statement.getColumn(7).getDouble();
+        result.append(candidate);
+    }
+    return result;
+}
+
+QList<VaultCandidate> ObsidianIndexDatabase::candidates(const QString &sql, const QStringList &binds, int limit,
+    const char *prepareFailure)
+{
+    QString error;
+    auto statement = prepare(*m_db, sql, &error);
+    if (!statement) {
+        if (prepareFailure)
+            qCCritical(lcVault, prepareFailure, qUtf8Printable(error));
+        return {};
+    }
+    int index = 1;
+    for (const QString &value : binds)
+        statement->bind(index++, utf8(value));
+    if (limit >= 0)
+        statement->bind(index, limit);
+    return readCandidates(*statement);
+}
+
+QList<VaultCandidate> ObsidianIndexDatabase::search(const QString &expression, int limit)
+{
+    if (!m_usable)
+        return {};
+    const QString sql = candidateColumns
+        + u",\n       bm25(chunks, 3.0, 2.0, 1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.0) AS rank\nFROM chunks\nWHERE chunks MATCH ?\n"
+          u"ORDER BY rank\nLIMIT ?;"_s;
+    return candidates(sql, { expression }, limit, "Vault search failed to prepare: %s");
+}
+
+// The full-text table has no index on its unindexed columns: a note's rows are found through the
+// row ids kept per path, each read by row id, so link lookups and note reads never scan the table.
+bool ObsidianIndexDatabase::loadRowids()
+{
+    if (m_rowidsLoaded)
+        return true;
+    m_rowids.clear();
+    auto all = prepare(*m_db, u"SELECT rowid, path, ordinal FROM chunks;"_s);
+    if (!all)
+        return false;
+    QHash<QString, QList<std::pair<qint64, qint64>>> byPath;
+    while (nextRow(*all)) {
+        if (!all->getColumn(1).isNull())
+            byPath[columnText(*all, 1)].append({ all->getColumn(2).getInt64(), all->getColumn(0).getInt64() });
+    }
+    for (auto it = byPath.begin(); it != byPath.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        QList<qint64> &rows = m_rowids[it.key()];
+        for (const auto &[ordinal, row] : std::as_const(*it))
+            rows.append(row);
+    }
+    m_rowidsLoaded = true;
+    return true;
+}
+
+QList<VaultCandidate> ObsidianIndexDatabase::rowsOf(const QString &path, bool firstOnly)
+{
+    QList<VaultCandidate> result;
+    if (!loadRowids())
+        return result;
+    const QList<qint64> rows = m_rowids.value(path);
+    if (rows.isEmpty())
+        return result;
+    auto statement = prepare(*m_db,
+        u"SELECT title, heading, text, tags, path, links, modified_at, 0.0 AS rank FROM chunks WHERE rowid = ?;"_s);
+    if (!statement)
+        return result;
+    for (qint64 row : rows) {
+        statement->bind(1, static_cast<int64_t>(row));
+        const QList<VaultCandidate> one = readCandidates(*statement);
+        result += one;
+        statement->reset();
+        if (firstOnly && !result.isEmpty())
+            break;
+    }
+    return result;
+}
+
+QStringList ObsidianIndexDatabase::pathsWithKey(const QString &linkKey)
+{
+    if (!loadRowids())
+        return {};
+    if (!m_pathsByKey) {
+        QHash<QString, QStringList> byKey;
+        for (auto it = m_rowids.cbegin(); it != m_rowids.cend(); ++it) {
+            if (!it->isEmpty())
+                byKey[ObsidianParser::linkKey(it.key())].append(it.key());
+        }
+        for (QStringList &paths : byKey)
+            std::sort(paths.begin(), paths.end());
+        m_pathsByKey = std::move(byKey);
+    }
+    return m_pathsByKey->value(linkKey);
+}
+
+QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::notes(const QStringList &linkKeys)
+{
+    QHash<QString, QList<VaultCandidate>> result;
+    if (!m_usable || linkKeys.isEmpty())
+        return result;
+    for (const QString &key : linkKeys) {
+        for (const QString &path : pathsWithKey(key)) {
+            const QList<VaultCandidate> first = rowsOf(path, true);
+            if (!first.isEmpty())
+                result[key].append(first.first());
+        }
+    }
+    return result;
+}
+
+QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::backlinks(const QStringList &linkKeys, int limitPerKey)
+{
+    QHash<QString, QList<VaultCandidate>> result;
+    if (!m_usable || linkKeys.isEmpty() || limitPerKey <= 0)
+        return result;
+    QString error;
+    auto statement = prepare(*m_db,
+        u"SELECT source, target_key FROM links WHERE target_key IN ("_s + placeholders(linkKeys.size()) + u");"_s,
+        &error);
+    if (!statement) {
+        qCCritical(lcVault, "Backlink lookup failed to prepare: %s", qUtf8Printable(error));
+        return result;
+    }
+    int index = 1;
+    for (const QString &key : linkKeys)
+        statement->bind(index++, utf8(key));
+    QList<std::pair<VaultCandidate, QString>> linking;
+    while (nextRow(*statement)) {
+        if (statement->getColumn(0).isNull() || statement->getColumn(1).isNull())
+            continue;
+        const QList<VaultCandidate> first = rowsOf(columnText(*statement, 0), true);
+        if (!first.isEmpty())
+            linking.append({ first.first(), columnText(*statement, 1) });
+    }
+    std::stable_sort(linking.begin(), linking.end(),
+        [](const auto &a, const auto &b) { return a.first.modifiedAt > b.first.modifiedAt; });
+    for (const auto &[candidate, key] : std::as_const(linking)) {
+        QList<VaultCandidate> &list = result[key];
+        if (list.size() < limitPerKey)
+            list.append(candidate);
+    }
+    return result;
+}
+
+QList<VaultCandidate> ObsidianIndexDatabase::chunks(const QString &path)
+{
+    if (!m_usable)
+        return {};
+    return rowsOf(path, false);
+}
+
+QStringList ObsidianIndexDatabase::recentPaths(int limit)
+{
+    QStringList paths;
+    if (!m_usable || limit <= 0)
+        return paths;
+    auto statement = prepare(*m_db, u"SELECT path FROM files ORDER BY modified_at DESC LIMIT ?;"_s);
+    if (!statement)
+        return paths;
+    statement->bind(1, limit);
+    while (nextRow(*statement)) {
+        if (!statement->getColumn(0).isNull())
+            paths.append(columnText(*statement, 0));
+    }
+    return paths;
+}
+
+QStringList ObsidianIndexDatabase::paths(const QString &linkKey, int limit)
+{
+    if (!m_usable || linkKey.isEmpty())
+        return {};
+    QStringList paths = pathsWithKey(linkKey);
+    if (paths.size() > limit)
+        paths.resize(std::max(limit, 0));
+    return paths;
+}
+
+const QList<NoteVector> &ObsidianIndexDatabase::allVectors()
+{
+    if (m_cachedVectors)
+        return *m_cachedVectors;
+    if (!m_usable)
+        return m_noVectors;
+    auto statement = prepare(*m_db, u"SELECT path, vector FROM note_vectors;"_s);
+    if (!statement)
+        return m_noVectors;
+    const std::shared_ptr<const WordEmbedding> table = WordEmbeddings::current();
+    const size_t dimension = table ? size_t(table->dimension()) : 0;
+    QList<NoteVector> vectors;
+    while (nextRow(*statement)) {
+        if (statement->getColumn(0).isNull() || statement->getColumn(1).isNull())
+            continue;
+        const SQLite::Column blob = statement->getColumn(1);
+        std::vector<float> vector
+            = ObsidianIndex::floats(QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes()));
+        if (vector.size() != dimension || dimension == 0)
+            continue;
+        vectors.append({ columnText(*statement, 0), std::move(vector) });
+    }
+    m_cachedVectors = std::move(vectors);
+    return *m_cachedVectors;
+}
+
+QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vector<float> &query, int limit,
+    double minimumStandout)
+{
+    if (!m_usable || query.empty())
+        return {};
+    const QList<NoteVector> &vectors = allVectors();
+    if (vectors.size() < 8)
+        return {};
+    std::vector<double> similarities;
+    similarities.reserve(size_t(vectors.size()));
+    for (const NoteVector &stored : vectors) {
+        float dot = 0;
+        if (stored.vector.size() == query.size()) {
+            for (size_t i = 0; i < query.size(); ++i)
+                dot += stored.vector[i] * query[i];
+        }
+        similarities.push_back(double(dot));
+    }
+    double mean = 0;
+    for (double s : similarities)
+        mean += s;
+    mean /= double(similarities.size());
+    double variance = 0;
+    for (double s : similarities)
+        variance += (s - mean) * (s - mean);
+    const double deviation = std::sqrt(variance / double(similarities.size()));
+    if (!(deviation > 0.0001))
+        return {};
+    std::vector<std::pair<double, qsizetype>> standouts;
+    for (qsizetype i = 0; i < vectors.size(); ++i) {
+        const double standout = (similarities[size_t(i)] - mean) / deviation;
+        if (standout >= minimumStandout)
+            standouts.emplace_back(standout, i);
+    }
+    std::stable_sort(standouts.begin(), standouts.end(),
+        [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (standouts.size() > size_t(std::max(limit, 0)))
+        standouts.resize(size_t(std::max(limit, 0)));
+    QStringList paths;
+    for (const auto &[standout, i] : standouts)
+        paths.append(vectors[i].path);
+    QList<VaultCandidate> result;
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        const QList<VaultCandidate> chunks = rowsOf(paths[k], true);
+        if (chunks.isEmpty())
+            continue;
+        VaultCandidate first = chunks.first();
+        first.lexicalScore = 0;
+        first.semanticStandout = standouts[size_t(k)].first;
+        result.append(first);
+    }
+    return result;
+}
+
+const QSet<QString> &ObsidianIndexDatabase::vocabulary()
+{
+    if (m_cachedVocabulary)
+        return *m_cachedVocabulary;
+    if (!m_usable)
+        return m_noWords;
+    auto statement = prepare(*m_db, u"SELECT word FROM words;"_s);
+    if (!statement)
+        return m_noWords;
+    QSet<QString> words;
+    while (nextRow(*statement)) {
+        if (!statement->getColumn(0).isNull())
+            words.insert(columnText(*statement, 0));
+    }
+    m_cachedVocabulary = std::move(words);
+    return *m_cachedVocabulary;
+}
+
+VaultStats ObsidianIndexDatabase::stats(int folderLimit, int tagLimit)
+{
+    if (m_cachedStats)
+        return *m_cachedStats;
+    if (!m_usable)
+        return {};
+    QHash<QString, int> folderCounts;
+    if (auto statement = prepare(*m_db, u"SELECT path FROM files;"_s)) {
+        while (nextRow(*statement)) {
+            if (statement->getColumn(0).isNull())
+                continue;
+            const QString path = columnText(*statement, 0);
+            const qsizetype slash = path.indexOf(u'/');
+            folderCounts[slash < 0 ? u"(vault root)"_s : path.left(slash)] += 1;
+        }
+    }
+    QHash<QString, QSet<QString>> tagsByPath;
+    if (auto statement = prepare(*m_db, u"SELECT path, tags FROM chunks WHERE tags != '';"_s)) {
+        while (nextRow(*statement)) {
+            if (statement->getColumn(0).isNull() || statement->getColumn(1).isNull())
+                continue;
+            QSet<QString> &tags = tagsByPath[columnText(*statement, 0)];
+            for (const QString &tag : columnText(*statement, 1).split(u", "_s)) {
+                if (!tag.isEmpty())
+                    tags.insert(tag);
+            }
+        }
+    }
+    QHash<QString, int> tagCounts;
+    for (const QSet<QString> &tags : std::as_const(tagsByPath)) {
+        for (const QString &tag : tags)
+            tagCounts[tag] += 1;
+    }
+    VaultStats stats;
+    stats.noteCount = countRows(u"files"_s);
+    stats.folders = VaultStats::topEntries(folderCounts, folderLimit);
+    stats.tags = VaultStats::topEntries(tagCounts, tagLimit);
+    m_cachedStats = stats;
+    return stats;
+}
+
+// The actor ---------------------------------------------------------------------------------------
+
+namespace ObsidianIndexShared {
+
+std::mutex &sharedMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unique_ptr<ObsidianIndex> &sharedSlot()
+{
+    static std::unique_ptr<ObsidianIndex> slot;
+    return slot;
+}
+
+} // namespace ObsidianIndexShared
+
+using namespace ObsidianIndexShared;
+
+ObsidianIndex::ObsidianIndex(std::optional<QString> filePath)
+    : m_executor(std::make_unique<SerialExecutor>(u"ObsidianIndex"_s))
+{
+    const QString path = filePath ? *filePath : AppPaths::dataFile(u"obsidian-index.sqlite3"_s);
+    m_db = std::make_unique<ObsidianIndexDatabase>(path);
+}
+
+ObsidianIndex::~ObsidianIndex()
+{
+    m_executor.reset();
+    m_db.reset();
+}
+
+ObsidianIndex &ObsidianIndex::shared()
+{
+    const std::lock_guard lock(sharedMutex());
+    std::unique_ptr<ObsidianIndex> &slot = sharedSlot();
+    if (!slot)
+        slot = std::make_unique<ObsidianIndex>();
+    return *slot;
+}
+
+void ObsidianIndex::replaceShared(std::optional<QString> filePath)
+{
+    const std::lock_guard lock(sharedMutex());
+    sharedSlot().reset();
+    if (filePath)
+        sharedSlot() = std::make_unique<ObsidianIndex>(filePath);
+}
+
+QList<std::pair<qsizetype, qsizetype>> ObsidianIndex::words(const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> result;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c.isMark(); };
+    while (i < n) {
+        if (!text[i].isLetterOrNumber()) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        qsizetype lastGood = i;
+        while (i < n && (isWordChar(text[i]) || text[i] == u'.' || text[i] == u'_' || text[i] == u'-')) {
+            if (isWordChar(text[i]))
+                lastGood = i;
+            ++i;
+        }
+        result.append({ start, lastGood - start + 1 });
+        i = lastGood + 1;
+    }
+    return result;
+}
+
+QSet<QString> ObsidianIndex::vocabularyWords(const ObsidianNote &note)
+{
+    QSet<QString> set;
+    auto addText = [&set](const QString &text) {
+        for (const auto &[start, length] : words(text)) {
+            const QString word = text.mid(start, length).toLower();
+            if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isNumber(); }))
+                continue;
+            if (Graphemes::count(word) >= 3)
+                set.insert(word);
+            if (!std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c == u'.' || c == u'_' || c == u'-'; }))
+                continue;
+            static const QRegularExpression connectors(u"[._-]"_s);
+            const QStringList pieces = word.split(connectors, Qt::SkipEmptyParts);
+            {
+                for (const QString &piece : pieces) {
+                    if (Graphemes::count(piece) >= 3)
+                        set.insert(piece);
+                }
+            }
+        }
+    };
+    for (const ObsidianChunk &chunk : note.chunks) {
+        addText(chunk.title);
+        addText(chunk.headingPath.join(u' '));
+        addText(chunk.text);
+        for (const QString &tag : chunk.tags)
+            addText(tag);
+    }
+    return set;
+}
+
+QStringList ObsidianIndex::embeddingWords(const QString &text)
+{
+    const QString lowered = ObsidianParser::prefix(text, 1200).toLower();
+    QStringList result;
+    QString current;
+    auto flush = [&] {
+        if (!current.isEmpty() && Graphemes::count(current) >= 3 && !vectorStopWords().contains(current)
+            && result.size() < 120)
+            result.append(current);
+        current.clear();
+    };
+    for (qsizetype i = 0; i < lowered.size();) {
+        const char32_t cp = Graphemes::codePointAt(lowered, i);
+        const qsizetype width = cp > 0xFFFF ? 2 : 1;
+        const QChar::Category category = QChar::category(cp);
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing;
+        if (QChar::isLetter(cp) || mark || cp == U'-')
+            current.append(QStringView(lowered).mid(i, width));
+        else
+            flush();
+        i += width;
+    }
+    flush();
+    return result;
+}
+
+std::optional<std::vector<float>> ObsidianIndex::embeddingVector(const QString &text)
+{
+    const std::shared_ptr<const WordEmbedding> table = WordEmbeddings::current();
+    return embeddingVector(text, table.get());
+}
+
+std::optional<std::vector<float>> ObsidianIndex::embeddingVector(const QString &text, const WordEmbedding *table)
+{
+    if (!table)
+        return std::nullopt;
+    const QStringList words = embeddingWords(text);
+    if (words.isEmpty())
+        return std::nullopt;
+    const size_t dimension = size_t(table->dimension());
+    std::vector<double> sum(dimension, 0.0);
+    bool added = false;
+    for (const QString &word : words) {
+        const auto vector = table->vector(word);
+        if (!vector || vector->size() != dimension)
+            continue;
+        for (size_t i = 0; i < dimension; ++i)
+            sum[i] += (*vector)[i];
+        added = true;
+    }
+    if (!added)
+        return std::nullopt;
+    double squares = 0;
+    for (double v : sum)
+        squares += v * v;
+    const double length = std::sqrt(squares);
+    if (!(length > 0) || !std::isfinite(length))
+        return std::nullopt;
+    std::vector<float> result(dimension);
+    for (size_t i = 0; i < dimension; ++i)
+        result[i] = float(sum[i] / length);
+    return result;
+}
+
+QString ObsidianIndex::vectorText(const ObsidianNote &note)
+{
+    if (note.chunks.isEmpty())
+        return {};
+    QStringList parts;
+    if (!note.chunks.first().title.isEmpty())
+        parts.append(note.chunks.first().title);
+    QStringList tags;
+    for (const ObsidianChunk &chunk : note.chunks) {
+        for (const QString &tag : chunk.tags) {
+            if (!tags.contains(tag))
+                tags.append(tag);
+        }
+    }
+    std::sort(tags.begin(), tags.end());
+    if (!tags.isEmpty()) {
+        for (QString &tag : tags)
+            tag.replace(u'/', u' ');
+        parts.append(tags.join(u' '));
+    }
+    QStringList body;
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, note.chunks.size()); ++i)
+        body.append(note.chunks[i].text);
+    parts.append(body.join(u' '));
+    return ObsidianParser::prefix(parts.join(u". "_s), 1200);
+}
+
+QByteArray ObsidianIndex::vectorData(const std::vector<float> &vector)
+{
+    QByteArray data;
+    data.reserve(qsizetype(vector.size() * 4));
+    for (float f : vector) {
+        const quint32 bits = std::bit_cast<quint32>(f);
+        for (int b = 0; b < 4; ++b)
+            data.append(char((bits >> (8 * b)) & 0xFF));
+    }
+    return data;
+}
+
+std::vector<float> ObsidianIndex::floats(const QByteArray &blob)
+{
+    std::vector<float> result;
+    const qsizetype count = blob.size() / 4;
+    result.reserve(size_t(count));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(blob.constData());
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 bits = quint32(bytes[4 * i]) | (quint32(bytes[4 * i + 1]) << 8) | (quint32(bytes[4 * i + 2]) << 16)
+            | (quint32(bytes[4 * i + 3]) << 24);
+        result.push_back(std::bit_cast<float>(bits));
+    }
+    return result;
+}
