@@ -83,9 +83,10 @@ Q_SIGNALS:
 private:
     void rebuild();
     /// The display text of the current raw text; `previousRaw` is the raw text of the last rebuild.
-    void updateDisplayText(const QString &previousRaw);
+    /// True when the new display text is known to continue the previous one (both plain, appended to).
+    bool updateDisplayText(const QString &previousRaw);
     /// The blocks of the display text while an answer streams, through the block stream.
-    [[nodiscard]] TextBlockList streamedBlocks();
+    [[nodiscard]] TextBlockList streamedBlocks(const QString &previousDisplay, bool extendsPrevious);
     [[nodiscard]] QList<ProseSegment> makeSegments(const TextBlockList &blocks) const;
     [[nodiscard]] const AttributedText &proseOf(qsizetype row) const;
 
