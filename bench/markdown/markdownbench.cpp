@@ -33,6 +33,7 @@
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/ProseSegment.h"
+#include "panel/ui/AnswerBlocksModel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +212,35 @@ void wholeTextInSteps(benchmark::State &state)
 }
 BENCHMARK(wholeTextInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
 
+// The path the answer view takes: the answer model handed the whole text at each step, its changed
+// prose rows drawn.
+void answerModelInSteps(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    for (auto _ : state) {
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        AnswerBlocksModel model;
+        model.setStreaming(true);
+        QString revealed;
+        revealed.reserve(text.size());
+        int from = 0;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+            [&](const QModelIndex &topLeft, const QModelIndex &) { from = std::min(from, topLeft.row()); });
+        while (revealed.size() < text.size()) {
+            revealed.append(nextPiece(text, revealed.size()));
+            from = model.rowCount();
+            model.setText(revealed);
+            for (int row = std::max(0, std::min(from, model.rowCount() - 1)); row < model.rowCount(); ++row) {
+                const QVariant prose = model.data(model.index(row), AnswerBlocksModel::ProseRole);
+                benchmark::DoNotOptimize(prose);
+            }
+        }
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(answerModelInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
+
 void blockParse(benchmark::State &state)
 {
     const QString &text = answer(parseSizeKB);
@@ -310,6 +340,9 @@ int main(int argc, char **argv)
         if (const auto whole = best("wholeTextInSteps/" + std::to_string(kb)))
             std::printf(
                 "          whole text handed over at each step: %9.2f ms, ratio %5.2f\n", *whole * 1e3, *whole / *once);
+        if (const auto model = best("answerModelInSteps/" + std::to_string(kb)))
+            std::printf("          through the answer model:            %9.2f ms, ratio %5.2f\n", *model * 1e3,
+                *model / *once);
     }
     const auto ours = best("blockParse");
     const auto md4c = best("md4cParse");

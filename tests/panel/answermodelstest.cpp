@@ -124,6 +124,11 @@ private Q_SLOTS:
             << u"Caf\u00e9 e\u0301 \U0001F680 ok\r\n\r\n- \U0001F44D\U0001F3FD item\r\n\r\n```\r\ncode \U0001F680\r\n```\r\nend"_s;
         QTest::newRow("links finished late")
             << u"See https://example.com/a and [docs](https://docs.test/x).\n\nMore."_s;
+        // The display cleaning drops half-written markers at the end, so the shown text is not always
+        // an extension of the one before.
+        QTest::newRow("citations and wikilinks")
+            << u"Intro \uE200cite\uE202turn0\uE201 text.\n\nSee [[Note#Part|the note]] and [[Other]].\n\n"
+               "```\n[[kept]]\n```\nEnd. [[Trailing]]\n\nLast [[x"_s;
     }
 
     void streamedStepsMatchFreshParses()
@@ -160,13 +165,37 @@ private Q_SLOTS:
             QCOMPARE(segmentsOf(model.segments()), expected.at(step));
             QCOMPARE(rowsOf(model), expectedRows.at(step));
         }
-        // The steps went through the streaming prefix cache, and rows were never thrown away.
-        QVERIFY(MarkdownBlockCaches::streamingPrefixLength() > 0);
+        // The steps went through the model's block stream, and rows were never thrown away.
+        QCOMPARE(model.streamedText(), model.displayText());
         QCOMPARE(resets.size(), 0);
         QCOMPARE(removed.size(), 0);
 
         model.setStreaming(false);
         QCOMPARE(rowsOf(model), finishedRows);
+    }
+
+    void streamReadsOnlyAppendedText()
+    {
+        AnswerBlocksModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setStreaming(true);
+        for (qsizetype n = 1; n <= finishedAnswer.size(); ++n)
+            model.setText(finishedAnswer.left(n));
+        QCOMPARE(model.streamedText(), finishedAnswer);
+        QCOMPARE(model.streamRestarts(), 0);
+
+        // A text that does not continue the one shown (a retried answer) is read again from the start.
+        const QString retry = u"# Other\n\nAnother answer."_s;
+        model.setText(retry);
+        QCOMPARE(model.streamRestarts(), 1);
+        QCOMPARE(model.streamedText(), retry);
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        AnswerBlocksModel fresh;
+        fresh.setStreaming(true);
+        fresh.setText(retry);
+        QCOMPARE(rowsOf(model), rowsOf(fresh));
+        QCOMPARE(segmentsOf(model.segments()), segmentsOf(fresh.segments()));
     }
 
     void linkSchemes_data()

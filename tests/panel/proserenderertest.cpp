@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -172,7 +174,8 @@ private Q_SLOTS:
     }
 
     // A streaming run drawn step by step (starting from what the previous step drew) is drawn as a fresh
-    // build draws it, also when another run is drawn between two steps or the text is replaced.
+    // build draws it, also when another run is drawn between two steps or the text is replaced; a
+    // drawing still held from the step before is left as it was.
     void streamingRunsMatchFreshBuild()
     {
         const QString answer
@@ -180,6 +183,7 @@ private Q_SLOTS:
               "3. third\n> quoted\n\nMore text\n```py\nx = 1\n```\nAfter the code\n\nLast words"_s;
         MarkdownBlockStream stream;
         const QString other = u"Other run\n\nwith two"_s;
+        std::optional<std::pair<TextBlockList, AttributedText>> held;
         for (qsizetype at = 0; at < answer.size(); at += 3) {
             const TextBlockList blocks
                 = stream.append(QStringView(answer).sliced(at, std::min<qsizetype>(3, answer.size() - at)));
@@ -187,7 +191,11 @@ private Q_SLOTS:
             for (const ProseSegment &segment : segments) {
                 if (segment.kind != ProseSegment::Kind::prose)
                     continue;
-                QCOMPARE(proseAttributedText(segment.blocks, true), buildProseAttributedText(segment.blocks, true));
+                const AttributedText drawn = proseAttributedText(segment.blocks, true);
+                QCOMPARE(drawn, buildProseAttributedText(segment.blocks, true));
+                if (held)
+                    QCOMPARE(held->second, buildProseAttributedText(held->first, true));
+                held = std::pair { segment.blocks, drawn };
             }
             if (at % 21 == 0) {
                 const TextBlockList between = blocksOf(other.left(at % other.size() + 1));

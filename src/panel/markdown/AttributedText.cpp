@@ -115,6 +115,22 @@ void AttributedText::setParagraphStyle(const ParagraphStyle &style)
     m_paragraphs = { ParagraphRun { 0, m_text.size(), style } };
 }
 
+void AttributedText::truncate(qsizetype size)
+{
+    if (size >= m_text.size())
+        return;
+    size = std::max<qsizetype>(0, size);
+    m_text.truncate(size);
+    while (!m_runs.isEmpty() && m_runs.last().start >= size)
+        m_runs.removeLast();
+    if (!m_runs.isEmpty())
+        m_runs.last().length = size - m_runs.last().start;
+    while (!m_paragraphs.isEmpty() && m_paragraphs.last().start >= size)
+        m_paragraphs.removeLast();
+    for (ParagraphRun &p : m_paragraphs)
+        p.length = std::min(p.length, size - p.start);
+}
+
 void AttributedText::chopLast()
 {
     if (m_text.isEmpty())

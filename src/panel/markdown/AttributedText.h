@@ -107,6 +107,9 @@ public:
     }
     /// Removes the last character (and its run's share of it).
     void chopLast();
+    /// Keeps the first `size` characters: the runs and paragraph runs are cut there (in place when the
+    /// text is not shared), so what stays equals the text as it was when it had that size.
+    void truncate(qsizetype size);
 
     /// Fills `document` with the text, one text block per line, with its character and block formats.
     void writeToDocument(QTextDocument *document) const;

@@ -452,13 +452,14 @@ qsizetype growingProseBlock(const TextBlockList &blocks)
     return -1;
 }
 
-// The streaming run drawn last: the rendering of its blocks before the growing one. The next step of
-// the same run starts from it and renders only what was added, so a step costs the growing block, not
-// the run.
+// The streaming run drawn last: its blocks and their rendering, whose first `settledSize` characters
+// are the blocks before the growing one. The next step of the same run cuts the rendering back to
+// them and renders only the growing block, in place: a step costs the growing block, not the run.
 struct StreamingProseMemo {
     TextBlockList blocks;
     qsizetype settledCount = 0;
-    AttributedText settled;
+    qsizetype settledSize = 0;
+    AttributedText rendered;
 };
 
 StreamingProseMemo &streamingProseMemo()
@@ -496,23 +497,24 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
 {
     if (isStreaming) {
         const qsizetype growing = growingProseBlock(blocks);
-        const qsizetype settledCount = growing < 0 ? blocks.size() : growing;
+        if (growing < 0) // nothing grows: no cut back to a settled part
+            return buildProseAttributedText(blocks, true);
         StreamingProseMemo &memo = streamingProseMemo();
-        const qsizetype limit = std::min(memo.settledCount, settledCount);
-        if (limit < memo.settledCount || sameLeadingBlocks(memo.blocks, blocks, limit) < memo.settledCount) {
-            memo.settled = {};
-            memo.settledCount = 0;
-        }
-        for (qsizetype i = memo.settledCount; i < settledCount; ++i)
-            appendProseBlock(memo.settled, blocks.at(i).kind, true);
-        memo.settledCount = settledCount;
+        const qsizetype limit = std::min(memo.settledCount, growing);
+        if (limit < memo.settledCount || sameLeadingBlocks(memo.blocks, blocks, limit) < memo.settledCount)
+            memo = {};
+        memo.rendered.truncate(memo.settledSize);
+        for (qsizetype i = memo.settledCount; i < growing; ++i)
+            appendProseBlock(memo.rendered, blocks.at(i).kind, true);
+        memo.settledCount = growing;
+        memo.settledSize = memo.rendered.size();
         memo.blocks = blocks;
-        AttributedText out = memo.settled;
-        for (qsizetype i = settledCount; i < blocks.size(); ++i)
-            appendProseBlock(out, blocks.at(i).kind, i != growing);
-        if (out.text().endsWith(u'\n'))
-            out.chopLast();
-        return out;
+        for (qsizetype i = growing; i < blocks.size(); ++i)
+            appendProseBlock(memo.rendered, blocks.at(i).kind, i != growing);
+        // The growing block ends the text in its own line feed: the cut stays after the settled part.
+        if (memo.rendered.text().endsWith(u'\n'))
+            memo.rendered.chopLast();
+        return memo.rendered;
     }
     const QString key = proseMemoKey(blocks);
     FifoMemo<AttributedText> &memo = proseTextMemo();

@@ -7,6 +7,10 @@
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -69,6 +73,19 @@ QVariantList tableCells(const QStringList &row, qsizetype columns, const TextFon
     for (qsizetype c = 0; c < columns; ++c)
         cells.append(QVariant::fromValue(inlineMarkdown(BlockViewLogic::tableCell(row, c), font, color)));
     return cells;
+}
+
+/// Whether `text` begins with `prefix`, unit for unit (memcmp: the long compare of every streaming step).
+bool startsWithUnits(QStringView text, QStringView prefix)
+{
+    return prefix.size() <= text.size()
+        && (prefix.isEmpty() || std::memcmp(text.data(), prefix.data(), size_t(prefix.size()) * sizeof(QChar)) == 0);
+}
+
+/// Whether the display cleaning leaves `text` as it is (it touches only citation markers and "[[").
+bool isPlainForDisplay(QStringView text)
+{
+    return !text.contains(u'\uE200') && !text.contains(u"[[");
 }
 
 /// Whether two segments draw the same.
@@ -235,16 +252,54 @@ QList<ProseSegment> AnswerBlocksModel::makeSegments(const TextBlockList &blocks)
     return rows;
 }
 
+bool AnswerBlocksModel::updateDisplayText(const QString &previousRaw)
+{
+    if (m_isUser) {
+        m_displayText = m_text;
+        return false;
+    }
+    // A text that grew from a plain one needs only its new part (and the character before it, for a
+    // "[[" split between steps) looked at: while it stays plain, it shows as it is.
+    const qsizetype n = previousRaw.size();
+    const bool wasPlain = m_rawIsPlain;
+    const bool extends = wasPlain && startsWithUnits(m_text, previousRaw);
+    m_rawIsPlain = extends ? isPlainForDisplay(QStringView(m_text).sliced(std::max<qsizetype>(0, n - 1)))
+                           : isPlainForDisplay(m_text);
+    m_displayText = m_rawIsPlain ? m_text : AssistantDisplayText::cleaned(m_text);
+    return extends && m_rawIsPlain;
+}
+
+TextBlockList AnswerBlocksModel::streamedBlocks(const QString &previousDisplay, bool extendsPrevious)
+{
+    const QString &fed = m_stream.text();
+    const qsizetype n = fed.size();
+    // The stream read the previous display text, which the new one continues: nothing to compare.
+    const bool continues = extendsPrevious && n == previousDisplay.size() && n > 0;
+    if (!continues && (n == 0 || !startsWithUnits(m_displayText, fed))) {
+        if (n > 0)
+            ++m_streamRestarts;
+        m_stream.clear();
+        return m_stream.append(m_displayText);
+    }
+    if (n == m_displayText.size())
+        return m_stream.append({});
+    return m_stream.append(QStringView(m_displayText).sliced(n));
+}
+
 void AnswerBlocksModel::rebuild()
 {
     if (!m_complete)
         return;
     const QString previousDisplay = m_displayText;
-    m_displayText = m_isUser ? m_text : AssistantDisplayText::cleaned(m_text);
-    const bool displayChanged = previousDisplay != m_displayText;
+    const QString previousRaw = std::exchange(m_rebuiltText, m_text);
+    const bool extendsPrevious = updateDisplayText(previousRaw);
+    const bool displayChanged = previousDisplay != m_displayText; // sizes first: cheap while it grows
 
     QList<ProseSegment> next;
     qsizetype firstChanged = 0;
+    const bool streamsAnswer = m_isStreaming && !m_isUser && !m_displayText.isEmpty();
+    if (!streamsAnswer)
+        m_stream.clear();
     if (m_displayText.isEmpty()) {
         m_grouping.clear();
     } else if (m_isUser) {
@@ -253,7 +308,8 @@ void AnswerBlocksModel::rebuild()
     } else {
         // The leading segments the grouping kept are the rows shown already.
         const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
-        next = m_grouping.update(markdownBlocks(m_displayText, m_isStreaming));
+        next = m_grouping.update(streamsAnswer ? streamedBlocks(previousDisplay, extendsPrevious)
+                                               : markdownBlocks(m_displayText, false));
         firstChanged = continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0;
     }
     const qsizetype common = std::min(m_segments.size(), next.size());

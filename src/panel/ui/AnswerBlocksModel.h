@@ -3,6 +3,7 @@
 #pragma once
 
 #include "panel/markdown/AttributedText.h"
+#include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseSegment.h"
 
 #include <QAbstractListModel>
@@ -11,9 +12,10 @@
 
 /// @brief One row per segment of an assistant answer (or per block of a user turn).
 ///
-/// Set `text` and `isStreaming`; while streaming, the text goes through the parser's streaming
-/// prefix cache, and only the rows that changed are announced, so a growing answer redraws its
-/// last row.
+/// Set `text` and `isStreaming`; while an answer streams, the part of its display text that extends
+/// what was shown before goes to the model's own block stream (the text is read again from the start
+/// only when it is not an extension), and only the rows that changed are announced, so a growing answer
+/// redraws its last row.
 class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -67,6 +69,10 @@ public:
 
     /// The segments shown now (for tests).
     [[nodiscard]] const QList<ProseSegment> &segments() const { return m_segments; }
+    /// The display text the block stream has read (for tests; empty when not streaming an answer).
+    [[nodiscard]] const QString &streamedText() const { return m_stream.text(); }
+    /// How many times the stream was started again from the beginning of the text (for tests).
+    [[nodiscard]] int streamRestarts() const { return m_streamRestarts; }
 
 Q_SIGNALS:
     void textChanged();
@@ -76,6 +82,11 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    /// The display text of the current raw text; `previousRaw` is the raw text of the last rebuild.
+    /// True when the new display text is known to continue the previous one (both plain, appended to).
+    bool updateDisplayText(const QString &previousRaw);
+    /// The blocks of the display text while an answer streams, through the block stream.
+    [[nodiscard]] TextBlockList streamedBlocks(const QString &previousDisplay, bool extendsPrevious);
     [[nodiscard]] QList<ProseSegment> makeSegments(const TextBlockList &blocks) const;
     [[nodiscard]] const AttributedText &proseOf(qsizetype row) const;
 
@@ -85,6 +96,13 @@ private:
     bool m_complete = true;
     bool m_renderedStreaming = false;
     QString m_displayText;
+    /// The raw text of the last rebuild, and whether it holds nothing the display cleaning would change
+    /// (no citation marker, no "[["): then the display text is the raw text itself.
+    QString m_rebuiltText;
+    bool m_rawIsPlain = true;
+    /// The streaming answer's display text, read step by step.
+    MarkdownBlockStream m_stream;
+    int m_streamRestarts = 0;
     QList<ProseSegment> m_segments;
     /// Groups an answer's blocks, reusing the settled segments of the previous text.
     ProseSegmentList m_grouping;
