@@ -32,13 +32,20 @@
 #include "onboarding/OnboardingSources.h"
 #include "onboarding/ui/FirstRunWindow.h"
 #include "knowledge/memory/MemoryTurnSource.h"
+#include "knowledge/spelling/QuerySpelling.h"
+#include "knowledge/spelling/SpellCheck.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "models/local/WordVectorFiles.h"
+#include "vault/ObsidianIndex.h"
 #include "vault/ObsidianIndexer.h"
+#include "vault/ObsidianVault.h"
+#include "vault/VaultRecall.h"
+#include "vault/VaultRecallLogic.h"
+#include "vault/VaultTools.h"
 #include "vault/WordEmbedding.h"
 #include "panel/DictationState.h"
 #include "dictation/DictationClips.h"
@@ -252,6 +259,24 @@ void AppDelegate::applicationDidFinishLaunching()
         return WordVectorFiles::loadRecorded(
             WordVectorFiles::defaultRecordPath(), ModelHubCache(ModelHubCache::defaultRoot()));
     });
+    // Memory ranking and vault recall share the note word vectors; recall respells with the
+    // system dictionary.
+    CloudKitManager::shared().setEmbedding([](const QString &text) -> std::optional<QList<float>> {
+        std::optional<std::vector<float>> vector = ObsidianIndex::embeddingVector(text);
+        if (!vector)
+            return std::nullopt;
+        return QList<float>(vector->begin(), vector->end());
+    });
+    VaultRecall::shared().setSpelling(VaultSpelling {
+        [](const QString &word) { return spellCheckWord(word); },
+        [](const QString &query, const QSet<QString> &known,
+            const QSet<QString> &protectedWords) -> std::optional<VaultSpellingCorrection> {
+            const std::optional<QuerySpelling::Correction> correction
+                = QuerySpelling::correct(query, known, protectedWords);
+            if (!correction)
+                return std::nullopt;
+            return VaultSpellingCorrection { correction->original, correction->corrected, correction->replacements };
+        } });
     // A connected vault catches up with notes changed while the app was closed.
     ObsidianIndexer::shared().refreshIfStale();
     installHotkeys();
@@ -312,8 +337,24 @@ void AppDelegate::makePanel()
         environment.skills = &SkillStore::shared();
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         environment.memories = &CloudKitManager::shared();
-        // The ports to the second brain and vault recall stay on their least forms until those exist.
-        static MemoryTurnSource memorySource(CloudKitManager::shared());
+        // Memory reads lead each turn and hand over to vault recall, leaving out the notes the memory
+        // block already draws on; the second brain's port stays on its least form until it exists.
+        MemoryTurnPorts memoryPorts;
+        memoryPorts.vaultIsConnected = [] { return ObsidianVault::shared().isConnected(); };
+        memoryPorts.vaultQueryTerms = [](const QString &text) { return VaultRecallLogic::queryTerms(text); };
+        // Recall searches the request as the model reads it, as it does without memory.
+        memoryPorts.vaultRecall = [](MemoryRecallRequest request, QString, QSet<QString> memoryNotePaths,
+                                      std::stop_token) -> QCoro::Task<MemoryTurnRead> {
+            MemoryTurnRead read;
+            if (!ObsidianVault::shared().isConnected())
+                co_return read;
+            auto recalling = VaultRecall::shared().recallForTurn(
+                request.modelText, request.vaultBudget, request.confidenceGate, std::move(memoryNotePaths));
+            const VaultRecallOutcome outcome = co_await recalling;
+            applyVaultRecall(read, outcome);
+            co_return read;
+        };
+        static MemoryTurnSource memorySource(CloudKitManager::shared(), std::move(memoryPorts));
         environment.memory = &memorySource;
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };

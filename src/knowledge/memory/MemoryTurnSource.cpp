@@ -58,6 +58,8 @@ QStringList MemoryTurnSource::significantTerms(const QStringList &terms, bool is
 
 QStringList MemoryTurnSource::vaultQueryTerms(const QString &text) const
 {
+    if (m_ports.vaultQueryTerms)
+        return m_ports.vaultQueryTerms(text);
     return QuerySpelling::significantTerms(QuerySpelling::queryTerms(text), false);
 }
 

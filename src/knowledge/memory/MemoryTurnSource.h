@@ -27,6 +27,8 @@ struct MemoryTurnPorts {
     std::function<bool(const QString &query)> isBrainRecall;
     /// A vault is connected.
     std::function<bool()> vaultIsConnected;
+    /// The terms vault recall searches for; null: the memory query's significant terms.
+    std::function<QStringList(const QString &text)> vaultQueryTerms;
     /// Vault recall for the request: the vault fields of the answer (block, citations,
     /// corrections, withheld and skipped counts). `memoryNotePaths` are the notes the memory block
     /// draws on.
