@@ -36,6 +36,8 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -147,13 +149,19 @@ struct TinySpeech {
         const QString repo = u"tiny/speech-ctc"_s;
         const QList<QPair<QString, QByteArray>> files { { u"model.onnx"_s, TinyOnnxCtcModel::modelBytes(-13.5f) },
             { u"tokens.txt"_s, TinyOnnxCtcModel::tokensText() } };
+        const QString commit = u"89abcdef0123456789abcdef0123456789abcdef"_s;
+        QJsonArray tree;
         for (const auto &[name, body] : files) {
             const QByteArray hash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+            tree.append(QJsonObject { { u"path"_s, name }, { u"lfs"_s, QJsonObject { { u"oid"_s, QString::fromLatin1(hash) } } } });
             server.on("*", u"/"_s + repo + u"/resolve/main/"_s + name)
                 .reply(FakeHttpResponse::bytesWithRanges(body)
                         .withHeader("X-Repo-Commit", "89abcdef0123456789abcdef0123456789abcdef")
                         .withHeader("X-Linked-Etag", '"' + hash + '"'));
         }
+        server.on("GET", u"/api/models/"_s + repo + u"/revision/main"_s)
+            .reply(FakeHttpResponse::json(QJsonObject { { u"sha"_s, commit } }));
+        server.on("GET", u"/api/models/"_s + repo + u"/tree/"_s + commit).reply(FakeHttpResponse::json(tree));
         LocalTranscriber::Options options;
         options.hubCacheRoot = dir.filePath(u"hub"_s);
         options.model = LocalSpeechModel { LocalSpeechModel::Kind::nemoCtc, repo, u"main"_s, { files[0].first, files[1].first } };

@@ -8,6 +8,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "dictation/DictationLogging.h"
 #include "dictation/SpeechAudio.h"
+#include "models/local/ModelHubListing.h"
 
 #include <QDir>
 #include <QSysInfo>
@@ -142,9 +143,19 @@ QCoro::Task<LocalTranscriber::Recognizer> LocalTranscriber::runLoad(std::shared_
     try {
         if (QSysInfo::currentCpuArchitecture() != u"x86_64"_s)
             throw LocalTranscriberError(LocalTranscriberError::Kind::unsupportedHardware);
+        // A first download pins the small files (kept in git, so the hub publishes no SHA-256 for
+        // them) against the hub's listing; files already complete load without any request.
+        QHash<QString, QString> pins;
+        if (!modelFilesComplete()) {
+            auto pinning = ModelHubListing::pinSmallFiles(Endpoints::shared().modelHub, speechModel.repositoryID,
+                speechModel.revision, speechModel.files, load->stop.get_token());
+            const ModelHubListing::Pins pinned = co_await pinning;
+            pins = pinned.sha256;
+        }
         ModelHubClient client(Endpoints::shared().modelHub, ModelHubCache(root));
-        const QString folder = co_await client.snapshot(
-            speechModel.repositoryID, speechModel.revision, speechModel.files, progress, load->stop.get_token());
+        auto downloading = client.snapshot(speechModel.repositoryID, speechModel.revision, speechModel.files, progress,
+            load->stop.get_token(), pins);
+        const QString folder = co_await downloading;
         auto open = [speechModel, folder, root] {
             // Only the bytes verified at download reach the runtime; a changed file is deleted.
             const ModelHubCache cache(root);

@@ -18,6 +18,8 @@
 #include "support/TinyOnnxCtcModel.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -82,13 +84,32 @@ class LocalTranscriberTest : public QObject {
 
     QString cacheRoot() const { return m_dir->filePath(u"hub"_s); }
 
+    static QByteArray sha256(const QByteArray &body)
+    {
+        return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    }
+    static QString gitBlob(const QByteArray &body)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        const QByteArray header = QByteArray("blob ") + QByteArray::number(body.size()) + QByteArray(1, '\0');
+        hash.addData(header);
+        hash.addData(body);
+        return QString::fromLatin1(hash.result().toHex());
+    }
+
     void serve(const QString &file, const QByteArray &body)
     {
-        const QByteArray hash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
         m_server->on("*", u"/"_s + repo + u"/resolve/main/"_s + file)
             .reply(FakeHttpResponse::bytesWithRanges(body)
                     .withHeader("X-Repo-Commit", commit)
-                    .withHeader("X-Linked-Etag", '"' + hash + '"'));
+                    .withHeader("X-Linked-Etag", '"' + sha256(body) + '"'));
+    }
+    // A file kept in git: no published SHA-256, found at the resolved revision and at its commit.
+    void serveSmall(const QString &file, const QByteArray &body)
+    {
+        for (const QString &revision : { u"main"_s, QString::fromLatin1(commit) })
+            m_server->on("*", u"/"_s + repo + u"/resolve/"_s + revision + u"/"_s + file)
+                .reply(FakeHttpResponse::bytesWithRanges(body).withHeader("X-Repo-Commit", commit));
     }
 
     LocalTranscriber::Options options()
@@ -134,8 +155,17 @@ private Q_SLOTS:
         m_server = std::make_unique<FakeHttpServer>();
         QVERIFY(m_server->start());
         m_hub = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::modelHub, m_server->baseUrl());
+        // The model is a large file (the hub publishes its SHA-256); the token list is kept in git,
+        // so only the hub's listing vouches for it.
         serve(u"model.onnx"_s, m_model);
-        serve(u"tokens.txt"_s, m_tokens);
+        serveSmall(u"tokens.txt"_s, m_tokens);
+        const QJsonArray tree { QJsonObject { { u"path"_s, u"model.onnx"_s }, { u"oid"_s, u"0"_s.repeated(40) },
+                                    { u"lfs"_s, QJsonObject { { u"oid"_s, QString::fromLatin1(sha256(m_model)) } } } },
+            QJsonObject { { u"path"_s, u"tokens.txt"_s }, { u"oid"_s, gitBlob(m_tokens) } } };
+        m_server->on("GET", u"/api/models/"_s + repo + u"/revision/main"_s)
+            .reply(FakeHttpResponse::json(QJsonObject { { u"sha"_s, QString::fromLatin1(commit) } }));
+        m_server->on("GET", u"/api/models/"_s + repo + u"/tree/"_s + QString::fromLatin1(commit))
+            .reply(FakeHttpResponse::json(tree));
     }
 
     void cleanup()
@@ -184,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(b.has_value());
         QVERIFY(a.value() && a.value() == b.value());
         QCOMPARE(downloadsOf(u"model.onnx"_s), 1);
-        QCOMPARE(downloadsOf(u"tokens.txt"_s), 1);
+        QCOMPARE(downloadsOf(u"tokens.txt"_s), 2); // once checked against the listing, once stored
     }
 
     // The recognizer goes 180 s after the start of the last transcription, not before.
