@@ -166,6 +166,10 @@ private Q_SLOTS:
         QTest::newRow("pull request address") << u"https://github.com/acme/app/pull/3"_s << QString();
         QTest::newRow("space in part") << u"ac me/app"_s << QString();
         QTest::newRow("other host") << u"https://gitlab.example/acme/app"_s << QString();
+        QTest::newRow("dot dot") << u"acme/.."_s << QString();
+        QTest::newRow("query in name") << u"acme/app?per_page=1"_s << QString();
+        QTest::newRow("encoded slash") << u"acme/a%2Fb"_s << QString();
+        QTest::newRow("dots and dashes") << u"my-org/app.js_v2"_s << u"my-org/app.js_v2"_s;
     }
     void repositoryReferences()
     {
