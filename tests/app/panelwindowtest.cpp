@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 
 #include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/PrivateKeyring.h"
@@ -121,6 +122,9 @@ private Q_SLOTS:
         m_keyring.useForThisProcess();
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
+        // A user past the first run: no onboarding window takes the focus from the panel.
+        Settings::shared().setValue(SettingsKeys::hasCompletedOnboarding, true);
+        Settings::shared().setValue(SettingsKeys::hasSeenPermissionSetup, true);
         QVERIFY(m_account.start());
         m_account.signIn(3600);
         AppDelegate::Services services;

@@ -1,4 +1,5 @@
 // The GitHub client against a local fake API, with the token in the test session's keyring.
+// test-lock: github-token
 #include "integrations/github/GitHubClient.h"
 #include "integrations/github/GitHubClientLink.h"
 #include "account/KeychainStore.h"

@@ -1,5 +1,6 @@
 // The settings' GitHub connection: device sign-in against a local fake web host with a manual
 // clock, a pasted token, Disconnect and the folder settings, with the token in the test keyring.
+// test-lock: github-token
 #include "integrations/github/GitHubConnection.h"
 
 #include "account/KeychainStore.h"

@@ -1,4 +1,5 @@
 // The settings' GitHub section rendered offscreen: which part shows for each connection state.
+// test-lock: github-token
 #include "integrations/github/GitHubConnection.h"
 
 #include "account/KeychainStore.h"

@@ -1,5 +1,6 @@
 // The GitHub tools run through the real dispatcher against a local fake API, with a fixed
 // repository on screen and the token in the test session's keyring.
+// test-lock: github-token
 #include "integrations/github/GitHubTools.h"
 
 #include "account/KeychainStore.h"

@@ -1,4 +1,5 @@
 // The dock's GitHub feed against a local fake API, with the token in the test session's keyring.
+// test-lock: github-token
 #include "integrations/github/GitHubWorkFeed.h"
 
 #include "account/KeychainStore.h"
