@@ -1,9 +1,10 @@
 // The microphone probe against a private PulseAudio server: no input, then one null source loaded
 // while the program runs.
-// test-timeout: 60
+// test-timeout: 90
 #include "onboarding/AudioInputProbe.h"
 #include "platform/permissions/PermissionProbes.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
@@ -39,8 +40,15 @@ private Q_SLOTS:
         m_pulse.setProcessEnvironment(environment);
         m_pulse.start(pulseaudio,
             { u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disable-shm=yes"_s, u"-F"_s, script.fileName() });
+        m_pulse.setProcessChannelMode(QProcess::MergedChannels);
         QVERIFY(m_pulse.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(u"native"_s)), 10000);
+        // A loaded machine can take many seconds to bring the server up; a server that quit says why.
+        QDeadlineTimer deadline(30000);
+        while (!QFile::exists(m_dir.filePath(u"native"_s)) && m_pulse.state() == QProcess::Running
+            && !deadline.hasExpired())
+            QTest::qWait(50);
+        QVERIFY2(QFile::exists(m_dir.filePath(u"native"_s)),
+            qPrintable(u"PulseAudio did not open its socket: "_s + QString::fromLocal8Bit(m_pulse.readAll())));
         // Before the media layer first looks.
         qputenv("PULSE_SERVER", server().toUtf8());
         AudioInputProbe::install();
