@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as Effects
 import Quorvel
 
 // The approval panel's content: the selector strip when two or more kinds wait, and the card (or
@@ -47,6 +48,27 @@ Item {
             anchors.margins: 10
             visible: root.model.chips.length > 0
 
+            // Two soft shadows under the surface; without a compositor there is nothing to fall on.
+            Effects.RectangularGlow {
+                objectName: "deckShadowWide"
+                visible: !root.solid
+                anchors.fill: parent
+                anchors.topMargin: 10
+                anchors.bottomMargin: -10
+                glowRadius: 22
+                cornerRadius: 18 + glowRadius
+                color: Qt.rgba(0, 0, 0, 0.26)
+            }
+            Effects.RectangularGlow {
+                objectName: "deckShadowNear"
+                visible: !root.solid
+                anchors.fill: parent
+                anchors.topMargin: 1
+                anchors.bottomMargin: -1
+                glowRadius: 3
+                cornerRadius: 18 + glowRadius
+                color: Qt.rgba(0, 0, 0, 0.34)
+            }
             GlassShape {
                 anchors.fill: parent
                 radius: 18
