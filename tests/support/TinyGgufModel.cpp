@@ -54,7 +54,7 @@ QByteArray bytes(const Spec &spec)
     gguf_context *gguf = gguf_init_empty();
     gguf_set_val_str(gguf, "general.architecture", "llama");
     gguf_set_val_str(gguf, "general.name", "tiny");
-    gguf_set_val_u32(gguf, "llama.context_length", 2048);
+    gguf_set_val_u32(gguf, "llama.context_length", spec.contextLength);
     gguf_set_val_u32(gguf, "llama.embedding_length", embedding);
     gguf_set_val_u32(gguf, "llama.block_count", 1);
     gguf_set_val_u32(gguf, "llama.feed_forward_length", feedForward);

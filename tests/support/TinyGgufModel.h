@@ -20,6 +20,7 @@ struct Spec {
                               "message['content'] + '<|im_end|>\\n'}}{% endfor %}"
                               "{% if add_generation_prompt %}{{'<|im_start|>assistant\\n'}}{% endif %}";
     quint32 seed = 1;
+    quint32 contextLength = 2048; ///< the trained context the model reports
 };
 
 /// Whether this build has llama.cpp (without it there is no writer and nothing to run).
