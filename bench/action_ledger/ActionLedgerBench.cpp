@@ -90,6 +90,9 @@ void waitFor(QCoro::Task<void> task)
 
 void ledgerUpdate(benchmark::State &state)
 {
+    // A fresh file each run, as the load below: the open drafts are pinned, so earlier runs' drafts
+    // would add up and each update would write more records than the plain save it is set against.
+    QFile::remove(benchDir().filePath(u"bench-ledger.enc"_s));
     auto ledger = openBenchLedger(u"bench-ledger.enc"_s);
     waitFor(ledger->load());
     for (const ActionRecord &record : sampleRecords())
@@ -106,6 +109,7 @@ void ledgerUpdate(benchmark::State &state)
         });
         waitFor(ledger->flush());
     }
+    state.counters["records"] = double(ledger->records().size());
 }
 
 // The same records as Qt's JSON writes them, the same envelope, the same atomic write, here.

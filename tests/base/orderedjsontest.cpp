@@ -86,6 +86,9 @@ private Q_SLOTS:
         QCOMPARE(OrderedJson(u"a\"b\\c/d\n\t\u0001"_s).toJson(), QByteArray("\"a\\\"b\\\\c/d\\n\\t\\u0001\""));
         // A lone surrogate cannot be written as UTF-8: it becomes U+FFFD.
         QCOMPARE(OrderedJson(QString(QChar(0xD800))).toJson(), QByteArray("\"\xEF\xBF\xBD\""));
+        // A pair is kept; a low half left alone after it is replaced, the text around copied as it is.
+        const QString mixed = u"x"_s + QChar(0xD83D) + QChar(0xDE00) + u"y"_s + QChar(0xDC00) + u"\"z"_s;
+        QCOMPARE(OrderedJson(mixed).toJson(), QByteArray("\"x\xF0\x9F\x98\x80y\xEF\xBF\xBD\\\"z\""));
     }
 
     void convertsQtValuesAndChangesKinds()

@@ -10,31 +10,49 @@
 
 namespace {
 
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 // The text with every lone surrogate replaced by U+FFFD (Qt's UTF-8 encoder would write "?").
 QString wellFormed(QStringView text)
 {
-    QString result;
+    QString result = text.toString();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const bool paired = c.isHighSurrogate() ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
                                                 : !c.isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
-        if (paired)
-            continue;
-        if (result.isNull())
-            result = text.toString();
-        result[i] = QChar(QChar::ReplacementCharacter);
+        if (!paired)
+            result[i] = QChar(QChar::ReplacementCharacter);
     }
-    return result.isNull() ? text.toString() : result;
+    return result;
 }
 
 void writeString(QByteArray &out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    // Everything outside the escapes is copied as UTF-8.
-    const QByteArray utf8 = wellFormed(text).toUtf8();
-    for (const char byte : utf8) {
-        const auto c = static_cast<unsigned char>(byte);
+    // Everything outside the escapes is copied as UTF-8, a run of plain bytes at a time.
+    const QByteArray utf8 = hasLoneSurrogate(text) ? wellFormed(text).toUtf8() : text.toUtf8();
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    for (const char *p = run; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -44,15 +62,12 @@ void writeString(QByteArray &out, QStringView text)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xf];
-            } else {
-                out += byte;
-            }
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 
