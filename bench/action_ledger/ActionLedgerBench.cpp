@@ -78,8 +78,8 @@ std::unique_ptr<ActionLedger> openBenchLedger(const QString &name)
     const AtRestKey key = ledgerBenchKey();
     return std::make_unique<ActionLedger>(
         ActionLedger::sealedFile(
-            benchDir().filePath(name), [key](const QString &text) { return AtRestEnvelope::seal(text, key); },
-            [key](const QString &text) { return AtRestEnvelope::open(text, key); }),
+            benchDir().filePath(name), [key](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+            [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); }),
         systemClock());
 }
 
@@ -157,9 +157,9 @@ void ledgerStepsInline(benchmark::State &state)
         records[turn % records.size()].detail = u"Checked %1"_s.arg(turn);
         records = ActionLedger::normalized(records);
         const QByteArray json = ActionRecordCoding::encode(records);
-        const auto sealed = AtRestEnvelope::seal(QString::fromUtf8(json), ledgerBenchKey());
+        const auto sealed = AtRestEnvelope::sealUtf8(json, ledgerBenchKey());
         QSaveFile file(path);
-        if (!sealed || !file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit())
+        if (!sealed || !file.open(QIODevice::WriteOnly) || file.write(*sealed) < 0 || !file.commit())
             state.SkipWithError("write failed");
     }
 }

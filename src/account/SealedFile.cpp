@@ -8,7 +8,29 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A text form of sealing or opening, on bytes: UTF-8 in, UTF-8 out.
+SealedFile::SealBytes onBytes(SealedFile::Seal form)
+{
+    return [form = std::move(form)](QByteArrayView bytes) -> std::optional<QByteArray> {
+        const std::optional<QString> text = form(QString::fromUtf8(bytes));
+        if (!text)
+            return std::nullopt;
+        return text->toUtf8();
+    };
+}
+
+} // namespace
+
 SealedFile::SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log, HasKey hasKey)
+    : SealedFile(std::move(path), onBytes(std::move(seal)), onBytes(std::move(open)), workerName, log,
+          std::move(hasKey))
+{
+}
+
+SealedFile::SealedFile(
+    QString path, SealBytes seal, SealBytes open, const QString &workerName, LogLines log, HasKey hasKey)
     : m_path(std::move(path))
     , m_seal(std::move(seal))
     , m_open(std::move(open))
@@ -51,7 +73,7 @@ SealedFile::LoadResult SealedFile::loadNow(const Decode &decode)
     const QByteArray bytes = file.readAll();
     file.close();
     m_unreadForWantOfKey = false;
-    if (const std::optional<QString> text = m_open(QString::fromUtf8(bytes)); text && decode(text->toUtf8()))
+    if (const std::optional<QByteArray> text = m_open(bytes); text && decode(*text))
         return LoadResult::loaded;
     // Keep what does not open (another key may open it) out of the way of the next save; copies
     // set aside earlier keep their own names.
@@ -86,7 +108,7 @@ SealedFile::SaveResult SealedFile::saveNow(const Encode &encode, qint64 generati
         QFile::remove(m_path);
         return SaveResult::saved;
     }
-    const std::optional<QString> sealed = m_seal(QString::fromUtf8(*text));
+    const std::optional<QByteArray> sealed = m_seal(*text);
     if (!sealed) {
         qCCritical(*m_log.category, "Couldn't save %s: %s", m_log.saving, "it could not be sealed");
         return SaveResult::failed;
@@ -96,7 +118,7 @@ SealedFile::SaveResult SealedFile::saveNow(const Encode &encode, qint64 generati
         return SaveResult::failed;
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(*sealed) < 0 || !file.commit()) {
         qCCritical(*m_log.category, "Couldn't save %s: %s", m_log.saving, qPrintable(file.errorString()));
         return SaveResult::failed;
     }

@@ -19,6 +19,8 @@
 class SealedFile {
 public:
     using Seal = std::function<std::optional<QString>(const QString &)>;
+    /// The same on the file's bytes (the envelope's UTF-8 forms), without the text conversions.
+    using SealBytes = std::function<std::optional<QByteArray>(QByteArrayView)>;
     /// Takes the opened text of the file; false when it does not decode. Runs on the worker.
     using Decode = std::function<bool(const QByteArray &)>;
     /// The text to write; none when there is nothing to keep (the file is removed). Runs on the worker.
@@ -58,6 +60,8 @@ public:
     /// The file at `path` (empty: nothing is read or written), sealed and opened with the two
     /// functions, on a worker named `workerName`.
     SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log, HasKey hasKey = {});
+    SealedFile(
+        QString path, SealBytes seal, SealBytes open, const QString &workerName, LogLines log, HasKey hasKey = {});
     SealedFile(const SealedFile &) = delete;
     SealedFile &operator=(const SealedFile &) = delete;
     ~SealedFile();
@@ -84,8 +88,8 @@ private:
     [[nodiscard]] bool keyIsThere() const { return !m_hasKey || m_hasKey(); }
 
     QString m_path;
-    Seal m_seal;
-    Seal m_open;
+    SealBytes m_seal;
+    SealBytes m_open;
     LogLines m_log;
     HasKey m_hasKey;
     qint64 m_savedGeneration = 0;

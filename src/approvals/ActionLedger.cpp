@@ -28,6 +28,13 @@ ActionLedger::ActionLedger(std::shared_ptr<SealedFile> file, Clock &clock, QObje
 ActionLedger::~ActionLedger() = default;
 
 std::shared_ptr<SealedFile> ActionLedger::sealedFile(
+    QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey)
+{
+    return std::make_shared<SealedFile>(std::move(path), std::move(seal), std::move(open), u"ActionLedgerFile"_s,
+        SealedFile::LogLines { &lcActionLedger(), "action ledger", "action ledger" }, std::move(hasKey));
+}
+
+std::shared_ptr<SealedFile> ActionLedger::sealedFile(
     QString path, SealedFile::Seal seal, SealedFile::Seal open, SealedFile::HasKey hasKey)
 {
     return std::make_shared<SealedFile>(std::move(path), std::move(seal), std::move(open), u"ActionLedgerFile"_s,
@@ -38,8 +45,8 @@ ActionLedger &ActionLedger::shared()
 {
     static ActionLedger *ledger = [] {
         auto *created = new ActionLedger(sealedFile(AppPaths::dataFile(fileName),
-                                             [](const QString &text) { return AtRestEnvelope::seal(text); },
-                                             [](const QString &text) { return AtRestEnvelope::open(text); },
+                                             [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
+                                             [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); },
                                              [] { return atRestKey().has_value(); }),
             systemClock());
         auto loading = created->load();

@@ -46,6 +46,8 @@ public:
     /// A sealed file for the ledger at `path`.
     [[nodiscard]] static std::shared_ptr<SealedFile> sealedFile(
         QString path, SealedFile::Seal seal, SealedFile::Seal open, SealedFile::HasKey hasKey = {});
+    [[nodiscard]] static std::shared_ptr<SealedFile> sealedFile(
+        QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey = {});
 
     /// Reads the file: a record still "submitting" becomes "uncertain" with the fixed detail; the
     /// list becomes the normalised union of what was read and what was recorded meanwhile. A file
