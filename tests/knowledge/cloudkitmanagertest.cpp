@@ -1,5 +1,6 @@
 // test-lock: memory-files
 #include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/SealedMemoryFile.h"
 
 #include "account/AtRestEnvelope.h"
 #include "base/AppPaths.h"
@@ -120,12 +121,6 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QJsonObject openedFile(const QString &path)
-{
-    const std::optional<QByteArray> opened = AtRestEnvelope::openUtf8(fileBytes(path));
-    return opened ? QJsonDocument::fromJson(*opened).object() : QJsonObject();
-}
-
 } // namespace
 
 class CloudKitManagerTest : public QObject {
@@ -181,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(CloudKitManager::loadMemoriesFile(), (CloudKitManager::Memories { { u"a"_s, u"Likes tea"_s } }));
         QVERIFY(!Settings::shared().contains(u"localMemories"_s));
         QVERIFY(fileBytes(CloudKitManager::memoriesFilePath()).startsWith("enc1:"));
-        QCOMPARE(openedFile(CloudKitManager::memoriesFilePath()).value(u"a"_s).toString(), u"Likes tea"_s);
+        QCOMPARE(openedSealedFile(CloudKitManager::memoriesFilePath()).value(u"a"_s).toString(), u"Likes tea"_s);
 
         // A plain file from before sealing reads; the next write seals it.
         QFile plain(CloudKitManager::touchedFilePath());

@@ -3,6 +3,7 @@
 // test-timeout: 180
 // test-lock: memory-files
 #include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/SealedMemoryFile.h"
 #include "knowledge/memory/MemoryExtractionJob.h"
 
 #include "support/ClientServerFixture.h"
@@ -78,18 +79,6 @@ QList<AnthropicClient::Message> conversationMessages()
         AnthropicClient::Message::plain(u"assistant"_s, u"Congratulations!"_s),
         AnthropicClient::Message::plain(u"user"_s, u"I no longer use Vim, I switched to Helix."_s),
     };
-}
-
-QJsonObject openedFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray raw = file.readAll();
-    if (!raw.startsWith("enc1:"))
-        return {};
-    const std::optional<QByteArray> opened = AtRestEnvelope::openUtf8(raw);
-    return opened ? QJsonDocument::fromJson(*opened).object() : QJsonObject();
 }
 
 } // namespace
@@ -203,14 +192,14 @@ private Q_SLOTS:
                 u"Memory lifecycle: 1 replaced, 1 retired."_s }));
 
         // What is on disk and in the cloud, read back with the envelope.
-        const QJsonObject records = openedFile(CloudKitManager::recordsFilePath());
+        const QJsonObject records = openedSealedFile(CloudKitManager::recordsFilePath());
         QCOMPARE(records.keys(), QStringList { key });
         const std::optional<Record> stored = MemoryRecordLogic::decodeRecord(
             QJsonDocument(records.value(key).toObject()).toJson(QJsonDocument::Compact));
         QVERIFY(stored);
         QCOMPARE(stored->extractor, u"AIService background routing"_s);
         QCOMPARE(stored->evidence.first().conversationID, u"conv-9"_s);
-        QCOMPARE(openedFile(CloudKitManager::memoriesFilePath()).keys(), QStringList { key });
+        QCOMPARE(openedSealedFile(CloudKitManager::memoriesFilePath()).keys(), QStringList { key });
         const CloudRecord cloud = QCoro::waitFor(m_cloud->fetchRecord(u"mem-_u-"_s + key));
         QCOMPARE(cloud.text(u"source"_s), u"extracted"_s);
 

@@ -4,6 +4,7 @@
 // test-timeout: 240
 // test-lock: memory-files
 #include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/SealedMemoryFile.h"
 #include "knowledge/memory/MemoryExtractionJob.h"
 
 #include "conversation/ClockDriving.h"
@@ -48,18 +49,6 @@ QString globexProposals()
     return u"[{\"id\":\"r1\",\"subject\":\"User\",\"predicate\":\"works_at\",\"object\":\"Globex\",\"title\":\"Works at "
            u"Globex\",\"summary\":\"User works at Globex.\",\"category\":\"company\",\"aliases\":[],\"evidence\":"
            u"{\"message\":0,\"quote\":\"I work at Globex now\"},\"relationships\":[]}]"_s;
-}
-
-QJsonObject openedFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray raw = file.readAll();
-    if (!raw.startsWith("enc1:"))
-        return {};
-    const std::optional<QByteArray> opened = AtRestEnvelope::openUtf8(raw);
-    return opened ? QJsonDocument::fromJson(*opened).object() : QJsonObject();
 }
 
 QByteArray anthropicEvent(const char *type, const QByteArray &data)
@@ -112,8 +101,8 @@ class MemoryRoadTest : public QObject {
         const QString key = memories.firstKey();
         QVERIFY2(key.startsWith(u"user_works_at_"_s), qPrintable(key));
         QCOMPARE(memories.value(key), u"User works at Globex."_s);
-        QCOMPARE(openedFile(CloudKitManager::memoriesFilePath()).keys(), QStringList { key });
-        const QJsonObject records = openedFile(CloudKitManager::recordsFilePath());
+        QCOMPARE(openedSealedFile(CloudKitManager::memoriesFilePath()).keys(), QStringList { key });
+        const QJsonObject records = openedSealedFile(CloudKitManager::recordsFilePath());
         QCOMPARE(records.keys(), QStringList { key });
         const std::optional<MemoryRecordLogic::Record> record = MemoryRecordLogic::decodeRecord(
             QJsonDocument(records.value(key).toObject()).toJson(QJsonDocument::Compact));
