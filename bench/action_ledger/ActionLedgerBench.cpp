@@ -5,6 +5,7 @@
 #include "approvals/ActionLedger.h"
 
 #include "BenchRepetitions.h"
+#include "MedianReporter.h"
 
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"
@@ -187,20 +188,6 @@ BENCHMARK(ledgerUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitio
 BENCHMARK(plainUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
 BENCHMARK(ledgerStepsInline)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
 BENCHMARK(ledgerLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
-
-/// Shows the usual table and keeps each benchmark's median wall time.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "integrations/google/GoogleMessageLogic.h"
 
 #include "BenchRepetitions.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,20 +82,6 @@ void bareBase64(benchmark::State &state)
 
 BENCHMARK(mimeMessage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(bareBase64)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(9));
-
-/// Shows the usual table and keeps each benchmark's median wall time.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
 
 } // namespace
 
