@@ -1,5 +1,6 @@
 #include "models/local/LocalLLM.h"
 
+#include "base/async/Sleep.h"
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
@@ -111,15 +112,7 @@ void LocalLLM::scheduleUnload()
 {
     m_unloadTask.cancel();
     std::weak_ptr<LocalLLM *> self = m_self;
-    Clock *clock = m_clock;
-    m_unloadTask = TaskHandle::start([self, clock](std::stop_token token) -> QCoro::Task<void> {
-        try {
-            co_await clock->sleep(idleUnloadDelay, token);
-        } catch (const CancelledError &) {
-            // an interrupted sleep is not an error; the checks below decide
-        }
-        if (token.stop_requested())
-            co_return;
+    m_unloadTask = startDelayedCall(*m_clock, idleUnloadDelay, [self] {
         if (const auto alive = self.lock())
             (*alive)->unload();
     });
