@@ -128,6 +128,20 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler(u"http"_s, &m_browser, "open");
     }
 
+    void aRefusedKeyringSaveConnectsNothing()
+    {
+        m_net.server->on("POST", u"/token"_s).reply(FakeHttpResponse::json(calendarOnlyTokens));
+        GoogleConnection connection;
+        QVERIFY(m_net.keyring().lockDefaultCollection());
+        connection.connectGoogle();
+        QTRY_COMPARE(connection.phase(), u"failed"_s);
+        QVERIFY(m_net.keyring().unlockDefaultCollection());
+        QCOMPARE(connection.failureMessage(),
+            u"Your Google sign-in couldn't be saved to the keyring, so nothing was connected. Unlock the keyring and try connecting again."_s);
+        QCOMPARE(connection.accountEmail(), QString());
+        QVERIFY(!GoogleClient::storedAccount());
+    }
+
     void mailFolderChoice()
     {
         GoogleConnection connection;
