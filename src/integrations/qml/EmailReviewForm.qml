@@ -347,6 +347,19 @@ Item {
                     role: "primary"
                     enabled: !formModel.isGenerating
                     onClicked: formModel.send()
+                    contentItem: Row {
+                        spacing: 6
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: sendButton.text
+                            font: sendButton.font
+                            color: sendButton.labelColor
+                        }
+                        ApprovalShortcutHint {
+                            anchors.verticalCenter: parent.verticalCenter
+                            tint: sendButton.labelColor
+                        }
+                    }
                     HoverHandler { id: sendHover }
                     GlassTooltip { shown: sendHover.hovered; text: "Send with Gmail (Ctrl+Return)" }
                 }
