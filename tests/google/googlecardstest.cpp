@@ -73,6 +73,8 @@ private Q_SLOTS:
     {
         QFETCH(GoogleToolLogic::CalendarEvent, shown);
         const QLocale english(QLocale::English, QLocale::UnitedStates);
+        // A locale whose short time style carries seconds still shows hours and minutes.
+        QCOMPARE(CalendarDeleteSheet::whenText(shown, berlin, QLocale::c()).section(u" · "_s, 1).contains(u":00:00"_s), false);
         QTEST(CalendarDeleteSheet::shownTitle(shown), "title");
         QTEST(CalendarDeleteSheet::whenText(shown, berlin, english).replace(QChar(0x202F), u' '), "when");
         QTEST(CalendarDeleteSheet::guestsCaption(shown.attendees.size()), "caption");
@@ -139,6 +141,8 @@ private Q_SLOTS:
         QCOMPARE(QuickTesting::textsOf(sheet, u"calendarDeleteNote"_s, QuickTesting::Visibility::VisibleOnly),
             QStringList { u"Guests will be told it's cancelled."_s });
         QCOMPARE(QuickTesting::itemsNamed(sheet, u"guestsField"_s, QuickTesting::Visibility::VisibleOnly).size(), 1);
+        QCOMPARE(QuickTesting::textsOf(sheet, u"guestLine"_s),
+            (QStringList { u"guest0@example.com"_s, u"guest1@example.com"_s }));
         QCOMPARE(QuickTesting::itemsNamed(sheet, u"whereField"_s, QuickTesting::Visibility::VisibleOnly).size(), 0);
         flows.dismissCalendarDelete();
     }

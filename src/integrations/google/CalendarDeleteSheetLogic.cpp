@@ -1,5 +1,7 @@
 #include "integrations/google/CalendarDeleteSheetLogic.h"
 
+#include <QtCore/QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace CalendarDeleteSheet {
@@ -11,8 +13,10 @@ QString whenText(const GoogleToolLogic::CalendarEvent &event, const QTimeZone &z
     if (event.allDay)
         return text + u" · all day"_s;
     const QDateTime end = event.end.toTimeZone(zone);
-    return text + u" · "_s + locale.toString(start.time(), QLocale::ShortFormat) + u" – "_s
-        + locale.toString(end.time(), QLocale::ShortFormat);
+    // Hours and minutes only, also for locales whose short style carries seconds.
+    static const QRegularExpression seconds(u"[:.]ss"_s);
+    const QString format = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    return text + u" · "_s + locale.toString(start.time(), format) + u" – "_s + locale.toString(end.time(), format);
 }
 
 QString guestsCaption(qsizetype count)

@@ -29,14 +29,17 @@ Item {
         Layout.fillWidth: true
         spacing: 6
         ApprovalLabel { caption: field.caption }
-        ApprovalFieldSurface {
+        Item {
             Layout.fillWidth: true
             implicitHeight: valueText.implicitHeight + 16
+            ApprovalFieldSurface { anchors.fill: parent }
             Text {
                 id: valueText
-                x: 10
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
                 y: 8
-                width: parent.width - 20
                 text: field.value
                 wrapMode: Text.Wrap
                 maximumLineCount: field.lines
@@ -108,7 +111,7 @@ Item {
                         ApprovalLabel { caption: root.card ? root.card.guestsCaption : "" }
                         ApprovalFieldSurface {
                             Layout.fillWidth: true
-                            implicitHeight: guestColumn.implicitHeight + 18
+                            Layout.preferredHeight: guestColumn.implicitHeight + 18
                             Column {
                                 id: guestColumn
                                 x: 10
@@ -118,6 +121,8 @@ Item {
                                 Repeater {
                                     model: root.card ? root.card.guests : []
                                     TextInput {
+                                        id: guestLine
+                                        objectName: "guestLine"
                                         required property string modelData
                                         width: guestColumn.width
                                         readOnly: true
@@ -129,8 +134,8 @@ Item {
                                         color: Qt.rgba(1, 1, 1, 0.56)
                                         TextMetrics {
                                             id: guestMetrics
-                                            font: parent.font
-                                            text: parent.modelData
+                                            font: guestLine.font
+                                            text: guestLine.modelData
                                             elide: Text.ElideMiddle
                                             elideWidth: guestColumn.width
                                         }
