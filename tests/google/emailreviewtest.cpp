@@ -413,6 +413,51 @@ private Q_SLOTS:
         QCOMPARE(m_viewModel->emailFlow()->subject.body, u"note"_s);
     }
 
+    void writingFromTheNoteAndAModelsDraft()
+    {
+        ApprovalCenter center({ &m_clock, [this] { return approvalFlowsOf(*m_viewModel); },
+            [](ApprovalCenter &) { return std::make_unique<NoPanel>(); }, [] { return true; } });
+        ApprovalDeckModel deck(center, [this] { return approvalFlowsOf(*m_viewModel); });
+        connect(m_viewModel.get(), &SpotlightViewModel::emailFlowChanged, &deck, &ApprovalDeckModel::flowsChanged);
+        EmailReviewCard card(*m_viewModel, deck);
+
+        // A note to write from: no header, only the writing line, drops refused; it runs once.
+        m_viewModel->startEmailCommand(u"bob@example.com thank them for the review"_s);
+        QVERIFY(!card.showsHeader());
+        EmailReviewFormModel form;
+        form.setCard(&card);
+        QVERIFY(form.showsProgress());
+        QVERIFY(!form.handleDrop({ QUrl::fromLocalFile(writeFile(u"late.txt"_s, 3)) }));
+        form.autoGenerateIfNeeded();
+        form.autoGenerateIfNeeded();
+        QTRY_COMPARE(m_mail.drafted.size(), 1);
+        HeldMail::open(m_mail.draftGate);
+        QTRY_VERIFY(!form.showsProgress());
+        QCOMPARE(form.subject(), u"Lunch Friday"_s);
+        QCOMPARE(form.to(), u"bob@example.com"_s);
+        QVERIFY(form.attachments().isEmpty());
+        form.autoGenerateIfNeeded();
+        QCOMPARE(m_mail.drafted.size(), 1);
+        QVERIFY(card.showsHeader());
+        m_viewModel->dismissEmail();
+
+        // A model's draft: the review title, and a sending line that names the upload.
+        EmailDraft proposed { { u"sue@example.org"_s }, {}, u"Notes"_s, u"Attached."_s, {} };
+        auto waiting = land(m_viewModel->requestEmailReview(proposed));
+        QCOMPARE(card.title(), u"Review before sending"_s);
+        QCOMPARE(card.subtitle(), u"Gmail needs your confirmation"_s);
+        QVERIFY(!card.composeMode());
+        proposed.attachments = EmailReviewForm::addAttachments({}, { QUrl::fromLocalFile(writeFile(u"notes.txt"_s, 9)) })
+                                   .attachments;
+        card.send(proposed);
+        QTRY_COMPARE(card.stage(), u"sending"_s);
+        QCOMPARE(card.sendingTitle(), u"Uploading and sending email…"_s);
+        HeldMail::open(m_mail.sendGate);
+        QTRY_VERIFY(waiting->value.has_value());
+        QCOMPARE(*waiting->value, EmailReviewOutcome::sent(u"m-1"_s, { u"notes.txt"_s }));
+        QCOMPARE(m_mail.sent, QList<EmailDraft> { proposed });
+    }
+
     void cardInTheDeck()
     {
         ApprovalCenter center({ &m_clock, [this] { return approvalFlowsOf(*m_viewModel); },
