@@ -424,11 +424,13 @@ private Q_SLOTS:
         // A note to write from: no header, only the writing line, drops refused; it runs once.
         m_viewModel->startEmailCommand(u"bob@example.com thank them for the review"_s);
         QVERIFY(!card.showsHeader());
+        // Shown first, its card handed over afterwards, as the deck's loader does.
         EmailReviewFormModel form;
+        form.autoGenerateIfNeeded();
+        QCOMPARE(m_mail.drafted.size(), 0);
         form.setCard(&card);
         QVERIFY(form.showsProgress());
         QVERIFY(!form.handleDrop({ QUrl::fromLocalFile(writeFile(u"late.txt"_s, 3)) }));
-        form.autoGenerateIfNeeded();
         form.autoGenerateIfNeeded();
         QTRY_COMPARE(m_mail.drafted.size(), 1);
         HeldMail::open(m_mail.draftGate);
@@ -469,14 +471,20 @@ private Q_SLOTS:
 
         m_viewModel->startEmailCommand(u"bob@example.com"_s);
         QCOMPARE(deck.card().value(u"model"_s).value<QObject *>(), static_cast<QObject *>(&card));
+        // Drawn by the deck, which loads the card and hands it its model.
         QQuickWindow window;
-        QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"EmailReviewSheet.qml"_s));
-        std::unique_ptr<QObject> made(component.createWithInitialProperties(
-            { { u"cardModel"_s, QVariant::fromValue<QObject *>(&card) } }));
+        QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"ApprovalDeck.qml"_s));
+        std::unique_ptr<QObject> made(
+            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&deck) } }));
         QVERIFY2(made, qPrintable(component.errorString()));
-        auto *sheet = qobject_cast<QQuickItem *>(made.get());
-        sheet->setParentItem(window.contentItem());
-        sheet->setSize({ 440, 480 });
+        auto *deckItem = qobject_cast<QQuickItem *>(made.get());
+        deckItem->setParentItem(window.contentItem());
+        deckItem->setSize({ 460, 520 });
+        const QList<QQuickItem *> loaders = QuickTesting::itemsNamed(deckItem, u"deckCard"_s);
+        QVERIFY(!loaders.isEmpty());
+        QTRY_VERIFY(loaders.first()->property("item").value<QQuickItem *>());
+        auto *sheet = loaders.first()->property("item").value<QQuickItem *>();
+        QCOMPARE(sheet->property("cardModel").value<QObject *>(), static_cast<QObject *>(&card));
         const auto visibleText = [sheet](const QString &name) {
             const QStringList found = QuickTesting::textsOf(sheet, name, QuickTesting::Visibility::VisibleOnly);
             return found.isEmpty() ? QString() : found.first();
