@@ -231,8 +231,8 @@ private Q_SLOTS:
         QTest::newRow("two To, one Cc, two files")
             << QStringList { u"a@x.io"_s, u"b@x.io"_s } << QStringList { u"c@x.io"_s } << QList<qint64> { 1'200'000, 34'000 }
             << u"Sends to a@x.io and 2 others with 2 files (1.2 MB) via Gmail."_s;
-        QTest::newRow("one file") << QStringList { u"a@x.io"_s } << QStringList {} << QList<qint64> { 512 }
-                                  << u"Sends to a@x.io with 1 file (512 bytes) via Gmail."_s;
+        QTest::newRow("one file") << QStringList { u"a@x.io"_s } << QStringList {} << QList<qint64> { 512'000 }
+                                  << u"Sends to a@x.io with 1 file (512 KB) via Gmail."_s;
     }
     void summary()
     {
