@@ -416,8 +416,22 @@ Item {
         anchors.margins: 6
         radius: 9
         color: Qt.rgba(1, 1, 1, 0.05)
-        border.width: 1.5
-        border.color: Qt.rgba(1, 1, 1, 0.45)
+        Canvas {
+            // The dashed border: 5-point dashes with 4-point gaps.
+            anchors.fill: parent
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.strokeStyle = Qt.rgba(1, 1, 1, 0.45)
+                ctx.lineWidth = 1.5
+                ctx.setLineDash([5, 4])
+                ctx.beginPath()
+                ctx.roundedRect(0.75, 0.75, width - 1.5, height - 1.5, 9, 9)
+                ctx.stroke()
+            }
+        }
         Rectangle {
             anchors.centerIn: parent
             height: 30
