@@ -19,6 +19,12 @@ void ApprovalDeckModel::registerCard(ApprovalKind kind, const QUrl &source)
     Q_EMIT changed();
 }
 
+void ApprovalDeckModel::registerCard(ApprovalKind kind, const QUrl &source, QObject *cardModel)
+{
+    m_cardModels.insert(int(kind), cardModel);
+    registerCard(kind, source);
+}
+
 QList<ApprovalKind> ApprovalDeckModel::pendingKinds() const
 {
     return ApprovalDeckLogic::pendingKinds(m_flows ? m_flows() : ApprovalFlows {});
@@ -139,7 +145,11 @@ QVariantMap ApprovalDeckModel::card() const
     const auto source = m_cards.constFind(int(kind));
     if (source == m_cards.cend())
         return { { u"type"_s, u"none"_s } };
-    return { { u"type"_s, u"card"_s }, { u"kind"_s, ApprovalDeckLogic::rawValue(kind) }, { u"source"_s, *source } };
+    QVariantMap shown { { u"type"_s, u"card"_s }, { u"kind"_s, ApprovalDeckLogic::rawValue(kind) },
+        { u"source"_s, *source } };
+    if (QObject *model = m_cardModels.value(int(kind)))
+        shown.insert(u"model"_s, QVariant::fromValue(model));
+    return shown;
 }
 
 QSizeF ApprovalDeckModel::deckSize() const

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 #include <QUrl>
 #include <QVariantList>
@@ -42,6 +43,9 @@ public:
 
     /// The QML card a kind's review is drawn with (the integrations register theirs).
     void registerCard(ApprovalKind kind, const QUrl &source);
+    /// The same with the object the card draws from and calls into, handed to the card's
+    /// `cardModel` when it loads (the deck's `card` carries it as "model").
+    void registerCard(ApprovalKind kind, const QUrl &source, QObject *cardModel);
 
     /// The view model published a change: redraws, remembers, and follows the pending kinds.
     void flowsChanged();
@@ -81,6 +85,7 @@ private:
     std::function<ApprovalFlows()> m_flows;
     Actions m_actions;
     QHash<int, QUrl> m_cards;
+    QHash<int, QPointer<QObject>> m_cardModels;
     ApprovalKind m_selection = ApprovalKind::pullRequest;
     bool m_isPresented = false;
     QList<ApprovalKind> m_lastPending;

@@ -29,8 +29,11 @@ void install(SpotlightViewModel &viewModel)
     ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ports.bus = &EventBus::shared();
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
+    const auto startEmail = [](SpotlightViewModel &model, const QString &text) { model.startEmailCommand(text); };
+    ports.startEmail = startEmail;
     QuickIntentPorts intents;
     intents.bus = &EventBus::shared();
+    intents.startEmail = startEmail;
     QList<SpotlightViewModel::Interceptor> interceptors { SlashCommandRouter::interceptor(std::move(ports)) };
     interceptors += QuickIntents::interceptors(std::move(intents));
     viewModel.setInterceptors(std::move(interceptors));

@@ -31,6 +31,13 @@ struct EmailDraft {
     friend bool operator==(const EmailDraft &, const EmailDraft &) = default;
 };
 
+/// @brief The subject and body the e-mail drafter wrote from a rough note.
+struct GeneratedEmail {
+    QString subject;
+    QString body;
+    friend bool operator==(const GeneratedEmail &, const GeneratedEmail &) = default;
+};
+
 /// @brief The shape the review flows share: the subject shown for approval, the approved write
 /// running, and a failure that keeps its subject so the card can run it again.
 ///

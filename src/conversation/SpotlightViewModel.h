@@ -150,6 +150,8 @@ class SpotlightViewModel : public QObject, public ToolCallScope {
     /// The e-mail card generates its draft itself; a generation is running.
     Q_PROPERTY(bool emailAutoGenerate MEMBER m_emailAutoGenerate NOTIFY emailFlowChanged)
     Q_PROPERTY(bool emailDraftIsGenerating MEMBER m_emailDraftIsGenerating NOTIFY emailFlowChanged)
+    /// The open draft was started by the user ("/gmail", the Gmail mention), not proposed by a model.
+    Q_PROPERTY(bool emailComposeMode READ emailComposeMode NOTIFY emailFlowChanged)
     /// Gmail or Calendar data entered this conversation; the model menu then offers only the
     /// models that may receive it.
     Q_PROPERTY(
@@ -377,9 +379,21 @@ public:
     /// Shows the draft for review and waits for the user's decision. A second draft while one is
     /// open is refused at once, leaving the open one untouched.
     [[nodiscard]] QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft draft) override;
-    /// The user's edits of the draft under review (ignored while it is being sent).
+    /// Takes a draft that failed to send back into review (only from "failed").
     void editEmailDraft(EmailDraft draft);
-    /// Sends the draft; acts only from "review" or "failed".
+    /// Sends the card's draft as the user left it; acts only from "review" or "failed".
+    void approveEmail(EmailDraft draft);
+    /// "/gmail" and the lone Gmail mention: opens a draft to the addresses of `text` with the rest
+    /// as its rough note (written at once when there is one). Nothing while a draft is open;
+    /// without a stored Google account the settings open on their integrations.
+    void startEmailCommand(const QString &text);
+    /// Writes subject and body from the card's draft and republishes the review with them. A
+    /// result that lands after the draft was dismissed, sent or regenerated throws CancelledError.
+    [[nodiscard]] QCoro::Task<GeneratedEmail> generateEmailDraft(EmailDraft draft);
+    /// Ends the drafting state of `generation` unless a newer one runs.
+    void finishEmailDraftGeneration(const QUuid &generation);
+    [[nodiscard]] bool emailComposeMode() const { return m_emailComposeMode; }
+    /// Sends the shown draft; acts only from "review" or "failed".
     /// The memory card's Confirm: applies the shown change, then answers the waiting call.
     Q_INVOKABLE void confirmMemoryChange();
     /// The memory card's Cancel ("Keep As Is" and the close button).
@@ -599,6 +613,9 @@ private:
     bool m_emailSendChecking = false;
     bool m_emailAutoGenerate = false;
     bool m_emailDraftIsGenerating = false;
+    bool m_emailComposeMode = false;
+    /// The running draft generation; an older one's result is dropped.
+    std::optional<QUuid> m_emailDraftGeneration;
     std::unique_ptr<ActionLedger> m_ownLedger;
     ReviewFlows *m_reviewFlows = nullptr;
     ConversationToolUse m_toolUse;
@@ -614,7 +631,7 @@ private:
 
     void setEmailFlow(std::optional<EmailFlowState> flow);
     void resolveEmailReview(EmailReviewOutcome outcome);
-    QCoro::Task<void> sendEmail(EmailDraft draft, std::optional<QUuid> ledgerID);
+    QCoro::Task<void> performEmailSend(EmailDraft draft, std::optional<QUuid> ledgerID);
     QCoro::Task<void> approveEmailChecked(EmailDraft draft);
     /// The e-mail's ledger record, made when the draft has none yet.
     void ensureEmailLedgerRecord(const EmailDraft &draft);

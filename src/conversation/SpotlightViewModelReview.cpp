@@ -4,7 +4,14 @@
 
 #include "conversation/ReviewDraftCoding.h"
 
+#include "account/KeychainStore.h"
+#include "account/KeychainStoreRecords.h"
+#include "base/EventBus.h"
+#include "base/async/Cancellation.h"
+#include "integrations/google/EmailReviewFormLogic.h"
+
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +22,29 @@ const QString secondEmailDraftText = u"Finish the current email draft before ope
 QString emailRecordTitle(const EmailDraft &draft)
 {
     return u"Email: "_s + draft.subject;
+}
+
+std::optional<KeychainStore::GoogleAccount> storedGoogleAccount()
+{
+    const auto data = KeychainStore::readData(QString(KeychainStore::googleAccountItem));
+    return data ? KeychainStore::GoogleAccount::fromJson(*data) : std::nullopt;
+}
+
+QString withoutOuterSeparators(const QString &piece)
+{
+    qsizetype start = 0;
+    qsizetype end = piece.size();
+    const auto separator = [](QChar c) { return c == u',' || c == u';'; };
+    while (start < end && separator(piece.at(start)))
+        ++start;
+    while (end > start && separator(piece.at(end - 1)))
+        --end;
+    return piece.mid(start, end - start);
+}
+
+bool hasTextBeyondSpacesAndTabs(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u' ' && c != u'\t'; });
 }
 
 } // namespace
@@ -85,6 +115,7 @@ QCoro::Task<EmailReviewOutcome> SpotlightViewModel::requestEmailReview(EmailDraf
     if (m_emailFlow)
         co_return EmailReviewOutcome::failed(secondEmailDraftText);
     setActiveToolStatus(std::nullopt);
+    m_emailComposeMode = false;
     m_emailAutoGenerate = false;
     ensureEmailLedgerRecord(draft);
     recordEmailDraftInLedger(draft);
@@ -97,21 +128,109 @@ QCoro::Task<EmailReviewOutcome> SpotlightViewModel::requestEmailReview(EmailDraf
 
 void SpotlightViewModel::editEmailDraft(EmailDraft draft)
 {
-    if (!m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running)
+    if (!m_emailFlow || m_emailFlow->stage != EmailFlowState::Stage::failed)
         return;
+    m_emailAutoGenerate = false;
+    ensureEmailLedgerRecord(draft);
     recordEmailDraftInLedger(draft);
-    auto flow = *m_emailFlow;
-    flow.subject = std::move(draft);
-    setEmailFlow(flow);
+    setEmailFlow(EmailFlowState::approval(std::move(draft)));
+}
+
+void SpotlightViewModel::startEmailCommand(const QString &text)
+{
+    // One draft at a time: the open one is left alone.
+    if (m_emailFlow)
+        return;
+    setQuery(QString());
+    if (!storedGoogleAccount()) {
+        EventBus::shared().post(EventNames::openSettingsRequested);
+        QTimer::singleShot(0, [] { EventBus::shared().post(EventNames::settingsSectionRequested, u"integrations"_s); });
+        return;
+    }
+    EmailDraft draft;
+    QStringList words;
+    for (const QString &piece : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString address = withoutOuterSeparators(piece);
+        if (EmailReviewForm::isValidAddress(address))
+            draft.to.append(address);
+        else
+            words.append(piece);
+    }
+    draft.body = words.join(u' ');
+    m_emailComposeMode = true;
+    // With a note the card writes at once, and shows writing from the first moment.
+    m_emailAutoGenerate = hasTextBeyondSpacesAndTabs(draft.body);
+    m_emailDraftIsGenerating = m_emailAutoGenerate;
+    ActionRecord record = ActionRecord::make(
+        ActionRecord::Service::email, u"Email draft"_s, QString(), ActionRecord::State::awaiting, m_env.ledger->now());
+    m_reviewFlows->emailLedgerID = record.id;
+    m_env.ledger->add(std::move(record));
+    recordEmailDraftInLedger(draft);
+    setEmailFlow(EmailFlowState::approval(std::move(draft)));
+    // The generating flag alone may have changed when an equal flow was shown before.
+    Q_EMIT emailFlowChanged();
+}
+
+QCoro::Task<GeneratedEmail> SpotlightViewModel::generateEmailDraft(EmailDraft draft)
+{
+    QPointer<SpotlightViewModel> self(this);
+    const QUuid generation = QUuid::createUuid();
+    m_emailDraftGeneration = generation;
+    m_emailDraftIsGenerating = true;
+    m_emailAutoGenerate = false;
+    Q_EMIT emailFlowChanged();
+    std::optional<QString> sender;
+    if (const auto account = storedGoogleAccount())
+        sender = account->email;
+    GeneratedEmail written;
+    std::exception_ptr failure;
+    try {
+        auto drafting = m_env.email->draft(draft, sender);
+        written = co_await drafting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        throw CancelledError();
+    if (failure) {
+        finishEmailDraftGeneration(generation);
+        std::rethrow_exception(failure);
+    }
+    // Dismissed, sent or written again meanwhile: this result is stale.
+    if (m_emailDraftGeneration != generation || !m_emailFlow
+        || m_emailFlow->stage != EmailFlowState::Stage::approval) {
+        finishEmailDraftGeneration(generation);
+        throw CancelledError();
+    }
+    draft.subject = written.subject;
+    draft.body = written.body;
+    setEmailFlow(EmailFlowState::approval(draft));
+    recordEmailDraftInLedger(draft);
+    finishEmailDraftGeneration(generation);
+    co_return written;
+}
+
+void SpotlightViewModel::finishEmailDraftGeneration(const QUuid &generation)
+{
+    if (m_emailDraftGeneration != generation)
+        return;
+    m_emailDraftGeneration.reset();
+    m_emailDraftIsGenerating = false;
+    Q_EMIT emailFlowChanged();
 }
 
 void SpotlightViewModel::approveEmail()
+{
+    if (m_emailFlow)
+        approveEmail(m_emailFlow->subject);
+}
+
+void SpotlightViewModel::approveEmail(EmailDraft draft)
 {
     // Only from review or failed, and once: a second click while the check asks or the mail goes
     // out starts nothing.
     if (!m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running || m_emailSendChecking)
         return;
-    const EmailDraft draft = m_emailFlow->subject;
     if (!m_reviewFlows->emailLedgerID || !m_env.ledger->record(*m_reviewFlows->emailLedgerID)) {
         ensureEmailLedgerRecord(draft);
         recordEmailDraftInLedger(draft);
@@ -144,7 +263,6 @@ QCoro::Task<void> SpotlightViewModel::approveEmailChecked(EmailDraft draft)
     if (!allowed || !m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running
         || m_reviewFlows->emailLedgerID != ledgerID)
         co_return;
-    draft = m_emailFlow->subject;
     recordEmailDraftInLedger(draft);
     const QDateTime stamp = m_env.ledger->now();
     m_env.ledger->update(*ledgerID, [&](ActionRecord &record) {
@@ -153,11 +271,11 @@ QCoro::Task<void> SpotlightViewModel::approveEmailChecked(EmailDraft draft)
         record.updatedAt = stamp;
     });
     setEmailFlow(EmailFlowState::running(draft));
-    auto sending = sendEmail(draft, ledgerID);
+    auto sending = performEmailSend(draft, ledgerID);
     co_await sending;
 }
 
-QCoro::Task<void> SpotlightViewModel::sendEmail(EmailDraft draft, std::optional<QUuid> ledgerID)
+QCoro::Task<void> SpotlightViewModel::performEmailSend(EmailDraft draft, std::optional<QUuid> ledgerID)
 {
     QPointer<SpotlightViewModel> self(this);
     QString messageID;
@@ -205,6 +323,8 @@ void SpotlightViewModel::dismissEmail()
     // A send under way cannot be recalled: the card stays until it ends.
     if (!m_emailFlow || m_emailFlow->stage == EmailFlowState::Stage::running)
         return;
+    // A generation still running is dropped when it lands.
+    m_emailDraftGeneration.reset();
     m_emailDraftIsGenerating = false;
     setEmailFlow(std::nullopt);
     if (const auto ledgerID = std::exchange(m_reviewFlows->emailLedgerID, std::nullopt)) {

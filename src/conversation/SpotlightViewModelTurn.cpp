@@ -490,7 +490,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             const DispatchedTool done
                 = slots.at(i).value_or(DispatchedTool { { call.id, u"This tool did not run."_s, true }, std::nullopt });
             if (const auto label = sourceLabel(call.name); label && m_pendingToolAttribution)
-                m_pendingToolAttribution->recordRead(*label, !done.result.isError, false);
+                m_pendingToolAttribution->recordRead(*label, !done.result.isError, done.incompleteRead);
             results.toolResults.append(done.result);
             if (done.activity)
                 actionNotes.append(*done.activity);

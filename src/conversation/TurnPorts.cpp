@@ -209,6 +209,12 @@ QCoro::Task<QString> TurnEmailSender::send(EmailDraft)
     co_return QString();
 }
 
+QCoro::Task<GeneratedEmail> TurnEmailSender::draft(EmailDraft, std::optional<QString>)
+{
+    throw std::runtime_error("Writing the email isn't available right now.");
+    co_return GeneratedEmail {};
+}
+
 TurnEmailSender &noEmailSender()
 {
     static TurnEmailSender sender;

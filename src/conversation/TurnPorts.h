@@ -132,6 +132,9 @@ struct DispatchedTool {
     /// The conversation marks the call set (its service's tools ran, mail was read), also when
     /// it failed.
     ConversationToolUse marks;
+    /// The read was cut short (a search that stopped before every candidate); the turn's
+    /// attribution notes its source as incomplete.
+    bool incompleteRead = false;
 };
 class ToolCallScope;
 class TurnToolDispatcher {
@@ -181,6 +184,9 @@ class TurnEmailSender {
 public:
     virtual ~TurnEmailSender();
     virtual QCoro::Task<QString> send(EmailDraft draft);
+    /// Writes a subject and body from the draft's rough body, its subject and To recipients, as
+    /// `sender` (none when no account is stored). Throws an error whose what() the card shows.
+    virtual QCoro::Task<GeneratedEmail> draft(EmailDraft draft, std::optional<QString> sender);
 };
 
 /// @brief Push-to-talk dictation, as far as the panel must know it.

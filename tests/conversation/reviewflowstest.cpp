@@ -292,8 +292,7 @@ private Q_SLOTS:
         auto outcome = start(viewModel->requestEmailReview(draft()));
         EmailDraft edited = draft();
         edited.subject = u"Lunch on Friday"_s;
-        viewModel->editEmailDraft(edited);
-        viewModel->approveEmail();
+        viewModel->approveEmail(edited);
         QTRY_COMPARE(m_sender.calls, 1);
         m_sender.finish();
         QTRY_COMPARE(viewModel->emailFlowStage(), u"failed"_s);
@@ -545,11 +544,11 @@ private Q_SLOTS:
 
         EmailDraft edited = draft();
         edited.body = u"Friday at one?"_s;
-        viewModel->editEmailDraft(edited);
+        viewModel->recordEmailDraftInLedger(edited);
         QCOMPARE(ReviewDraftCoding::decodeEmailDraft(emailRecord(*viewModel).recovery.value()), std::optional(edited));
 
         m_sender.failures = 1;
-        viewModel->approveEmail();
+        viewModel->approveEmail(edited);
         QTRY_COMPARE(m_sender.calls, 1);
         QCOMPARE(emailRecord(*viewModel).state, ActionRecord::State::submitting);
         m_sender.finish();

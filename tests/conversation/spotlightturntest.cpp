@@ -134,6 +134,8 @@ public:
     QList<ToolTurnFacts> asked;
     /// What every call marks on the conversation.
     ConversationToolUse marks;
+    /// The vault search stops before it read everything.
+    bool cutShort = false;
 
     std::optional<ClientToolBudget::Catalog> catalog(const ToolTurnFacts &facts) override
     {
@@ -149,6 +151,7 @@ public:
         dispatched.append(call.name);
         DispatchedTool done { { call.id, u"The user likes tea."_s, false }, u"Searched notes"_s };
         done.marks = marks;
+        done.incompleteRead = cutShort && call.name == u"search_vault"_s;
         if (call.name == u"search_context"_s) {
             // One search across two sources.
             done.activity = u"Searched mail and Slack"_s;
@@ -277,6 +280,7 @@ private Q_SLOTS:
         Settings::shared().setValue(SettingsKeys::screenContextEnabled, false);
         m_tools.dispatched.clear();
         m_tools.asked.clear();
+        m_tools.cutShort = false;
         m_tools.marks = {};
         m_images.prompts.clear();
         m_images.slowOn = nullptr;
@@ -357,6 +361,7 @@ private Q_SLOTS:
                     { u"toolu_3"_s, u"search_context"_s } })))
             .reply(FakeHttpResponse::sse(textReply({ u"You like tea. Order 1234-5678."_s })));
         auto viewModel = makeViewModel(true);
+        m_tools.cutShort = true;
         viewModel->setQuery(u"what do I like?"_s);
         viewModel->send();
         drive(*viewModel);
@@ -375,6 +380,8 @@ private Q_SLOTS:
         QCOMPARE(answer.content, u"Checking.\n\nYou like tea. Order 1234-5678."_s);
         QVERIFY(answer.toolAttribution);
         QVERIFY(answer.toolAttribution->reads.value(u"notes"_s).succeeded);
+        // A read that was cut short is noted as incomplete.
+        QVERIFY(answer.toolAttribution->reads.value(u"notes"_s).incomplete);
         // The vault read with its item, then one row per source the cross-source search read; that
         // search's line is no activity of its own.
         QCOMPARE(answer.contexts.size(), 3);

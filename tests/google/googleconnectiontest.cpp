@@ -7,7 +7,9 @@
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "integrations/google/GoogleClient.h"
+#include "panel/ui/QmlEngineSetup.h"
 #include "support/ClientServerFixture.h"
+#include "support/QuickItems.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -15,6 +17,10 @@
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -126,6 +132,58 @@ private Q_SLOTS:
         QCOMPARE(connection.phase(), u"idle"_s);
         QVERIFY(!GoogleClient::storedAccount());
         QDesktopServices::setUrlHandler(u"http"_s, &m_browser, "open");
+    }
+
+    void aRefusedKeyringSaveConnectsNothing()
+    {
+        m_net.server->on("POST", u"/token"_s).reply(FakeHttpResponse::json(calendarOnlyTokens));
+        GoogleConnection connection;
+        QVERIFY(m_net.keyring().lockDefaultCollection());
+        connection.connectGoogle();
+        QTRY_COMPARE(connection.phase(), u"failed"_s);
+        QVERIFY(m_net.keyring().unlockDefaultCollection());
+        QCOMPARE(connection.failureMessage(),
+            u"Your Google sign-in couldn't be saved to the keyring, so nothing was connected. Unlock the keyring and try connecting again."_s);
+        QCOMPARE(connection.accountEmail(), QString());
+        QVERIFY(!GoogleClient::storedAccount());
+    }
+
+    // The settings section starts a sign-in only from the notice's "Continue to Google".
+    void reconnectingGoesThroughTheNotice()
+    {
+        const KeychainStore::GoogleAccount calendarOnly { u"at"_s, u"1//old"_s,
+            QDateTime::currentDateTimeUtc().addSecs(3600), u"Google account"_s,
+            u"openid email https://www.googleapis.com/auth/calendar.events"_s };
+        QVERIFY(KeychainStore::save(calendarOnly.toJson(), QString(KeychainStore::googleAccountItem)));
+        m_net.server->on("POST", u"/token"_s)
+            .reply(FakeHttpResponse::json("{\"access_token\":\"at2\",\"refresh_token\":\"1//new\",\"expires_in\":3600}"));
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQuickWindow window;
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SettingsGoogleSection.qml"_s));
+        std::unique_ptr<QObject> made(component.create());
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *section = qobject_cast<QQuickItem *>(made.get());
+        section->setParentItem(window.contentItem());
+        section->setWidth(600);
+        auto *connection = made->property("connection").value<GoogleConnection *>();
+        QVERIFY(connection && !connection->canSendMail());
+        const int opened = m_browser.opened;
+
+        const QList<QQuickItem *> reconnect = QuickTesting::itemsNamed(section, u"googleReconnect"_s);
+        QVERIFY(!reconnect.isEmpty() && reconnect.first()->isVisible());
+        QMetaObject::invokeMethod(reconnect.first(), "clicked");
+        QVERIFY(made->property("showGoogleDataNotice").toBool());
+        QCOMPARE(connection->phase(), u"idle"_s);
+        QCOMPARE(m_browser.opened, opened);
+
+        QQuickItem *scene = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
+        QTRY_VERIFY(!QuickTesting::itemsNamed(scene, u"noticeContinue"_s).isEmpty());
+        QMetaObject::invokeMethod(QuickTesting::itemsNamed(scene, u"noticeContinue"_s).first(), "clicked");
+        QVERIFY(!made->property("showGoogleDataNotice").toBool());
+        QTRY_VERIFY(connection->canSendMail());
+        QCOMPARE(m_browser.opened, opened + 1);
+        QCOMPARE(GoogleClient::storedAccount()->refreshToken, u"1//new"_s);
     }
 
     void mailFolderChoice()

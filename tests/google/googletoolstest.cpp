@@ -14,6 +14,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "platform/mail/LocalMailService.h"
 #include "support/ClientServerFixture.h"
+#include "support/MaildirFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -228,6 +229,36 @@ private Q_SLOTS:
         // So does a calendar that is not connected.
         KeychainStore::deleteItem(QString(KeychainStore::googleAccountItem));
         QVERIFY(QCoro::waitFor(GoogleTools::calendarPreRead(zone, clock)).startsWith(u"The user is asking about"_s));
+    }
+
+    void aCutShortBodyScanMarksTheReadIncomplete_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("incomplete");
+        QTest::newRow("matches older than the scanned messages may be missed") << u"thread"_s << true;
+        QTest::newRow("the newest messages held every match") << u"needle"_s << false;
+    }
+    void aCutShortBodyScanMarksTheReadIncomplete()
+    {
+        QFETCH(QString, query);
+        QTemporaryDir home;
+        MaildirFixture tree(home.filePath(u"mail"_s));
+        const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc());
+        for (int i = 0; i < LocalMailStore::bodyScanLimit + 5; ++i) {
+            MaildirFixture::Mail mail;
+            mail.subject = "Filler " + QByteArray::number(i);
+            mail.date = start.addSecs(3600LL * i);
+            mail.body = i >= LocalMailStore::bodyScanLimit - 5 ? "a needle here" : (i >= 300 && i < 303 ? "a thread here" : "hay");
+            tree.add(QString(), u"f"_s + QString::number(i), mail);
+        }
+        LocalMailService mail(home.path(), home.filePath(u"mail"_s), home.filePath(u"index.sqlite"_s));
+        GoogleTools::Environment tools;
+        tools.mail = [&mail]() -> LocalMailService & { return mail; };
+        GoogleTools::GoogleToolExecutor executor(tools);
+        const DispatchedTool searched = QCoro::waitFor(executor.execute(ToolCallRequest { u"m1"_s, u"search_email"_s,
+            u"{\"query\":\"%1\",\"max_results\":5}"_s.arg(query) }, *m_viewModel));
+        QVERIFY2(!searched.result.isError, qPrintable(searched.result.content));
+        QTEST(searched.incompleteRead, "incomplete");
     }
 
     void mailReadsMarkTheConversationFirst()

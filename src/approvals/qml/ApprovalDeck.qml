@@ -202,6 +202,8 @@ Item {
                         onLoaded: {
                             if (item.hasOwnProperty("deck"))
                                 item.deck = root.model
+                            if (item.hasOwnProperty("cardModel") && root.card.model)
+                                item.cardModel = root.card.model
                         }
                     }
                     // Card switches ease out.

@@ -3,6 +3,7 @@
 #include "approvals/ApprovalDeckModel.h"
 #include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
+#include "integrations/ui/EmailReviewCard.h"
 #include "panel/PanelScreens.h"
 #include "panel/ui/AccessibilitySettings.h"
 #include "panel/ui/QmlEngineSetup.h"
@@ -132,6 +133,8 @@ ApprovalPanelSetup ApprovalPanelSetup::install(QQmlEngine &engine, SpotlightView
     setup.deck = std::make_unique<ApprovalDeckModel>(*setup.center, flows);
     *deckHolder = setup.deck.get();
     ApprovalDeckModel *deck = setup.deck.get();
+    deck->registerCard(ApprovalKind::email, QmlEngineSetup::screenUrl(u"EmailReviewSheet.qml"_s),
+        new EmailReviewCard(viewModel, *deck, deck));
     QObject::connect(&viewModel, &SpotlightViewModel::emailFlowChanged, deck, &ApprovalDeckModel::flowsChanged);
     QObject::connect(
         viewModel.reviewFlows(), &ReviewFlows::linearFlowChanged, deck, &ApprovalDeckModel::flowsChanged);

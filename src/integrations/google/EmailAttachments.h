@@ -57,12 +57,8 @@ private:
 
 namespace EmailDrafter {
 
-/// @brief The model's proposal.
-struct GeneratedEmail {
-    QString subject;
-    QString body;
-    friend bool operator==(const GeneratedEmail &, const GeneratedEmail &) = default;
-};
+/// The model's proposal.
+using GeneratedEmail = ::GeneratedEmail;
 
 /// @brief The model's reply as read: each key absent or null gives none.
 struct RawDraft {

@@ -1,5 +1,7 @@
 #include "integrations/google/GoogleOAuth.h"
 
+#include "integrations/google/GoogleDataDisclosure.h"
+
 #include "BuildConfig.h"
 #include "account/SupabaseOAuth.h"
 #include "base/Endpoints.h"
@@ -114,7 +116,8 @@ bool isConfigured(const QString &id, const QString &secret)
 
 const QStringList &requestedScopes()
 {
-    static const QStringList scopes { u"openid"_s, u"email"_s, QString(calendarScope), QString(mailSendScope) };
+    // The notice before the sign-in lists the same accesses.
+    static const QStringList scopes = GoogleDataDisclosure::scopes(true);
     return scopes;
 }
 

@@ -8,6 +8,7 @@
 #include "conversation/TurnContext.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "integrations/google/EmailAttachments.h"
 #include "integrations/google/GoogleClient.h"
 #include "integrations/google/GoogleEventInputs.h"
 #include "integrations/google/GoogleMailLogic.h"
@@ -267,6 +268,7 @@ QCoro::Task<DispatchedTool> runSearch(ToolCallRequest call, ConversationToolUse 
     DispatchedTool result = toolResult(call, marks, content, false,
         u"Searched your email for “"_s + text + (hasMessages ? u"”"_s : u"” — no matches"_s));
     result.capture = capture;
+    result.incompleteRead = found.bodyScanTruncated;
     co_return result;
 }
 
@@ -454,6 +456,13 @@ QCoro::Task<QString> GmailSender::send(EmailDraft draft)
 {
     const QString id = co_await GoogleClient::sendEmail(draft.to, draft.cc, draft.subject, draft.body, draft.attachments);
     co_return id;
+}
+
+QCoro::Task<GeneratedEmail> GmailSender::draft(EmailDraft draft, std::optional<QString> sender)
+{
+    auto writing = EmailDrafter::generate(draft.body, draft.subject, draft.to, sender);
+    const GeneratedEmail written = co_await writing;
+    co_return written;
 }
 
 GmailSender &emailSender()

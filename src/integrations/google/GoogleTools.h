@@ -77,6 +77,7 @@ private:
 class GmailSender : public TurnEmailSender {
 public:
     QCoro::Task<QString> send(EmailDraft draft) override;
+    QCoro::Task<GeneratedEmail> draft(EmailDraft draft, std::optional<QString> sender) override;
 };
 [[nodiscard]] GmailSender &emailSender();
 

@@ -5,6 +5,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "integrations/google/GoogleClient.h"
+#include "integrations/google/GoogleDataDisclosure.h"
 #include "integrations/google/GoogleOAuth.h"
 #include "platform/mail/LocalMailStore.h"
 
@@ -31,6 +32,21 @@ GoogleConnection::GoogleConnection(QObject *parent)
 GoogleConnection::~GoogleConnection()
 {
     m_signIn.cancel();
+}
+
+QVariantList GoogleConnection::noticeItems() const
+{
+    return GoogleDataDisclosure::noticeItems();
+}
+
+QStringList GoogleConnection::noticeCommitments() const
+{
+    return GoogleDataDisclosure::commitments();
+}
+
+QString GoogleConnection::noticePolicy() const
+{
+    return GoogleDataDisclosure::policyMarkdown();
 }
 
 bool GoogleConnection::configured() const

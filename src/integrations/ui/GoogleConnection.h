@@ -6,7 +6,9 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
+#include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 /// @brief Drives the sign-in and shows its state. Main thread. Tokens only ever go to the keyring.
@@ -23,6 +25,11 @@ class GoogleConnection : public QObject {
     Q_PROPERTY(bool canSendMail READ canSendMail NOTIFY changed)
     /// "ready", "accessDenied" or "notConfigured"; empty until first read.
     Q_PROPERTY(QString localMailStatus READ localMailStatus NOTIFY changed)
+    /// What the notice before the sign-in lists: {symbol, title, detail} per access, the
+    /// statements of what is done with the data, and the policy line (Markdown).
+    Q_PROPERTY(QVariantList noticeItems READ noticeItems CONSTANT)
+    Q_PROPERTY(QStringList noticeCommitments READ noticeCommitments CONSTANT)
+    Q_PROPERTY(QString noticePolicy READ noticePolicy CONSTANT)
 
 public:
     explicit GoogleConnection(QObject *parent = nullptr);
@@ -34,6 +41,9 @@ public:
     [[nodiscard]] bool configured() const;
     [[nodiscard]] bool canSendMail() const;
     [[nodiscard]] QString localMailStatus() const { return m_localMailStatus; }
+    [[nodiscard]] QVariantList noticeItems() const;
+    [[nodiscard]] QStringList noticeCommitments() const;
+    [[nodiscard]] QString noticePolicy() const;
 
     /// Starts the browser sign-in (a running one is cancelled first).
     Q_INVOKABLE void connectGoogle();

@@ -248,6 +248,33 @@ Item {
             }
         }
 
+        // The calendar-event deletion card, or its progress row while the event is being removed.
+        Loader {
+            objectName: "calendarDeleteLayer"
+            width: card.width
+            height: card.height
+            z: 2
+            active: viewState.bodySection === "calendarDelete" && root.viewModel !== null
+            sourceComponent: Rectangle {
+                radius: 26
+                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
+                CalendarDeleteCard { id: deleteCard; flows: root.viewModel.reviewFlows }
+                CalendarDeleteSheet {
+                    anchors.fill: parent
+                    visible: deleteCard.stage !== "deleting"
+                    card: deleteCard
+                }
+                CompactTaskProgress {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: deleteCard.stage === "deleting"
+                    title: "Removing calendar event…"
+                    isAnimating: visible
+                }
+            }
+        }
+
         PanelAlertCard {
             id: alert
             objectName: "panelAlertLayer"

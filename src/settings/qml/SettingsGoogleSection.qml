@@ -10,6 +10,8 @@ ColumnLayout {
     id: root
 
     property GoogleConnection connection: GoogleConnection {}
+    /// The notice before the sign-in is up; only its "Continue to Google" connects.
+    property bool showGoogleDataNotice: false
 
     spacing: 12
 
@@ -75,7 +77,7 @@ ColumnLayout {
         text: "Reconnect to allow sending — this account approved Calendar only."
         buttonText: "Reconnect"
         Accessible.name: "Reconnect Google to allow sending email"
-        onClicked: root.connection.connectGoogle()
+        onClicked: root.showGoogleDataNotice = true
     }
     RowLayout {
         objectName: "googleWaiting"
@@ -107,7 +109,7 @@ ColumnLayout {
             role: "primary"
             compact: true
             Accessible.name: "Connect Google"
-            onClicked: root.connection.connectGoogle()
+            onClicked: root.showGoogleDataNotice = true
         }
     }
     Text {
@@ -147,6 +149,34 @@ ColumnLayout {
                 : "Read from local mail: not set up. Choose the Maildir folder your mail client or sync tool keeps to search local email. Gmail sending and Calendar have separate connections."
         buttonText: root.connection.localMailStatus === "ready" ? "" : "Choose Folder…"
         onClicked: folderDialog.open()
+    }
+
+    Popup {
+        id: noticePopup
+        objectName: "googleDataNoticePopup"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        dim: false
+        closePolicy: Popup.NoAutoClose
+        visible: root.showGoogleDataNotice
+        background: null
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160 } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 160 } }
+        contentItem: GoogleDataNotice {
+            objectName: "googleDataNotice"
+            connection: root.connection
+            onCancelRequested: root.showGoogleDataNotice = false
+            onContinueRequested: {
+                root.showGoogleDataNotice = false
+                root.connection.connectGoogle()
+            }
+        }
+        onOpened: contentItem.forceActiveFocus()
     }
 
     FolderDialog {
