@@ -8,7 +8,7 @@
 #include "dictation/DictationAudioCapture.h"
 #include "dictation/DictationClips.h"
 #include "dictation/DictationManager.h"
-#include "PrivateSoundServer.h"
+#include "support/PrivateSoundServer.h"
 #include "support/ClientServerFixture.h"
 
 extern "C" {
@@ -59,7 +59,7 @@ ClipProbe probeClip(const QString &path)
 class DictationAudioCaptureTest : public QObject {
     Q_OBJECT
 
-    DictationTesting::PrivateSoundServer m_sound;
+    SoundTesting::PrivateSoundServer m_sound;
     QTemporaryDir m_dir;
     QString m_speech;
     QString m_clips;
@@ -93,7 +93,7 @@ private Q_SLOTS:
         if (!failure.isEmpty())
             QSKIP(qPrintable(u"No private sound server: "_s + failure));
         m_speech = m_dir.filePath(u"speech.wav"_s);
-        if (!DictationTesting::speakToWav(u"hello world"_s, m_speech))
+        if (!SoundTesting::speakToWav(u"hello world"_s, m_speech))
             QSKIP("espeak-ng is not installed");
         m_clips = m_dir.filePath(u"clips"_s);
         DictationClips::setFolderForTests(m_clips);

@@ -2,7 +2,7 @@
 // checked, loaded once however many callers ask, run on espeak-ng speech and on silence,
 // released after the idle delay, removed, and the installed flag kept in step with the disk.
 // test-timeout: 240
-#include "PrivateSoundServer.h"
+#include "support/PrivateSoundServer.h"
 
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
@@ -134,7 +134,7 @@ class LocalTranscriberTest : public QObject {
     QString speechWav()
     {
         const QString path = m_dir->filePath(u"speech.wav"_s);
-        return DictationTesting::speakToWav(u"hello world, this is a dictation test"_s, path) ? path : QString();
+        return SoundTesting::speakToWav(u"hello world, this is a dictation test"_s, path) ? path : QString();
     }
 
 private Q_SLOTS:

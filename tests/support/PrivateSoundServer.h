@@ -1,6 +1,6 @@
-// A private PulseAudio daemon for capture tests: a null sink whose monitor, remapped into an
-// ordinary source (Qt Multimedia lists no monitor sources), is the default input, so what is
-// played onto the sink is what the microphone hears.
+// A private PulseAudio daemon for tests. By default it has a null sink whose monitor, remapped into
+// an ordinary source (Qt Multimedia lists no monitor sources), is the default input, so what is
+// played onto the sink is what the microphone hears; a test may ask for a bare server instead.
 #pragma once
 
 #include <QDeadlineTimer>
@@ -8,17 +8,20 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
-namespace DictationTesting {
+namespace SoundTesting {
 
 class PrivateSoundServer {
 public:
+    enum class Devices { CaptureLoop, None };
+
     /// Starts the daemon and points this process at it (PULSE_SERVER); an empty text on success,
     /// else why it did not start.
-    QString start()
+    QString start(Devices devices = Devices::CaptureLoop)
     {
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
@@ -32,22 +35,24 @@ public:
         env.insert(QStringLiteral("HOME"), m_dir.path());
         m_daemon.setProcessEnvironment(env);
         m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon.start(daemon,
-            { QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+        QStringList arguments { QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
                 QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-                QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket),
-                QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=dictation_sink rate=48000"),
-                QStringLiteral("-L"),
-                QStringLiteral("module-remap-source master=dictation_sink.monitor source_name=dictation_mic") });
+                QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket) };
+        if (devices == Devices::CaptureLoop)
+            arguments << QStringLiteral("-L") << QStringLiteral("module-null-sink sink_name=dictation_sink rate=48000")
+                      << QStringLiteral("-L")
+                      << QStringLiteral("module-remap-source master=dictation_sink.monitor source_name=dictation_mic");
+        m_daemon.start(daemon, arguments);
         if (!m_daemon.waitForStarted(5000))
             return QStringLiteral("pulseaudio did not start");
-        const QDeadlineTimer deadline(10000);
+        // A loaded machine can take many seconds to bring the server up; a server that quit says why.
+        const QDeadlineTimer deadline(30000);
         while (!QFile::exists(m_socket) && !deadline.hasExpired() && m_daemon.state() == QProcess::Running)
             m_daemon.waitForReadyRead(100);
         if (!QFile::exists(m_socket))
             return QStringLiteral("pulseaudio did not open its socket: ") + QString::fromLocal8Bit(m_daemon.readAll());
         qputenv("PULSE_SERVER", serverAddress().toLocal8Bit());
-        if (run(QStringLiteral("pactl"), { QStringLiteral("set-default-source"), QStringLiteral("dictation_mic") }) != 0)
+        if (devices == Devices::CaptureLoop && run(QStringLiteral("pactl"), { QStringLiteral("set-default-source"), QStringLiteral("dictation_mic") }) != 0)
             return QStringLiteral("pactl could not choose the default input");
         return {};
     }
@@ -106,4 +111,4 @@ inline bool speakToWav(const QString &sentence, const QString &path)
     return speak.waitForFinished(20000) && speak.exitCode() == 0 && QFile::exists(path);
 }
 
-} // namespace DictationTesting
+} // namespace SoundTesting
