@@ -70,6 +70,11 @@ Window {
         onConfirmed: window.model.memoryCard.confirmClearAll()
         onCancelled: window.model.memoryCard.showClearConfirm = false
     }
+    SettingsMemoryImportSheet {
+        objectName: "memoryImportSheet"
+        anchors.fill: parent
+        sheet: window.model.memoryCard.importSheet
+    }
     SettingsMemoryEditSheet {
         objectName: "memoryEditSheet"
         anchors.fill: parent

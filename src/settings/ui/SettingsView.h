@@ -26,7 +26,14 @@ class AuthManager;
 class CloudKitManager;
 class Clock;
 class ClipboardHistory;
+class CopilotStore;
 class DesktopFeatureCards;
+class LauncherCards;
+class PreferenceCards;
+class SkillStore;
+class ZuzLinkStore;
+struct ComposerAvailability;
+struct SettingsUpdateState;
 class FeedbackCard;
 class MemoryCard;
 class OrganizationStore;
@@ -114,6 +121,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *teamCard READ teamCardObject CONSTANT)
     Q_PROPERTY(QObject *feedbackCard READ feedbackCardObject CONSTANT)
     Q_PROPERTY(QObject *desktopCards READ desktopCardsObject CONSTANT)
+    Q_PROPERTY(QObject *launcherCards READ launcherCardsObject CONSTANT)
+    Q_PROPERTY(QObject *preferenceCards READ preferenceCardsObject CONSTANT)
 
 public:
     /// @brief The validation state of a typed key.
@@ -174,6 +183,14 @@ public:
         /// The on-device speech model; unset: not available here.
         std::function<QCoro::Task<void>(std::function<void(double)> progress)> installDictation;
         std::function<void()> removeDictation;
+        ZuzLinkStore *zuzLinks = nullptr; ///< none: ZuzLinkStore::shared()
+        CopilotStore *copilot = nullptr; ///< none: CopilotStore::shared()
+        SkillStore *skills = nullptr; ///< none: SkillStore::shared()
+        /// The connected notes folder; unset: ObsidianVault::shared().
+        std::function<std::optional<QString>()> vaultLocation;
+        /// The application's updater; unset: updates are unavailable in this window.
+        std::function<SettingsUpdateState()> updateState;
+        std::function<void()> checkForUpdates;
         /// Physical memory in bytes; 0: this machine's.
         double physicalMemoryBytes = 0;
         /// The application's version and build; empty: "1.0" and "1".
@@ -286,6 +303,16 @@ public:
     [[nodiscard]] QObject *feedbackCardObject() const;
     [[nodiscard]] DesktopFeatureCards &desktopCards() const;
     [[nodiscard]] QObject *desktopCardsObject() const;
+    [[nodiscard]] LauncherCards &launcherCards() const;
+    [[nodiscard]] QObject *launcherCardsObject() const;
+    [[nodiscard]] PreferenceCards &preferenceCards() const;
+    [[nodiscard]] QObject *preferenceCardsObject() const;
+    /// What the composer offers with the current connections.
+    [[nodiscard]] ComposerAvailability composerAvailability() const;
+    /// Ends any search, shows the Integrations section and highlights its card.
+    Q_INVOKABLE void openIntegrationsCard();
+    /// The updater's state moved: the Updates card is drawn again.
+    void updatesChanged();
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
@@ -405,6 +432,9 @@ private:
     FeedbackCard *m_feedbackCard = nullptr;
     /// Made on first use: the clipboard history it watches is only started by the application.
     mutable DesktopFeatureCards *m_desktopCards = nullptr;
+    /// Made on first use, over the composer's shared stores.
+    mutable LauncherCards *m_launcherCards = nullptr;
+    mutable PreferenceCards *m_preferenceCards = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;
