@@ -16,6 +16,8 @@
 #include "conversation/SQLiteConversationDatabase.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/PrivateKeyring.h"
+#include "settings/cards/MemoryCard.h"
+#include "settings/ui/SettingsView.h"
 #include "settings/ui/SettingsWindowController.h"
 #include "settings/ui/ShortcutRecorder.h"
 #include "support/AccountTestFixture.h"
@@ -274,10 +276,45 @@ private Q_SLOTS:
         start();
         QVERIFY(openedWindow());
         for (const QString &card : { u"team"_s, u"betaProgram"_s, u"memory"_s, u"dictation"_s, u"magicBubble"_s,
-                 u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s }) {
+                 u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s, u"builtInCommands"_s, u"zuzLinks"_s, u"copilot"_s,
+                 u"skills"_s, u"screenContext"_s, u"edgeDocks"_s, u"appearance"_s, u"performance"_s, u"updates"_s,
+                 u"vault"_s }) {
             controller().view()->openSearchResult(card);
             QTRY_VERIFY2(find(u"card-"_s + card), qPrintable(card));
         }
+    }
+
+    void aMentionsConnectButtonLeadsToTheIntegrationsCard()
+    {
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        SettingsView *view = controller().view();
+        view->openSearchResult(u"builtInCommands"_s);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = find(u"mentionConnect-@slack"_s)) && button->isVisible() && button->width() > 0);
+        QTest::qWait(600); // the scroll to the card
+        view->setSearchFocused(true);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QTRY_COMPARE(view->sectionName(), u"integrations"_s);
+        QVERIFY(!view->searchFocused());
+        QCOMPARE(view->highlightedCardName(), u"integrations"_s);
+    }
+
+    void theImportSheetTakesAPaste()
+    {
+        QTest::failOnWarning(QRegularExpression(u"(ReferenceError|TypeError|Unable to assign|is not a type)"_s));
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        SettingsView *view = controller().view();
+        view->memoryCard().setShowImport(true);
+        QQuickItem *paste = nullptr;
+        QTRY_VERIFY((paste = find(u"importPaste"_s)) && paste->isVisible());
+        paste->setProperty("text", u"- Plays the cello\n- Lives on a houseboat\n"_s);
+        QTRY_COMPARE(find(u"importConfirm"_s)->property("text").toString(), u"Import 2"_s);
+        QCOMPARE(view->memoryCard().importSheet()->parsed().facts.size(), 2);
     }
 
     void theMemoryCardForgetsWhatIsClicked()

@@ -63,6 +63,7 @@ ColumnLayout {
             name: modelData.token
             description: modelData.description
             GlassSecondaryButton {
+                objectName: "mentionConnect-" + modelData.token
                 visible: !modelData.available
                 text: qsTr("Connect…")
                 onClicked: root.cards.connectMention()
