@@ -16,7 +16,10 @@
 #include "conversation/SQLiteConversationDatabase.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/PrivateKeyring.h"
+#include "app/UpdaterManager.h"
 #include "settings/cards/MemoryCard.h"
+#include "settings/cards/PreferenceCards.h"
+#include "support/FakeHttpServer.h"
 #include "settings/ui/SettingsView.h"
 #include "settings/ui/SettingsWindowController.h"
 #include "settings/ui/ShortcutRecorder.h"
@@ -29,6 +32,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -43,10 +47,11 @@ class SettingsWindowTest : public QObject {
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<ConversationTestSupport::StoreOnFile> m_conversations;
 
-    AppDelegate &start()
+    AppDelegate &start(UpdaterManager *updater = nullptr)
     {
         m_account.signIn(3600);
         AppDelegate::Services services;
+        services.updater = updater;
         services.settings = &Settings::shared();
         services.auth = m_account.auth.get();
         services.conversations = &m_conversations->store;
@@ -300,6 +305,32 @@ private Q_SLOTS:
         QTRY_COMPARE(view->sectionName(), u"integrations"_s);
         QVERIFY(!view->searchFocused());
         QCOMPARE(view->highlightedCardName(), u"integrations"_s);
+    }
+
+    void theUpdatesCardFollowsTheUpdater()
+    {
+        FakeHttpServer feed;
+        feed.on("GET", u"/feed.json"_s).reply(FakeHttpResponse::json(R"({"version":"1.3"})"_ba));
+        UpdaterManager updater(feed.url(u"/feed.json"_s), u"1.3"_s);
+        QTRY_VERIFY(updater.canCheckForUpdates());
+        start(&updater);
+        QVERIFY(openedWindow());
+        PreferenceCards &cards = controller().view()->preferenceCards();
+        QVERIFY(cards.updateStatusText().startsWith(u"Quorvel checks its update feed"_s));
+        QCOMPARE(cards.updateButtonTitle(), u"Check for Updates"_s);
+        QVERIFY(cards.updateButtonEnabled());
+        QSignalSpy redrawn(&cards, &PreferenceCards::updatesChanged);
+        // The button makes the updater's own check.
+        cards.checkForUpdates();
+        QCOMPARE(updater.status(), UpdateStatus::checking());
+        QCOMPARE(cards.updateStatusText(), u"Checking for updates\u2026"_s);
+        QVERIFY(!cards.showsUpdateBadge());
+        // What the updater then reports is drawn at once.
+        updater.setStatus(UpdateStatus::available(u"1.4 (52)"_s));
+        QCOMPARE(cards.updateStatusText(), u"Quorvel 1.4 (52) is available."_s);
+        QCOMPARE(cards.updateButtonTitle(), u"View Update"_s);
+        QVERIFY(cards.showsUpdateBadge());
+        QCOMPARE(redrawn.size(), 2);
     }
 
     void theImportSheetTakesAPaste()
