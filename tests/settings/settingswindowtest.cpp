@@ -283,7 +283,7 @@ private Q_SLOTS:
         for (const QString &card : { u"team"_s, u"betaProgram"_s, u"memory"_s, u"dictation"_s, u"magicBubble"_s,
                  u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s, u"builtInCommands"_s, u"zuzLinks"_s, u"copilot"_s,
                  u"skills"_s, u"screenContext"_s, u"edgeDocks"_s, u"appearance"_s, u"performance"_s, u"updates"_s,
-                 u"vault"_s }) {
+                 u"vault"_s, u"yourStyle"_s }) {
             controller().view()->openSearchResult(card);
             QTRY_VERIFY2(find(u"card-"_s + card), qPrintable(card));
         }

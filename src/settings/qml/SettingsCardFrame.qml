@@ -56,6 +56,7 @@ Item {
                 case "performance":
                 case "updates": return generalCard;
                 case "vault": return vaultCard;
+                case "yourStyle": return yourStyleCard;
                 default: return plainCard;
                 }
             }
@@ -394,6 +395,15 @@ Item {
                 deleteHelp: qsTr("Delete this skill")
                 onEditRequested: id => root.model.launcherCards.editSkill(id)
             }
+        }
+    }
+    Component {
+        id: yourStyleCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: qsTr("How Quorvel explains things to you. Same facts, presented your way.")
+            SettingsYourStyleContent { Layout.fillWidth: true; model: root.model }
         }
     }
     Component {

@@ -203,6 +203,18 @@ QObject *SettingsView::launcherCardsObject() const
     return &launcherCards();
 }
 
+YourStyleCard &SettingsView::yourStyle() const
+{
+    if (!m_yourStyle)
+        m_yourStyle = new YourStyleCard(m_services.taste, &settings(), const_cast<SettingsView *>(this));
+    return *m_yourStyle;
+}
+
+QObject *SettingsView::yourStyleObject() const
+{
+    return &yourStyle();
+}
+
 PreferenceCards &SettingsView::preferenceCards() const
 {
     if (!m_preferenceCards) {

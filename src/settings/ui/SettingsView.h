@@ -7,6 +7,7 @@
 #include "models/AIProvider.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsHotkeys.h"
+#include "settings/cards/YourStyleCard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -123,6 +124,7 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *desktopCards READ desktopCardsObject CONSTANT)
     Q_PROPERTY(QObject *launcherCards READ launcherCardsObject CONSTANT)
     Q_PROPERTY(QObject *preferenceCards READ preferenceCardsObject CONSTANT)
+    Q_PROPERTY(QObject *yourStyle READ yourStyleObject CONSTANT)
 
 public:
     /// @brief The validation state of a typed key.
@@ -191,6 +193,8 @@ public:
         /// The application's updater; unset: updates are unavailable in this window.
         std::function<SettingsUpdateState()> updateState;
         std::function<void()> checkForUpdates;
+        /// The learned answer style; unset: an empty state and nobody signed in.
+        YourStyleCard::Port taste;
         /// Physical memory in bytes; 0: this machine's.
         double physicalMemoryBytes = 0;
         /// The application's version and build; empty: "1.0" and "1".
@@ -305,6 +309,8 @@ public:
     [[nodiscard]] QObject *desktopCardsObject() const;
     [[nodiscard]] LauncherCards &launcherCards() const;
     [[nodiscard]] QObject *launcherCardsObject() const;
+    [[nodiscard]] YourStyleCard &yourStyle() const;
+    [[nodiscard]] QObject *yourStyleObject() const;
     [[nodiscard]] PreferenceCards &preferenceCards() const;
     [[nodiscard]] QObject *preferenceCardsObject() const;
     /// What the composer offers with the current connections.
@@ -435,6 +441,7 @@ private:
     /// Made on first use, over the composer's shared stores.
     mutable LauncherCards *m_launcherCards = nullptr;
     mutable PreferenceCards *m_preferenceCards = nullptr;
+    mutable YourStyleCard *m_yourStyle = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;
