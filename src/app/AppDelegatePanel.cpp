@@ -265,6 +265,7 @@ void AppDelegate::closePanelsForSignOut()
     // The settings window goes with its state; the next request makes a new one.
     if (m_settingsWindow)
         m_settingsWindow->close();
+    closeSecondaryWindowsForSignOut();
     // Nothing of the conversation stays behind in the view model, and nothing of it is saved:
     // the next account neither sees nor keeps it.
     if (m_viewModel)

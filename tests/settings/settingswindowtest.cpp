@@ -17,6 +17,7 @@
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/PrivateKeyring.h"
 #include "app/UpdaterManager.h"
+#include "panel/ui/SpotlightPanel.h"
 #include "settings/cards/MemoryCard.h"
 #include "settings/cards/PreferenceCards.h"
 #include "support/FakeHttpServer.h"
@@ -37,6 +38,70 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The views the shell would show, as the shell sees them: what was loaded, raised and closed.
+struct SecondaryWindowLog {
+    QStringList events;
+};
+
+class LoggedWatchPanel final : public WatchPanelWindow {
+public:
+    LoggedWatchPanel(SecondaryWindowLog &log, QUrl url)
+        : m_log(log)
+        , m_url(std::move(url))
+    {
+        m_log.events.append(u"open "_s + m_url.toString());
+    }
+    QUrl currentURL() const override { return m_url; }
+    void load(const QUrl &url) override
+    {
+        m_log.events.append(u"load "_s + url.toString());
+        m_url = url;
+    }
+    void orderFrontAndMakeKey() override { m_log.events.append(u"front "_s + m_url.toString()); }
+    void setHiddenFromCapture(bool) override {}
+    void close() override
+    {
+        m_log.events.append(u"close "_s + m_url.toString());
+        if (onClose)
+            onClose();
+    }
+
+private:
+    SecondaryWindowLog &m_log;
+    QUrl m_url;
+};
+
+class LoggedPicker final : public ScreenPickerWindow {
+public:
+    explicit LoggedPicker(SecondaryWindowLog &log)
+        : m_log(log)
+    {
+    }
+    void orderFrontAndMakeKey() override
+    {
+        m_visible = true;
+        m_log.events.append(u"picker front"_s);
+    }
+    bool isVisible() const override { return m_visible; }
+    void close() override
+    {
+        m_visible = false;
+        m_log.events.append(u"picker close"_s);
+        if (onClose)
+            onClose();
+    }
+    std::function<void()> add;
+    std::function<void()> cancel;
+
+private:
+    SecondaryWindowLog &m_log;
+    bool m_visible = false;
+};
+
+} // namespace
+
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 
@@ -47,11 +112,22 @@ class SettingsWindowTest : public QObject {
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<ConversationTestSupport::StoreOnFile> m_conversations;
 
+    SecondaryWindowLog m_windows;
+    LoggedPicker *m_picker = nullptr;
+
     AppDelegate &start(UpdaterManager *updater = nullptr)
     {
         m_account.signIn(3600);
         AppDelegate::Services services;
         services.updater = updater;
+        services.makeWatchPanel = [this](const QUrl &url) { return std::make_unique<LoggedWatchPanel>(m_windows, url); };
+        services.makeScreenPicker = [this](std::function<void()> onAdd, std::function<void()> onCancel) {
+            auto picker = std::make_unique<LoggedPicker>(m_windows);
+            picker->add = std::move(onAdd);
+            picker->cancel = std::move(onCancel);
+            m_picker = picker.get();
+            return picker;
+        };
         services.settings = &Settings::shared();
         services.auth = m_account.auth.get();
         services.conversations = &m_conversations->store;
@@ -305,6 +381,46 @@ private Q_SLOTS:
         QTRY_COMPARE(view->sectionName(), u"integrations"_s);
         QVERIFY(!view->searchFocused());
         QCOMPARE(view->highlightedCardName(), u"integrations"_s);
+    }
+
+    void watchPanelsAndThePickerFollowRequests()
+    {
+        m_windows.events.clear();
+        start();
+        for (const char *page : { "https://a.example/", "https://b.example/", "file:///etc/passwd", "https://c.example/",
+                 "https://b.example/", "https://d.example/" })
+            EventBus::shared().post(EventNames::openWatchRequested, QVariant(QUrl(QString::fromLatin1(page))));
+        QTRY_COMPARE(m_delegate->watchPanels().size(), 3);
+        // A shown page is only raised; a fourth page reuses the oldest panel, which becomes the newest.
+        QCOMPARE(m_windows.events,
+            (QStringList { u"open https://a.example/"_s, u"front https://a.example/"_s, u"open https://b.example/"_s,
+                u"front https://b.example/"_s, u"open https://c.example/"_s, u"front https://c.example/"_s,
+                u"front https://b.example/"_s, u"load https://d.example/"_s, u"front https://d.example/"_s }));
+        QCOMPARE(m_delegate->watchPanels().last()->currentURL(), QUrl(u"https://d.example/"_s));
+        // The user closes one.
+        m_delegate->watchPanels().first()->close();
+        QCOMPARE(m_delegate->watchPanels().size(), 2);
+
+        // Two requests, one picker; Add closes only the picker.
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        QTRY_VERIFY(m_delegate->screenPicker());
+        QTRY_COMPARE(m_windows.events.count(u"picker front"_s), 2);
+        QVERIFY(m_delegate->panel()->allowsResignKeyWithoutDismiss());
+        m_picker->add();
+        QVERIFY(!m_delegate->screenPicker());
+        QVERIFY(!m_delegate->panel()->allowsResignKeyWithoutDismiss());
+
+        // Sign-out blanks and closes every panel and the picker.
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        QTRY_VERIFY(m_delegate->screenPicker());
+        m_windows.events.clear();
+        EventBus::shared().post(EventNames::signOutRequested);
+        QTRY_VERIFY(m_delegate->watchPanels().isEmpty());
+        QVERIFY(!m_delegate->screenPicker());
+        QCOMPARE(m_windows.events,
+            (QStringList { u"picker close"_s, u"load about:blank"_s, u"close about:blank"_s, u"load about:blank"_s,
+                u"close about:blank"_s }));
     }
 
     void theUpdatesCardFollowsTheUpdater()
