@@ -1,7 +1,7 @@
 // One re-parse of the memory import sheet: a 100,000-character paste of about 1,000 lines (2 % of
 // them holding a credential) against 300 stored memories, measured against the bare parse, the
-// credential check and the comparison form over the same lines in the same program. Prints the
-// medians and their ratio.
+// comparison form and the credential check of the lines the sheet lists, in the same program.
+// Prints the medians and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QMap>
@@ -84,8 +84,14 @@ void bareParse(benchmark::State &state)
         for (const QString &text : f.existing)
             known.insert(normalizedMemoryText(text));
         flagged = 0;
+        qsizetype listed = 0;
+        // The credential check runs on the lines the sheet lists: new ones, up to the limit.
         for (const QString &line : MemoryImportLogic::parse(f.pasted)) {
+            const bool isNew = !known.contains(normalizedMemoryText(line));
             known.insert(normalizedMemoryText(line));
+            if (!isNew || listed >= MemoryImportSheet::factLimit)
+                continue;
+            ++listed;
             flagged += PrivacyRedactor::credentialLabels(line).isEmpty() ? 0 : 1;
         }
         benchmark::DoNotOptimize(flagged);
