@@ -8,6 +8,7 @@ GlassCardBackground {
     id: root
 
     required property SettingsView model
+    Component.onCompleted: model.integrationsCardShown()
 
     function anchorItem(name) {
         for (let i = 0; i < rows.count; ++i) {

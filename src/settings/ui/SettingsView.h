@@ -100,6 +100,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *github READ github CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
+    /// The Notion pages offered as note destinations: maps "id", "title".
+    Q_PROPERTY(QVariantList notionPages READ notionPagesValue NOTIFY notionPagesChanged)
 
     // On-device models.
     Q_PROPERTY(QVariantMap onDeviceModels READ onDeviceModels NOTIFY onDeviceModelsChanged)
@@ -127,6 +129,14 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *yourStyle READ yourStyleObject CONSTANT)
 
 public:
+    /// @brief One result of a Notion search.
+    struct NotionSearchResult {
+        QString id;
+        QString title;
+        QString kind; ///< "page" or "database"
+        friend bool operator==(const NotionSearchResult &, const NotionSearchResult &) = default;
+    };
+
     /// @brief The validation state of a typed key.
     struct KeyFieldStatus {
         enum class Kind { idle, validating, valid, invalid };
@@ -173,6 +183,9 @@ public:
         std::function<std::optional<QString>()> slackUserName;
         std::function<std::optional<QString>()> notionIntegrationName;
         std::function<std::optional<QString>()> notionWorkspaceName;
+        /// Searches the connected Notion workspace (query, limit); none on failure. Unset: no
+        /// Notion client in this build, so nothing is listed.
+        std::function<QCoro::Task<std::optional<QList<NotionSearchResult>>>(QString, int)> searchNotion;
         std::function<std::optional<QString>()> linearOrganizationName;
         std::function<bool()> granolaValidated;
         /// The token's GitHub login; unset: none.
@@ -346,6 +359,13 @@ public:
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();
+    [[nodiscard]] QList<NotionSearchResult> notionPages() const { return m_notionPages; }
+    [[nodiscard]] QVariantList notionPagesValue() const;
+    /// The pages of the connected workspace (the first 25 results, databases dropped); nothing
+    /// while Notion is not connected, an empty list when the search fails.
+    QCoro::Task<void> loadNotionPages();
+    /// The integrations card came on screen.
+    Q_INVOKABLE void integrationsCardShown();
 
     // On-device models.
     [[nodiscard]] QVariantMap onDeviceModels() const;
@@ -394,6 +414,7 @@ Q_SIGNALS:
     void integrationsChanged();
     void onDeviceModelsChanged();
     void hotkeysChanged();
+    void notionPagesChanged();
 
 private:
     struct KeyField {
@@ -432,6 +453,7 @@ private:
     QString m_githubToken;
     GitHubConnection *m_github = nullptr;
     QString m_googleAccountEmail;
+    QList<NotionSearchResult> m_notionPages;
     MemoryCard *m_memoryCard = nullptr;
     UsageMeasurementCard *m_usageCard = nullptr;
     TeamCard *m_teamCard = nullptr;
