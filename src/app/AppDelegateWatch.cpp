@@ -31,6 +31,11 @@ void AppDelegate::openWatchPanel(const QUrl &url)
     for (const std::unique_ptr<WatchPanelWindow> &panel : m_watchPanels)
         shown.append(panel->currentURL());
     const WatchPanelChoice choice = chooseWatchPanel(shown, url);
+    if (choice.kind == WatchPanelChoice::Kind::refuse)
+        return;
+    // The page takes the user's attention: the main panel steps aside.
+    if (m_panel)
+        m_panel->dismiss();
     switch (choice.kind) {
     case WatchPanelChoice::Kind::refuse:
         return;

@@ -411,6 +411,20 @@ private Q_SLOTS:
         QVERIFY(!m_delegate->screenPicker());
         QVERIFY(!m_delegate->panel()->allowsResignKeyWithoutDismiss());
 
+        // Cancel closes the picker and the main panel with it.
+        m_delegate->togglePanel(false);
+        QTRY_VERIFY(m_delegate->panel()->isVisible());
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        QTRY_VERIFY(m_delegate->screenPicker());
+        m_picker->cancel();
+        QVERIFY(!m_delegate->screenPicker());
+        QTRY_VERIFY(!m_delegate->panel()->isVisible());
+        // A watch page puts the main panel away.
+        m_delegate->togglePanel(false);
+        QTRY_VERIFY(m_delegate->panel()->isVisible());
+        EventBus::shared().post(EventNames::openWatchRequested, QVariant(QUrl(u"https://b.example/"_s)));
+        QTRY_VERIFY(!m_delegate->panel()->isVisible());
+
         // Sign-out blanks and closes every panel and the picker.
         EventBus::shared().post(EventNames::screenPickerRequested);
         QTRY_VERIFY(m_delegate->screenPicker());
@@ -420,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(!m_delegate->screenPicker());
         QCOMPARE(m_windows.events,
             (QStringList { u"picker close"_s, u"load about:blank"_s, u"close about:blank"_s, u"load about:blank"_s,
-                u"close about:blank"_s }));
+                u"close about:blank"_s, u"load about:blank"_s, u"close about:blank"_s }));
     }
 
     void theUpdatesCardFollowsTheUpdater()
