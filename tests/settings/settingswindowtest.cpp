@@ -60,7 +60,8 @@ public:
         m_url = url;
     }
     void orderFrontAndMakeKey() override { m_log.events.append(u"front "_s + m_url.toString()); }
-    void setHiddenFromCapture(bool) override {}
+    void setHiddenFromCapture(bool hidden) override { hiddenFromCapture = hidden; }
+    bool hiddenFromCapture = false;
     void close() override
     {
         m_log.events.append(u"close "_s + m_url.toString());
@@ -400,6 +401,20 @@ private Q_SLOTS:
         // The user closes one.
         m_delegate->watchPanels().first()->close();
         QCOMPARE(m_delegate->watchPanels().size(), 2);
+        // The screen-share preference reaches the open panels.
+        const auto hiddenPanels = [&] {
+            int hidden = 0;
+            for (WatchPanelWindow *panel : m_delegate->watchPanels())
+                hidden += static_cast<LoggedWatchPanel *>(panel)->hiddenFromCapture ? 1 : 0;
+            return hidden;
+        };
+        QCOMPARE(hiddenPanels(), 0);
+        Settings::shared().setValue(SettingsKeys::hideFromScreenShare, true);
+        EventBus::shared().post(EventNames::screenSharePrivacyChanged);
+        QTRY_COMPARE(hiddenPanels(), 2);
+        Settings::shared().setValue(SettingsKeys::hideFromScreenShare, false);
+        EventBus::shared().post(EventNames::screenSharePrivacyChanged);
+        QTRY_COMPARE(hiddenPanels(), 0);
 
         // Two requests, one picker; Add closes only the picker.
         EventBus::shared().post(EventNames::screenPickerRequested);
