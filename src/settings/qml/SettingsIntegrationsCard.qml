@@ -9,6 +9,7 @@ GlassCardBackground {
 
     required property SettingsView model
     Component.onCompleted: model.integrationsCardShown()
+    Component.onDestruction: model.integrationsCardHidden()
 
     function anchorItem(name) {
         for (let i = 0; i < rows.count; ++i) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class GitHubConnection;
 class AuthManager;
@@ -362,10 +363,13 @@ public:
     [[nodiscard]] QList<NotionSearchResult> notionPages() const { return m_notionPages; }
     [[nodiscard]] QVariantList notionPagesValue() const;
     /// The pages of the connected workspace (the first 25 results, databases dropped); nothing
-    /// while Notion is not connected, an empty list when the search fails.
-    QCoro::Task<void> loadNotionPages();
-    /// The integrations card came on screen.
+    /// while Notion is not connected, an empty list when the search fails. A stop requested
+    /// before the search answers leaves the list as it was.
+    QCoro::Task<void> loadNotionPages(std::stop_token stop = {});
+    /// The integrations card came on screen: its page list is refreshed.
     Q_INVOKABLE void integrationsCardShown();
+    /// The integrations card went away: a refresh still waiting for its search is dropped.
+    Q_INVOKABLE void integrationsCardHidden();
 
     // On-device models.
     [[nodiscard]] QVariantMap onDeviceModels() const;
@@ -454,6 +458,7 @@ private:
     GitHubConnection *m_github = nullptr;
     QString m_googleAccountEmail;
     QList<NotionSearchResult> m_notionPages;
+    std::stop_source m_notionPagesStop;
     MemoryCard *m_memoryCard = nullptr;
     UsageMeasurementCard *m_usageCard = nullptr;
     TeamCard *m_teamCard = nullptr;

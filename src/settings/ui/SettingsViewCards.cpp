@@ -320,13 +320,13 @@ QVariantList SettingsView::notionPagesValue() const
     return pages;
 }
 
-QCoro::Task<void> SettingsView::loadNotionPages()
+QCoro::Task<void> SettingsView::loadNotionPages(std::stop_token stop)
 {
     if (!m_services.notionIntegrationName || !m_services.notionIntegrationName() || !m_services.searchNotion)
         co_return;
     std::shared_ptr<bool> alive = m_alive;
     const std::optional<QList<NotionSearchResult>> found = co_await m_services.searchNotion(QString(), 25);
-    if (!*alive)
+    if (!*alive || stop.stop_requested())
         co_return;
     QList<NotionSearchResult> pages;
     for (const NotionSearchResult &result : found.value_or(QList<NotionSearchResult>())) {
@@ -341,7 +341,14 @@ QCoro::Task<void> SettingsView::loadNotionPages()
 
 void SettingsView::integrationsCardShown()
 {
-    start([this] { return loadNotionPages(); });
+    integrationsCardHidden();
+    start([this, stop = m_notionPagesStop.get_token()] { return loadNotionPages(stop); });
+}
+
+void SettingsView::integrationsCardHidden()
+{
+    m_notionPagesStop.request_stop();
+    m_notionPagesStop = std::stop_source();
 }
 
 void SettingsView::refreshIntegrations()
