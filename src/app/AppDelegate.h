@@ -2,6 +2,7 @@
 // status item, the key monitors and the event-bus observers, and opens, closes and sizes the panel.
 #pragma once
 
+#include "app/SecondaryWindowPorts.h"
 #include "onboarding/PermissionChecklist.h"
 #include "panel/PanelGeometry.h"
 #include "platform/capture/ScreenPlatform.h"
@@ -76,6 +77,11 @@ public:
         PermissionEnvironment permissions;
         /// The onboarding's work sources; none: made over the settings.
         OnboardingSources *sources = nullptr;
+        /// Makes a watch panel showing the page; unset: this build shows no watch panels.
+        std::function<std::unique_ptr<WatchPanelWindow>(const QUrl &)> makeWatchPanel;
+        /// Makes the screen picker with its Add and Cancel actions; unset: no picker in this build.
+        std::function<std::unique_ptr<ScreenPickerWindow>(std::function<void()> onAdd, std::function<void()> onCancel)>
+            makeScreenPicker;
 
         /// Every real service of the desktop application.
         [[nodiscard]] static Services standard();
@@ -156,6 +162,14 @@ public:
     static constexpr int maxWatchPanels = 3;
     /// `open` holds the shown addresses, oldest first.
     [[nodiscard]] static WatchPanelChoice chooseWatchPanel(const QList<QUrl> &open, const QUrl &url);
+    /// Shows the page in a watch panel: raises the one showing it, else reuses the oldest of three
+    /// or opens a new one.
+    void openWatchPanel(const QUrl &url);
+    /// The open watch panels, oldest first.
+    [[nodiscard]] QList<WatchPanelWindow *> watchPanels() const;
+    /// Opens the screen picker (one window) and keeps the panel up while the picker is key.
+    void presentScreenPicker();
+    [[nodiscard]] ScreenPickerWindow *screenPicker() const { return m_screenPicker.get(); }
 
     // Keys.
 
@@ -215,6 +229,8 @@ private:
     void permissionWindowClosing(FirstRunWindow *window);
     /// Closes the permission window before the panel shows, dropping its continuation unrun.
     void dropPermissionWindow();
+    void screenPickerClosed();
+    void closeSecondaryWindowsForSignOut();
     void recordOnboardingDone();
     void showAlert(const QString &message, const QString &informative, const QStringList &buttons,
         std::function<void(bool accepted)> answer);
@@ -242,6 +258,8 @@ private:
     QPointer<QQuickItem> m_view;
     std::unique_ptr<SignInWindowController> m_signIn;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
+    std::vector<std::unique_ptr<WatchPanelWindow>> m_watchPanels;
+    std::unique_ptr<ScreenPickerWindow> m_screenPicker;
     UsageLog *m_usageLog = nullptr; ///< the settings window's view of the beta measurement (a child)
     std::vector<QMetaObject::Connection> m_observers;
     std::unique_ptr<QObject> m_pasteMonitor;

@@ -103,20 +103,18 @@ void AppDelegate::addNotificationObservers()
     });
     observe(EventNames::screenSharePrivacyChanged,
         [this, later](const QVariant &, const QVariantMap &) { later([this] { applyScreenSharePrivacy(); }); });
-    // The screen picker and the watch panels come with their features.
     makeSettingsWindowController();
     observe(EventNames::openSettingsRequested,
         [this, later](const QVariant &, const QVariantMap &) { later([this] { showSettingsWindow(); }); });
     observe(EventNames::resumePanelRequested,
         [this, later](const QVariant &, const QVariantMap &) { later([this] { resumePanel(); }); });
-    observe(EventNames::screenPickerRequested, [later](const QVariant &, const QVariantMap &) {
-        later([] { qCDebug(lcApp) << "No screen picker in this build"; });
-    });
-    observe(EventNames::openWatchRequested, [later](const QVariant &object, const QVariantMap &) {
+    observe(EventNames::screenPickerRequested,
+        [this, later](const QVariant &, const QVariantMap &) { later([this] { presentScreenPicker(); }); });
+    observe(EventNames::openWatchRequested, [this, later](const QVariant &object, const QVariantMap &) {
         const std::optional<QUrl> url = EventBus::urlObject(object);
         if (!url || chooseWatchPanel({}, *url).kind == WatchPanelChoice::Kind::refuse)
             return;
-        later([] { qCDebug(lcApp) << "No watch panels in this build"; });
+        later([this, url = *url] { openWatchPanel(url); });
     });
     observe(EventNames::signOutRequested,
         [this, later](const QVariant &, const QVariantMap &) { later([this] { signOut(); }); });

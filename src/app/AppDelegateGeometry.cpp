@@ -198,4 +198,6 @@ void AppDelegate::applyScreenSharePrivacy()
     const bool hide = settings().value(SettingsKeys::hideFromScreenShare);
     if (hide)
         qCDebug(lcApp) << "Hiding windows from screen sharing is not supported on this desktop";
+    for (const std::unique_ptr<WatchPanelWindow> &panel : m_watchPanels)
+        panel->setHiddenFromCapture(hide);
 }

@@ -13,6 +13,9 @@
 #include "panel/PanelScreens.h"
 #include "panel/SearchBarSize.h"
 #include "panel/ui/SpotlightPanel.h"
+#include "app/UpdaterManager.h"
+#include "settings/cards/PreferenceCards.h"
+#include "settings/ui/SettingsView.h"
 #include "settings/ui/SettingsWindowController.h"
 #include "vault/ObsidianIndexer.h"
 
@@ -21,6 +24,31 @@
 #include <QTimer>
 
 namespace {
+
+// The updater's state as the settings window's Updates card reads it.
+SettingsUpdateState settingsUpdateState(const UpdaterManager *updater)
+{
+    if (!updater)
+        return {};
+    SettingsUpdateState state;
+    state.canCheck = updater->canCheckForUpdates();
+    state.version = updater->status().version();
+    switch (updater->status().kind()) {
+    case UpdateStatus::Kind::idle:
+        state.kind = SettingsUpdateState::Kind::idle;
+        break;
+    case UpdateStatus::Kind::checking:
+        state.kind = SettingsUpdateState::Kind::checking;
+        break;
+    case UpdateStatus::Kind::available:
+        state.kind = SettingsUpdateState::Kind::available;
+        break;
+    case UpdateStatus::Kind::readyToInstall:
+        state.kind = SettingsUpdateState::Kind::readyToInstall;
+        break;
+    }
+    return state;
+}
 
 /// How long presentPanel waits for a dismissed panel to be gone before it opens it again.
 constexpr int representDelayMs = 160;
@@ -201,7 +229,23 @@ void AppDelegate::makeSettingsWindowController()
         };
         services.removeDictation = [] { LocalTranscriber::shared().remove(); };
     }
+    QPointer<UpdaterManager> updater = m_services.updater;
+    if (updater) {
+        services.updateState = [updater] { return settingsUpdateState(updater); };
+        services.checkForUpdates = [updater] {
+            if (updater)
+                updater->checkForUpdates();
+        };
+    }
     m_settingsWindow = std::make_unique<SettingsWindowController>(m_engine, std::move(services));
+    if (updater) {
+        const auto redraw = [this] {
+            if (m_settingsWindow && m_settingsWindow->view())
+                m_settingsWindow->view()->updatesChanged();
+        };
+        connect(updater, &UpdaterManager::statusChanged, m_settingsWindow.get(), redraw);
+        connect(updater, &UpdaterManager::canCheckForUpdatesChanged, m_settingsWindow.get(), redraw);
+    }
 }
 
 void AppDelegate::showSettingsWindow()
@@ -221,6 +265,7 @@ void AppDelegate::closePanelsForSignOut()
     // The settings window goes with its state; the next request makes a new one.
     if (m_settingsWindow)
         m_settingsWindow->close();
+    closeSecondaryWindowsForSignOut();
     // Nothing of the conversation stays behind in the view model, and nothing of it is saved:
     // the next account neither sees nor keeps it.
     if (m_viewModel)

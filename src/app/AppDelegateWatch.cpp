@@ -1,5 +1,14 @@
 #include "app/AppDelegate.h"
 
+#include "onboarding/ui/FirstRunWindow.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "panel/ui/SpotlightPanel.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 AppDelegate::WatchPanelChoice AppDelegate::chooseWatchPanel(const QList<QUrl> &open, const QUrl &url)
@@ -14,4 +23,134 @@ AppDelegate::WatchPanelChoice AppDelegate::chooseWatchPanel(const QList<QUrl> &o
     if (open.size() >= maxWatchPanels)
         return { WatchPanelChoice::Kind::reuseOldest, 0 };
     return { WatchPanelChoice::Kind::openNew, -1 };
+}
+
+void AppDelegate::openWatchPanel(const QUrl &url)
+{
+    QList<QUrl> shown;
+    for (const std::unique_ptr<WatchPanelWindow> &panel : m_watchPanels)
+        shown.append(panel->currentURL());
+    const WatchPanelChoice choice = chooseWatchPanel(shown, url);
+    if (choice.kind == WatchPanelChoice::Kind::refuse)
+        return;
+    // The page takes the user's attention: the main panel steps aside.
+    if (m_panel)
+        m_panel->dismiss();
+    switch (choice.kind) {
+    case WatchPanelChoice::Kind::refuse:
+        return;
+    case WatchPanelChoice::Kind::raise:
+        m_watchPanels.at(std::size_t(choice.index))->orderFrontAndMakeKey();
+        return;
+    case WatchPanelChoice::Kind::reuseOldest: {
+        std::unique_ptr<WatchPanelWindow> oldest = std::move(m_watchPanels.front());
+        m_watchPanels.erase(m_watchPanels.begin());
+        oldest->load(url);
+        oldest->orderFrontAndMakeKey();
+        m_watchPanels.push_back(std::move(oldest));
+        return;
+    }
+    case WatchPanelChoice::Kind::openNew:
+        break;
+    }
+    if (!m_services.makeWatchPanel) {
+        qCDebug(lcApp) << "No watch panels in this build";
+        return;
+    }
+    std::unique_ptr<WatchPanelWindow> panel = m_services.makeWatchPanel(url);
+    if (!panel)
+        return;
+    WatchPanelWindow *made = panel.get();
+    QPointer<AppDelegate> self(this);
+    made->onClose = [self, made] {
+        if (!self)
+            return;
+        auto &panels = self->m_watchPanels;
+        const auto found = std::find_if(panels.begin(), panels.end(), [&](const auto &p) { return p.get() == made; });
+        if (found == panels.end())
+            return;
+        // Dropped once the panel's own close handling has returned.
+        WatchPanelWindow *closed = found->release();
+        panels.erase(found);
+        QTimer::singleShot(0, [closed] { delete closed; });
+    };
+    made->setHiddenFromCapture(settings().value(SettingsKeys::hideFromScreenShare));
+    m_watchPanels.push_back(std::move(panel));
+    made->orderFrontAndMakeKey();
+}
+
+QList<WatchPanelWindow *> AppDelegate::watchPanels() const
+{
+    QList<WatchPanelWindow *> panels;
+    for (const std::unique_ptr<WatchPanelWindow> &panel : m_watchPanels)
+        panels.append(panel.get());
+    return panels;
+}
+
+void AppDelegate::presentScreenPicker()
+{
+    qCDebug(lcApp, "presentScreenPicker() called; existing window = %d.", m_screenPicker != nullptr);
+    if (m_panel)
+        m_panel->setAllowsResignKeyWithoutDismiss(true);
+    if (!m_screenPicker) {
+        if (!m_services.makeScreenPicker) {
+            qCDebug(lcApp) << "No screen picker in this build";
+            if (m_panel)
+                m_panel->setAllowsResignKeyWithoutDismiss(false);
+            return;
+        }
+        QPointer<AppDelegate> self(this);
+        const auto closePicker = [self] {
+            if (self && self->m_screenPicker)
+                self->m_screenPicker->close();
+        };
+        std::unique_ptr<ScreenPickerWindow> picker = m_services.makeScreenPicker(closePicker, [self, closePicker] {
+            closePicker();
+            if (self && self->m_panel)
+                self->m_panel->dismiss();
+        });
+        if (!picker)
+            return;
+        picker->onClose = [self] {
+            if (self)
+                self->screenPickerClosed();
+        };
+        m_screenPicker = std::move(picker);
+        qCDebug(lcApp, "presentScreenPicker: created new window.");
+    }
+    m_screenPicker->orderFrontAndMakeKey();
+    qCDebug(lcApp, "presentScreenPicker: makeKeyAndOrderFront called; isVisible = %d.", m_screenPicker->isVisible());
+}
+
+void AppDelegate::screenPickerClosed()
+{
+    if (!m_screenPicker)
+        return;
+    ScreenPickerWindow *closed = m_screenPicker.release();
+    QTimer::singleShot(0, [closed] { delete closed; });
+    if (!m_panel)
+        return;
+    m_panel->setAllowsResignKeyWithoutDismiss(false);
+    if (m_panel->isVisible())
+        m_panel->show();
+}
+
+void AppDelegate::closeSecondaryWindowsForSignOut()
+{
+    if (std::unique_ptr<FirstRunWindow> window = std::move(m_onboardingWindow)) {
+        window->close();
+        window.release()->deleteLater();
+    }
+    dropPermissionWindow();
+    if (std::unique_ptr<ScreenPickerWindow> picker = std::move(m_screenPicker)) {
+        picker->onClose = {};
+        picker->close();
+    }
+    std::vector<std::unique_ptr<WatchPanelWindow>> panels = std::move(m_watchPanels);
+    m_watchPanels.clear();
+    for (const std::unique_ptr<WatchPanelWindow> &panel : panels) {
+        panel->onClose = {};
+        panel->load(QUrl(u"about:blank"_s));
+        panel->close();
+    }
 }

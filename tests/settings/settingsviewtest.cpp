@@ -418,6 +418,50 @@ private Q_SLOTS:
         QCOMPARE(rows.at(5).toMap().value(u"status"_s), u"Not connected"_s);
     }
 
+    void notionPagesListOnlyPagesOfAConnectedWorkspace()
+    {
+        using Result = SettingsView::NotionSearchResult;
+        std::optional<QString> integration;
+        std::optional<QList<Result>> answer = QList<Result> { { u"p1"_s, u"Roadmap"_s, u"page"_s },
+            { u"d1"_s, u"Tasks"_s, u"database"_s }, { u"p2"_s, u"Inbox"_s, u"page"_s } };
+        QList<std::pair<QString, int>> searches;
+        std::function<void()> whileSearching;
+        m_services.notionIntegrationName = [&] { return integration; };
+        m_services.searchNotion = [&](QString query, int limit) -> QCoro::Task<std::optional<QList<Result>>> {
+            searches.append({ query, limit });
+            if (whileSearching)
+                whileSearching();
+            std::optional<QList<Result>> reply = answer;
+            co_return reply;
+        };
+        SettingsView &v = view();
+        QCoro::waitFor(v.loadNotionPages());
+        QVERIFY(searches.isEmpty());
+        integration = u"Quorvel"_s;
+        QCoro::waitFor(v.loadNotionPages());
+        QCOMPARE(searches, (QList<std::pair<QString, int>> { { QString(), 25 } }));
+        QCOMPARE(v.notionPages(), (QList<Result> { answer->at(0), answer->at(2) }));
+        // Disconnected: the list keeps what it held; a failed search empties it.
+        integration.reset();
+        QCoro::waitFor(v.loadNotionPages());
+        QCOMPARE(v.notionPages().size(), 2);
+        // The card goes away before the search answers: its answer is dropped.
+        integration = u"Quorvel"_s;
+        answer = QList<Result> { { u"p3"_s, u"Drafts"_s, u"page"_s } };
+        whileSearching = [&] { v.integrationsCardHidden(); };
+        v.integrationsCardShown();
+        QTRY_COMPARE(searches.size(), 2);
+        QCoro::waitFor(v.idle());
+        QCOMPARE(v.notionPages().size(), 2);
+        // Shown again, it takes the answer; a failed search empties the list.
+        whileSearching = {};
+        v.integrationsCardShown();
+        QTRY_COMPARE(v.notionPages(), answer.value());
+        answer.reset();
+        QCoro::waitFor(v.loadNotionPages());
+        QVERIFY(v.notionPages().isEmpty());
+    }
+
     void wipeReportsUnreachableCopies_data()
     {
         QTest::addColumn<int>("cloud"); // 0 none installed, 1 reachable, 2 unreachable

@@ -16,6 +16,12 @@
 #include "conversation/SQLiteConversationDatabase.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/PrivateKeyring.h"
+#include "app/UpdaterManager.h"
+#include "panel/ui/SpotlightPanel.h"
+#include "settings/cards/MemoryCard.h"
+#include "settings/cards/PreferenceCards.h"
+#include "support/FakeHttpServer.h"
+#include "settings/ui/SettingsView.h"
 #include "settings/ui/SettingsWindowController.h"
 #include "settings/ui/ShortcutRecorder.h"
 #include "support/AccountTestFixture.h"
@@ -27,9 +33,75 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The views the shell would show, as the shell sees them: what was loaded, raised and closed.
+struct SecondaryWindowLog {
+    QStringList events;
+};
+
+class LoggedWatchPanel final : public WatchPanelWindow {
+public:
+    LoggedWatchPanel(SecondaryWindowLog &log, QUrl url)
+        : m_log(log)
+        , m_url(std::move(url))
+    {
+        m_log.events.append(u"open "_s + m_url.toString());
+    }
+    QUrl currentURL() const override { return m_url; }
+    void load(const QUrl &url) override
+    {
+        m_log.events.append(u"load "_s + url.toString());
+        m_url = url;
+    }
+    void orderFrontAndMakeKey() override { m_log.events.append(u"front "_s + m_url.toString()); }
+    void setHiddenFromCapture(bool hidden) override { hiddenFromCapture = hidden; }
+    bool hiddenFromCapture = false;
+    void close() override
+    {
+        m_log.events.append(u"close "_s + m_url.toString());
+        if (onClose)
+            onClose();
+    }
+
+private:
+    SecondaryWindowLog &m_log;
+    QUrl m_url;
+};
+
+class LoggedPicker final : public ScreenPickerWindow {
+public:
+    explicit LoggedPicker(SecondaryWindowLog &log)
+        : m_log(log)
+    {
+    }
+    void orderFrontAndMakeKey() override
+    {
+        m_visible = true;
+        m_log.events.append(u"picker front"_s);
+    }
+    bool isVisible() const override { return m_visible; }
+    void close() override
+    {
+        m_visible = false;
+        m_log.events.append(u"picker close"_s);
+        if (onClose)
+            onClose();
+    }
+    std::function<void()> add;
+    std::function<void()> cancel;
+
+private:
+    SecondaryWindowLog &m_log;
+    bool m_visible = false;
+};
+
+} // namespace
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
@@ -41,10 +113,22 @@ class SettingsWindowTest : public QObject {
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<ConversationTestSupport::StoreOnFile> m_conversations;
 
-    AppDelegate &start()
+    SecondaryWindowLog m_windows;
+    LoggedPicker *m_picker = nullptr;
+
+    AppDelegate &start(UpdaterManager *updater = nullptr)
     {
         m_account.signIn(3600);
         AppDelegate::Services services;
+        services.updater = updater;
+        services.makeWatchPanel = [this](const QUrl &url) { return std::make_unique<LoggedWatchPanel>(m_windows, url); };
+        services.makeScreenPicker = [this](std::function<void()> onAdd, std::function<void()> onCancel) {
+            auto picker = std::make_unique<LoggedPicker>(m_windows);
+            picker->add = std::move(onAdd);
+            picker->cancel = std::move(onCancel);
+            m_picker = picker.get();
+            return picker;
+        };
         services.settings = &Settings::shared();
         services.auth = m_account.auth.get();
         services.conversations = &m_conversations->store;
@@ -274,10 +358,139 @@ private Q_SLOTS:
         start();
         QVERIFY(openedWindow());
         for (const QString &card : { u"team"_s, u"betaProgram"_s, u"memory"_s, u"dictation"_s, u"magicBubble"_s,
-                 u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s }) {
+                 u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s, u"builtInCommands"_s, u"zuzLinks"_s, u"copilot"_s,
+                 u"skills"_s, u"screenContext"_s, u"edgeDocks"_s, u"appearance"_s, u"performance"_s, u"updates"_s,
+                 u"vault"_s, u"yourStyle"_s }) {
             controller().view()->openSearchResult(card);
             QTRY_VERIFY2(find(u"card-"_s + card), qPrintable(card));
         }
+    }
+
+    void aMentionsConnectButtonLeadsToTheIntegrationsCard()
+    {
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        SettingsView *view = controller().view();
+        view->openSearchResult(u"builtInCommands"_s);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = find(u"mentionConnect-@slack"_s)) && button->isVisible() && button->width() > 0);
+        QTest::qWait(600); // the scroll to the card
+        view->setSearchFocused(true);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QTRY_COMPARE(view->sectionName(), u"integrations"_s);
+        QVERIFY(!view->searchFocused());
+        QCOMPARE(view->highlightedCardName(), u"integrations"_s);
+    }
+
+    void watchPanelsAndThePickerFollowRequests()
+    {
+        m_windows.events.clear();
+        start();
+        for (const char *page : { "https://a.example/", "https://b.example/", "file:///etc/passwd", "https://c.example/",
+                 "https://b.example/", "https://d.example/" })
+            EventBus::shared().post(EventNames::openWatchRequested, QVariant(QUrl(QString::fromLatin1(page))));
+        QTRY_COMPARE(m_delegate->watchPanels().size(), 3);
+        // A shown page is only raised; a fourth page reuses the oldest panel, which becomes the newest.
+        QCOMPARE(m_windows.events,
+            (QStringList { u"open https://a.example/"_s, u"front https://a.example/"_s, u"open https://b.example/"_s,
+                u"front https://b.example/"_s, u"open https://c.example/"_s, u"front https://c.example/"_s,
+                u"front https://b.example/"_s, u"load https://d.example/"_s, u"front https://d.example/"_s }));
+        QCOMPARE(m_delegate->watchPanels().last()->currentURL(), QUrl(u"https://d.example/"_s));
+        // The user closes one.
+        m_delegate->watchPanels().first()->close();
+        QCOMPARE(m_delegate->watchPanels().size(), 2);
+        // The screen-share preference reaches the open panels.
+        const auto hiddenPanels = [&] {
+            int hidden = 0;
+            for (WatchPanelWindow *panel : m_delegate->watchPanels())
+                hidden += static_cast<LoggedWatchPanel *>(panel)->hiddenFromCapture ? 1 : 0;
+            return hidden;
+        };
+        QCOMPARE(hiddenPanels(), 0);
+        Settings::shared().setValue(SettingsKeys::hideFromScreenShare, true);
+        EventBus::shared().post(EventNames::screenSharePrivacyChanged);
+        QTRY_COMPARE(hiddenPanels(), 2);
+        Settings::shared().setValue(SettingsKeys::hideFromScreenShare, false);
+        EventBus::shared().post(EventNames::screenSharePrivacyChanged);
+        QTRY_COMPARE(hiddenPanels(), 0);
+
+        // Two requests, one picker; Add closes only the picker.
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        QTRY_VERIFY(m_delegate->screenPicker());
+        QTRY_COMPARE(m_windows.events.count(u"picker front"_s), 2);
+        QVERIFY(m_delegate->panel()->allowsResignKeyWithoutDismiss());
+        m_picker->add();
+        QVERIFY(!m_delegate->screenPicker());
+        QVERIFY(!m_delegate->panel()->allowsResignKeyWithoutDismiss());
+
+        // Cancel closes the picker and the main panel with it.
+        m_delegate->togglePanel(false);
+        QTRY_VERIFY(m_delegate->panel()->isVisible());
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        QTRY_VERIFY(m_delegate->screenPicker());
+        m_picker->cancel();
+        QVERIFY(!m_delegate->screenPicker());
+        QTRY_VERIFY(!m_delegate->panel()->isVisible());
+        // A watch page puts the main panel away.
+        m_delegate->togglePanel(false);
+        QTRY_VERIFY(m_delegate->panel()->isVisible());
+        EventBus::shared().post(EventNames::openWatchRequested, QVariant(QUrl(u"https://b.example/"_s)));
+        QTRY_VERIFY(!m_delegate->panel()->isVisible());
+
+        // Sign-out blanks and closes every panel and the picker.
+        EventBus::shared().post(EventNames::screenPickerRequested);
+        QTRY_VERIFY(m_delegate->screenPicker());
+        m_windows.events.clear();
+        EventBus::shared().post(EventNames::signOutRequested);
+        QTRY_VERIFY(m_delegate->watchPanels().isEmpty());
+        QVERIFY(!m_delegate->screenPicker());
+        QCOMPARE(m_windows.events,
+            (QStringList { u"picker close"_s, u"load about:blank"_s, u"close about:blank"_s, u"load about:blank"_s,
+                u"close about:blank"_s, u"load about:blank"_s, u"close about:blank"_s }));
+    }
+
+    void theUpdatesCardFollowsTheUpdater()
+    {
+        FakeHttpServer feed;
+        feed.on("GET", u"/feed.json"_s).reply(FakeHttpResponse::json(R"({"version":"1.3"})"_ba));
+        UpdaterManager updater(feed.url(u"/feed.json"_s), u"1.3"_s);
+        QTRY_VERIFY(updater.canCheckForUpdates());
+        start(&updater);
+        QVERIFY(openedWindow());
+        PreferenceCards &cards = controller().view()->preferenceCards();
+        QVERIFY(cards.updateStatusText().startsWith(u"Quorvel checks its update feed"_s));
+        QCOMPARE(cards.updateButtonTitle(), u"Check for Updates"_s);
+        QVERIFY(cards.updateButtonEnabled());
+        QSignalSpy redrawn(&cards, &PreferenceCards::updatesChanged);
+        // The button makes the updater's own check.
+        cards.checkForUpdates();
+        QCOMPARE(updater.status(), UpdateStatus::checking());
+        QCOMPARE(cards.updateStatusText(), u"Checking for updates\u2026"_s);
+        QVERIFY(!cards.showsUpdateBadge());
+        // What the updater then reports is drawn at once.
+        updater.setStatus(UpdateStatus::available(u"1.4 (52)"_s));
+        QCOMPARE(cards.updateStatusText(), u"Quorvel 1.4 (52) is available."_s);
+        QCOMPARE(cards.updateButtonTitle(), u"View Update"_s);
+        QVERIFY(cards.showsUpdateBadge());
+        QCOMPARE(redrawn.size(), 2);
+    }
+
+    void theImportSheetTakesAPaste()
+    {
+        QTest::failOnWarning(QRegularExpression(u"(ReferenceError|TypeError|Unable to assign|is not a type)"_s));
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        SettingsView *view = controller().view();
+        view->memoryCard().setShowImport(true);
+        QQuickItem *paste = nullptr;
+        QTRY_VERIFY((paste = find(u"importPaste"_s)) && paste->isVisible());
+        paste->setProperty("text", u"- Plays the cello\n- Lives on a houseboat\n"_s);
+        QTRY_COMPARE(find(u"importConfirm"_s)->property("text").toString(), u"Import 2"_s);
+        QCOMPARE(view->memoryCard().importSheet()->parsed().facts.size(), 2);
     }
 
     void theMemoryCardForgetsWhatIsClicked()

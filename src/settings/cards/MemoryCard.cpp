@@ -2,6 +2,7 @@
 
 #include "knowledge/memory/CloudKitManager.h"
 #include "settings/cards/MemoryEditSheet.h"
+#include "settings/cards/MemoryImportSheet.h"
 
 #include <QVariantMap>
 
@@ -94,10 +95,25 @@ void MemoryCard::setShowClearConfirm(bool show)
 
 void MemoryCard::setShowImport(bool show)
 {
-    if (m_showImport == show)
+    if (m_showImport == show || (!show && m_importSheet && m_importSheet->isSaving()))
         return;
     m_showImport = show;
+    if (m_importSheet) {
+        m_importSheet->deleteLater();
+        m_importSheet = nullptr;
+    }
+    if (show) {
+        auto *sheet = new MemoryImportSheet({ .store = &store() }, this);
+        connect(sheet, &MemoryImportSheet::finished, this, [this](int count) { importFinished(count); });
+        m_importSheet = sheet;
+        sheet->appear();
+    }
     Q_EMIT changed();
+}
+
+QObject *MemoryCard::importSheetObject() const
+{
+    return m_importSheet.data();
 }
 
 QObject *MemoryCard::editSheetObject() const
@@ -206,6 +222,13 @@ void MemoryCard::closeEditSheet()
 
 void MemoryCard::importFinished(int count)
 {
+    if (m_importSheet && m_importSheet->isSaving() && !count)
+        return;
+    if (m_importSheet) {
+        // Finished: nothing is saving any more, so the sheet can go.
+        m_importSheet->deleteLater();
+        m_importSheet = nullptr;
+    }
     setShowImport(false);
     if (count < 1)
         return;

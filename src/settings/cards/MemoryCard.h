@@ -4,6 +4,7 @@
 
 #include "base/async/RunningTasks.h"
 #include "settings/cards/MemoryEditSheet.h"
+#include "settings/cards/MemoryImportSheet.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,6 +37,8 @@ class MemoryCard : public QObject {
     Q_PROPERTY(bool isClearing READ isClearing NOTIFY changed)
     Q_PROPERTY(bool showImport READ showImport WRITE setShowImport NOTIFY changed)
     Q_PROPERTY(QObject *editSheet READ editSheetObject NOTIFY editSheetChanged)
+    /// The import sheet while it is presented (a MemoryImportSheet).
+    Q_PROPERTY(QObject *importSheet READ importSheetObject NOTIFY changed)
 
 public:
     using Row = std::pair<QString, QString>;
@@ -61,7 +64,11 @@ public:
     void setShowClearConfirm(bool show);
     [[nodiscard]] bool isClearing() const { return m_isClearing; }
     [[nodiscard]] bool showImport() const { return m_showImport; }
+    /// Presents a fresh import sheet, which loads the stored memories; false takes it away unless
+    /// it is saving.
     void setShowImport(bool show);
+    [[nodiscard]] MemoryImportSheet *importSheet() const { return m_importSheet; }
+    [[nodiscard]] QObject *importSheetObject() const;
     [[nodiscard]] MemoryEditSheet *editSheet() const { return m_editSheet; }
     [[nodiscard]] QObject *editSheetObject() const;
 
@@ -102,6 +109,7 @@ private:
     bool m_isClearing = false;
     bool m_showImport = false;
     QPointer<MemoryEditSheet> m_editSheet;
+    QPointer<MemoryImportSheet> m_importSheet;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     RunningTasks m_tasks;
 };

@@ -47,6 +47,16 @@ Item {
                 case "feedback": return feedbackCard;
                 case "magicBubble": return magicBubbleCard;
                 case "clipboardHistory": return clipboardHistoryCard;
+                case "builtInCommands": return builtInCommandsCard;
+                case "zuzLinks": return zuzLinksCard;
+                case "copilot": return copilotCard;
+                case "skills": return skillsCard;
+                case "screenContext": return appContextCard;
+                case "edgeDocks": return edgeDocksCard;
+                case "performance":
+                case "updates": return generalCard;
+                case "vault": return vaultCard;
+                case "yourStyle": return yourStyleCard;
                 default: return plainCard;
                 }
             }
@@ -275,13 +285,143 @@ Item {
             icon: root.icon
             title: root.title
             subtitle: root.subtitle
-            SettingsSegmentedChooser {
-                objectName: "searchBarSizeChooser"
-                Layout.fillWidth: true
-                choices: root.model.searchBarSizeChoices
-                current: root.model.searchBarSizeRaw
-                onChosen: raw => root.model.setSearchBarSize(raw)
+            SettingsGeneralContent { Layout.fillWidth: true; model: root.model; kind: "appearance" }
+        }
+    }
+    Component {
+        id: generalCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.card === "updates" ? root.model.versionText : root.subtitle
+            accessory: Rectangle {
+                visible: root.card === "updates" && root.model.preferenceCards.showsUpdateBadge
+                implicitWidth: badge.implicitWidth + 16
+                implicitHeight: badge.implicitHeight + 6
+                radius: height / 2
+                color: Qt.rgba(1, 1, 1, 0.14)
+                Text {
+                    id: badge
+                    anchors.centerIn: parent
+                    text: qsTr("Update available")
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(10.5)
+                    font.weight: Font.DemiBold
+                    color: Qt.rgba(1, 1, 1, 0.90)
+                }
             }
+            SettingsGeneralContent { Layout.fillWidth: true; model: root.model; kind: root.card }
+        }
+    }
+    Component {
+        id: vaultCard
+        GlassCard {
+            icon: root.icon
+            title: qsTr("Obsidian")
+            subtitle: root.model.preferenceCards.vaultSubtitle
+        }
+    }
+    Component {
+        id: builtInCommandsCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: qsTr("What Quorvel answers to when you type / or @ in the search bar")
+            SettingsBuiltInCommandsContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: zuzLinksCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.model.launcherCards.zuzLinksSubtitle
+            SettingsLauncherListContent {
+                Layout.fillWidth: true
+                rows: root.model.launcherCards.zuzLinkRows
+                form: root.model.launcherCards.zuzLinkForm
+                symbol: "bolt.fill"
+                emptyText: qsTr("No Zuz Links yet. Add one below, or save the page you're viewing with the “Add page to Zuz Links” hotkey (Settings ▸ Shortcuts). Fire any Zuz Link by typing /name in Quorvel.")
+                namePlaceholder: qsTr("Name (e.g. Spotify)")
+                detailPlaceholder: qsTr("Destination (e.g. open.spotify.com or spotify://)")
+                editHelp: qsTr("Edit this Zuz Link")
+                deleteHelp: qsTr("Delete this Zuz Link")
+                onEditRequested: id => root.model.launcherCards.editZuzLink(id)
+            }
+        }
+    }
+    Component {
+        id: copilotCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.model.launcherCards.copilotSubtitle
+            SettingsLauncherListContent {
+                Layout.fillWidth: true
+                rows: root.model.launcherCards.copilotRows
+                form: root.model.launcherCards.copilotForm
+                symbol: "macwindow.on.rectangle"
+                emptyText: qsTr("No Dedorav windows yet. Add a site below, then type its /name in Quorvel to float it over whatever you're doing — a lecture in the corner while you take notes, docs beside your editor. The window stays on top across every workspace and over fullscreen apps until you close it. Up to 3 can be open at once.")
+                atLimit: root.model.launcherCards.copilotAtLimit
+                limitText: qsTr("You've reached the 20 Dedorav window limit. Delete one to add another.")
+                namePlaceholder: qsTr("Name (e.g. Lecture)")
+                detailPlaceholder: qsTr("Web address (e.g. youtube.com)")
+                playHelp: qsTr("Open this Dedorav window now")
+                editHelp: qsTr("Edit this Dedorav window")
+                deleteHelp: qsTr("Delete this Dedorav window")
+                onEditRequested: id => root.model.launcherCards.editCopilotWindow(id)
+                onPlayRequested: id => root.model.launcherCards.openCopilotWindowNow(id)
+            }
+        }
+    }
+    Component {
+        id: skillsCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.model.launcherCards.skillsSubtitle
+            SettingsLauncherListContent {
+                Layout.fillWidth: true
+                rows: root.model.launcherCards.skillRows
+                form: root.model.launcherCards.skillForm
+                emptyText: qsTr("No skills yet. Add one below, then invoke it by typing /name in Quorvel.")
+                atLimit: root.model.launcherCards.skillsAtLimit
+                limitText: qsTr("You've reached the 30-skill limit. Delete one to add another.")
+                namePlaceholder: qsTr("Skill name (e.g. Humanize)")
+                detailPlaceholder: qsTr("Instructions the AI should follow…")
+                multilineDetail: true
+                descriptionLines: 2
+                editHelp: qsTr("Edit this skill")
+                deleteHelp: qsTr("Delete this skill")
+                onEditRequested: id => root.model.launcherCards.editSkill(id)
+            }
+        }
+    }
+    Component {
+        id: yourStyleCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: qsTr("How Quorvel explains things to you. Same facts, presented your way.")
+            SettingsYourStyleContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: appContextCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: qsTr("Choose what Quorvel can read and suggest")
+            SettingsAppContextContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: edgeDocksCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsEdgeDocksContent { Layout.fillWidth: true; model: root.model }
         }
     }
 }

@@ -8,6 +8,8 @@ GlassCardBackground {
     id: root
 
     required property SettingsView model
+    Component.onCompleted: model.integrationsCardShown()
+    Component.onDestruction: model.integrationsCardHidden()
 
     function anchorItem(name) {
         for (let i = 0; i < rows.count; ++i) {

@@ -70,6 +70,29 @@ Window {
         onConfirmed: window.model.memoryCard.confirmClearAll()
         onCancelled: window.model.memoryCard.showClearConfirm = false
     }
+    SettingsConfirmation {
+        anchors.fill: parent
+        visible: window.model.yourStyle.showDisableConfirm
+        title: qsTr("Turn off Your style?")
+        message: qsTr("Everything Quorvel learned about how you like answers is deleted, along with the choices you made here.")
+        confirmTitle: qsTr("Turn Off and Delete")
+        onConfirmed: window.model.yourStyle.confirmDisable()
+        onCancelled: window.model.yourStyle.showDisableConfirm = false
+    }
+    SettingsConfirmation {
+        anchors.fill: parent
+        visible: window.model.yourStyle.showResetConfirm
+        title: qsTr("Reset what Quorvel learned?")
+        message: qsTr("Quorvel forgets what it learned and starts again from your next conversations. Your choices on this card stay.")
+        confirmTitle: qsTr("Reset")
+        onConfirmed: window.model.yourStyle.confirmReset()
+        onCancelled: window.model.yourStyle.showResetConfirm = false
+    }
+    SettingsMemoryImportSheet {
+        objectName: "memoryImportSheet"
+        anchors.fill: parent
+        sheet: window.model.memoryCard.importSheet
+    }
     SettingsMemoryEditSheet {
         objectName: "memoryEditSheet"
         anchors.fill: parent

@@ -11,6 +11,10 @@
 #include "settings/LocalDataWipe.h"
 #include "settings/cards/DesktopFeatureCards.h"
 #include "settings/cards/FeedbackCard.h"
+#include "settings/cards/LauncherCards.h"
+#include "settings/cards/PreferenceCards.h"
+#include "composer/ComposerAvailabilityReader.h"
+#include "vault/ObsidianVault.h"
 #include "settings/cards/MemoryCard.h"
 #include "settings/cards/TeamCard.h"
 #include "settings/cards/UsageMeasurementCard.h"
@@ -178,6 +182,88 @@ DesktopFeatureCards &SettingsView::desktopCards() const
 QObject *SettingsView::desktopCardsObject() const
 {
     return &desktopCards();
+}
+
+LauncherCards &SettingsView::launcherCards() const
+{
+    if (!m_launcherCards) {
+        auto *self = const_cast<SettingsView *>(this);
+        m_launcherCards = new LauncherCards({ .zuzLinks = m_services.zuzLinks, .copilot = m_services.copilot,
+                                                .skills = m_services.skills, .bus = m_services.bus,
+                                                .availability = [self] { return self->composerAvailability(); },
+                                                .openIntegrations = [self] { self->openIntegrationsCard(); } },
+            self);
+        connect(self, &SettingsView::integrationsChanged, m_launcherCards, &LauncherCards::refreshAvailability);
+    }
+    return *m_launcherCards;
+}
+
+QObject *SettingsView::launcherCardsObject() const
+{
+    return &launcherCards();
+}
+
+YourStyleCard &SettingsView::yourStyle() const
+{
+    if (!m_yourStyle)
+        m_yourStyle = new YourStyleCard(m_services.taste, &settings(), const_cast<SettingsView *>(this));
+    return *m_yourStyle;
+}
+
+QObject *SettingsView::yourStyleObject() const
+{
+    return &yourStyle();
+}
+
+PreferenceCards &SettingsView::preferenceCards() const
+{
+    if (!m_preferenceCards) {
+        auto *self = const_cast<SettingsView *>(this);
+        PreferenceCards::Services services;
+        services.settings = &settings();
+        services.bus = m_services.bus;
+        services.linearOrganizationName = m_services.linearOrganizationName;
+        services.githubToken = [self] { return self->githubToken(); };
+        services.updateState = m_services.updateState;
+        services.checkForUpdates = m_services.checkForUpdates;
+        services.vaultLocation = m_services.vaultLocation
+            ? m_services.vaultLocation
+            : std::function<std::optional<QString>()>([] { return ObsidianVault::shared().location(); });
+        services.openIntegrations = [self] { self->openIntegrationsCard(); };
+        m_preferenceCards = new PreferenceCards(std::move(services), self);
+        connect(self, &SettingsView::integrationsChanged, m_preferenceCards, &PreferenceCards::changed);
+    }
+    return *m_preferenceCards;
+}
+
+QObject *SettingsView::preferenceCardsObject() const
+{
+    return &preferenceCards();
+}
+
+ComposerAvailability SettingsView::composerAvailability() const
+{
+    ComposerConnectionPorts ports;
+    ports.settings = &settings();
+    ports.vaultConnected = [this] {
+        return m_services.vaultLocation ? m_services.vaultLocation().has_value() : ObsidianVault::shared().isConnected();
+    };
+    ports.notionConnected = [this] { return m_services.notionIntegrationName && m_services.notionIntegrationName(); };
+    ports.slackConnected = [this] { return m_services.slackUserName && m_services.slackUserName(); };
+    ports.linearConnected = [this] { return m_services.linearOrganizationName && m_services.linearOrganizationName(); };
+    ports.granolaConnected = [this] { return m_services.granolaValidated && m_services.granolaValidated(); };
+    return ComposerAvailabilityReader::read(ports);
+}
+
+void SettingsView::openIntegrationsCard()
+{
+    openSearchResult(SettingsCards::rawValue(SettingsCard::integrations));
+}
+
+void SettingsView::updatesChanged()
+{
+    if (m_preferenceCards)
+        m_preferenceCards->notifyUpdatesChanged();
 }
 
 // Navigation.

@@ -7,6 +7,7 @@
 #include "models/AIProvider.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsHotkeys.h"
+#include "settings/cards/YourStyleCard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,13 +21,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class GitHubConnection;
 class AuthManager;
 class CloudKitManager;
 class Clock;
 class ClipboardHistory;
+class CopilotStore;
 class DesktopFeatureCards;
+class LauncherCards;
+class PreferenceCards;
+class SkillStore;
+class ZuzLinkStore;
+struct ComposerAvailability;
+struct SettingsUpdateState;
 class FeedbackCard;
 class MemoryCard;
 class OrganizationStore;
@@ -92,6 +101,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *github READ github CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
+    /// The Notion pages offered as note destinations: maps "id", "title".
+    Q_PROPERTY(QVariantList notionPages READ notionPagesValue NOTIFY notionPagesChanged)
 
     // On-device models.
     Q_PROPERTY(QVariantMap onDeviceModels READ onDeviceModels NOTIFY onDeviceModelsChanged)
@@ -114,8 +125,19 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *teamCard READ teamCardObject CONSTANT)
     Q_PROPERTY(QObject *feedbackCard READ feedbackCardObject CONSTANT)
     Q_PROPERTY(QObject *desktopCards READ desktopCardsObject CONSTANT)
+    Q_PROPERTY(QObject *launcherCards READ launcherCardsObject CONSTANT)
+    Q_PROPERTY(QObject *preferenceCards READ preferenceCardsObject CONSTANT)
+    Q_PROPERTY(QObject *yourStyle READ yourStyleObject CONSTANT)
 
 public:
+    /// @brief One result of a Notion search.
+    struct NotionSearchResult {
+        QString id;
+        QString title;
+        QString kind; ///< "page" or "database"
+        friend bool operator==(const NotionSearchResult &, const NotionSearchResult &) = default;
+    };
+
     /// @brief The validation state of a typed key.
     struct KeyFieldStatus {
         enum class Kind { idle, validating, valid, invalid };
@@ -162,6 +184,9 @@ public:
         std::function<std::optional<QString>()> slackUserName;
         std::function<std::optional<QString>()> notionIntegrationName;
         std::function<std::optional<QString>()> notionWorkspaceName;
+        /// Searches the connected Notion workspace (query, limit); none on failure. Unset: no
+        /// Notion client in this build, so nothing is listed.
+        std::function<QCoro::Task<std::optional<QList<NotionSearchResult>>>(QString, int)> searchNotion;
         std::function<std::optional<QString>()> linearOrganizationName;
         std::function<bool()> granolaValidated;
         /// The token's GitHub login; unset: none.
@@ -174,6 +199,16 @@ public:
         /// The on-device speech model; unset: not available here.
         std::function<QCoro::Task<void>(std::function<void(double)> progress)> installDictation;
         std::function<void()> removeDictation;
+        ZuzLinkStore *zuzLinks = nullptr; ///< none: ZuzLinkStore::shared()
+        CopilotStore *copilot = nullptr; ///< none: CopilotStore::shared()
+        SkillStore *skills = nullptr; ///< none: SkillStore::shared()
+        /// The connected notes folder; unset: ObsidianVault::shared().
+        std::function<std::optional<QString>()> vaultLocation;
+        /// The application's updater; unset: updates are unavailable in this window.
+        std::function<SettingsUpdateState()> updateState;
+        std::function<void()> checkForUpdates;
+        /// The learned answer style; unset: an empty state and nobody signed in.
+        YourStyleCard::Port taste;
         /// Physical memory in bytes; 0: this machine's.
         double physicalMemoryBytes = 0;
         /// The application's version and build; empty: "1.0" and "1".
@@ -286,6 +321,18 @@ public:
     [[nodiscard]] QObject *feedbackCardObject() const;
     [[nodiscard]] DesktopFeatureCards &desktopCards() const;
     [[nodiscard]] QObject *desktopCardsObject() const;
+    [[nodiscard]] LauncherCards &launcherCards() const;
+    [[nodiscard]] QObject *launcherCardsObject() const;
+    [[nodiscard]] YourStyleCard &yourStyle() const;
+    [[nodiscard]] QObject *yourStyleObject() const;
+    [[nodiscard]] PreferenceCards &preferenceCards() const;
+    [[nodiscard]] QObject *preferenceCardsObject() const;
+    /// What the composer offers with the current connections.
+    [[nodiscard]] ComposerAvailability composerAvailability() const;
+    /// Ends any search, shows the Integrations section and highlights its card.
+    Q_INVOKABLE void openIntegrationsCard();
+    /// The updater's state moved: the Updates card is drawn again.
+    void updatesChanged();
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
@@ -313,6 +360,16 @@ public:
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();
+    [[nodiscard]] QList<NotionSearchResult> notionPages() const { return m_notionPages; }
+    [[nodiscard]] QVariantList notionPagesValue() const;
+    /// The pages of the connected workspace (the first 25 results, databases dropped); nothing
+    /// while Notion is not connected, an empty list when the search fails. A stop requested
+    /// before the search answers leaves the list as it was.
+    QCoro::Task<void> loadNotionPages(std::stop_token stop = {});
+    /// The integrations card came on screen: its page list is refreshed.
+    Q_INVOKABLE void integrationsCardShown();
+    /// The integrations card went away: a refresh still waiting for its search is dropped.
+    Q_INVOKABLE void integrationsCardHidden();
 
     // On-device models.
     [[nodiscard]] QVariantMap onDeviceModels() const;
@@ -361,6 +418,7 @@ Q_SIGNALS:
     void integrationsChanged();
     void onDeviceModelsChanged();
     void hotkeysChanged();
+    void notionPagesChanged();
 
 private:
     struct KeyField {
@@ -399,12 +457,18 @@ private:
     QString m_githubToken;
     GitHubConnection *m_github = nullptr;
     QString m_googleAccountEmail;
+    QList<NotionSearchResult> m_notionPages;
+    std::stop_source m_notionPagesStop;
     MemoryCard *m_memoryCard = nullptr;
     UsageMeasurementCard *m_usageCard = nullptr;
     TeamCard *m_teamCard = nullptr;
     FeedbackCard *m_feedbackCard = nullptr;
     /// Made on first use: the clipboard history it watches is only started by the application.
     mutable DesktopFeatureCards *m_desktopCards = nullptr;
+    /// Made on first use, over the composer's shared stores.
+    mutable LauncherCards *m_launcherCards = nullptr;
+    mutable PreferenceCards *m_preferenceCards = nullptr;
+    mutable YourStyleCard *m_yourStyle = nullptr;
 
     bool m_showDeleteAllConfirm = false;
     bool m_isDeletingAll = false;

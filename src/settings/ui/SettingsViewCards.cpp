@@ -312,6 +312,45 @@ QString SettingsView::connectedServiceCountText() const
     return SettingsTexts::connectedServiceCount(connectedServiceCount());
 }
 
+QVariantList SettingsView::notionPagesValue() const
+{
+    QVariantList pages;
+    for (const NotionSearchResult &page : m_notionPages)
+        pages.append(QVariantMap { { u"id"_s, page.id }, { u"title"_s, page.title } });
+    return pages;
+}
+
+QCoro::Task<void> SettingsView::loadNotionPages(std::stop_token stop)
+{
+    if (!m_services.notionIntegrationName || !m_services.notionIntegrationName() || !m_services.searchNotion)
+        co_return;
+    std::shared_ptr<bool> alive = m_alive;
+    const std::optional<QList<NotionSearchResult>> found = co_await m_services.searchNotion(QString(), 25);
+    if (!*alive || stop.stop_requested())
+        co_return;
+    QList<NotionSearchResult> pages;
+    for (const NotionSearchResult &result : found.value_or(QList<NotionSearchResult>())) {
+        if (result.kind == u"page")
+            pages.append(result);
+    }
+    if (pages == m_notionPages)
+        co_return;
+    m_notionPages = std::move(pages);
+    Q_EMIT notionPagesChanged();
+}
+
+void SettingsView::integrationsCardShown()
+{
+    integrationsCardHidden();
+    start([this, stop = m_notionPagesStop.get_token()] { return loadNotionPages(stop); });
+}
+
+void SettingsView::integrationsCardHidden()
+{
+    m_notionPagesStop.request_stop();
+    m_notionPagesStop = std::stop_source();
+}
+
 void SettingsView::refreshIntegrations()
 {
     Q_EMIT integrationsChanged();
