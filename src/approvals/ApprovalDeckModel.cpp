@@ -13,9 +13,11 @@ ApprovalDeckModel::ApprovalDeckModel(
 {
 }
 
-void ApprovalDeckModel::registerCard(ApprovalKind kind, const QUrl &source)
+void ApprovalDeckModel::registerCard(ApprovalKind kind, const QUrl &source, QObject *model)
 {
     m_cards.insert(int(kind), source);
+    if (model)
+        m_cardModels.insert(int(kind), model);
     Q_EMIT changed();
 }
 
@@ -139,7 +141,8 @@ QVariantMap ApprovalDeckModel::card() const
     const auto source = m_cards.constFind(int(kind));
     if (source == m_cards.cend())
         return { { u"type"_s, u"none"_s } };
-    return { { u"type"_s, u"card"_s }, { u"kind"_s, ApprovalDeckLogic::rawValue(kind) }, { u"source"_s, *source } };
+    return { { u"type"_s, u"card"_s }, { u"kind"_s, ApprovalDeckLogic::rawValue(kind) }, { u"source"_s, *source },
+        { u"model"_s, QVariant::fromValue(m_cardModels.value(int(kind))) } };
 }
 
 QSizeF ApprovalDeckModel::deckSize() const

@@ -41,7 +41,8 @@ public:
         QObject *parent = nullptr);
 
     /// The QML card a kind's review is drawn with (the integrations register theirs).
-    void registerCard(ApprovalKind kind, const QUrl &source);
+    /// `model`, when given, is handed to the card as its "flow".
+    void registerCard(ApprovalKind kind, const QUrl &source, QObject *model = nullptr);
 
     /// The view model published a change: redraws, remembers, and follows the pending kinds.
     void flowsChanged();
@@ -81,6 +82,7 @@ private:
     std::function<ApprovalFlows()> m_flows;
     Actions m_actions;
     QHash<int, QUrl> m_cards;
+    QHash<int, QObject *> m_cardModels;
     ApprovalKind m_selection = ApprovalKind::pullRequest;
     bool m_isPresented = false;
     QList<ApprovalKind> m_lastPending;

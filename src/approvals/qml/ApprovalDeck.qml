@@ -180,6 +180,8 @@ Item {
                         onLoaded: {
                             if (item.hasOwnProperty("deck"))
                                 item.deck = root.model
+                            if (item.hasOwnProperty("flow") && root.card.model)
+                                item.flow = root.card.model
                         }
                     }
                     // Card switches ease out.

@@ -13,6 +13,7 @@
 #include "integrations/github/GitHubClientLink.h"
 #include "integrations/github/GitHubError.h"
 #include "integrations/github/pr/PRDrafter.h"
+#include "integrations/github/pr/PullRequestSheet.h"
 #include "models/ChatEntry.h"
 #include "models/ModelRouting.h"
 
@@ -160,6 +161,7 @@ PullRequestFlow::PullRequestFlow(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
+    m_sheet = new PullRequestSheet(*this, {}, this);
 }
 
 PullRequestFlow::~PullRequestFlow() = default;

@@ -24,8 +24,13 @@ struct ActionRecord;
 class RepoBrowser;
 class Settings;
 
+class PullRequestSheet;
+Q_MOC_INCLUDE("integrations/github/pr/PullRequestSheet.h")
+
 class PullRequestFlow : public QObject {
     Q_OBJECT
+    /// The card's model for the screens.
+    Q_PROPERTY(PullRequestSheet *sheet READ sheet CONSTANT)
 
 public:
     /// @brief What a screen read gave the flow.
@@ -84,6 +89,10 @@ public:
     explicit PullRequestFlow(Dependencies dependencies, QObject *parent = nullptr);
     ~PullRequestFlow() override;
 
+    /// The composition root's services (the flow starts with the least forms).
+    void setDependencies(Dependencies dependencies) { m_deps = std::move(dependencies); }
+    [[nodiscard]] PullRequestSheet *sheet() const { return m_sheet; }
+
     [[nodiscard]] const std::optional<PRFlowState> &prFlow() const { return m_prFlow; }
     [[nodiscard]] const std::optional<QUuid> &prLedgerID() const { return m_prLedgerID; }
     [[nodiscard]] const QString &pendingPRDescription() const { return m_pendingPRDescription; }
@@ -99,6 +108,9 @@ public:
     void cancelPullRequestRepoPicker();
     void publishPullRequest(const QString &title, const QString &body, const QString &branch, const PRMode &mode);
     void dismissPullRequestFlow();
+
+    /// Shows a state as it is, starting nothing (sample states of the previews and screen tests).
+    void present(std::optional<PRFlowState> state) { setFlow(std::move(state)); }
 
     /// The repository browser's row actions.
     void useRepoRowForPR(const RepoRow &row);
@@ -135,4 +147,5 @@ private:
     TaskHandle m_prFlowTask;
     std::optional<QUuid> m_prLedgerID;
     QString m_pendingPRDescription;
+    PullRequestSheet *m_sheet = nullptr;
 };

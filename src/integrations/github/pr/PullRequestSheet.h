@@ -46,6 +46,7 @@ public:
     };
 
     PullRequestSheet(PullRequestFlow &flow, Actions actions, QObject *parent = nullptr);
+    void setActions(Actions actions) { m_actions = std::move(actions); }
 
     [[nodiscard]] QVariantMap card() const;
     [[nodiscard]] QVariantMap review() const;

@@ -11,8 +11,10 @@ Item {
     property var sheet
     readonly property var picker: sheet ? sheet.picker : ({})
 
+    // The applied filter comes back into the field (and goes to the host once more) after the picker is built.
     Component.onCompleted: {
-        filter.text = picker.query || ""
+        const applied = picker.query || ""
+        Qt.callLater(function() { filter.text = applied })
         filter.forceActiveFocus()
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import Quorvel
@@ -112,11 +113,11 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.34)
                     }
                 }
-                Basic.Menu {
+                Controls.Menu {
                     id: modeMenu
                     Repeater {
                         model: root.form.menu || []
-                        Basic.MenuItem {
+                        Controls.MenuItem {
                             required property var modelData
                             text: modelData.title
                             enabled: modelData.enabled
