@@ -11,6 +11,7 @@
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/GitService.h"
 #include "support/FakeHttpServer.h"
 #include "support/GitFixture.h"
@@ -499,6 +500,40 @@ private Q_SLOTS:
         QCOMPARE(ledger->records().size(), 1);
         QCOMPARE(ledger->records().first().state, ActionRecord::State::submitting);
         QVERIFY(!flow.prFlow());
+    }
+
+    // ---- the repository browser's rows ----
+
+    void browserRowsDesignateTheCheckout()
+    {
+        const Checkout c = checkout();
+        answerModel(u"{\"title\":\"T\"}"_s);
+        int resets = 0;
+        PullRequestFlow::Dependencies deps = dependencies();
+        deps.resetFocusedRepo = [&resets] { ++resets; };
+        PullRequestFlow flow(std::move(deps));
+        RepoRow row;
+        row.repo.owner = u"owner"_s;
+        row.repo.name = c.name;
+        // Without a checkout nothing happens.
+        flow.useRepoRowForPR(row);
+        flow.startPRFromRepoRow(row);
+        QCOMPARE(resets, 0);
+        QVERIFY(!flow.prFlow());
+
+        row.localPath = c.repo;
+        flow.useRepoRowForPR(row);
+        QCOMPARE(resets, 1);
+        QCOMPARE(FrontmostRepository::lastUsed(Settings::shared(), std::nullopt), std::optional<QString>(c.repo));
+        QVERIFY(!flow.prFlow());
+
+        flow.startPullRequestCommand(u"typed earlier"_s);
+        flow.startPRFromRepoRow(row);
+        QCOMPARE(flow.pendingPRDescription(), QString());
+        QCOMPARE(flow.prFlow()->kind, PRFlowState::Kind::preparing);
+        QVERIFY(settle(flow));
+        QCOMPARE(flow.prFlow()->kind, PRFlowState::Kind::review);
+        QCOMPARE(flow.prFlow()->context()->name, c.name);
     }
 
     // ---- the repository picker ----

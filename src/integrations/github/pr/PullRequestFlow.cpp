@@ -14,6 +14,7 @@
 #include "integrations/github/GitHubError.h"
 #include "integrations/github/pr/PRDrafter.h"
 #include "integrations/github/pr/PullRequestSheet.h"
+#include "integrations/github/pr/RepoBrowserSheetLogic.h"
 #include "models/ChatEntry.h"
 #include "models/ModelRouting.h"
 
@@ -132,12 +133,6 @@ struct PushAttempt {
     std::exception_ptr error;
 };
 
-QString displayName(const LocalRepoRow &row)
-{
-    if (const auto origin = row.repo.originRemote(); origin && origin->repoName && !origin->repoName->isEmpty())
-        return *origin->repoName;
-    return row.repo.folderName();
-}
 
 /// The rows of `all` that match the query, best first.
 QList<RepoRow> rankedRows(const QList<RepoRow> &all, const QString &query)
@@ -753,7 +748,8 @@ void PullRequestFlow::useLocalRepoForPR(const LocalRepoRow &row)
 {
     designate(row.repo.path, row.repo.githubSlug());
     if (m_deps.browser && m_deps.browser->phase() == RepoBrowser::Phase::browsing) {
-        m_deps.browser->setNotice(displayName(row) + u" is now the repository /pr will use."_s);
+        m_deps.browser->setNotice(
+            RepoBrowserSheetLogic::displayName(row.repo) + u" is now the repository /pr will use."_s);
         m_deps.browser->markActiveLocalRepo();
     }
 }
