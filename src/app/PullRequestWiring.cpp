@@ -17,6 +17,7 @@
 #include "platform/x11/X11ScreenPlatform.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 #include <QPointer>
 
 namespace {
@@ -77,7 +78,13 @@ void install(SpotlightViewModel &viewModel)
     deps.actionFailed = [] { BetaTelemetry::shared().record(BetaEvent::actionFailed(ActionRecordService::github)); };
     flow->setDependencies(std::move(deps));
     flow->sheet()->setActions(PullRequestSheet::Actions { {},
-        [] { EventBus::shared().post(EventNames::openSettingsRequested, {}, { { QStringLiteral("section"), QStringLiteral("integrations") } }); },
+        [] {
+            // The window first, then (on the next turn) its Integrations section.
+            EventBus::shared().post(EventNames::openSettingsRequested);
+            QTimer::singleShot(0, [] {
+                EventBus::shared().post(EventNames::settingsSectionRequested, QStringLiteral("integrations"));
+            });
+        },
         [](const QUrl &url) {
             const QString scheme = url.scheme().toLower();
             if (scheme == u"https" || scheme == u"http")

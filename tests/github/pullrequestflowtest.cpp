@@ -260,6 +260,23 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("GET", u"/repos/owner/"_s + c.name + u"/pulls"_s).isEmpty(), !looksUp);
     }
 
+    void commandStartsOnTheRepositoryUsedLast()
+    {
+        // Without a window to read, the command falls back to the checkout used last.
+        const Checkout c = checkout();
+        FrontmostRepository::remember(Settings::shared(), c.repo, std::nullopt);
+        answerModel(u"{\"title\":\"T\"}"_s);
+        PullRequestFlow::Dependencies deps = dependencies();
+        deps.resolveRepository = {};
+        deps.lastTargetApp = [] { return std::optional<std::pair<qint32, QString>>({ 999999, u"editor"_s }); };
+        PullRequestFlow flow(std::move(deps));
+        flow.startPullRequestCommand(QString());
+        QCOMPARE(flow.prFlow()->kind, PRFlowState::Kind::preparing);
+        QVERIFY(settle(flow));
+        QCOMPARE(flow.prFlow()->kind, PRFlowState::Kind::review);
+        QCOMPARE(flow.prFlow()->context()->name, c.name);
+    }
+
     void failuresWhilePreparing()
     {
         PullRequestFlow flow(dependencies());

@@ -9,6 +9,7 @@
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -155,8 +156,14 @@ private Q_SLOTS:
         std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
             component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
         QVERIFY2(view, qPrintable(component.errorString()));
-        view->setSize({ 460, 600 });
-        QCOMPARE(QuickTesting::itemsNamed(view.get(), u"githubRow"_s).size(), 2);
+        // The list builds its rows when it is laid out in a window.
+        QQuickWindow window;
+        window.resize(460, 900);
+        view->setParentItem(window.contentItem());
+        view->setSize({ 460, 900 });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(QuickTesting::itemsNamed(view.get(), u"githubRow"_s).size(), 2);
         QCOMPARE(QuickTesting::itemsNamed(view.get(), u"localRow"_s).size(), 2);
         QCOMPARE(QuickTesting::textsOf(view.get(), u"sectionTitle"_s), (QStringList { u"Yours"_s, u"Local only"_s }));
         // The active row has no "Use" button, the other one has.

@@ -4,8 +4,7 @@ import QtQuick.Layouts
 import Quorvel
 
 // The repository browser: the checkouts on this computer and the GitHub repositories of the account
-// in one list, filtered by one search field; a GitHub row expands to clone it, use it for /pr,
-// start /pr there, show or open it, and check out its branches. `model` is a RepoBrowserSheetModel.
+// in one list, filtered by one search field. `model` is a RepoBrowserSheetModel.
 Item {
     id: root
 
@@ -16,14 +15,6 @@ Item {
     implicitWidth: 460
     implicitHeight: Math.max(360, column.implicitHeight)
 
-    component Badge: Rectangle {
-        property string text
-        implicitWidth: badgeText.implicitWidth + 10
-        implicitHeight: badgeText.implicitHeight + 3
-        radius: height / 2
-        color: Qt.rgba(1, 1, 1, 0.08)
-        Text { id: badgeText; anchors.centerIn: parent; text: parent.text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
-    }
     component Rule: Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
@@ -136,161 +127,37 @@ Item {
             }
             Rule {}
 
-            Flickable {
+            ListView {
                 objectName: "browserList"
                 visible: root.sheet.showsList || false
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                contentHeight: listColumn.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
-
-                ColumnLayout {
-                    id: listColumn
-                    width: parent.width
-                    spacing: 0
-
+                // Only the rows in sight are built, so a long list opens as quickly as a short one.
+                model: root.sheet.entries || []
+                delegate: Item {
+                    id: entryItem
+                    required property var modelData
+                    readonly property bool local: ["localHeader", "hint", "section", "local"].indexOf(modelData.kind) >= 0
+                    width: ListView.view.width
+                    implicitHeight: entryItem.local ? localEntry.implicitHeight : githubEntry.implicitHeight
+                    height: implicitHeight
                     LocalReposList {
-                        visible: (root.sheet.sections || []).length > 0
-                        Layout.fillWidth: true
+                        id: localEntry
+                        active: entryItem.local
+                        width: parent.width
                         model: root.model
                         sheet: root.sheet
+                        entry: entryItem.modelData
                     }
-                    Rectangle {
-                        visible: (root.sheet.sections || []).length > 0
-                        Layout.fillWidth: true
-                        Layout.topMargin: 8
-                        implicitHeight: 1
-                        color: Qt.rgba(1, 1, 1, 0.06)
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        Layout.topMargin: 12
-                        Layout.bottomMargin: 6
-                        spacing: 6
-                        Symbol { name: "cloud"; size: 9.5; color: Qt.rgba(1, 1, 1, 0.56) }
-                        Text { text: "On GitHub"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.bold: true; color: Qt.rgba(1, 1, 1, 0.56) }
-                        Item { Layout.fillWidth: true }
-                        ActivityParticleOrbit { visible: root.sheet.loadingRemote || false; implicitWidth: 16; implicitHeight: 16 }
-                    }
-                    Text {
-                        objectName: "githubText"
-                        visible: (root.sheet.githubText || "").length > 0
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        Layout.bottomMargin: 10
-                        wrapMode: Text.Wrap
-                        text: root.sheet.githubText || ""
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11)
-                        font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.34)
-                    }
-                    Repeater {
-                        model: (root.sheet.githubText || "").length > 0 ? [] : (root.sheet.rows || [])
-                        ColumnLayout {
-                            id: repoRow
-                            objectName: "githubRow"
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 0
-                            Rectangle {
-                                Layout.fillWidth: true
-                                implicitHeight: rowContent.implicitHeight
-                                color: repoRow.modelData.expanded ? Qt.rgba(1, 1, 1, 0.03) : "transparent"
-                                ColumnLayout {
-                                    id: rowContent
-                                    width: parent.width
-                                    spacing: 0
-                                    PlainClickableButton {
-                                        Layout.fillWidth: true
-                                        implicitHeight: labelRow.implicitHeight + 22
-                                        onClicked: root.model.toggleExpand(repoRow.modelData.slug)
-                                        contentItem: Item {}
-                                        RowLayout {
-                                            id: labelRow
-                                            x: 16
-                                            y: 11
-                                            width: parent.width - 32
-                                            spacing: 10
-                                            Symbol { Layout.alignment: Qt.AlignTop; Layout.topMargin: 2; name: repoRow.modelData.isPrivate ? "lock.fill" : "book.closed"; size: 10; color: Qt.rgba(1, 1, 1, 0.4) }
-                                            ColumnLayout {
-                                                Layout.fillWidth: true
-                                                spacing: 3
-                                                RowLayout {
-                                                    spacing: 6
-                                                    Text { text: repoRow.modelData.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
-                                                    Text { text: repoRow.modelData.owner; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
-                                                    Badge { visible: repoRow.modelData.cloned; text: "Cloned" }
-                                                    Badge { visible: repoRow.modelData.archived; text: "Archived" }
-                                                }
-                                                Text { visible: repoRow.modelData.description.length > 0; Layout.fillWidth: true; elide: Text.ElideRight; text: repoRow.modelData.description; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
-                                                Text { visible: repoRow.modelData.language.length > 0; text: repoRow.modelData.language; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
-                                            }
-                                            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                                            ActivityParticleOrbit { visible: repoRow.modelData.cloning; implicitWidth: 16; implicitHeight: 16 }
-                                            Symbol { visible: !repoRow.modelData.cloning; name: "chevron.right"; size: 9; color: Qt.rgba(1, 1, 1, 0.34); rotation: repoRow.modelData.expanded ? 90 : 0 }
-                                        }
-                                    }
-                                    // The expanded detail: actions, then the branches.
-                                    ColumnLayout {
-                                        objectName: "githubDetail"
-                                        visible: repoRow.modelData.expanded
-                                        Layout.fillWidth: true
-                                        Layout.leftMargin: 16
-                                        Layout.rightMargin: 16
-                                        Layout.bottomMargin: 14
-                                        spacing: 10
-                                        Row {
-                                            spacing: 8
-                                            ApprovalButton { visible: !repoRow.modelData.cloned; text: "Clone"; role: "primary"; enabled: !root.sheet.cloningAny; onClicked: root.model.clone(repoRow.modelData.slug) }
-                                            ApprovalButton { visible: repoRow.modelData.cloned; text: "Use for /pr"; role: "primary"; onClicked: root.model.useForPR(repoRow.modelData.slug) }
-                                            ApprovalButton { visible: repoRow.modelData.cloned; text: "Start /pr here"; role: "secondary"; onClicked: root.model.startPR(repoRow.modelData.slug) }
-                                            ApprovalButton { visible: repoRow.modelData.cloned; text: "Show in File Manager"; role: "secondary"; onClicked: root.model.reveal(repoRow.modelData.localPath) }
-                                            ApprovalButton { visible: repoRow.modelData.webURL.length > 0; text: "GitHub"; role: "secondary"; onClicked: root.model.open(repoRow.modelData.webURL) }
-                                        }
-                                        Text { text: "Branches"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.34) }
-                                        ActivityParticleOrbit { visible: repoRow.modelData.expanded && (root.sheet.loadingBranches || false); implicitWidth: 16; implicitHeight: 16 }
-                                        Text {
-                                            visible: repoRow.modelData.expanded && !root.sheet.loadingBranches && (root.sheet.branches || []).length === 0
-                                            text: "No branches returned."
-                                            font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34)
-                                        }
-                                        Repeater {
-                                            model: repoRow.modelData.expanded && !root.sheet.loadingBranches ? (root.sheet.branches || []) : []
-                                            RowLayout {
-                                                id: branchLine
-                                                required property var modelData
-                                                Layout.fillWidth: true
-                                                spacing: 6
-                                                Symbol { name: "arrow.triangle.branch"; size: 9; color: Qt.rgba(1, 1, 1, 0.34) }
-                                                Text { text: branchLine.modelData.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.66) }
-                                                Badge { visible: branchLine.modelData.isDefault; text: "default" }
-                                                Badge { visible: branchLine.modelData.isProtected; text: "protected" }
-                                                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                                                PlainClickableButton {
-                                                    visible: repoRow.modelData.cloned
-                                                    implicitWidth: checkoutText.implicitWidth
-                                                    implicitHeight: checkoutText.implicitHeight
-                                                    onClicked: root.model.checkout(branchLine.modelData.name, repoRow.modelData.slug)
-                                                    contentItem: Text { id: checkoutText; text: "Check out"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                            Rectangle {
-                                visible: !repoRow.modelData.last
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 16
-                                implicitHeight: 1
-                                color: Qt.rgba(1, 1, 1, 0.05)
-                            }
-                        }
+                    RepoBrowserRow {
+                        id: githubEntry
+                        active: !entryItem.local
+                        width: parent.width
+                        model: root.model
+                        sheet: root.sheet
+                        entry: entryItem.modelData
                     }
                 }
             }

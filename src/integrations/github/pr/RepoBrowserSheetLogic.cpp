@@ -153,6 +153,35 @@ QVariantMap sheet(RepoBrowser::Phase phase, const RepoBrowserContext &context, c
     for (const BranchSummary &branch : context.branches)
         branches.append(QVariantMap { { u"name"_s, branch.name }, { u"isDefault"_s, branch.isDefault },
             { u"isProtected"_s, branch.isProtected } });
+    // One flat list for a lazily built view: the local part, then the GitHub part.
+    QVariantList entries;
+    if (!context.localVisible.isEmpty()) {
+        entries.append(QVariantMap { { u"kind"_s, u"localHeader"_s } });
+        if (!context.unreadableRoots.isEmpty())
+            entries.append(QVariantMap { { u"kind"_s, u"hint"_s }, { u"text"_s, accessHint(context.unreadableRoots) } });
+        for (const QVariant &section : sections) {
+            QVariantMap header = section.toMap();
+            const QVariantList sectionRows = header.take(u"rows"_s).toList();
+            header.insert(u"kind"_s, u"section"_s);
+            entries.append(header);
+            for (const QVariant &local : sectionRows) {
+                QVariantMap entry = local.toMap();
+                entry.insert(u"kind"_s, u"local"_s);
+                entries.append(entry);
+            }
+        }
+        entries.append(QVariantMap { { u"kind"_s, u"divider"_s } });
+    }
+    entries.append(QVariantMap { { u"kind"_s, u"githubHeader"_s } });
+    if (const QString text = githubSectionText(context); !text.isEmpty()) {
+        entries.append(QVariantMap { { u"kind"_s, u"githubText"_s }, { u"text"_s, text } });
+    } else {
+        for (const QVariant &row : rows) {
+            QVariantMap entry = row.toMap();
+            entry.insert(u"kind"_s, u"github"_s);
+            entries.append(entry);
+        }
+    }
     const auto [emptyTitle, emptyDetail] = emptyTexts(context);
     QString phaseName;
     switch (phase) {
@@ -176,7 +205,7 @@ QVariantMap sheet(RepoBrowser::Phase phase, const RepoBrowserContext &context, c
         { u"emptyTitle"_s, emptyTitle }, { u"emptyDetail"_s, emptyDetail },
         { u"localCount"_s, int(context.localRepos.size()) }, { u"scanning"_s, context.isScanningDisk },
         { u"accessHint"_s, context.unreadableRoots.isEmpty() ? QString() : accessHint(context.unreadableRoots) },
-        { u"sections"_s, sections }, { u"loadingRemote"_s, context.isLoadingRemote },
+        { u"sections"_s, sections }, { u"entries"_s, entries }, { u"loadingRemote"_s, context.isLoadingRemote },
         { u"githubText"_s, githubSectionText(context) }, { u"rows"_s, rows }, { u"branches"_s, branches },
         { u"loadingBranches"_s, context.isLoadingBranches } };
 }
