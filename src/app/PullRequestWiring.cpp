@@ -14,6 +14,8 @@
 #include "integrations/github/GitHubClientLink.h"
 #include "integrations/github/pr/PullRequestFlow.h"
 #include "integrations/github/pr/PullRequestSheet.h"
+#include "integrations/github/pr/RepoBrowserSheetModel.h"
+#include "panel/ui/SpotlightView.h"
 #include "platform/x11/X11ScreenPlatform.h"
 
 #include <QDesktopServices>
@@ -40,11 +42,18 @@ QCoro::Task<PullRequestFlow::RemoteRows> loadRows()
     co_return rows;
 }
 
+// The settings window first, then (on the next turn) its Integrations section.
+void openIntegrationsSettings()
+{
+    EventBus::shared().post(EventNames::openSettingsRequested);
+    QTimer::singleShot(0, [] { EventBus::shared().post(EventNames::settingsSectionRequested, QStringLiteral("integrations")); });
+}
+
 } // namespace
 
 namespace PullRequestWiring {
 
-void install(SpotlightViewModel &viewModel)
+void install(SpotlightViewModel &viewModel, SpotlightView *panel)
 {
     PullRequestFlow *flow = viewModel.reviewFlows()->pullRequest();
     QPointer<SpotlightViewModel> model(&viewModel);
@@ -77,19 +86,18 @@ void install(SpotlightViewModel &viewModel)
     };
     deps.actionFailed = [] { BetaTelemetry::shared().record(BetaEvent::actionFailed(ActionRecordService::github)); };
     flow->setDependencies(std::move(deps));
-    flow->sheet()->setActions(PullRequestSheet::Actions { {},
-        [] {
-            // The window first, then (on the next turn) its Integrations section.
-            EventBus::shared().post(EventNames::openSettingsRequested);
-            QTimer::singleShot(0, [] {
-                EventBus::shared().post(EventNames::settingsSectionRequested, QStringLiteral("integrations"));
-            });
-        },
+    flow->sheet()->setActions(PullRequestSheet::Actions { {}, openIntegrationsSettings,
         [](const QUrl &url) {
             const QString scheme = url.scheme().toLower();
             if (scheme == u"https" || scheme == u"http")
                 QDesktopServices::openUrl(url);
         } });
+    if (panel) {
+        auto *browser = new RepoBrowserSheetModel(RepoBrowserLoading::shared(), *flow,
+            RepoBrowserSheetModel::Actions { [] { RepoBrowserLoading::shared().close(); }, openIntegrationsSettings },
+            panel);
+        panel->setRepoBrowser(browser);
+    }
 }
 
 } // namespace PullRequestWiring

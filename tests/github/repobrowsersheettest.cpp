@@ -16,6 +16,8 @@ using namespace Qt::StringLiterals;
 using namespace RepoBrowserSheetLogic;
 
 Q_DECLARE_METATYPE(GitService::PushState)
+Q_DECLARE_METATYPE(RepoBrowser::Phase)
+Q_DECLARE_METATYPE(RepoBrowserContext)
 
 namespace {
 
@@ -46,10 +48,13 @@ LocalRepoRow localRow(const QString &path, const QString &owner)
 class FixedSheet : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap sheet MEMBER sheet CONSTANT)
+    Q_PROPERTY(QVariantMap progress MEMBER progress CONSTANT)
 
 public:
     QVariantMap sheet;
+    QVariantMap progress;
     QStringList calls;
+    Q_INVOKABLE void cancelProgress() { calls.append(u"cancel"_s); }
     Q_INVOKABLE void queryChange(const QString &text) { calls.append(u"query "_s + text); }
     Q_INVOKABLE void dismiss() { calls.append(u"dismiss"_s); }
 };
@@ -111,6 +116,67 @@ private Q_SLOTS:
         row.repo.name = u"n"_s;
         context.visible = { row };
         QCOMPARE(subtitle(RepoBrowser::Phase::browsing, context), u"1 repository"_s);
+    }
+
+    void progressStripInPlaceOfTheScreen_data()
+    {
+        QTest::addColumn<RepoBrowser::Phase>("phase");
+        QTest::addColumn<RepoBrowserContext>("context");
+        QTest::addColumn<QString>("title");
+        RepoBrowserContext finding;
+        finding.isScanningDisk = true;
+        finding.isLoadingRemote = true;
+        RepoBrowserContext typed = finding;
+        typed.query = u"web"_s;
+        RepoBrowserContext listing = finding;
+        listing.all = { RepoRow {} };
+        RepoBrowserContext localFound = finding;
+        localFound.localRepos = { localRow(u"/w/a"_s, QString()) };
+        RepoBrowserContext failedRemote;
+        failedRemote.isScanningDisk = true;
+        failedRemote.remoteError = u"GitHub is down."_s;
+        QTest::newRow("loading") << RepoBrowser::Phase::loading << RepoBrowserContext {} << u"Loading repositories…"_s;
+        QTest::newRow("first scan and fetch") << RepoBrowser::Phase::browsing << finding << u"Finding your repositories…"_s;
+        QTest::newRow("query typed") << RepoBrowser::Phase::browsing << typed << QString();
+        QTest::newRow("GitHub rows listed") << RepoBrowser::Phase::browsing << listing << QString();
+        QTest::newRow("checkout found") << RepoBrowser::Phase::browsing << localFound << QString();
+        QTest::newRow("remote error") << RepoBrowser::Phase::browsing << failedRemote << QString();
+        QTest::newRow("nothing running") << RepoBrowser::Phase::browsing << RepoBrowserContext {} << QString();
+        QTest::newRow("needs token") << RepoBrowser::Phase::needsToken << finding << QString();
+    }
+    void progressStripInPlaceOfTheScreen()
+    {
+        QFETCH(RepoBrowser::Phase, phase);
+        QFETCH(RepoBrowserContext, context);
+        QFETCH(QString, title);
+        const std::optional<PRLoadingActivity> activity = loadingActivity(phase, context);
+        QCOMPARE(activity ? activity->title : QString(), title);
+        QCOMPARE(activity && activity->canCancel, !title.isEmpty());
+    }
+
+    void panelSectionShowsTheStripOrTheScreen()
+    {
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSection.qml"_s));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        FixedSheet loading;
+        loading.progress = { { u"title"_s, u"Loading repositories…"_s }, { u"canCancel"_s, true } };
+        FixedSheet browsing;
+        browsing.sheet = RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, RepoBrowserContext {}, u"/home/me"_s);
+        for (FixedSheet *model : { &loading, &browsing }) {
+            std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+                component.createWithInitialProperties({ { u"browser"_s, QVariant::fromValue<QObject *>(model) } })));
+            QVERIFY2(view, qPrintable(component.errorString()));
+            view->setSize({ 460, 360 });
+            const bool strip = model == &loading;
+            QCOMPARE(QuickTesting::itemsNamed(view.get(), u"repoProgress"_s).first()->isVisible(), strip);
+            QCOMPARE(QuickTesting::itemsNamed(view.get(), u"browserList"_s).isEmpty(), strip);
+            if (strip) {
+                QMetaObject::invokeMethod(QuickTesting::itemsNamed(view.get(), u"repoProgress"_s).first(), "cancel");
+                QCOMPARE(loading.calls, QStringList { u"cancel"_s });
+            }
+        }
     }
 
     void sheetRendersLocalAndGitHubRows()

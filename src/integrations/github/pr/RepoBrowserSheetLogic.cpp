@@ -25,6 +25,16 @@ QString subtitle(RepoBrowser::Phase phase, const RepoBrowserContext &context)
     return {};
 }
 
+std::optional<PRLoadingActivity> loadingActivity(RepoBrowser::Phase phase, const RepoBrowserContext &context)
+{
+    if (phase == RepoBrowser::Phase::loading)
+        return PRLoadingActivity { u"Loading repositories…"_s, true };
+    if (phase == RepoBrowser::Phase::browsing && context.query.isEmpty() && context.localRepos.isEmpty()
+        && context.all.isEmpty() && (context.isScanningDisk || context.isLoadingRemote) && !context.remoteError)
+        return PRLoadingActivity { u"Finding your repositories…"_s, true };
+    return std::nullopt;
+}
+
 QString sectionTitle(const LocalRepoLogic::Affiliation &affiliation)
 {
     switch (affiliation.kind) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "integrations/git/RepoBrowser.h"
+#include "integrations/github/pr/PRFlowState.h"
 
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
@@ -27,6 +28,10 @@ namespace RepoBrowserSheetLogic {
 [[nodiscard]] QString githubSectionText(const RepoBrowserContext &context);
 /// The empty state's title and, for a typed query, its second line.
 [[nodiscard]] std::pair<QString, QString> emptyTexts(const RepoBrowserContext &context);
+
+/// The progress strip the panel shows instead of the screen: while loading, and while the first scan and
+/// the first GitHub fetch run with nothing to list and no query typed; none otherwise.
+[[nodiscard]] std::optional<PRLoadingActivity> loadingActivity(RepoBrowser::Phase phase, const RepoBrowserContext &context);
 
 /// Everything the screen draws: { phase, subtitle, query, notice, searching, showsList, emptyTitle,
 /// emptyDetail, localCount, scanning, accessHint, sections: [{ title, collaborator, count, rows: [{ path,

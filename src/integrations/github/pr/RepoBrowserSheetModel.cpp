@@ -30,6 +30,28 @@ QVariantMap RepoBrowserSheetModel::sheet() const
     return RepoBrowserSheetLogic::sheet(m_browser->phase(), m_browser->context(), QDir::homePath());
 }
 
+bool RepoBrowserSheetModel::isOpen() const
+{
+    return m_browser && m_browser->phase() != RepoBrowser::Phase::closed;
+}
+
+QVariantMap RepoBrowserSheetModel::progress() const
+{
+    if (!m_browser)
+        return {};
+    const std::optional<PRLoadingActivity> activity
+        = RepoBrowserSheetLogic::loadingActivity(m_browser->phase(), m_browser->context());
+    if (!activity)
+        return {};
+    return { { u"title"_s, activity->title }, { u"canCancel"_s, activity->canCancel } };
+}
+
+void RepoBrowserSheetModel::cancelProgress()
+{
+    if (m_actions.close)
+        m_actions.close();
+}
+
 std::optional<RepoRow> RepoBrowserSheetModel::rowOf(const QString &slug) const
 {
     if (!m_browser)

@@ -18,6 +18,10 @@ class RepoBrowserSheetModel : public QObject {
     Q_OBJECT
     /// See RepoBrowserSheetLogic::sheet.
     Q_PROPERTY(QVariantMap sheet READ sheet NOTIFY changed)
+    /// The browser is open (the panel shows its section).
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
+    /// The progress strip shown instead of the screen: { title, canCancel }; empty when the screen shows.
+    Q_PROPERTY(QVariantMap progress READ progress NOTIFY changed)
 
 public:
     struct Actions {
@@ -29,6 +33,8 @@ public:
     RepoBrowserSheetModel(RepoBrowser &browser, PullRequestFlow &flow, Actions actions, QObject *parent = nullptr);
 
     [[nodiscard]] QVariantMap sheet() const;
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] QVariantMap progress() const;
 
     Q_INVOKABLE void queryChange(const QString &text);
     Q_INVOKABLE void toggleExpand(const QString &slug);
@@ -46,6 +52,8 @@ public:
     Q_INVOKABLE void openSettings();
     /// Deferred to the next turn of the event loop.
     Q_INVOKABLE void dismiss();
+    /// The progress strip's cancel button: closes the browser.
+    Q_INVOKABLE void cancelProgress();
 
 Q_SIGNALS:
     void changed();
