@@ -1,6 +1,7 @@
 // The "/pr" flow end to end: real checkouts in a temporary folder whose origin is served over git's HTTP
 // protocol, the GitHub API and the model's provider on a local fake server, and the ledger on a sealed file.
 // test-lock: github-token
+// test-env: display
 // test-timeout: 240
 #include "integrations/github/pr/PullRequestFlow.h"
 
@@ -13,6 +14,7 @@
 #include "base/settings/Settings.h"
 #include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/GitService.h"
+#include "platform/x11/X11ScreenPlatform.h"
 #include "support/FakeHttpServer.h"
 #include "support/GitFixture.h"
 #include "support/GitHttpServer.h"
@@ -21,6 +23,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 
 #include <openssl/rand.h>
@@ -275,6 +279,43 @@ private Q_SLOTS:
         QVERIFY(settle(flow));
         QCOMPARE(flow.prFlow()->kind, PRFlowState::Kind::review);
         QCOMPARE(flow.prFlow()->context()->name, c.name);
+    }
+
+    void commandStartsOnTheCheckoutOfTheFrontmostWindow()
+    {
+        if (QGuiApplication::platformName() != "xcb"_L1)
+            QSKIP("No X display (run under scripts/with-test-session).");
+        // A window of this process titled with a file of the checkout, as an editor's would be.
+        const Checkout c = checkout();
+        QVERIFY(GitFixture::writeFile(c.repo + u"/save.cpp"_s, "throw Error();\n"));
+        // The checkout used last is another one: the window's title wins over it.
+        FrontmostRepository::remember(Settings::shared(), checkout().repo, std::nullopt);
+        static X11ScreenPlatform platform;
+        const qint32 pid = platform.ownPid();
+        QWindow window;
+        window.setTitle(u"save.cpp \u2014 "_s + c.repo + u" - Editor"_s);
+        window.resize(300, 200);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto windows = platform.windowList();
+                return windows && std::any_of(windows->cbegin(), windows->cend(), [&](const ScreenWindow &w) {
+                    return w.ownerPid == pid && w.title == window.title();
+                });
+            }(),
+            10000);
+        answerModel(u"{\"title\":\"Fix saving\"}"_s);
+        PullRequestFlow::Dependencies deps = dependencies();
+        deps.lastTargetApp = [pid] { return std::optional<std::pair<qint32, QString>>({ pid, u"editor"_s }); };
+        deps.resolveRepository = [](std::optional<qint32> app, std::optional<QString> identifier) {
+            return FrontmostRepository::resolve(&platform, app, identifier, Settings::shared());
+        };
+        PullRequestFlow flow(std::move(deps));
+        flow.startPullRequestCommand(u"fix saving"_s);
+        QVERIFY(settle(flow));
+        QCOMPARE(flow.prFlow()->kind, PRFlowState::Kind::review);
+        QCOMPARE(flow.prFlow()->context()->name, c.name);
+        QCOMPARE(flow.prFlow()->context()->changedFiles.size(), 1);
     }
 
     void failuresWhilePreparing()
