@@ -39,6 +39,12 @@ double repoBenchMedian(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The best run: on a loaded machine the least disturbed one.
+double repoBenchBest(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
 RepoBrowserContext sampleContext()
 {
     RepoBrowserContext context;
@@ -118,8 +124,11 @@ int main(int argc, char **argv)
     const double b = repoBenchMedian(bareMs);
     const double s = repoBenchMedian(sheetMs);
     std::printf("first frame, median of %d windows (500 GitHub + 200 local rows):\n", windowRuns);
-    std::printf("  bare ListView of 700 rows   %8.2f ms\n", b);
-    std::printf("  repository browser          %8.2f ms   ratio %.2f (target <= 2)\n", s, b > 0 ? s / b : 0.0);
+    const double bb = repoBenchBest(bareMs);
+    const double sb = repoBenchBest(sheetMs);
+    std::printf("  bare ListView of 700 rows   %8.2f ms   (best %.2f ms)\n", b, bb);
+    std::printf("  repository browser          %8.2f ms   ratio %.2f (target <= 2); best %.2f ms, ratio %.2f\n", s,
+        b > 0 ? s / b : 0.0, sb, bb > 0 ? sb / bb : 0.0);
 
     // 200 KB of diff with a few secrets in it.
     QString diff;
@@ -148,8 +157,11 @@ int main(int argc, char **argv)
     const double p = repoBenchMedian(promptMs);
     const double r = repoBenchMedian(redactMs);
     std::printf("pull-request prompt of a %lld KB diff, median of %d:\n", qlonglong(diff.size() / 1024), promptRuns);
-    std::printf("  PrivacyRedactor::redact     %8.2f ms\n", r);
-    std::printf("  PRDrafter::prompt          %8.2f ms   ratio %.2f (target <= 1.2)\n", p, r > 0 ? p / r : 0.0);
+    const double pb = repoBenchBest(promptMs);
+    const double rb = repoBenchBest(redactMs);
+    std::printf("  PrivacyRedactor::redact     %8.2f ms   (best %.2f ms)\n", r, rb);
+    std::printf("  PRDrafter::prompt           %8.2f ms   ratio %.2f (target <= 1.2); best %.2f ms, ratio %.2f\n", p,
+        r > 0 ? p / r : 0.0, pb, rb > 0 ? pb / rb : 0.0);
     if (failed)
         std::printf("a window drew no frame\n");
     return failed ? 1 : 0;

@@ -231,6 +231,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(QuickTesting::itemsNamed(view.get(), u"githubRow"_s).size(), 2);
         QCOMPARE(QuickTesting::itemsNamed(view.get(), u"localRow"_s).size(), 2);
+        // Only the expanded row builds its detail.
+        QCOMPARE(QuickTesting::itemsNamed(view.get(), u"githubDetail"_s).size(), 1);
         QCOMPARE(QuickTesting::textsOf(view.get(), u"sectionTitle"_s), (QStringList { u"Yours"_s, u"Local only"_s }));
         // The active row has no "Use" button, the other one has.
         int useButtons = 0;

@@ -94,14 +94,21 @@ Loader {
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
-                onClicked: rowMenu.popup()
+                onClicked: {
+                    menuLoader.active = true
+                    menuLoader.item.popup()
+                }
             }
-            Basic.Menu {
-                id: rowMenu
-                Basic.MenuItem { text: "Open"; onTriggered: root.model.open(root.entry.path) }
-                Basic.MenuItem { text: "Show in File Manager"; onTriggered: root.model.reveal(root.entry.path) }
-                Basic.MenuSeparator {}
-                Basic.MenuItem { text: "Copy Path"; onTriggered: root.model.copyPath(root.entry.path) }
+            // Built on the first right click: a menu per row would slow the list's first frame.
+            Loader {
+                id: menuLoader
+                active: false
+                sourceComponent: Basic.Menu {
+                    Basic.MenuItem { text: "Open"; onTriggered: root.model.open(root.entry.path) }
+                    Basic.MenuItem { text: "Show in File Manager"; onTriggered: root.model.reveal(root.entry.path) }
+                    Basic.MenuSeparator {}
+                    Basic.MenuItem { text: "Copy Path"; onTriggered: root.model.copyPath(root.entry.path) }
+                }
             }
             RowLayout {
                 id: rowLayout
@@ -155,7 +162,11 @@ Loader {
                     }
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                ActivityParticleOrbit { visible: root.entry.pushing && root.entry.pushLabel.length > 0; implicitWidth: 16; implicitHeight: 16 }
+                Loader {
+                    active: root.entry.pushing && root.entry.pushLabel.length > 0
+                    visible: active
+                    sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
+                }
                 ApprovalButton {
                     objectName: "pushButton"
                     visible: !root.entry.pushing && root.entry.pushLabel.length > 0

@@ -108,52 +108,59 @@ Loader {
                                 Text { visible: root.entry.language.length > 0; text: root.entry.language; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
                             }
                             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                            ActivityParticleOrbit { visible: root.entry.cloning; implicitWidth: 16; implicitHeight: 16 }
+                            Loader {
+                                active: root.entry.cloning
+                                visible: active
+                                sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
+                            }
                             Symbol { visible: !root.entry.cloning; name: "chevron.right"; size: 9; color: Qt.rgba(1, 1, 1, 0.34); rotation: root.entry.expanded ? 90 : 0 }
                         }
                     }
-                    // The expanded detail: actions, then the branches.
-                    ColumnLayout {
-                        objectName: "githubDetail"
-                        visible: root.entry.expanded
+                    // The expanded detail: actions, then the branches (built only for the expanded row).
+                    Loader {
+                        active: root.entry.expanded
+                        visible: active
                         Layout.fillWidth: true
                         Layout.leftMargin: 16
                         Layout.rightMargin: 16
                         Layout.bottomMargin: 14
-                        spacing: 10
-                        Row {
-                            spacing: 8
-                            ApprovalButton { visible: !root.entry.cloned; text: "Clone"; role: "primary"; enabled: !root.sheet.cloningAny; onClicked: root.model.clone(root.entry.slug) }
-                            ApprovalButton { visible: root.entry.cloned; text: "Use for /pr"; role: "primary"; onClicked: root.model.useForPR(root.entry.slug) }
-                            ApprovalButton { visible: root.entry.cloned; text: "Start /pr here"; role: "secondary"; onClicked: root.model.startPR(root.entry.slug) }
-                            ApprovalButton { visible: root.entry.cloned; text: "Show in File Manager"; role: "secondary"; onClicked: root.model.reveal(root.entry.localPath) }
-                            ApprovalButton { visible: root.entry.webURL.length > 0; text: "GitHub"; role: "secondary"; onClicked: root.model.open(root.entry.webURL) }
-                        }
-                        Text { text: "Branches"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.34) }
-                        ActivityParticleOrbit { visible: root.entry.expanded && (root.sheet.loadingBranches || false); implicitWidth: 16; implicitHeight: 16 }
-                        Text {
-                            visible: root.entry.expanded && !root.sheet.loadingBranches && (root.sheet.branches || []).length === 0
-                            text: "No branches returned."
-                            font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34)
-                        }
-                        Repeater {
-                            model: root.entry.expanded && !root.sheet.loadingBranches ? (root.sheet.branches || []) : []
-                            RowLayout {
-                                id: branchLine
-                                required property var modelData
-                                Layout.fillWidth: true
-                                spacing: 6
-                                Symbol { name: "arrow.triangle.branch"; size: 9; color: Qt.rgba(1, 1, 1, 0.34) }
-                                Text { text: branchLine.modelData.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.66) }
-                                Badge { visible: branchLine.modelData.isDefault; text: "default" }
-                                Badge { visible: branchLine.modelData.isProtected; text: "protected" }
-                                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                                PlainClickableButton {
-                                    visible: root.entry.cloned
-                                    implicitWidth: checkoutText.implicitWidth
-                                    implicitHeight: checkoutText.implicitHeight
-                                    onClicked: root.model.checkout(branchLine.modelData.name, root.entry.slug)
-                                    contentItem: Text { id: checkoutText; text: "Check out"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
+                        sourceComponent: ColumnLayout {
+                            objectName: "githubDetail"
+                            spacing: 10
+                            Row {
+                                spacing: 8
+                                ApprovalButton { visible: !root.entry.cloned; text: "Clone"; role: "primary"; enabled: !root.sheet.cloningAny; onClicked: root.model.clone(root.entry.slug) }
+                                ApprovalButton { visible: root.entry.cloned; text: "Use for /pr"; role: "primary"; onClicked: root.model.useForPR(root.entry.slug) }
+                                ApprovalButton { visible: root.entry.cloned; text: "Start /pr here"; role: "secondary"; onClicked: root.model.startPR(root.entry.slug) }
+                                ApprovalButton { visible: root.entry.cloned; text: "Show in File Manager"; role: "secondary"; onClicked: root.model.reveal(root.entry.localPath) }
+                                ApprovalButton { visible: root.entry.webURL.length > 0; text: "GitHub"; role: "secondary"; onClicked: root.model.open(root.entry.webURL) }
+                            }
+                            Text { text: "Branches"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.34) }
+                            ActivityParticleOrbit { visible: root.entry.expanded && (root.sheet.loadingBranches || false); implicitWidth: 16; implicitHeight: 16 }
+                            Text {
+                                visible: root.entry.expanded && !root.sheet.loadingBranches && (root.sheet.branches || []).length === 0
+                                text: "No branches returned."
+                                font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34)
+                            }
+                            Repeater {
+                                model: root.entry.expanded && !root.sheet.loadingBranches ? (root.sheet.branches || []) : []
+                                RowLayout {
+                                    id: branchLine
+                                    required property var modelData
+                                    Layout.fillWidth: true
+                                    spacing: 6
+                                    Symbol { name: "arrow.triangle.branch"; size: 9; color: Qt.rgba(1, 1, 1, 0.34) }
+                                    Text { text: branchLine.modelData.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.66) }
+                                    Badge { visible: branchLine.modelData.isDefault; text: "default" }
+                                    Badge { visible: branchLine.modelData.isProtected; text: "protected" }
+                                    Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                                    PlainClickableButton {
+                                        visible: root.entry.cloned
+                                        implicitWidth: checkoutText.implicitWidth
+                                        implicitHeight: checkoutText.implicitHeight
+                                        onClicked: root.model.checkout(branchLine.modelData.name, root.entry.slug)
+                                        contentItem: Text { id: checkoutText; text: "Check out"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
+                                    }
                                 }
                             }
                         }

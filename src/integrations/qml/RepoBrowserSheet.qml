@@ -134,7 +134,9 @@ Item {
                 Layout.fillHeight: true
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                // Only the rows in sight are built, so a long list opens as quickly as a short one.
+                // Only the rows in sight are built, so a long list opens as quickly as a short one;
+                // rows further down are built as they scroll in.
+                cacheBuffer: 0
                 model: root.sheet.entries || []
                 delegate: Item {
                     id: entryItem
