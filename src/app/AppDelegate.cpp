@@ -8,6 +8,7 @@
 #include "app/PushToTalk.h"
 #include "app/RetiredAgentHooks.h"
 #include "app/StatusItem.h"
+#include "app/PullRequestWiring.h"
 #include "app/ToolRegistrations.h"
 #include "app/UpdaterManager.h"
 
@@ -381,6 +382,7 @@ void AppDelegate::makePanel()
     view->setParentItem(content);
     m_view = view;
     ComposerWiring::install(*m_viewModel);
+    PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
         ComposerVocabularyFeed::follow(ComposerWiring::sources(), state,

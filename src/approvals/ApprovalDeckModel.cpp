@@ -13,16 +13,14 @@ ApprovalDeckModel::ApprovalDeckModel(
 {
 }
 
-void ApprovalDeckModel::registerCard(ApprovalKind kind, const QUrl &source)
-{
-    m_cards.insert(int(kind), source);
-    Q_EMIT changed();
-}
-
 void ApprovalDeckModel::registerCard(ApprovalKind kind, const QUrl &source, QObject *cardModel)
 {
-    m_cardModels.insert(int(kind), cardModel);
-    registerCard(kind, source);
+    m_cards.insert(int(kind), source);
+    if (cardModel)
+        m_cardModels.insert(int(kind), cardModel);
+    else
+        m_cardModels.remove(int(kind));
+    Q_EMIT changed();
 }
 
 QList<ApprovalKind> ApprovalDeckModel::pendingKinds() const

@@ -9,6 +9,7 @@
 #include "composer/stores/SkillStore.h"
 #include "composer/stores/ZuzLinkStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
+#include "integrations/github/pr/PullRequestFlow.h"
 
 #include <QDesktopServices>
 
@@ -28,6 +29,9 @@ void install(SpotlightViewModel &viewModel)
     ports.windows = &CopilotStore::shared();
     ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ports.bus = &EventBus::shared();
+    ports.startPullRequest = [](SpotlightViewModel &model, const QString &text) {
+        model.reviewFlows()->pullRequest()->startPullRequestCommand(text);
+    };
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
     const auto startEmail = [](SpotlightViewModel &model, const QString &text) { model.startEmailCommand(text); };
     ports.startEmail = startEmail;

@@ -389,7 +389,7 @@ private Q_SLOTS:
         const QList<QQuickItem *> texts = itemsNamed(root, textItem, Visibility::VisibleOnly);
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts.first()->property("text").toString(), text);
-        QVERIFY(texts.first()->width() > 0);
+        QTRY_VERIFY(texts.first()->width() > 0); // laid out at the next polish
 
         // The row's dismiss button takes it away again.
         const QString dismissName = notice == u"secretWarning" ? u"secretWarningDismissButton"_s

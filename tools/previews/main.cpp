@@ -26,6 +26,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include "PullRequestPreviews.h"
 #include <QSet>
 
 #include <cstdio>
@@ -262,7 +264,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
     const auto withModel = [](std::function<AuthViewModel *(QObject *)> make) {
         return [make](QObject *owner) { return QVariantMap { { u"model"_s, QVariant::fromValue(make(owner)) } }; };
     };
-    return {
+    QList<Preview> list {
         { u"signin-sign-in"_s, authView, window, withModel([](QObject *owner) {
              return authModel(owner, configuredWithGoogle(), [](AuthViewModel &m) {
                  m.setEmail(u"maya@example.com"_s);
@@ -336,6 +338,9 @@ QList<Preview> previews(PreviewDesktop &desktop)
         actionLedger(),
         approvalDeck(),
     };
+    for (const SamplePreview &sample : pullRequestPreviews())
+        list.append({ sample.name, sample.source, sample.size, sample.properties });
+    return list;
 }
 
 /// A render that is one flat colour (or nearly) means the screen drew nothing.

@@ -1,6 +1,8 @@
 #include "approvals/ui/ApprovalPanel.h"
 
 #include "approvals/ApprovalDeckModel.h"
+#include "integrations/github/pr/PullRequestFlow.h"
+#include "integrations/github/pr/PullRequestSheet.h"
 #include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
 #include "integrations/ui/EmailReviewCard.h"
@@ -130,7 +132,12 @@ ApprovalPanelSetup ApprovalPanelSetup::install(QQmlEngine &engine, SpotlightView
             return panel;
         },
         [] { return AccessibilitySettings::shared().reduceMotion(); } });
-    setup.deck = std::make_unique<ApprovalDeckModel>(*setup.center, flows);
+    PullRequestFlow *pullRequest = viewModel.reviewFlows()->pullRequest();
+    QPointer<PullRequestFlow> prFlow(pullRequest);
+    setup.deck = std::make_unique<ApprovalDeckModel>(*setup.center, flows, ApprovalDeckModel::Actions { [prFlow] {
+        if (prFlow)
+            prFlow->dismissPullRequestFlow();
+    } });
     *deckHolder = setup.deck.get();
     ApprovalDeckModel *deck = setup.deck.get();
     deck->registerCard(ApprovalKind::email, QmlEngineSetup::screenUrl(u"EmailReviewSheet.qml"_s),
@@ -138,6 +145,8 @@ ApprovalPanelSetup ApprovalPanelSetup::install(QQmlEngine &engine, SpotlightView
     QObject::connect(&viewModel, &SpotlightViewModel::emailFlowChanged, deck, &ApprovalDeckModel::flowsChanged);
     QObject::connect(
         viewModel.reviewFlows(), &ReviewFlows::linearFlowChanged, deck, &ApprovalDeckModel::flowsChanged);
+    QObject::connect(pullRequest, &PullRequestFlow::prFlowChanged, deck, &ApprovalDeckModel::flowsChanged);
+    deck->registerCard(ApprovalKind::pullRequest, QmlEngineSetup::screenUrl(u"PRReviewSheet.qml"_s), pullRequest->sheet());
     setup.center->start(viewModel);
     return setup;
 }

@@ -60,6 +60,12 @@ void RepoBrowser::publish()
     Q_EMIT changed();
 }
 
+void RepoBrowser::setNotice(const QString &text)
+{
+    m_context.notice = text;
+    publish();
+}
+
 void RepoBrowser::open(const QString &query)
 {
     m_phase = Phase::loading;

@@ -69,6 +69,8 @@ public:
     void updateQuery(const QString &text);
     void rescanLocalRepos();
     void markActiveLocalRepo();
+    /// Shows a short message under the list while browsing.
+    void setNotice(const QString &text);
     void refreshLocalRepoDetails(QList<LocalRepoLogic::LocalRepo> repos);
     void applyRepoDigest(const QString &path, const RepoDigest &digest);
 

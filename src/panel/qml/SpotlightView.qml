@@ -184,6 +184,15 @@ Item {
                         active: !root.chatMode && viewState.bodySection === "actions"
                         viewModel: root.viewModel
                     }
+
+                    Loader {
+                        objectName: "repoSection"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: active ? viewState.sectionHeight : 0
+                        active: !root.chatMode && viewState.bodySection === "repo" && viewState.repoBrowser !== null
+                        visible: active
+                        sourceComponent: RepoBrowserSection { browser: viewState.repoBrowser }
+                    }
                 }
 
                 // Built when the conversation layout first shows, and gone once it has faded out.

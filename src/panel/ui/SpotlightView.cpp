@@ -7,6 +7,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "context/insert/FieldInserter.h"
 #include "conversation/SpotlightViewModel.h"
+#include "integrations/github/pr/RepoBrowserSheetModel.h"
 #include "panel/DictationState.h"
 #include "panel/SearchBarSize.h"
 #include "panel/composer/ComposerKeyLogic.h"
@@ -212,6 +213,27 @@ void SpotlightView::setVocabulary(ComposerVocabulary vocabulary)
     observe();
 }
 
+RepoBrowserSheetModel *SpotlightView::repoBrowser() const
+{
+    return m_repoBrowser;
+}
+
+void SpotlightView::setRepoBrowser(RepoBrowserSheetModel *browser)
+{
+    if (m_repoBrowser == browser)
+        return;
+    disconnect(m_repoBrowserConnection);
+    m_repoBrowser = browser;
+    if (browser)
+        m_repoBrowserConnection = connect(browser, &RepoBrowserSheetModel::changed, this, [this] {
+            // The section opens, closes or turns into its progress strip: the window follows.
+            m_heights->scheduleHeightBroadcast();
+            observe();
+        });
+    Q_EMIT repoBrowserChanged();
+    observe();
+}
+
 void SpotlightView::connectModel()
 {
     if (!m_viewModel)
@@ -344,6 +366,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
     in.showingHistory = vm.showingHistory();
     in.memoryChangeFlow = vm.reviewFlows()->memoryChange().state().has_value();
+    in.repoFlow = m_repoBrowser && m_repoBrowser->isOpen();
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();
@@ -379,7 +402,8 @@ double SpotlightView::sectionHeight() const
     const auto section = SpotlightViewLogic::currentBodySection(in);
     if (!section)
         return 0;
-    return SpotlightViewLogic::sectionHeight(*section, in, measuredResponseHeight(), false, suggestionPanelHeight());
+    const bool repoProgress = *section == SpotlightBodySection::repo && m_repoBrowser && !m_repoBrowser->progress().isEmpty();
+    return SpotlightViewLogic::sectionHeight(*section, in, measuredResponseHeight(), repoProgress, suggestionPanelHeight());
 }
 
 QString SpotlightView::headerTitle() const

@@ -29,6 +29,8 @@
 class Clock;
 class EventBus;
 class FieldInserter;
+class RepoBrowserSheetModel;
+Q_MOC_INCLUDE("integrations/github/pr/RepoBrowserSheetModel.h")
 class Settings;
 class SpotlightViewModel;
 
@@ -278,6 +280,9 @@ public:
     // Section callbacks.
     /// Where the history screens read and delete; the shared store unless set (tests set their own).
     void setHistorySources(HistoryViewModel::Sources sources) { m_historySources = std::move(sources); }
+    [[nodiscard]] RepoBrowserSheetModel *repoBrowser() const;
+    /// The browser's changes open and close the "repo" section.
+    void setRepoBrowser(RepoBrowserSheetModel *browser);
     /// A fresh history list for one showing of the history screen, owned by `owner` (the screen).
     Q_INVOKABLE HistoryViewModel *makeHistoryModel(QObject *owner) const;
     /// A pick on the history screen: on the next turn of the event loop, the conversation is
@@ -291,6 +296,7 @@ Q_SIGNALS:
     void dictationChanged();
     void fieldInserterChanged();
     void clipboardHistoryChanged();
+    void repoBrowserChanged();
     void stateChanged();
     void transcriptChanged();
     /// The attached documents or the number still loading changed (not on every state change, so
@@ -336,6 +342,8 @@ private:
     std::optional<HistoryViewModel::Sources> m_historySources;
     double m_measuredAlertHeight = 0;
     QPointer<ClipboardHistory> m_clipboardHistory;
+    QPointer<RepoBrowserSheetModel> m_repoBrowser;
+    QMetaObject::Connection m_repoBrowserConnection;
     bool m_usesSharedClipboardHistory = true;
     ClipboardPaste::Services m_clipboardPaste;
 

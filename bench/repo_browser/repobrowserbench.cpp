@@ -1,0 +1,170 @@
+// The repository browser's first frame with 500 GitHub and 200 local rows against a bare ListView of
+// 700 text rows, and the pull-request prompt of a 200 KB diff against masking the same diff alone. The
+// software renderer draws both windows, offscreen unless a display is given.
+#include "account/PrivacyRedactor.h"
+#include "integrations/github/pr/PRDrafter.h"
+#include "integrations/github/pr/RepoBrowserSheetLogic.h"
+#include "panel/ui/QmlEngineSetup.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QSignalSpy>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int windowRuns = 7;
+constexpr int promptRuns = 15;
+
+class BenchSheet : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap sheet MEMBER sheet CONSTANT)
+
+public:
+    QVariantMap sheet;
+};
+
+double repoBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The best run: on a loaded machine the least disturbed one.
+double repoBenchBest(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+RepoBrowserContext sampleContext()
+{
+    RepoBrowserContext context;
+    for (int i = 0; i < 500; ++i) {
+        RepoRow row;
+        row.repo.owner = i % 3 == 0 ? u"acme"_s : u"me"_s;
+        row.repo.name = u"project-"_s + QString::number(i);
+        row.repo.description = u"A repository used to measure the browser's first frame"_s;
+        row.repo.language = u"C++"_s;
+        row.repo.webURL = u"https://github.com/"_s + row.repo.slug();
+        context.all.append(row);
+    }
+    context.visible = context.all;
+    for (int i = 0; i < 200; ++i) {
+        LocalRepoRow row;
+        row.repo.path = u"/home/me/dev/checkout-"_s + QString::number(i);
+        row.repo.branch = u"main"_s;
+        row.repo.remotes = { LocalRepoLogic::Remote { u"origin"_s, u"https://github.com/me/x.git"_s, u"github.com"_s,
+            i % 2 ? u"me"_s : u"acme"_s, u"checkout-"_s + QString::number(i) } };
+        context.localRepos.append(row);
+    }
+    context.localVisible = context.localRepos;
+    context.viewerLogin = u"me"_s;
+    return context;
+}
+
+double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariantMap &properties, bool &failed)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QQuickWindow window;
+    window.resize(460, 640);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    auto *item = qobject_cast<QQuickItem *>(object.get());
+    if (!item) {
+        failed = true;
+        return 0;
+    }
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    window.show();
+    failed |= !(swapped.count() > 0 || swapped.wait(20000));
+    Q_UNUSED(engine);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QQmlEngine engine;
+    QmlEngineSetup::prepare(engine);
+
+    BenchSheet model;
+    model.sheet = RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, sampleContext(), u"/home/me"_s);
+    QQmlComponent sheet(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
+    QQmlComponent bare(&engine);
+    bare.setData("import QtQuick\nListView { model: 700; delegate: Text { text: \"Row \" + index; height: 20 } }",
+        QUrl(u"bare.qml"_s));
+    bool failed = false;
+    std::vector<double> bareMs;
+    std::vector<double> sheetMs;
+    for (int run = -1; run < windowRuns; ++run) {
+        const double b = firstFrameMs(engine, bare, {}, failed);
+        const double s = firstFrameMs(engine, sheet, { { u"model"_s, QVariant::fromValue<QObject *>(&model) } }, failed);
+        if (run >= 0) {
+            bareMs.push_back(b);
+            sheetMs.push_back(s);
+        }
+        QCoreApplication::processEvents();
+    }
+    const double b = repoBenchMedian(bareMs);
+    const double s = repoBenchMedian(sheetMs);
+    std::printf("first frame, median of %d windows (500 GitHub + 200 local rows):\n", windowRuns);
+    const double bb = repoBenchBest(bareMs);
+    const double sb = repoBenchBest(sheetMs);
+    std::printf("  bare ListView of 700 rows   %8.2f ms   (best %.2f ms)\n", b, bb);
+    std::printf("  repository browser          %8.2f ms   ratio %.2f (target <= 2); best %.2f ms, ratio %.2f\n", s,
+        b > 0 ? s / b : 0.0, sb, bb > 0 ? sb / bb : 0.0);
+
+    // 200 KB of diff with a few secrets in it.
+    QString diff;
+    while (diff.size() < 200 * 1024) {
+        diff += u"+    const QString key = u\"sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123\"_s;\n"_s;
+        diff += u"-    return compute(value, other) + 1; // unchanged context line for the diff\n"_s;
+        diff += u"     int x = y * 2; the quick brown fox jumps over the lazy dog again and again\n"_s;
+    }
+    const PRMode mode = PRMode::pullRequest();
+    std::vector<double> promptMs;
+    std::vector<double> redactMs;
+    volatile qsizetype sink = 0;
+    for (int run = -1; run < promptRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        sink = sink + PRDrafter::prompt(u"Fix the saving"_s, mode, { u"M src/a.cpp"_s }, diff, std::nullopt).size();
+        const double p = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        sink = sink + PrivacyRedactor::redact(diff).size();
+        const double r = double(timer.nsecsElapsed()) / 1e6;
+        if (run >= 0) {
+            promptMs.push_back(p);
+            redactMs.push_back(r);
+        }
+    }
+    const double p = repoBenchMedian(promptMs);
+    const double r = repoBenchMedian(redactMs);
+    std::printf("pull-request prompt of a %lld KB diff, median of %d:\n", qlonglong(diff.size() / 1024), promptRuns);
+    const double pb = repoBenchBest(promptMs);
+    const double rb = repoBenchBest(redactMs);
+    std::printf("  PrivacyRedactor::redact     %8.2f ms   (best %.2f ms)\n", r, rb);
+    std::printf("  PRDrafter::prompt           %8.2f ms   ratio %.2f (target <= 1.2); best %.2f ms, ratio %.2f\n", p,
+        r > 0 ? p / r : 0.0, pb, rb > 0 ? pb / rb : 0.0);
+    if (failed)
+        std::printf("a window drew no frame\n");
+    return failed ? 1 : 0;
+}
+
+#include "repobrowserbench.moc"

@@ -1,0 +1,67 @@
+// The repository browser screen's model: what RepoBrowserSheetLogic draws of the browser, and the screen's
+// actions, which go to the browser, the "/pr" flow, the file manager and the desktop. Main thread.
+#pragma once
+
+#include "integrations/git/RepoBrowserState.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtCore/QVariantMap>
+
+#include <functional>
+
+class PullRequestFlow;
+class RepoBrowser;
+
+class RepoBrowserSheetModel : public QObject {
+    Q_OBJECT
+    /// See RepoBrowserSheetLogic::sheet.
+    Q_PROPERTY(QVariantMap sheet READ sheet NOTIFY changed)
+    /// The browser is open (the panel shows its section).
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
+    /// The progress strip shown instead of the screen: { title, canCancel }; empty when the screen shows.
+    Q_PROPERTY(QVariantMap progress READ progress NOTIFY changed)
+
+public:
+    struct Actions {
+        /// Closes the browser (the "/repos" flow).
+        std::function<void()> close;
+        std::function<void()> openSettings;
+    };
+
+    RepoBrowserSheetModel(RepoBrowser &browser, PullRequestFlow &flow, Actions actions, QObject *parent = nullptr);
+
+    [[nodiscard]] QVariantMap sheet() const;
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] QVariantMap progress() const;
+
+    Q_INVOKABLE void queryChange(const QString &text);
+    Q_INVOKABLE void toggleExpand(const QString &slug);
+    Q_INVOKABLE void clone(const QString &slug);
+    Q_INVOKABLE void useForPR(const QString &slug);
+    Q_INVOKABLE void startPR(const QString &slug);
+    Q_INVOKABLE void checkout(const QString &branch, const QString &slug);
+    Q_INVOKABLE void useLocal(const QString &path);
+    Q_INVOKABLE void pushLocal(const QString &path);
+    Q_INVOKABLE void rescanLocal();
+    /// Opens a checkout's folder or a web page (http and https only).
+    Q_INVOKABLE void open(const QString &pathOrURL);
+    Q_INVOKABLE void reveal(const QString &path);
+    Q_INVOKABLE void copyPath(const QString &path);
+    Q_INVOKABLE void openSettings();
+    /// Deferred to the next turn of the event loop.
+    Q_INVOKABLE void dismiss();
+    /// The progress strip's cancel button: closes the browser.
+    Q_INVOKABLE void cancelProgress();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    [[nodiscard]] std::optional<RepoRow> rowOf(const QString &slug) const;
+
+    QPointer<RepoBrowser> m_browser;
+    QPointer<PullRequestFlow> m_flow;
+    Actions m_actions;
+};

@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import QtQuick.Layouts
+import Quorvel
+
+// The repository browser: the checkouts on this computer and the GitHub repositories of the account
+// in one list, filtered by one search field. `model` is a RepoBrowserSheetModel.
+Item {
+    id: root
+
+    property var model
+    readonly property var sheet: model ? model.sheet : ({})
+    readonly property string phase: sheet.phase || "loading"
+
+    implicitWidth: 460
+    implicitHeight: Math.max(360, column.implicitHeight)
+
+    component Rule: Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Qt.rgba(1, 1, 1, 0.085)
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        spacing: 0
+
+        ApprovalCardHeader {
+            Layout.fillWidth: true
+            markKind: "asset"
+            markName: "GitHubLogo"
+            title: "GitHub"
+            subtitle: root.sheet.subtitle || ""
+            closeLabel: "Close repositories"
+            onClose: root.model.dismiss()
+        }
+        Rule {}
+
+        // Loading.
+        RowLayout {
+            objectName: "browserLoading"
+            visible: root.phase === "loading"
+            Layout.alignment: Qt.AlignCenter
+            Layout.fillHeight: true
+            spacing: 12
+            ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
+            Text { text: "Reading your repositories from GitHub…"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+        }
+
+        // Not connected.
+        ColumnLayout {
+            objectName: "browserNeedsToken"
+            visible: root.phase === "needsToken"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 24
+            spacing: 16
+            Rectangle {
+                implicitWidth: 36
+                implicitHeight: 36
+                radius: 10
+                color: Qt.rgba(1, 1, 1, 0.065)
+                Symbol { anchors.centerIn: parent; name: "link"; size: 15; color: Qt.rgba(1, 1, 1, 0.64) }
+            }
+            ColumnLayout {
+                spacing: 5
+                Layout.fillWidth: true
+                Text { text: "GitHub isn't connected yet"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(16); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
+                Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: "Connect GitHub in Settings › Integrations and Quorvel can list, search, and clone your repositories here."; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+            }
+            Row {
+                spacing: 10
+                ApprovalButton { text: "Open Settings"; role: "primary"; onClicked: root.model.openSettings() }
+                ApprovalButton { text: "Cancel"; role: "secondary"; onClicked: root.model.dismiss() }
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        // Browsing.
+        ColumnLayout {
+            objectName: "browserBrowsing"
+            visible: root.phase === "browsing"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                implicitHeight: 42
+                spacing: 8
+                Symbol { name: "magnifyingglass"; size: 11; color: Qt.rgba(1, 1, 1, 0.34) }
+                Basic.TextField {
+                    id: search
+                    objectName: "browserSearch"
+                    Layout.fillWidth: true
+                    background: null
+                    placeholderText: "Search repositories…"
+                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.34)
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(13)
+                    font.weight: Font.Medium
+                    color: Qt.rgba(1, 1, 1, 0.92)
+                    text: root.sheet.query || ""
+                    onTextEdited: root.model.queryChange(text)
+                    Component.onCompleted: if (root.phase === "browsing") forceActiveFocus()
+                }
+                ActivityParticleOrbit {
+                    visible: root.sheet.searching || false
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    Basic.ToolTip.text: "Searching all of GitHub…"
+                }
+            }
+            RowLayout {
+                objectName: "browserNotice"
+                visible: (root.sheet.notice || "").length > 0
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+                spacing: 7
+                Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.34) }
+                Text { objectName: "browserNoticeText"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: root.sheet.notice || ""; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+            }
+            Rule {}
+
+            ListView {
+                objectName: "browserList"
+                visible: root.sheet.showsList || false
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                // Only the rows in sight are built, so a long list opens as quickly as a short one;
+                // rows further down are built as they scroll in.
+                cacheBuffer: 0
+                model: root.sheet.entries || []
+                delegate: Item {
+                    id: entryItem
+                    required property var modelData
+                    readonly property bool local: ["localHeader", "hint", "section", "local"].indexOf(modelData.kind) >= 0
+                    width: ListView.view.width
+                    implicitHeight: entryItem.local ? localEntry.implicitHeight : githubEntry.implicitHeight
+                    height: implicitHeight
+                    LocalReposList {
+                        id: localEntry
+                        active: entryItem.local
+                        width: parent.width
+                        model: root.model
+                        sheet: root.sheet
+                        entry: entryItem.modelData
+                    }
+                    RepoBrowserRow {
+                        id: githubEntry
+                        active: !entryItem.local
+                        width: parent.width
+                        model: root.model
+                        sheet: root.sheet
+                        entry: entryItem.modelData
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "browserEmpty"
+                visible: !(root.sheet.showsList || false)
+                Layout.alignment: Qt.AlignCenter
+                Layout.fillHeight: true
+                spacing: 6
+                Text { objectName: "browserEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyTitle || ""; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
+                Text { visible: (root.sheet.emptyDetail || "").length > 0; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyDetail || ""; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: root.model.dismiss()
+    }
+}

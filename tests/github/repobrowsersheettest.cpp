@@ -1,0 +1,248 @@
+// The repository browser screen: its texts and push controls from the browser's state, and the sheet
+// rendered offscreen with GitHub and local rows.
+#include "integrations/github/pr/RepoBrowserSheetLogic.h"
+
+#include "panel/ui/QmlEngineSetup.h"
+#include "support/QuickItems.h"
+
+#include <QtCore/QVariantList>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace RepoBrowserSheetLogic;
+
+Q_DECLARE_METATYPE(GitService::PushState)
+Q_DECLARE_METATYPE(RepoBrowser::Phase)
+Q_DECLARE_METATYPE(RepoBrowserContext)
+
+namespace {
+
+GitService::PushState state(std::optional<QString> upstream, int ahead, int behind, std::optional<int> uncommitted,
+    bool detached = false)
+{
+    GitService::PushState s;
+    s.branch = u"feature"_s;
+    s.isDetached = detached;
+    s.upstream = std::move(upstream);
+    s.ahead = ahead;
+    s.behind = behind;
+    s.uncommittedFiles = uncommitted;
+    return s;
+}
+
+LocalRepoRow localRow(const QString &path, const QString &owner)
+{
+    LocalRepoRow row;
+    row.repo.path = path;
+    if (!owner.isEmpty())
+        row.repo.remotes = { LocalRepoLogic::Remote { u"origin"_s, u"https://github.com/x/y.git"_s, u"github.com"_s,
+            owner, path.section(u'/', -1) } };
+    return row;
+}
+
+/// Exposes a fixed sheet to the screen, as the browser's model would.
+class FixedSheet : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap sheet MEMBER sheet CONSTANT)
+    Q_PROPERTY(QVariantMap progress MEMBER progress CONSTANT)
+
+public:
+    QVariantMap sheet;
+    QVariantMap progress;
+    QStringList calls;
+    Q_INVOKABLE void cancelProgress() { calls.append(u"cancel"_s); }
+    Q_INVOKABLE void queryChange(const QString &text) { calls.append(u"query "_s + text); }
+    Q_INVOKABLE void dismiss() { calls.append(u"dismiss"_s); }
+};
+
+} // namespace
+
+class RepoBrowserSheetTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pushControls_data()
+    {
+        QTest::addColumn<GitService::PushState>("pushState");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("nothing ahead") << state(u"origin/feature"_s, 0, 0, 0) << QString() << QString();
+        QTest::newRow("one ahead") << state(u"origin/feature"_s, 1, 0, std::nullopt) << u"Push 1"_s
+                                   << u"Push 1 commit to origin/feature"_s;
+        QTest::newRow("ahead, behind, uncommitted")
+            << state(u"origin/feature"_s, 3, 2, 1) << u"Push 3"_s
+            << u"Push 3 commits to origin/feature · 2 behind as of your last fetch · 1 uncommitted change not included"_s;
+        QTest::newRow("no upstream") << state(std::nullopt, 0, 0, 4) << u"Publish"_s
+                                     << u"Push feature to origin for the first time · 4 uncommitted changes not included"_s;
+        QTest::newRow("detached") << state(std::nullopt, 5, 0, 0, true) << QString() << QString();
+    }
+    void pushControls()
+    {
+        QFETCH(GitService::PushState, pushState);
+        const std::optional<QString> label = pushLabel(pushState);
+        QTEST(label.value_or(QString()), "label");
+        QTEST(label ? pushHelp(pushState) : QString(), "help");
+    }
+
+    void textsOfTheList()
+    {
+        QCOMPARE(folderText(u"/home/me/repo"_s, u"/home/me"_s), u"~"_s);
+        QCOMPARE(folderText(u"/home/me/dev/repo"_s, u"/home/me"_s), u"~/dev"_s);
+        QCOMPARE(folderText(u"/srv/code/repo"_s, u"/home/me"_s), u"/srv/code"_s);
+        QCOMPARE(folderText(u"/home/meadow/repo"_s, u"/home/me"_s), u"/home/meadow"_s);
+        QCOMPARE(accessHint({ u"/home/me/Work"_s, u"/home/me/Private/"_s }),
+            u"Work, Private — check that Quorvel can read them (folder permissions), then scan again."_s);
+        LocalRepoLogic::LocalRepo bare;
+        bare.path = u"/w/plain-folder"_s;
+        QCOMPARE(displayName(bare), u"plain-folder"_s);
+
+        RepoBrowserContext context;
+        QCOMPARE(subtitle(RepoBrowser::Phase::browsing, context), u"0 repositories"_s);
+        QCOMPARE(githubSectionText(context), u"Connect GitHub in Settings to list, search, and clone your repositories."_s);
+        context.query = u"ab"_s;
+        QCOMPARE(githubSectionText(context), u"No repository on GitHub matches “ab”."_s);
+        QCOMPARE(emptyTexts(context),
+            std::pair(u"No repository matches “ab”"_s, u"Try a shorter search, or the owner's name."_s));
+        context.isSearchingRemote = true;
+        QCOMPARE(emptyTexts(context).second, u"Searching all of GitHub…"_s);
+        context.remoteError = u"GitHub is down."_s;
+        QCOMPARE(githubSectionText(context), u"GitHub is down."_s);
+        RepoRow row;
+        row.repo.owner = u"o"_s;
+        row.repo.name = u"n"_s;
+        context.visible = { row };
+        QCOMPARE(subtitle(RepoBrowser::Phase::browsing, context), u"1 repository"_s);
+    }
+
+    void progressStripInPlaceOfTheScreen_data()
+    {
+        QTest::addColumn<RepoBrowser::Phase>("phase");
+        QTest::addColumn<RepoBrowserContext>("context");
+        QTest::addColumn<QString>("title");
+        RepoBrowserContext finding;
+        finding.isScanningDisk = true;
+        finding.isLoadingRemote = true;
+        RepoBrowserContext typed = finding;
+        typed.query = u"web"_s;
+        RepoBrowserContext listing = finding;
+        listing.all = { RepoRow {} };
+        RepoBrowserContext localFound = finding;
+        localFound.localRepos = { localRow(u"/w/a"_s, QString()) };
+        RepoBrowserContext failedRemote;
+        failedRemote.isScanningDisk = true;
+        failedRemote.remoteError = u"GitHub is down."_s;
+        QTest::newRow("loading") << RepoBrowser::Phase::loading << RepoBrowserContext {} << u"Loading repositories…"_s;
+        QTest::newRow("first scan and fetch") << RepoBrowser::Phase::browsing << finding << u"Finding your repositories…"_s;
+        QTest::newRow("query typed") << RepoBrowser::Phase::browsing << typed << QString();
+        QTest::newRow("GitHub rows listed") << RepoBrowser::Phase::browsing << listing << QString();
+        QTest::newRow("checkout found") << RepoBrowser::Phase::browsing << localFound << QString();
+        QTest::newRow("remote error") << RepoBrowser::Phase::browsing << failedRemote << QString();
+        QTest::newRow("nothing running") << RepoBrowser::Phase::browsing << RepoBrowserContext {} << QString();
+        QTest::newRow("needs token") << RepoBrowser::Phase::needsToken << finding << QString();
+    }
+    void progressStripInPlaceOfTheScreen()
+    {
+        QFETCH(RepoBrowser::Phase, phase);
+        QFETCH(RepoBrowserContext, context);
+        QFETCH(QString, title);
+        const std::optional<PRLoadingActivity> activity = loadingActivity(phase, context);
+        QCOMPARE(activity ? activity->title : QString(), title);
+        QCOMPARE(activity && activity->canCancel, !title.isEmpty());
+    }
+
+    void panelSectionShowsTheStripOrTheScreen()
+    {
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSection.qml"_s));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        FixedSheet loading;
+        loading.progress = { { u"title"_s, u"Loading repositories…"_s }, { u"canCancel"_s, true } };
+        FixedSheet browsing;
+        browsing.sheet = RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, RepoBrowserContext {}, u"/home/me"_s);
+        for (FixedSheet *model : { &loading, &browsing }) {
+            std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+                component.createWithInitialProperties({ { u"browser"_s, QVariant::fromValue<QObject *>(model) } })));
+            QVERIFY2(view, qPrintable(component.errorString()));
+            view->setSize({ 460, 360 });
+            const bool strip = model == &loading;
+            QCOMPARE(QuickTesting::itemsNamed(view.get(), u"repoProgress"_s).first()->isVisible(), strip);
+            QCOMPARE(QuickTesting::itemsNamed(view.get(), u"browserList"_s).isEmpty(), strip);
+            if (strip) {
+                QMetaObject::invokeMethod(QuickTesting::itemsNamed(view.get(), u"repoProgress"_s).first(), "cancel");
+                QCOMPARE(loading.calls, QStringList { u"cancel"_s });
+            }
+        }
+    }
+
+    void sheetRendersLocalAndGitHubRows()
+    {
+        RepoBrowserContext context;
+        LocalRepoRow mine = localRow(u"/home/me/dev/mine"_s, u"me"_s);
+        mine.isActive = true;
+        LocalRepoRow other = localRow(u"/home/me/dev/loose"_s, QString());
+        other.pushState = state(std::nullopt, 0, 0, 2);
+        context.localRepos = { mine, other };
+        context.localVisible = context.localRepos;
+        context.viewerLogin = u"me"_s;
+        RepoRow first;
+        first.repo.owner = u"me"_s;
+        first.repo.name = u"mine"_s;
+        first.localPath = u"/home/me/dev/mine"_s;
+        RepoRow second = first;
+        second.repo.name = u"web"_s;
+        second.localPath.reset();
+        context.all = { first, second };
+        context.visible = context.all;
+        context.expandedSlug = u"me/web"_s;
+        const QVariantMap sheet = RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s);
+        const QVariantList sections = sheet.value(u"sections"_s).toList();
+        QCOMPARE(sections.size(), 2);
+        QCOMPARE(sections.at(0).toMap().value(u"title"_s).toString(), u"Yours"_s);
+        QCOMPARE(sections.at(1).toMap().value(u"title"_s).toString(), u"Local only"_s);
+        const QVariantMap loose = sections.at(1).toMap().value(u"rows"_s).toList().first().toMap();
+        QCOMPARE(loose.value(u"pushLabel"_s).toString(), u"Publish"_s);
+        QCOMPARE(loose.value(u"uncommitted"_s).toString(), u"2 uncommitted"_s);
+        QCOMPARE(loose.value(u"folder"_s).toString(), u"~/dev"_s);
+        const QVariantList rows = sheet.value(u"rows"_s).toList();
+        QVERIFY(rows.at(0).toMap().value(u"cloned"_s).toBool());
+        QVERIFY(rows.at(1).toMap().value(u"expanded"_s).toBool());
+        QVERIFY(rows.at(1).toMap().value(u"last"_s).toBool());
+
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        FixedSheet model;
+        model.sheet = sheet;
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        // The list builds its rows when it is laid out in a window.
+        QQuickWindow window;
+        window.resize(460, 900);
+        view->setParentItem(window.contentItem());
+        view->setSize({ 460, 900 });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(QuickTesting::itemsNamed(view.get(), u"githubRow"_s).size(), 2);
+        QCOMPARE(QuickTesting::itemsNamed(view.get(), u"localRow"_s).size(), 2);
+        // Only the expanded row builds its detail.
+        QCOMPARE(QuickTesting::itemsNamed(view.get(), u"githubDetail"_s).size(), 1);
+        QCOMPARE(QuickTesting::textsOf(view.get(), u"sectionTitle"_s), (QStringList { u"Yours"_s, u"Local only"_s }));
+        // The active row has no "Use" button, the other one has.
+        int useButtons = 0;
+        for (QQuickItem *button : QuickTesting::itemsNamed(view.get(), u"useButton"_s))
+            useButtons += button->isVisible() ? 1 : 0;
+        QCOMPARE(useButtons, 1);
+        QVERIFY(QuickTesting::itemsNamed(view.get(), u"browserList"_s).first()->isVisible());
+        QVERIFY(!QuickTesting::itemsNamed(view.get(), u"browserEmpty"_s).first()->isVisible());
+    }
+};
+
+QTEST_MAIN(RepoBrowserSheetTest)
+#include "repobrowsersheettest.moc"
