@@ -9,6 +9,7 @@
 #include "composer/stores/SkillStore.h"
 #include "composer/stores/ZuzLinkStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
+#include "vault/notes/NoteFlow.h"
 
 #include <QDesktopServices>
 
@@ -28,6 +29,9 @@ void install(SpotlightViewModel &viewModel)
     ports.windows = &CopilotStore::shared();
     ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ports.bus = &EventBus::shared();
+    ports.draftNote = [](SpotlightViewModel &model, const QString &) {
+        NoteFlow::of(model).draftNote(true, std::nullopt, std::nullopt);
+    };
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
     QuickIntentPorts intents;
     intents.bus = &EventBus::shared();
