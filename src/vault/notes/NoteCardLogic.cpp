@@ -2,6 +2,8 @@
 
 #include "vault/notes/NoteDestinationLogic.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 
@@ -126,6 +128,96 @@ QVariantMap cardModel(const ObsidianWriter::Services &services, const std::optio
     }
     model[u"menu"_s] = menu;
     return model;
+}
+
+} // namespace NoteCardLogic
+
+namespace NoteCardLogic {
+
+std::optional<NoteDestination> pickedDestination(const QString &pickedPath, bool chooseFolder, const QString &vaultFolder)
+{
+    const QString root = QFileInfo(vaultFolder).canonicalFilePath();
+    const QString picked = QFileInfo(pickedPath).canonicalFilePath();
+    if (root.isEmpty() || picked.isEmpty())
+        return std::nullopt;
+    if (chooseFolder && picked == root)
+        return NoteDestination { NoteDestination::Kind::folder, QString(), {} };
+    if (!picked.startsWith(root + u'/'))
+        return std::nullopt;
+    const QString relative = picked.mid(root.size() + 1);
+    if (chooseFolder)
+        return QFileInfo(picked).isDir() ? std::optional(NoteDestination { NoteDestination::Kind::folder, relative, {} })
+                                         : std::nullopt;
+    if (!QFileInfo(picked).isFile())
+        return std::nullopt;
+    return NoteDestination { NoteDestination::Kind::note, relative, {} };
+}
+
+QString outsideVaultText(const QString &vaultFolder)
+{
+    return u"Notes have to be saved inside "_s + QFileInfo(QDir::cleanPath(vaultFolder)).fileName()
+        + u" so Quorvel can index and link them. Pick something in that folder, or connect a different vault."_s;
+}
+
+QVariantMap folderDeleteCard(const std::optional<FolderDeleteFlowState> &state)
+{
+    static const QStringList stages { u"confirm"_s, u"deleting"_s, u"failed"_s };
+    if (!state)
+        return {};
+    const ObsidianWriter::FolderRemoval &removal = state->subject;
+    const int count = int(removal.audit.quorvelNotes.size());
+    QVariantMap card;
+    card[u"stage"_s] = stages.at(int(state->stage));
+    card[u"title"_s] = state->stage == FolderDeleteFlowState::Stage::failed ? u"Couldn't remove it"_s
+        : state->stage == FolderDeleteFlowState::Stage::running            ? u"Removing…"_s
+                                                                           : u"Remove this folder?"_s;
+    card[u"folder"_s] = removal.folder;
+    card[u"vaultName"_s] = removal.vaultName;
+    card[u"notes"_s] = removal.audit.quorvelNotes;
+    card[u"noteCount"_s] = count == 0
+        ? u"It's empty."_s
+        : QString(QString::number(count) + (count == 1 ? u" note"_s : u" notes"_s) + u", all written by Quorvel"_s);
+    card[u"routeText"_s] = removal.route == VaultFolderAudit::TrashRoute::vaultTrash
+        ? u"Goes to the vault's .trash folder"_s
+        : u"Goes to the Trash"_s;
+    card[u"overrides"_s] = removal.overridesVaultSetting
+        ? u"Your vault is set to delete files outright; Quorvel moves it to the Trash instead."_s
+        : QString();
+    card[u"message"_s] = state->message;
+    return card;
+}
+
+QVariantMap vaultCreateCard(const std::optional<VaultCreateFlowState> &state, const QString &home)
+{
+    static const QStringList stages { u"confirm"_s, u"creating"_s, u"failed"_s };
+    if (!state)
+        return {};
+    const VaultScaffold::Plan &plan = state->subject;
+    QVariantMap card;
+    card[u"stage"_s] = stages.at(int(state->stage));
+    card[u"title"_s] = state->stage == VaultCreateFlowState::Stage::failed ? u"Couldn't create it"_s
+        : state->stage == VaultCreateFlowState::Stage::running             ? u"Creating…"_s
+                                                                           : u"Create a new vault?"_s;
+    card[u"name"_s] = plan.name;
+    card[u"displayPath"_s] = VaultScaffold::displayPath(plan, home);
+    QString place;
+    switch (plan.location.kind) {
+    case VaultScaffold::VaultLocation::Kind::besideConnectedVault:
+        place = u"beside your current vault"_s;
+        break;
+    case VaultScaffold::VaultLocation::Kind::chosen:
+        place = u"in the folder you picked"_s;
+        break;
+    case VaultScaffold::VaultLocation::Kind::documents:
+        place = u"in your Documents folder"_s;
+        break;
+    }
+    card[u"placeCaption"_s] = QString(u"Quorvel picked this spot — "_s + place + u". Choose a different one if it's wrong."_s);
+    card[u"foldersTitle"_s] = QString(u"WITH "_s + QString::number(plan.categoryFolders.size()) + u" CATEGORY FOLDERS"_s);
+    card[u"folders"_s] = plan.categoryFolders.join(u" · "_s);
+    card[u"becomesConnected"_s] = plan.becomesConnectedVault;
+    card[u"message"_s] = state->message;
+    return card;
 }
 
 } // namespace NoteCardLogic

@@ -31,3 +31,21 @@ namespace NoteCardLogic {
 [[nodiscard]] QVariantMap cardModel(const ObsidianWriter::Services &services, const std::optional<NoteFlowState> &state);
 
 } // namespace NoteCardLogic
+
+namespace NoteCardLogic {
+
+/// A place picked in the vault browser: `folder` or `note` (a Markdown file), vault-relative,
+/// links followed; none when it lies outside the vault.
+[[nodiscard]] std::optional<NoteDestination> pickedDestination(const QString &pickedPath, bool chooseFolder,
+    const QString &vaultFolder);
+/// The alert text of a pick outside the vault.
+[[nodiscard]] QString outsideVaultText(const QString &vaultFolder);
+
+/// The folder-deletion card: "stage" ("confirm", "deleting", "failed"), "title", "folder",
+/// "vaultName", "notes", "noteCount", "routeText", "overrides", "message".
+[[nodiscard]] QVariantMap folderDeleteCard(const std::optional<FolderDeleteFlowState> &state);
+/// The new-vault card: "stage" ("confirm", "creating", "failed"), "title", "name", "displayPath",
+/// "placeCaption", "foldersTitle", "folders", "becomesConnected", "message".
+[[nodiscard]] QVariantMap vaultCreateCard(const std::optional<VaultCreateFlowState> &state, const QString &home);
+
+} // namespace NoteCardLogic

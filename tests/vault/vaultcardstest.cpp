@@ -1,0 +1,137 @@
+// The vault's cards offscreen over the real flows: the note review's edits reach the written note,
+// and the folder removal's confirmation moves the folder.
+// test-timeout: 120
+#include "panel/ui/QmlEngineSetup.h"
+#include "vault/notes/NoteCardLogic.h"
+#include "vault/notes/NoteFlow.h"
+#include "vault/ui/VaultCards.h"
+
+#include "NoteFixtures.h"
+
+#include "support/QuickItems.h"
+
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using NoteFixtures::TestVault;
+
+class VaultCardsTest : public QObject {
+    Q_OBJECT
+
+    QQmlEngine m_engine;
+
+    std::unique_ptr<QQuickItem> makeSheet(const QString &file, VaultCards &cards)
+    {
+        QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(file));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({ { u"cards"_s, QVariant::fromValue(&cards) } }));
+        if (!made)
+            qWarning("%s", qPrintable(component.errorString()));
+        return std::unique_ptr<QQuickItem>(qobject_cast<QQuickItem *>(made.release()));
+    }
+
+    static QString textOf(QQuickItem *root, const QString &name)
+    {
+        const QStringList texts = QuickTesting::textsOf(root, name, QuickTesting::Visibility::VisibleOnly);
+        return texts.isEmpty() ? QString() : texts.first();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QmlEngineSetup::prepare(m_engine); }
+
+    void reviewsAndSavesANote()
+    {
+        TestVault vault;
+        ReviewFlows flows;
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        ports.complete = [](QString) -> QCoro::Task<QString> { co_return QString(); };
+        NoteFlow notes(flows, std::move(ports));
+        VaultCards cards;
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.body = u"Keep it."_s;
+        draft.tags = { u"one"_s };
+        draft.destination = NoteDestinationLogic::folder(u"Ideas"_s);
+        draft.filingRationale = u"2 similar notes in Ideas"_s;
+        draft.isProposed = true;
+        flows.note().set(NoteFlowState::review(draft));
+
+        QQuickWindow window;
+        auto sheet = makeSheet(u"NoteReviewSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        sheet->setSize({ 460, 420 });
+        QCOMPARE(textOf(sheet.get(), u"noteFilingLine"_s), u"Filed here — 2 similar notes in Ideas"_s);
+        QCOMPARE(cards.noteCard().value(u"header"_s).toString(), u"Worth saving to your vault?"_s);
+        QQuickItem *title = QuickTesting::itemsNamed(sheet.get(), u"noteTitleField"_s).first();
+        QCOMPARE(title->property("text").toString(), u"Idea"_s);
+        title->setProperty("text", u" Better idea "_s);
+        QuickTesting::itemsNamed(sheet.get(), u"noteTagField"_s).first()->setProperty("text", u"#one, two"_s);
+        QMetaObject::invokeMethod(QuickTesting::itemsNamed(sheet.get(), u"noteSaveButton"_s).first(), "clicked");
+        QTRY_COMPARE(cards.noteCard().value(u"stage"_s).toString(), u"done"_s);
+        QCOMPARE(textOf(sheet.get(), u"noteOutcomeText"_s), u"Ideas/Better idea.md"_s);
+        QCOMPARE(vault.read(u"Ideas/Better idea.md"_s), QByteArray("# Better idea\n\n#one #two\n\nKeep it.\n"));
+    }
+
+    void picksPlacesInsideTheVault()
+    {
+        TestVault vault;
+        QVERIFY(vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
+        const QString outside = vault.dir.filePath(u"Outside"_s);
+        QVERIFY(VaultFixtures::writeNote(outside, u"n.md"_s, "x"));
+        QVERIFY(QFile::link(outside, vault.root + u"/Linked"_s));
+        using NoteCardLogic::pickedDestination;
+        QCOMPARE(pickedDestination(vault.root, true, vault.root), std::optional(NoteDestinationLogic::folder(QString())));
+        QCOMPARE(pickedDestination(vault.root + u"/Projects/Alpha"_s, true, vault.root),
+            std::optional(NoteDestinationLogic::folder(u"Projects/Alpha"_s)));
+        QCOMPARE(pickedDestination(vault.root + u"/Projects/Alpha/Plan.md"_s, false, vault.root),
+            std::optional(NoteDestinationLogic::note(u"Projects/Alpha/Plan.md"_s)));
+        QCOMPARE(pickedDestination(outside + u"/n.md"_s, false, vault.root), std::nullopt);
+        QCOMPARE(pickedDestination(vault.root + u"/Linked/n.md"_s, false, vault.root), std::nullopt);
+        QCOMPARE(pickedDestination(vault.root + u"/Projects"_s, false, vault.root), std::nullopt);
+        QCOMPARE(NoteCardLogic::outsideVaultText(vault.root),
+            u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, or connect a different vault."_s);
+    }
+
+    void confirmsAFolderRemoval()
+    {
+        TestVault vault;
+        QVERIFY(vault.write(u"Old/a.md"_s, "---\nsource: quorvel\n---\nours"));
+        ReviewFlows flows;
+        ReviewFlows::Writes writes;
+        const ObsidianWriter::Services services = vault.services;
+        writes.removeFolder = [services](ObsidianWriter::FolderRemoval removal) -> QCoro::Task<ObsidianWriter::FolderRemoval> {
+            co_return co_await ObsidianWriter::removeFolder(services, removal.folder, std::nullopt);
+        };
+        flows.setWrites(std::move(writes));
+        VaultCards cards;
+        cards.setFlows(&flows, nullptr, vault.services);
+        const auto removal = QCoro::waitFor(ObsidianWriter::planFolderRemoval(vault.services, u"Old"_s, std::nullopt));
+        std::optional<FolderDeleteOutcome> outcome;
+        QCoro::connect(flows.requestFolderDeleteConfirmation(removal), &flows, [&](FolderDeleteOutcome o) { outcome = o; });
+
+        const QByteArray previous = qgetenv("XDG_DATA_HOME");
+        QVERIFY(QDir().mkpath(vault.dir.filePath(u"data"_s)));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(vault.dir.filePath(u"data"_s)));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
+        QQuickWindow window;
+        auto sheet = makeSheet(u"FolderDeleteSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        sheet->setSize({ 460, 320 });
+        QCOMPARE(textOf(sheet.get(), u"folderDeleteFolder"_s), u"Old in Vault"_s);
+        QMetaObject::invokeMethod(QuickTesting::itemsNamed(sheet.get(), u"folderDeleteConfirm"_s).first(), "clicked");
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY(!outcome->isCancelled());
+        QVERIFY(!vault.exists(u"Old"_s));
+        QVERIFY(QFileInfo::exists(vault.dir.filePath(u"data/Trash/files/Old/a.md"_s)));
+    }
+};
+
+QTEST_MAIN(VaultCardsTest)
+#include "vaultcardstest.moc"
