@@ -98,6 +98,39 @@ private Q_SLOTS:
             u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, or connect a different vault."_s);
     }
 
+    void showsANewVaultAndTheSettingsCard()
+    {
+        TestVault vault;
+        ReviewFlows flows;
+        VaultCards cards;
+        cards.setFlows(&flows, nullptr, vault.services);
+        const VaultScaffold::Plan plan { u"Job"_s, vault.dir.filePath(u"Job"_s), {}, VaultScaffold::categoryFolders(), true };
+        flows.vaultCreate().set(VaultCreateFlowState::approval(plan));
+        QQuickWindow window;
+        auto sheet = makeSheet(u"VaultCreateSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        QCOMPARE(textOf(sheet.get(), u"vaultCreatePath"_s), plan.path);
+        QCOMPARE(cards.vaultCreateCard().value(u"foldersTitle"_s).toString(), u"WITH 10 CATEGORY FOLDERS"_s);
+        // A picked folder that already holds one of that name fails with the plan kept; another
+        // one gives a new plan there.
+        QVERIFY(QDir().mkpath(plan.path));
+        cards.chooseVaultLocation(QUrl::fromLocalFile(vault.dir.path()));
+        QCOMPARE(*flows.vaultCreate().state(),
+            VaultCreateFlowState::failed(plan.path
+                    + u" already exists. Pick a different name, or connect that folder if it's already a vault."_s,
+                plan));
+        QVERIFY(QDir().mkpath(vault.dir.filePath(u"Other"_s)));
+        cards.chooseVaultLocation(QUrl::fromLocalFile(vault.dir.filePath(u"Other"_s)));
+        QCOMPARE(flows.vaultCreate().state()->subject.path, vault.dir.filePath(u"Other/Job"_s));
+        QVERIFY(cards.vaultCreateCard().value(u"placeCaption"_s).toString().contains(u"in the folder you picked"_s));
+
+        QQmlComponent settings(&m_engine, QmlEngineSetup::screenUrl(u"SettingsVaultCard.qml"_s));
+        std::unique_ptr<QObject> card(settings.create());
+        QVERIFY2(card, qPrintable(settings.errorString()));
+        QCOMPARE(card->property("title").toString(), u"Obsidian"_s);
+    }
+
     void confirmsAFolderRemoval()
     {
         TestVault vault;

@@ -47,6 +47,7 @@ Item {
                 case "feedback": return feedbackCard;
                 case "magicBubble": return magicBubbleCard;
                 case "clipboardHistory": return clipboardHistoryCard;
+                case "vault": return vaultCard;
                 default: return plainCard;
                 }
             }
@@ -264,6 +265,10 @@ Item {
             subtitle: root.subtitle
             SettingsBetaProgramContent { Layout.fillWidth: true; model: root.model }
         }
+    }
+    Component {
+        id: vaultCard
+        SettingsVaultCard {}
     }
     Component {
         id: memoryCard
