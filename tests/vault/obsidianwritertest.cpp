@@ -152,6 +152,37 @@ private Q_SLOTS:
         QVERIFY(!it.hasNext());
     }
 
+    void filesOrganizedNotesAndMovesThem()
+    {
+        TestVault vault;
+        const QDateTime date = NoteFixtures::fixedNow();
+        const auto run = [](auto operation) -> QString {
+            try {
+                return operation();
+            } catch (const ObsidianWriter::WriteError &error) {
+                return u'!' + error.text();
+            }
+        };
+        QCOMPARE(ObsidianWriter::writeOrganizedNote(vault.services, u"---\nsource: quorvel\n---\nA\n"_s, u"/People/"_s,
+                     u"Ada"_s, std::nullopt, date),
+            u"People/Ada.md"_s);
+        QCOMPARE(ObsidianWriter::appendOrganizedSection(vault.services, u"## More"_s, u"People/Ada"_s, std::nullopt),
+            u"People/Ada.md"_s);
+        QCOMPARE(vault.read(u"People/Ada.md"_s), QByteArray("---\nsource: quorvel\n---\nA\n\n## More\n"));
+        QCOMPARE(run([&] { return ObsidianWriter::appendOrganizedSection(vault.services, u"x"_s, u"Gone.md"_s, std::nullopt); }),
+            u"!Couldn't write to the vault: Gone.md no longer exists"_s);
+        QVERIFY(vault.write(u"Archive/Ada.md"_s, "older"));
+        QCOMPARE(ObsidianWriter::move(vault.services, u"People/Ada.md"_s, u"Archive"_s, std::nullopt, date),
+            u"Archive/Ada 1.md"_s);
+        QCOMPARE(vault.read(u"Archive/Ada.md"_s), QByteArray("older"));
+        QCOMPARE(ObsidianWriter::move(vault.services, u"Archive/Ada 1.md"_s, u"Archive/"_s, std::nullopt, date),
+            u"Archive/Ada 1.md"_s);
+        QCOMPARE(run([&] { return ObsidianWriter::move(vault.services, u"Nope.md"_s, u"A"_s, std::nullopt, date); }),
+            u"!Couldn't write to the vault: Nope.md doesn't exist"_s);
+        QCOMPARE(run([&] { return ObsidianWriter::move(vault.services, u"Archive/Ada.md"_s, u"../out"_s, std::nullopt, date); }),
+            u"!Couldn't write to the vault: ../out/Ada.md isn't inside the vault"_s);
+    }
+
     void removesIntoTheVaultTrash()
     {
         TestVault vault;
@@ -188,6 +219,16 @@ private Q_SLOTS:
         QVERIFY(!vault.exists(u"Empty"_s));
         QVERIFY(QFileInfo(data + u"/Trash/files/Empty"_s).isDir());
         QVERIFY(QFileInfo::exists(data + u"/Trash/info/Empty.trashinfo"_s));
+
+        // A data folder that can't hold a Trash fails the removal and leaves the folder in place
+        // (Qt would otherwise trash into the working folder and report success).
+        QVERIFY(vault.write(u"Kept/a.md"_s, ourNote));
+        QFile blocker(vault.dir.filePath(u"blocker"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(vault.dir.filePath(u"blocker/data"_s)));
+        QCOMPARE(removed(vault, u"Kept"_s), u"!Couldn't write to the vault: Kept couldn't be moved to the Trash (there is no Trash folder)"_s);
+        QCOMPARE(vault.read(u"Kept/a.md"_s), ourNote);
     }
 
     void refusesFoldersItMayNotRemove()

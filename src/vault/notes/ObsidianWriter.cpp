@@ -151,6 +151,46 @@ std::optional<QByteArray> readSmallFile(const QString &path)
     return file.read(1 << 20);
 }
 
+/// The front-matter block of a note (between a first line "---" and the next "---" line), read
+/// without splitting the rest of the note.
+QString frontMatterBlock(const QString &text)
+{
+    const auto lineAt = [&text](qsizetype start, qsizetype *next) {
+        qsizetype end = text.indexOf(u'\n', start);
+        *next = end < 0 ? text.size() : end + 1;
+        return QStringView(text).mid(start, (end < 0 ? text.size() : end) - start).trimmed();
+    };
+    qsizetype next = 0;
+    if (lineAt(0, &next) != u"---")
+        return {};
+    const qsizetype blockStart = next;
+    while (next < text.size()) {
+        const qsizetype lineStart = next;
+        if (lineAt(lineStart, &next) == u"---")
+            return text.mid(blockStart, lineStart - blockStart);
+    }
+    return {};
+}
+
+/// Moves a folder into the freedesktop Trash. Qt trashes into the working folder when the home
+/// trash can't be made (a missing or relative data folder) and still reports success, so the data
+/// folder is made first and a relative result is moved back and reported as a failure.
+void moveFolderToSystemTrash(const QString &source, const QString &folder)
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome) || !QDir().mkpath(dataHome + u"/Trash"_s))
+        throw WriteError::unwritable(folder + u" couldn't be moved to the Trash (there is no Trash folder)"_s);
+    QFile moving(source);
+    if (!moving.moveToTrash())
+        throw WriteError::unwritable(folder + u" couldn't be moved to the Trash ("_s + moving.errorString() + u')');
+    if (QDir::isRelativePath(moving.fileName())) {
+        const QString landed = QFileInfo(moving.fileName()).absoluteFilePath();
+        if (::rename(QFile::encodeName(landed).constData(), QFile::encodeName(source).constData()) != 0)
+            qCWarning(lcVault).noquote() << u"A trashed folder was left at %1"_s.arg(landed);
+        throw WriteError::unwritable(folder + u" couldn't be moved to the Trash (there is no Trash folder)"_s);
+    }
+}
+
 QString trimmedFolder(const QString &folder)
 {
     QString text = folder.trimmed();
@@ -354,6 +394,60 @@ QCoro::Task<QString> saveDraft(Services services, QString body, std::optional<QS
     co_return path;
 }
 
+QString writeOrganizedNote(const Services &services, const QString &text, const QString &folder, const QString &title,
+    const std::optional<QString> &workspaceVault, const QDateTime &date)
+{
+    const std::optional<QString> root = vaultRoot(services, workspaceVault);
+    if (!root)
+        throw WriteError(WriteError::Kind::noVault);
+    const QString path = NoteText::uniqueNotePath(trimmedFolder(folder), NoteText::fileName(title, date, services.zone),
+        date, services.zone, [&root](const QString &candidate) { return existsOrLink(*root + u'/' + candidate); });
+    makeParent(resolveInside(*root, path));
+    writeNewFile(resolveInside(*root, path), text.toUtf8());
+    qCInfo(lcVault).noquote() << u"Organized note written to %1"_s.arg(path);
+    refreshIndexIfConnected(services, workspaceVault);
+    return path;
+}
+
+QString appendOrganizedSection(const Services &services, const QString &section, const QString &notePath,
+    const std::optional<QString> &workspaceVault)
+{
+    const std::optional<QString> root = vaultRoot(services, workspaceVault);
+    if (!root)
+        throw WriteError(WriteError::Kind::noVault);
+    const QString path = NoteDestinationLogic::normalizedNotePath(notePath);
+    const QString absolute = resolveInside(*root, path);
+    if (path.isEmpty() || !QFileInfo(absolute).isFile())
+        throw WriteError::unwritable(path + u" no longer exists"_s);
+    appendSection(absolute, path, section);
+    qCInfo(lcVault).noquote() << u"Appended an organized section to %1"_s.arg(path);
+    refreshIndexIfConnected(services, workspaceVault);
+    return path;
+}
+
+QString move(const Services &services, const QString &notePath, const QString &targetFolder,
+    const std::optional<QString> &workspaceVault, const QDateTime &date)
+{
+    const std::optional<QString> root = vaultRoot(services, workspaceVault);
+    if (!root)
+        throw WriteError(WriteError::Kind::noVault);
+    const QString path = NoteDestinationLogic::normalizedNotePath(notePath);
+    const QString source = resolveInside(*root, path);
+    if (path.isEmpty() || !QFileInfo(source).isFile())
+        throw WriteError::unwritable(path + u" doesn't exist"_s);
+    const QString folder = trimmedFolder(targetFolder);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if ((slash < 0 ? QString() : path.left(slash)) == folder)
+        return path;
+    const QString target = NoteText::uniqueNotePath(folder, path.mid(slash + 1), date, services.zone,
+        [&root](const QString &candidate) { return existsOrLink(*root + u'/' + candidate); });
+    makeParent(resolveInside(*root, target));
+    renameNoReplace(source, resolveInside(*root, target));
+    qCInfo(lcVault).noquote() << u"Moved %1 → %2"_s.arg(path, target);
+    refreshIndexIfConnected(services, workspaceVault);
+    return target;
+}
+
 std::optional<QList<VaultFolderAudit::Entry>> folderEntries(const QString &folder, const QString &vaultFolder)
 {
     const QString root = QFileInfo(vaultFolder).canonicalFilePath();
@@ -385,7 +479,7 @@ std::optional<QList<VaultFolderAudit::Entry>> folderEntries(const QString &folde
                 if (decoder.hasError())
                     text = QString::fromLatin1(bytes);
                 entry.isNote = true;
-                const auto fields = ObsidianParser::frontMatterFields(ObsidianParser::frontMatter(text).first);
+                const auto fields = ObsidianParser::frontMatterFields(frontMatterBlock(text));
                 const QString source = ObsidianParser::unquoted(fields.value(u"source"_s).trimmed()).trimmed().toLower();
                 if (!source.isEmpty())
                     entry.source = source;
@@ -458,9 +552,7 @@ QCoro::Task<FolderRemoval> removeFolder(Services services, QString folder, std::
         }
         renameNoReplace(source, target);
     } else {
-        QFile moving(source);
-        if (!moving.moveToTrash())
-            throw WriteError::unwritable(removal.folder + u" couldn't be moved to the Trash ("_s + moving.errorString() + u')');
+        moveFolderToSystemTrash(source, removal.folder);
     }
     qCInfo(lcVault).noquote() << u"Trashed %1 (%2 notes) → %3"_s.arg(removal.folder)
                                      .arg(removal.audit.quorvelNotes.size())

@@ -93,6 +93,17 @@ struct Filing {
 [[nodiscard]] QCoro::Task<QString> saveDraft(Services services, QString body, std::optional<QString> title,
     QStringList tags, QStringList links, std::optional<NoteDestination> destination);
 
+/// Writes the organizer's complete note as a new note in `folder` of the workspace vault (the
+/// connected one when none) and gives its path.
+[[nodiscard]] QString writeOrganizedNote(const Services &services, const QString &text, const QString &folder,
+    const QString &title, const std::optional<QString> &workspaceVault, const QDateTime &date);
+/// Appends the organizer's section to a note it filed; gives the note's normalised path.
+[[nodiscard]] QString appendOrganizedSection(const Services &services, const QString &section, const QString &notePath,
+    const std::optional<QString> &workspaceVault);
+/// Moves a note into another folder under a free name; gives its new path.
+[[nodiscard]] QString move(const Services &services, const QString &notePath, const QString &targetFolder,
+    const std::optional<QString> &workspaceVault, const QDateTime &date);
+
 /// The files of a folder for the audit; none when it can't be listed. Links are never followed.
 [[nodiscard]] std::optional<QList<VaultFolderAudit::Entry>> folderEntries(const QString &folder, const QString &vaultFolder);
 /// Audits a folder for removal; a refused folder is planned without touching the disk.
