@@ -10,6 +10,7 @@
 
 #include "support/QuickItems.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -96,6 +97,52 @@ private Q_SLOTS:
         QCOMPARE(pickedDestination(vault.root + u"/Projects"_s, false, vault.root), std::nullopt);
         QCOMPARE(NoteCardLogic::outsideVaultText(vault.root),
             u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, or connect a different vault."_s);
+    }
+
+    void browsesInADialogWindowOfItsOwn()
+    {
+        TestVault vault;
+        QVERIFY(vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
+        ReviewFlows flows;
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        NoteFlow notes(flows, std::move(ports));
+        VaultCards cards;
+        QQmlEngine::setContextForObject(&cards, m_engine.rootContext());
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.body = u"Keep it."_s;
+        draft.destination = NoteDestinationLogic::dailyNote();
+        flows.note().set(NoteFlowState::review(draft));
+        QStringList alerts;
+        connect(&cards, &VaultCards::noteAlert, this, [&alerts](const QString &text) { alerts << text; });
+
+        // Picks `place` in the dialog `dialogName` of the window the browse opened and finishes the
+        // window's session as the dialog's accept does.
+        const auto pick = [](const QString &dialogName, const char *property, const QVariant &place) -> bool {
+            QWindow *picker = nullptr;
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (window->isVisible() && window->findChild<QObject *>(dialogName))
+                    picker = window;
+            }
+            QObject *dialog = picker ? picker->findChild<QObject *>(dialogName) : nullptr;
+            if (!dialog || !dialog->setProperty(property, place))
+                return false;
+            return QMetaObject::invokeMethod(picker->property("session").value<QObject *>(), "finish",
+                Q_ARG(bool, true), Q_ARG(QObject *, dialog));
+        };
+        cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), true);
+        QVERIFY(pick(u"folderPickerDialog"_s, "selectedFolder", QUrl::fromLocalFile(vault.root + u"/Projects/Alpha"_s)));
+        QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
+        QCOMPARE(alerts, QStringList { QString() });
+
+        QVERIFY(VaultFixtures::writeNote(vault.dir.path(), u"elsewhere.md"_s, "x"));
+        cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), false);
+        QVERIFY(pick(u"filePickerDialog"_s, "selectedFile", QUrl::fromLocalFile(vault.dir.filePath(u"elsewhere.md"_s))));
+        QTRY_COMPARE(alerts.size(), 2);
+        QCOMPARE(alerts.last(), NoteCardLogic::outsideVaultText(vault.root));
+        QCOMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
     }
 
     void showsANewVaultAndTheSettingsCard()

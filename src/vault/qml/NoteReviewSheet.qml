@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Quorvel
 
@@ -37,22 +36,9 @@ Item {
         color: Qt.rgba(1, 1, 1, 0.085)
     }
 
-    FileDialog {
-        id: noteDialog
-        title: "Choose the note Quorvel should append to"
-        acceptLabel: "Use Note"
-        nameFilters: ["Markdown notes (*.md)"]
-        currentFolder: root.cards.vaultFolder
-        onAccepted: root.alertText = root.cards.pickNoteDestination(titleField.text, bodyField.text, tagField.text,
-                                                                    selectedFile, false)
-    }
-    FolderDialog {
-        id: folderDialog
-        title: "Choose the folder new notes should be created in"
-        acceptLabel: "Use Folder"
-        currentFolder: root.cards.vaultFolder
-        onAccepted: root.alertText = root.cards.pickNoteDestination(titleField.text, bodyField.text, tagField.text,
-                                                                    selectedFolder, true)
+    Connections {
+        target: root.cards
+        function onNoteAlert(text) { root.alertText = text }
     }
 
     ColumnLayout {
@@ -103,11 +89,11 @@ Item {
                     Basic.MenuSeparator {}
                     Basic.MenuItem {
                         text: "Append to a Note…"
-                        onTriggered: noteDialog.open()
+                        onTriggered: root.cards.browseNoteDestination(titleField.text, bodyField.text, tagField.text, false)
                     }
                     Basic.MenuItem {
                         text: "New Note in a Folder…"
-                        onTriggered: folderDialog.open()
+                        onTriggered: root.cards.browseNoteDestination(titleField.text, bodyField.text, tagField.text, true)
                     }
                 }
             }

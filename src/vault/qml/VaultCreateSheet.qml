@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Quorvel
 
@@ -13,13 +12,6 @@ Item {
     readonly property string stage: card.stage !== undefined ? card.stage : ""
 
     implicitHeight: Math.max(300, column.implicitHeight)
-
-    FolderDialog {
-        id: locationDialog
-        title: "Where should \"" + (root.card.name || "") + "\" be created?"
-        acceptLabel: "Choose"
-        onAccepted: root.cards.chooseVaultLocation(selectedFolder)
-    }
 
     ColumnLayout {
         id: column
@@ -65,7 +57,7 @@ Item {
                     text: "Choose…"
                     role: "secondary"
                     compact: true
-                    onClicked: locationDialog.open()
+                    onClicked: root.cards.browseVaultLocation()
                 }
             }
             Text {
@@ -126,7 +118,7 @@ Item {
                     visible: root.stage === "failed"
                     text: "Choose Somewhere Else"
                     role: "secondary"
-                    onClicked: locationDialog.open()
+                    onClicked: root.cards.browseVaultLocation()
                 }
                 ApprovalButton {
                     text: "Don't"

@@ -4,9 +4,14 @@
 #include "vault/ObsidianVault.h"
 #include "vault/notes/NoteCardLogic.h"
 #include "vault/notes/NoteFlow.h"
+#include "vault/ui/VaultDestinationPicker.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtQml/QQmlEngine>
+
+using namespace Qt::StringLiterals;
 
 VaultCards::VaultCards(QObject *parent)
     : QObject(parent)
@@ -98,13 +103,36 @@ QString VaultCards::pickNoteDestination(
     const QString &title, const QString &body, const QString &tagText, const QUrl &picked, bool chooseFolder)
 {
     const auto location = m_services.vault ? m_services.vault->location() : std::nullopt;
-    if (!m_notes || !location)
+    if (!location)
         return {};
-    const auto destination = NoteCardLogic::pickedDestination(picked.toLocalFile(), chooseFolder, *location);
+    return applyPicked(title, body, tagText, picked, chooseFolder, *location);
+}
+
+QString VaultCards::applyPicked(const QString &title, const QString &body, const QString &tagText, const QUrl &picked,
+    bool chooseFolder, const QString &location)
+{
+    if (!m_notes)
+        return {};
+    const auto destination = NoteCardLogic::pickedDestination(picked.toLocalFile(), chooseFolder, location);
     if (!destination)
-        return NoteCardLogic::outsideVaultText(*location);
+        return NoteCardLogic::outsideVaultText(location);
     m_notes->retarget(title, body, tagText, NoteDestinationLogic::storageValue(*destination));
     return {};
+}
+
+void VaultCards::browseNoteDestination(const QString &title, const QString &body, const QString &tagText, bool chooseFolder)
+{
+    const auto location = m_services.vault ? m_services.vault->location() : std::nullopt;
+    if (!location || !m_notes)
+        return;
+    QPointer<VaultCards> self(this);
+    VaultDestinationPicker::present(qmlEngine(this), VaultDestinationPicker::noteRequest(chooseFolder, *location),
+        [self, title, body, tagText, chooseFolder, vault = *location](const QUrl &picked) {
+            if (!self)
+                return;
+            const QString alert = self->applyPicked(title, body, tagText, picked, chooseFolder, vault);
+            Q_EMIT self->noteAlert(alert);
+        });
 }
 
 void VaultCards::retryNote()
@@ -151,6 +179,23 @@ void VaultCards::chooseVaultLocation(const QUrl &folder)
         slot.set(VaultCreateFlowState::failed(refusal->text(), current));
     else
         slot.set(VaultCreateFlowState::approval(std::get<VaultScaffold::Plan>(planned)));
+}
+
+void VaultCards::browseVaultLocation()
+{
+    if (!m_flows || !m_flows->vaultCreate().state())
+        return;
+    const VaultScaffold::Plan &plan = m_flows->vaultCreate().state()->subject;
+    VaultDestinationPicker::Request request;
+    request.chooseFolder = true;
+    request.message = u"Where should \"%1\" be created?"_s.arg(plan.name);
+    request.acceptText = u"Choose"_s;
+    request.startFolder = QUrl::fromLocalFile(QFileInfo(plan.path).absolutePath());
+    QPointer<VaultCards> self(this);
+    VaultDestinationPicker::present(qmlEngine(this), request, [self](const QUrl &picked) {
+        if (self)
+            self->chooseVaultLocation(picked);
+    });
 }
 
 void VaultCards::cancelVaultCreate()

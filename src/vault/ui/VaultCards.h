@@ -43,6 +43,10 @@ public:
     /// A place picked in the vault browser; gives the alert text when it lies outside the vault.
     Q_INVOKABLE QString pickNoteDestination(
         const QString &title, const QString &body, const QString &tagText, const QUrl &picked, bool chooseFolder);
+    /// Opens the open panel in the vault for a folder (`chooseFolder`) or a note; the choice goes
+    /// through pickNoteDestination against the vault as it was when the panel opened, and an
+    /// outside pick comes back as noteAlert.
+    Q_INVOKABLE void browseNoteDestination(const QString &title, const QString &body, const QString &tagText, bool chooseFolder);
     Q_INVOKABLE void retryNote();
     Q_INVOKABLE void dismissNote();
     Q_INVOKABLE void confirmFolderDelete();
@@ -50,6 +54,8 @@ public:
     Q_INVOKABLE void createVault();
     /// Plans the vault again in the picked folder.
     Q_INVOKABLE void chooseVaultLocation(const QUrl &folder);
+    /// Opens the open panel for the new vault's parent folder, then chooseVaultLocation.
+    Q_INVOKABLE void browseVaultLocation();
     Q_INVOKABLE void cancelVaultCreate();
 
 Q_SIGNALS:
@@ -57,8 +63,13 @@ Q_SIGNALS:
     void noteCardChanged();
     void folderDeleteCardChanged();
     void vaultCreateCardChanged();
+    /// After a browse: the alert's informative text for a place outside the vault, else empty.
+    void noteAlert(const QString &text);
 
 private:
+    QString applyPicked(const QString &title, const QString &body, const QString &tagText, const QUrl &picked,
+        bool chooseFolder, const QString &location);
+
     QPointer<SpotlightViewModel> m_viewModel;
     QPointer<ReviewFlows> m_flows;
     QPointer<NoteFlow> m_notes;
