@@ -183,6 +183,32 @@ private Q_SLOTS:
             u"!Couldn't write to the vault: ../out/Ada.md isn't inside the vault"_s);
     }
 
+    void readsWhoWroteANote_data()
+    {
+        QTest::addColumn<QByteArray>("note");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("plain") << QByteArray("---\nsource: quorvel\n---\n# A\n") << u"quorvel"_s;
+        QTest::newRow("crlf, case, quotes") << QByteArray("---\r\nsource: \"Quorvel\"\r\n---\r\nA") << u"quorvel"_s;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF---\nsource: quorvel\n---\n") << u"quorvel"_s;
+        QTest::newRow("latin-1 body") << QByteArray("---\nsource: quorvel\n---\ncaf\xE9\n") << u"quorvel"_s;
+        QTest::newRow("latin-1 block") << QByteArray("---\nsource: caf\xE9\n---\n") << u"caf\u00e9"_s;
+        QTest::newRow("unclosed") << QByteArray("---\nsource: quorvel\n") << QString();
+        QTest::newRow("not at the top") << QByteArray("# A\n---\nsource: quorvel\n---\n") << QString();
+        QTest::newRow("in the body") << QByteArray("---\ntitle: A\n---\nsource: quorvel\n") << QString();
+    }
+
+    void readsWhoWroteANote()
+    {
+        QFETCH(QByteArray, note);
+        QFETCH(QString, source);
+        TestVault vault;
+        QVERIFY(vault.write(u"Job/a.md"_s, note));
+        const auto entries = ObsidianWriter::folderEntries(u"Job"_s, vault.root);
+        QVERIFY(entries && entries->size() == 1);
+        QVERIFY(entries->first().isNote);
+        QCOMPARE(entries->first().source.value_or(QString()), source);
+    }
+
     void removesIntoTheVaultTrash()
     {
         TestVault vault;

@@ -151,23 +151,28 @@ std::optional<QByteArray> readSmallFile(const QString &path)
     return file.read(1 << 20);
 }
 
-/// The front-matter block of a note (between a first line "---" and the next "---" line), read
-/// without splitting the rest of the note.
-QString frontMatterBlock(const QString &text)
+/// The front-matter block of a note (between a first line "---" and the next "---" line, blanks
+/// around the dashes allowed), decoding only those bytes: UTF-8, else Latin-1. Empty without one.
+QString frontMatterBlock(const QByteArray &bytes)
 {
-    const auto lineAt = [&text](qsizetype start, qsizetype *next) {
-        qsizetype end = text.indexOf(u'\n', start);
-        *next = end < 0 ? text.size() : end + 1;
-        return QStringView(text).mid(start, (end < 0 ? text.size() : end) - start).trimmed();
+    qsizetype next = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const auto isFence = [&bytes, &next] {
+        const qsizetype start = next;
+        const qsizetype end = bytes.indexOf('\n', start);
+        next = end < 0 ? bytes.size() : end + 1;
+        return QByteArrayView(bytes).sliced(start, (end < 0 ? bytes.size() : end) - start).trimmed() == "---";
     };
-    qsizetype next = 0;
-    if (lineAt(0, &next) != u"---")
+    if (!isFence())
         return {};
     const qsizetype blockStart = next;
-    while (next < text.size()) {
+    while (next < bytes.size()) {
         const qsizetype lineStart = next;
-        if (lineAt(lineStart, &next) == u"---")
-            return text.mid(blockStart, lineStart - blockStart);
+        if (isFence()) {
+            const QByteArray block = bytes.sliced(blockStart, lineStart - blockStart);
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            QString text = decoder.decode(block);
+            return decoder.hasError() ? QString::fromLatin1(block) : text;
+        }
     }
     return {};
 }
@@ -470,16 +475,12 @@ std::optional<QList<VaultFolderAudit::Entry>> folderEntries(const QString &folde
             continue;
         VaultFolderAudit::Entry entry { *relative, false, std::nullopt };
         const QString extension = info.suffix().toLower();
-        if ((extension == u"md"_s || extension == u"markdown"_s) && info.size() <= ObsidianVault::largestNote) {
+        if (extension == u"md"_s || extension == u"markdown"_s) {
+            // Sized through the open file: one path lookup per note, as any reader needs.
             QFile file(info.absoluteFilePath());
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = file.readAll();
-                QStringDecoder decoder(QStringDecoder::Utf8);
-                QString text = decoder.decode(bytes);
-                if (decoder.hasError())
-                    text = QString::fromLatin1(bytes);
+            if (file.open(QIODevice::ReadOnly) && file.size() <= ObsidianVault::largestNote) {
                 entry.isNote = true;
-                const auto fields = ObsidianParser::frontMatterFields(frontMatterBlock(text));
+                const auto fields = ObsidianParser::frontMatterFields(frontMatterBlock(file.readAll()));
                 const QString source = ObsidianParser::unquoted(fields.value(u"source"_s).trimmed()).trimmed().toLower();
                 if (!source.isEmpty())
                     entry.source = source;
