@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(pickedDestination(vault.root + u"/Linked/n.md"_s, false, vault.root), std::nullopt);
         QCOMPARE(pickedDestination(vault.root + u"/Projects"_s, false, vault.root), std::nullopt);
         QCOMPARE(NoteCardLogic::outsideVaultText(vault.root),
-            u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, or connect a different vault."_s);
+            u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, or connect a different vault in Settings ▸ Integrations ▸ Obsidian."_s);
     }
 
     void browsesInADialogWindowOfItsOwn()

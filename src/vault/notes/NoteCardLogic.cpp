@@ -156,7 +156,7 @@ std::optional<NoteDestination> pickedDestination(const QString &pickedPath, bool
 QString outsideVaultText(const QString &vaultFolder)
 {
     return u"Notes have to be saved inside "_s + QFileInfo(QDir::cleanPath(vaultFolder)).fileName()
-        + u" so Quorvel can index and link them. Pick something in that folder, or connect a different vault."_s;
+        + u" so Quorvel can index and link them. Pick something in that folder, or connect a different vault in Settings ▸ Integrations ▸ Obsidian."_s;
 }
 
 QVariantMap folderDeleteCard(const std::optional<FolderDeleteFlowState> &state)
