@@ -4,6 +4,8 @@
 #include "panel/ui/QmlEngineSetup.h"
 #include "vault/notes/NoteCardLogic.h"
 #include "vault/notes/NoteFlow.h"
+#include "settings/ui/SettingsView.h"
+#include "settings/ui/WordVectorsRow.h"
 #include "vault/ui/VaultCards.h"
 
 #include "NoteFixtures.h"
@@ -176,6 +178,16 @@ private Q_SLOTS:
         std::unique_ptr<QObject> card(settings.create());
         QVERIFY2(card, qPrintable(settings.errorString()));
         QCOMPARE(card->property("title").toString(), u"Obsidian"_s);
+
+        // The on-device models card holds the word vectors' row.
+        SettingsView view;
+        QQmlComponent models(&m_engine, QmlEngineSetup::screenUrl(u"SettingsOnDeviceModelsContent.qml"_s));
+        std::unique_ptr<QObject> content(models.createWithInitialProperties({ { u"model"_s, QVariant::fromValue(&view) } }));
+        QVERIFY2(content, qPrintable(models.errorString()));
+        QVERIFY(content->findChild<WordVectorsRow *>());
+        const auto rows = content->findChildren<QObject *>();
+        QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
+            [](const QObject *row) { return row->property("title").toString() == u"English word vectors"_s; }));
     }
 
     void confirmsAFolderRemoval()
