@@ -23,17 +23,6 @@ bool isSpaceOrTab(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-QString trimmedWith(QString text, const auto &strip)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && strip(text.at(start)))
-        ++start;
-    while (end > start && strip(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QString trimBlanksThenSlashes(const QString &text)
 {
     return trimmedWith(trimmedWith(text, isSpaceOrTab), [](QChar c) { return c == u'/'; });
@@ -126,6 +115,16 @@ QString pathWithoutMarkdownExtension(const QString &path)
     if (!hasMarkdownExtension(path))
         return path;
     return path.left(path.lastIndexOf(u'.'));
+}
+
+QString trimmedFolder(const QString &folder)
+{
+    QString text = folder.trimmed();
+    while (text.startsWith(u'/'))
+        text.remove(0, 1);
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
 }
 
 QString normalizedNotePath(const QString &path)

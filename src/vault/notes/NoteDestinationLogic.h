@@ -42,6 +42,19 @@ struct DailyNoteSettings {
 [[nodiscard]] QString pathWithoutMarkdownExtension(const QString &path);
 /// Blanks and "/" trimmed at both ends, ".md" appended unless the extension is md or markdown.
 [[nodiscard]] QString normalizedNotePath(const QString &path);
+/// `text` without the characters `strip` accepts at both ends.
+template <typename Strip> [[nodiscard]] QString trimmedWith(const QString &text, const Strip &strip)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && strip(text.at(start)))
+        ++start;
+    while (end > start && strip(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+/// A folder path as the writer and the filer compare it: trimmed, without leading or trailing "/".
+[[nodiscard]] QString trimmedFolder(const QString &folder);
 
 /// Reads "daily-notes.json"; nothing, bad JSON or a non-object gives the defaults.
 [[nodiscard]] DailyNoteSettings dailyNoteSettings(const std::optional<QByteArray> &bytes);

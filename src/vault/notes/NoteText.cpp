@@ -22,17 +22,6 @@ bool isHorizontalSpace(QChar c)
     return (c.isSpace() && !isLineBreak(c));
 }
 
-QString trimEnds(const QString &text, const auto &strip)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && strip(text.at(start)))
-        ++start;
-    while (end > start && strip(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QStringList splitLines(const QString &text)
 {
     QStringList pieces;
@@ -51,7 +40,7 @@ QStringList splitLines(const QString &text)
 
 QString trimSlugEnds(const QString &text)
 {
-    return trimEnds(text, [](QChar c) { return c == u' ' || c == u'-' || c == u'.'; });
+    return NoteDestinationLogic::trimmedWith(text, [](QChar c) { return c == u' ' || c == u'-' || c == u'.'; });
 }
 
 } // namespace
@@ -60,7 +49,7 @@ QString singleLine(const QString &text)
 {
     QStringList kept;
     for (const QString &piece : splitLines(text)) {
-        const QString trimmed = trimEnds(piece, isHorizontalSpace);
+        const QString trimmed = NoteDestinationLogic::trimmedWith(piece, isHorizontalSpace);
         if (!trimmed.isEmpty())
             kept.append(trimmed);
     }
@@ -72,7 +61,7 @@ QString hashtagForm(const QString &tag)
     static const QRegularExpression spaces(u"[\\s]+"_s, QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression disallowed(u"[^\\p{L}\\p{N}_/-]"_s, QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression meaningful(u"[\\p{L}_/-]"_s, QRegularExpression::UseUnicodePropertiesOption);
-    QString form = trimEnds(tag, isHorizontalSpace);
+    QString form = NoteDestinationLogic::trimmedWith(tag, isHorizontalSpace);
     while (form.startsWith(u'#'))
         form.remove(0, 1);
     form.replace(spaces, u"-"_s);
@@ -96,7 +85,7 @@ QString relatedSection(const QStringList &links)
 {
     QStringList kept;
     for (const QString &link : links) {
-        const QString trimmed = trimEnds(link, isHorizontalSpace);
+        const QString trimmed = NoteDestinationLogic::trimmedWith(link, isHorizontalSpace);
         if (!trimmed.isEmpty())
             kept.append(u"[["_s + trimmed + u"]]"_s);
     }

@@ -196,16 +196,6 @@ void moveFolderToSystemTrash(const QString &source, const QString &folder)
     }
 }
 
-QString trimmedFolder(const QString &folder)
-{
-    QString text = folder.trimmed();
-    while (text.startsWith(u'/'))
-        text.remove(0, 1);
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 WriteError::WriteError(Kind kind, QString detail)
@@ -294,7 +284,7 @@ QString dailyNotesFolder(const Services &services)
     const std::optional<QString> root = vaultRoot(services, std::nullopt);
     if (!root)
         return {};
-    return trimmedFolder(dailyNoteSettings(*root).folder);
+    return NoteDestinationLogic::trimmedFolder(dailyNoteSettings(*root).folder);
 }
 
 QString resolvedNotePath(const NoteDestination &destination, const std::optional<QString> &title,
@@ -313,7 +303,7 @@ QString resolvedNotePath(const NoteDestination &destination, const std::optional
         break;
     }
     case NoteDestination::Kind::folder: {
-        const QString folder = trimmedFolder(destination.path);
+        const QString folder = NoteDestinationLogic::trimmedFolder(destination.path);
         const QString name = NoteText::fileName(title, moment, zone);
         return NoteText::uniqueNotePath(folder, name, moment, zone, [&vaultFolder](const QString &candidate) {
             return existsOrLink(vaultFolder + u'/' + candidate);
@@ -405,7 +395,7 @@ QString writeOrganizedNote(const Services &services, const QString &text, const 
     const std::optional<QString> root = vaultRoot(services, workspaceVault);
     if (!root)
         throw WriteError(WriteError::Kind::noVault);
-    const QString path = NoteText::uniqueNotePath(trimmedFolder(folder), NoteText::fileName(title, date, services.zone),
+    const QString path = NoteText::uniqueNotePath(NoteDestinationLogic::trimmedFolder(folder), NoteText::fileName(title, date, services.zone),
         date, services.zone, [&root](const QString &candidate) { return existsOrLink(*root + u'/' + candidate); });
     makeParent(resolveInside(*root, path));
     writeNewFile(resolveInside(*root, path), text.toUtf8());
@@ -440,7 +430,7 @@ QString move(const Services &services, const QString &notePath, const QString &t
     const QString source = resolveInside(*root, path);
     if (path.isEmpty() || !QFileInfo(source).isFile())
         throw WriteError::unwritable(path + u" doesn't exist"_s);
-    const QString folder = trimmedFolder(targetFolder);
+    const QString folder = NoteDestinationLogic::trimmedFolder(targetFolder);
     const qsizetype slash = path.lastIndexOf(u'/');
     if ((slash < 0 ? QString() : path.left(slash)) == folder)
         return path;

@@ -1,6 +1,7 @@
 #include "vault/notes/VaultAutoFiler.h"
 
 #include "vault/VaultToolLogic.h"
+#include "vault/notes/NoteDestinationLogic.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QSet>
@@ -17,16 +18,6 @@ QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash);
-}
-
-QString trimmedFolder(const QString &folder)
-{
-    QString text = folder.trimmed();
-    while (text.startsWith(u'/'))
-        text.remove(0, 1);
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    return text;
 }
 
 bool isBelow(const QString &folder, const QString &excluded)
@@ -166,7 +157,7 @@ Choice choose(const QList<VaultHit> &hits, const QStringList &tags, const NoteDe
     const QStringList suggested = suggestedTags(tags, tagCounts(all));
     QStringList excluded;
     for (const QString &folder : excludedFolders) {
-        const QString trimmed = trimmedFolder(folder);
+        const QString trimmed = NoteDestinationLogic::trimmedFolder(folder);
         if (!trimmed.isEmpty())
             excluded.append(trimmed);
     }
