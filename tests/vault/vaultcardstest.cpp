@@ -139,11 +139,19 @@ private Q_SLOTS:
         QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
         QCOMPARE(alerts, QStringList { QString() });
 
+        QQuickWindow window;
+        auto sheet = makeSheet(u"NoteReviewSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
         QVERIFY(VaultFixtures::writeNote(vault.dir.path(), u"elsewhere.md"_s, "x"));
         cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), false);
         QVERIFY(pick(u"filePickerDialog"_s, "selectedFile", QUrl::fromLocalFile(vault.dir.filePath(u"elsewhere.md"_s))));
         QTRY_COMPARE(alerts.size(), 2);
         QCOMPARE(alerts.last(), NoteCardLogic::outsideVaultText(vault.root));
+        auto *alert = sheet->findChild<QObject *>(u"noteOutsideVaultAlert"_s);
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->property("visible").toBool());
+        QCOMPARE(alert->property("informativeText").toString(), alerts.last());
         QCOMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
     }
 

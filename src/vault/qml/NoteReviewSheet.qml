@@ -38,7 +38,28 @@ Item {
 
     Connections {
         target: root.cards
-        function onNoteAlert(text) { root.alertText = text }
+        function onNoteAlert(text) {
+            root.alertText = text
+            if (text !== "")
+                outsideDialog.open()
+        }
+    }
+    // The alert of a pick outside the vault, drawn in the card so it shows on every desktop.
+    Basic.Dialog {
+        id: outsideDialog
+        objectName: "noteOutsideVaultAlert"
+        readonly property string informativeText: root.alertText
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 380)
+        modal: true
+        title: "That's outside your vault."
+        standardButtons: Basic.Dialog.Ok
+        contentItem: Text {
+            text: root.alertText
+            wrapMode: Text.Wrap
+            color: Theme.textSecondary
+            font.pointSize: Theme.textSize(11.5)
+        }
     }
 
     ColumnLayout {
@@ -220,14 +241,6 @@ Item {
                         color: Theme.textSecondary
                     }
                 }
-            }
-            Text {
-                visible: root.alertText !== ""
-                Layout.fillWidth: true
-                text: "That's outside your vault. " + root.alertText
-                wrapMode: Text.Wrap
-                color: Qt.rgba(1, 0.7, 0.4, 0.9)
-                font.pointSize: Theme.textSize(11)
             }
         }
 
