@@ -5,7 +5,16 @@
 
 #include "NoteFixtures.h"
 
+#include "account/KeychainStore.h"
+#include "base/Endpoints.h"
+#include "base/async/Outcome.h"
 #include "base/settings/SettingsKeys.h"
+#include "platform/PrivateKeyring.h"
+#include "support/FakeHttpServer.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 #include <QtTest/QTest>
 
@@ -129,6 +138,41 @@ private Q_SLOTS:
         QVERIFY(!offline.filingRationale);
         QCOMPARE(offline.tags, QStringList { u"garden"_s });
         QVERIFY(offline.links.isEmpty());
+    }
+
+    // The drafting model itself, over a user's OpenAI key against a local server: the prompt goes
+    // out as the only text, the reply becomes the draft, and a refused call fails the drafting.
+    void draftsThroughTheBackgroundModel()
+    {
+        KeyringTesting::PrivateKeyring keyring;
+        const QString failure = keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        keyring.useForThisProcess();
+        KeychainStore::saveString(u"sk-own-key"_s, KeychainStore::openAIAPIKeyItem);
+        const auto forget = qScopeGuard([] { KeychainStore::deleteAll(); });
+        FakeHttpServer server;
+        QVERIFY(server.start());
+        Endpoints::ScopedOverride endpoint(&Endpoints::openAI, server.baseUrl());
+        const QJsonObject answer { { u"role"_s, u"assistant"_s },
+            { u"content"_s, u"{\"title\": \"Train\", \"body\": \"Book it.\", \"tags\": [\"Travel Plans\"]}"_s } };
+        server.on("POST", u"/v1/chat/completions"_s)
+            .once()
+            .reply(FakeHttpResponse::json(QJsonObject { { u"choices"_s, QJsonArray { QJsonObject { { u"message"_s, answer } } } } }));
+        TestVault vault;
+        const NoteDraft draft = QCoro::waitFor(NoteDrafter::draft(vault.services, NoteDrafter::backgroundCompletion(),
+            u"book the train"_s, std::nullopt, false, D::dailyNote()));
+        QCOMPARE(draft.title, u"Train"_s);
+        QCOMPARE(draft.body, u"Book it."_s);
+        QCOMPARE(draft.tags, QStringList { u"travel-plans"_s });
+        const QJsonObject sent = QJsonDocument::fromJson(server.lastRequest().body).object();
+        QCOMPARE(sent[u"model"_s].toString(), u"gpt-5.6-luna"_s);
+        const QJsonArray messages = sent[u"messages"_s].toArray();
+        QVERIFY(messages.last()[u"content"_s].toString().contains(u"What they asked to note:\nbook the train"_s));
+
+        server.on("POST", u"/v1/chat/completions"_s).reply(FakeHttpResponse::json(QByteArray(R"({"error": {"message": "Incorrect API key"}})"), 401));
+        const auto refused = QCoro::waitFor(settle(NoteDrafter::draft(vault.services, NoteDrafter::backgroundCompletion(),
+            u"book the train"_s, std::nullopt, false, D::dailyNote())));
+        QVERIFY(!refused.has_value());
     }
 };
 
