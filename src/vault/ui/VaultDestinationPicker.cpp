@@ -1,5 +1,6 @@
 #include "VaultDestinationPicker.h"
 
+#include "panel/ui/PickerWindows.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "vault/VaultLogging.h"
@@ -110,16 +111,7 @@ void present(QQmlEngine *engine, const Request &request, std::function<void(cons
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     session->setParent(window);
-    if (panel) {
-        window->setTransientParent(panel);
-        window->setScreen(panel->screen());
-        const QRect frame = panel->geometry();
-        window->setPosition(frame.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
-    window->show();
-    window->raise();
-    window->requestActivate();
-    QMetaObject::invokeMethod(window, "openDialog");
+    PickerWindows::showOver(window, panel);
 }
 
 } // namespace VaultDestinationPicker
