@@ -10,6 +10,7 @@
 #include "composer/stores/ZuzLinkStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
+#include "vault/notes/NoteFlow.h"
 
 #include <QDesktopServices>
 
@@ -31,6 +32,9 @@ void install(SpotlightViewModel &viewModel)
     ports.bus = &EventBus::shared();
     ports.startPullRequest = [](SpotlightViewModel &model, const QString &text) {
         model.reviewFlows()->pullRequest()->startPullRequestCommand(text);
+    };
+    ports.draftNote = [](SpotlightViewModel &model, const QString &) {
+        NoteFlow::of(model).draftNote(true, std::nullopt, std::nullopt);
     };
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
     const auto startEmail = [](SpotlightViewModel &model, const QString &text) { model.startEmailCommand(text); };

@@ -307,6 +307,8 @@ public:
     /// The note card's dismiss: ends the note drafting and its review (as discarded), then reads
     /// the screen again and publishes it as the panel-open read does.
     Q_INVOKABLE void closeNoteFlow();
+    /// The panel's running screen read within the screen budget, for the note drafting.
+    QCoro::Task<std::optional<CapturedContext>> noteScreenRead();
 
     /// Continues a stored conversation: its model-facing history, and rows rebuilt from it (user
     /// rows from their display text, answers from their stored display). `sessionID` is the

@@ -4,6 +4,7 @@
 
 #include "conversation/ConversationStore.h"
 #include "knowledge/memory/MemoryExtractionJob.h"
+#include "vault/notes/TakeawayNote.h"
 
 #include "base/EventBus.h"
 
@@ -37,9 +38,17 @@ QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewMode
         std::move(ended.messages), ended.model, std::move(ended.projectID), std::move(ended.conversationID));
     if (viewModel)
         viewModel->setConversationSaveError(SpotlightViewModel::conversationSaveErrorText(outcome));
+    TakeawayNote::Input takeaway { {}, memoryInput.sourceApp, memoryInput.sourceDomain, memoryInput.detectedSecrets,
+        memoryInput.conversationID };
+    for (const Message &message : std::as_const(memoryInput.messages))
+        takeaway.messages.append({ message.role, message.content });
+    const bool readMail = memoryInput.readMail;
     if (memories)
         co_await MemoryExtractionJob::run(std::move(memoryInput), *memories, clients);
-    // The vault takeaway and the answer-style sample follow here once those learners exist.
+    TakeawayNote::Ports takeawayPorts = TakeawayNote::applicationPorts();
+    if (TakeawayNote::shouldRun(takeaway, readMail, takeawayPorts.services))
+        co_await TakeawayNote::saveIfConcluded(std::move(takeawayPorts), std::move(takeaway));
+    // The answer-style sample follows here once that learner exists.
 }
 
 } // namespace

@@ -130,6 +130,18 @@ void SpotlightViewModel::closeNoteFlow()
     QCoro::connect(rereadScreenAfterNote(), this, [] {});
 }
 
+QCoro::Task<std::optional<CapturedContext>> SpotlightViewModel::noteScreenRead()
+{
+    if (!m_env.screen)
+        co_return std::nullopt;
+    try {
+        auto waiting = readScreenWithinBudget(m_env.screen, m_env.clock, m_lifetime.get_token());
+        co_return co_await waiting;
+    } catch (const CancelledError &) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<void> SpotlightViewModel::rereadScreenAfterNote()
 {
     QPointer<SpotlightViewModel> self(this);

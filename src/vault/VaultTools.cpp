@@ -6,6 +6,9 @@
 #include "conversation/tools/ToolDispatcher.h"
 #include "conversation/tools/ToolInput.h"
 #include "vault/VaultToolLogic.h"
+#include "vault/notes/ObsidianWriter.h"
+#include "vault/notes/VaultAutoFiler.h"
+#include "vault/notes/VaultShapeTools.h"
 
 #include <QtCore/QPointer>
 
@@ -53,8 +56,14 @@ VaultToolExecutor::VaultToolExecutor(ObsidianVault &vault, VaultRecall &recall, 
     , m_filer(std::move(filer))
 {
     if (!m_filer) {
-        m_filer = [](QString, QStringList tags, NoteDestination fallback) -> QCoro::Task<VaultNotePlacement> {
-            co_return VaultNotePlacement { std::move(fallback), std::move(tags), std::nullopt };
+        ObsidianWriter::Services services = ObsidianWriter::Services::shared();
+        services.vault = &m_vault;
+        services.recall = &m_recall;
+        m_filer = [services](QString text, QStringList tags, NoteDestination fallback) -> QCoro::Task<VaultNotePlacement> {
+            auto filing = ObsidianWriter::autoFile(services, std::move(text), std::move(tags), std::move(fallback));
+            const ObsidianWriter::Filing filed = co_await filing;
+            co_return VaultNotePlacement { filed.destination, filed.tags,
+                VaultAutoFiler::rationale(filed.destination, filed.similarTitles) };
         };
     }
 }
@@ -274,6 +283,7 @@ void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     static VaultTurnToolService service(ObsidianVault::shared(), VaultRecall::shared());
     dispatcher.add(ToolOrder::vault, std::make_unique<VaultToolExecutor>(ObsidianVault::shared(), VaultRecall::shared()));
+    dispatcher.add(ToolOrder::organizer, std::make_unique<VaultShapeToolExecutor>(ObsidianWriter::Services::shared()));
     services.services.append(&service);
 }
 

@@ -18,8 +18,8 @@ struct VaultNotePlacement {
     QStringList tags;
     std::optional<QString> rationale;
 };
-/// Chooses the place of a note from its text and tags, `fallback` when nothing resembles it. The
-/// least form files every such note at the fallback (the daily note) without a rationale.
+/// Chooses the place of a note from its text and tags, `fallback` when nothing resembles it. By
+/// default the note is filed beside similar notes of the vault.
 using VaultNoteFiler = std::function<QCoro::Task<VaultNotePlacement>(QString text, QStringList tags,
     NoteDestination fallback)>;
 

@@ -1,5 +1,6 @@
 // test-timeout: 180
 #include "models/local/WordVectorFiles.h"
+#include "settings/ui/WordVectorsRow.h"
 #include "vault/ObsidianIndex.h"
 #include "vault/WordVectorTable.h"
 
@@ -225,6 +226,36 @@ private Q_SLOTS:
         }
         QCOMPARE(range, "bytes=500-"_ba);
         QVERIFY(WordVectorFiles::loadRecorded(recordPath(), ModelHubCache(cacheRoot())));
+    }
+
+    // The settings row: the offer, a download to the recorded files, a refused one, and removal.
+    void settingsRowDownloadsAndRemoves()
+    {
+        WordVectorsRow row;
+        row.setLocations(m_server->baseUrl(), cacheRoot(), recordPath());
+        QVERIFY(!row.installed());
+        QCOMPARE(row.description(),
+            u"Lets vault recall match notes by meaning, not only by their words. About 31 MB, fetched once from the model hub."_s);
+        serve(m_tokenizer, "tampered");
+        row.download();
+        QCOMPARE(row.installState(), u"installing"_s);
+        QTRY_COMPARE(row.installState(), u"failed"_s);
+        QCOMPARE(row.description(), u"The word vectors could not be fetched: The downloaded file model.safetensors did "_s
+                                    u"not match its checksum and was deleted."_s);
+        QVERIFY(!row.installed());
+
+        m_server.reset();
+        m_server = std::make_unique<FakeHttpServer>();
+        QVERIFY(m_server->start());
+        row.setLocations(m_server->baseUrl(), cacheRoot(), recordPath());
+        serve(m_tokenizer);
+        row.download();
+        QTRY_COMPARE(row.installState(), u"idle"_s);
+        QVERIFY(row.installed());
+        QVERIFY(WordVectorFiles::loadRecorded(recordPath(), ModelHubCache(cacheRoot())));
+        row.remove();
+        QVERIFY(!row.installed());
+        QVERIFY(!QFileInfo::exists(ModelHubCache(cacheRoot()).repositoryFolder(WordVectorFiles::repository)));
     }
 
 private:

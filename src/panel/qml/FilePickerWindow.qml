@@ -6,7 +6,8 @@ import Quorvel
 // The open panel for attached and project files, in a dialog window of its own that the caller
 // puts above the floating panel (the panel is too small to hold the dialog). Several files may be
 // chosen, folders not. `session` is told the outcome once: accepted, cancelled, or window closed.
-// It opens in `startFolder` (the home folder) and draws in the panel's dark colours.
+// It opens in `startFolder` (the home folder) and draws in the panel's dark colours. With
+// `chooseFolder` it picks one folder instead; `multipleFiles` false allows one file only.
 ApplicationWindow {
     id: root
 
@@ -15,10 +16,15 @@ ApplicationWindow {
     property var filters: []
     property string acceptText
     property url startFolder
+    property bool chooseFolder: false
+    property bool multipleFiles: true
     readonly property alias dialog: dialog
 
     function openDialog() {
-        dialog.open()
+        if (root.chooseFolder)
+            folderDialog.open()
+        else
+            dialog.open()
         Qt.callLater(root.darkenFolderBar)
     }
 
@@ -75,13 +81,13 @@ ApplicationWindow {
         disabled.text: Qt.rgba(1, 1, 1, 0.36)
         disabled.buttonText: Qt.rgba(1, 1, 1, 0.36)
     }
-    onClosing: root.session.finish(false, dialog)
+    onClosing: root.session.finish(false, root.chooseFolder ? folderDialog : dialog)
 
     FileDialog {
         id: dialog
         objectName: "filePickerDialog"
         title: root.message
-        fileMode: FileDialog.OpenFiles
+        fileMode: root.multipleFiles ? FileDialog.OpenFiles : FileDialog.OpenFile
         nameFilters: root.filters
         acceptLabel: root.acceptText
         currentFolder: root.startFolder
@@ -89,5 +95,15 @@ ApplicationWindow {
         options: FileDialog.DontUseNativeDialog
         onAccepted: root.session.finish(true, dialog)
         onRejected: root.session.finish(false, dialog)
+    }
+    FolderDialog {
+        id: folderDialog
+        objectName: "folderPickerDialog"
+        title: root.message
+        acceptLabel: root.acceptText
+        currentFolder: root.startFolder
+        options: FolderDialog.DontUseNativeDialog
+        onAccepted: root.session.finish(true, folderDialog)
+        onRejected: root.session.finish(false, folderDialog)
     }
 }

@@ -284,6 +284,39 @@ Item {
             }
         }
 
+        // The vault's cards: the note review, a folder removal and a new vault.
+        VaultCards {
+            id: vaultCards
+            viewModel: root.viewModel
+        }
+        Loader {
+            objectName: "vaultCardLayer"
+            width: card.width
+            height: card.height
+            z: 2
+            readonly property string section: viewState.bodySection
+            active: root.viewModel !== null && (section === "note" || section === "folderDelete" || section === "vaultCreate")
+            sourceComponent: Rectangle {
+                radius: 26
+                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
+                NoteReviewSheet {
+                    anchors.fill: parent
+                    visible: viewState.bodySection === "note"
+                    cards: vaultCards
+                }
+                FolderDeleteSheet {
+                    anchors.fill: parent
+                    visible: viewState.bodySection === "folderDelete"
+                    cards: vaultCards
+                }
+                VaultCreateSheet {
+                    anchors.fill: parent
+                    visible: viewState.bodySection === "vaultCreate"
+                    cards: vaultCards
+                }
+            }
+        }
+
         PanelAlertCard {
             id: alert
             objectName: "panelAlertLayer"

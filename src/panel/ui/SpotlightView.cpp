@@ -266,6 +266,9 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::showingClipboardChanged);
     watch(&SpotlightViewModel::showingActionsChanged);
     m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::memoryChangeFlowChanged, this, &SpotlightView::observe);
+    m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::noteFlowChanged, this, &SpotlightView::observe);
+    m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::folderDeleteFlowChanged, this, &SpotlightView::observe);
+    m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::vaultCreateFlowChanged, this, &SpotlightView::observe);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
@@ -367,6 +370,9 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.showingHistory = vm.showingHistory();
     in.memoryChangeFlow = vm.reviewFlows()->memoryChange().state().has_value();
     in.repoFlow = m_repoBrowser && m_repoBrowser->isOpen();
+    in.noteFlow = vm.reviewFlows()->note().state().has_value();
+    in.folderDeleteFlow = vm.reviewFlows()->folderDelete().state().has_value();
+    in.vaultCreateFlow = vm.reviewFlows()->vaultCreate().state().has_value();
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();

@@ -3,6 +3,7 @@
 #include "panel/ui/SpotlightView.h"
 
 #include "panel/composer/FilePickerLogic.h"
+#include "panel/ui/PickerWindows.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 
@@ -83,17 +84,7 @@ void SpotlightView::presentFilePicker(bool includeImages, std::function<void(con
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     session->setParent(window);
-    // Above the floating panel, which stays on top itself; centred over it.
-    if (panel) {
-        window->setTransientParent(panel);
-        window->setScreen(panel->screen());
-        const QRect frame = panel->geometry();
-        window->setPosition(frame.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
-    window->show();
-    window->raise();
-    window->requestActivate();
-    QMetaObject::invokeMethod(window, "openDialog");
+    PickerWindows::showOver(window, panel);
 }
 
 void SpotlightView::finishFilePicker(

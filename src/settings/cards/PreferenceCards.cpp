@@ -1,4 +1,5 @@
 #include "settings/cards/PreferenceCards.h"
+#include "settings/cards/VaultSettingsLogic.h"
 
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
@@ -348,10 +349,5 @@ void PreferenceCards::notifyUpdatesChanged()
 QString PreferenceCards::vaultSubtitle() const
 {
     const std::optional<QString> location = m_services.vaultLocation ? m_services.vaultLocation() : std::nullopt;
-    if (!location || location->isEmpty())
-        return u"Answer from your own notes"_s;
-    QString path = *location;
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return QFileInfo(path).fileName();
+    return VaultSettingsLogic::subtitle(location && !location->isEmpty() ? location : std::nullopt);
 }

@@ -276,6 +276,10 @@ Item {
         }
     }
     Component {
+        id: vaultCard
+        SettingsVaultCard {}
+    }
+    Component {
         id: memoryCard
         SettingsMemoryCard { model: root.model }
     }
@@ -311,14 +315,6 @@ Item {
                 }
             }
             SettingsGeneralContent { Layout.fillWidth: true; model: root.model; kind: root.card }
-        }
-    }
-    Component {
-        id: vaultCard
-        GlassCard {
-            icon: root.icon
-            title: qsTr("Obsidian")
-            subtitle: root.model.preferenceCards.vaultSubtitle
         }
     }
     Component {

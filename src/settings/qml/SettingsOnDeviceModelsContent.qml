@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
-// The on-device models card: the speech model and the background language model with their
-// downloads, and the background model's size.
+// The on-device models card: the speech model, the background language model and vault recall's
+// word vectors with their downloads, and the background model's size.
 ColumnLayout {
     id: root
 
@@ -79,6 +79,21 @@ ColumnLayout {
             percent: root.models.llmPercent
             onDownload: root.model.installLocalLLM()
             onRemove: root.model.removeLocalLLM()
+        }
+    }
+    GlassInnerDivider { Layout.fillWidth: true }
+    WordVectorsRow { id: wordVectors }
+    GlassRow {
+        Layout.fillWidth: true
+        title: qsTr("English word vectors")
+        description: wordVectors.description
+        ModelControl {
+            installState: wordVectors.installState
+            installed: wordVectors.installed
+            fraction: wordVectors.fraction
+            percent: wordVectors.percent
+            onDownload: wordVectors.download()
+            onRemove: wordVectors.remove()
         }
     }
     GlassInnerDivider {

@@ -1,0 +1,103 @@
+#include "settings/cards/VaultSettingsLogic.h"
+
+#include "base/text/Graphemes.h"
+#include "vault/notes/NoteDestinationLogic.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace VaultSettingsLogic {
+
+QString subtitle(const std::optional<QString> &location)
+{
+    if (!location)
+        return u"Answer from your own notes"_s;
+    const QString name = QFileInfo(QDir::cleanPath(*location)).fileName();
+    return name.isEmpty() ? u"Connected"_s : name;
+}
+
+QString instructionsDetail(const std::optional<std::pair<QString, QString>> &note, const QString &routerNotePath)
+{
+    static const QStringList defaults { u"Quorvel.md"_s, u"QUORVEL.md"_s, u"quorvel.md"_s };
+    if (note) {
+        return u"Using "_s + note->first + (defaults.contains(note->first) ? u" (found automatically)"_s : QString())
+            + u" — "_s + QString::number(Graphemes::count(note->second))
+            + u" characters of your instructions go to the model with every question."_s;
+    }
+    if (!routerNotePath.isEmpty())
+        return routerNotePath + u" is empty or missing. Pick another note, or clear this to fall back to Quorvel.md."_s;
+    return u"Optional. Create Quorvel.md in your vault — or pick any note — describing where things live, and Quorvel will follow it when searching your notes."_s;
+}
+
+QString indexStatus(const std::optional<QString> &failure, int indexed, int embedded, bool hasEmbedding)
+{
+    if (failure)
+        return *failure;
+    if (indexed < 1)
+        return u"No notes indexed yet."_s;
+    QString text = QString::number(indexed) + u" note"_s + (indexed == 1 ? u""_s : u"s"_s) + u" indexed"_s;
+    if (embedded >= 1)
+        text += u", "_s + QString::number(embedded) + u" searchable by meaning as well as by keyword"_s;
+    else if (!hasEmbedding)
+        text += u". Keyword search only — this computer has no on-device English embedding"_s;
+    return text + u'.';
+}
+
+QList<MenuItem> destinationItems(const NoteDestination &saved, const QList<NoteDestination> &recent,
+    bool vaultConnected, bool notionConnected)
+{
+    QList<NoteDestination> candidates { saved };
+    candidates += recent;
+    QList<NoteDestination> kept;
+    for (const NoteDestination &destination : candidates) {
+        switch (destination.kind) {
+        case NoteDestination::Kind::automatic:
+        case NoteDestination::Kind::dailyNote:
+            continue;
+        case NoteDestination::Kind::note:
+        case NoteDestination::Kind::folder:
+            if (!vaultConnected)
+                continue;
+            break;
+        case NoteDestination::Kind::notionPage:
+            if (!notionConnected)
+                continue;
+            break;
+        }
+        if (!kept.contains(destination))
+            kept.append(destination);
+    }
+    if (vaultConnected) {
+        kept.append(NoteDestinationLogic::automatic());
+        kept.append(NoteDestinationLogic::dailyNote());
+    }
+    QList<MenuItem> items;
+    for (const NoteDestination &destination : kept)
+        items.append({ destination, destination == saved });
+    return items;
+}
+
+QString destinationDetail(const NoteDestination &saved)
+{
+    switch (saved.kind) {
+    case NoteDestination::Kind::automatic:
+        return u"Filed beside similar notes; today's daily note when nothing is similar enough."_s;
+    case NoteDestination::Kind::dailyNote:
+        return u"Appended to today's daily note."_s;
+    case NoteDestination::Kind::note:
+        return u"Appended to "_s + NoteDestinationLogic::pathWithoutMarkdownExtension(saved.path) + u'.';
+    case NoteDestination::Kind::folder:
+    case NoteDestination::Kind::notionPage:
+        return NoteDestinationLogic::menuTitle(saved) + u'.';
+    }
+    return {};
+}
+
+QString instructionsOutsideText(const QString &vaultFolder)
+{
+    return u"The instructions note has to live inside "_s + QFileInfo(QDir::cleanPath(vaultFolder)).fileName() + u'.';
+}
+
+} // namespace VaultSettingsLogic

@@ -1,0 +1,37 @@
+// The vault card of the settings: its subtitle and detail texts, and the "Save notes to" menu.
+#pragma once
+
+#include "conversation/ReviewFlowDrafts.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+
+#include <optional>
+#include <utility>
+
+namespace VaultSettingsLogic {
+
+[[nodiscard]] QString subtitle(const std::optional<QString> &location);
+/// The "Vault instructions" row's detail.
+[[nodiscard]] QString instructionsDetail(
+    const std::optional<std::pair<QString, QString>> &note, const QString &routerNotePath);
+/// The "Index" row's detail: the failure, or the counts.
+[[nodiscard]] QString indexStatus(const std::optional<QString> &failure, int indexed, int embedded, bool hasEmbedding);
+
+/// One entry of the "Save notes to" menu.
+struct MenuItem {
+    NoteDestination destination;
+    bool checked = false;
+    friend bool operator==(const MenuItem &, const MenuItem &) = default;
+};
+/// The saved destination, then the recent ones, each once, kept while their service is
+/// connected; with a vault, then "File it for me" and "Today's daily note".
+[[nodiscard]] QList<MenuItem> destinationItems(const NoteDestination &saved, const QList<NoteDestination> &recent,
+    bool vaultConnected, bool notionConnected);
+/// "Appended to <label>." and the other explanations of the saved destination.
+[[nodiscard]] QString destinationDetail(const NoteDestination &saved);
+/// The alert text of an instructions note outside the vault.
+[[nodiscard]] QString instructionsOutsideText(const QString &vaultFolder);
+
+} // namespace VaultSettingsLogic

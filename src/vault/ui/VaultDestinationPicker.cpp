@@ -1,0 +1,119 @@
+#include "VaultDestinationPicker.h"
+
+#include "panel/ui/PickerWindows.h"
+#include "panel/ui/QmlEngineSetup.h"
+#include "panel/ui/SpotlightPanel.h"
+#include "vault/VaultLogging.h"
+
+#include <QtCore/QPointer>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void restorePanel()
+{
+    if (SpotlightPanel *panel = SpotlightPanel::current()) {
+        panel->setAllowsResignKeyWithoutDismiss(false);
+        panel->raise();
+        panel->requestActivate();
+    }
+}
+
+/// @brief One browse's completion: hands the chosen place on once, then lets the window go.
+///
+/// Parented to the picker window, so it lives exactly as long as the window does.
+class VaultPickerSession : public QObject {
+    Q_OBJECT
+
+public:
+    VaultPickerSession(bool chooseFolder, std::function<void(const QUrl &)> onPicked)
+        : m_chooseFolder(chooseFolder)
+        , m_onPicked(std::move(onPicked))
+    {
+    }
+
+    /// Called by the window when the dialog is accepted, rejected or its window closed.
+    Q_INVOKABLE void finish(bool accepted, QObject *dialog)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        QUrl picked;
+        if (accepted && dialog) {
+            if (m_chooseFolder) {
+                picked = dialog->property("selectedFolder").toUrl();
+            } else {
+                const auto files = dialog->property("selectedFiles").value<QList<QUrl>>();
+                if (!files.isEmpty())
+                    picked = files.first();
+            }
+        }
+        restorePanel();
+        if (!picked.isEmpty() && m_onPicked)
+            m_onPicked(picked);
+        if (auto *window = qobject_cast<QWindow *>(parent())) {
+            window->close();
+            window->deleteLater();
+        }
+    }
+
+private:
+    bool m_chooseFolder;
+    std::function<void(const QUrl &)> m_onPicked;
+    bool m_finished = false;
+};
+
+} // namespace
+
+namespace VaultDestinationPicker {
+
+Request noteRequest(bool chooseFolder, const QString &vaultFolder)
+{
+    Request request;
+    request.chooseFolder = chooseFolder;
+    request.message = chooseFolder ? u"Choose the folder new notes should be created in"_s
+                                   : u"Choose the note Quorvel should append to"_s;
+    request.acceptText = chooseFolder ? u"Use Folder"_s : u"Use Note"_s;
+    request.startFolder = QUrl::fromLocalFile(vaultFolder);
+    return request;
+}
+
+void present(QQmlEngine *engine, const Request &request, std::function<void(const QUrl &)> onPicked)
+{
+    if (!engine) {
+        qCWarning(lcVault, "No QML engine to show the vault picker in.");
+        return;
+    }
+    SpotlightPanel *panel = SpotlightPanel::current();
+    if (panel)
+        panel->setAllowsResignKeyWithoutDismiss(true);
+    auto *session = new VaultPickerSession(request.chooseFolder, std::move(onPicked));
+    QQmlComponent component(engine, QmlEngineSetup::screenUrl(u"FilePickerWindow.qml"_s));
+    const QVariantMap properties {
+        { u"session"_s, QVariant::fromValue<QObject *>(session) },
+        { u"message"_s, request.message },
+        { u"filters"_s, request.chooseFolder ? QStringList() : QStringList { u"Markdown notes (*.md *.markdown)"_s } },
+        { u"acceptText"_s, request.acceptText },
+        { u"startFolder"_s, request.startFolder },
+        { u"chooseFolder"_s, request.chooseFolder },
+        { u"multipleFiles"_s, false },
+    };
+    auto *window = qobject_cast<QQuickWindow *>(component.createWithInitialProperties(properties));
+    if (!window) {
+        qCWarning(lcVault, "The vault picker could not be built: %s", qPrintable(component.errorString()));
+        delete session;
+        restorePanel();
+        return;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    session->setParent(window);
+    PickerWindows::showOver(window, panel);
+}
+
+} // namespace VaultDestinationPicker
+
+#include "VaultDestinationPicker.moc"

@@ -1,0 +1,29 @@
+// The open panel the vault's cards browse with: a folder or a Markdown note, in a dialog window of
+// its own above the floating panel, which stays open while the dialog has the focus.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+
+class QQmlEngine;
+
+namespace VaultDestinationPicker {
+
+struct Request {
+    bool chooseFolder = false;
+    QString message;
+    QString acceptText;
+    QUrl startFolder;
+};
+
+/// The request of the note card's browse buttons: a folder for new notes or a note to append to,
+/// starting in the vault's folder.
+[[nodiscard]] Request noteRequest(bool chooseFolder, const QString &vaultFolder);
+
+/// Shows the panel and returns at once; `onPicked` gets the chosen place, and is not called on
+/// cancel. The floating panel is made the active window again either way.
+void present(QQmlEngine *engine, const Request &request, std::function<void(const QUrl &)> onPicked);
+
+} // namespace VaultDestinationPicker

@@ -1,0 +1,237 @@
+// The vault's cards offscreen over the real flows: the note review's edits reach the written note,
+// and the folder removal's confirmation moves the folder.
+// test-timeout: 120
+#include "panel/ui/QmlEngineSetup.h"
+#include "vault/notes/NoteCardLogic.h"
+#include "vault/notes/NoteFlow.h"
+#include "settings/ui/SettingsView.h"
+#include "settings/ui/WordVectorsRow.h"
+#include "vault/ui/VaultCards.h"
+
+#include "NoteFixtures.h"
+
+#include "support/QuickItems.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using NoteFixtures::TestVault;
+
+class VaultCardsTest : public QObject {
+    Q_OBJECT
+
+    QQmlEngine m_engine;
+
+    std::unique_ptr<QQuickItem> makeSheet(const QString &file, VaultCards &cards)
+    {
+        QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(file));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({ { u"cards"_s, QVariant::fromValue(&cards) } }));
+        if (!made)
+            qWarning("%s", qPrintable(component.errorString()));
+        return std::unique_ptr<QQuickItem>(qobject_cast<QQuickItem *>(made.release()));
+    }
+
+    static QString textOf(QQuickItem *root, const QString &name)
+    {
+        const QStringList texts = QuickTesting::textsOf(root, name, QuickTesting::Visibility::VisibleOnly);
+        return texts.isEmpty() ? QString() : texts.first();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QmlEngineSetup::prepare(m_engine); }
+
+    void reviewsAndSavesANote()
+    {
+        TestVault vault;
+        ReviewFlows flows;
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        ports.complete = [](QString) -> QCoro::Task<QString> { co_return QString(); };
+        NoteFlow notes(flows, std::move(ports));
+        VaultCards cards;
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.body = u"Keep it."_s;
+        draft.tags = { u"one"_s };
+        draft.destination = NoteDestinationLogic::folder(u"Ideas"_s);
+        draft.filingRationale = u"2 similar notes in Ideas"_s;
+        draft.isProposed = true;
+        flows.note().set(NoteFlowState::review(draft));
+
+        QQuickWindow window;
+        auto sheet = makeSheet(u"NoteReviewSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        sheet->setSize({ 460, 420 });
+        QCOMPARE(textOf(sheet.get(), u"noteFilingLine"_s), u"Filed here — 2 similar notes in Ideas"_s);
+        QCOMPARE(cards.noteCard().value(u"header"_s).toString(), u"Worth saving to your vault?"_s);
+        QQuickItem *title = QuickTesting::itemsNamed(sheet.get(), u"noteTitleField"_s).first();
+        QCOMPARE(title->property("text").toString(), u"Idea"_s);
+        title->setProperty("text", u" Better idea "_s);
+        QuickTesting::itemsNamed(sheet.get(), u"noteTagField"_s).first()->setProperty("text", u"#one, two"_s);
+        QMetaObject::invokeMethod(QuickTesting::itemsNamed(sheet.get(), u"noteSaveButton"_s).first(), "clicked");
+        QTRY_COMPARE(cards.noteCard().value(u"stage"_s).toString(), u"done"_s);
+        QCOMPARE(textOf(sheet.get(), u"noteOutcomeText"_s), u"Ideas/Better idea.md"_s);
+        QCOMPARE(vault.read(u"Ideas/Better idea.md"_s), QByteArray("# Better idea\n\n#one #two\n\nKeep it.\n"));
+    }
+
+    void picksPlacesInsideTheVault()
+    {
+        TestVault vault;
+        QVERIFY(vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
+        const QString outside = vault.dir.filePath(u"Outside"_s);
+        QVERIFY(VaultFixtures::writeNote(outside, u"n.md"_s, "x"));
+        QVERIFY(QFile::link(outside, vault.root + u"/Linked"_s));
+        using NoteCardLogic::pickedDestination;
+        QCOMPARE(pickedDestination(vault.root, true, vault.root), std::optional(NoteDestinationLogic::folder(QString())));
+        QCOMPARE(pickedDestination(vault.root + u"/Projects/Alpha"_s, true, vault.root),
+            std::optional(NoteDestinationLogic::folder(u"Projects/Alpha"_s)));
+        QCOMPARE(pickedDestination(vault.root + u"/Projects/Alpha/Plan.md"_s, false, vault.root),
+            std::optional(NoteDestinationLogic::note(u"Projects/Alpha/Plan.md"_s)));
+        QCOMPARE(pickedDestination(outside + u"/n.md"_s, false, vault.root), std::nullopt);
+        QCOMPARE(pickedDestination(vault.root + u"/Linked/n.md"_s, false, vault.root), std::nullopt);
+        QCOMPARE(pickedDestination(vault.root + u"/Projects"_s, false, vault.root), std::nullopt);
+        QCOMPARE(NoteCardLogic::outsideVaultText(vault.root),
+            u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, or connect a different vault in Settings ▸ Integrations ▸ Obsidian."_s);
+    }
+
+    void browsesInADialogWindowOfItsOwn()
+    {
+        TestVault vault;
+        QVERIFY(vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
+        ReviewFlows flows;
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        NoteFlow notes(flows, std::move(ports));
+        VaultCards cards;
+        QQmlEngine::setContextForObject(&cards, m_engine.rootContext());
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.body = u"Keep it."_s;
+        draft.destination = NoteDestinationLogic::dailyNote();
+        flows.note().set(NoteFlowState::review(draft));
+        QStringList alerts;
+        connect(&cards, &VaultCards::noteAlert, this, [&alerts](const QString &text) { alerts << text; });
+
+        // Picks `place` in the dialog `dialogName` of the window the browse opened and finishes the
+        // window's session as the dialog's accept does.
+        const auto pick = [](const QString &dialogName, const char *property, const QVariant &place) -> bool {
+            QWindow *picker = nullptr;
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (window->isVisible() && window->findChild<QObject *>(dialogName))
+                    picker = window;
+            }
+            QObject *dialog = picker ? picker->findChild<QObject *>(dialogName) : nullptr;
+            if (!dialog || !dialog->setProperty(property, place))
+                return false;
+            return QMetaObject::invokeMethod(picker->property("session").value<QObject *>(), "finish",
+                Q_ARG(bool, true), Q_ARG(QObject *, dialog));
+        };
+        cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), true);
+        QVERIFY(pick(u"folderPickerDialog"_s, "selectedFolder", QUrl::fromLocalFile(vault.root + u"/Projects/Alpha"_s)));
+        QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
+        QCOMPARE(alerts, QStringList { QString() });
+
+        QQuickWindow window;
+        auto sheet = makeSheet(u"NoteReviewSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        QVERIFY(VaultFixtures::writeNote(vault.dir.path(), u"elsewhere.md"_s, "x"));
+        cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), false);
+        QVERIFY(pick(u"filePickerDialog"_s, "selectedFile", QUrl::fromLocalFile(vault.dir.filePath(u"elsewhere.md"_s))));
+        QTRY_COMPARE(alerts.size(), 2);
+        QCOMPARE(alerts.last(), NoteCardLogic::outsideVaultText(vault.root));
+        auto *alert = sheet->findChild<QObject *>(u"noteOutsideVaultAlert"_s);
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->property("visible").toBool());
+        QCOMPARE(alert->property("informativeText").toString(), alerts.last());
+        QCOMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
+    }
+
+    void showsANewVaultAndTheSettingsCard()
+    {
+        TestVault vault;
+        ReviewFlows flows;
+        VaultCards cards;
+        cards.setFlows(&flows, nullptr, vault.services);
+        const VaultScaffold::Plan plan { u"Job"_s, vault.dir.filePath(u"Job"_s), {}, VaultScaffold::categoryFolders(), true };
+        flows.vaultCreate().set(VaultCreateFlowState::approval(plan));
+        QQuickWindow window;
+        auto sheet = makeSheet(u"VaultCreateSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        QCOMPARE(textOf(sheet.get(), u"vaultCreatePath"_s), plan.path);
+        QCOMPARE(cards.vaultCreateCard().value(u"foldersTitle"_s).toString(), u"WITH 10 CATEGORY FOLDERS"_s);
+        // A picked folder that already holds one of that name fails with the plan kept; another
+        // one gives a new plan there.
+        QVERIFY(QDir().mkpath(plan.path));
+        cards.chooseVaultLocation(QUrl::fromLocalFile(vault.dir.path()));
+        QCOMPARE(*flows.vaultCreate().state(),
+            VaultCreateFlowState::failed(plan.path
+                    + u" already exists. Pick a different name, or connect that folder if it's already a vault."_s,
+                plan));
+        QVERIFY(QDir().mkpath(vault.dir.filePath(u"Other"_s)));
+        cards.chooseVaultLocation(QUrl::fromLocalFile(vault.dir.filePath(u"Other"_s)));
+        QCOMPARE(flows.vaultCreate().state()->subject.path, vault.dir.filePath(u"Other/Job"_s));
+        QVERIFY(cards.vaultCreateCard().value(u"placeCaption"_s).toString().contains(u"in the folder you picked"_s));
+
+        QQmlComponent settings(&m_engine, QmlEngineSetup::screenUrl(u"SettingsVaultCard.qml"_s));
+        std::unique_ptr<QObject> card(settings.create());
+        QVERIFY2(card, qPrintable(settings.errorString()));
+        QCOMPARE(card->property("title").toString(), u"Obsidian"_s);
+
+        // The on-device models card holds the word vectors' row.
+        SettingsView view;
+        QQmlComponent models(&m_engine, QmlEngineSetup::screenUrl(u"SettingsOnDeviceModelsContent.qml"_s));
+        std::unique_ptr<QObject> content(models.createWithInitialProperties({ { u"model"_s, QVariant::fromValue(&view) } }));
+        QVERIFY2(content, qPrintable(models.errorString()));
+        QVERIFY(content->findChild<WordVectorsRow *>());
+        const auto rows = content->findChildren<QObject *>();
+        QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
+            [](const QObject *row) { return row->property("title").toString() == u"English word vectors"_s; }));
+    }
+
+    void confirmsAFolderRemoval()
+    {
+        TestVault vault;
+        QVERIFY(vault.write(u"Old/a.md"_s, "---\nsource: quorvel\n---\nours"));
+        ReviewFlows flows;
+        ReviewFlows::Writes writes;
+        const ObsidianWriter::Services services = vault.services;
+        writes.removeFolder = [services](ObsidianWriter::FolderRemoval removal) -> QCoro::Task<ObsidianWriter::FolderRemoval> {
+            co_return co_await ObsidianWriter::removeFolder(services, removal.folder, std::nullopt);
+        };
+        flows.setWrites(std::move(writes));
+        VaultCards cards;
+        cards.setFlows(&flows, nullptr, vault.services);
+        const auto removal = QCoro::waitFor(ObsidianWriter::planFolderRemoval(vault.services, u"Old"_s, std::nullopt));
+        std::optional<FolderDeleteOutcome> outcome;
+        QCoro::connect(flows.requestFolderDeleteConfirmation(removal), &flows, [&](FolderDeleteOutcome o) { outcome = o; });
+
+        const QByteArray previous = qgetenv("XDG_DATA_HOME");
+        QVERIFY(QDir().mkpath(vault.dir.filePath(u"data"_s)));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(vault.dir.filePath(u"data"_s)));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
+        QQuickWindow window;
+        auto sheet = makeSheet(u"FolderDeleteSheet.qml"_s, cards);
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        sheet->setSize({ 460, 320 });
+        QCOMPARE(textOf(sheet.get(), u"folderDeleteFolder"_s), u"Old in Vault"_s);
+        QMetaObject::invokeMethod(QuickTesting::itemsNamed(sheet.get(), u"folderDeleteConfirm"_s).first(), "clicked");
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY(!outcome->isCancelled());
+        QVERIFY(!vault.exists(u"Old"_s));
+        QVERIFY(QFileInfo::exists(vault.dir.filePath(u"data/Trash/files/Old/a.md"_s)));
+    }
+};
+
+QTEST_MAIN(VaultCardsTest)
+#include "vaultcardstest.moc"
