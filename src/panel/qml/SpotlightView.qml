@@ -110,6 +110,14 @@ Item {
                         viewState: viewState
                     }
 
+                    CapturedContextRow {
+                        objectName: "capturedContextRow"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? implicitHeight : 0
+                        visible: !root.chatMode && viewState.belowBarAffordance === "capturedContext"
+                        viewState: viewState
+                    }
+
                     Rectangle {
                         objectName: "attachmentStripHairline"
                         Layout.fillWidth: true
@@ -184,6 +192,19 @@ Item {
                         active: !root.chatMode && viewState.bodySection === "actions"
                         viewModel: root.viewModel
                     }
+
+                    // A working flow's strip in place of its card.
+                    CompactTaskProgress {
+                        objectName: "sectionProgress"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? 56 : 0
+                        visible: !root.chatMode && viewState.sectionProgress.title !== undefined
+                        title: visible ? viewState.sectionProgress.title : ""
+                        canCancel: visible && viewState.sectionProgress.canCancel
+                        hasCancel: true
+                        isAnimating: root.shown
+                        onCancel: viewState.cancelFlowProgress(viewState.bodySection)
+                    }
                 }
 
                 // Built when the conversation layout first shows, and gone once it has faded out.
@@ -199,6 +220,26 @@ Item {
                         viewState: root.viewState
                     }
                 }
+            }
+
+            // Files dragged onto the card attach to the next message.
+            DropArea {
+                objectName: "fileDropArea"
+                anchors.fill: parent
+                keys: ["text/uri-list"]
+                onEntered: drag => viewState.isDropTargeted = drag.hasUrls
+                onExited: viewState.isDropTargeted = false
+                onDropped: drop => {
+                    if (viewState.handleFileDrop(drop.urls))
+                        drop.acceptProposedAction()
+                    else
+                        drop.accepted = false
+                }
+            }
+            PanelDropOverlay {
+                objectName: "dropOverlay"
+                anchors.fill: parent
+                shown: viewState.isDropTargeted
             }
 
             BorderBeam {

@@ -244,6 +244,15 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::showingClipboardChanged);
     watch(&SpotlightViewModel::showingActionsChanged);
     m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::memoryChangeFlowChanged, this, &SpotlightView::observe);
+    watch(&SpotlightViewModel::showingProjectsChanged);
+    watch(&SpotlightViewModel::showingReleaseChanged);
+    watch(&SpotlightViewModel::screenContextCapturedChanged);
+    watch(&SpotlightViewModel::fullDocumentContextCapturedChanged);
+    watch(&SpotlightViewModel::contextStripDismissedChanged);
+    for (auto signal : { &ReviewFlows::noteFlowChanged, &ReviewFlows::folderDeleteFlowChanged,
+             &ReviewFlows::vaultCreateFlowChanged, &ReviewFlows::calendarDeleteFlowChanged,
+             &ReviewFlows::slackPostFlowChanged })
+        m_modelConnections << connect(vm->reviewFlows(), signal, this, &SpotlightView::observe);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
@@ -267,6 +276,13 @@ void SpotlightView::observe()
     now.showingHistory = in.showingHistory;
     now.showingClipboard = in.showingClipboard;
     now.showingActions = in.showingActions;
+    now.showingProjects = in.showingProjects;
+    now.showingRelease = in.showingRelease;
+    now.flows = int(in.noteFlow) | int(in.folderDeleteFlow) << 1 | int(in.vaultCreateFlow) << 2
+        | int(in.calendarDeleteFlow) << 3 | int(in.memoryChangeFlow) << 4 | int(in.slackPostFlow) << 5
+        | int(in.repoFlow) << 6;
+    now.hasDetectedIntent = in.hasDetectedIntent;
+    now.applicationCount = in.applicationSuggestionCount;
     now.slashCount = in.slashSuggestionCount;
     now.turnCount = int(m_viewModel->turns().size());
     now.query = in.query;
@@ -281,6 +297,15 @@ void SpotlightView::observe()
         SpotlightViewLogic::clampSuggestionHighlight(m_highlight, now.slashCount + in.applicationSuggestionCount);
         m_heights->scheduleHeightBroadcast();
     }
+    if (now.applicationCount != was.applicationCount) {
+        SpotlightViewLogic::clampSuggestionHighlight(m_highlight, now.slashCount + now.applicationCount);
+        // A shrinking list in an empty panel is reported late, so the rows leave before the window shrinks.
+        m_heights->applicationCountChanged(now.applicationCount < was.applicationCount && !in.hasConversationContent
+            && SpotlightViewLogic::currentBodySection(in) == std::nullopt);
+    }
+    if (now.showingProjects != was.showingProjects || now.showingRelease != was.showingRelease
+        || now.flows != was.flows || now.hasDetectedIntent != was.hasDetectedIntent)
+        m_heights->scheduleHeightBroadcast();
     if (now.query != was.query)
         queryChanged();
     if (now.isInChatMode != was.isInChatMode)
@@ -316,8 +341,6 @@ void SpotlightView::queryChanged()
 SpotlightViewInputs SpotlightView::inputs() const
 {
     SpotlightViewInputs in;
-    // Screens, flows, the captured-context flags and the context chips keep
-    // their defaults (nothing open) until those features feed the view.
     in.intentDetectionEnabled = m_settings.value(SettingsKeys::intentDetectionEnabled);
     if (m_dictation) {
         in.isRecording = m_dictation->isRecording();
@@ -344,6 +367,18 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
     in.showingHistory = vm.showingHistory();
     in.memoryChangeFlow = vm.reviewFlows()->memoryChange().state().has_value();
+    in.showingProjects = vm.property("showingProjects").toBool();
+    in.showingRelease = vm.property("showingRelease").toBool();
+    const FlowProgress::Flows flows = flowStates();
+    in.noteFlow = flows.note.has_value();
+    in.folderDeleteFlow = flows.folderDelete.has_value();
+    in.vaultCreateFlow = flows.vaultCreate.has_value();
+    in.calendarDeleteFlow = flows.calendarDelete.has_value();
+    in.slackPostFlow = flows.slack.has_value();
+    in.repoFlow = flows.repo.has_value();
+    in.screenContextCaptured = vm.screenContextCaptured();
+    in.contextStripDismissed = vm.property("contextStripDismissed").toBool();
+    in.contextChipCount = int(contextChipList().size());
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();

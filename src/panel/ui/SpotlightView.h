@@ -14,6 +14,9 @@
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
 #include "panel/composer/SpotlightViewLogic.h"
+#include "panel/rows/ContextHUD.h"
+#include "panel/rows/FlowProgress.h"
+#include "panel/rows/PanelRowPorts.h"
 #include "panel/ui/PanelAlerts.h"
 
 #include <QObject>
@@ -139,6 +142,18 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QVariantList attachmentChips READ attachmentChips NOTIFY attachmentsChanged)
     /// Files are still being read: the row ends with one "Reading…" chip.
     Q_PROPERTY(bool showsReadingChip READ showsReadingChip NOTIFY attachmentsChanged)
+
+    /// The captured-context indicator: the chips ({ kind, label, detail, symbol }) and which form
+    /// shows (the strip with two chips or more unless hidden, else the single line).
+    Q_PROPERTY(QVariantList contextChips READ contextChips NOTIFY stateChanged)
+    Q_PROPERTY(bool showsContextChipStrip READ showsContextChipStrip NOTIFY stateChanged)
+    Q_PROPERTY(QString capturedContextLine READ capturedContextLine NOTIFY stateChanged)
+    Q_PROPERTY(QString capturedContextTooltip READ capturedContextTooltip NOTIFY stateChanged)
+    Q_PROPERTY(QString capturedContextSymbol READ capturedContextSymbol NOTIFY stateChanged)
+    /// The progress strip of the open section's working flow: { title, canCancel }; empty for none.
+    Q_PROPERTY(QVariantMap sectionProgress READ sectionProgress NOTIFY stateChanged)
+    /// A drag of files hovers over the card.
+    Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY dropTargetedChanged)
 
 public:
     /// The application's bus, settings and clock.
@@ -275,6 +290,37 @@ public:
     /// may dismiss itself again and takes the keyboard back.
     void finishFilePicker(bool accepted, QPointer<QObject> picker, const std::function<void(const QUrl &)> &onFile);
 
+    // Rows and sections.
+    /// The features the rows reach; empty members keep their least forms.
+    void setRowPorts(PanelRowPorts ports) { m_rowPorts = std::move(ports); }
+    [[nodiscard]] ContextHUD::Inputs contextInputs() const;
+    [[nodiscard]] QList<ContextHUD::Chip> contextChipList() const;
+    [[nodiscard]] QVariantList contextChips() const;
+    [[nodiscard]] bool showsContextChipStrip() const;
+    [[nodiscard]] QString capturedContextLine() const;
+    [[nodiscard]] QString capturedContextTooltip() const;
+    [[nodiscard]] QString capturedContextSymbol() const;
+    /// A chip's click: records the correction, then opens the screen picker (window), the projects
+    /// section on the next turn (project) or the settings at their integrations (the accounts).
+    Q_INVOKABLE void openContextChip(const QString &kind);
+    /// "Hide this for this conversation".
+    Q_INVOKABLE void dismissContextStrip();
+    /// The flow states the progress rows read.
+    [[nodiscard]] FlowProgress::Flows flowStates() const;
+    [[nodiscard]] QVariantMap sectionProgress() const;
+    /// The progress row's cancel for `section`: ends the note drafting, closes the repository
+    /// browser, nothing for the others.
+    Q_INVOKABLE void cancelFlowProgress(const QString &section);
+    [[nodiscard]] bool isDropTargeted() const { return m_isDropTargeted; }
+    void setDropTargeted(bool targeted);
+    /// A drop on the card: each file address is attached in order; false (nothing changes) when
+    /// none of `urls` is a file.
+    Q_INVOKABLE bool handleFileDrop(const QList<QUrl> &urls);
+    /// A folder or note picked for the note under review (`chooseFolder` for a folder): the
+    /// destination inside the vault at `vaultRoot`, or the "outside" alert's texts { title,
+    /// message } when it lies outside. The panel takes the keyboard back either way.
+    Q_INVOKABLE QVariantMap finishNoteDestinationPick(const QString &picked, const QString &vaultRoot, bool chooseFolder);
+
     // Section callbacks.
     /// Where the history screens read and delete; the shared store unless set (tests set their own).
     void setHistorySources(HistoryViewModel::Sources sources) { m_historySources = std::move(sources); }
@@ -297,6 +343,7 @@ Q_SIGNALS:
     /// the chips are not rebuilt while the user types).
     void attachmentsChanged();
     void isPanelVisibleChanged();
+    void dropTargetedChanged();
     /// The composer field takes the keyboard focus.
     void focusRequested();
     /// The transcript scrolls to its bottom marker if it is still following.
@@ -338,6 +385,8 @@ private:
     QPointer<ClipboardHistory> m_clipboardHistory;
     bool m_usesSharedClipboardHistory = true;
     ClipboardPaste::Services m_clipboardPaste;
+    PanelRowPorts m_rowPorts;
+    bool m_isDropTargeted = false;
 
     // Last seen values of the observed state, so a reaction fires only on a real change.
     struct Observed {
@@ -347,6 +396,11 @@ private:
         bool showingHistory = false;
         bool showingClipboard = false;
         bool showingActions = false;
+        bool showingProjects = false;
+        bool showingRelease = false;
+        int flows = 0; ///< one bit per open review flow
+        bool hasDetectedIntent = false;
+        int applicationCount = 0;
         int slashCount = 0;
         int turnCount = 0;
         QString query;
