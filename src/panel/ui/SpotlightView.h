@@ -292,7 +292,7 @@ public:
 
     // Rows and sections.
     /// The features the rows reach; empty members keep their least forms.
-    void setRowPorts(PanelRowPorts ports) { m_rowPorts = std::move(ports); }
+    void setRowPorts(PanelRowPorts ports);
     [[nodiscard]] ContextHUD::Inputs contextInputs() const;
     [[nodiscard]] QList<ContextHUD::Chip> contextChipList() const;
     [[nodiscard]] QVariantList contextChips() const;

@@ -16,6 +16,12 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcPanelRows, "tamsorvell.pravel.PanelRows")
 
+void SpotlightView::setRowPorts(PanelRowPorts ports)
+{
+    m_rowPorts = std::move(ports);
+    observe();
+}
+
 ContextHUD::Inputs SpotlightView::contextInputs() const
 {
     ContextHUD::Inputs in;

@@ -11,7 +11,7 @@ Column {
     property var rows: ({})
     property string turnId
     property QtObject viewModel
-    readonly property bool hasContexts: rows && rows.contexts && rows.contexts.contexts !== undefined
+    readonly property bool hasContexts: !!(rows && rows.contexts && rows.contexts.contexts)
     readonly property var toolActivities: rows && rows.toolActivities ? rows.toolActivities : []
     readonly property var sources: rows && rows.sources ? rows.sources : []
 

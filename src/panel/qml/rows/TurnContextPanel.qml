@@ -49,7 +49,7 @@ Rectangle {
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: header.width - 29 - summary.width - 17
+                    width: header.width - 29 - (summary.visible ? summary.implicitWidth : 0) - 17
                     spacing: 1
                     Text {
                         text: root.context.title
@@ -74,12 +74,10 @@ Rectangle {
                     objectName: "panelSummary"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.items.length > 0
-                    width: visible ? implicitWidth : 0
                     text: root.context.summary
                     font.family: Theme.fontFamily
                     font.pointSize: Theme.textSize(10)
                     font.weight: Font.Medium
-                    font.features: { "tnum": 1 }
                     color: Qt.rgba(1, 1, 1, 0.36)
                 }
             }

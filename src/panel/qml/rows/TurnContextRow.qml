@@ -88,7 +88,6 @@ Column {
                             font.family: Theme.fontFamily
                             font.pointSize: Theme.textSize(9.5)
                             font.weight: Font.DemiBold
-                            font.features: { "tnum": 1 }
                             color: Qt.rgba(1, 1, 1, chip.isExpanded ? 0.78 : 0.5)
                         }
                     }
