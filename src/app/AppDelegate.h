@@ -4,6 +4,7 @@
 
 #include "onboarding/PermissionChecklist.h"
 #include "panel/PanelGeometry.h"
+#include "panel/ui/WatchPanel.h"
 #include "platform/capture/ScreenPlatform.h"
 
 #include <QLoggingCategory>
@@ -156,6 +157,8 @@ public:
     static constexpr int maxWatchPanels = 3;
     /// `open` holds the shown addresses, oldest first.
     [[nodiscard]] static WatchPanelChoice chooseWatchPanel(const QList<QUrl> &open, const QUrl &url);
+    /// Shows `url` in a watch panel by `chooseWatchPanel`; a panel closed by its button is dropped.
+    void openWatchPanel(const QUrl &url);
 
     // Keys.
 
@@ -231,6 +234,7 @@ private:
     void openProjects();
 
     QQmlApplicationEngine &m_engine;
+    std::vector<std::unique_ptr<WatchPanel>> m_watchPanels; ///< oldest first
     Services m_services;
     bool m_started = false;
 

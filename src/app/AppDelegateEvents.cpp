@@ -112,11 +112,11 @@ void AppDelegate::addNotificationObservers()
     observe(EventNames::screenPickerRequested, [later](const QVariant &, const QVariantMap &) {
         later([] { qCDebug(lcApp) << "No screen picker in this build"; });
     });
-    observe(EventNames::openWatchRequested, [later](const QVariant &object, const QVariantMap &) {
+    observe(EventNames::openWatchRequested, [this, later](const QVariant &object, const QVariantMap &) {
         const std::optional<QUrl> url = EventBus::urlObject(object);
         if (!url || chooseWatchPanel({}, *url).kind == WatchPanelChoice::Kind::refuse)
             return;
-        later([] { qCDebug(lcApp) << "No watch panels in this build"; });
+        later([this, page = *url] { openWatchPanel(page); });
     });
     observe(EventNames::signOutRequested,
         [this, later](const QVariant &, const QVariantMap &) { later([this] { signOut(); }); });

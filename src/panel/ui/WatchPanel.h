@@ -4,13 +4,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
 class QQmlEngine;
-class QQuickWindow;
 
 /// @brief One watch panel (main thread). Built and shown by `open`; `closePlayer` stops the page and
 /// hides it, then tells the opener through `onClose`.

@@ -11,6 +11,8 @@ Column {
     property var rows: ({})
     property string turnId
     property QtObject viewModel
+    /// The source whose panel the context row opens with ("" for none; previews set it).
+    property string expandedSource
     readonly property bool hasContexts: !!(rows && rows.contexts && rows.contexts.contexts)
     readonly property var toolActivities: rows && rows.toolActivities ? rows.toolActivities : []
     readonly property var sources: rows && rows.sources ? rows.sources : []
@@ -37,6 +39,7 @@ Column {
         sourceComponent: TurnContextRow {
             width: root.width
             row: root.rows.contexts
+            expanded: root.expandedSource
         }
     }
 
