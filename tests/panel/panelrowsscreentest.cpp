@@ -262,6 +262,77 @@ private Q_SLOTS:
         model.reviewFlows()->note().set(std::nullopt);
     }
 
+    // The cards' cancels wait for the next turn; a cancel while the write runs changes nothing.
+    void cardCallbacksDeferTheirCancels()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        ReviewFlows &flows = *model.reviewFlows();
+
+        flows.calendarDelete().set(CalendarDeleteFlowState::approval({}));
+        view.cancelCalendarDelete();
+        QVERIFY(flows.calendarDelete().state().has_value());
+        QTRY_VERIFY(!flows.calendarDelete().state().has_value());
+
+        flows.folderDelete().set(FolderDeleteFlowState::running({}));
+        view.cancelFolderDelete();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(flows.folderDelete().state().has_value());
+
+        flows.note().set(NoteFlowState::review({}));
+        view.dismissNoteReview();
+        QVERIFY(flows.note().state().has_value());
+        QTRY_VERIFY(!flows.note().state().has_value());
+
+        model.setProperty("showingActions", true);
+        view.dismissActions();
+        QCOMPARE(model.property("showingActions").toBool(), true);
+        QTRY_COMPARE(model.property("showingActions").toBool(), false);
+
+        int closed = 0;
+        PanelRowPorts ports;
+        ports.closeRepoBrowser = [&] { ++closed; };
+        view.setRowPorts(ports);
+        QSignalSpy posted(&bus, &EventBus::posted);
+        view.openRepoSettings();
+        QCOMPARE(closed, 1);
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.at(0).at(0).toString(), u"pravel.openSettingsRequested"_s);
+        QTRY_COMPARE(posted.size(), 2);
+        QCOMPARE(posted.at(1).at(1).toString(), u"integrations"_s);
+    }
+
+    void launcherRowsOpenTheirApplication()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show(QSize(900, 600)));
+        QList<std::pair<QString, QUrl>> opened;
+        PanelRowPorts ports;
+        ports.applications = [](const QString &query) -> QList<std::pair<QString, QUrl>> {
+            if (!query.startsWith(u"te"_s))
+                return {};
+            return { { u"Terminal"_s, QUrl::fromLocalFile(u"/usr/share/applications/terminal.desktop"_s) },
+                { u"Text Editor"_s, QUrl::fromLocalFile(u"/usr/share/applications/editor.desktop"_s) } };
+        };
+        ports.openApplication = [&](const QString &name, const QUrl &url) { opened.append({ name, url }); };
+        scene.viewState()->setRowPorts(ports);
+        model.setQuery(u"te"_s);
+        QQuickItem *root = scene.root.get();
+        QTRY_VERIFY(one(root, u"launcherRows"_s) != nullptr);
+        QCOMPARE(one(root, u"launcherRow_1"_s)->property("tooltip").toString(), u"Open Text Editor"_s);
+        click(one(root, u"launcherRow_1"_s));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first, u"Text Editor"_s);
+        QCOMPARE(model.query(), QString());
+        QTRY_VERIFY(!one(root, u"launcherRows"_s));
+    }
+
     void droppedFilesAttach()
     {
         SpotlightViewModel model(environment());

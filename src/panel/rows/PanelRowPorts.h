@@ -7,6 +7,7 @@
 #include "integrations/git/RepoBrowser.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,13 @@ struct PanelRowPorts {
     std::function<std::optional<std::pair<RepoBrowser::Phase, RepoBrowserContext>>()> repoBrowser;
     /// Cancels the browser's tasks and closes it.
     std::function<void()> closeRepoBrowser;
+    /// The Slack review's post and cancel (the cancel marks the ledger record and answers the call).
+    std::function<void(const SlackMessageDraft &)> postSlackDraft;
+    std::function<void()> cancelSlackPost;
+    /// Starts the application of a launcher row (its desktop entry or path).
+    std::function<void(const QString &name, const QUrl &application)> openApplication;
+    /// The applications the composer lists for the query, in order: { name, url }.
+    std::function<QList<std::pair<QString, QUrl>>(const QString &query)> applications;
     /// Stores the destination and re-targets the draft under review.
     std::function<void(const NoteDraft &, const NoteDestination &)> chooseNoteDestination;
 };

@@ -385,6 +385,8 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.query = vm.query();
     in.messageBody = ComposerQueryLogic::messageBody(in.query, currentVocabulary());
     in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, currentVocabulary()).size());
+    if (m_rowPorts.applications)
+        in.applicationSuggestionCount = int(m_rowPorts.applications(in.query).size());
     return in;
 }
 
@@ -414,7 +416,8 @@ double SpotlightView::sectionHeight() const
     const auto section = SpotlightViewLogic::currentBodySection(in);
     if (!section)
         return 0;
-    return SpotlightViewLogic::sectionHeight(*section, in, measuredResponseHeight(), false, suggestionPanelHeight());
+    return SpotlightViewLogic::sectionHeight(
+        *section, in, measuredResponseHeight(), !sectionProgress().isEmpty(), suggestionPanelHeight());
 }
 
 QString SpotlightView::headerTitle() const
@@ -630,6 +633,7 @@ void SpotlightView::reportContentHeight()
     h.isManuallyResizing = isManuallyResizing();
     h.suggestionPanelHeight = suggestionPanelHeight();
     h.alertHeight = m_alerts->isShown() ? m_measuredAlertHeight : 0;
+    h.sectionHasProgressActivity = !sectionProgress().isEmpty();
     const auto height = SpotlightViewLogic::contentHeight(in, h);
     if (!height)
         return;

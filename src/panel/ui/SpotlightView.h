@@ -152,6 +152,8 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QString capturedContextSymbol READ capturedContextSymbol NOTIFY stateChanged)
     /// The progress strip of the open section's working flow: { title, canCancel }; empty for none.
     Q_PROPERTY(QVariantMap sectionProgress READ sectionProgress NOTIFY stateChanged)
+    /// The launcher rows for the query: { name, url, tooltip ("Open " + name) }.
+    Q_PROPERTY(QVariantList applicationRows READ applicationRows NOTIFY stateChanged)
     /// A drag of files hovers over the card.
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY dropTargetedChanged)
 
@@ -320,6 +322,37 @@ public:
     /// destination inside the vault at `vaultRoot`, or the "outside" alert's texts { title,
     /// message } when it lies outside. The panel takes the keyboard back either way.
     Q_INVOKABLE QVariantMap finishNoteDestinationPick(const QString &picked, const QString &vaultRoot, bool chooseFolder);
+
+    // The review cards' and screens' callbacks. The cancels and dismisses run on the next turn
+    // of the event loop, after the card's own click; the others at once.
+    Q_INVOKABLE void confirmCalendarDelete();
+    Q_INVOKABLE void cancelCalendarDelete();
+    Q_INVOKABLE void confirmFolderDelete();
+    Q_INVOKABLE void cancelFolderDelete();
+    Q_INVOKABLE void confirmVaultCreate();
+    Q_INVOKABLE void cancelVaultCreate();
+    Q_INVOKABLE void confirmMemoryChange();
+    Q_INVOKABLE void cancelMemoryChange();
+    /// The note card's dismiss: ends the drafting and closes the review.
+    Q_INVOKABLE void dismissNoteReview();
+    /// An edit of the Slack draft under review reaches its ledger record (under Slack's account).
+    Q_INVOKABLE void slackDraftChanged(const QString &channelID, const QString &channelName, const QString &text,
+        const QString &threadTimestamp);
+    Q_INVOKABLE void postSlackDraft(const QString &channelID, const QString &channelName, const QString &text,
+        const QString &threadTimestamp);
+    Q_INVOKABLE void cancelSlackDraft();
+    /// The repository browser's close, and its settings button: the browser closes, the settings
+    /// window opens, and on the next turn it is asked for its integrations section.
+    Q_INVOKABLE void dismissRepoBrowser();
+    Q_INVOKABLE void openRepoSettings();
+    /// Shows a checkout selected in the file manager (its folder when none answers).
+    Q_INVOKABLE bool revealInFileManager(const QString &path);
+    Q_INVOKABLE void dismissActions();
+    Q_INVOKABLE void dismissRelease();
+
+    [[nodiscard]] QVariantList applicationRows() const;
+    /// A launcher row's click: clears the query, hides the panel, then starts the application.
+    Q_INVOKABLE void launchApplication(int index);
 
     // Section callbacks.
     /// Where the history screens read and delete; the shared store unless set (tests set their own).
