@@ -24,6 +24,15 @@ SlackMessageDraft slackDraftOf(const QString &channelID, const QString &channelN
     return { channelID, channelName, text, threadTimestamp.isEmpty() ? std::nullopt : std::optional(threadTimestamp) };
 }
 
+/// Runs `action` on the view's model on the next turn of the event loop (nothing once it is gone).
+template <typename Action> void deferToModel(SpotlightView *view, Action action)
+{
+    QTimer::singleShot(0, view, [view, action] {
+        if (SpotlightViewModel *model = view->viewModel())
+            action(*model);
+    });
+}
+
 } // namespace
 
 void SpotlightView::confirmCalendarDelete()
@@ -34,10 +43,7 @@ void SpotlightView::confirmCalendarDelete()
 
 void SpotlightView::cancelCalendarDelete()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_viewModel)
-            m_viewModel->reviewFlows()->dismissCalendarDelete();
-    });
+    deferToModel(this, [](SpotlightViewModel &model) { model.reviewFlows()->dismissCalendarDelete(); });
 }
 
 void SpotlightView::confirmFolderDelete()
@@ -48,10 +54,7 @@ void SpotlightView::confirmFolderDelete()
 
 void SpotlightView::cancelFolderDelete()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_viewModel)
-            m_viewModel->reviewFlows()->dismissFolderDelete();
-    });
+    deferToModel(this, [](SpotlightViewModel &model) { model.reviewFlows()->dismissFolderDelete(); });
 }
 
 void SpotlightView::confirmVaultCreate()
@@ -62,10 +65,7 @@ void SpotlightView::confirmVaultCreate()
 
 void SpotlightView::cancelVaultCreate()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_viewModel)
-            m_viewModel->reviewFlows()->dismissVaultCreate();
-    });
+    deferToModel(this, [](SpotlightViewModel &model) { model.reviewFlows()->dismissVaultCreate(); });
 }
 
 void SpotlightView::confirmMemoryChange()
@@ -76,18 +76,12 @@ void SpotlightView::confirmMemoryChange()
 
 void SpotlightView::cancelMemoryChange()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_viewModel)
-            m_viewModel->cancelMemoryChange();
-    });
+    deferToModel(this, [](SpotlightViewModel &model) { model.cancelMemoryChange(); });
 }
 
 void SpotlightView::dismissNoteReview()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_viewModel)
-            m_viewModel->closeNoteFlow();
-    });
+    deferToModel(this, [](SpotlightViewModel &model) { model.closeNoteFlow(); });
 }
 
 void SpotlightView::slackDraftChanged(
@@ -137,10 +131,7 @@ bool SpotlightView::revealInFileManager(const QString &path)
 
 void SpotlightView::dismissActions()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_viewModel)
-            m_viewModel->setProperty("showingActions", false);
-    });
+    deferToModel(this, [](SpotlightViewModel &model) { model.setProperty("showingActions", false); });
 }
 
 void SpotlightView::dismissRelease()
