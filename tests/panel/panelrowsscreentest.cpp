@@ -306,6 +306,32 @@ private Q_SLOTS:
         QCOMPARE(posted.at(1).at(1).toString(), u"integrations"_s);
     }
 
+    // A picked note destination reaches the note flow's handler only from inside the vault.
+    void pickedNoteDestination()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        QList<NoteDestination> chosen;
+        PanelRowPorts ports;
+        ports.chooseNoteDestination = [&](const NoteDraft &, const NoteDestination &destination) { chosen << destination; };
+        view.setRowPorts(ports);
+        const QString vault = m_dir.filePath(u"Vault"_s);
+        QVERIFY(QDir().mkpath(vault + u"/Ideas"_s));
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"Vault2"_s)));
+
+        QCOMPARE(view.finishNoteDestinationPick(vault + u"/Ideas"_s, vault, true), QVariantMap {});
+        QCOMPARE(chosen, (QList<NoteDestination> { { NoteDestination::Kind::folder, u"Ideas"_s, QString() } }));
+        const QVariantMap refused = view.finishNoteDestinationPick(m_dir.filePath(u"Vault2"_s), vault, true);
+        QCOMPARE(refused.value(u"title"_s).toString(), u"That's outside your vault."_s);
+        QVERIFY(refused.value(u"message"_s).toString().startsWith(u"Notes have to be saved inside Vault so"_s));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(view.finishNoteDestinationPick(QString(), vault, true), QVariantMap {});
+        QCOMPARE(chosen.size(), 1);
+    }
+
     void launcherRowsOpenTheirApplication()
     {
         SpotlightViewModel model(environment());
