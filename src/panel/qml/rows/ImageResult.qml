@@ -83,15 +83,46 @@ Column {
         }
     }
 
-    Text {
-        objectName: "imageSaveError"
+    // The alert of a failed save: what went wrong, and OK to close it.
+    Rectangle {
+        objectName: "imageSaveAlert"
         visible: root.saveError.length > 0
         width: root.width
-        text: root.saveError
-        wrapMode: Text.Wrap
-        font.family: Theme.fontFamily
-        font.pointSize: Theme.textSize(11)
-        color: Qt.rgba(1, 0.45, 0.4, 0.9)
+        height: visible ? alertColumn.implicitHeight + 24 : 0
+        radius: 12
+        color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
+        border.width: 0.5
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: "Couldn't save the image"
+        Column {
+            id: alertColumn
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
+            Text {
+                text: "Couldn't save the image"
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(12)
+                font.weight: Font.DemiBold
+                color: Qt.rgba(1, 1, 1, 0.9)
+            }
+            Text {
+                objectName: "imageSaveError"
+                width: parent.width
+                text: root.saveError
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(11)
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+            GlassSecondaryButton {
+                objectName: "imageSaveAlertOK"
+                text: "OK"
+                onClicked: root.saveError = ""
+            }
+        }
     }
 
     FileDialog {
