@@ -292,8 +292,8 @@ Item {
                 MemoryChangeSheet {
                     anchors.fill: parent
                     change: root.viewModel.reviewFlows.memoryChangeCard
-                    onConfirmRequested: root.viewModel.confirmMemoryChange()
-                    onCancelRequested: root.viewModel.cancelMemoryChange()
+                    onConfirmRequested: viewState.confirmMemoryChange()
+                    onCancelRequested: viewState.cancelMemoryChange()
                     Component.onCompleted: forceActiveFocus()
                 }
             }

@@ -25,6 +25,7 @@ Column {
         active: root.rows && root.rows.hasImage === true
         visible: active
         sourceComponent: ImageResult {
+            objectName: "imageResult"
             width: root.width
             viewModel: root.viewModel
             turnId: root.turnId
