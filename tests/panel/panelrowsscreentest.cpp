@@ -1,7 +1,8 @@
 // The rows under a stored answer and the panel's context and progress rows, drawn offscreen in the
 // root screen over a real view model: the source chips unfold one panel at a time and open only
 // safe links; sources, tool chips and notices show; the captured-context strip hides and its chips
-// act; a working flow's strip stands in for its card; and dropped files are attached.
+// act; a working flow's strip stands in for its card; the cards' and screens' callbacks reach their
+// handlers; and dropped files are attached.
 #include "../support/QuickItems.h"
 #include "RootScreenScene.h"
 
@@ -11,6 +12,7 @@
 #include "conversation/ChatSession.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/ui/HistoryViewModel.h"
 #include "panel/ui/SpotlightView.h"
 
 #include <QDesktopServices>
@@ -304,6 +306,155 @@ private Q_SLOTS:
         QCOMPARE(posted.at(0).at(0).toString(), u"pravel.openSettingsRequested"_s);
         QTRY_COMPARE(posted.size(), 2);
         QCOMPARE(posted.at(1).at(1).toString(), u"integrations"_s);
+    }
+
+    // The card callbacks with a value hand their handler the draft with the card's edits or the
+    // listed row the key names; a key the browser no longer lists reaches nothing.
+    void cardActionsReachTheirHandlers()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        RepoBrowserContext context;
+        RepoRow remote;
+        remote.repo.owner = u"octo"_s;
+        remote.repo.name = u"site"_s;
+        context.all = { remote };
+        LocalRepoRow local;
+        local.repo.path = u"/home/ann/src/site"_s;
+        context.localRepos = { local };
+
+        QStringList calls;
+        PanelRowPorts ports;
+        ports.repoBrowser = [&] { return std::optional(std::pair { RepoBrowser::Phase::browsing, context }); };
+        const auto onRow = [&](const QString &what) {
+            return [&calls, what](const RepoRow &row) { calls << what + u' ' + row.key(); };
+        };
+        const auto onLocal = [&](const QString &what) {
+            return [&calls, what](const LocalRepoRow &row) { calls << what + u' ' + row.repo.path; };
+        };
+        ports.repo.updateQuery = [&](const QString &query) { calls << u"query "_s + query; };
+        ports.repo.toggleExpansion = onRow(u"expand"_s);
+        ports.repo.clone = onRow(u"clone"_s);
+        ports.repo.useForPullRequest = onRow(u"use"_s);
+        ports.repo.startPullRequest = onRow(u"start"_s);
+        ports.repo.checkoutBranch = [&](const QString &branch, const RepoRow &row) {
+            calls << u"checkout "_s + branch + u' ' + row.key();
+        };
+        ports.repo.useLocal = onLocal(u"useLocal"_s);
+        ports.repo.pushLocal = onLocal(u"push"_s);
+        ports.repo.rescanLocal = [&] { calls << u"rescan"_s; };
+        const auto describe = [](const NoteDraft &draft) -> QString {
+            return draft.title + u'|' + draft.body + u'|' + draft.tags.join(u',') + u'|' + draft.links.join(u',');
+        };
+        ports.saveNote = [&](const NoteDraft &draft) { calls << u"save "_s + describe(draft); };
+        ports.regenerateNote = [&](const NoteDraft &draft) { calls << u"redraft "_s + describe(draft); };
+        ports.browseNoteDestination = [&](const NoteDraft &draft, bool folder) {
+            calls << u"browse "_s + draft.title + (folder ? u" folder"_s : u" note"_s);
+        };
+        ports.chooseVaultLocation = [&] { calls << u"vault location"_s; };
+        ports.cancelReleaseCheck = [&] {
+            calls << u"release cancelled, screen "_s + (model.property("showingRelease").toBool() ? u"open"_s : u"closed"_s);
+        };
+        ports.openSlackDraft = [&](const SlackMessageDraft &draft) {
+            calls << u"slack "_s + draft.channelID + u' ' + draft.threadTimestamp.value_or(u"new"_s);
+        };
+        view.setRowPorts(ports);
+
+        view.updateRepoQuery(u"sit"_s);
+        view.toggleRepoExpansion(u"octo/site"_s);
+        view.toggleRepoExpansion(u"octo/gone"_s);
+        view.cloneRepo(u"octo/site"_s);
+        view.useRepoForPullRequest(u"octo/site"_s);
+        view.startPullRequestFromRepo(u"octo/site"_s);
+        view.checkoutRepoBranch(u"main"_s, u"octo/site"_s);
+        view.useLocalRepo(u"/home/ann/src/site"_s);
+        view.pushLocalRepo(u"/home/ann/src/gone"_s);
+        view.pushLocalRepo(u"/home/ann/src/site"_s);
+        view.rescanLocalRepos();
+
+        NoteDraft draft;
+        draft.title = u"Draft"_s;
+        draft.links = { u"[[Plan]]"_s };
+        model.reviewFlows()->note().set(NoteFlowState::review(draft));
+        view.saveNote(u"Q3 plan"_s, u"Ship it."_s, { u"q3"_s, u"plan"_s });
+        view.regenerateNote();
+        view.browseNoteDestination(true);
+        view.chooseVaultLocation();
+        model.setProperty("showingRelease", true);
+        view.reviewReleaseDraft(u"C1"_s, u"#release"_s, u"Ready"_s, QString());
+        view.dismissRelease();
+
+        QCOMPARE(calls,
+            (QStringList { u"query sit"_s, u"expand octo/site"_s, u"clone octo/site"_s, u"use octo/site"_s,
+                u"start octo/site"_s, u"checkout main octo/site"_s, u"useLocal /home/ann/src/site"_s,
+                u"push /home/ann/src/site"_s, u"rescan"_s, u"save Q3 plan|Ship it.|q3,plan|[[Plan]]"_s,
+                u"redraft Draft|||[[Plan]]"_s, u"browse Draft folder"_s,
+                u"vault location"_s, u"slack C1 new"_s, u"release cancelled, screen open"_s }));
+        QCOMPARE(model.property("showingRelease").toBool(), false);
+
+        // With nothing joined, each callback only leaves a log line.
+        view.setRowPorts({});
+        view.saveNote(u"Q3 plan"_s, QString(), {});
+        view.cloneRepo(u"octo/site"_s);
+        view.chooseVaultLocation();
+        QCOMPARE(calls.size(), 15);
+    }
+
+    // Projects: opening one makes it active, closes the screen and gives the composer the keyboard
+    // on the next turn; a conversation of a project that is gone, or whose id is not one, opens
+    // without touching the active project.
+    void projectsScreenOpensProjectsAndConversations()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        const QString kept = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QStringList activated;
+        PanelRowPorts ports;
+        ports.activateProject = [&](const QString &id) { activated << id; };
+        ports.projectExists = [&](const QString &id) { return id == kept || id == u"not-a-uuid"_s; };
+        view.setRowPorts(ports);
+
+        QSignalSpy focused(&view, &SpotlightView::focusRequested);
+        model.setProperty("showingProjects", true);
+        view.openProject(kept);
+        QVERIFY(activated.isEmpty());
+        QTRY_COMPARE(activated, QStringList { kept });
+        QCOMPARE(model.property("showingProjects").toBool(), false);
+        QCOMPARE(focused.size(), 1);
+
+        QList<ChatSession> sessions;
+        for (const QString &project : { kept, gone, u"not-a-uuid"_s }) {
+            ChatSession session = storedAnswer();
+            session.id = u"S-"_s + project;
+            session.projectID = project;
+            sessions << session;
+        }
+        HistoryViewModel::Sources sources {
+            [&](int) -> QCoro::Task<QList<ChatSession>> { co_return sessions; },
+            [](QString, int) -> QCoro::Task<QList<ChatSession>> { co_return {}; },
+            [](QString) -> QCoro::Task<void> { co_return; },
+            &clock,
+        };
+        view.setHistorySources(sources);
+        HistoryViewModel *history = view.makeHistoryModel(this);
+        history->start();
+        QTRY_COMPARE(history->rowCount(), 3);
+        activated.clear();
+        for (const QString &project : { gone, u"not-a-uuid"_s, kept }) {
+            view.setMeasuredResponseHeight(320);
+            view.openProjectConversation(history, u"S-"_s + project);
+            QTRY_COMPARE(view.measuredResponseHeight(), 0.0);
+            QCOMPARE(model.turns().size(), 2);
+        }
+        QCOMPARE(activated, QStringList { kept });
+        delete history;
     }
 
     // A picked note destination reaches the note flow's handler only from inside the vault.

@@ -1,6 +1,7 @@
 // What the panel's rows and sections reach in features that join the panel on their own: the
-// accounts behind the context chips, the beta record of a corrected chip, the repository browser
-// and the note destination. Every empty member has a least form (none, or a log line).
+// accounts behind the context chips, the beta record of a corrected chip, the repository browser,
+// the note review, the vault creation, the release check and the projects. Every empty member has
+// a least form (none, or a log line).
 #pragma once
 
 #include "conversation/ReviewFlowDrafts.h"
@@ -40,4 +41,34 @@ struct PanelRowPorts {
     std::function<QList<std::pair<QString, QUrl>>(const QString &query)> applications;
     /// Stores the destination and re-targets the draft under review.
     std::function<void(const NoteDraft &, const NoteDestination &)> chooseNoteDestination;
+
+    /// The note review: writes the edited draft; drafts it again from the current one (no
+    /// destination override); opens the vault picker for a folder or for a note to append to.
+    std::function<void(const NoteDraft &)> saveNote;
+    std::function<void(const NoteDraft &)> regenerateNote;
+    std::function<void(const NoteDraft &, bool chooseFolder)> browseNoteDestination;
+
+    /// The repository browser's own operations; each replaces the task it runs.
+    struct RepoActions {
+        std::function<void(const QString &query)> updateQuery;
+        std::function<void(const RepoRow &)> toggleExpansion;
+        std::function<void(const RepoRow &)> clone;
+        std::function<void(const RepoRow &)> useForPullRequest;
+        /// Closes the browser before the pull-request flow starts.
+        std::function<void(const RepoRow &)> startPullRequest;
+        std::function<void(const QString &branch, const RepoRow &)> checkoutBranch;
+        std::function<void(const LocalRepoRow &)> useLocal;
+        std::function<void(const LocalRepoRow &)> pushLocal;
+        std::function<void()> rescanLocal;
+    };
+    RepoActions repo;
+
+    /// The vault creation's "choose where" (an open panel of its own).
+    std::function<void()> chooseVaultLocation;
+    /// The release check: stops its running checks; opens the Slack review of a draft it wrote.
+    std::function<void()> cancelReleaseCheck;
+    std::function<void(const SlackMessageDraft &)> openSlackDraft;
+    /// Projects: makes the project active and stores that; whether a project of that id exists.
+    std::function<void(const QString &projectID)> activateProject;
+    std::function<bool(const QString &projectID)> projectExists;
 };

@@ -348,7 +348,41 @@ public:
     /// Shows a checkout selected in the file manager (its folder when none answers).
     Q_INVOKABLE bool revealInFileManager(const QString &path);
     Q_INVOKABLE void dismissActions();
+    /// The release check's close: its checks stop, then the screen closes.
     Q_INVOKABLE void dismissRelease();
+    /// The release check's "review" of a Slack draft it wrote.
+    Q_INVOKABLE void reviewReleaseDraft(const QString &channelID, const QString &channelName, const QString &text,
+        const QString &threadTimestamp);
+
+    // The note review card, over the draft under review with the card's edits.
+    Q_INVOKABLE void saveNote(const QString &title, const QString &body, const QStringList &tags);
+    Q_INVOKABLE void regenerateNote();
+    /// The card's browse buttons: a folder (`chooseFolder`) or a note to append to.
+    Q_INVOKABLE void browseNoteDestination(bool chooseFolder);
+
+    // The repository browser card. Rows are named by their key: a GitHub row by its "owner/name",
+    // a checkout by its folder; a key the browser no longer lists does nothing.
+    Q_INVOKABLE void updateRepoQuery(const QString &text);
+    Q_INVOKABLE void toggleRepoExpansion(const QString &slug);
+    Q_INVOKABLE void cloneRepo(const QString &slug);
+    Q_INVOKABLE void useRepoForPullRequest(const QString &slug);
+    Q_INVOKABLE void startPullRequestFromRepo(const QString &slug);
+    Q_INVOKABLE void checkoutRepoBranch(const QString &branch, const QString &slug);
+    Q_INVOKABLE void useLocalRepo(const QString &path);
+    Q_INVOKABLE void pushLocalRepo(const QString &path);
+    Q_INVOKABLE void rescanLocalRepos();
+    /// Opens a repository's page or folder in its default application.
+    Q_INVOKABLE bool openRepoAddress(const QUrl &url);
+
+    /// The vault creation card's "choose where".
+    Q_INVOKABLE void chooseVaultLocation();
+
+    /// The projects screen: on the next turn, the project becomes active, the screen closes and
+    /// the composer takes the keyboard.
+    Q_INVOKABLE void openProject(const QString &projectID);
+    /// A conversation of a project: on the next turn its project becomes active when it still
+    /// exists, the conversation is restored and the measured answer height forgotten.
+    Q_INVOKABLE void openProjectConversation(QObject *historyModel, const QString &sessionID);
 
     [[nodiscard]] QVariantList applicationRows() const;
     /// A launcher row's click: clears the query, hides the panel, then starts the application.
@@ -383,6 +417,8 @@ Q_SIGNALS:
     void scrollToBottomRequested();
 
 private:
+    /// The draft of the note under review (empty when there is none).
+    [[nodiscard]] NoteDraft noteUnderReview() const;
     void connectModel();
     void connectDocumentErrorAlert();
     void observe();

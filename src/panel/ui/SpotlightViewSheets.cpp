@@ -1,6 +1,7 @@
 // The root view's side of the review cards and screens: each callback calls one operation of the
-// view model or of the feature behind it; cancels and dismisses wait for the next turn of the event
-// loop so the card's own click finishes first. Also the application launcher rows.
+// view model or of the feature behind it (a handler not joined yet leaves a log line); cancels and
+// dismisses wait for the next turn of the event loop so the card's own click finishes first. Also
+// the application launcher rows.
 #include "panel/ui/SpotlightView.h"
 
 #include "base/EventBus.h"
@@ -9,6 +10,7 @@
 #include "integrations/git/FileManagerReveal.h"
 #include "panel/ui/SpotlightPanel.h"
 
+#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -31,6 +33,41 @@ template <typename Action> void deferToModel(SpotlightView *view, Action action)
         if (SpotlightViewModel *model = view->viewModel())
             action(*model);
     });
+}
+
+/// Calls `port` with `args`, or logs that nothing handles `what` yet.
+template <typename Port, typename... Args> void reachPort(const Port &port, const char *what, const Args &...args)
+{
+    if (port)
+        port(args...);
+    else
+        qCDebug(lcPanelRows, "No handler for %s", what);
+}
+
+/// The GitHub row of the open browser whose "owner/name" is `slug`.
+std::optional<RepoRow> listedRepoRow(const PanelRowPorts &ports, const QString &slug)
+{
+    const auto browser = ports.repoBrowser ? ports.repoBrowser() : std::nullopt;
+    if (!browser)
+        return std::nullopt;
+    for (const RepoRow &row : browser->second.all) {
+        if (row.key() == slug)
+            return row;
+    }
+    return std::nullopt;
+}
+
+/// The checkout row of the open browser in the folder `path`.
+std::optional<LocalRepoRow> listedLocalRepoRow(const PanelRowPorts &ports, const QString &path)
+{
+    const auto browser = ports.repoBrowser ? ports.repoBrowser() : std::nullopt;
+    if (!browser)
+        return std::nullopt;
+    for (const LocalRepoRow &row : browser->second.localRepos) {
+        if (row.repo.path == path)
+            return row;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -136,8 +173,131 @@ void SpotlightView::dismissActions()
 
 void SpotlightView::dismissRelease()
 {
+    reachPort(m_rowPorts.cancelReleaseCheck, "the release check's cancel");
     if (m_viewModel)
         m_viewModel->setProperty("showingRelease", false);
+}
+
+void SpotlightView::reviewReleaseDraft(
+    const QString &channelID, const QString &channelName, const QString &text, const QString &threadTimestamp)
+{
+    reachPort(m_rowPorts.openSlackDraft, "a release draft's review", slackDraftOf(channelID, channelName, text, threadTimestamp));
+}
+
+NoteDraft SpotlightView::noteUnderReview() const
+{
+    if (!m_viewModel)
+        return {};
+    const auto &note = m_viewModel->reviewFlows()->note().state();
+    return note && note->draft ? *note->draft : NoteDraft {};
+}
+
+void SpotlightView::saveNote(const QString &title, const QString &body, const QStringList &tags)
+{
+    NoteDraft draft = noteUnderReview();
+    draft.title = title;
+    draft.body = body;
+    draft.tags = tags;
+    reachPort(m_rowPorts.saveNote, "the note's save", draft);
+}
+
+void SpotlightView::regenerateNote()
+{
+    reachPort(m_rowPorts.regenerateNote, "the note's redraft", noteUnderReview());
+}
+
+void SpotlightView::browseNoteDestination(bool chooseFolder)
+{
+    reachPort(m_rowPorts.browseNoteDestination, "the note's destination picker", noteUnderReview(), chooseFolder);
+}
+
+void SpotlightView::updateRepoQuery(const QString &text)
+{
+    reachPort(m_rowPorts.repo.updateQuery, "the repository search", text);
+}
+
+void SpotlightView::toggleRepoExpansion(const QString &slug)
+{
+    if (const auto row = listedRepoRow(m_rowPorts, slug))
+        reachPort(m_rowPorts.repo.toggleExpansion, "a repository's branches", *row);
+}
+
+void SpotlightView::cloneRepo(const QString &slug)
+{
+    if (const auto row = listedRepoRow(m_rowPorts, slug))
+        reachPort(m_rowPorts.repo.clone, "a repository's clone", *row);
+}
+
+void SpotlightView::useRepoForPullRequest(const QString &slug)
+{
+    if (const auto row = listedRepoRow(m_rowPorts, slug))
+        reachPort(m_rowPorts.repo.useForPullRequest, "the /pr repository", *row);
+}
+
+void SpotlightView::startPullRequestFromRepo(const QString &slug)
+{
+    if (const auto row = listedRepoRow(m_rowPorts, slug))
+        reachPort(m_rowPorts.repo.startPullRequest, "a pull request from a repository", *row);
+}
+
+void SpotlightView::checkoutRepoBranch(const QString &branch, const QString &slug)
+{
+    if (const auto row = listedRepoRow(m_rowPorts, slug))
+        reachPort(m_rowPorts.repo.checkoutBranch, "a branch checkout", branch, *row);
+}
+
+void SpotlightView::useLocalRepo(const QString &path)
+{
+    if (const auto row = listedLocalRepoRow(m_rowPorts, path))
+        reachPort(m_rowPorts.repo.useLocal, "the /pr checkout", *row);
+}
+
+void SpotlightView::pushLocalRepo(const QString &path)
+{
+    if (const auto row = listedLocalRepoRow(m_rowPorts, path))
+        reachPort(m_rowPorts.repo.pushLocal, "a checkout's push", *row);
+}
+
+void SpotlightView::rescanLocalRepos()
+{
+    reachPort(m_rowPorts.repo.rescanLocal, "the checkout scan");
+}
+
+bool SpotlightView::openRepoAddress(const QUrl &url)
+{
+    return url.isValid() && !url.isRelative() && QDesktopServices::openUrl(url);
+}
+
+void SpotlightView::chooseVaultLocation()
+{
+    reachPort(m_rowPorts.chooseVaultLocation, "the vault location");
+}
+
+void SpotlightView::openProject(const QString &projectID)
+{
+    QTimer::singleShot(0, this, [this, projectID] {
+        reachPort(m_rowPorts.activateProject, "the active project", projectID);
+        if (m_viewModel)
+            m_viewModel->setProperty("showingProjects", false);
+        Q_EMIT focusRequested();
+    });
+}
+
+void SpotlightView::openProjectConversation(QObject *historyModel, const QString &sessionID)
+{
+    const auto *model = qobject_cast<HistoryViewModel *>(historyModel);
+    std::optional<ChatSession> session = model ? model->sessionForID(sessionID) : std::nullopt;
+    if (!session)
+        return;
+    QTimer::singleShot(0, this, [this, session = std::move(*session)] {
+        // A project deleted meanwhile, or an id that is not one, leaves the active project alone.
+        const QString projectID = session.projectID.value_or(QString());
+        if (!QUuid::fromString(projectID).isNull() && m_rowPorts.projectExists && m_rowPorts.projectExists(projectID))
+            reachPort(m_rowPorts.activateProject, "the active project", projectID);
+        if (m_viewModel)
+            m_viewModel->loadSession(session);
+        setMeasuredResponseHeight(0);
+    });
 }
 
 QVariantList SpotlightView::applicationRows() const
