@@ -1,5 +1,7 @@
 #include "panel/rows/NoteDestinationPick.h"
 
+#include "vault/ObsidianVault.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -41,11 +43,12 @@ std::optional<NoteDestination> destination(const QString &picked, const QString 
             return std::nullopt;
         return NoteDestination { NoteDestination::Kind::folder, QString(), QString() };
     }
-    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-    if (!path.startsWith(prefix))
+    // The vault's own inside test, on the resolved paths: a sibling sharing the prefix or a link
+    // out of the vault stays outside.
+    const std::optional<QString> relative = ObsidianVault::relativePath(path, root);
+    if (!relative)
         return std::nullopt;
-    const QString relative = path.mid(prefix.size());
-    return NoteDestination { chooseFolder ? NoteDestination::Kind::folder : NoteDestination::Kind::note, relative,
+    return NoteDestination { chooseFolder ? NoteDestination::Kind::folder : NoteDestination::Kind::note, *relative,
         QString() };
 }
 
