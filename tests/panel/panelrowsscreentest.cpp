@@ -24,6 +24,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using QuickTesting::itemsNamed;
 using QuickTesting::textsOf;
 using QuickTesting::Visibility;
@@ -306,6 +307,46 @@ private Q_SLOTS:
         QCOMPARE(posted.at(0).at(0).toString(), u"pravel.openSettingsRequested"_s);
         QTRY_COMPARE(posted.size(), 2);
         QCOMPARE(posted.at(1).at(1).toString(), u"integrations"_s);
+    }
+
+    // Each step of a flow reports the panel's height again (the strip gives way to the card), and
+    // so does a feature behind a port that says its answer changed.
+    void flowStepsReportTheHeight()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        QList<double> heights;
+        connect(&bus, &EventBus::posted, this, [&](const QString &name, const QVariant &object) {
+            if (name == EventNames::contentHeightChanged)
+                heights << object.toDouble();
+        });
+        model.reviewFlows()->note().set(NoteFlowState::drafting());
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 1);
+        QCOMPARE(view.sectionProgress().value(u"title"_s).toString(), u"Drafting your note…"_s);
+        model.reviewFlows()->note().set(NoteFlowState::review({}));
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 2);
+        QVERIFY(view.sectionProgress().isEmpty());
+        model.reviewFlows()->note().set(std::nullopt);
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 3);
+
+        std::optional<std::pair<RepoBrowser::Phase, RepoBrowserContext>> browser;
+        PanelRowPorts ports;
+        ports.repoBrowser = [&] { return browser; };
+        view.setRowPorts(ports);
+        clock.advance(32ms);
+        heights.clear();
+        browser = std::pair { RepoBrowser::Phase::loading, RepoBrowserContext {} };
+        view.rowPortsChanged();
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 1);
+        QCOMPARE(view.bodySection(), u"repo"_s);
+        QCOMPARE(view.sectionProgress().value(u"title"_s).toString(), u"Loading repositories…"_s);
     }
 
     // The card callbacks with a value hand their handler the draft with the card's edits or the

@@ -243,16 +243,16 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::showingHistoryChanged);
     watch(&SpotlightViewModel::showingClipboardChanged);
     watch(&SpotlightViewModel::showingActionsChanged);
-    m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::memoryChangeFlowChanged, this, &SpotlightView::observe);
     watch(&SpotlightViewModel::showingProjectsChanged);
     watch(&SpotlightViewModel::showingReleaseChanged);
     watch(&SpotlightViewModel::screenContextCapturedChanged);
     watch(&SpotlightViewModel::fullDocumentContextCapturedChanged);
     watch(&SpotlightViewModel::contextStripDismissedChanged);
+    // Every step of a flow may change its section (a strip becomes a card): the height follows.
     for (auto signal : { &ReviewFlows::noteFlowChanged, &ReviewFlows::folderDeleteFlowChanged,
              &ReviewFlows::vaultCreateFlowChanged, &ReviewFlows::calendarDeleteFlowChanged,
-             &ReviewFlows::slackPostFlowChanged })
-        m_modelConnections << connect(vm->reviewFlows(), signal, this, &SpotlightView::observe);
+             &ReviewFlows::slackPostFlowChanged, &ReviewFlows::memoryChangeFlowChanged })
+        m_modelConnections << connect(vm->reviewFlows(), signal, this, &SpotlightView::rowPortsChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);

@@ -295,6 +295,9 @@ public:
     // Rows and sections.
     /// The features the rows reach; empty members keep their least forms.
     void setRowPorts(PanelRowPorts ports);
+    /// What a port answers changed (the repository browser moved on, the accounts or the listed
+    /// applications changed), or a review flow took a step: the rows, sections and height follow.
+    void rowPortsChanged();
     [[nodiscard]] ContextHUD::Inputs contextInputs() const;
     [[nodiscard]] QList<ContextHUD::Chip> contextChipList() const;
     [[nodiscard]] QVariantList contextChips() const;

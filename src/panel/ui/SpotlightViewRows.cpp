@@ -22,6 +22,12 @@ void SpotlightView::setRowPorts(PanelRowPorts ports)
     observe();
 }
 
+void SpotlightView::rowPortsChanged()
+{
+    m_heights->scheduleHeightBroadcast();
+    observe();
+}
+
 ContextHUD::Inputs SpotlightView::contextInputs() const
 {
     ContextHUD::Inputs in;
