@@ -10,6 +10,7 @@
 #include "approvals/ApprovalDeckModel.h"
 #include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/ReviewFlows.h"
 #include "conversation/StoredMessageText.h"
 #include "panel/answer/AnswerButtons.h"
 #include "panel/ui/AnswerView.h"
@@ -151,6 +152,12 @@ QList<Preview> panelPreviews()
                 intent.systemImage = u"envelope"_s;
                 intent.prompt = u"Draft a concise, professional follow-up reply to the email shown on my screen."_s;
                 model.setDetectedIntent(intent);
+            }) },
+        { u"panel-progress-note"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 56),
+            withState([](SpotlightViewModel &model) { model.reviewFlows()->note().set(NoteFlowState::drafting()); }) },
+        { u"panel-progress-calendar"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 56),
+            withState([](SpotlightViewModel &model) {
+                model.reviewFlows()->calendarDelete().set(CalendarDeleteFlowState::running({}));
             }) },
         { u"panel-suggestions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372), withQuery(u"/re"_s) },
         { u"panel-mentions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 220), withQuery(u"ask @s"_s) },
