@@ -4,6 +4,7 @@
 // act; a working flow's strip stands in for its card; the cards' and screens' callbacks reach their
 // handlers; and dropped files are attached.
 #include "../support/QuickItems.h"
+#include "FilePickerDriving.h"
 #include "RootScreenScene.h"
 
 #include "base/EventBus.h"
@@ -496,6 +497,33 @@ private Q_SLOTS:
         }
         QCOMPARE(activated, QStringList { kept });
         delete history;
+    }
+
+    // The projects screen's file picker offers documents only and hands each chosen file to the
+    // screen's function.
+    void projectFilesPickDocumentsOnly()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        QJSValue picked = scene.engine.newArray();
+        const QJSValue collector = scene.engine.evaluate(u"(function (sink) { return file => sink.push(file) })"_s);
+        scene.viewState()->pickProjectFiles(QJSValue(collector).call({ picked }));
+        QQuickWindow *window = FilePickerDriving::openPicker();
+        QVERIFY(window);
+        QObject *dialog = FilePickerDriving::dialogOf(window);
+        QCOMPARE(dialog->property("title").toString(), u"Choose PDF, Word, or text files"_s);
+        QVERIFY(!dialog->property("nameFilters").toStringList().join(u' ').contains(u"*.png"_s));
+        QPointer<QQuickWindow> open(window);
+        const QUrl file = QUrl::fromLocalFile(m_dir.filePath(u"brief.txt"_s));
+        QFile brief(file.toLocalFile());
+        QVERIFY(brief.open(QIODevice::WriteOnly));
+        brief.close();
+        FilePickerDriving::choose(window, file.toLocalFile());
+        QTRY_VERIFY(!open);
+        QCOMPARE(picked.property(u"length"_s).toInt(), 1);
+        QCOMPARE(picked.property(0).toString(), file.toString());
     }
 
     // A picked note destination reaches the note flow's handler only from inside the vault.

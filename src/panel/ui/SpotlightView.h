@@ -19,6 +19,7 @@
 #include "panel/rows/PanelRowPorts.h"
 #include "panel/ui/PanelAlerts.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -386,6 +387,9 @@ public:
     /// A conversation of a project: on the next turn its project becomes active when it still
     /// exists, the conversation is restored and the measured answer height forgotten.
     Q_INVOKABLE void openProjectConversation(QObject *historyModel, const QString &sessionID);
+    /// The projects screen's "add files": the open panel for documents (never images); `onFile`
+    /// (a function of one file address) is called once per chosen file, in order.
+    Q_INVOKABLE void pickProjectFiles(const QJSValue &onFile);
 
     [[nodiscard]] QVariantList applicationRows() const;
     /// A launcher row's click: clears the query, hides the panel, then starts the application.

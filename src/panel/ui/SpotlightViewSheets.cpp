@@ -268,6 +268,14 @@ bool SpotlightView::openRepoAddress(const QUrl &url)
     return url.isValid() && !url.isRelative() && QDesktopServices::openUrl(url);
 }
 
+void SpotlightView::pickProjectFiles(const QJSValue &onFile)
+{
+    presentFilePicker(false, [onFile](const QUrl &file) {
+        if (onFile.isCallable())
+            QJSValue(onFile).call({ QJSValue(file.toString()) });
+    });
+}
+
 void SpotlightView::chooseVaultLocation()
 {
     reachPort(m_rowPorts.chooseVaultLocation, "the vault location");
