@@ -350,6 +350,44 @@ private Q_SLOTS:
         QCOMPARE(view.sectionProgress().value(u"title"_s).toString(), u"Loading repositories…"_s);
     }
 
+    // The launcher list growing is reported at once; shrinking in an empty panel is reported
+    // 0.24 s later, so the rows leave before the window shrinks.
+    void launcherListShrinksLate()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        int reports = 0;
+        connect(&bus, &EventBus::posted, this, [&](const QString &name) {
+            if (name == EventNames::contentHeightChanged)
+                ++reports;
+        });
+        PanelRowPorts ports;
+        ports.applications = [](const QString &query) -> QList<std::pair<QString, QUrl>> {
+            QList<std::pair<QString, QUrl>> apps;
+            if (query.startsWith(u"te"_s))
+                apps.append({ u"Terminal"_s, QUrl::fromLocalFile(u"/usr/share/applications/terminal.desktop"_s) });
+            if (query == u"te"_s)
+                apps.append({ u"Text Editor"_s, QUrl::fromLocalFile(u"/usr/share/applications/editor.desktop"_s) });
+            return apps;
+        };
+        view.setRowPorts(ports);
+        clock.advance(1s);
+        reports = 0;
+
+        model.setQuery(u"te"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(reports, 1);
+        model.setQuery(u"ter"_s);
+        clock.advance(239ms);
+        QCOMPARE(reports, 1);
+        clock.advance(1ms);
+        QCOMPARE(reports, 2);
+        QCOMPARE(view.applicationRows().size(), 1);
+    }
+
     // The card callbacks with a value hand their handler the draft with the card's edits or the
     // listed row the key names; a key the browser no longer lists reaches nothing.
     void cardActionsReachTheirHandlers()
