@@ -1,6 +1,7 @@
 // A drawn picture under its answer in the root screen, offscreen over a real view model whose image
 // request is answered by a local generator: Copy puts the picture on the clipboard, a save writes
-// the received bytes, and a save that cannot be written shows its reason until OK is pressed.
+// the received bytes, a save that cannot be written shows its reason until OK is pressed, and the
+// save dialog lets the floating panel lose the keyboard only while it is up.
 #include "../support/QuickItems.h"
 #include "RootScreenScene.h"
 
@@ -9,6 +10,7 @@
 #include "base/settings/Settings.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
+#include "panel/ui/SpotlightPanel.h"
 #include "platform/PrivateKeyring.h"
 
 #include <QBuffer>
@@ -119,8 +121,18 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(shown(result, u"imageSaveAlertOK"_s), "clicked"));
         QTRY_VERIFY(!shown(result, u"imageSaveAlert"_s));
 
-        // A cancelled dialog writes nothing and shows nothing.
-        QVERIFY(QMetaObject::invokeMethod(result, "finishSave", Q_ARG(QVariant, false), Q_ARG(QVariant, QString())));
+        // Save opens the dialog at "Quorvel Image.png" for PNG only; the panel may lose the keyboard
+        // while it is up, and a cancel writes nothing and gives the keyboard back.
+        SpotlightPanel panel(m_clock);
+        QVERIFY(QMetaObject::invokeMethod(shown(result, u"imageButton_save"_s), "clicked"));
+        QVERIFY(panel.allowsResignKeyWithoutDismiss());
+        QObject *dialog = result->findChild<QObject *>(u"imageSaveDialog"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("currentFile").toUrl().fileName(), u"Quorvel Image.png"_s);
+        QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList { u"PNG image (*.png)"_s });
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QTRY_VERIFY(!panel.allowsResignKeyWithoutDismiss());
         QVERIFY(!shown(result, u"imageSaveAlert"_s));
     }
 };
