@@ -4,12 +4,47 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "panel/ui/SpotlightPanel.h"
+#include "panel/ui/WatchPanel.h"
 
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The shell's watch panel drawn by the panel's web view window.
+class WebWatchPanel final : public WatchPanelWindow {
+public:
+    explicit WebWatchPanel(std::unique_ptr<WatchPanel> panel)
+        : m_panel(std::move(panel))
+    {
+        m_panel->onClose = [this] {
+            if (onClose)
+                onClose();
+        };
+    }
+    [[nodiscard]] QUrl currentURL() const override { return m_panel->currentUrl(); }
+    void load(const QUrl &url) override { m_panel->load(url); }
+    void orderFrontAndMakeKey() override
+    {
+        if (QQuickWindow *window = m_panel->window()) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    }
+    // X11 cannot keep one window out of a capture (see applyScreenSharePrivacy).
+    void setHiddenFromCapture(bool) override { }
+    void close() override { m_panel->closePlayer(); }
+
+private:
+    std::unique_ptr<WatchPanel> m_panel;
+};
+
+} // namespace
 
 AppDelegate::WatchPanelChoice AppDelegate::chooseWatchPanel(const QList<QUrl> &open, const QUrl &url)
 {
@@ -53,11 +88,12 @@ void AppDelegate::openWatchPanel(const QUrl &url)
     case WatchPanelChoice::Kind::openNew:
         break;
     }
-    if (!m_services.makeWatchPanel) {
-        qCDebug(lcApp) << "No watch panels in this build";
-        return;
+    std::unique_ptr<WatchPanelWindow> panel;
+    if (m_services.makeWatchPanel) {
+        panel = m_services.makeWatchPanel(url);
+    } else if (std::unique_ptr<WatchPanel> web = WatchPanel::open(m_engine, url)) {
+        panel = std::make_unique<WebWatchPanel>(std::move(web));
     }
-    std::unique_ptr<WatchPanelWindow> panel = m_services.makeWatchPanel(url);
     if (!panel)
         return;
     WatchPanelWindow *made = panel.get();

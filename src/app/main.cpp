@@ -19,6 +19,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The watch panels' web views share the scene graph's GL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("tamsorvell"));
     QCoreApplication::setApplicationName(QStringLiteral("pravel"));

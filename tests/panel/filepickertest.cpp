@@ -1,6 +1,8 @@
 // The open panel for attached files: its message and file kinds per caller, the handler called once
 // per chosen file in order, a cancel that calls nothing, the main panel's permission to lose the
 // keyboard while the dialog is up, and the Control shortcut that opens it.
+#include "FilePickerDriving.h"
+
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
@@ -21,55 +23,11 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using FilePickerDriving::choose;
+using FilePickerDriving::dialogOf;
+using FilePickerDriving::openPicker;
+using FilePickerDriving::rowOf;
 
-namespace {
-
-/// The file dialog a picker window holds; null for any other window.
-QObject *dialogOf(QQuickWindow *window)
-{
-    return window ? window->property("dialog").value<QObject *>() : nullptr;
-}
-
-/// The picker window on screen, if one is open.
-QQuickWindow *openPicker()
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (dialogOf(quick))
-            return quick;
-    }
-    return nullptr;
-}
-
-/// The row of the open dialog's file list that shows `file`, once the folder is listed.
-QQuickItem *rowOf(QQuickItem *item, const QUrl &file)
-{
-    if (item->objectName().startsWith(u"fileDialogDelegate"_s) && item->property("file").toUrl() == file)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = rowOf(child, file))
-            return found;
-    }
-    return nullptr;
-}
-
-/// Clicks the file's row in the dialog of `window` and presses the confirm button.
-void choose(QQuickWindow *window, const QString &path)
-{
-    QObject *dialog = dialogOf(window);
-    QTRY_VERIFY(dialog->property("visible").toBool());
-    const QUrl file = QUrl::fromLocalFile(path);
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-    QTRY_VERIFY(rowOf(window->contentItem(), file));
-    QQuickItem *row = rowOf(window->contentItem(), file);
-    QTRY_VERIFY(row->isVisible() && row->width() > 0);
-    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
-    QTRY_COMPARE(dialog->property("selectedFile").toUrl(), file);
-    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
-}
-
-} // namespace
 
 class FilePickerTest : public QObject {
     Q_OBJECT

@@ -10,9 +10,11 @@
 #include "approvals/ApprovalDeckModel.h"
 #include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/ReviewFlows.h"
 #include "conversation/StoredMessageText.h"
 #include "panel/answer/AnswerButtons.h"
 #include "panel/ui/AnswerView.h"
+#include "panel/rows/AnswerRowsLogic.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "composer/stores/ZuzLinkStore.h"
 #include "composer/ui/AddZuzLinkSheet.h"
@@ -153,6 +155,12 @@ QList<Preview> panelPreviews()
                 intent.prompt = u"Draft a concise, professional follow-up reply to the email shown on my screen."_s;
                 model.setDetectedIntent(intent);
             }) },
+        { u"panel-progress-note"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 56),
+            withState([](SpotlightViewModel &model) { model.reviewFlows()->note().set(NoteFlowState::drafting()); }) },
+        { u"panel-progress-calendar"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 56),
+            withState([](SpotlightViewModel &model) {
+                model.reviewFlows()->calendarDelete().set(CalendarDeleteFlowState::running({}));
+            }) },
         { u"panel-suggestions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372), withQuery(u"/re"_s) },
         { u"panel-mentions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 220), withQuery(u"ask @s"_s) },
         { u"panel-generating"_s, local(u"PanelGeneratingPreview.qml"_s), QSize(696, 392),
@@ -189,6 +197,38 @@ Preview panelAlert(PreviewDesktop &desktop)
 }
 
 /// The answer area over a restored conversation: `exchanges` alternate the user's and the answers' texts.
+/// The rows under an answer: what the turn read (with `expanded`'s panel open when set), the tool
+/// chips, the web sources, the vault notices and the attribution line.
+Preview answerRows(const QString &name, const QString &expanded)
+{
+    ConversationTurn turn;
+    turn.role = ConversationTurn::Role::assistant;
+    TurnContext mail { TurnContext::Source::mail, { u"Searched mail for \u201Cbudget\u201D"_s }, {},
+        { { u"budjet"_s, u"budget"_s } } };
+    for (int i = 0; i < 8; ++i)
+        mail.items.append({ u"m%1"_s.arg(i), u"Q3 budget, draft %1"_s.arg(i + 1), u"Ann Lee · Mar %1"_s.arg(i + 3),
+            QUrl(u"https://mail.example.com/%1"_s.arg(i)) });
+    TurnContext slack { TurnContext::Source::slack, { u"Listed channels"_s, u"Read #finance"_s, u"Searched Slack"_s }, {},
+        { { u"forcast"_s, u"forecast"_s } } };
+    TurnContext todos { TurnContext::Source::todos, {}, { { u"t1"_s, u"Send the budget"_s, std::nullopt, std::nullopt } }, {} };
+    turn.contexts = { mail, slack, todos, TurnContext { TurnContext::Source::notes, {}, {}, {} } };
+    turn.toolActivities = { u"Searched mail"_s, u"Read #finance"_s };
+    turn.sources = { WebSource::make(u"https://news.example.com/budget"_s, u"Budget season, explained"_s),
+        WebSource::make(u"https://example.org/a/very/long/address/of/a/page/about/forecasts"_s) };
+    turn.vaultSkippedCount = 2;
+    turn.vaultWithheldCount = 1;
+    ToolAttribution attribution;
+    attribution.recordRead(u"Notion"_s, false, false);
+    turn.toolAttribution = attribution;
+    QVariantMap rows = AnswerRowsLogic::describe(turn, false, false, {});
+    return { name, QmlEngineSetup::screenUrl(u"AnswerRowsView.qml"_s), QSize(620, expanded.isEmpty() ? 330 : 640),
+        [rows, expanded](QObject *owner) {
+            auto *model = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+            return QVariantMap { { u"rows"_s, rows }, { u"expandedSource"_s, expanded },
+                { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) } };
+        } };
+}
+
 Preview answerArea(const QString &name, QStringList exchanges)
 {
     return { name, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/AnswerAreaPreview.qml"_s),
@@ -334,6 +374,9 @@ QList<Preview> previews(PreviewDesktop &desktop)
                 u"Why there?\n\n- a compromise?\n- something else?"_s,
                 u"It was a *compromise* between Sydney and Melbourne, chosen in 1908."_s }),
         answerArea(u"answer-long"_s, { u"What is on the release checklist?"_s, longAnswer() }),
+        answerRows(u"answer-rows"_s, QString()),
+        answerRows(u"answer-rows-mail-open"_s, u"mail"_s),
+        answerRows(u"answer-rows-slack-open"_s, u"slack"_s),
         panelAlert(desktop),
         actionLedger(),
         approvalDeck(),

@@ -93,6 +93,8 @@ Flickable {
                 required property bool isLastTurn
                 required property var thinkingSeconds
                 required property var answerSeconds
+                required property string turnId
+                required property var rows
 
                 width: transcript.width
                 height: isUser ? bubble.height : answer.implicitHeight
@@ -141,6 +143,8 @@ Flickable {
                     turnIsLast: turn.isLastTurn
                     turnThinkingSeconds: turn.thinkingSeconds
                     turnAnswerSeconds: turn.answerSeconds
+                    turnId: turn.turnId
+                    turnRows: turn.rows
                     area: root
                 }
             }

@@ -110,6 +110,14 @@ Item {
                         viewState: viewState
                     }
 
+                    CapturedContextRow {
+                        objectName: "capturedContextRow"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? implicitHeight : 0
+                        visible: !root.chatMode && viewState.belowBarAffordance === "capturedContext"
+                        viewState: viewState
+                    }
+
                     Rectangle {
                         objectName: "attachmentStripHairline"
                         Layout.fillWidth: true
@@ -193,6 +201,19 @@ Item {
                         visible: active
                         sourceComponent: RepoBrowserSection { browser: viewState.repoBrowser }
                     }
+
+                    // A working flow's strip in place of its card.
+                    CompactTaskProgress {
+                        objectName: "sectionProgress"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? 56 : 0
+                        visible: !root.chatMode && viewState.sectionProgress.title !== undefined
+                        title: visible ? viewState.sectionProgress.title : ""
+                        canCancel: visible && viewState.sectionProgress.canCancel
+                        hasCancel: true
+                        isAnimating: root.shown
+                        onCancel: viewState.cancelFlowProgress(viewState.bodySection)
+                    }
                 }
 
                 // Built when the conversation layout first shows, and gone once it has faded out.
@@ -208,6 +229,26 @@ Item {
                         viewState: root.viewState
                     }
                 }
+            }
+
+            // Files dragged onto the card attach to the next message.
+            DropArea {
+                objectName: "fileDropArea"
+                anchors.fill: parent
+                keys: ["text/uri-list"]
+                onEntered: drag => viewState.isDropTargeted = drag.hasUrls
+                onExited: viewState.isDropTargeted = false
+                onDropped: drop => {
+                    if (viewState.handleFileDrop(drop.urls))
+                        drop.acceptProposedAction()
+                    else
+                        drop.accepted = false
+                }
+            }
+            PanelDropOverlay {
+                objectName: "dropOverlay"
+                anchors.fill: parent
+                shown: viewState.isDropTargeted
             }
 
             BorderBeam {
@@ -226,6 +267,16 @@ Item {
                 onResizeBegan: viewState.isManuallyResizing = true
                 onResizeEnded: viewState.isManuallyResizing = false
             }
+        }
+
+        // The applications the query names, floating under the card.
+        LauncherRows {
+            objectName: "launcherRows"
+            width: parent.width
+            height: implicitHeight
+            y: card.height + 10
+            visible: !root.chatMode && rows.length > 0
+            viewState: viewState
         }
 
         IntentSuggestionCard {
@@ -250,8 +301,8 @@ Item {
                 MemoryChangeSheet {
                     anchors.fill: parent
                     change: root.viewModel.reviewFlows.memoryChangeCard
-                    onConfirmRequested: root.viewModel.confirmMemoryChange()
-                    onCancelRequested: root.viewModel.cancelMemoryChange()
+                    onConfirmRequested: viewState.confirmMemoryChange()
+                    onCancelRequested: viewState.cancelMemoryChange()
                     Component.onCompleted: forceActiveFocus()
                 }
             }

@@ -269,6 +269,16 @@ void SpotlightView::connectModel()
     m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::noteFlowChanged, this, &SpotlightView::observe);
     m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::folderDeleteFlowChanged, this, &SpotlightView::observe);
     m_modelConnections << connect(vm->reviewFlows(), &ReviewFlows::vaultCreateFlowChanged, this, &SpotlightView::observe);
+    watch(&SpotlightViewModel::showingProjectsChanged);
+    watch(&SpotlightViewModel::showingReleaseChanged);
+    watch(&SpotlightViewModel::screenContextCapturedChanged);
+    watch(&SpotlightViewModel::fullDocumentContextCapturedChanged);
+    watch(&SpotlightViewModel::contextStripDismissedChanged);
+    // Every step of a flow may change its section (a strip becomes a card): the height follows.
+    for (auto signal : { &ReviewFlows::noteFlowChanged, &ReviewFlows::folderDeleteFlowChanged,
+             &ReviewFlows::vaultCreateFlowChanged, &ReviewFlows::calendarDeleteFlowChanged,
+             &ReviewFlows::slackPostFlowChanged, &ReviewFlows::memoryChangeFlowChanged })
+        m_modelConnections << connect(vm->reviewFlows(), signal, this, &SpotlightView::rowPortsChanged);
     m_modelConnections << connect(vm, &SpotlightViewModel::turnsChanged, this, &SpotlightView::transcriptChanged);
     m_modelConnections << connect(
         vm, &SpotlightViewModel::attachedDocumentsChanged, this, &SpotlightView::attachmentsChanged);
@@ -292,6 +302,13 @@ void SpotlightView::observe()
     now.showingHistory = in.showingHistory;
     now.showingClipboard = in.showingClipboard;
     now.showingActions = in.showingActions;
+    now.showingProjects = in.showingProjects;
+    now.showingRelease = in.showingRelease;
+    now.flows = int(in.noteFlow) | int(in.folderDeleteFlow) << 1 | int(in.vaultCreateFlow) << 2
+        | int(in.calendarDeleteFlow) << 3 | int(in.memoryChangeFlow) << 4 | int(in.slackPostFlow) << 5
+        | int(in.repoFlow) << 6;
+    now.hasDetectedIntent = in.hasDetectedIntent;
+    now.applicationCount = in.applicationSuggestionCount;
     now.slashCount = in.slashSuggestionCount;
     now.turnCount = int(m_viewModel->turns().size());
     now.query = in.query;
@@ -306,6 +323,15 @@ void SpotlightView::observe()
         SpotlightViewLogic::clampSuggestionHighlight(m_highlight, now.slashCount + in.applicationSuggestionCount);
         m_heights->scheduleHeightBroadcast();
     }
+    if (now.applicationCount != was.applicationCount) {
+        SpotlightViewLogic::clampSuggestionHighlight(m_highlight, now.slashCount + now.applicationCount);
+        // A shrinking list in an empty panel is reported late, so the rows leave before the window shrinks.
+        m_heights->applicationCountChanged(now.applicationCount < was.applicationCount && !in.hasConversationContent
+            && SpotlightViewLogic::currentBodySection(in) == std::nullopt);
+    }
+    if (now.showingProjects != was.showingProjects || now.showingRelease != was.showingRelease
+        || now.flows != was.flows || now.hasDetectedIntent != was.hasDetectedIntent)
+        m_heights->scheduleHeightBroadcast();
     if (now.query != was.query)
         queryChanged();
     if (now.isInChatMode != was.isInChatMode)
@@ -341,8 +367,6 @@ void SpotlightView::queryChanged()
 SpotlightViewInputs SpotlightView::inputs() const
 {
     SpotlightViewInputs in;
-    // Screens, flows, the captured-context flags and the context chips keep
-    // their defaults (nothing open) until those features feed the view.
     in.intentDetectionEnabled = m_settings.value(SettingsKeys::intentDetectionEnabled);
     if (m_dictation) {
         in.isRecording = m_dictation->isRecording();
@@ -369,16 +393,26 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.freshnessNudgeDismissed = vm.freshnessNudgeDismissed();
     in.showingHistory = vm.showingHistory();
     in.memoryChangeFlow = vm.reviewFlows()->memoryChange().state().has_value();
-    in.repoFlow = m_repoBrowser && m_repoBrowser->isOpen();
-    in.noteFlow = vm.reviewFlows()->note().state().has_value();
-    in.folderDeleteFlow = vm.reviewFlows()->folderDelete().state().has_value();
-    in.vaultCreateFlow = vm.reviewFlows()->vaultCreate().state().has_value();
+    in.showingProjects = vm.property("showingProjects").toBool();
+    in.showingRelease = vm.property("showingRelease").toBool();
+    const FlowProgress::Flows flows = flowStates();
+    in.noteFlow = flows.note.has_value();
+    in.folderDeleteFlow = flows.folderDelete.has_value();
+    in.vaultCreateFlow = flows.vaultCreate.has_value();
+    in.calendarDeleteFlow = flows.calendarDelete.has_value();
+    in.slackPostFlow = flows.slack.has_value();
+    in.repoFlow = (m_repoBrowser && m_repoBrowser->isOpen()) || flows.repo.has_value();
+    in.screenContextCaptured = vm.screenContextCaptured();
+    in.contextStripDismissed = vm.property("contextStripDismissed").toBool();
+    in.contextChipCount = int(contextChipList().size());
     in.autoModelEnabled = vm.autoModelEnabled();
     in.selectedModel = vm.selectedModel();
     in.webSearchEnabled = vm.webSearchEnabled();
     in.query = vm.query();
     in.messageBody = ComposerQueryLogic::messageBody(in.query, currentVocabulary());
     in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, currentVocabulary()).size());
+    if (m_rowPorts.applications)
+        in.applicationSuggestionCount = int(m_rowPorts.applications(in.query).size());
     return in;
 }
 
@@ -408,8 +442,16 @@ double SpotlightView::sectionHeight() const
     const auto section = SpotlightViewLogic::currentBodySection(in);
     if (!section)
         return 0;
-    const bool repoProgress = *section == SpotlightBodySection::repo && m_repoBrowser && !m_repoBrowser->progress().isEmpty();
-    return SpotlightViewLogic::sectionHeight(*section, in, measuredResponseHeight(), repoProgress, suggestionPanelHeight());
+    return SpotlightViewLogic::sectionHeight(
+        *section, in, measuredResponseHeight(), sectionHasProgress(*section), suggestionPanelHeight());
+}
+
+bool SpotlightView::sectionHasProgress(SpotlightBodySection section) const
+{
+    // The repository browser draws its own strip while it loads; the other flows use the section's.
+    if (section == SpotlightBodySection::repo && m_repoBrowser && !m_repoBrowser->progress().isEmpty())
+        return true;
+    return !sectionProgress().isEmpty();
 }
 
 QString SpotlightView::headerTitle() const
@@ -625,6 +667,8 @@ void SpotlightView::reportContentHeight()
     h.isManuallyResizing = isManuallyResizing();
     h.suggestionPanelHeight = suggestionPanelHeight();
     h.alertHeight = m_alerts->isShown() ? m_measuredAlertHeight : 0;
+    const auto section = SpotlightViewLogic::currentBodySection(in);
+    h.sectionHasProgressActivity = section && sectionHasProgress(*section);
     const auto height = SpotlightViewLogic::contentHeight(in, h);
     if (!height)
         return;

@@ -14,8 +14,12 @@
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
 #include "panel/composer/SpotlightViewLogic.h"
+#include "panel/rows/ContextHUD.h"
+#include "panel/rows/FlowProgress.h"
+#include "panel/rows/PanelRowPorts.h"
 #include "panel/ui/PanelAlerts.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -141,6 +145,20 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QVariantList attachmentChips READ attachmentChips NOTIFY attachmentsChanged)
     /// Files are still being read: the row ends with one "Reading…" chip.
     Q_PROPERTY(bool showsReadingChip READ showsReadingChip NOTIFY attachmentsChanged)
+
+    /// The captured-context indicator: the chips ({ kind, label, detail, symbol }) and which form
+    /// shows (the strip with two chips or more unless hidden, else the single line).
+    Q_PROPERTY(QVariantList contextChips READ contextChips NOTIFY stateChanged)
+    Q_PROPERTY(bool showsContextChipStrip READ showsContextChipStrip NOTIFY stateChanged)
+    Q_PROPERTY(QString capturedContextLine READ capturedContextLine NOTIFY stateChanged)
+    Q_PROPERTY(QString capturedContextTooltip READ capturedContextTooltip NOTIFY stateChanged)
+    Q_PROPERTY(QString capturedContextSymbol READ capturedContextSymbol NOTIFY stateChanged)
+    /// The progress strip of the open section's working flow: { title, canCancel }; empty for none.
+    Q_PROPERTY(QVariantMap sectionProgress READ sectionProgress NOTIFY stateChanged)
+    /// The launcher rows for the query: { name, url, tooltip ("Open " + name) }.
+    Q_PROPERTY(QVariantList applicationRows READ applicationRows NOTIFY stateChanged)
+    /// A drag of files hovers over the card.
+    Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY dropTargetedChanged)
 
 public:
     /// The application's bus, settings and clock.
@@ -277,6 +295,110 @@ public:
     /// may dismiss itself again and takes the keyboard back.
     void finishFilePicker(bool accepted, QPointer<QObject> picker, const std::function<void(const QUrl &)> &onFile);
 
+    // Rows and sections.
+    /// The features the rows reach; empty members keep their least forms.
+    void setRowPorts(PanelRowPorts ports);
+    /// What a port answers changed (the repository browser moved on, the accounts or the listed
+    /// applications changed), or a review flow took a step: the rows, sections and height follow.
+    void rowPortsChanged();
+    [[nodiscard]] ContextHUD::Inputs contextInputs() const;
+    [[nodiscard]] QList<ContextHUD::Chip> contextChipList() const;
+    [[nodiscard]] QVariantList contextChips() const;
+    [[nodiscard]] bool showsContextChipStrip() const;
+    [[nodiscard]] QString capturedContextLine() const;
+    [[nodiscard]] QString capturedContextTooltip() const;
+    [[nodiscard]] QString capturedContextSymbol() const;
+    /// A chip's click: records the correction, then opens the screen picker (window), the projects
+    /// section on the next turn (project) or the settings at their integrations (the accounts).
+    Q_INVOKABLE void openContextChip(const QString &kind);
+    /// "Hide this for this conversation".
+    Q_INVOKABLE void dismissContextStrip();
+    /// The flow states the progress rows read.
+    [[nodiscard]] FlowProgress::Flows flowStates() const;
+    /// Whether `section` shows a progress strip in place of its card.
+    [[nodiscard]] bool sectionHasProgress(SpotlightBodySection section) const;
+    [[nodiscard]] QVariantMap sectionProgress() const;
+    /// The progress row's cancel for `section`: ends the note drafting, closes the repository
+    /// browser, nothing for the others.
+    Q_INVOKABLE void cancelFlowProgress(const QString &section);
+    [[nodiscard]] bool isDropTargeted() const { return m_isDropTargeted; }
+    void setDropTargeted(bool targeted);
+    /// A drop on the card: each file address is attached in order; false (nothing changes) when
+    /// none of `urls` is a file.
+    Q_INVOKABLE bool handleFileDrop(const QList<QUrl> &urls);
+    /// A folder or note picked for the note under review (`chooseFolder` for a folder): the
+    /// destination inside the vault at `vaultRoot`, or the "outside" alert's texts { title,
+    /// message } when it lies outside. The panel takes the keyboard back either way.
+    Q_INVOKABLE QVariantMap finishNoteDestinationPick(const QString &picked, const QString &vaultRoot, bool chooseFolder);
+
+    // The review cards' and screens' callbacks. The cancels and dismisses run on the next turn
+    // of the event loop, after the card's own click; the others at once.
+    Q_INVOKABLE void confirmCalendarDelete();
+    Q_INVOKABLE void cancelCalendarDelete();
+    Q_INVOKABLE void confirmFolderDelete();
+    Q_INVOKABLE void cancelFolderDelete();
+    Q_INVOKABLE void confirmVaultCreate();
+    Q_INVOKABLE void cancelVaultCreate();
+    Q_INVOKABLE void confirmMemoryChange();
+    Q_INVOKABLE void cancelMemoryChange();
+    /// The note card's dismiss: ends the drafting and closes the review.
+    Q_INVOKABLE void dismissNoteReview();
+    /// An edit of the Slack draft under review reaches its ledger record (under Slack's account).
+    Q_INVOKABLE void slackDraftChanged(const QString &channelID, const QString &channelName, const QString &text,
+        const QString &threadTimestamp);
+    Q_INVOKABLE void postSlackDraft(const QString &channelID, const QString &channelName, const QString &text,
+        const QString &threadTimestamp);
+    Q_INVOKABLE void cancelSlackDraft();
+    /// The repository browser's close, and its settings button: the browser closes, the settings
+    /// window opens, and on the next turn it is asked for its integrations section.
+    Q_INVOKABLE void dismissRepoBrowser();
+    Q_INVOKABLE void openRepoSettings();
+    /// Shows a checkout selected in the file manager (its folder when none answers).
+    Q_INVOKABLE bool revealInFileManager(const QString &path);
+    Q_INVOKABLE void dismissActions();
+    /// The release check's close: its checks stop, then the screen closes.
+    Q_INVOKABLE void dismissRelease();
+    /// The release check's "review" of a Slack draft it wrote.
+    Q_INVOKABLE void reviewReleaseDraft(const QString &channelID, const QString &channelName, const QString &text,
+        const QString &threadTimestamp);
+
+    // The note review card, over the draft under review with the card's edits.
+    Q_INVOKABLE void saveNote(const QString &title, const QString &body, const QStringList &tags);
+    Q_INVOKABLE void regenerateNote();
+    /// The card's browse buttons: a folder (`chooseFolder`) or a note to append to.
+    Q_INVOKABLE void browseNoteDestination(bool chooseFolder);
+
+    // The repository browser card. Rows are named by their key: a GitHub row by its "owner/name",
+    // a checkout by its folder; a key the browser no longer lists does nothing.
+    Q_INVOKABLE void updateRepoQuery(const QString &text);
+    Q_INVOKABLE void toggleRepoExpansion(const QString &slug);
+    Q_INVOKABLE void cloneRepo(const QString &slug);
+    Q_INVOKABLE void useRepoForPullRequest(const QString &slug);
+    Q_INVOKABLE void startPullRequestFromRepo(const QString &slug);
+    Q_INVOKABLE void checkoutRepoBranch(const QString &branch, const QString &slug);
+    Q_INVOKABLE void useLocalRepo(const QString &path);
+    Q_INVOKABLE void pushLocalRepo(const QString &path);
+    Q_INVOKABLE void rescanLocalRepos();
+    /// Opens a repository's page or folder in its default application.
+    Q_INVOKABLE bool openRepoAddress(const QUrl &url);
+
+    /// The vault creation card's "choose where".
+    Q_INVOKABLE void chooseVaultLocation();
+
+    /// The projects screen: on the next turn, the project becomes active, the screen closes and
+    /// the composer takes the keyboard.
+    Q_INVOKABLE void openProject(const QString &projectID);
+    /// A conversation of a project: on the next turn its project becomes active when it still
+    /// exists, the conversation is restored and the measured answer height forgotten.
+    Q_INVOKABLE void openProjectConversation(QObject *historyModel, const QString &sessionID);
+    /// The projects screen's "add files": the open panel for documents (never images); `onFile`
+    /// (a function of one file address) is called once per chosen file, in order.
+    Q_INVOKABLE void pickProjectFiles(const QJSValue &onFile);
+
+    [[nodiscard]] QVariantList applicationRows() const;
+    /// A launcher row's click: clears the query, hides the panel, then starts the application.
+    Q_INVOKABLE void launchApplication(int index);
+
     // Section callbacks.
     /// Where the history screens read and delete; the shared store unless set (tests set their own).
     void setHistorySources(HistoryViewModel::Sources sources) { m_historySources = std::move(sources); }
@@ -303,12 +425,15 @@ Q_SIGNALS:
     /// the chips are not rebuilt while the user types).
     void attachmentsChanged();
     void isPanelVisibleChanged();
+    void dropTargetedChanged();
     /// The composer field takes the keyboard focus.
     void focusRequested();
     /// The transcript scrolls to its bottom marker if it is still following.
     void scrollToBottomRequested();
 
 private:
+    /// The draft of the note under review (empty when there is none).
+    [[nodiscard]] NoteDraft noteUnderReview() const;
     void connectModel();
     void connectDocumentErrorAlert();
     void observe();
@@ -346,6 +471,8 @@ private:
     QMetaObject::Connection m_repoBrowserConnection;
     bool m_usesSharedClipboardHistory = true;
     ClipboardPaste::Services m_clipboardPaste;
+    PanelRowPorts m_rowPorts;
+    bool m_isDropTargeted = false;
 
     // Last seen values of the observed state, so a reaction fires only on a real change.
     struct Observed {
@@ -355,6 +482,11 @@ private:
         bool showingHistory = false;
         bool showingClipboard = false;
         bool showingActions = false;
+        bool showingProjects = false;
+        bool showingRelease = false;
+        int flows = 0; ///< one bit per open review flow
+        bool hasDetectedIntent = false;
+        int applicationCount = 0;
         int slashCount = 0;
         int turnCount = 0;
         QString query;

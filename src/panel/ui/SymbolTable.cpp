@@ -112,6 +112,7 @@ const QHash<QString, QString> &table()
         { u"lock"_s, u"lock-outline"_s },
         { u"lock.fill"_s, u"lock"_s },
         { u"lock.shield"_s, u"shield-lock"_s },
+        { u"macwindow"_s, u"application-outline"_s },
         { u"macwindow.on.rectangle"_s, u"application-outline"_s },
         { u"magnifyingglass"_s, u"magnify"_s },
         { u"mappin"_s, u"map-marker"_s },

@@ -1,6 +1,8 @@
 #include "panel/ui/TurnListModel.h"
 
 #include "conversation/SpotlightViewModel.h"
+#include "panel/rows/AnswerRowsLogic.h"
+#include "vault/ObsidianVault.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ QHash<int, QByteArray> TurnListModel::roleNames() const
         { IsLastTurnRole, "isLastTurn" },
         { ThinkingSecondsRole, "thinkingSeconds" },
         { AnswerSecondsRole, "answerSeconds" },
+        { RowsRole, "rows" },
     };
 }
 
@@ -65,6 +68,11 @@ QVariant TurnListModel::data(const QModelIndex &index, int role) const
         return optionalSeconds(turn.thinkingSeconds);
     case AnswerSecondsRole:
         return optionalSeconds(turn.answerSeconds);
+    case RowsRole:
+        if (turn.role == ConversationTurn::Role::user)
+            return QVariantMap();
+        return AnswerRowsLogic::describe(turn, false, false,
+            [](const QString &path) { return ObsidianVault::shared().openURL(path); });
     default:
         return {};
     }

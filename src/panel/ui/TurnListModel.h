@@ -27,6 +27,7 @@ public:
         IsLastTurnRole, ///< the newest turn of the conversation
         ThinkingSecondsRole, ///< a number, or undefined when not known
         AnswerSecondsRole,
+        RowsRole, ///< what shows under the answer (AnswerRowsLogic::describe)
     };
     Q_ENUM(Role)
 

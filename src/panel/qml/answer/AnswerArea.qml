@@ -125,6 +125,8 @@ Item {
                         required property bool isLastTurn
                         required property var thinkingSeconds
                         required property var answerSeconds
+                        required turnId
+                        required property var rows
 
                         width: stack.width
                         turnIsUser: isUser
@@ -134,6 +136,7 @@ Item {
                         turnIsLast: isLastTurn
                         turnThinkingSeconds: thinkingSeconds
                         turnAnswerSeconds: answerSeconds
+                        turnRows: rows
                         live: false
                         area: root
                     }

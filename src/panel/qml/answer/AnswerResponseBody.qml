@@ -13,6 +13,9 @@ Column {
     property bool turnIsLast: false
     property var turnThinkingSeconds
     property var turnAnswerSeconds
+    property string turnId
+    /// What shows under the text (AnswerRowsLogic's description of the turn).
+    property var turnRows: ({})
     /// The running answer, still arriving.
     property bool live: false
     /// What hosts the answer: it offers viewModel, activity, toolStatus, isPanelVisible and the
@@ -50,6 +53,18 @@ Column {
                 area: root.area
             }
         }
+    }
+
+    AnswerRowsView {
+        objectName: "answerRows"
+        width: root.width
+        rows: root.live ? (liveRevision, AnswerRows.liveRows(root.area ? root.area.viewModel : null)) : root.turnRows
+        turnId: root.turnId
+        viewModel: root.area ? root.area.viewModel : null
+        // Reads the live values the rows are made of, so the description follows them.
+        readonly property var liveRevision: root.live && root.area && root.area.viewModel
+            ? [root.area.viewModel.liveContexts, root.area.viewModel.currentSources, root.area.viewModel.searchWasPaused]
+            : null
     }
 
     AnswerActionRow {

@@ -13,6 +13,8 @@ Item {
     property bool turnIsLast: false
     property var turnThinkingSeconds
     property var turnAnswerSeconds
+    property string turnId
+    property var turnRows: ({})
     /// The running answer, still arriving.
     property bool live: false
     /// The AnswerArea (activity, follow-ups).
@@ -67,6 +69,8 @@ Item {
         turnIsLast: root.turnIsLast
         turnThinkingSeconds: root.turnThinkingSeconds
         turnAnswerSeconds: root.turnAnswerSeconds
+        turnId: root.turnId
+        turnRows: root.turnRows
         live: root.live
         area: root.area
     }

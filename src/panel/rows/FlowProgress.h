@@ -1,0 +1,62 @@
+// The one-line progress strip that stands in for a review card while its flow works: which work it
+// names, whether it can be stopped, per flow and per open section.
+#pragma once
+
+#include "conversation/ReviewFlowStates.h"
+#include "integrations/git/RepoBrowser.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+struct IntegrationLoadingActivity {
+    /// Shown and used as tooltip; ends with "…".
+    QString title;
+    bool canCancel = false;
+
+    /// { title, canCancel }; empty for none.
+    [[nodiscard]] static QVariantMap toVariant(const std::optional<IntegrationLoadingActivity> &activity);
+    friend bool operator==(const IntegrationLoadingActivity &, const IntegrationLoadingActivity &) = default;
+
+    /// The pull-request flow as the strip reads it.
+    struct PullRequestFlow {
+        enum class Stage { noRepo, review, submitting, done, failed, choosingRepo, preparing, needsToken };
+        enum class Mode { updatePullRequest, pullRequest, pushToBase, issue };
+        Stage stage = Stage::noRepo;
+        Mode mode = Mode::pullRequest;
+        /// The open pull request of `updatePullRequest`.
+        int number = 0;
+        QString baseBranch;
+        /// The repository picker of `choosingRepo`.
+        bool pickerIsLoading = false;
+        std::optional<QString> cloningSlug;
+    };
+
+    [[nodiscard]] static std::optional<IntegrationLoadingActivity> forPullRequest(const PullRequestFlow &flow);
+    [[nodiscard]] static std::optional<IntegrationLoadingActivity> forRepoBrowser(
+        RepoBrowser::Phase phase, const RepoBrowserContext &context);
+    [[nodiscard]] static std::optional<IntegrationLoadingActivity> forSlackPost(const SlackPostFlowState &flow);
+};
+
+namespace FlowProgress {
+
+/// The flow states the open sections read; none where a flow is closed.
+struct Flows {
+    std::optional<NoteFlowState> note;
+    std::optional<FolderDeleteFlowState> folderDelete;
+    std::optional<VaultCreateFlowState> vaultCreate;
+    std::optional<CalendarDeleteFlowState> calendarDelete;
+    /// The repository browser's phase and context; closed is none.
+    std::optional<std::pair<RepoBrowser::Phase, RepoBrowserContext>> repo;
+    std::optional<SlackPostFlowState> slack;
+};
+
+/// The progress activity of the section (its case name, "note", "repo", …), or none.
+[[nodiscard]] std::optional<IntegrationLoadingActivity> activity(const QString &section, const Flows &flows);
+
+/// What the cancel of a section's progress row does.
+enum class CancelAction { none, dismissNoteFlow, closeRepoBrowser };
+[[nodiscard]] CancelAction cancelAction(const QString &section);
+
+} // namespace FlowProgress

@@ -1,0 +1,659 @@
+// The rows under a stored answer and the panel's context and progress rows, drawn offscreen in the
+// root screen over a real view model: the source chips unfold one panel at a time and open only
+// safe links; sources, tool chips and notices show; the captured-context strip hides and its chips
+// act; a working flow's strip stands in for its card; the cards' and screens' callbacks reach their
+// handlers; and dropped files are attached.
+#include "../support/QuickItems.h"
+#include "FilePickerDriving.h"
+#include "RootScreenScene.h"
+
+#include "base/EventBus.h"
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "conversation/ChatSession.h"
+#include "conversation/ReviewFlows.h"
+#include "conversation/SpotlightViewModel.h"
+#include "conversation/ui/HistoryViewModel.h"
+#include "panel/ui/SpotlightView.h"
+
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using QuickTesting::itemsNamed;
+using QuickTesting::textsOf;
+using QuickTesting::Visibility;
+
+/// Records the addresses the desktop was asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+    Q_INVOKABLE void open(const QUrl &url) { opened.append(url); }
+};
+
+namespace {
+
+TurnContext::Item item(int i, const QString &url)
+{
+    return { u"m%1"_s.arg(i), u"Message %1"_s.arg(i), u"From Ann"_s, url.isEmpty() ? std::nullopt : std::optional(QUrl(url)) };
+}
+
+ChatSession storedAnswer()
+{
+    StoredTurnDisplay display;
+    display.content = u"Here is what I found."_s;
+    TurnContext mail;
+    mail.source = TurnContext::Source::mail;
+    mail.activities = { u"Searched mail for budget"_s };
+    mail.items = { item(0, u"https://mail.example.com/0"_s), item(1, u"file:///etc/passwd"_s) };
+    for (int i = 2; i < 7; ++i)
+        mail.items.append(item(i, {}));
+    mail.corrections = { { u"budjet"_s, u"budget"_s } };
+    TurnContext slack;
+    slack.source = TurnContext::Source::slack;
+    slack.activities = { u"Listed channels"_s, u"Read #general"_s, u"Searched Slack"_s };
+    slack.corrections = { { u"budjet"_s, u"budget"_s }, { u"Budjet"_s, u"budget"_s } };
+    display.contexts = { mail, slack };
+    display.sources = { { u"https://news.example.com/a"_s, u"Budget news"_s }, { u"not a link"_s, std::nullopt } };
+    display.toolActivities = { u"Searched mail"_s, u"Searched mail"_s };
+    display.vaultSkippedCount = 2;
+    ToolAttribution attribution;
+    attribution.recordRead(u"Slack"_s, false, false);
+    display.toolAttribution = attribution;
+
+    ChatSession session;
+    session.id = u"S"_s;
+    session.title = u"Budget"_s;
+    session.messages = { { u"user"_s, u"Budget?"_s, std::nullopt }, { u"assistant"_s, display.content, display } };
+    session.messageCount = 2;
+    session.modelID = u"claude-sonnet-4-6"_s;
+    session.startedAt = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
+    return session;
+}
+
+void click(QQuickItem *button)
+{
+    QVERIFY(button);
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+}
+
+QQuickItem *one(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> found = itemsNamed(root, name, Visibility::VisibleOnly);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+} // namespace
+
+class PanelRowsScreenTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    ManualClock m_clock;
+    UrlCatcher m_catcher;
+
+    SpotlightViewModel::Environment environment()
+    {
+        auto env = SpotlightViewModel::Environment::standard();
+        env.clock = &m_clock;
+        env.summaries = nullptr;
+        return env;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
+        for (const QString &scheme : { u"https"_s, u"http"_s, u"file"_s, u"mailto"_s })
+            QDesktopServices::setUrlHandler(scheme, &m_catcher, "open");
+        // A warning from a QML file means a row is drawn wrong.
+        QTest::failOnWarning(QRegularExpression(u"qrc:/"_s));
+    }
+    void cleanupTestCase()
+    {
+        for (const QString &scheme : { u"https"_s, u"http"_s, u"file"_s, u"mailto"_s })
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    void init() { m_catcher.opened.clear(); }
+
+    void storedAnswerRows()
+    {
+        SpotlightViewModel model(environment());
+        model.loadSession(storedAnswer());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show(QSize(900, 700)));
+        QQuickItem *root = scene.root.get();
+        QTRY_VERIFY(one(root, u"contextChip_mail"_s) != nullptr);
+        QVERIFY(one(root, u"contextChip_slack"_s));
+        QCOMPARE(one(root, u"contextChip_slack"_s)->property("tooltip").toString(),
+            u"Listed channels\nRead #general\nSearched Slack"_s);
+
+        // One spelling line: the repeated pair once, the pair differing in case kept.
+        QCOMPARE(itemsNamed(root, u"correctionSeparator"_s, Visibility::VisibleOnly).size(), 1);
+
+        // Unfolding mail lists six items and the count of the rest.
+        QVERIFY(!one(root, u"contextPanelHost"_s));
+        click(one(root, u"contextChip_mail"_s));
+        QTRY_VERIFY(one(root, u"contextPanelHost"_s) != nullptr);
+        QCOMPARE(itemsNamed(root, u"itemArrow"_s, Visibility::VisibleOnly).size(), 1);
+        QCOMPARE(textsOf(root, u"moreItems"_s, Visibility::VisibleOnly), QStringList { u"+1 more"_s });
+        QCOMPARE(textsOf(root, u"panelSummary"_s, Visibility::VisibleOnly), QStringList { u"7 emails"_s });
+
+        // Only the https item opens; a file address and an item without one do nothing.
+        click(one(root, u"contextItem_m0"_s));
+        click(one(root, u"contextItem_m1"_s));
+        click(one(root, u"contextItem_m2"_s));
+        QCOMPARE(m_catcher.opened, QList<QUrl> { QUrl(u"https://mail.example.com/0"_s) });
+
+        // Another chip replaces the panel; the open chip closes it.
+        click(one(root, u"contextChip_slack"_s));
+        QTRY_COMPARE(textsOf(root, u"panelSubtitle"_s, Visibility::VisibleOnly), QStringList { u"Searched Slack"_s });
+        QVERIFY(!one(root, u"moreItems"_s));
+        QVERIFY(one(root, u"activityLines"_s));
+        click(one(root, u"contextChip_slack"_s));
+        QTRY_VERIFY(!one(root, u"contextPanelHost"_s));
+
+        // Tool chips (both equal labels), sources, the loose-match notice and the attribution line.
+        QCOMPARE(one(root, u"toolActivityList"_s)->childItems().size(), 3); // two chips and the repeater
+        QCOMPARE(textsOf(root, u"sourceCaption"_s, Visibility::VisibleOnly),
+            (QStringList { u"Budget news"_s, u"not a link"_s }));
+        click(one(root, u"sourceRow_2."_s));
+        QVERIFY(m_catcher.opened.size() == 1);
+        click(one(root, u"sourceRow_1."_s));
+        QCOMPARE(m_catcher.opened.last(), QUrl(u"https://news.example.com/a"_s));
+        QCOMPARE(textsOf(root, u"looseMatchNotice"_s, Visibility::VisibleOnly),
+            QStringList { u"2 notes matched loosely — use /recall to include them."_s });
+        QCOMPARE(textsOf(root, u"attributionLine"_s, Visibility::VisibleOnly), QStringList { u"Unavailable: Slack"_s });
+        QVERIFY(!one(root, u"searchPausedNotice"_s));
+    }
+
+    void capturedContextStrip()
+    {
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        SpotlightView *view = scene.viewState();
+        QVERIFY(view);
+        QStringList corrected;
+        PanelRowPorts ports;
+        ports.contextFacts = [] {
+            PanelRowPorts::ContextFacts facts;
+            facts.projectName = u"Launch"_s;
+            facts.githubLogin = u"octo"_s;
+            return facts;
+        };
+        ports.contextCorrected = [&](const QString &kind) { corrected << kind; };
+        view->setRowPorts(ports);
+        QQuickItem *root = scene.root.get();
+        QTRY_VERIFY(one(root, u"contextChipStrip"_s) != nullptr);
+        QVERIFY(one(root, u"contextChip_project"_s));
+        QCOMPARE(one(root, u"contextChip_github"_s)->property("tooltip").toString(),
+            u"Pull requests and issues are read and written as @octo. Click to change or disconnect the account."_s);
+
+        click(one(root, u"contextChip_project"_s));
+        QCOMPARE(model.property("showingProjects").toBool(), false);
+        QTRY_COMPARE(model.property("showingProjects").toBool(), true);
+        QCOMPARE(corrected, QStringList { u"project"_s });
+        model.setProperty("showingProjects", false);
+
+        // Hiding the strip leaves nothing: no screen text is attached.
+        click(one(root, u"hideContextStrip"_s));
+        QCOMPARE(model.property("contextStripDismissed").toBool(), true);
+        QTRY_VERIFY(!one(root, u"capturedContextRow"_s));
+    }
+
+    void accountChipOpensTheIntegrationSettings()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        PanelRowPorts ports;
+        ports.contextFacts = [] {
+            PanelRowPorts::ContextFacts facts;
+            facts.githubLogin = u"octo"_s;
+            return facts;
+        };
+        view.setRowPorts(ports);
+        QSignalSpy posted(&bus, &EventBus::posted);
+        view.openContextChip(u"github"_s);
+        QCOMPARE(posted.size(), 2);
+        QCOMPARE(posted.at(0).at(0).toString(), u"pravel.openSettingsRequested"_s);
+        QCOMPARE(posted.at(1).at(0).toString(), u"pravel.settingsSectionRequested"_s);
+        QCOMPARE(posted.at(1).at(1).toString(), u"integrations"_s);
+        view.openContextChip(u"window"_s);
+        QCOMPARE(posted.last().at(0).toString(), u"pravel.screenPickerRequested"_s);
+        view.openContextChip(u"nonsense"_s);
+        QCOMPARE(posted.size(), 3);
+        // One chip alone shows the single line.
+        QVERIFY(!view.showsContextChipStrip());
+        QCOMPARE(view.capturedContextLine(), u"Reading current app"_s);
+        QCOMPARE(view.capturedContextTooltip(), u"Visible text from the current app is attached to your next message"_s);
+    }
+
+    void workingFlowShowsItsStrip()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        QQuickItem *root = scene.root.get();
+        model.reviewFlows()->note().set(NoteFlowState::drafting());
+        QTRY_VERIFY(one(root, u"sectionProgress"_s) != nullptr);
+        QQuickItem *strip = one(root, u"sectionProgress"_s);
+        QCOMPARE(strip->property("title").toString(), u"Drafting your note…"_s);
+        QVERIFY(one(strip, u"cancelButton"_s));
+        click(one(strip, u"cancelButton"_s));
+        QTRY_VERIFY(!model.reviewFlows()->note().state().has_value());
+        QTRY_VERIFY(!one(root, u"sectionProgress"_s));
+
+        model.reviewFlows()->note().set(NoteFlowState::saving({}));
+        QTRY_VERIFY(one(root, u"sectionProgress"_s) != nullptr);
+        QCOMPARE(one(root, u"sectionProgress"_s)->property("title").toString(), u"Saving your note…"_s);
+        QVERIFY(!one(one(root, u"sectionProgress"_s), u"cancelButton"_s));
+        model.reviewFlows()->note().set(std::nullopt);
+    }
+
+    // The cards' cancels wait for the next turn; a cancel while the write runs changes nothing.
+    void cardCallbacksDeferTheirCancels()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        ReviewFlows &flows = *model.reviewFlows();
+
+        flows.calendarDelete().set(CalendarDeleteFlowState::approval({}));
+        view.cancelCalendarDelete();
+        QVERIFY(flows.calendarDelete().state().has_value());
+        QTRY_VERIFY(!flows.calendarDelete().state().has_value());
+
+        flows.folderDelete().set(FolderDeleteFlowState::running({}));
+        view.cancelFolderDelete();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(flows.folderDelete().state().has_value());
+
+        flows.note().set(NoteFlowState::review({}));
+        view.dismissNoteReview();
+        QVERIFY(flows.note().state().has_value());
+        QTRY_VERIFY(!flows.note().state().has_value());
+
+        model.setProperty("showingActions", true);
+        view.dismissActions();
+        QCOMPARE(model.property("showingActions").toBool(), true);
+        QTRY_COMPARE(model.property("showingActions").toBool(), false);
+
+        int closed = 0;
+        PanelRowPorts ports;
+        ports.closeRepoBrowser = [&] { ++closed; };
+        view.setRowPorts(ports);
+        QSignalSpy posted(&bus, &EventBus::posted);
+        view.openRepoSettings();
+        QCOMPARE(closed, 1);
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.at(0).at(0).toString(), u"pravel.openSettingsRequested"_s);
+        QTRY_COMPARE(posted.size(), 2);
+        QCOMPARE(posted.at(1).at(1).toString(), u"integrations"_s);
+    }
+
+    // Each step of a flow reports the panel's height again (the strip gives way to the card), and
+    // so does a feature behind a port that says its answer changed.
+    void flowStepsReportTheHeight()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        QList<double> heights;
+        connect(&bus, &EventBus::posted, this, [&](const QString &name, const QVariant &object) {
+            if (name == EventNames::contentHeightChanged)
+                heights << object.toDouble();
+        });
+        model.reviewFlows()->note().set(NoteFlowState::drafting());
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 1);
+        QCOMPARE(view.sectionProgress().value(u"title"_s).toString(), u"Drafting your note…"_s);
+        model.reviewFlows()->note().set(NoteFlowState::review({}));
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 2);
+        QVERIFY(view.sectionProgress().isEmpty());
+        model.reviewFlows()->note().set(std::nullopt);
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 3);
+
+        std::optional<std::pair<RepoBrowser::Phase, RepoBrowserContext>> browser;
+        PanelRowPorts ports;
+        ports.repoBrowser = [&] { return browser; };
+        view.setRowPorts(ports);
+        clock.advance(32ms);
+        heights.clear();
+        browser = std::pair { RepoBrowser::Phase::loading, RepoBrowserContext {} };
+        view.rowPortsChanged();
+        clock.advance(32ms);
+        QCOMPARE(heights.size(), 1);
+        QCOMPARE(view.bodySection(), u"repo"_s);
+        QCOMPARE(view.sectionProgress().value(u"title"_s).toString(), u"Loading repositories…"_s);
+    }
+
+    // The launcher list growing is reported at once; shrinking in an empty panel is reported
+    // 0.24 s later, so the rows leave before the window shrinks.
+    void launcherListShrinksLate()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        int reports = 0;
+        connect(&bus, &EventBus::posted, this, [&](const QString &name) {
+            if (name == EventNames::contentHeightChanged)
+                ++reports;
+        });
+        PanelRowPorts ports;
+        ports.applications = [](const QString &query) -> QList<std::pair<QString, QUrl>> {
+            QList<std::pair<QString, QUrl>> apps;
+            if (query.startsWith(u"te"_s))
+                apps.append({ u"Terminal"_s, QUrl::fromLocalFile(u"/usr/share/applications/terminal.desktop"_s) });
+            if (query == u"te"_s)
+                apps.append({ u"Text Editor"_s, QUrl::fromLocalFile(u"/usr/share/applications/editor.desktop"_s) });
+            return apps;
+        };
+        view.setRowPorts(ports);
+        clock.advance(1s);
+        reports = 0;
+
+        model.setQuery(u"te"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(reports, 1);
+        model.setQuery(u"ter"_s);
+        clock.advance(239ms);
+        QCOMPARE(reports, 1);
+        clock.advance(1ms);
+        QCOMPARE(reports, 2);
+        QCOMPARE(view.applicationRows().size(), 1);
+    }
+
+    // The card callbacks with a value hand their handler the draft with the card's edits or the
+    // listed row the key names; a key the browser no longer lists reaches nothing.
+    void cardActionsReachTheirHandlers()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        RepoBrowserContext context;
+        RepoRow remote;
+        remote.repo.owner = u"octo"_s;
+        remote.repo.name = u"site"_s;
+        context.all = { remote };
+        LocalRepoRow local;
+        local.repo.path = u"/home/ann/src/site"_s;
+        context.localRepos = { local };
+
+        QStringList calls;
+        PanelRowPorts ports;
+        ports.repoBrowser = [&] { return std::optional(std::pair { RepoBrowser::Phase::browsing, context }); };
+        const auto onRow = [&](const QString &what) {
+            return [&calls, what](const RepoRow &row) { calls << what + u' ' + row.key(); };
+        };
+        const auto onLocal = [&](const QString &what) {
+            return [&calls, what](const LocalRepoRow &row) { calls << what + u' ' + row.repo.path; };
+        };
+        ports.repo.updateQuery = [&](const QString &query) { calls << u"query "_s + query; };
+        ports.repo.toggleExpansion = onRow(u"expand"_s);
+        ports.repo.clone = onRow(u"clone"_s);
+        ports.repo.useForPullRequest = onRow(u"use"_s);
+        ports.repo.startPullRequest = onRow(u"start"_s);
+        ports.repo.checkoutBranch = [&](const QString &branch, const RepoRow &row) {
+            calls << u"checkout "_s + branch + u' ' + row.key();
+        };
+        ports.repo.useLocal = onLocal(u"useLocal"_s);
+        ports.repo.pushLocal = onLocal(u"push"_s);
+        ports.repo.rescanLocal = [&] { calls << u"rescan"_s; };
+        const auto describe = [](const NoteDraft &draft) -> QString {
+            return draft.title + u'|' + draft.body + u'|' + draft.tags.join(u',') + u'|' + draft.links.join(u',');
+        };
+        ports.saveNote = [&](const NoteDraft &draft) { calls << u"save "_s + describe(draft); };
+        ports.regenerateNote = [&](const NoteDraft &draft) { calls << u"redraft "_s + describe(draft); };
+        ports.browseNoteDestination = [&](const NoteDraft &draft, bool folder) {
+            calls << u"browse "_s + draft.title + (folder ? u" folder"_s : u" note"_s);
+        };
+        ports.chooseVaultLocation = [&] { calls << u"vault location"_s; };
+        ports.cancelReleaseCheck = [&] {
+            calls << u"release cancelled, screen "_s + (model.property("showingRelease").toBool() ? u"open"_s : u"closed"_s);
+        };
+        ports.openSlackDraft = [&](const SlackMessageDraft &draft) {
+            calls << u"slack "_s + draft.channelID + u' ' + draft.threadTimestamp.value_or(u"new"_s);
+        };
+        view.setRowPorts(ports);
+
+        view.updateRepoQuery(u"sit"_s);
+        view.toggleRepoExpansion(u"octo/site"_s);
+        view.toggleRepoExpansion(u"octo/gone"_s);
+        view.cloneRepo(u"octo/site"_s);
+        view.useRepoForPullRequest(u"octo/site"_s);
+        view.startPullRequestFromRepo(u"octo/site"_s);
+        view.checkoutRepoBranch(u"main"_s, u"octo/site"_s);
+        view.useLocalRepo(u"/home/ann/src/site"_s);
+        view.pushLocalRepo(u"/home/ann/src/gone"_s);
+        view.pushLocalRepo(u"/home/ann/src/site"_s);
+        view.rescanLocalRepos();
+
+        NoteDraft draft;
+        draft.title = u"Draft"_s;
+        draft.links = { u"[[Plan]]"_s };
+        model.reviewFlows()->note().set(NoteFlowState::review(draft));
+        view.saveNote(u"Q3 plan"_s, u"Ship it."_s, { u"q3"_s, u"plan"_s });
+        view.regenerateNote();
+        view.browseNoteDestination(true);
+        view.chooseVaultLocation();
+        model.setProperty("showingRelease", true);
+        view.reviewReleaseDraft(u"C1"_s, u"#release"_s, u"Ready"_s, QString());
+        view.dismissRelease();
+
+        QCOMPARE(calls,
+            (QStringList { u"query sit"_s, u"expand octo/site"_s, u"clone octo/site"_s, u"use octo/site"_s,
+                u"start octo/site"_s, u"checkout main octo/site"_s, u"useLocal /home/ann/src/site"_s,
+                u"push /home/ann/src/site"_s, u"rescan"_s, u"save Q3 plan|Ship it.|q3,plan|[[Plan]]"_s,
+                u"redraft Draft|||[[Plan]]"_s, u"browse Draft folder"_s,
+                u"vault location"_s, u"slack C1 new"_s, u"release cancelled, screen open"_s }));
+        QCOMPARE(model.property("showingRelease").toBool(), false);
+
+        // With nothing joined, each callback only leaves a log line.
+        view.setRowPorts({});
+        view.saveNote(u"Q3 plan"_s, QString(), {});
+        view.cloneRepo(u"octo/site"_s);
+        view.chooseVaultLocation();
+        QCOMPARE(calls.size(), 15);
+    }
+
+    // Projects: opening one makes it active, closes the screen and gives the composer the keyboard
+    // on the next turn; a conversation of a project that is gone, or whose id is not one, opens
+    // without touching the active project.
+    void projectsScreenOpensProjectsAndConversations()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        const QString kept = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QStringList activated;
+        PanelRowPorts ports;
+        ports.activateProject = [&](const QString &id) { activated << id; };
+        ports.projectExists = [&](const QString &id) { return id == kept || id == u"not-a-uuid"_s; };
+        view.setRowPorts(ports);
+
+        QSignalSpy focused(&view, &SpotlightView::focusRequested);
+        model.setProperty("showingProjects", true);
+        view.openProject(kept);
+        QVERIFY(activated.isEmpty());
+        QTRY_COMPARE(activated, QStringList { kept });
+        QCOMPARE(model.property("showingProjects").toBool(), false);
+        QCOMPARE(focused.size(), 1);
+
+        QList<ChatSession> sessions;
+        for (const QString &project : { kept, gone, u"not-a-uuid"_s }) {
+            ChatSession session = storedAnswer();
+            session.id = u"S-"_s + project;
+            session.projectID = project;
+            sessions << session;
+        }
+        HistoryViewModel::Sources sources {
+            [&](int) -> QCoro::Task<QList<ChatSession>> { co_return sessions; },
+            [](QString, int) -> QCoro::Task<QList<ChatSession>> { co_return {}; },
+            [](QString) -> QCoro::Task<void> { co_return; },
+            &clock,
+        };
+        view.setHistorySources(sources);
+        HistoryViewModel *history = view.makeHistoryModel(this);
+        history->start();
+        QTRY_COMPARE(history->rowCount(), 3);
+        activated.clear();
+        for (const QString &project : { gone, u"not-a-uuid"_s, kept }) {
+            view.setMeasuredResponseHeight(320);
+            view.openProjectConversation(history, u"S-"_s + project);
+            QTRY_COMPARE(view.measuredResponseHeight(), 0.0);
+            QCOMPARE(model.turns().size(), 2);
+        }
+        QCOMPARE(activated, QStringList { kept });
+        delete history;
+    }
+
+    // The projects screen's file picker offers documents only and hands each chosen file to the
+    // screen's function.
+    void projectFilesPickDocumentsOnly()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        QJSValue picked = scene.engine.newArray();
+        const QJSValue collector = scene.engine.evaluate(u"(function (sink) { return file => sink.push(file) })"_s);
+        scene.viewState()->pickProjectFiles(QJSValue(collector).call({ picked }));
+        QQuickWindow *window = FilePickerDriving::openPicker();
+        QVERIFY(window);
+        QObject *dialog = FilePickerDriving::dialogOf(window);
+        QCOMPARE(dialog->property("title").toString(), u"Choose PDF, Word, or text files"_s);
+        QVERIFY(!dialog->property("nameFilters").toStringList().join(u' ').contains(u"*.png"_s));
+        QPointer<QQuickWindow> open(window);
+        const QUrl file = QUrl::fromLocalFile(m_dir.filePath(u"brief.txt"_s));
+        QFile brief(file.toLocalFile());
+        QVERIFY(brief.open(QIODevice::WriteOnly));
+        brief.close();
+        FilePickerDriving::choose(window, file.toLocalFile());
+        QTRY_VERIFY(!open);
+        QCOMPARE(picked.property(u"length"_s).toInt(), 1);
+        QCOMPARE(picked.property(0).toString(), file.toString());
+    }
+
+    // A picked note destination reaches the note flow's handler only from inside the vault.
+    void pickedNoteDestination()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel model(environment());
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&model);
+        QList<NoteDestination> chosen;
+        PanelRowPorts ports;
+        ports.chooseNoteDestination = [&](const NoteDraft &, const NoteDestination &destination) { chosen << destination; };
+        view.setRowPorts(ports);
+        const QString vault = m_dir.filePath(u"Vault"_s);
+        QVERIFY(QDir().mkpath(vault + u"/Ideas"_s));
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"Vault2"_s)));
+
+        QCOMPARE(view.finishNoteDestinationPick(vault + u"/Ideas"_s, vault, true), QVariantMap {});
+        QCOMPARE(chosen, (QList<NoteDestination> { { NoteDestination::Kind::folder, u"Ideas"_s, QString() } }));
+        const QVariantMap refused = view.finishNoteDestinationPick(m_dir.filePath(u"Vault2"_s), vault, true);
+        QCOMPARE(refused.value(u"title"_s).toString(), u"That's outside your vault."_s);
+        QVERIFY(refused.value(u"message"_s).toString().startsWith(u"Notes have to be saved inside Vault so"_s));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(view.finishNoteDestinationPick(QString(), vault, true), QVariantMap {});
+        QCOMPARE(chosen.size(), 1);
+    }
+
+    void launcherRowsOpenTheirApplication()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show(QSize(900, 600)));
+        QList<std::pair<QString, QUrl>> opened;
+        PanelRowPorts ports;
+        ports.applications = [](const QString &query) -> QList<std::pair<QString, QUrl>> {
+            if (!query.startsWith(u"te"_s))
+                return {};
+            return { { u"Terminal"_s, QUrl::fromLocalFile(u"/usr/share/applications/terminal.desktop"_s) },
+                { u"Text Editor"_s, QUrl::fromLocalFile(u"/usr/share/applications/editor.desktop"_s) } };
+        };
+        ports.openApplication = [&](const QString &name, const QUrl &url) { opened.append({ name, url }); };
+        scene.viewState()->setRowPorts(ports);
+        model.setQuery(u"te"_s);
+        QQuickItem *root = scene.root.get();
+        QTRY_VERIFY(one(root, u"launcherRows"_s) != nullptr);
+        QCOMPARE(one(root, u"launcherRow_1"_s)->property("tooltip").toString(), u"Open Text Editor"_s);
+        click(one(root, u"launcherRow_1"_s));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first, u"Text Editor"_s);
+        QCOMPARE(model.query(), QString());
+        QTRY_VERIFY(!one(root, u"launcherRows"_s));
+    }
+
+    void droppedFilesAttach()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        QFile file(m_dir.filePath(u"notes.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Quarterly notes\n");
+        file.close();
+        QQuickItem *card = one(scene.root.get(), u"panelCard"_s);
+        QVERIFY(card);
+        const QPoint at = card->mapToScene(QPointF(card->width() / 2, 20)).toPoint();
+
+        const auto drop = [&](const QList<QUrl> &urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QGuiApplication::sendEvent(&scene.window, &enter);
+            const bool targeted = scene.viewState()->isDropTargeted();
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QGuiApplication::sendEvent(&scene.window, &dropped);
+            return std::pair { targeted, dropped.isAccepted() };
+        };
+
+        const auto web = drop({ QUrl(u"https://example.com/page"_s) });
+        QCOMPARE(web.second, false);
+        QCOMPARE(model.loadingDocumentCount() + model.attachedDocuments().size(), 0);
+
+        const auto both = drop({ QUrl(u"https://example.com/page"_s), QUrl::fromLocalFile(file.fileName()) });
+        QVERIFY(both.first);
+        QVERIFY(both.second);
+        QVERIFY(!scene.viewState()->isDropTargeted());
+        QTRY_COMPARE(model.attachedDocuments().size(), 1);
+        QCOMPARE(model.loadingDocumentCount(), 0);
+    }
+};
+
+QTEST_MAIN(PanelRowsScreenTest)
+#include "panelrowsscreentest.moc"
