@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls
 import Quorvel
 
 // The suggestion panel under the bar: the source chooser after an @token, else the command
@@ -10,6 +11,8 @@ Rectangle {
 
     // The root view's SpotlightViewState.
     property QtObject viewState
+    // The composer controls (ComposerControlsState): header texts and group headings.
+    property QtObject controls
     readonly property var rows: viewState ? viewState.suggestions : []
     readonly property bool chooser: viewState ? viewState.isMentionQuery : false
     readonly property int highlighted: viewState ? viewState.highlightedIndex : 0
@@ -25,8 +28,8 @@ Rectangle {
         }
         const rowCount = viewState.suggestions.length
         const rest = viewState.viewModel ? viewState.viewModel.query.substring(1) : ""
-        if (viewState.isMentionQuery)
-            subtitle = qsTr("Pull a source into your message")
+        if (controls && controls.suggestionHeader.subtitle !== undefined)
+            subtitle = controls.suggestionHeader.subtitle
         else if (rest.length === 0)
             subtitle = qsTr("Choose an action, link, or skill")
         else
@@ -44,16 +47,6 @@ Rectangle {
 
     color: Qt.rgba(0, 0, 0, 0.08)
 
-    function badge(kind) {
-        switch (kind) {
-        case "mention": return qsTr("SOURCE")
-        case "reasoning": return qsTr("EFFORT")
-        case "zuzLink": return qsTr("OPEN")
-        case "copilot": return qsTr("FLOAT")
-        case "skill": return qsTr("SKILL")
-        default: return qsTr("ACTION")
-        }
-    }
     implicitHeight: viewState ? viewState.suggestionPanelHeight : 0
     clip: true
 
@@ -112,7 +105,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
-                    text: root.chooser ? qsTr("Add context") : qsTr("Command palette")
+                    text: root.chooser ? qsTr("Bring in context") : qsTr("Command palette")
                     font.family: Theme.fontFamily
                     font.pointSize: Theme.textSize(12.5)
                     font.weight: Font.DemiBold
@@ -171,6 +164,10 @@ Rectangle {
                 leftPadding: 12
                 rightPadding: 12
                 onClicked: root.viewState.applySuggestion(index)
+                hoverEnabled: true
+                ToolTip.visible: hovered && (row.modelData.tooltip || "").length > 0
+                ToolTip.text: row.modelData.tooltip || ""
+                ToolTip.delay: 600
 
                 HoverHandler {
                     onPointChanged: {
@@ -197,6 +194,8 @@ Rectangle {
                         Layout.preferredHeight: 30
                         radius: 9
                         color: Qt.rgba(1, 1, 1, row.isHighlighted ? 0.14 : 0.055)
+                        // An unavailable source is drawn faded; it can still be picked.
+                        opacity: row.modelData.available ? 1 : 0.55
                         // The row's logo when the build carries its image, else its symbol.
                         Image {
                             objectName: "suggestionLogo"
@@ -244,7 +243,7 @@ Rectangle {
                     }
                     Text {
                         Layout.leftMargin: 8
-                        text: row.modelData.current ? qsTr("CURRENT") : root.badge(row.modelData.kind)
+                        text: row.modelData.current ? "\u2713 " + qsTr("CURRENT") : row.modelData.badge
                         font.family: Theme.fontFamily
                         font.pointSize: Theme.textSize(8.5)
                         font.weight: Font.Bold

@@ -27,6 +27,11 @@ Item {
         viewModel: root.viewModel
         onFocusRequested: root.focusComposer()
     }
+    readonly property alias controls: controls
+    ComposerControlsState {
+        id: controls
+        viewState: viewState
+    }
 
     function focusComposer() {
         if (alert.shown)
@@ -142,6 +147,15 @@ Item {
                         Layout.preferredHeight: viewState.sectionHeight
                         visible: viewState.bodySection === "skills"
                         viewState: viewState
+                        controls: controls
+                    }
+
+                    ApplicationSuggestionList {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
+                        visible: count > 0 && viewState.bodySection === ""
+                        viewState: viewState
+                        controls: controls
                     }
 
                     Item {
@@ -265,5 +279,21 @@ Item {
             alert.takeFocus()
         else
             searchBar.field.forceActiveFocus()
+    }
+
+    FloatingEditorCards {
+        objectName: "floatingEditorCards"
+        x: column.x
+        y: column.y
+        width: column.width
+        height: column.height
+        z: 5
+        controls: controls
+        viewState: viewState
+    }
+
+    SpotlightToolLabelOverlay {
+        anchors.fill: parent
+        labels: controls.toolLabels
     }
 }

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvel
+
+// The chips in front of the composer field: the armed skill or command (✕ empties the query)
+// and the sources the message names with "@".
+Row {
+    id: root
+
+    property QtObject controls
+    readonly property var skill: controls ? controls.skillChip : ({ visible: false })
+    readonly property var command: controls ? controls.commandChip : ({ visible: false })
+    readonly property var sources: controls ? controls.sourcesChip : ({ visible: false })
+
+    spacing: 6
+
+    component PrefixChip: Rectangle {
+        id: chip
+        property var look
+        property color tint: look.hasTint ? look.tint : "white"
+        property bool branded: !!look.hasTint
+        visible: !!look.visible
+        height: 24
+        width: chipRow.implicitWidth
+        radius: height / 2
+        color: branded ? Qt.rgba(tint.r, tint.g, tint.b, 0.17) : Qt.rgba(1, 1, 1, 0.11)
+        border.color: branded ? Qt.rgba(tint.r, tint.g, tint.b, 0.3) : Qt.rgba(1, 1, 1, 0.13)
+        border.width: 0.5
+        HoverHandler { id: chipHover }
+        ToolTip.visible: chipHover.hovered
+        ToolTip.text: look.tooltip || ""
+        ToolTip.delay: 600
+        Row {
+            id: chipRow
+            height: parent.height
+            Row {
+                spacing: 5
+                leftPadding: 8
+                anchors.verticalCenter: parent.verticalCenter
+                Image {
+                    visible: (chip.look.logo || "").length > 0
+                    source: chip.look.logo || ""
+                    width: 11
+                    height: 11
+                    sourceSize: Qt.size(22, 22)
+                    fillMode: Image.PreserveAspectFit
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Symbol {
+                    visible: (chip.look.logo || "").length === 0
+                    name: chip.look.symbol || ""
+                    size: 9
+                    color: Qt.rgba(1, 1, 1, 0.86)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: chip.look.title || ""
+                    maximumLineCount: 1
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(11)
+                    font.weight: Font.DemiBold
+                    color: Qt.rgba(1, 1, 1, 0.86)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            AbstractButton {
+                objectName: "chipRemoveButton"
+                anchors.verticalCenter: parent.verticalCenter
+                leftPadding: 5
+                rightPadding: 7
+                topPadding: 5
+                bottomPadding: 5
+                scale: pressed && !AccessibilitySettings.reduceMotion ? 0.88 : 1
+                Accessible.name: qsTr("Remove")
+                contentItem: Symbol { name: "xmark"; size: 8; color: Qt.rgba(1, 1, 1, 0.42) }
+                background: Item {}
+                onClicked: root.controls.clearQuery()
+            }
+        }
+    }
+
+    PrefixChip { objectName: "skillChip"; look: root.skill }
+    PrefixChip { objectName: "commandChip"; look: root.command }
+
+    Rectangle {
+        objectName: "sourcesChip"
+        visible: !!root.sources.visible
+        height: 26
+        width: stack.implicitWidth + 7 + (root.sources.trailingPadding || 7)
+        radius: 13
+        color: Qt.rgba(1, 1, 1, 0.065)
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.width: 0.5
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.sources.accessibilityLabel || ""
+        HoverHandler { id: sourcesHover }
+        ToolTip.visible: sourcesHover.hovered
+        ToolTip.text: root.sources.tooltip || ""
+        ToolTip.delay: 600
+        SourceIconStack {
+            id: stack
+            x: 7
+            anchors.verticalCenter: parent.verticalCenter
+            chip: root.sources
+        }
+    }
+}
