@@ -95,14 +95,25 @@ void InstalledApplicationIndex::startScan(const QStringList &roots)
     QPointer<InstalledApplicationIndex> self(this);
     auto future = QtConcurrent::run([roots] { return scan(roots); });
     future.then(this, [self, generation](const QList<Application> &found) {
-        if (self && self->m_scanGeneration == generation)
-            self->setApplications(found);
+        // Always from the event loop: a scan done before this line would otherwise assign the list
+        // (and notify) inside the caller, which may be reading the index for a screen binding.
+        QMetaObject::invokeMethod(
+            self,
+            [self, generation, found] {
+                if (self && self->m_scanGeneration == generation)
+                    self->setApplications(found);
+            },
+            Qt::QueuedConnection);
     });
 }
 
 void InstalledApplicationIndex::setApplications(QList<Application> applications)
 {
     m_applications = std::move(applications);
+    m_foldedNames.clear();
+    m_foldedNames.reserve(m_applications.size());
+    for (const Application &app : std::as_const(m_applications))
+        m_foldedNames << fold(app.name);
     m_lastMatch.reset();
     Q_EMIT applicationsChanged();
 }
@@ -200,7 +211,7 @@ QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::compute
     };
     QList<Ranked> ranked;
     for (qsizetype i = 0; i < m_applications.size(); ++i) {
-        if (const auto r = rank(fold(m_applications.at(i).name), folded))
+        if (const auto r = rank(m_foldedNames.at(i), folded))
             ranked << Ranked { *r, i };
     }
     QCollator collator;

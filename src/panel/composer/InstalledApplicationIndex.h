@@ -69,6 +69,7 @@ private:
         QList<Application> results;
     };
     QList<Application> m_applications;
+    QStringList m_foldedNames; ///< the names folded once per list, in list order
     std::optional<LastMatch> m_lastMatch;
     QHash<QString, QImage> m_icons;
     int m_scanGeneration = 0;

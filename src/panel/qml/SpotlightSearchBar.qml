@@ -12,6 +12,10 @@ Item {
 
     // The root view's SpotlightViewState.
     property QtObject viewState
+    // The composer controls (ComposerControlsState) and the item their hover labels are drawn in;
+    // without them the bar shows no chips and no toolbar.
+    property QtObject controls
+    property Item labelSpace
     readonly property alias field: field
     readonly property bool busy: viewState ? viewState.isBusy : false
     readonly property string overlay: viewState ? viewState.barContent : "input"
@@ -70,6 +74,13 @@ Item {
                 shown: glyphDrag.containsMouse && !glyphDrag.dragging
                 text: qsTr("Drag to move")
             }
+        }
+
+        ComposerChips {
+            objectName: "composerChips"
+            Layout.alignment: Qt.AlignVCenter
+            visible: root.controls !== null && implicitWidth > 0
+            controls: root.controls
         }
 
         TextArea {
@@ -138,6 +149,14 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.32)
             }
             onClicked: root.viewState.startNewConversation()
+        }
+
+        MainBarToolbar {
+            objectName: "mainBarToolbar"
+            Layout.alignment: Qt.AlignVCenter
+            visible: root.controls !== null && root.overlay === "input"
+            controls: root.controls
+            labelSpace: root.labelSpace
         }
 
         // Dictate: starts or stops a dictation into the field; a spinner while it transcribes.

@@ -95,6 +95,8 @@ Item {
                         Layout.fillWidth: true
                         Layout.minimumHeight: 50
                         viewState: viewState
+                        controls: controls
+                        labelSpace: root
                         onHeightChanged: viewState.updateSearchBarHeight(height)
                     }
 
@@ -211,6 +213,8 @@ Item {
                     Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
                     sourceComponent: ChatModeBody {
                         viewState: root.viewState
+                        controls: root.controls
+                        labelSpace: root
                     }
                 }
             }

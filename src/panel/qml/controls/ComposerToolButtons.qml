@@ -17,7 +17,7 @@ Row {
     spacing: 2
 
     SpotlightToolButton {
-        objectName: "attachButton"
+        objectName: "toolAttachButton"
         title: qsTr("Attach")
         symbol: "paperclip"
         symbolOpacity: root.attach.opacity || 0.28
@@ -28,7 +28,7 @@ Row {
         onClicked: root.controls.openAttachPanel()
     }
     SpotlightToolButton {
-        objectName: "captureButton"
+        objectName: "toolCaptureButton"
         title: qsTr("Capture")
         symbol: "viewfinder"
         symbolOpacity: root.capture.opacity || 0.28
@@ -39,7 +39,7 @@ Row {
         onClicked: root.controls.captureTapped()
     }
     SpotlightToolButton {
-        objectName: "webButton"
+        objectName: "toolWebButton"
         title: qsTr("Web")
         symbol: "globe"
         symbolOpacity: root.web.opacity || 0.28
@@ -49,7 +49,7 @@ Row {
         onClicked: root.controls.toggleWebSearch()
     }
     SpotlightToolButton {
-        objectName: "expandButton"
+        objectName: "toolExpandButton"
         visible: root.showsExpand
         title: qsTr("Expand")
         symbol: "arrow.up.left.and.arrow.down.right"

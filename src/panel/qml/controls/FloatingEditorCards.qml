@@ -154,7 +154,7 @@ Item {
                 objectName: "sendExpanded"
                 text: qsTr("Send")
                 primary: true
-                enabled: root.controls && root.controls.canSendFromComposer
+                enabled: root.viewState ? root.viewState.canSend : false
                 onClicked: root.controls.submitExpandedComposer()
             }
         }
