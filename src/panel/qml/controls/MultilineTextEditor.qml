@@ -10,7 +10,7 @@ ScrollView {
 
     property string text
     property string placeholder
-    property font font: Qt.font({ family: Theme.fontFamily, pointSize: Theme.textSize(13) })
+    property font textFont: Qt.font({ family: Theme.fontFamily, pointSize: Theme.textSize(13) })
     property real lineSpacing: 0
     property bool isEditable: true
     property int focusToken: 0
@@ -40,7 +40,7 @@ ScrollView {
         selectByMouse: true
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
-        font: root.font
+        font: root.textFont
         color: "white"
         selectionColor: Qt.rgba(1, 1, 1, 0.25)
         leftPadding: 4
@@ -62,7 +62,7 @@ ScrollView {
             y: 8
             visible: root.placeholder.length > 0 && area.text.length === 0
             text: root.placeholder
-            font: root.font
+            font: root.textFont
             color: Qt.rgba(1, 1, 1, 0.3)
         }
     }

@@ -1,0 +1,173 @@
+// The composer's controls on the root screen, drawn offscreen: the sources chip and its icon
+// stack, the expanded composer opened by Expand and closed by Escape with the query kept, the
+// toolbar's hover label, and the multi-line form editor (line breaks, focus tokens, equal text).
+// test-env: display
+#include "RootScreenScene.h"
+
+#include "base/EventBus.h"
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "conversation/SpotlightViewModel.h"
+#include "panel/ui/ComposerControls.h"
+#include "support/QuickItems.h"
+
+#include <QQmlComponent>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace QuickTesting;
+
+namespace {
+
+struct Fixture {
+    SpotlightViewModel model { SpotlightViewModel::Environment::standard() };
+    QStringList sent;
+    Fixture()
+    {
+        model.setInterceptors({ [this](SpotlightViewModel &vm) {
+            sent << vm.query();
+            return true;
+        } });
+    }
+};
+
+QQuickItem *itemNamed(QQuickItem *root, const QString &name, Visibility visibility = Visibility::Any)
+{
+    return itemsNamed(root, name, visibility).value(0);
+}
+
+ComposerControls *controlsOf(const RootScreenScene &scene)
+{
+    return qobject_cast<ComposerControls *>(scene.root->property("controls").value<QObject *>());
+}
+
+} // namespace
+
+class ComposerControlsScreenTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
+    }
+
+    void theSourcesChipStacksThreeIcons()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        f.model.setQuery(u"ask @gmail @slack @todos @notion about it"_s);
+        QTRY_VERIFY(itemNamed(scene.root.get(), u"sourcesChip"_s, Visibility::VisibleOnly));
+        QQuickItem *chip = itemNamed(scene.root.get(), u"sourcesChip"_s);
+        // Drawn in case order: Gmail, To-dos, Notion; Slack is the "+1".
+        QCOMPARE(itemsNamed(chip, u"sourceIcon-notion"_s).size(), 1);
+        QCOMPARE(itemsNamed(chip, u"sourceIcon-slack"_s).size(), 0);
+        const QVariantMap look = controlsOf(scene)->sourcesChip();
+        QCOMPARE(look.value(u"count"_s).toString(), u"+1"_s);
+        // The first source lies on top of the second.
+        QVERIFY(itemNamed(chip, u"sourceIcon-gmail"_s)->z() > itemNamed(chip, u"sourceIcon-todos"_s)->z());
+    }
+
+    void expandOpensTheComposerAndEscapeKeepsTheQuery()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show(true));
+        f.model.setQuery(u"a longer request"_s);
+        ComposerControls *controls = controlsOf(scene);
+        QVERIFY(controls);
+        controls->expand();
+        QTRY_VERIFY(itemNamed(scene.root.get(), u"expandedComposerCard"_s, Visibility::VisibleOnly));
+        QQuickItem *field = itemNamed(scene.root.get(), u"expandedComposerField"_s);
+        QCOMPARE(field->property("text").toString(), u"a longer request"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(&scene.window, Qt::Key_Escape);
+        QVERIFY(!controls->isExpandedComposing());
+        QCOMPARE(f.model.query(), u"a longer request"_s);
+        QTRY_VERIFY(itemNamed(scene.root.get(), u"searchField"_s)->hasActiveFocus());
+        QVERIFY(f.sent.isEmpty());
+    }
+
+    void hoveringAToolShowsItsLabelAfterTheDelay()
+    {
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        QQuickItem *web = itemNamed(scene.root.get(), u"toolWebButton"_s, Visibility::VisibleOnly);
+        QVERIFY(web);
+        const QPointF centre = web->mapToScene(QPointF(web->width() / 2, web->height() / 2));
+        QTest::mouseMove(&scene.window, centre.toPoint());
+        QQuickItem *label = itemNamed(scene.root.get(), u"toolLabel"_s);
+        QVERIFY(label);
+        QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 3000);
+        QCOMPARE(controlsOf(scene)->toolLabelsObject()->property("title").toString(), u"Web"_s);
+        // Its bottom edge sits 7 above the button.
+        const QPointF buttonTop = web->mapToItem(scene.root.get(), QPointF(0, 0));
+        const QPointF labelBottom = label->mapToItem(scene.root.get(), QPointF(0, label->height()));
+        QCOMPARE(qRound(buttonTop.y() - labelBottom.y()), 7);
+    }
+
+    void theMultilineEditorBreaksLinesAndFocusesOncePerToken()
+    {
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Quorvel\nItem { width: 300; height: 200\n"
+                          "  property alias editor: editor\n"
+                          "  MultilineTextEditor { id: editor; anchors.fill: parent; placeholder: \"Notes\"\n"
+                          "    onEdited: (t) => text = t }\n}\n",
+            QUrl());
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(300, 200);
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *editor = root->property("editor").value<QQuickItem *>();
+        QQuickItem *area = itemNamed(root.get(), u"multilineTextArea"_s);
+        QVERIFY(editor && area);
+        QQuickItem *placeholder = itemNamed(root.get(), u"multilinePlaceholder"_s);
+        QVERIFY(placeholder->isVisible());
+        QVERIFY(!area->hasActiveFocus()); // token 0 asks for nothing
+
+        window.requestActivate();
+        editor->setProperty("focusToken", 1);
+        QTRY_VERIFY(area->hasActiveFocus());
+        QTest::keyClick(&window, 'a');
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTest::keyClick(&window, 'b');
+        QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(&window, 'c');
+        QCOMPARE(editor->property("text").toString(), u"a\nb\nc"_s);
+        QVERIFY(!placeholder->isVisible());
+
+        // The same text from outside keeps the selection; another text replaces it all.
+        QMetaObject::invokeMethod(area, "select", Q_ARG(int, 0), Q_ARG(int, 1));
+        editor->setProperty("text", u"a\nb\nc"_s);
+        QCOMPARE(area->property("selectedText").toString(), u"a"_s);
+        editor->setProperty("text", QString());
+        QVERIFY(placeholder->isVisible());
+
+        // The same token again does not take the focus back.
+        area->setFocus(false);
+        root->forceActiveFocus();
+        editor->setProperty("focusToken", 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!area->hasActiveFocus());
+    }
+};
+
+QTEST_MAIN(ComposerControlsScreenTest)
+#include "composercontrolsscreentest.moc"
