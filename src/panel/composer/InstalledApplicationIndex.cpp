@@ -216,11 +216,16 @@ QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::compute
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked &a, const Ranked &b) {
+    // Only the first `limit` are kept, so only they are put in order; equal names keep list order.
+    const auto before = [&](const Ranked &a, const Ranked &b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
-        return naturalCompare(m_applications.at(a.position).name, m_applications.at(b.position).name, collator) < 0;
-    });
+        const int order = naturalCompare(m_applications.at(a.position).name, m_applications.at(b.position).name, collator);
+        return order != 0 ? order < 0 : a.position < b.position;
+    };
+    const qsizetype kept = std::min<qsizetype>(limit, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.end(), before);
+    ranked.resize(kept);
     QList<Application> answer;
     for (const Ranked &r : ranked) {
         if (answer.size() >= limit)

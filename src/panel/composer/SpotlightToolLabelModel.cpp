@@ -44,6 +44,8 @@ void SpotlightToolLabelModel::dismiss(const QString &title)
         return;
     setPresentation(std::nullopt);
     m_coolTask.cancel();
+    if (!m_isWarm)
+        return; // nothing to cool down
     QPointer<SpotlightToolLabelModel> self(this);
     Clock &clock = m_clock;
     m_coolTask = TaskHandle::start([self, &clock](std::stop_token stop) -> QCoro::Task<void> {

@@ -285,8 +285,11 @@ Item {
             searchBar.field.forceActiveFocus()
     }
 
+    // Over the conversation layout only: its composer and header open them.
     FloatingEditorCards {
         objectName: "floatingEditorCards"
+        enabled: root.chatMode
+        opacity: root.chatMode ? 1 : 0
         x: column.x
         y: column.y
         width: column.width
