@@ -285,11 +285,9 @@ Item {
             searchBar.field.forceActiveFocus()
     }
 
-    // Over the conversation layout only: its composer and header open them.
+    // Opened from the conversation layout's header and composer.
     FloatingEditorCards {
         objectName: "floatingEditorCards"
-        enabled: root.chatMode
-        opacity: root.chatMode ? 1 : 0
         x: column.x
         y: column.y
         width: column.width
