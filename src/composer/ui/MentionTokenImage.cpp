@@ -2,7 +2,9 @@
 
 #include "panel/ui/Symbols.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QFont>
 #include <QFontMetricsF>
@@ -49,11 +51,26 @@ namespace MentionTokenImage {
 
 std::optional<QString> logoFile(const QString &asset)
 {
-    for (const QString &suffix : { u".svg"_s, u".png"_s }) {
-        const QString path = u":/qt/qml/Quorvel/"_s + asset + suffix;
-        if (QFile::exists(path))
-            return path;
+    // Looked up once per name: the resources do not change while the process runs.
+    static QMutex mutex;
+    static QHash<QString, std::optional<QString>> found;
+    const QMutexLocker lock(&mutex);
+    if (const auto known = found.constFind(asset); known != found.constEnd())
+        return *known;
+    // The module's root, then the assets folder of each feature ("panel/qml/assets").
+    QStringList folders { u":/qt/qml/Quorvel/"_s };
+    for (const QString &feature : QDir(u":/qt/qml/Quorvel"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folders << u":/qt/qml/Quorvel/"_s + feature + u"/qml/assets/"_s;
+    for (const QString &folder : std::as_const(folders)) {
+        for (const QString &suffix : { u".svg"_s, u".png"_s }) {
+            const QString path = folder + asset + suffix;
+            if (QFile::exists(path)) {
+                found.insert(asset, path);
+                return path;
+            }
+        }
     }
+    found.insert(asset, std::nullopt);
     return std::nullopt;
 }
 

@@ -47,6 +47,17 @@ Rectangle {
 
     color: Qt.rgba(0, 0, 0, 0.08)
 
+    // The palette's heading that starts at row `index`, or null.
+    function groupAt(index) {
+        if (chooser || !controls)
+            return null
+        const groups = controls.paletteGroups
+        for (let i = 0; i < groups.length; ++i) {
+            if (groups[i].firstIndex === index)
+                return groups[i]
+        }
+        return null
+    }
     implicitHeight: viewState ? viewState.suggestionPanelHeight : 0
     clip: true
 
@@ -157,8 +168,11 @@ Rectangle {
                 required property var modelData
                 required property int index
                 readonly property bool isHighlighted: index === root.highlighted
+                readonly property var group: root.groupAt(index)
+                readonly property real headingHeight: group ? 28 : 0
                 width: ListView.view.width
-                height: root.chooser ? 52 : 54
+                height: (root.chooser ? 52 : 54) + headingHeight
+                topPadding: headingHeight
                 enabled: modelData.enabled
                 opacity: enabled ? (pressed ? 0.72 : 1) : 0.45
                 leftPadding: 12
@@ -178,8 +192,34 @@ Rectangle {
                     }
                 }
 
+                Row {
+                    objectName: "paletteGroupHeading"
+                    visible: row.group !== null
+                    x: 16
+                    height: 28
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.group ? row.group.title : ""
+                        font.family: Theme.fontFamily
+                        font.pointSize: Theme.textSize(9.5)
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 0.6
+                        color: Qt.rgba(1, 1, 1, 0.34)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.group ? row.group.count : ""
+                        font.family: Theme.fontFamily
+                        font.pointSize: Theme.textSize(9.5)
+                        font.weight: Font.DemiBold
+                        color: Qt.rgba(1, 1, 1, 0.22)
+                    }
+                }
+
                 background: Rectangle {
                     anchors.fill: parent
+                    anchors.topMargin: row.headingHeight
                     anchors.leftMargin: 6
                     anchors.rightMargin: 6
                     radius: 10
@@ -243,6 +283,7 @@ Rectangle {
                     }
                     Text {
                         Layout.leftMargin: 8
+                        visible: !root.chooser
                         text: row.modelData.current ? "\u2713 " + qsTr("CURRENT") : row.modelData.badge
                         font.family: Theme.fontFamily
                         font.pointSize: Theme.textSize(8.5)
