@@ -21,6 +21,7 @@
 #include "composer/ComposerWiring.h"
 #include "approvals/ui/ApprovalPanel.h"
 #include "approvals/ui/DraftSendAlertWindows.h"
+#include "panel/ui/ComposerControls.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/ui/ZuzLinkCaptureFlow.h"
 #include "composer/capture/LastBrowserTracker.h"
@@ -115,6 +116,7 @@ AppDelegate::Services AppDelegate::Services::standard()
     team.auth = services.auth;
     services.organizations = new OrganizationStore(team, QCoreApplication::instance());
     services.updater = &UpdaterManager::shared();
+    ComposerControls::setDefaultUpdateAvailability([] { return UpdaterManager::shared().hasUpdate(); });
     services.telemetry = &BetaTelemetry::shared();
     services.hotkeys = &HotkeyManager::shared();
     services.statusItem = true;

@@ -1,5 +1,6 @@
 #include "composer/ui/MentionTokenImage.h"
 
+#include "panel/composer/ComposerControlsLogic.h"
 #include "panel/ui/Symbols.h"
 
 #include <QDir>
@@ -74,30 +75,7 @@ std::optional<QString> logoFile(const QString &asset)
     return std::nullopt;
 }
 
-QString label(MentionSource source)
-{
-    switch (source) {
-    case MentionSource::gmail:
-        return u"Gmail"_s;
-    case MentionSource::calendar:
-        return u"Calendar"_s;
-    case MentionSource::todos:
-        return u"To-dos"_s;
-    case MentionSource::obsidian:
-        return u"Obsidian"_s;
-    case MentionSource::notion:
-        return u"Notion"_s;
-    case MentionSource::granola:
-        return u"Granola"_s;
-    case MentionSource::slack:
-        return u"Slack"_s;
-    case MentionSource::linear:
-        return u"Linear"_s;
-    case MentionSource::memory:
-        return u"Memory"_s;
-    }
-    return {};
-}
+QString label(MentionSource source) { return ChipLogic::displayName(source); }
 
 QImage glyph(MentionSource source, qreal devicePixelRatio)
 {

@@ -150,30 +150,6 @@ SourcesChip sourcesChip(const QList<MentionSource> &mentioned)
     return chip;
 }
 
-QString stackSymbol(MentionSource source)
-{
-    switch (source) {
-    case MentionSource::gmail:
-        return u"envelope"_s;
-    case MentionSource::calendar:
-        return u"calendar"_s;
-    case MentionSource::todos:
-        return u"checklist"_s;
-    case MentionSource::obsidian:
-    case MentionSource::memory:
-        return u"brain"_s;
-    case MentionSource::notion:
-        return u"square.and.pencil"_s;
-    case MentionSource::granola:
-        return u"waveform.and.mic"_s;
-    case MentionSource::slack:
-        return u"number"_s;
-    case MentionSource::linear:
-        return u"square.stack.3d.down.right"_s;
-    }
-    return {};
-}
-
 QString commandTooltip(SlashCommand command)
 {
     return SlashCommands::subtitle(command) + u". Press Delete on an empty prompt to remove it."_s;

@@ -96,8 +96,6 @@ struct SourcesChip {
     double trailingPadding = 7;
 };
 [[nodiscard]] SourcesChip sourcesChip(const QList<MentionSource> &mentioned);
-/// The symbol a source shows in the stack when it has no logo.
-[[nodiscard]] QString stackSymbol(MentionSource source);
 /// The command chip's tooltip.
 [[nodiscard]] QString commandTooltip(SlashCommand command);
 

@@ -24,6 +24,12 @@ Q_LOGGING_CATEGORY(lcCaptureButton, "tamsorvell.pravel.ScreenContext")
 
 constexpr int applicationLimit = 6;
 
+std::function<bool()> &defaultUpdateAvailability()
+{
+    static std::function<bool()> available;
+    return available;
+}
+
 QVariantMap toolState(const ToolButtonLogic::State &state)
 {
     return { { u"enabled"_s, state.enabled }, { u"busy"_s, state.busy }, { u"active"_s, state.active },
@@ -58,6 +64,12 @@ ComposerControls::ComposerControls(EventBus &bus, SpotlightToolLabelModel &label
     , m_bus(bus)
     , m_labels(labels)
 {
+    m_ports.updateAvailable = defaultUpdateAvailability();
+}
+
+void ComposerControls::setDefaultUpdateAvailability(std::function<bool()> available)
+{
+    defaultUpdateAvailability() = std::move(available);
 }
 
 ComposerControls::~ComposerControls()
@@ -383,7 +395,7 @@ QVariantMap ComposerControls::sourcesChip() const
         const MentionSource source = chip.shown.at(i);
         icons << QVariantMap { { u"source"_s, MentionSources::rawValue(source) },
             { u"logo"_s, controlLogoUrl(MentionSources::logoAsset(source)) },
-            { u"symbol"_s, ChipLogic::stackSymbol(source) },
+            { u"symbol"_s, MentionSources::symbolName(source) },
             { u"available"_s, MentionSources::isAvailable(source, availability) },
             { u"z"_s, int(chip.shown.size() - i) } };
     }

@@ -93,6 +93,9 @@ public:
     void setViewStateObject(QObject *view);
     [[nodiscard]] QObject *toolLabelsObject() const;
     void setPorts(Ports ports) { m_ports = std::move(ports); }
+    /// Whether an update waits, for every instance made afterwards (the composition root sets it;
+    /// until then none does).
+    static void setDefaultUpdateAvailability(std::function<bool()> available);
     /// The index applications are matched in; one scanning the desktop's folders unless set.
     void setApplicationIndex(InstalledApplicationIndex *index);
     [[nodiscard]] InstalledApplicationIndex *applicationIndex() const;
