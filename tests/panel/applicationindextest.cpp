@@ -117,6 +117,8 @@ private Q_SLOTS:
         QTest::newRow("prefix") << u"Firefox"_s << u"fire"_s << 1;
         QTest::newRow("word prefix") << u"Visual Studio Code"_s << u"code"_s << 2;
         QTest::newRow("substring") << u"Visual Studio Code"_s << u"udio"_s << 3;
+        QTest::newRow("word prefix after a substring hit") << u"Decode Code"_s << u"code"_s << 2;
+        QTest::newRow("several words are no word's prefix") << u"Visual Studio Code"_s << u"studio co"_s << 3;
         QTest::newRow("accents and case folded") << u"eclipse"_s << u"Écl"_s << 1;
         QTest::newRow("accented name") << u"Éditeur"_s << u"edit"_s << 1;
         QTest::newRow("no match") << u"Files"_s << u"term"_s << -1;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -85,6 +86,8 @@ int naturalCompare(const QString &a, const QString &b, const QCollator &collator
 InstalledApplicationIndex::InstalledApplicationIndex(QObject *parent)
     : QObject(parent)
 {
+    // Made once: a collator is costly to open, and matches are asked for on every keystroke.
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
 QStringList InstalledApplicationIndex::defaultRoots() { return ApplicationIcon::applicationDirectories(); }
@@ -120,36 +123,51 @@ void InstalledApplicationIndex::setApplications(QList<Application> applications)
 
 QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::scan(const QStringList &roots)
 {
-    QList<Application> result;
-    QSet<QString> taken;
+    // Every root's files in walking order, each with its desktop-file id.
+    struct Candidate {
+        QString path;
+        QString relative;
+        QString id;
+    };
+    QList<Candidate> candidates;
     for (const QString &root : roots) {
         if (!QFileInfo(root).isDir())
             continue;
+        const QDir base(root);
         for (const QString &relative : desktopFilesUnder(root)) {
             QString id = relative;
             id.replace(u'/', u'-');
-            if (taken.contains(id))
-                continue;
-            const QString path = QDir(root).filePath(relative);
-            const DesktopEntries::Reading reading = DesktopEntries::read(path);
-            if (reading.malformed) {
-                qCWarning(lcAppIndex) << "Skipped a malformed desktop entry:" << QFileInfo(path).fileName();
-                continue;
-            }
-            // A readable entry takes its id even when hidden, so a user's Hidden entry hides the system one.
-            taken.insert(id);
-            if (!reading.entry)
-                continue;
-            Application app;
-            app.name = reading.entry->name.trimmed();
-            if (app.name.isEmpty())
-                app.name = QFileInfo(relative).completeBaseName();
-            app.url = QUrl::fromLocalFile(path);
-            app.bundleIdentifier = id;
-            app.icon = reading.entry->icon;
-            app.startupWMClass = reading.entry->startupWMClass;
-            result << app;
+            candidates << Candidate { base.filePath(relative), relative, id };
         }
+    }
+    // Reading an entry is the costly part; the entries are independent, so they are read side by side.
+    const QList<DesktopEntries::Reading> readings = QtConcurrent::blockingMapped(
+        candidates, [](const Candidate &candidate) { return DesktopEntries::read(candidate.path); });
+
+    QList<Application> result;
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const Candidate &candidate = candidates.at(i);
+        const DesktopEntries::Reading &reading = readings.at(i);
+        if (taken.contains(candidate.id))
+            continue;
+        if (reading.malformed) {
+            qCWarning(lcAppIndex) << "Skipped a malformed desktop entry:" << QFileInfo(candidate.path).fileName();
+            continue;
+        }
+        // A readable entry takes its id even when hidden, so a user's Hidden entry hides the system one.
+        taken.insert(candidate.id);
+        if (!reading.entry)
+            continue;
+        Application app;
+        app.name = reading.entry->name.trimmed();
+        if (app.name.isEmpty())
+            app.name = QFileInfo(candidate.relative).completeBaseName();
+        app.url = QUrl::fromLocalFile(candidate.path);
+        app.bundleIdentifier = candidate.id;
+        app.icon = reading.entry->icon;
+        app.startupWMClass = reading.entry->startupWMClass;
+        result << app;
     }
     return result;
 }
@@ -176,11 +194,18 @@ std::optional<InstalledApplicationIndex::Rank> InstalledApplicationIndex::rank(
         return Rank::exact;
     if (foldedName.startsWith(foldedQuery))
         return Rank::prefix;
-    for (const QStringView word : QStringView(foldedName).split(u' ', Qt::SkipEmptyParts)) {
-        if (word.startsWith(foldedQuery))
+    // A word starts after a space (the name's first word was the prefix test); a query of several
+    // words is no word's prefix.
+    const bool oneWord = !foldedQuery.contains(u' ');
+    bool contained = false;
+    for (qsizetype at = foldedName.indexOf(foldedQuery, 1); at > 0; at = foldedName.indexOf(foldedQuery, at + 1)) {
+        if (oneWord && foldedName.at(at - 1) == u' ')
             return Rank::wordPrefix;
+        contained = true;
+        if (!oneWord)
+            break;
     }
-    if (foldedName.contains(foldedQuery))
+    if (contained)
         return Rank::substring;
     return std::nullopt;
 }
@@ -214,8 +239,7 @@ QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::compute
         if (const auto r = rank(m_foldedNames.at(i), folded))
             ranked << Ranked { *r, i };
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator &collator = m_collator;
     // Only the first `limit` are kept, so only they are put in order; equal names keep list order.
     const auto before = [&](const Ranked &a, const Ranked &b) {
         if (a.rank != b.rank)

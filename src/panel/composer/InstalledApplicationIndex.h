@@ -2,6 +2,7 @@
 // folders, ranked against what the user typed, with their icons.
 #pragma once
 
+#include <QCollator>
 #include <QImage>
 #include <QHash>
 #include <QList>
@@ -72,5 +73,6 @@ private:
     QStringList m_foldedNames; ///< the names folded once per list, in list order
     std::optional<LastMatch> m_lastMatch;
     QHash<QString, QImage> m_icons;
+    QCollator m_collator;
     int m_scanGeneration = 0;
 };
