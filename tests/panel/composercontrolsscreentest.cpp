@@ -76,6 +76,34 @@ private Q_SLOTS:
         QVERIFY(itemNamed(chip, u"sourceIcon-gmail"_s)->z() > itemNamed(chip, u"sourceIcon-todos"_s)->z());
     }
 
+    void theChooserAndThePaletteNameTheirRows()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        const auto texts = [&](const QString &name) {
+            QStringList found;
+            for (QQuickItem *item : itemsNamed(scene.root.get(), name, Visibility::VisibleOnly))
+                found << item->property("text").toString();
+            return found;
+        };
+        f.model.setQuery(u"ask @g"_s);
+        QTRY_COMPARE(texts(u"suggestionHeaderTitle"_s), QStringList { u"Bring in context"_s });
+        QTRY_COMPARE(texts(u"suggestionHeaderSubtitle"_s), QStringList { u"2 matches for @g"_s });
+        QCOMPARE(texts(u"suggestionTitle"_s), (QStringList { u"@gmail"_s, u"@granola"_s }));
+        QVERIFY(itemsNamed(scene.root.get(), u"paletteBadge"_s, Visibility::VisibleOnly).isEmpty());
+
+        f.model.setQuery(u"/reasoning "_s);
+        QTRY_COMPARE(texts(u"suggestionHeaderTitle"_s), QStringList { u"Command palette"_s });
+        QTRY_COMPARE(itemsNamed(scene.root.get(), u"paletteGroupHeading"_s, Visibility::VisibleOnly).size(), 1);
+        QStringList badges = texts(u"paletteBadgeText"_s);
+        QCOMPARE(badges.size(), 4);
+        QCOMPARE(badges.count(u"CURRENT"_s), 1);
+        QCOMPARE(badges.count(u"EFFORT"_s), 3);
+    }
+
     void expandOpensTheComposerAndEscapeKeepsTheQuery()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));

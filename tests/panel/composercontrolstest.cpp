@@ -293,6 +293,56 @@ private Q_SLOTS:
         QCOMPARE(f.posted, QStringList { EventNames::screenPickerRequested });
     }
 
+    void theProjectChipOpensProjectsAndLeaves()
+    {
+        Fixture f;
+        QVERIFY(!f.controls.projectChip().value(u"visible"_s).toBool()); // no project open
+        QString project = u"Atlas"_s;
+        ComposerControls::Ports ports;
+        ports.activeProjectName = [&project] { return project; };
+        ports.leaveProject = [&project] { project.clear(); };
+        f.controls.setPorts(ports);
+        const QVariantMap chip = f.controls.projectChip();
+        QVERIFY(chip.value(u"visible"_s).toBool());
+        QCOMPARE(chip.value(u"name"_s).toString(), u"Atlas"_s);
+        QCOMPARE(chip.value(u"tooltip"_s).toString(), u"Open project \u2014 click \u2715 to leave"_s);
+        // The name opens the projects screen in place of the history.
+        f.model.setShowingHistory(true);
+        f.controls.openProjects();
+        QVERIFY(!f.model.showingHistory());
+        QVERIFY(f.model.property("showingProjects").toBool());
+        QSignalSpy changed(&f.controls, &ComposerControls::changed);
+        f.controls.leaveProject();
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(!f.controls.projectChip().value(u"visible"_s).toBool());
+    }
+
+    void anUnavailableSourceLogoIsDrawnGrey()
+    {
+        Fixture f;
+        f.model.setQuery(u"ask @gmail"_s);
+        const QVariantList icons = f.controls.sourcesChip().value(u"icons"_s).toList();
+        QCOMPARE(icons.size(), 1);
+        const QString logo = icons.first().toMap().value(u"logo"_s).toString();
+        QVERIFY2(logo.startsWith(u"qrc:/"_s), qPrintable(logo));
+        const QString grey = f.controls.greyLogo(logo);
+        QVERIFY(grey.startsWith(u"data:image/png;base64,"_s));
+        QImage image;
+        QVERIFY(image.loadFromData(QByteArray::fromBase64(grey.mid(grey.indexOf(u',') + 1).toLatin1()), "PNG"));
+        bool opaque = false;
+        bool clear = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                QVERIFY(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
+                opaque = opaque || qAlpha(pixel) == 255;
+                clear = clear || qAlpha(pixel) == 0;
+            }
+        }
+        QVERIFY(opaque && clear); // the shape is kept, only the colour goes
+        QCOMPARE(f.controls.greyLogo(u"data:image/png;base64,AA"_s), u"data:image/png;base64,AA"_s);
+    }
+
     void sheetsExcludeEachOther()
     {
         Fixture f;

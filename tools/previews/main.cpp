@@ -153,6 +153,8 @@ QList<Preview> panelPreviews()
             }) },
         { u"panel-suggestions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372), withQuery(u"/re"_s) },
         { u"panel-mentions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 220), withQuery(u"ask @s"_s) },
+        { u"panel-reasoning"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372),
+            withQuery(u"/reasoning "_s) },
         { u"panel-composer-chips"_s, local(u"ComposerControlsPreview.qml"_s), QSize(696, 146),
             withQuery(u"ask @gmail @slack @todos @notion about the launch"_s) },
         { u"panel-command-chip"_s, local(u"ComposerControlsPreview.qml"_s), QSize(696, 146),

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -123,13 +122,9 @@ void InstalledApplicationIndex::setApplications(QList<Application> applications)
 
 QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::scan(const QStringList &roots)
 {
-    // Every root's files in walking order, each with its desktop-file id.
-    struct Candidate {
-        QString path;
-        QString relative;
-        QString id;
-    };
-    QList<Candidate> candidates;
+    // One entry after another: reading them side by side was slower, GLib serialises the readers.
+    QList<Application> result;
+    QSet<QString> taken;
     for (const QString &root : roots) {
         if (!QFileInfo(root).isDir())
             continue;
@@ -137,37 +132,28 @@ QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::scan(co
         for (const QString &relative : desktopFilesUnder(root)) {
             QString id = relative;
             id.replace(u'/', u'-');
-            candidates << Candidate { base.filePath(relative), relative, id };
+            if (taken.contains(id))
+                continue;
+            const QString path = base.filePath(relative);
+            const DesktopEntries::Reading reading = DesktopEntries::read(path);
+            if (reading.malformed) {
+                qCWarning(lcAppIndex) << "Skipped a malformed desktop entry:" << QFileInfo(path).fileName();
+                continue;
+            }
+            // A readable entry takes its id even when hidden, so a user's Hidden entry hides the system one.
+            taken.insert(id);
+            if (!reading.entry)
+                continue;
+            Application app;
+            app.name = reading.entry->name.trimmed();
+            if (app.name.isEmpty())
+                app.name = QFileInfo(relative).completeBaseName();
+            app.url = QUrl::fromLocalFile(path);
+            app.bundleIdentifier = id;
+            app.icon = reading.entry->icon;
+            app.startupWMClass = reading.entry->startupWMClass;
+            result << app;
         }
-    }
-    // Reading an entry is the costly part; the entries are independent, so they are read side by side.
-    const QList<DesktopEntries::Reading> readings = QtConcurrent::blockingMapped(
-        candidates, [](const Candidate &candidate) { return DesktopEntries::read(candidate.path); });
-
-    QList<Application> result;
-    QSet<QString> taken;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        const Candidate &candidate = candidates.at(i);
-        const DesktopEntries::Reading &reading = readings.at(i);
-        if (taken.contains(candidate.id))
-            continue;
-        if (reading.malformed) {
-            qCWarning(lcAppIndex) << "Skipped a malformed desktop entry:" << QFileInfo(candidate.path).fileName();
-            continue;
-        }
-        // A readable entry takes its id even when hidden, so a user's Hidden entry hides the system one.
-        taken.insert(candidate.id);
-        if (!reading.entry)
-            continue;
-        Application app;
-        app.name = reading.entry->name.trimmed();
-        if (app.name.isEmpty())
-            app.name = QFileInfo(candidate.relative).completeBaseName();
-        app.url = QUrl::fromLocalFile(candidate.path);
-        app.bundleIdentifier = candidate.id;
-        app.icon = reading.entry->icon;
-        app.startupWMClass = reading.entry->startupWMClass;
-        result << app;
     }
     return result;
 }

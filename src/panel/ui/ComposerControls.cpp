@@ -13,7 +13,10 @@
 #include "platform/x11/PanelWindowHints.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +53,40 @@ bool composerIsIdle(const SpotlightViewInputs &in)
         && !in.folderDeleteFlow && !in.vaultCreateFlow && !in.calendarDeleteFlow && !in.memoryChangeFlow
         && !in.repoFlow && !in.slackPostFlow && in.attachedDocumentCount == 0 && in.loadingDocumentCount == 0
         && !in.isRecording && !in.isTranscribing;
+}
+
+/// A PNG image as a data address QML can show.
+QString pngDataUrl(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+}
+
+/// The logo at `file` (":/…svg") in grey, its transparency kept; null when it cannot be drawn.
+QImage greyLogoImage(const QString &file)
+{
+    QSvgRenderer renderer(file);
+    if (!renderer.isValid())
+        return {};
+    constexpr int side = 64;
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        renderer.render(&painter, QRectF(0, 0, side, side));
+    }
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -430,6 +467,49 @@ QVariantMap ComposerControls::skillChip() const
         { u"tooltip"_s, u"Skill applied to this message"_s } };
 }
 
+QVariantMap ComposerControls::projectChip() const
+{
+    const QString name = m_ports.activeProjectName ? m_ports.activeProjectName() : QString();
+    if (name.isEmpty())
+        return { { u"visible"_s, false } };
+    return { { u"visible"_s, true }, { u"name"_s, name },
+        { u"tooltip"_s, u"Open project \u2014 click \u2715 to leave"_s } };
+}
+
+void ComposerControls::openProjects()
+{
+    SpotlightViewModel *vm = model();
+    if (!vm)
+        return;
+    vm->setShowingHistory(false);
+    vm->setProperty("showingProjects", true);
+}
+
+void ComposerControls::leaveProject()
+{
+    if (m_ports.leaveProject)
+        m_ports.leaveProject();
+    Q_EMIT changed();
+}
+
+QString ComposerControls::greyLogo(const QString &logoUrl) const
+{
+    if (!logoUrl.startsWith(u"qrc:"_s))
+        return logoUrl;
+    auto found = m_greyLogos.constFind(logoUrl);
+    if (found == m_greyLogos.constEnd()) {
+        const QImage image = greyLogoImage(logoUrl.mid(3));
+        found = m_greyLogos.insert(logoUrl, image.isNull() ? logoUrl : pngDataUrl(image));
+    }
+    return *found;
+}
+
+QVariant ComposerControls::brandColor(const QString &logoAsset) const
+{
+    const std::optional<QColor> tint = logoAsset.isEmpty() ? std::nullopt : LogoTints::logoTint(logoAsset);
+    return tint ? QVariant(*tint) : QVariant();
+}
+
 // Suggestion panel.
 
 QVariantMap ComposerControls::suggestionHeader() const
@@ -566,15 +646,7 @@ QVariantList ComposerControls::applications() const
         auto url = m_iconUrls.constFind(path);
         if (url == m_iconUrls.constEnd()) {
             const QImage image = applicationIndex()->icon(app);
-            QString encoded;
-            if (!image.isNull()) {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                image.save(&buffer, "PNG");
-                encoded = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
-            }
-            url = m_iconUrls.insert(path, encoded);
+            url = m_iconUrls.insert(path, image.isNull() ? QString() : pngDataUrl(image));
         }
         rows << QVariantMap { { u"id"_s, path }, { u"name"_s, app.name }, { u"icon"_s, *url },
             { u"tooltip"_s, QString(u"Open "_s + app.name) } };

@@ -52,6 +52,8 @@ class ComposerControls : public QObject {
     Q_PROPERTY(QVariantMap sourcesChip READ sourcesChip NOTIFY changed)
     Q_PROPERTY(QVariantMap commandChip READ commandChip NOTIFY changed)
     Q_PROPERTY(QVariantMap skillChip READ skillChip NOTIFY changed)
+    /// The open project's chip: { visible, name, tooltip }.
+    Q_PROPERTY(QVariantMap projectChip READ projectChip NOTIFY changed)
 
     /// The suggestion panel's header: { title, subtitle } and the palette's headings
     /// { title, count, firstIndex }.
@@ -81,6 +83,10 @@ public:
         std::function<void()> presentScreenPicker;
         /// Opening applications; the desktop's unless set.
         std::optional<ApplicationLauncher::Platform> launcher;
+        /// The open project's name; empty (or unset) while none is open.
+        std::function<QString()> activeProjectName;
+        /// Closes the open project, also for the next launch.
+        std::function<void()> leaveProject;
     };
 
     explicit ComposerControls(QObject *parent = nullptr);
@@ -112,6 +118,7 @@ public:
     [[nodiscard]] QVariantMap sourcesChip() const;
     [[nodiscard]] QVariantMap commandChip() const;
     [[nodiscard]] QVariantMap skillChip() const;
+    [[nodiscard]] QVariantMap projectChip() const;
     [[nodiscard]] QVariantMap suggestionHeader() const;
     [[nodiscard]] QVariantList paletteGroups() const;
     [[nodiscard]] bool isEditingPromptTitle() const { return m_isEditingPromptTitle; }
@@ -149,6 +156,15 @@ public:
     Q_INVOKABLE void startNewConversationLater();
     /// The ✕ of the skill and command chips.
     Q_INVOKABLE void clearQuery();
+    /// The project chip's name: the projects screen, in place of the history.
+    Q_INVOKABLE void openProjects();
+    /// The project chip's ✕.
+    Q_INVOKABLE void leaveProject();
+    /// A logo's address ("qrc:/…svg") drawn in grey, for a source that cannot be used now; the
+    /// address itself when it cannot be drawn.
+    Q_INVOKABLE QString greyLogo(const QString &logoUrl) const;
+    /// The brand colour of a logo asset; undefined in QML when it has none.
+    Q_INVOKABLE QVariant brandColor(const QString &logoAsset) const;
 
     // Floating editors.
     Q_INVOKABLE void cancelPromptTitleEdit();
@@ -180,6 +196,7 @@ private:
     QPointer<InstalledApplicationIndex> m_index;
     std::unique_ptr<InstalledApplicationIndex> m_ownIndex;
     mutable QHash<QString, QString> m_iconUrls;
+    mutable QHash<QString, QString> m_greyLogos;
     bool m_isPinned = false;
     bool m_isEditingPromptTitle = false;
     QString m_promptTitleDraft;

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel
 
-// The chips in front of the composer field: the armed skill or command (✕ empties the query)
-// and the sources the message names with "@".
+// The chips in front of the composer field: the open project (its name opens the projects
+// screen, ✕ leaves it), the armed skill or command (✕ empties the query) and the sources the
+// message names with "@".
 Row {
     id: root
 
@@ -11,6 +12,7 @@ Row {
     readonly property var skill: controls ? controls.skillChip : ({ visible: false })
     readonly property var command: controls ? controls.commandChip : ({ visible: false })
     readonly property var sources: controls ? controls.sourcesChip : ({ visible: false })
+    readonly property var project: controls ? controls.projectChip : ({ visible: false })
 
     spacing: 6
 
@@ -79,6 +81,72 @@ Row {
         }
     }
 
+    Rectangle {
+        objectName: "projectChip"
+        visible: !!root.project.visible
+        height: 24
+        width: Math.min(projectRow.implicitWidth, 220)
+        radius: height / 2
+        color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Qt.rgba(1, 1, 1, 0.14)
+        border.width: 0.5
+        clip: true
+        HoverHandler { id: projectHover }
+        ToolTip.visible: projectHover.hovered
+        ToolTip.text: root.project.tooltip || ""
+        ToolTip.delay: 600
+        Row {
+            id: projectRow
+            height: parent.height
+            AbstractButton {
+                objectName: "projectNameButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 220 - leaveButton.implicitWidth)
+                leftPadding: 7
+                rightPadding: 5
+                topPadding: 3
+                bottomPadding: 3
+                scale: pressed && !AccessibilitySettings.reduceMotion ? 0.97 : 1
+                Accessible.name: root.project.name || ""
+                contentItem: Row {
+                    spacing: 4
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "folder.fill"
+                        size: 9
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 180)
+                        text: root.project.name || ""
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        font.family: Theme.monoFontFamily
+                        font.pointSize: Theme.textSize(11)
+                        font.weight: Font.DemiBold
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                    }
+                }
+                background: Item {}
+                onClicked: root.controls.openProjects()
+            }
+            AbstractButton {
+                id: leaveButton
+                objectName: "projectLeaveButton"
+                anchors.verticalCenter: parent.verticalCenter
+                rightPadding: 6
+                topPadding: 4
+                bottomPadding: 4
+                scale: pressed && !AccessibilitySettings.reduceMotion ? 0.85 : 1
+                Accessible.name: qsTr("Leave project")
+                contentItem: Symbol { name: "xmark"; size: 8; color: Qt.rgba(1, 1, 1, 0.46) }
+                background: Item {}
+                onClicked: root.controls.leaveProject()
+            }
+        }
+    }
+
     PrefixChip { objectName: "skillChip"; look: root.skill }
     PrefixChip { objectName: "commandChip"; look: root.command }
 
@@ -102,6 +170,7 @@ Row {
             x: 7
             anchors.verticalCenter: parent.verticalCenter
             chip: root.sources
+            controls: root.controls
         }
     }
 }

@@ -8,6 +8,8 @@ Row {
 
     // sourcesChip of ComposerControlsState.
     property var chip: ({ icons: [], count: "" })
+    // The controls, which draw an unavailable source's logo in grey.
+    property QtObject controls
 
     spacing: 5
 
@@ -39,12 +41,11 @@ Row {
                     anchors.fill: parent
                     anchors.margins: 2.5
                     visible: modelData.logo.length > 0
-                    source: modelData.logo
+                    // Grey while unavailable.
+                    source: modelData.available || !root.controls ? modelData.logo : root.controls.greyLogo(modelData.logo)
                     sourceSize: Qt.size(32, 32)
                     fillMode: Image.PreserveAspectFit
                     smooth: true
-                    // Grey while unavailable: the layer drops the colour.
-                    layer.enabled: !modelData.available
                 }
                 Symbol {
                     anchors.centerIn: parent
