@@ -13,6 +13,7 @@
 #include "models/ModelRouting.h"
 #include "panel/composer/ComposerControlsLogic.h"
 #include "panel/composer/SpotlightToolLabelModel.h"
+#include "panel/ui/SpotlightPanel.h"
 #include "panel/ui/SpotlightView.h"
 
 #include <QStandardPaths>
@@ -291,6 +292,27 @@ private Q_SLOTS:
         Fixture f;
         f.controls.captureTapped();
         QCOMPARE(f.posted, QStringList { EventNames::screenPickerRequested });
+    }
+
+    void pinningFlipsTheButtonsAndThePanel()
+    {
+        Fixture f;
+        const auto looks = [&f] {
+            return QStringList { f.controls.toolbar().value(u"pinTitle"_s).toString(),
+                f.controls.toolbar().value(u"pinSymbol"_s).toString(),
+                f.controls.header().value(u"pinTooltip"_s).toString() };
+        };
+        // Without a panel only the buttons change.
+        f.controls.togglePin();
+        QCOMPARE(looks(), (QStringList { u"Unpin"_s, u"pin.fill"_s, u"Unpin window"_s }));
+        f.controls.togglePin();
+        QCOMPARE(looks(), (QStringList { u"Pin"_s, u"pin"_s, u"Pin window on screen"_s }));
+
+        SpotlightPanel panel(f.clock);
+        f.controls.togglePin();
+        QVERIFY(panel.isPinned());
+        f.controls.togglePin();
+        QVERIFY(!panel.isPinned());
     }
 
     void theProjectChipOpensProjectsAndLeaves()
