@@ -12,6 +12,9 @@
 #include "support/QuickItems.h"
 
 #include <QQmlComponent>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -153,7 +156,7 @@ private Q_SLOTS:
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Quorvel\nItem { width: 300; height: 200\n"
                           "  property alias editor: editor\n"
-                          "  MultilineTextEditor { id: editor; anchors.fill: parent; placeholder: \"Notes\"\n"
+                          "  MultilineTextEditor { id: editor; anchors.fill: parent; placeholder: \"Notes\"; lineSpacing: 6\n"
                           "    onEdited: (t) => text = t }\n}\n",
             QUrl());
         std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
@@ -180,6 +183,12 @@ private Q_SLOTS:
         QTest::keyClick(&window, 'c');
         QCOMPARE(editor->property("text").toString(), u"a\nb\nc"_s);
         QVERIFY(!placeholder->isVisible());
+        // Every paragraph, typed ones too, keeps the line spacing (Shift+Return breaks the line
+        // inside its paragraph).
+        QTextDocument *document = area->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+        QCOMPARE(document->blockCount(), 2);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            QCOMPARE(block.blockFormat().lineHeight(), 6.0);
 
         // The same text from outside keeps the selection; another text replaces it all.
         QMetaObject::invokeMethod(area, "select", Q_ARG(int, 0), Q_ARG(int, 1));

@@ -20,13 +20,17 @@ ScrollView {
     MultilineEditorState { id: state }
 
     function applyText() {
-        if (state.replacesText(area.text, root.text))
+        if (state.replacesText(area.text, root.text)) {
             area.text = root.text
+            state.applyLineSpacing(area.textDocument, root.lineSpacing)
+        }
     }
     onTextChanged: applyText()
+    onLineSpacingChanged: state.applyLineSpacing(area.textDocument, lineSpacing)
     onFocusTokenChanged: if (state.takeFocusToken(focusToken)) Qt.callLater(() => area.forceActiveFocus())
     Component.onCompleted: {
         applyText()
+        state.applyLineSpacing(area.textDocument, lineSpacing)
         if (state.takeFocusToken(focusToken))
             Qt.callLater(() => area.forceActiveFocus())
     }
