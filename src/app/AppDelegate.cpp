@@ -117,6 +117,8 @@ AppDelegate::Services AppDelegate::Services::standard()
     services.organizations = new OrganizationStore(team, QCoreApplication::instance());
     services.updater = &UpdaterManager::shared();
     ComposerControls::setDefaultUpdateAvailability([] { return UpdaterManager::shared().hasUpdate(); });
+    QObject::connect(services.updater, &UpdaterManager::statusChanged, QCoreApplication::instance(),
+        &ComposerControls::updateAvailabilityChanged);
     services.telemetry = &BetaTelemetry::shared();
     services.hotkeys = &HotkeyManager::shared();
     services.statusItem = true;

@@ -285,6 +285,10 @@ private Q_SLOTS:
         QCOMPARE(f.controls.toolbar().value(u"settingsTitle"_s).toString(), u"Settings \u00b7 Update available"_s);
         f.controls.openSettingsFromToolbar();
         QCOMPARE(f.posted, (QStringList { EventNames::openSettingsRequested, EventNames::settingsSectionRequested + u":general"_s }));
+        // The buttons are told when an update comes or goes.
+        QSignalSpy changed(&f.controls, &ComposerControls::changed);
+        ComposerControls::updateAvailabilityChanged();
+        QCOMPARE(changed.size(), 1);
     }
 
     void captureWithoutAPickerAsksTheBus()

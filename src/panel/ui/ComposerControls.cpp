@@ -33,6 +33,13 @@ std::function<bool()> &defaultUpdateAvailability()
     return available;
 }
 
+/// The live instances, told when an update comes or goes.
+QList<ComposerControls *> &liveControls()
+{
+    static QList<ComposerControls *> controls;
+    return controls;
+}
+
 QVariantMap toolState(const ToolButtonLogic::State &state)
 {
     return { { u"enabled"_s, state.enabled }, { u"busy"_s, state.busy }, { u"active"_s, state.active },
@@ -102,6 +109,7 @@ ComposerControls::ComposerControls(EventBus &bus, SpotlightToolLabelModel &label
     , m_labels(labels)
 {
     m_ports.updateAvailable = defaultUpdateAvailability();
+    liveControls() << this;
 }
 
 void ComposerControls::setDefaultUpdateAvailability(std::function<bool()> available)
@@ -109,8 +117,15 @@ void ComposerControls::setDefaultUpdateAvailability(std::function<bool()> availa
     defaultUpdateAvailability() = std::move(available);
 }
 
+void ComposerControls::updateAvailabilityChanged()
+{
+    for (ComposerControls *controls : std::as_const(liveControls()))
+        Q_EMIT controls->changed();
+}
+
 ComposerControls::~ComposerControls()
 {
+    liveControls().removeOne(this);
     if (m_view)
         m_view->setApplicationRows({});
 }

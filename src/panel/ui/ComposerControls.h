@@ -102,6 +102,8 @@ public:
     /// Whether an update waits, for every instance made afterwards (the composition root sets it;
     /// until then none does).
     static void setDefaultUpdateAvailability(std::function<bool()> available);
+    /// Tells every instance that the answer of the update availability may have changed.
+    static void updateAvailabilityChanged();
     /// The index applications are matched in; one scanning the desktop's folders unless set.
     void setApplicationIndex(InstalledApplicationIndex *index);
     [[nodiscard]] InstalledApplicationIndex *applicationIndex() const;
