@@ -151,14 +151,6 @@ Item {
             onClicked: root.viewState.startNewConversation()
         }
 
-        MainBarToolbar {
-            objectName: "mainBarToolbar"
-            Layout.alignment: Qt.AlignVCenter
-            visible: root.controls !== null && root.overlay === "input"
-            controls: root.controls
-            labelSpace: root.labelSpace
-        }
-
         // Dictate: starts or stops a dictation into the field; a spinner while it transcribes.
         PlainClickableButton {
             id: dictate
@@ -200,6 +192,15 @@ Item {
                 text: dictate.look.title || ""
             }
             onClicked: root.dictation.toggleRecording()
+        }
+
+        // The row after Dictate: Projects, History, Attach, Capture, Web, Settings, Pin, the model menu.
+        MainBarToolbar {
+            objectName: "mainBarToolbar"
+            Layout.alignment: Qt.AlignVCenter
+            visible: root.controls !== null && root.overlay === "input"
+            controls: root.controls
+            labelSpace: root.labelSpace
         }
     }
 
