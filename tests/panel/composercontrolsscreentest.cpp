@@ -147,6 +147,21 @@ private Q_SLOTS:
         const QPointF buttonTop = web->mapToItem(scene.root.get(), QPointF(0, 0));
         const QPointF labelBottom = label->mapToItem(scene.root.get(), QPointF(0, label->height()));
         QCOMPARE(qRound(buttonTop.y() - labelBottom.y()), 7);
+
+        // It goes with a fade alone: no shrinking while it is still seen.
+        QTRY_COMPARE(label->opacity(), 1.0);
+        QTest::mouseMove(&scene.window, QPoint(2, 2));
+        QList<qreal> scalesWhileFading;
+        QElapsedTimer waited;
+        waited.start();
+        while (label->opacity() > 0 && waited.elapsed() < 3000) {
+            if (label->opacity() < 1)
+                scalesWhileFading << label->scale();
+            QTest::qWait(5);
+        }
+        QCOMPARE(label->opacity(), 0.0);
+        for (const qreal scale : std::as_const(scalesWhileFading))
+            QCOMPARE(scale, 1.0);
     }
 
     void theMultilineEditorBreaksLinesAndFocusesOncePerToken()

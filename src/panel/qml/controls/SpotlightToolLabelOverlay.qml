@@ -26,7 +26,8 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.82)
         visible: opacity > 0
         opacity: root.shown ? 1 : 0
-        scale: root.shown || root.still ? 1 : 0.96
+        // In: from 0.96 with the fade; out: the fade alone (the scale drops back once it is gone).
+        scale: root.shown || root.still || opacity > 0 ? 1 : 0.96
         transformOrigin: Item.Bottom
         Behavior on opacity { enabled: !root.still; NumberAnimation { duration: 130; easing.type: Easing.OutQuad } }
         Behavior on scale { enabled: !root.still; NumberAnimation { duration: 130; easing.type: Easing.OutQuad } }
