@@ -70,6 +70,9 @@ private Q_SLOTS:
         f.model.setQuery(u"ask @gmail @slack @todos @notion about it"_s);
         QTRY_VERIFY(itemNamed(scene.root.get(), u"sourcesChip"_s, Visibility::VisibleOnly));
         QQuickItem *chip = itemNamed(scene.root.get(), u"sourcesChip"_s);
+        // It comes in and settles fully drawn.
+        QTRY_COMPARE(chip->opacity(), 1.0);
+        QTRY_COMPARE(chip->scale(), 1.0);
         // Drawn in case order: Gmail, To-dos, Notion; Slack is the "+1".
         QCOMPARE(itemsNamed(chip, u"sourceIcon-notion"_s).size(), 1);
         QCOMPARE(itemsNamed(chip, u"sourceIcon-slack"_s).size(), 0);

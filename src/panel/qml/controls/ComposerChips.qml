@@ -16,12 +16,24 @@ Row {
 
     spacing: 6
 
+    // A chip comes in with a fade and a scale from `from` about its anchor (none with reduce motion).
+    component Appear: ParallelAnimation {
+        id: appear
+        property Item subject
+        property real from: 0.92
+        NumberAnimation { target: appear.subject; property: "opacity"; from: 0; to: 1; duration: 160; easing.type: Easing.OutQuad }
+        NumberAnimation { target: appear.subject; property: "scale"; from: appear.from; to: 1; duration: 160; easing.type: Easing.OutQuad }
+    }
+
     component PrefixChip: Rectangle {
         id: chip
         property var look
         property color tint: look.hasTint ? look.tint : "white"
         property bool branded: !!look.hasTint
         visible: !!look.visible
+        transformOrigin: Item.Left
+        onVisibleChanged: if (visible && !AccessibilitySettings.reduceMotion) prefixAppear.restart()
+        Appear { id: prefixAppear; subject: chip; from: 0.92 }
         height: 24
         width: chipRow.implicitWidth
         radius: height / 2
@@ -82,8 +94,11 @@ Row {
     }
 
     Rectangle {
+        id: projectChip
         objectName: "projectChip"
         visible: !!root.project.visible
+        onVisibleChanged: if (visible && !AccessibilitySettings.reduceMotion) projectAppear.restart()
+        Appear { id: projectAppear; subject: projectChip; from: 0.8 }
         height: 24
         width: Math.min(projectRow.implicitWidth, 220)
         radius: height / 2
@@ -151,8 +166,12 @@ Row {
     PrefixChip { objectName: "commandChip"; look: root.command }
 
     Rectangle {
+        id: sourcesChip
         objectName: "sourcesChip"
         visible: !!root.sources.visible
+        transformOrigin: Item.Left
+        onVisibleChanged: if (visible && !AccessibilitySettings.reduceMotion) sourcesAppear.restart()
+        Appear { id: sourcesAppear; subject: sourcesChip; from: 0.94 }
         height: 26
         width: stack.implicitWidth + 7 + (root.sources.trailingPadding || 7)
         radius: 13
