@@ -22,6 +22,7 @@
 #include "composer/ComposerWiring.h"
 #include "approvals/ui/ApprovalPanel.h"
 #include "approvals/ui/DraftSendAlertWindows.h"
+#include "panel/ui/ComposerControls.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/ui/ZuzLinkCaptureFlow.h"
 #include "composer/capture/LastBrowserTracker.h"
@@ -116,6 +117,9 @@ AppDelegate::Services AppDelegate::Services::standard()
     team.auth = services.auth;
     services.organizations = new OrganizationStore(team, QCoreApplication::instance());
     services.updater = &UpdaterManager::shared();
+    ComposerControls::setDefaultUpdateAvailability([] { return UpdaterManager::shared().hasUpdate(); });
+    QObject::connect(services.updater, &UpdaterManager::statusChanged, QCoreApplication::instance(),
+        &ComposerControls::updateAvailabilityChanged);
     services.telemetry = &BetaTelemetry::shared();
     services.hotkeys = &HotkeyManager::shared();
     services.statusItem = true;

@@ -109,6 +109,16 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         if (const auto fallback = defaultModel())
             setSelectedModel(*fallback);
     }
+    // Gmail or Calendar data goes only to the models that may receive it: Auto picks one, a
+    // model chosen by hand refuses the send and the composer keeps the message.
+    if (m_toolUse.conversationHoldsGoogleData && !supportsImageInput(m_selectedModel)) {
+        if (m_autoModelEnabled)
+            setSelectedModel(defaultCapableModel());
+        if (!supportsImageInput(m_selectedModel)) {
+            setDocumentError(googleDataModelNotice());
+            co_return;
+        }
+    }
     const AIModel model = m_selectedModel;
 
     // An image request: the picture's prompt leaves masked, like every request.

@@ -91,3 +91,9 @@ bool supportsImageInput(AIModel model)
 {
     return model.acceptsImages() && routeForModel(model) != ChatRoute::unavailable;
 }
+
+QString googleDataModelNotice()
+{
+    return QStringLiteral("This conversation used Gmail or Calendar. Quorvel sends Google data only to Claude, GPT "
+                          "and Gemini models \u2014 start a new conversation to switch.");
+}

@@ -32,3 +32,5 @@ enum class ChatRoute {
 [[nodiscard]] bool supportsClientTools(AIModel model);
 /// Whether images may go with a request to the model on its route.
 [[nodiscard]] bool supportsImageInput(AIModel model);
+/// Why a model that cannot take images may not receive a conversation's Gmail or Calendar data.
+[[nodiscard]] QString googleDataModelNotice();

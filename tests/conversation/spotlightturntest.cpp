@@ -2,6 +2,7 @@
 // the request bodies sent and the turns published.
 // test-timeout: 180
 #include "conversation/SpotlightViewModel.h"
+#include "models/ModelRouting.h"
 
 #include "ClockDriving.h"
 #include "ConversationTestSupport.h"
@@ -874,6 +875,34 @@ private Q_SLOTS:
         QCOMPARE(viewModel->toolUseThisConversation(), ConversationToolUse());
         QVERIFY(!viewModel->conversationHoldsGoogleData());
         QCOMPARE(googleData.count(), 2);
+    }
+
+    void googleDataReachesOnlyModelsThatMayReceiveIt()
+    {
+        m_tools.marks.conversationHoldsGoogleData = true;
+        m_server->on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::sse(toolReply(QString(), { { u"toolu_1"_s, u"search_vault"_s } })))
+            .reply(FakeHttpResponse::sse(textReply({ u"Two threads."_s })));
+        auto viewModel = makeViewModel(true);
+        viewModel->setQuery(u"find the thread"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QVERIFY(viewModel->conversationHoldsGoogleData());
+        const int requests = int(m_server->requests().size());
+
+        // A model chosen by hand, reachable but unable to take the data, refuses the send; the
+        // message stays.
+        KeychainStore::saveString(u"sk-deepseek"_s, KeychainStore::deepseekAPIKeyItem);
+        viewModel->setAutoModelEnabled(false);
+        viewModel->setSelectedModel(AIModel::deepseekV4Pro);
+        viewModel->setQuery(u"summarise them"_s);
+        viewModel->send();
+        drive(*viewModel);
+        KeychainStore::deleteItem(KeychainStore::deepseekAPIKeyItem);
+        QCOMPARE(viewModel->property("documentError").toString(), googleDataModelNotice());
+        QCOMPARE(viewModel->query(), u"summarise them"_s);
+        QCOMPARE(int(m_server->requests().size()), requests);
+        QCOMPARE(viewModel->selectedModel(), AIModel(AIModel::deepseekV4Pro));
     }
 
     void anAttachmentAloneAsksForHelp()

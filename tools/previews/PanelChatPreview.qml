@@ -11,6 +11,10 @@ Item {
         id: viewState
         viewModel: root.viewModel
     }
+    ComposerControlsState {
+        id: controls
+        viewState: viewState
+    }
 
     SpotlightLiquidGlassSurface {
         anchors.fill: parent
@@ -19,6 +23,8 @@ Item {
         ChatModeBody {
             anchors.fill: parent
             viewState: viewState
+            controls: controls
+            labelSpace: root
         }
     }
 }

@@ -163,6 +163,21 @@ QList<Preview> panelPreviews()
             }) },
         { u"panel-suggestions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372), withQuery(u"/re"_s) },
         { u"panel-mentions"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 220), withQuery(u"ask @s"_s) },
+        { u"panel-reasoning"_s, local(u"PanelPreview.qml"_s), QSize(696, 146 + 1 + 372),
+            withQuery(u"/reasoning "_s) },
+        { u"panel-composer-chips"_s, local(u"ComposerControlsPreview.qml"_s), QSize(696, 146),
+            withQuery(u"ask @gmail @slack @todos @notion about the launch"_s) },
+        { u"panel-command-chip"_s, local(u"ComposerControlsPreview.qml"_s), QSize(696, 146),
+            withQuery(u"/gmail reply to Ana"_s) },
+        { u"panel-expanded-composer"_s, local(u"ComposerControlsPreview.qml"_s), QSize(860, 620),
+            [](QObject *owner) {
+                auto *model = new SpotlightViewModel(SpotlightViewModel::Environment::standard(), owner);
+                model->restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"Plan the launch email"_s),
+                    AnthropicClient::Message::plain(u"assistant"_s, u"Here is a first plan for the email."_s) });
+                model->setQuery(u"Write a longer request here,\nover several lines."_s);
+                return QVariantMap { { u"viewModel"_s, QVariant::fromValue(static_cast<QObject *>(model)) },
+                    { u"opens"_s, u"expanded"_s } };
+            } },
         { u"panel-generating"_s, local(u"PanelGeneratingPreview.qml"_s), QSize(696, 392),
             [](QObject *) { return QVariantMap {}; } },
         { u"panel-chat"_s, local(u"PanelChatPreview.qml"_s), QSize(860, 620), [](QObject *owner) {

@@ -1,8 +1,11 @@
 #include "composer/ui/MentionTokenImage.h"
 
+#include "panel/composer/ComposerControlsLogic.h"
 #include "panel/ui/Symbols.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QFont>
 #include <QFontMetricsF>
@@ -49,38 +52,30 @@ namespace MentionTokenImage {
 
 std::optional<QString> logoFile(const QString &asset)
 {
-    for (const QString &suffix : { u".svg"_s, u".png"_s }) {
-        const QString path = u":/qt/qml/Quorvel/"_s + asset + suffix;
-        if (QFile::exists(path))
-            return path;
+    // Looked up once per name: the resources do not change while the process runs.
+    static QMutex mutex;
+    static QHash<QString, std::optional<QString>> found;
+    const QMutexLocker lock(&mutex);
+    if (const auto known = found.constFind(asset); known != found.constEnd())
+        return *known;
+    // The module's root, then the assets folder of each feature ("panel/qml/assets").
+    QStringList folders { u":/qt/qml/Quorvel/"_s };
+    for (const QString &feature : QDir(u":/qt/qml/Quorvel"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folders << u":/qt/qml/Quorvel/"_s + feature + u"/qml/assets/"_s;
+    for (const QString &folder : std::as_const(folders)) {
+        for (const QString &suffix : { u".svg"_s, u".png"_s }) {
+            const QString path = folder + asset + suffix;
+            if (QFile::exists(path)) {
+                found.insert(asset, path);
+                return path;
+            }
+        }
     }
+    found.insert(asset, std::nullopt);
     return std::nullopt;
 }
 
-QString label(MentionSource source)
-{
-    switch (source) {
-    case MentionSource::gmail:
-        return u"Gmail"_s;
-    case MentionSource::calendar:
-        return u"Calendar"_s;
-    case MentionSource::todos:
-        return u"To-dos"_s;
-    case MentionSource::obsidian:
-        return u"Obsidian"_s;
-    case MentionSource::notion:
-        return u"Notion"_s;
-    case MentionSource::granola:
-        return u"Granola"_s;
-    case MentionSource::slack:
-        return u"Slack"_s;
-    case MentionSource::linear:
-        return u"Linear"_s;
-    case MentionSource::memory:
-        return u"Memory"_s;
-    }
-    return {};
-}
+QString label(MentionSource source) { return ChipLogic::displayName(source); }
 
 QImage glyph(MentionSource source, qreal devicePixelRatio)
 {

@@ -10,6 +10,9 @@ ColumnLayout {
 
     // The root view's SpotlightViewState.
     property QtObject viewState
+    // The composer controls (ComposerControlsState): the header's buttons and the follow-up tools.
+    property QtObject controls
+    property Item labelSpace
     readonly property alias followUpField: composer.field
 
     spacing: 0
@@ -43,7 +46,16 @@ ColumnLayout {
         PanelDragArea {
             anchors.fill: parent
         }
+        ConversationHeaderButtons {
+            objectName: "conversationHeader"
+            visible: root.controls !== null
+            anchors.verticalCenter: parent.verticalCenter
+            x: 12
+            width: parent.width - 24
+            controls: root.controls
+        }
         Text {
+            visible: root.controls === null
             anchors.verticalCenter: parent.verticalCenter
             x: 12
             width: parent.width - 24
@@ -113,6 +125,8 @@ ColumnLayout {
 
     FollowUpComposer {
         id: composer
+        controls: root.controls
+        labelSpace: root.labelSpace
         Layout.fillWidth: true
         Layout.preferredHeight: 46
         Layout.leftMargin: 12

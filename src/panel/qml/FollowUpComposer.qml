@@ -11,6 +11,9 @@ Item {
 
     // The root view's SpotlightViewState.
     property QtObject viewState
+    // The composer controls (ComposerControlsState) and where their hover labels are drawn.
+    property QtObject controls
+    property Item labelSpace
     readonly property alias field: field
     readonly property QtObject dictation: viewState ? viewState.dictation : null
     readonly property bool dictating: dictation ? dictation.isRecording || dictation.isTranscribing : false
@@ -54,6 +57,19 @@ Item {
                 }
                 event.accepted = root.viewState.handleKey(event.key, event.modifiers)
             }
+        }
+
+        ComposerToolButtons {
+            objectName: "followUpToolButtons"
+            Layout.alignment: Qt.AlignVCenter
+            visible: root.controls !== null
+            controls: root.controls
+            labelSpace: root.labelSpace
+        }
+        ComposerModelMenu {
+            Layout.alignment: Qt.AlignVCenter
+            visible: root.controls !== null
+            controls: root.controls
         }
 
         Item {

@@ -12,6 +12,10 @@ Item {
 
     // The root view's SpotlightViewState.
     property QtObject viewState
+    // The composer controls (ComposerControlsState) and the item their hover labels are drawn in;
+    // without them the bar shows no chips and no toolbar.
+    property QtObject controls
+    property Item labelSpace
     readonly property alias field: field
     readonly property bool busy: viewState ? viewState.isBusy : false
     readonly property string overlay: viewState ? viewState.barContent : "input"
@@ -70,6 +74,13 @@ Item {
                 shown: glyphDrag.containsMouse && !glyphDrag.dragging
                 text: qsTr("Drag to move")
             }
+        }
+
+        ComposerChips {
+            objectName: "composerChips"
+            Layout.alignment: Qt.AlignVCenter
+            visible: root.controls !== null && implicitWidth > 0
+            controls: root.controls
         }
 
         TextArea {
@@ -181,6 +192,15 @@ Item {
                 text: dictate.look.title || ""
             }
             onClicked: root.dictation.toggleRecording()
+        }
+
+        // The row after Dictate: Projects, History, Attach, Capture, Web, Settings, Pin, the model menu.
+        MainBarToolbar {
+            objectName: "mainBarToolbar"
+            Layout.alignment: Qt.AlignVCenter
+            visible: root.controls !== null && root.overlay === "input"
+            controls: root.controls
+            labelSpace: root.labelSpace
         }
     }
 

@@ -27,6 +27,11 @@ Item {
         viewModel: root.viewModel
         onFocusRequested: root.focusComposer()
     }
+    readonly property alias controls: controls
+    ComposerControlsState {
+        id: controls
+        viewState: viewState
+    }
 
     function focusComposer() {
         if (alert.shown)
@@ -90,6 +95,8 @@ Item {
                         Layout.fillWidth: true
                         Layout.minimumHeight: 50
                         viewState: viewState
+                        controls: controls
+                        labelSpace: root
                         onHeightChanged: viewState.updateSearchBarHeight(height)
                     }
 
@@ -150,6 +157,15 @@ Item {
                         Layout.preferredHeight: viewState.sectionHeight
                         visible: viewState.bodySection === "skills"
                         viewState: viewState
+                        controls: controls
+                    }
+
+                    ApplicationSuggestionList {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
+                        visible: count > 0 && viewState.bodySection === ""
+                        viewState: viewState
+                        controls: controls
                     }
 
                     Item {
@@ -227,6 +243,8 @@ Item {
                     Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
                     sourceComponent: ChatModeBody {
                         viewState: root.viewState
+                        controls: root.controls
+                        labelSpace: root
                     }
                 }
             }
@@ -385,5 +403,22 @@ Item {
             alert.takeFocus()
         else
             searchBar.field.forceActiveFocus()
+    }
+
+    // Opened from the conversation layout's header and composer.
+    FloatingEditorCards {
+        objectName: "floatingEditorCards"
+        x: column.x
+        y: column.y
+        width: column.width
+        height: column.height
+        z: 5
+        controls: controls
+        viewState: viewState
+    }
+
+    SpotlightToolLabelOverlay {
+        anchors.fill: parent
+        labels: controls.toolLabels
     }
 }

@@ -1,5 +1,7 @@
 #include "panel/rows/FlowProgress.h"
 
+#include "integrations/github/pr/RepoBrowserSheetLogic.h"
+
 using namespace Qt::StringLiterals;
 
 QVariantMap IntegrationLoadingActivity::toVariant(const std::optional<IntegrationLoadingActivity> &activity)
@@ -38,12 +40,10 @@ std::optional<IntegrationLoadingActivity> IntegrationLoadingActivity::forPullReq
 std::optional<IntegrationLoadingActivity> IntegrationLoadingActivity::forRepoBrowser(
     RepoBrowser::Phase phase, const RepoBrowserContext &context)
 {
-    if (phase == RepoBrowser::Phase::loading)
-        return IntegrationLoadingActivity { u"Loading repositories…"_s, true };
-    if (phase == RepoBrowser::Phase::browsing && context.query.isEmpty() && context.localRepos.isEmpty()
-        && context.all.isEmpty() && (context.isScanningDisk || context.isLoadingRemote) && !context.remoteError)
-        return IntegrationLoadingActivity { u"Finding your repositories…"_s, true };
-    return std::nullopt;
+    const std::optional<PRLoadingActivity> activity = RepoBrowserSheetLogic::loadingActivity(phase, context);
+    if (!activity)
+        return std::nullopt;
+    return IntegrationLoadingActivity { activity->title, activity->canCancel };
 }
 
 std::optional<IntegrationLoadingActivity> IntegrationLoadingActivity::forSlackPost(const SlackPostFlowState &flow)

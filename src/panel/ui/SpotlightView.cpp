@@ -10,6 +10,7 @@
 #include "integrations/github/pr/RepoBrowserSheetModel.h"
 #include "panel/DictationState.h"
 #include "panel/SearchBarSize.h"
+#include "panel/composer/ComposerControlsLogic.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
 #include "panel/composer/SearchBarLogic.h"
@@ -411,7 +412,10 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.query = vm.query();
     in.messageBody = ComposerQueryLogic::messageBody(in.query, currentVocabulary());
     in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, currentVocabulary()).size());
-    if (m_rowPorts.applications)
+    // The application index when the composer's launcher has one, else the rows' own port.
+    if (m_applicationRows.count)
+        in.applicationSuggestionCount = m_applicationRows.count(in);
+    else if (m_rowPorts.applications)
         in.applicationSuggestionCount = int(m_rowPorts.applications(in.query).size());
     return in;
 }
@@ -577,6 +581,7 @@ QVariantList SpotlightView::suggestions() const
     const ComposerAvailability availability = currentVocabulary().availability;
     for (const SlashSuggestion &row : slashRows()) {
         const bool reasoning = row.kind == SlashSuggestion::Kind::reasoning;
+        const bool mention = row.kind == SlashSuggestion::Kind::mention;
         rows << QVariantMap {
             { u"id"_s, row.id() },
             { u"title"_s, row.title() },
@@ -587,6 +592,10 @@ QVariantList SpotlightView::suggestions() const
             { u"kind"_s, kindName(row.kind) },
             { u"enabled"_s, !(reasoning && streaming) },
             { u"current"_s, reasoning && row.reasoning == current },
+            { u"badge"_s, SuggestionTextLogic::badge(row.kind) },
+            { u"available"_s, !mention || MentionSources::isAvailable(row.mention, availability) },
+            { u"tint"_s, mention ? MentionSources::tint(row.mention) : QColor(Qt::white) },
+            { u"tooltip"_s, mention ? SuggestionTextLogic::chooserTooltip(row.mention, availability) : QString() },
         };
     }
     return rows;

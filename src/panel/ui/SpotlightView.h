@@ -172,6 +172,16 @@ public:
     void setViewModelObject(QObject *model);
     /// The vocabularies of the suggestion lists (skills, links, windows, connections).
     void setVocabulary(ComposerVocabulary vocabulary);
+    /// The vocabulary with what is connected at this moment.
+    [[nodiscard]] ComposerVocabulary currentVocabulary() const { return m_vocabulary.now(); }
+
+    /// @brief The open-application rows under the bar: how many the inputs offer, and opening
+    /// the one at an index; empty fields offer none.
+    struct ApplicationRows {
+        std::function<int(const SpotlightViewInputs &)> count;
+        std::function<void(int)> open;
+    };
+    void setApplicationRows(ApplicationRows rows) { m_applicationRows = std::move(rows); }
 
     [[nodiscard]] SpotlightViewInputs inputs() const;
 
@@ -441,9 +451,8 @@ private:
     void sendAndFollow();
     void sendLater();
     void applyRow(const SlashSuggestion &row);
+    void acceptRow(const ComposerKeyLogic::AcceptTarget &target);
     [[nodiscard]] QList<SlashSuggestion> slashRows() const;
-    /// The vocabulary with what is connected at this moment.
-    [[nodiscard]] ComposerVocabulary currentVocabulary() const { return m_vocabulary.now(); }
     /// The projects, history and clipboard flags of the view model, read and written together.
     [[nodiscard]] ComposerKeyLogic::Screens openScreens() const;
     void setOpenScreens(const ComposerKeyLogic::Screens &screens);
@@ -456,6 +465,7 @@ private:
     QPointer<DictationState> m_dictation;
     QList<QMetaObject::Connection> m_dictationConnections;
     ComposerVocabulary m_vocabulary;
+    ApplicationRows m_applicationRows;
     ConversationScrollBox m_scrollBox;
     std::unique_ptr<HeightBroadcaster> m_heights;
     std::unique_ptr<SpotlightViewLifecycle> m_lifecycle;

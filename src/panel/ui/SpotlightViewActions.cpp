@@ -29,15 +29,26 @@ void SpotlightView::sendLater()
     QTimer::singleShot(0, this, [this] { sendAndFollow(); });
 }
 
+void SpotlightView::acceptRow(const ComposerKeyLogic::AcceptTarget &target)
+{
+    if (target.list == ComposerKeyLogic::AcceptTarget::List::applications) {
+        if (m_applicationRows.open)
+            m_applicationRows.open(target.index);
+        return;
+    }
+    applyRow(slashRows().at(target.index));
+}
+
 void SpotlightView::submitMainQuery()
 {
-    const auto target = ComposerKeyLogic::acceptTarget(m_highlight.index, int(slashRows().size()), 0);
+    const auto target = ComposerKeyLogic::acceptTarget(
+        m_highlight.index, int(slashRows().size()), inputs().applicationSuggestionCount);
     const SpotlightViewInputs in = inputs();
     const bool offersIntent
         = in.hasDetectedIntent && SpotlightViewLogic::belowBarAffordance(in) == BelowBarAffordance::intentSuggestion;
     switch (ComposerKeyLogic::submitAction(target.has_value(), offersIntent)) {
     case ComposerKeyLogic::SubmitAction::acceptedSuggestion:
-        applyRow(slashRows().at(target->index));
+        acceptRow(*target);
         break;
     case ComposerKeyLogic::SubmitAction::acceptIntent:
         // Like a send, not inside the key event.
@@ -54,9 +65,10 @@ void SpotlightView::submitMainQuery()
 
 void SpotlightView::submitFollowUp()
 {
-    const auto target = ComposerKeyLogic::acceptTarget(m_highlight.index, int(slashRows().size()), 0);
+    const auto target = ComposerKeyLogic::acceptTarget(
+        m_highlight.index, int(slashRows().size()), inputs().applicationSuggestionCount);
     if (target)
-        applyRow(slashRows().at(target->index));
+        acceptRow(*target);
     else
         sendLater();
 }
@@ -84,14 +96,16 @@ bool SpotlightView::handleKey(int key, int modifiers)
 
     switch (key) {
     case Qt::Key_Tab:
-        if (const auto target = ComposerKeyLogic::acceptTarget(m_highlight.index, slashCount, 0)) {
-            applyRow(rows.at(target->index));
+        if (const auto target = ComposerKeyLogic::acceptTarget(
+                m_highlight.index, slashCount, inputs().applicationSuggestionCount)) {
+            acceptRow(*target);
             return true;
         }
         return false;
     case Qt::Key_Down:
     case Qt::Key_Up: {
-        const bool moved = ComposerKeyLogic::moveHighlight(m_highlight, key == Qt::Key_Down ? 1 : -1, slashCount, 0);
+        const bool moved = ComposerKeyLogic::moveHighlight(
+            m_highlight, key == Qt::Key_Down ? 1 : -1, slashCount, inputs().applicationSuggestionCount);
         if (moved)
             Q_EMIT stateChanged();
         return moved;

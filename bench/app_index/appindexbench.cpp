@@ -1,0 +1,192 @@
+// The installed-application index: an uncached match of 1- to 4-letter queries over 2,000
+// applications against a bare case-insensitive QString::contains loop over the same names, and a
+// scan of 2,000 desktop entries against a bare QDirIterator + QFile::readAll of the same files.
+// Prints the medians and their ratios.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "BenchRepetitions.h"
+#include "panel/composer/InstalledApplicationIndex.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int appCount = 2000;
+const QStringList appQueries = { u"t"_s, u"te"_s, u"ter"_s, u"term"_s };
+
+QStringList appNames()
+{
+    static const QStringList words = { u"Text"_s, u"Terminal"_s, u"Files"_s, u"Éditeur"_s, u"Photo"_s, u"Music"_s,
+        u"Calendar"_s, u"Mail"_s, u"Code"_s, u"Studio"_s, u"Viewer"_s, u"Manager"_s, u"Settings"_s, u"Notes"_s };
+    std::mt19937 random(20261218u);
+    QStringList names;
+    for (int i = 0; i < appCount; ++i) {
+        QString name = words.at(int(random() % uint32_t(words.size())));
+        name += u' ' + words.at(int(random() % uint32_t(words.size()))) + u' ' + QString::number(i);
+        names << name;
+    }
+    return names;
+}
+
+const QStringList &sharedNames()
+{
+    static const QStringList names = appNames();
+    return names;
+}
+
+QList<InstalledApplicationIndex::Application> sharedApplications()
+{
+    QList<InstalledApplicationIndex::Application> apps;
+    int i = 0;
+    for (const QString &name : sharedNames()) {
+        InstalledApplicationIndex::Application app;
+        app.name = name;
+        app.url = QUrl::fromLocalFile(u"/usr/share/applications/app"_s + QString::number(i++) + u".desktop"_s);
+        apps << app;
+    }
+    return apps;
+}
+
+/// A folder of 2,000 desktop entries, made once.
+const QString &entryFolder()
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        int i = 0;
+        for (const QString &name : sharedNames()) {
+            QFile file(dir.filePath(u"app"_s + QString::number(i++) + u".desktop"_s));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8()
+                + "\nGenericName=Application\nComment=Does things\nExec=true %U\nIcon=app\n"
+                  "Categories=Utility;\nTerminal=false\n");
+        }
+        return true;
+    }();
+    static const QString path = made ? dir.path() : QString();
+    return path;
+}
+
+void indexMatches(benchmark::State &state)
+{
+    const QString query = appQueries.at(int(state.range(0)) - 1);
+    InstalledApplicationIndex index;
+    index.setApplications(sharedApplications());
+    qsizetype found = 0;
+    for (auto _ : state) {
+        // A new list each time drops the cached answer, so every match is computed.
+        state.PauseTiming();
+        index.setApplications(index.applications());
+        state.ResumeTiming();
+        found = index.matches(query, 6).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+void plainContains(benchmark::State &state)
+{
+    const QString query = appQueries.at(int(state.range(0)) - 1);
+    const QStringList &names = sharedNames();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const QString &name : names)
+            found += name.contains(query, Qt::CaseInsensitive) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+void indexScan(benchmark::State &state)
+{
+    const QStringList roots { entryFolder() };
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = InstalledApplicationIndex::scan(roots).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+void plainRead(benchmark::State &state)
+{
+    const QString root = entryFolder();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        QDirIterator it(root, { u"*.desktop"_s }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+BENCHMARK(plainContains)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
+BENCHMARK(indexMatches)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
+BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
+BENCHMARK(indexScan)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
+
+/// Keeps the median wall time of each benchmark.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medianSeconds;
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run &run : reports) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0)
+                medianSeconds[run.run_name.function_name + "/" + run.run_name.args]
+                    = run.real_accumulated_time / double(run.iterations);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = int(arguments.size());
+    argv = arguments.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto median = [&](const std::string &key) {
+        const auto it = reporter.medianSeconds.find(key);
+        return it == reporter.medianSeconds.end() ? -1.0 : it->second;
+    };
+    std::printf("\nUncached matches over %d applications, limit 6 (median wall time):\n", appCount);
+    for (int letters = 1; letters <= 4; ++letters) {
+        const std::string args = std::to_string(letters);
+        const double plain = median("plainContains/" + args);
+        const double index = median("indexMatches/" + args);
+        if (plain > 0 && index > 0)
+            std::printf("  %d letter(s): QString::contains %8.3f ms, matches %8.3f ms, ratio %.2f\n", letters,
+                plain * 1e3, index * 1e3, index / plain);
+    }
+    const double read = median("plainRead/");
+    const double scan = median("indexScan/");
+    if (read > 0 && scan > 0)
+        std::printf("Scan of %d desktop entries: QDirIterator + readAll %8.2f ms, scan %8.2f ms, ratio %.2f\n",
+            appCount, read * 1e3, scan * 1e3, scan / read);
+    return 0;
+}

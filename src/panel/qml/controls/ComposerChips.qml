@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvel
+
+// The chips in front of the composer field: the open project (its name opens the projects
+// screen, ✕ leaves it), the armed skill or command (✕ empties the query) and the sources the
+// message names with "@".
+Row {
+    id: root
+
+    property QtObject controls
+    readonly property var skill: controls ? controls.skillChip : ({ visible: false })
+    readonly property var command: controls ? controls.commandChip : ({ visible: false })
+    readonly property var sources: controls ? controls.sourcesChip : ({ visible: false })
+    readonly property var project: controls ? controls.projectChip : ({ visible: false })
+
+    spacing: 6
+
+    // A chip comes in with a fade and a scale from `from` about its anchor (none with reduce motion).
+    component Appear: ParallelAnimation {
+        id: appear
+        property Item subject
+        property real from: 0.92
+        NumberAnimation { target: appear.subject; property: "opacity"; from: 0; to: 1; duration: 160; easing.type: Easing.OutQuad }
+        NumberAnimation { target: appear.subject; property: "scale"; from: appear.from; to: 1; duration: 160; easing.type: Easing.OutQuad }
+    }
+
+    component PrefixChip: Rectangle {
+        id: chip
+        property var look
+        property color tint: look.hasTint ? look.tint : "white"
+        property bool branded: !!look.hasTint
+        visible: !!look.visible
+        transformOrigin: Item.Left
+        onVisibleChanged: if (visible && !AccessibilitySettings.reduceMotion) prefixAppear.restart()
+        Appear { id: prefixAppear; subject: chip; from: 0.92 }
+        height: 24
+        width: chipRow.implicitWidth
+        radius: height / 2
+        color: branded ? Qt.rgba(tint.r, tint.g, tint.b, 0.17) : Qt.rgba(1, 1, 1, 0.11)
+        border.color: branded ? Qt.rgba(tint.r, tint.g, tint.b, 0.3) : Qt.rgba(1, 1, 1, 0.13)
+        border.width: 0.5
+        HoverHandler { id: chipHover }
+        ToolTip.visible: chipHover.hovered
+        ToolTip.text: look.tooltip || ""
+        ToolTip.delay: 600
+        Row {
+            id: chipRow
+            height: parent.height
+            Row {
+                spacing: 5
+                leftPadding: 8
+                anchors.verticalCenter: parent.verticalCenter
+                Image {
+                    visible: (chip.look.logo || "").length > 0
+                    source: chip.look.logo || ""
+                    width: 11
+                    height: 11
+                    sourceSize: Qt.size(22, 22)
+                    fillMode: Image.PreserveAspectFit
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Symbol {
+                    visible: (chip.look.logo || "").length === 0
+                    name: chip.look.symbol || ""
+                    size: 9
+                    color: Qt.rgba(1, 1, 1, 0.86)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: chip.look.title || ""
+                    maximumLineCount: 1
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(11)
+                    font.weight: Font.DemiBold
+                    color: Qt.rgba(1, 1, 1, 0.86)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            AbstractButton {
+                objectName: "chipRemoveButton"
+                anchors.verticalCenter: parent.verticalCenter
+                leftPadding: 5
+                rightPadding: 7
+                topPadding: 5
+                bottomPadding: 5
+                scale: pressed && !AccessibilitySettings.reduceMotion ? 0.88 : 1
+                Accessible.name: qsTr("Remove")
+                contentItem: Symbol { name: "xmark"; size: 8; color: Qt.rgba(1, 1, 1, 0.42) }
+                background: Item {}
+                onClicked: root.controls.clearQuery()
+            }
+        }
+    }
+
+    Rectangle {
+        id: projectChip
+        objectName: "projectChip"
+        visible: !!root.project.visible
+        onVisibleChanged: if (visible && !AccessibilitySettings.reduceMotion) projectAppear.restart()
+        Appear { id: projectAppear; subject: projectChip; from: 0.8 }
+        height: 24
+        width: Math.min(projectRow.implicitWidth, 220)
+        radius: height / 2
+        color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Qt.rgba(1, 1, 1, 0.14)
+        border.width: 0.5
+        clip: true
+        HoverHandler { id: projectHover }
+        ToolTip.visible: projectHover.hovered
+        ToolTip.text: root.project.tooltip || ""
+        ToolTip.delay: 600
+        Row {
+            id: projectRow
+            height: parent.height
+            AbstractButton {
+                objectName: "projectNameButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 220 - leaveButton.implicitWidth)
+                leftPadding: 7
+                rightPadding: 5
+                topPadding: 3
+                bottomPadding: 3
+                scale: pressed && !AccessibilitySettings.reduceMotion ? 0.97 : 1
+                Accessible.name: root.project.name || ""
+                contentItem: Row {
+                    spacing: 4
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "folder.fill"
+                        size: 9
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 180)
+                        text: root.project.name || ""
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        font.family: Theme.monoFontFamily
+                        font.pointSize: Theme.textSize(11)
+                        font.weight: Font.DemiBold
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                    }
+                }
+                background: Item {}
+                onClicked: root.controls.openProjects()
+            }
+            AbstractButton {
+                id: leaveButton
+                objectName: "projectLeaveButton"
+                anchors.verticalCenter: parent.verticalCenter
+                rightPadding: 6
+                topPadding: 4
+                bottomPadding: 4
+                scale: pressed && !AccessibilitySettings.reduceMotion ? 0.85 : 1
+                Accessible.name: qsTr("Leave project")
+                contentItem: Symbol { name: "xmark"; size: 8; color: Qt.rgba(1, 1, 1, 0.46) }
+                background: Item {}
+                onClicked: root.controls.leaveProject()
+            }
+        }
+    }
+
+    PrefixChip { objectName: "skillChip"; look: root.skill }
+    PrefixChip { objectName: "commandChip"; look: root.command }
+
+    Rectangle {
+        id: sourcesChip
+        objectName: "sourcesChip"
+        visible: !!root.sources.visible
+        transformOrigin: Item.Left
+        onVisibleChanged: if (visible && !AccessibilitySettings.reduceMotion) sourcesAppear.restart()
+        Appear { id: sourcesAppear; subject: sourcesChip; from: 0.94 }
+        height: 26
+        width: stack.implicitWidth + 7 + (root.sources.trailingPadding || 7)
+        radius: 13
+        color: Qt.rgba(1, 1, 1, 0.065)
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.width: 0.5
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.sources.accessibilityLabel || ""
+        HoverHandler { id: sourcesHover }
+        ToolTip.visible: sourcesHover.hovered
+        ToolTip.text: root.sources.tooltip || ""
+        ToolTip.delay: 600
+        SourceIconStack {
+            id: stack
+            x: 7
+            anchors.verticalCenter: parent.verticalCenter
+            chip: root.sources
+            controls: root.controls
+        }
+    }
+}
