@@ -246,12 +246,21 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
     // streaming step reads the settled prefix once and copies nothing of it.
     bool reuse = false;
     QString tail; // the normalised text after the reused prefix (all of it without reuse)
+    QString part; // the same with the streaming cursor, when it is made at once
     if (isStreaming && cache.valid) {
         const qsizetype n = cache.source.size();
         if (!cache.sourceHasCarriageReturn && n <= text.size()
             && (extendsCache || QStringView(text).first(n) == cache.source)) {
             reuse = true;
-            tail = normalisedLineEnds(QStringView(text).sliced(n));
+            const QStringView rest = QStringView(text).sliced(n);
+            if (rest.contains(u'\r')) {
+                tail = normalisedLineEnds(rest);
+            } else {
+                // One copy: the rest and the cursor.
+                part.reserve(rest.size() + streamingCursor.size());
+                part.append(rest);
+                part.append(streamingCursor);
+            }
         } else if (cache.sourceHasCarriageReturn || text.contains(u'\r')) {
             QString whole = normalisedLineEnds(text);
             if (n <= whole.size() && QStringView(whole).first(n) == cache.source) {
@@ -262,13 +271,15 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
     }
     if (!reuse)
         tail = normalisedLineEnds(text); // shares the text when it holds no carriage return
-    const QString part = isStreaming ? QString(tail % streamingCursor) : tail;
+    if (part.isEmpty())
+        part = isStreaming ? QString(tail % streamingCursor) : tail;
+    const QStringView tailView = QStringView(part).first(part.size() - (isStreaming ? streamingCursor.size() : 0));
 
     // A text known to extend the one read before resumes the walk where it left off: the lines
     // before that point and the prefix are the same.
     const bool recordResume = isStreaming && extendsCache && (reuse || !cache.valid);
     std::optional<MarkdownResumePoint> from;
-    if (recordResume && cache.resume && cache.resume->offset <= tail.size())
+    if (recordResume && cache.resume && cache.resume->offset <= tailView.size())
         from = std::move(cache.resume);
     cache.resume.reset();
     LineWalk walk;
@@ -318,7 +329,7 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
                 store->push_back(std::move(b));
         }
         storeCount = qsizetype(store->size());
-        const QStringView settledText = QStringView(tail).first(consumed);
+        const QStringView settledText = tailView.first(consumed);
         if (reuse)
             cache.source.append(settledText); // the cache owns it alone: grows in place
         else

@@ -97,16 +97,6 @@ bool isTableSeparatorRow(QStringView line)
     return true;
 }
 
-namespace {
-
-bool isBodyRow(QStringView line)
-{
-    const QStringView t = trimWhitespace(line);
-    return t.contains(u'|') && parseTableRow(t).size() >= 2 && !isTableSeparatorRow(t);
-}
-
-} // namespace
-
 std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lines)
 {
     if (i + 1 >= lines.size())
@@ -119,8 +109,14 @@ std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lin
         return std::nullopt;
     ParsedTable out;
     qsizetype j = i + 2;
-    for (; j < lines.size() && isBodyRow(lines[j]); ++j) {
-        QStringList cells = parseTableRow(lines[j]);
+    for (; j < lines.size(); ++j) {
+        // A body row, split once: a "|", two cells, and not a separator.
+        const QStringView t = trimWhitespace(lines[j]);
+        if (!t.contains(u'|'))
+            break;
+        QStringList cells = parseTableRow(t);
+        if (cells.size() < 2 || isTableSeparatorRow(t))
+            break;
         cells.resize(headers.size());
         out.table.rows.append(std::move(cells));
     }

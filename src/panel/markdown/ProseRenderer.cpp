@@ -136,9 +136,8 @@ QString proseMemoKey(const TextBlockList &blocks)
 namespace {
 
 // The spans of a reading in the prose styles.
-AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
+void appendStyledSpans(AttributedText &out, const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
 {
-    AttributedText out;
     for (const InlineSpan &span : spans) {
         TextAttributes a { font, color, std::nullopt, {}, false };
         if (span.strong) {
@@ -160,6 +159,12 @@ AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font,
         }
         out.append(span.text, a);
     }
+}
+
+AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
+{
+    AttributedText out;
+    appendStyledSpans(out, spans, font, color);
     return out;
 }
 
@@ -347,11 +352,14 @@ void appendParagraph(AttributedText &out, const AttributedText &piece, const Par
 
 ParagraphStyle listParagraphStyle()
 {
-    ParagraphStyle s = paragraphStyle(5, 8, 0);
-    s.headIndent = 18;
-    s.firstLineHeadIndent = 0;
-    s.tabStops = { 18 };
-    return s;
+    static const ParagraphStyle style = [] {
+        ParagraphStyle s = paragraphStyle(5, 8, 0);
+        s.headIndent = 18;
+        s.firstLineHeadIndent = 0;
+        s.tabStops = { 18 };
+        return s;
+    }();
+    return style; // shares its tab stops
 }
 
 void addDetectedLinks(AttributedText &text)
@@ -549,7 +557,7 @@ void settleGrowingBlock(AttributedText &out, GrowingBlockDraw &g, const ProseBlo
         out.append(drawn);
         g.finalLength = q;
         g.finalSize = out.size();
-        out.append(styledSpans(*rest, look.font, look.color));
+        appendStyledSpans(out, *rest, look.font, look.color);
         return;
     }
 }
@@ -571,7 +579,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
     } else if (same) {
         if (const auto spans = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength))) {
             out.truncate(g.finalSize);
-            out.append(styledSpans(*spans, look.font, look.color));
+            appendStyledSpans(out, *spans, look.font, look.color);
             drawn = true;
         }
     }
