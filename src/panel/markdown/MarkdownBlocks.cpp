@@ -222,7 +222,7 @@ QString normalisedLineEnds(QStringView text)
 QList<QStringView> splitLines(QStringView part)
 {
     QList<QStringView> lines;
-    lines.reserve(part.count(u'\n') + 1);
+    lines.reserve(4); // a streaming step reads a line or two; a whole text grows the list as it goes
     qsizetype start = 0;
     for (qsizetype i = part.indexOf(u'\n'); i >= 0; i = part.indexOf(u'\n', start)) {
         lines.append(part.sliced(start, i - start));
