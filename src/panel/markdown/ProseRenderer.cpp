@@ -218,28 +218,40 @@ bool readingLeavesNothingOpen(const QList<InlineSpan> &spans)
     return true;
 }
 
-// Moves the memo's settled part on to the last word start that leaves nothing open, when the rest
-// has grown by a step. A word start follows one space and a non-space, so no run of spaces and no
-// delimiter run is cut (a reading starts as if after white space).
-void settleGrowingRun(GrowingRunMemo &memo)
+struct SettledWords {
+    qsizetype end = 0; ///< where the settled part now ends in the text
+    AttributedText drawn; ///< the drawing of the newly settled words
+};
+
+// The last word start after `settledLength` up to which `text` leaves nothing open, once the rest has
+// grown by a step (`nextSettleAt` moves on at each try). A word start follows one space and a
+// non-space, so no run of spaces and no delimiter run is cut (a reading starts as if after white space).
+std::optional<SettledWords> settleWords(
+    const QString &text, qsizetype settledLength, qsizetype &nextSettleAt, const TextFont &font, const QColor &color)
 {
-    const QString &text = memo.text;
-    if (text.size() - memo.settledLength < growingSettleStep || text.size() < memo.nextSettleAt)
-        return;
-    memo.nextSettleAt = text.size() + growingSettleStep;
-    for (qsizetype q = text.size() - 3; q > memo.settledLength + 1; --q) {
+    if (text.size() - settledLength < growingSettleStep || text.size() < nextSettleAt)
+        return std::nullopt;
+    nextSettleAt = text.size() + growingSettleStep;
+    for (qsizetype q = text.size() - 3; q > settledLength + 1; --q) {
         if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
             continue;
-        const QStringView piece = QStringView(text).sliced(memo.settledLength, q - memo.settledLength);
-        const auto spans = parseInlineMarkdown(piece);
+        const auto spans = parseInlineMarkdown(QStringView(text).sliced(settledLength, q - settledLength));
         if (!spans || !readingLeavesNothingOpen(*spans))
-            return;
-        const AttributedText drawn = styledSpans(*spans, memo.font, memo.color);
+            return std::nullopt;
+        AttributedText drawn = styledSpans(*spans, font, color);
         if (drawn.isEmpty())
-            return;
-        memo.settled.append(drawn);
-        memo.settledLength = q;
-        return;
+            return std::nullopt;
+        return SettledWords { q, std::move(drawn) };
+    }
+    return std::nullopt;
+}
+
+// Moves the memo's settled part on to the last word start that leaves nothing open.
+void settleGrowingRun(GrowingRunMemo &memo)
+{
+    if (auto words = settleWords(memo.text, memo.settledLength, memo.nextSettleAt, memo.font, memo.color)) {
+        memo.settled.append(words->drawn);
+        memo.settledLength = words->end;
     }
 }
 
@@ -535,31 +547,21 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
         && k.text.size() >= g.finalLength && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
 }
 
-// Moves the growing block's final part on to the last word start that leaves nothing open, when the
-// rest has grown by a step (as `settleGrowingRun` does for a lone growing text), and redraws the rest.
+// Moves the growing block's final part on as `settleGrowingRun` does for a lone growing text, and
+// redraws the rest after it.
 void settleGrowingBlock(AttributedText &out, GrowingBlockDraw &g, const ProseBlockLook &look)
 {
-    const QString &text = g.text;
-    if (text.size() - g.finalLength < growingSettleStep || text.size() < g.nextSettleAt)
+    auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color);
+    if (!words)
         return;
-    g.nextSettleAt = text.size() + growingSettleStep;
-    for (qsizetype q = text.size() - 3; q > g.finalLength + 1; --q) {
-        if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
-            continue;
-        const auto spans = parseInlineMarkdown(QStringView(text).sliced(g.finalLength, q - g.finalLength));
-        if (!spans || !readingLeavesNothingOpen(*spans))
-            return;
-        const AttributedText drawn = styledSpans(*spans, look.font, look.color);
-        const auto rest = parseInlineMarkdown(QStringView(text).sliced(q));
-        if (drawn.isEmpty() || !rest)
-            return;
-        out.truncate(g.finalSize);
-        out.append(drawn);
-        g.finalLength = q;
-        g.finalSize = out.size();
-        appendStyledSpans(out, *rest, look.font, look.color);
+    const auto rest = parseInlineMarkdown(QStringView(g.text).sliced(words->end));
+    if (!rest)
         return;
-    }
+    out.truncate(g.finalSize);
+    out.append(words->drawn);
+    g.finalLength = words->end;
+    g.finalSize = out.size();
+    appendStyledSpans(out, *rest, look.font, look.color);
 }
 
 // Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
