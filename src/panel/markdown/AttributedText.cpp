@@ -129,7 +129,7 @@ void AttributedText::truncate(qsizetype size)
         m_paragraphs.removeLast();
     // Paragraph runs follow one another: only the last ones can reach past the cut.
     for (qsizetype i = m_paragraphs.size() - 1; i >= 0 && m_paragraphs.at(i).start + m_paragraphs.at(i).length > size;
-        --i)
+         --i)
         m_paragraphs[i].length = size - m_paragraphs.at(i).start;
 }
 

@@ -54,8 +54,8 @@ std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
         if (cp < 0x80) {
             if (cp < u'0' || cp > u'9') // the only ASCII numerals
                 break;
-        } else if (const auto cat = QChar::category(cp); cat != QChar::Number_DecimalDigit
-                   && cat != QChar::Number_Letter && cat != QChar::Number_Other) {
+        } else if (const auto cat = QChar::category(cp);
+                   cat != QChar::Number_DecimalDigit && cat != QChar::Number_Letter && cat != QChar::Number_Other) {
             break;
         }
         i += width;

@@ -468,7 +468,8 @@ void appendListMarker(AttributedText &out, const TextBlock::Kind &k)
     if (k.kind == C::bullet)
         out.append(u"\u2022\t", TextAttributes { TextFont::system(17), white(0.42), {}, {}, false });
     else if (k.kind == C::numbered)
-        out.append(QString(k.index() + u".\t"_s), TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
+        out.append(
+            QString(k.index() + u".\t"_s), TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
 }
 
 // Appends the rendering of one prose block; `settled` blocks may be served from the inline memo.
@@ -544,7 +545,8 @@ qsizetype sameLeadingBlocks(const TextBlockList &before, const TextBlockList &bl
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
 {
     return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.itemIndex == k.index()
-        && k.text.size() >= g.finalLength && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
+        && k.text.size() >= g.finalLength
+        && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
 }
 
 // Moves the growing block's final part on as `settleGrowingRun` does for a lone growing text, and
@@ -566,7 +568,8 @@ void settleGrowingBlock(AttributedText &out, GrowingBlockDraw &g, const ProseBlo
 
 // Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
 // gained since the last step when it is the same block; `start` is where it begins in `out`.
-void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
+void drawGrowingBlock(
+    AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
 {
     const ProseBlockLook look = proseBlockLook(k, start == 0);
     const bool same = g.start == start && sameGrowingBlock(g, index, k);
@@ -574,7 +577,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
     if (same && k.text.size() > g.text.size() && k.text.startsWith(g.text)
         && appendsPlainText(g.text, QStringView(k.text).sliced(g.text.size()))) {
         // Plain characters after a reading that ends in plain text: they only lengthen it.
-        out.append(QStringView(k.text).sliced(g.text.size()), TextAttributes { look.font, look.color, std::nullopt, {}, false });
+        out.append(QStringView(k.text).sliced(g.text.size()),
+            TextAttributes { look.font, look.color, std::nullopt, {}, false });
         drawn = true;
     } else if (same && k.text == g.text) {
         drawn = true;
