@@ -207,7 +207,8 @@ private Q_SLOTS:
     }
 
     // The last block of a streaming run is drawn in place from its previous drawing: list items,
-    // headings and quotes whose text grows by pieces of markup draw at every step as a fresh build.
+    // headings and quotes whose text grows by pieces of markup, and then ends, draw at every step as a
+    // fresh build.
     void growingProseBlockMatchesFreshBuild_data()
     {
         QTest::addColumn<QString>("before");
@@ -225,7 +226,8 @@ private Q_SLOTS:
         const QString words = u"plain words then **bold text** and *it* with `code span` and a [link](https://a.test) "
                               "more plain words after it ~~gone~~ <b> \\* e\u0301 \U0001F600 and an [open bracket "
                               "then **unclosed strong and the end of it all"_s;
-        const QString answer = u"# Title\n\nFirst paragraph\n"_s + before + words;
+        // The block grows, then ends when the next block starts: its settled words stay drawn.
+        const QString answer = u"# Title\n\nFirst paragraph\n"_s + before + words + u"\n\n- next item"_s;
         MarkdownBlockStream stream;
         for (qsizetype at = 0; at < answer.size(); at += step) {
             qsizetype cut = std::min<qsizetype>(at + step, answer.size());

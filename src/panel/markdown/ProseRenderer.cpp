@@ -582,7 +582,8 @@ void drawGrowingBlock(
         drawn = true;
     } else if (same && k.text == g.text) {
         drawn = true;
-    } else if (same) {
+    } else if (same && g.finalLength > 0) {
+        // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
         if (const auto spans = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength))) {
             out.truncate(g.finalSize);
             appendStyledSpans(out, *spans, look.font, look.color);
@@ -603,6 +604,27 @@ void drawGrowingBlock(
     if (g.valid)
         settleGrowingBlock(out, g, look);
     out.setTrailingParagraph(start, look.style);
+}
+
+// Ends the growing block `k` (block `index`, starting at `start`) in place, as `appendProseBlock` draws
+// it: the settled words kept, the rest read again, then the line feed. False when it cannot be.
+bool finishGrowingBlock(
+    AttributedText &out, const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
+{
+    if (g.finalLength == 0 || g.start != start || !sameGrowingBlock(g, index, k))
+        return false;
+    const auto rest = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength));
+    if (!rest)
+        return false;
+    const ProseBlockLook look = proseBlockLook(k, start == 0);
+    out.truncate(g.finalSize);
+    appendStyledSpans(out, *rest, look.font, look.color);
+    TextAttributes lineFeed = out.attributesAt(out.size() - 1);
+    lineFeed.link.clear();
+    lineFeed.underline = false;
+    out.append(u"\n", lineFeed);
+    out.setTrailingParagraph(start, look.style);
+    return true;
 }
 
 } // namespace
@@ -631,9 +653,14 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
         if (limit < memo.settledCount || sameLeadingBlocks(memo.blocks, blocks, limit) < memo.settledCount)
             memo = {};
         if (growing > memo.settledCount) {
-            // The block that grew before is finished: drawn whole with its line feed, as settled blocks are.
-            memo.rendered.truncate(memo.settledSize);
-            for (qsizetype i = memo.settledCount; i < growing; ++i)
+            // The block that grew before is finished: drawn whole with its line feed, as settled blocks
+            // are; its settled words stay as they were drawn and only the rest is read again.
+            qsizetype from = memo.settledCount;
+            if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize))
+                ++from;
+            else
+                memo.rendered.truncate(memo.settledSize);
+            for (qsizetype i = from; i < growing; ++i)
                 appendProseBlock(memo.rendered, blocks.at(i).kind, true);
             memo.settledCount = growing;
             memo.settledSize = memo.rendered.size();
