@@ -345,13 +345,25 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
 
     // Post-pass: runs of gaps become their first gap; no gap at the end.
     QList<TextBlock> tailBlocks;
-    tailBlocks.reserve(walk.fresh.size() - tailFrom);
-    for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
-        TextBlock &b = walk.fresh[i];
-        const bool lastIsGap
-            = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
-        if (!b.kind.isGap() || !lastIsGap)
-            tailBlocks.append(std::move(b));
+    bool gapsRepeat = false;
+    bool lastWasGap = endsWithGap(store.get(), storeCount);
+    for (qsizetype i = tailFrom; i < walk.fresh.size() && !gapsRepeat; ++i) {
+        const bool isGap = walk.fresh.at(i).kind.isGap();
+        gapsRepeat = lastWasGap && isGap;
+        lastWasGap = isGap;
+    }
+    if (!gapsRepeat) { // nearly always: the walk's own list serves
+        tailBlocks = std::move(walk.fresh);
+        tailBlocks.remove(0, tailFrom);
+    } else {
+        tailBlocks.reserve(walk.fresh.size() - tailFrom);
+        for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
+            TextBlock &b = walk.fresh[i];
+            const bool lastIsGap
+                = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
+            if (!b.kind.isGap() || !lastIsGap)
+                tailBlocks.append(std::move(b));
+        }
     }
     if (fallback)
         return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText) } });
