@@ -12,7 +12,7 @@ namespace {
 
 constexpr qsizetype finishedMemoLimit = 256;
 
-// The blocks parsed from the start of a streaming text up to just after a blank line outside code.
+// The blocks parsed from the start of a streaming text up to a line start where no block is open.
 // The prefix is normalised text; it grows in place as the cut moves on. The settled blocks are kept with runs
 // of gaps already collapsed, which is what the post-pass would make of them; `rawCount` is the length of
 // the uncollapsed list, which numbers the blocks that follow.
