@@ -119,6 +119,11 @@ private Q_SLOTS:
         QTest::newRow("lone carriage returns") << u"a\rb\n\nc\r\r\n\nd\r\n\ne"_s << 1;
         QTest::newRow("blank lines then a fence") << u"\n\n```py\n\n"_s << 1;
         QTest::newRow("table grows") << u"a | b\n--- | ---\n1 | 2\n3 | 4\n\nend\n"_s << 1;
+        // Lines that read as one block until the next lines arrive: a list item or a paragraph line that
+        // becomes a table header, rows that end a table, a fence that opens and closes mid-list.
+        QTest::newRow("list item becomes a table header") << u"- a | b\n|---|---|\n| 1 | 2 |\ntext\n- x\n"_s << 1;
+        QTest::newRow("blocks without blank lines")
+            << u"intro\na | b\n---|---\n1 | 2\nafter | not\n# h\n- x\n```\nc | d\n```\n1. y\nz | w\n"_s << 2;
     }
 
     void streamingMatchesWholeParse()
@@ -191,6 +196,17 @@ private Q_SLOTS:
         QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 9);
         QCOMPARE(
             describe(markdownBlocks(text, true)), u"0 p[A \U0001F600] 1 g 2 p[B] 3 g 4 code(-)[x\\n\\ny \u258B]"_s);
+    }
+
+    void streamingCutFollowsFinishedBlocks()
+    {
+        // A finished list item settles once the two lines after it have arrived (a table header looks
+        // two lines ahead); an open paragraph or fence does not.
+        markdownBlocks(u"- a\n- b\n- c\n- d"_s, true);
+        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 4);
+        MarkdownBlockCaches::reset();
+        markdownBlocks(u"para\ngraph\nlines\nhere"_s, true);
+        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 0);
     }
 
     void staleStreamingCacheIsHarmless()

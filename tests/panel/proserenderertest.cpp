@@ -206,6 +206,42 @@ private Q_SLOTS:
         QCOMPARE(proseAttributedText(replaced, true), buildProseAttributedText(replaced, true));
     }
 
+    // The last block of a streaming run is drawn in place from its previous drawing: list items,
+    // headings and quotes whose text grows by pieces of markup, and then ends, draw at every step as a
+    // fresh build.
+    void growingProseBlockMatchesFreshBuild_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("step");
+        QTest::newRow("bullet") << u"- "_s << 1;
+        QTest::newRow("numbered") << u"12. "_s << 2;
+        QTest::newRow("heading") << u"## "_s << 3;
+        QTest::newRow("quote") << u"> "_s << 1;
+        QTest::newRow("paragraph") << QString() << 4;
+    }
+    void growingProseBlockMatchesFreshBuild()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, step);
+        const QString words = u"plain words then **bold text** and *it* with `code span` and a [link](https://a.test) "
+                              "more plain words after it ~~gone~~ <b> \\* e\u0301 \U0001F600 and an [open bracket "
+                              "then **unclosed strong and the end of it all"_s;
+        // The block grows, then ends when the next block starts: its settled words stay drawn.
+        const QString answer = u"# Title\n\nFirst paragraph\n"_s + before + words + u"\n\n- next item"_s;
+        MarkdownBlockStream stream;
+        for (qsizetype at = 0; at < answer.size(); at += step) {
+            qsizetype cut = std::min<qsizetype>(at + step, answer.size());
+            if (cut < answer.size() && answer.at(cut - 1).isHighSurrogate())
+                ++cut;
+            const TextBlockList blocks = stream.append(QStringView(answer).sliced(at, cut - at));
+            at = cut - step;
+            for (const ProseSegment &segment : proseSegments(blocks)) {
+                if (segment.kind == ProseSegment::Kind::prose)
+                    QCOMPARE(proseAttributedText(segment.blocks, true), buildProseAttributedText(segment.blocks, true));
+            }
+        }
+    }
+
     // The growing block is drawn on from its previous drawing when only plain text was added, and a
     // long one reads only what follows its settled words: every step of texts grown from pieces of
     // markup draws as a fresh reading does.

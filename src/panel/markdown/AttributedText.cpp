@@ -127,8 +127,18 @@ void AttributedText::truncate(qsizetype size)
         m_runs.last().length = size - m_runs.last().start;
     while (!m_paragraphs.isEmpty() && m_paragraphs.last().start >= size)
         m_paragraphs.removeLast();
-    for (ParagraphRun &p : m_paragraphs)
-        p.length = std::min(p.length, size - p.start);
+    // Paragraph runs follow one another: only the last ones can reach past the cut.
+    for (qsizetype i = m_paragraphs.size() - 1; i >= 0 && m_paragraphs.at(i).start + m_paragraphs.at(i).length > size;
+         --i)
+        m_paragraphs[i].length = size - m_paragraphs.at(i).start;
+}
+
+void AttributedText::setTrailingParagraph(qsizetype start, const ParagraphStyle &style)
+{
+    while (!m_paragraphs.isEmpty() && m_paragraphs.last().start >= start)
+        m_paragraphs.removeLast();
+    if (start < m_text.size())
+        m_paragraphs.append(ParagraphRun { start, m_text.size() - start, style });
 }
 
 void AttributedText::chopLast()

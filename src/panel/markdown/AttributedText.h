@@ -105,6 +105,10 @@ public:
         }
         mergeRuns();
     }
+    /// Ends the text's last paragraph at its end: the paragraph runs from `start` on are replaced by one
+    /// run of `style` over [start, size) (none when that is empty). A paragraph drawn piece by piece
+    /// then equals one appended whole and cut before its line feed.
+    void setTrailingParagraph(qsizetype start, const ParagraphStyle &style);
     /// Removes the last character (and its run's share of it).
     void chopLast();
     /// Keeps the first `size` characters: the runs and paragraph runs are cut there (in place when the

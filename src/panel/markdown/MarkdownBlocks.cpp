@@ -12,11 +12,23 @@ namespace {
 
 constexpr qsizetype finishedMemoLimit = 256;
 
-// The blocks parsed from the start of a streaming text up to just after a blank line outside code.
+// The blocks parsed from the start of a streaming text up to a line start where no block is open.
 // The prefix is normalised text; it grows in place as the cut moves on. The settled blocks are kept with runs
 // of gaps already collapsed, which is what the post-pass would make of them; `rawCount` is the length of
 // the uncollapsed list, which numbers the blocks that follow.
 } // namespace
+
+// Where the next step of a growing text can resume the line walk: a line start in the text after the
+// prefix, with what was open there (the lines of an open paragraph or fence, as offsets into that text)
+// and the blocks the walk had appended after the prefix, uncollapsed.
+struct MarkdownResumePoint {
+    qsizetype offset = 0;
+    bool insideCode = false;
+    QString fenceWord;
+    QList<std::pair<qsizetype, qsizetype>> codeLines;
+    QList<std::pair<qsizetype, qsizetype>> paragraph;
+    QList<TextBlock> fresh;
+};
 
 struct MarkdownStreamState {
     bool valid = false;
@@ -25,6 +37,7 @@ struct MarkdownStreamState {
     std::shared_ptr<TextBlockStore> store;
     qsizetype storeCount = 0;
     int rawCount = 0;
+    std::optional<MarkdownResumePoint> resume;
 };
 
 namespace {
@@ -56,7 +69,10 @@ bool startsWithBullet(QStringView t)
 struct LineWalk {
     int rawBase = 0; // blocks before the parsed part (reused from the cache)
     QList<TextBlock> fresh; // blocks appended by this walk, uncollapsed
-    std::optional<std::pair<qsizetype, qsizetype>> snapshot; // next line index, fresh count
+    std::optional<std::pair<qsizetype, qsizetype>> snapshot; // offset of the next line in the part, fresh count
+    // The last line start the next step may resume at, with the fresh count there.
+    std::optional<MarkdownResumePoint> resume;
+    qsizetype resumeFreshCount = 0;
 
     void append(TextBlock::Kind kind) { fresh.append(TextBlock { rawBase + int(fresh.size()), std::move(kind) }); }
     [[nodiscard]] bool workingListEmpty() const { return rawBase == 0 && fresh.isEmpty(); }
@@ -82,12 +98,35 @@ void flushParagraphLines(QList<QStringView> &buffer, LineWalk &walk)
         walk.append(TextBlock::Kind::paragraph(std::move(joined)));
 }
 
-void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk)
+QList<QStringView> splitLines(QStringView part);
+
+QList<std::pair<qsizetype, qsizetype>> offsetsIn(QStringView part, const QList<QStringView> &views)
 {
-    bool insideCode = false;
-    QString fenceWord;
-    QList<QStringView> codeLines;
-    QList<QStringView> paragraph;
+    QList<std::pair<qsizetype, qsizetype>> out;
+    out.reserve(views.size());
+    for (QStringView v : views)
+        out.append({ qsizetype(v.data() - part.data()), v.size() });
+    return out;
+}
+
+QList<QStringView> viewsIn(QStringView part, const QList<std::pair<qsizetype, qsizetype>> &offsets)
+{
+    QList<QStringView> out;
+    out.reserve(offsets.size());
+    for (const auto &[offset, length] : offsets)
+        out.append(part.sliced(offset, length));
+    return out;
+}
+
+// Walks the lines of `part` from `from` (a line start; 0, or a resume point's offset with its state).
+// `recordResume`: note where the next step of a growing text may resume.
+void walkLines(QStringView part, const MarkdownResumePoint *from, bool isStreaming, bool recordResume, LineWalk &walk)
+{
+    bool insideCode = from && from->insideCode;
+    QString fenceWord = from ? from->fenceWord : QString();
+    QList<QStringView> codeLines = from ? viewsIn(part, from->codeLines) : QList<QStringView>();
+    QList<QStringView> paragraph = from ? viewsIn(part, from->paragraph) : QList<QStringView>();
+    const QList<QStringView> lines = splitLines(part.sliced(from ? from->offset : 0));
     auto codeBlock = [&] {
         qsizetype length = 0;
         for (QStringView l : std::as_const(codeLines))
@@ -103,6 +142,19 @@ void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk
     };
 
     for (qsizetype i = 0; i < lines.size();) {
+        // No block is open here and the lines before were read without looking at an unfinished line
+        // (a table's header and rows look two lines ahead): the text up to here reads the same
+        // whatever follows, so a stream can resume at this line.
+        const qsizetype lineStart = lines[i].data() - part.data();
+        if (isStreaming && i > 0 && !insideCode && paragraph.isEmpty() && i + 2 < lines.size())
+            walk.snapshot = std::pair { lineStart, walk.fresh.size() };
+        // The same holds with a block open, which the next step carries on; a line without "|" before
+        // this one also means that nothing before looked further (no table header, separator or row).
+        if (recordResume && i > 0 && (i + 2 < lines.size() || !lines[i - 1].contains(u'|'))) {
+            walk.resume = MarkdownResumePoint { lineStart, insideCode, fenceWord, offsetsIn(part, codeLines),
+                offsetsIn(part, paragraph), {} };
+            walk.resumeFreshCount = walk.fresh.size();
+        }
         const QStringView line = lines[i];
         const QStringView t = trimWhitespace(line);
         const bool isFence = t.startsWith(u"```");
@@ -127,7 +179,7 @@ void walkLines(const QList<QStringView> &lines, bool isStreaming, LineWalk &walk
             if (!walk.workingListEmpty())
                 walk.append(TextBlock::Kind::gap());
             if (isStreaming && i + 1 < lines.size())
-                walk.snapshot = std::pair { i + 1, walk.fresh.size() };
+                walk.snapshot = std::pair { qsizetype(lines[i + 1].data() - part.data()), walk.fresh.size() };
         } else if (auto heading = parseHeadingLine(t)) {
             flushParagraphLines(paragraph, walk);
             walk.append(TextBlock::Kind::heading(heading->first, std::move(heading->second)));
@@ -170,7 +222,7 @@ QString normalisedLineEnds(QStringView text)
 QList<QStringView> splitLines(QStringView part)
 {
     QList<QStringView> lines;
-    lines.reserve(part.count(u'\n') + 1);
+    lines.reserve(4); // a streaming step reads a line or two; a whole text grows the list as it goes
     qsizetype start = 0;
     for (qsizetype i = part.indexOf(u'\n'); i >= 0; i = part.indexOf(u'\n', start)) {
         lines.append(part.sliced(start, i - start));
@@ -194,12 +246,21 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
     // streaming step reads the settled prefix once and copies nothing of it.
     bool reuse = false;
     QString tail; // the normalised text after the reused prefix (all of it without reuse)
+    QString part; // the same with the streaming cursor, when it is made at once
     if (isStreaming && cache.valid) {
         const qsizetype n = cache.source.size();
         if (!cache.sourceHasCarriageReturn && n <= text.size()
             && (extendsCache || QStringView(text).first(n) == cache.source)) {
             reuse = true;
-            tail = normalisedLineEnds(QStringView(text).sliced(n));
+            const QStringView rest = QStringView(text).sliced(n);
+            if (rest.contains(u'\r')) {
+                tail = normalisedLineEnds(rest);
+            } else {
+                // One copy: the rest and the cursor.
+                part.reserve(rest.size() + streamingCursor.size());
+                part.append(rest);
+                part.append(streamingCursor);
+            }
         } else if (cache.sourceHasCarriageReturn || text.contains(u'\r')) {
             QString whole = normalisedLineEnds(text);
             if (n <= whole.size() && QStringView(whole).first(n) == cache.source) {
@@ -210,13 +271,40 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
     }
     if (!reuse)
         tail = normalisedLineEnds(text); // shares the text when it holds no carriage return
-    const QString part = isStreaming ? QString(tail % streamingCursor) : tail;
-    const QList<QStringView> lines = splitLines(part);
+    if (part.isEmpty())
+        part = isStreaming ? QString(tail % streamingCursor) : tail;
+    const QStringView tailView = QStringView(part).first(part.size() - (isStreaming ? streamingCursor.size() : 0));
 
+    // A text known to extend the one read before resumes the walk where it left off: the lines
+    // before that point and the prefix are the same.
+    const bool recordResume = isStreaming && extendsCache && (reuse || !cache.valid);
+    std::optional<MarkdownResumePoint> from;
+    if (recordResume && cache.resume && cache.resume->offset <= tailView.size())
+        from = std::move(cache.resume);
+    cache.resume.reset();
     LineWalk walk;
     walk.rawBase = reuse ? cache.rawCount : 0;
-    walk.fresh.reserve(lines.size() / 2 + 1);
-    walkLines(lines, isStreaming, walk);
+    if (from) {
+        walk.fresh = std::move(from->fresh);
+        walk.resume = MarkdownResumePoint { from->offset, from->insideCode, from->fenceWord, from->codeLines,
+            from->paragraph, {} };
+        walk.resumeFreshCount = walk.fresh.size();
+    }
+    walkLines(part, from ? &*from : nullptr, isStreaming, recordResume, walk);
+    // The blocks before the resume point that stay after the prefix, before they move on below.
+    if (walk.resume) {
+        const qsizetype settledFresh = walk.snapshot ? walk.snapshot->second : 0;
+        const qsizetype settledOffset = walk.snapshot ? walk.snapshot->first : 0;
+        if (walk.resume->offset >= settledOffset && walk.resumeFreshCount >= settledFresh) {
+            walk.resume->fresh = walk.fresh.mid(settledFresh, walk.resumeFreshCount - settledFresh);
+            walk.resume->offset -= settledOffset;
+            for (auto &line : walk.resume->codeLines)
+                line.first -= settledOffset;
+            for (auto &line : walk.resume->paragraph)
+                line.first -= settledOffset;
+            cache.resume = std::move(walk.resume);
+        }
+    }
     // Nothing but blank lines (and perhaps a fence opened on the last line) gives the whole normalised
     // text as one paragraph; taken before the cache below moves on.
     const bool fallback = walk.rawBase == 0 && walk.fresh.isEmpty();
@@ -226,7 +314,7 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
     qsizetype storeCount = reuse ? cache.storeCount : 0;
     qsizetype tailFrom = 0;
     if (walk.snapshot) {
-        const auto [nextLine, freshCount] = *walk.snapshot;
+        const auto [consumed, freshCount] = *walk.snapshot;
         // Extend the shared store in place when this result continues it; results made before only
         // read their own leading range. Otherwise start a store of our own.
         if (!store || qsizetype(store->size()) != storeCount) {
@@ -241,10 +329,7 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
                 store->push_back(std::move(b));
         }
         storeCount = qsizetype(store->size());
-        qsizetype consumed = 0;
-        for (qsizetype i = 0; i < nextLine; ++i)
-            consumed += lines[i].size() + 1;
-        const QStringView settledText = QStringView(tail).first(consumed);
+        const QStringView settledText = tailView.first(consumed);
         if (reuse)
             cache.source.append(settledText); // the cache owns it alone: grows in place
         else
@@ -260,13 +345,25 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
 
     // Post-pass: runs of gaps become their first gap; no gap at the end.
     QList<TextBlock> tailBlocks;
-    tailBlocks.reserve(walk.fresh.size() - tailFrom);
-    for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
-        TextBlock &b = walk.fresh[i];
-        const bool lastIsGap
-            = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
-        if (!b.kind.isGap() || !lastIsGap)
-            tailBlocks.append(std::move(b));
+    bool gapsRepeat = false;
+    bool lastWasGap = endsWithGap(store.get(), storeCount);
+    for (qsizetype i = tailFrom; i < walk.fresh.size() && !gapsRepeat; ++i) {
+        const bool isGap = walk.fresh.at(i).kind.isGap();
+        gapsRepeat = lastWasGap && isGap;
+        lastWasGap = isGap;
+    }
+    if (!gapsRepeat) { // nearly always: the walk's own list serves
+        tailBlocks = std::move(walk.fresh);
+        tailBlocks.remove(0, tailFrom);
+    } else {
+        tailBlocks.reserve(walk.fresh.size() - tailFrom);
+        for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
+            TextBlock &b = walk.fresh[i];
+            const bool lastIsGap
+                = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
+            if (!b.kind.isGap() || !lastIsGap)
+                tailBlocks.append(std::move(b));
+        }
     }
     if (fallback)
         return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText) } });

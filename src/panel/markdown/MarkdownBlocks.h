@@ -16,8 +16,9 @@
 /// The two characters appended to a streaming text: a space and U+258B LEFT FIVE EIGHTHS BLOCK.
 inline constexpr QStringView streamingCursor = u" \u258B";
 
-/// The blocks of one turn. Streaming text is always parsed (reusing the blocks before the last blank line
-/// seen outside code); finished text is served from a first-in-first-out memo of 256 texts.
+/// The blocks of one turn. Streaming text is always parsed (reusing the blocks settled before: those
+/// that end before the last blank line outside code, or before a line no later text can change);
+/// finished text is served from a first-in-first-out memo of 256 texts.
 TextBlockList markdownBlocks(const QString &text, bool isStreaming);
 
 /// Parses without the finished-text memo (the streaming prefix cache is used in streaming mode).
@@ -27,8 +28,9 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming);
 struct MarkdownStreamState;
 
 /// @brief One answer as it streams, parsed step by step. It owns the text, which only grows, so a step
-/// reads only what follows the blocks settled before (the text after the last blank line outside code)
-/// and never compares the settled text again. Each result equals `parseMarkdownBlocks(text(), true)`.
+/// resumes the line walk where the one before left off (at the last line start whose reading cannot
+/// change, with the paragraph or fence open there) and never compares the settled text again. Each
+/// result equals `parseMarkdownBlocks(text(), true)`.
 class MarkdownBlockStream {
 public:
     MarkdownBlockStream();

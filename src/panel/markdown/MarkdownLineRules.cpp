@@ -10,7 +10,10 @@ namespace {
 
 bool isWhitespace(QChar c)
 {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    // In ASCII the only space separator is the space itself.
+    if (c.unicode() < 0x80)
+        return c == u' ' || c == u'\t';
+    return c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -48,9 +51,13 @@ std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
             cp = QChar::surrogateToUcs4(t[i], t[i + 1]);
             width = 2;
         }
-        const auto cat = QChar::category(cp);
-        if (cat != QChar::Number_DecimalDigit && cat != QChar::Number_Letter && cat != QChar::Number_Other)
+        if (cp < 0x80) {
+            if (cp < u'0' || cp > u'9') // the only ASCII numerals
+                break;
+        } else if (const auto cat = QChar::category(cp);
+                   cat != QChar::Number_DecimalDigit && cat != QChar::Number_Letter && cat != QChar::Number_Other) {
             break;
+        }
         i += width;
     }
     if (i == 0 || i + 1 >= t.size() || t[i] != u'.' || t[i + 1] != u' ')
@@ -80,7 +87,7 @@ bool isTableSeparatorRow(QStringView line)
 {
     // Most lines hold some other character: refused before their cells are split.
     for (const QChar c : line) {
-        if (c != u'-' && c != u':' && c != u'|' && c != u'\t' && c.category() != QChar::Separator_Space)
+        if (c != u'-' && c != u':' && c != u'|' && !isWhitespace(c))
             return false;
     }
     const QStringList cells = parseTableRow(line);
@@ -97,16 +104,6 @@ bool isTableSeparatorRow(QStringView line)
     return true;
 }
 
-namespace {
-
-bool isBodyRow(QStringView line)
-{
-    const QStringView t = trimWhitespace(line);
-    return t.contains(u'|') && parseTableRow(t).size() >= 2 && !isTableSeparatorRow(t);
-}
-
-} // namespace
-
 std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lines)
 {
     if (i + 1 >= lines.size())
@@ -119,8 +116,14 @@ std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lin
         return std::nullopt;
     ParsedTable out;
     qsizetype j = i + 2;
-    for (; j < lines.size() && isBodyRow(lines[j]); ++j) {
-        QStringList cells = parseTableRow(lines[j]);
+    for (; j < lines.size(); ++j) {
+        // A body row, split once: a "|", two cells, and not a separator.
+        const QStringView t = trimWhitespace(lines[j]);
+        if (!t.contains(u'|'))
+            break;
+        QStringList cells = parseTableRow(t);
+        if (cells.size() < 2 || isTableSeparatorRow(t))
+            break;
         cells.resize(headers.size());
         out.table.rows.append(std::move(cells));
     }

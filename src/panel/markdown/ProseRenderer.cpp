@@ -136,9 +136,8 @@ QString proseMemoKey(const TextBlockList &blocks)
 namespace {
 
 // The spans of a reading in the prose styles.
-AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
+void appendStyledSpans(AttributedText &out, const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
 {
-    AttributedText out;
     for (const InlineSpan &span : spans) {
         TextAttributes a { font, color, std::nullopt, {}, false };
         if (span.strong) {
@@ -160,6 +159,12 @@ AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font,
         }
         out.append(span.text, a);
     }
+}
+
+AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
+{
+    AttributedText out;
+    appendStyledSpans(out, spans, font, color);
     return out;
 }
 
@@ -213,28 +218,40 @@ bool readingLeavesNothingOpen(const QList<InlineSpan> &spans)
     return true;
 }
 
-// Moves the memo's settled part on to the last word start that leaves nothing open, when the rest
-// has grown by a step. A word start follows one space and a non-space, so no run of spaces and no
-// delimiter run is cut (a reading starts as if after white space).
-void settleGrowingRun(GrowingRunMemo &memo)
+struct SettledWords {
+    qsizetype end = 0; ///< where the settled part now ends in the text
+    AttributedText drawn; ///< the drawing of the newly settled words
+};
+
+// The last word start after `settledLength` up to which `text` leaves nothing open, once the rest has
+// grown by a step (`nextSettleAt` moves on at each try). A word start follows one space and a
+// non-space, so no run of spaces and no delimiter run is cut (a reading starts as if after white space).
+std::optional<SettledWords> settleWords(
+    const QString &text, qsizetype settledLength, qsizetype &nextSettleAt, const TextFont &font, const QColor &color)
 {
-    const QString &text = memo.text;
-    if (text.size() - memo.settledLength < growingSettleStep || text.size() < memo.nextSettleAt)
-        return;
-    memo.nextSettleAt = text.size() + growingSettleStep;
-    for (qsizetype q = text.size() - 3; q > memo.settledLength + 1; --q) {
+    if (text.size() - settledLength < growingSettleStep || text.size() < nextSettleAt)
+        return std::nullopt;
+    nextSettleAt = text.size() + growingSettleStep;
+    for (qsizetype q = text.size() - 3; q > settledLength + 1; --q) {
         if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
             continue;
-        const QStringView piece = QStringView(text).sliced(memo.settledLength, q - memo.settledLength);
-        const auto spans = parseInlineMarkdown(piece);
+        const auto spans = parseInlineMarkdown(QStringView(text).sliced(settledLength, q - settledLength));
         if (!spans || !readingLeavesNothingOpen(*spans))
-            return;
-        const AttributedText drawn = styledSpans(*spans, memo.font, memo.color);
+            return std::nullopt;
+        AttributedText drawn = styledSpans(*spans, font, color);
         if (drawn.isEmpty())
-            return;
-        memo.settled.append(drawn);
-        memo.settledLength = q;
-        return;
+            return std::nullopt;
+        return SettledWords { q, std::move(drawn) };
+    }
+    return std::nullopt;
+}
+
+// Moves the memo's settled part on to the last word start that leaves nothing open.
+void settleGrowingRun(GrowingRunMemo &memo)
+{
+    if (auto words = settleWords(memo.text, memo.settledLength, memo.nextSettleAt, memo.font, memo.color)) {
+        memo.settled.append(words->drawn);
+        memo.settledLength = words->end;
     }
 }
 
@@ -347,11 +364,14 @@ void appendParagraph(AttributedText &out, const AttributedText &piece, const Par
 
 ParagraphStyle listParagraphStyle()
 {
-    ParagraphStyle s = paragraphStyle(5, 8, 0);
-    s.headIndent = 18;
-    s.firstLineHeadIndent = 0;
-    s.tabStops = { 18 };
-    return s;
+    static const ParagraphStyle style = [] {
+        ParagraphStyle s = paragraphStyle(5, 8, 0);
+        s.headIndent = 18;
+        s.firstLineHeadIndent = 0;
+        s.tabStops = { 18 };
+        return s;
+    }();
+    return style; // shares its tab stops
 }
 
 void addDetectedLinks(AttributedText &text)
@@ -397,48 +417,74 @@ void addDetectedLinks(AttributedText &text)
 
 namespace {
 
-// Appends the rendering of one prose block; `settled` blocks may be served from the inline memo.
-void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settled)
+// How a prose block is drawn: the font and colour of its text, its paragraph style, and the marker
+// drawn before a list item's text.
+struct ProseBlockLook {
+    TextFont font;
+    QColor color;
+    ParagraphStyle style;
+};
+
+// `atStart`: nothing is drawn before the block (a heading then has no space above it).
+ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
 {
     using C = TextBlock::Kind::Case;
-    const TextFont body = TextFont::system(17);
     switch (k.kind) {
     case C::heading: {
         const int level = std::clamp(k.level, 1, 3);
         const qreal size = level == 1 ? 24 : level == 2 ? 20 : 17;
-        const qreal before = out.isEmpty() ? 0 : (level == 1 ? 24 : level == 2 ? 20 : 16);
-        const QColor color = white(level == 1 ? 0.96 : 0.94);
-        appendParagraph(out, inlineRunText(k.text, TextFont::system(size, 600), color, settled),
-            paragraphStyle(4, level == 1 ? 10 : 8, before));
-        break;
+        const qreal before = atStart ? 0 : (level == 1 ? 24 : level == 2 ? 20 : 16);
+        return { TextFont::system(size, 600), white(level == 1 ? 0.96 : 0.94),
+            paragraphStyle(4, level == 1 ? 10 : 8, before) };
     }
-    case C::paragraph:
-        appendParagraph(out, inlineRunText(k.text, body, bodyColor(), settled), paragraphStyle(5, 16, 0));
-        break;
     case C::bullet:
-    case C::numbered: {
-        AttributedText piece;
-        if (k.kind == C::bullet)
-            piece.append(u"\u2022\t", TextAttributes { body, white(0.42), {}, {}, false });
-        else
-            piece.append(QString(k.index() + u".\t"_s),
-                TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
-        piece.append(inlineRunText(k.text, body, bodyColor(), settled));
-        appendParagraph(out, piece, listParagraphStyle());
-        break;
-    }
+    case C::numbered:
+        return { TextFont::system(17), bodyColor(), listParagraphStyle() };
     case C::quote: {
         ParagraphStyle s = paragraphStyle(5, 10, 0);
         s.headIndent = 12;
         s.firstLineHeadIndent = 12;
-        appendParagraph(out, inlineRunText(k.text, TextFont::system(15), white(0.68), settled), s);
-        break;
+        return { TextFont::system(15), white(0.68), s };
     }
+    case C::paragraph:
     case C::code:
     case C::copyable:
     case C::table:
     case C::gap:
         break;
+    }
+    return { TextFont::system(17), bodyColor(), paragraphStyle(5, 16, 0) };
+}
+
+bool isProseText(const TextBlock::Kind &k)
+{
+    return !k.isFramed() && !k.isGap();
+}
+
+// A list item's marker: a bullet or the numeral as written, then a tab to the hanging indent.
+void appendListMarker(AttributedText &out, const TextBlock::Kind &k)
+{
+    using C = TextBlock::Kind::Case;
+    if (k.kind == C::bullet)
+        out.append(u"\u2022\t", TextAttributes { TextFont::system(17), white(0.42), {}, {}, false });
+    else if (k.kind == C::numbered)
+        out.append(
+            QString(k.index() + u".\t"_s), TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
+}
+
+// Appends the rendering of one prose block; `settled` blocks may be served from the inline memo.
+void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settled)
+{
+    if (!isProseText(k))
+        return;
+    const ProseBlockLook look = proseBlockLook(k, out.isEmpty());
+    AttributedText piece;
+    appendListMarker(piece, k);
+    if (piece.isEmpty()) {
+        appendParagraph(out, inlineRunText(k.text, look.font, look.color, settled), look.style);
+    } else {
+        piece.append(inlineRunText(k.text, look.font, look.color, settled));
+        appendParagraph(out, piece, look.style);
     }
 }
 
@@ -446,20 +492,38 @@ void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settle
 qsizetype growingProseBlock(const TextBlockList &blocks)
 {
     for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
-        if (!blocks.at(i).kind.isFramed() && !blocks.at(i).kind.isGap())
+        if (isProseText(blocks.at(i).kind))
             return i;
     }
     return -1;
 }
 
+// The growing block of the streaming run, drawn in place at the end of the run's rendering. Its first
+// `finalLength` units read the same whatever is appended to them (see `settleGrowingRun`); their
+// drawing ends at `finalSize`, so a step cuts the rendering back there and reads only the rest.
+struct GrowingBlockDraw {
+    bool valid = false;
+    qsizetype index = -1;
+    TextBlock::Kind::Case kind = TextBlock::Kind::Case::gap;
+    int level = 0;
+    QString itemIndex;
+    qsizetype start = 0; ///< where the block's paragraph starts in the rendering
+    QString text; ///< the block's text at the last step
+    qsizetype finalLength = 0;
+    qsizetype finalSize = 0;
+    qsizetype nextSettleAt = 0;
+};
+
 // The streaming run drawn last: its blocks and their rendering, whose first `settledSize` characters
 // are the blocks before the growing one. The next step of the same run cuts the rendering back to
-// them and renders only the growing block, in place: a step costs the growing block, not the run.
+// them (or into the growing block) and draws only what changed, in place: a step costs what was
+// appended, not the run.
 struct StreamingProseMemo {
     TextBlockList blocks;
     qsizetype settledCount = 0;
     qsizetype settledSize = 0;
     AttributedText rendered;
+    GrowingBlockDraw growing;
 };
 
 StreamingProseMemo &streamingProseMemo()
@@ -476,6 +540,91 @@ qsizetype sameLeadingBlocks(const TextBlockList &before, const TextBlockList &bl
     while (k < limit && before.at(k).kind == blocks.at(k).kind)
         ++k;
     return k;
+}
+
+bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
+{
+    return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.itemIndex == k.index()
+        && k.text.size() >= g.finalLength
+        && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
+}
+
+// Moves the growing block's final part on as `settleGrowingRun` does for a lone growing text, and
+// redraws the rest after it.
+void settleGrowingBlock(AttributedText &out, GrowingBlockDraw &g, const ProseBlockLook &look)
+{
+    auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color);
+    if (!words)
+        return;
+    const auto rest = parseInlineMarkdown(QStringView(g.text).sliced(words->end));
+    if (!rest)
+        return;
+    out.truncate(g.finalSize);
+    out.append(words->drawn);
+    g.finalLength = words->end;
+    g.finalSize = out.size();
+    appendStyledSpans(out, *rest, look.font, look.color);
+}
+
+// Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
+// gained since the last step when it is the same block; `start` is where it begins in `out`.
+void drawGrowingBlock(
+    AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
+{
+    const ProseBlockLook look = proseBlockLook(k, start == 0);
+    const bool same = g.start == start && sameGrowingBlock(g, index, k);
+    bool drawn = false;
+    if (same && k.text.size() > g.text.size() && k.text.startsWith(g.text)
+        && appendsPlainText(g.text, QStringView(k.text).sliced(g.text.size()))) {
+        // Plain characters after a reading that ends in plain text: they only lengthen it.
+        out.append(QStringView(k.text).sliced(g.text.size()),
+            TextAttributes { look.font, look.color, std::nullopt, {}, false });
+        drawn = true;
+    } else if (same && k.text == g.text) {
+        drawn = true;
+    } else if (same && g.finalLength > 0) {
+        // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
+        if (const auto spans = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength))) {
+            out.truncate(g.finalSize);
+            appendStyledSpans(out, *spans, look.font, look.color);
+            drawn = true;
+        }
+    }
+    if (drawn) {
+        g.text = k.text;
+    } else {
+        out.truncate(start);
+        appendListMarker(out, k);
+        const qsizetype textStart = out.size();
+        bool readAsMarkup = false;
+        out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup));
+        // A text that cannot be read is drawn whole each step, as a lone growing text is.
+        g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0 };
+    }
+    if (g.valid)
+        settleGrowingBlock(out, g, look);
+    out.setTrailingParagraph(start, look.style);
+}
+
+// Ends the growing block `k` (block `index`, starting at `start`) in place, as `appendProseBlock` draws
+// it: the settled words kept, the rest read again, then the line feed. False when it cannot be.
+bool finishGrowingBlock(
+    AttributedText &out, const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
+{
+    if (g.finalLength == 0 || g.start != start || !sameGrowingBlock(g, index, k))
+        return false;
+    const auto rest = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength));
+    if (!rest)
+        return false;
+    const ProseBlockLook look = proseBlockLook(k, start == 0);
+    out.truncate(g.finalSize);
+    appendStyledSpans(out, *rest, look.font, look.color);
+    TextAttributes lineFeed = out.attributesAt(out.size() - 1);
+    lineFeed.link.clear();
+    lineFeed.underline = false;
+    out.append(u"\n", lineFeed);
+    out.setTrailingParagraph(start, look.style);
+    return true;
 }
 
 } // namespace
@@ -503,17 +652,23 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
         const qsizetype limit = std::min(memo.settledCount, growing);
         if (limit < memo.settledCount || sameLeadingBlocks(memo.blocks, blocks, limit) < memo.settledCount)
             memo = {};
-        memo.rendered.truncate(memo.settledSize);
-        for (qsizetype i = memo.settledCount; i < growing; ++i)
-            appendProseBlock(memo.rendered, blocks.at(i).kind, true);
-        memo.settledCount = growing;
-        memo.settledSize = memo.rendered.size();
+        if (growing > memo.settledCount) {
+            // The block that grew before is finished: drawn whole with its line feed, as settled blocks
+            // are; its settled words stay as they were drawn and only the rest is read again.
+            qsizetype from = memo.settledCount;
+            if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize))
+                ++from;
+            else
+                memo.rendered.truncate(memo.settledSize);
+            for (qsizetype i = from; i < growing; ++i)
+                appendProseBlock(memo.rendered, blocks.at(i).kind, true);
+            memo.settledCount = growing;
+            memo.settledSize = memo.rendered.size();
+            memo.growing = {};
+        }
         memo.blocks = blocks;
-        for (qsizetype i = growing; i < blocks.size(); ++i)
-            appendProseBlock(memo.rendered, blocks.at(i).kind, i != growing);
-        // The growing block ends the text in its own line feed: the cut stays after the settled part.
-        if (memo.rendered.text().endsWith(u'\n'))
-            memo.rendered.chopLast();
+        // Whatever follows the growing block draws nothing (gaps).
+        drawGrowingBlock(memo.rendered, memo.growing, growing, blocks.at(growing).kind, memo.settledSize);
         return memo.rendered;
     }
     const QString key = proseMemoKey(blocks);

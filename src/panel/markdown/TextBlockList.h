@@ -1,5 +1,5 @@
-// An immutable, cheaply copied list of blocks. While an answer streams, the settled blocks before the
-// last blank line live in one shared append-only store that every later result reuses, so a result costs
+// An immutable, cheaply copied list of blocks. While an answer streams, the blocks it has settled
+// live in one shared append-only store that every later result reuses, so a result costs
 // only its unsettled tail, however long the answer has grown.
 #pragma once
 
