@@ -146,6 +146,8 @@ struct TurnSelection {
 [[nodiscard]] double activation(const QList<Date> &mentions, Date now);
 [[nodiscard]] double activationBoost(const Entity &thing, Date now);
 [[nodiscard]] double matchScore(const Entity &thing, const QString &text, const QSet<QString> &textTerms);
+/// matchScore of a text already folded with MemoryRecordLogic::foldedPhraseText.
+[[nodiscard]] double foldedMatchScore(const Entity &thing, const QString &foldedText, const QSet<QString> &textTerms);
 [[nodiscard]] TurnSelection turnSelection(const QString &text, const std::optional<QString> &context,
     const QMap<QString, Entity> &things, Date now, const QSet<QString> &privateKeys);
 [[nodiscard]] QStringList idsByActivation(const QList<Entity> &things, Date now);

@@ -66,10 +66,15 @@ double activationBoost(const Entity &thing, Date now)
 
 double matchScore(const Entity &thing, const QString &text, const QSet<QString> &textTerms)
 {
+    return foldedMatchScore(thing, MemoryRecordLogic::foldedPhraseText(text), textTerms);
+}
+
+double foldedMatchScore(const Entity &thing, const QString &foldedText, const QSet<QString> &textTerms)
+{
     QStringList labels { thing.name };
     labels += thing.aliases;
     for (const QString &label : std::as_const(labels)) {
-        if (MemoryRecordLogic::containsPhrase(label, text))
+        if (MemoryRecordLogic::containsFoldedPhrase(MemoryRecordLogic::foldedPhraseText(label), foldedText))
             return 1;
         const QSet<QString> labelTerms = BrainLogic::terms(label);
         if (!labelTerms.isEmpty() && textTerms.contains(labelTerms))
@@ -91,15 +96,17 @@ TurnSelection turnSelection(const QString &text, const std::optional<QString> &c
         return selection;
     const QSet<QString> textTerms = BrainLogic::terms(text);
     const QSet<QString> contextTerms = BrainLogic::terms(context.value_or(QString()));
+    const QString foldedText = MemoryRecordLogic::foldedPhraseText(text);
+    const QString foldedContext = MemoryRecordLogic::foldedPhraseText(context.value_or(QString()));
     struct Match {
         const Entity *thing;
         double rank;
     };
     QList<Match> matches;
     for (const Entity *thing : std::as_const(eligible)) {
-        double score = matchScore(*thing, text, textTerms);
+        double score = foldedMatchScore(*thing, foldedText, textTerms);
         if (context && score == 0)
-            score = matchScore(*thing, *context, contextTerms) * 0.5;
+            score = foldedMatchScore(*thing, foldedContext, contextTerms) * 0.5;
         if (score > 0)
             matches.append({ thing, score + std::max(0.0, activation(thing->mentions, now)) * 0.05 });
     }

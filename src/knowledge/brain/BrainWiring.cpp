@@ -2,6 +2,7 @@
 
 #include "knowledge/brain/BrainStore.h"
 #include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/taste/IntelligenceTaste.h"
 
 #include <QtCore/QPointer>
 
@@ -44,6 +45,7 @@ QCoro::Task<void> startUp()
     MemoryHandoffs::setShared(&handoffs);
     co_await CloudKitManager::shared().refreshAccount();
     co_await BrainStore::shared().load();
+    co_await IntelligenceTaste::shared().load();
 }
 
 } // namespace BrainWiring

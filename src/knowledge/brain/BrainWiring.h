@@ -22,7 +22,7 @@ namespace BrainWiring {
 
 /// The brain block and the recall-question test of the turn's memory read, over `store`.
 void installTurnPorts(MemoryTurnPorts &ports, BrainStore &store);
-/// Start-up: the memories first, then the second brain; installs the hand-off.
+/// Start-up: the memories first, then the second brain and the answer style; installs the hand-off.
 QCoro::Task<void> startUp();
 
 } // namespace BrainWiring
