@@ -30,6 +30,8 @@
 #include "context/screen/ContextEngineScreenSource.h"
 #include "knowledge/brain/BrainStore.h"
 #include "knowledge/brain/BrainWiring.h"
+#include "knowledge/taste/IntelligenceTaste.h"
+#include "knowledge/taste/TasteTurnAdapter.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "onboarding/OnboardingSources.h"
 #include "onboarding/ui/FirstRunWindow.h"
@@ -361,6 +363,8 @@ void AppDelegate::makePanel()
         environment.memory = &memorySource;
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
+        static TasteTurnAdapter taste(IntelligenceTaste::shared());
+        environment.taste = &taste;
         return environment;
     }());
     // Deleting all local data also drops the conversation on screen, unsaved, so that its end

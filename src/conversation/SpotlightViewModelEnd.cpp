@@ -103,6 +103,8 @@ void SpotlightViewModel::resetConversation()
     m_loadedSessionID.reset();
     m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     clear(m_showsTasteNotice, false, &SpotlightViewModel::showsTasteNoticeChanged);
+    m_pendingTasteReaction.reset();
+    m_tasteOverride = {};
     m_conversationProjectID.reset();
     m_conversationDocumentIDs.clear();
     m_reviewFlows->closeNoteReview();
