@@ -3,6 +3,8 @@
 
 #include "knowledge/taste/IntelligenceTasteLogic.h"
 
+#include <QCoroTask>
+
 #include <optional>
 
 /// What the turn hands to the learner.
@@ -18,6 +20,17 @@ struct TasteTurnRequest {
     std::optional<TasteFeedbackLogic::Kind> refineKind;
 };
 
+/// An ended conversation as the learner samples it.
+struct TasteEndedConversation {
+    QList<IntelligenceTasteLogic::EndedMessage> messages;
+    QString conversationID;
+    /// It was loaded from a stored conversation.
+    bool resumed = false;
+    bool mailboxRead = false;
+    std::optional<QString> sourceApp;
+    std::optional<QString> sourceDomain;
+};
+
 struct TasteTurnText {
     std::optional<QString> text;
     bool announce = false;
@@ -30,4 +43,6 @@ public:
     /// The style text; records the reaction the request carries in `override_`.
     virtual TasteTurnText turnText(const TasteTurnRequest &, IntelligenceTasteLogic::SessionOverride &) { return {}; }
     [[nodiscard]] virtual bool shouldAnnounce() const { return false; }
+    /// Learns from an ended conversation, after its memories were extracted.
+    virtual QCoro::Task<void> conversationEnded(TasteEndedConversation) { co_return; }
 };

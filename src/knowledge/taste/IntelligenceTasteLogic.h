@@ -159,4 +159,102 @@ struct SessionOverride {
 /// The style block, then the in-chat sentence, joined by a line feed; none when both are absent.
 [[nodiscard]] std::optional<QString> turnText(const State &state, const SessionOverride &override_);
 
+// Sampling ended conversations.
+
+enum class Eligibility { eligible, mailboxRead, sourceBlocked, excludedBefore, unknownProvenance };
+[[nodiscard]] QString eligibilityName(Eligibility eligibility);
+
+/// One message of an ended conversation as the sampler reads it.
+struct EndedMessage {
+    QString role;
+    QString content;
+};
+
+[[nodiscard]] const QStringList &styleWords();
+/// Fenced blocks, quoted lines and blank lines removed; lines trimmed of spaces and tabs.
+[[nodiscard]] QString cleanedText(const QString &text);
+[[nodiscard]] bool looksPasted(const QString &cleaned);
+/// Lower-cased words: split at every character that is not a letter, a number or "'".
+[[nodiscard]] QStringList words(const QString &text);
+/// Whether the user text repeats eight words in a row of the reply.
+[[nodiscard]] bool echoesReply(const QString &cleaned, const QString &reply);
+/// At most 12 messages and 4,000 characters: the newest style messages, then the others spread
+/// evenly; in index order.
+[[nodiscard]] QList<SampleMessage> selectMessages(const QList<SampleMessage> &kept);
+/// FNV-1a 64 over the UTF-8 of each string followed by 0xff; lower-case hex.
+[[nodiscard]] QString fingerprint(const QStringList &strings);
+/// The revision of selected messages ("index:text" each).
+[[nodiscard]] QString revisionOf(const QList<SampleMessage> &messages);
+/// The outcome of an ended conversation, by the first rule that applies.
+[[nodiscard]] Eligibility decideEligibility(bool mailboxRead, bool sourceBlocked, const QList<Provenance> &provenance,
+    const QString &conversationID, bool resumed);
+/// The sample of an eligible conversation: masked, injected context stripped, cleaned, pastes and
+/// echoes left out, selected; none when no message remains.
+[[nodiscard]] std::optional<Sample> prepareSample(const QList<EndedMessage> &messages, const QString &conversationID,
+    MemoryTime end, const std::optional<QString> &sourceApp, const std::optional<QString> &sourceDomain);
+[[nodiscard]] State recordConversation(const QString &conversationID, Eligibility outcome,
+    const std::optional<Sample> &sample, State state, MemoryTime now);
+[[nodiscard]] QList<Provenance> recordProvenance(
+    const QString &conversationID, bool eligible, const QList<Provenance> &provenance);
+[[nodiscard]] QList<Sample> pendingSamples(const State &state);
+[[nodiscard]] bool shouldExtract(const State &state, MemoryTime now);
+[[nodiscard]] qsizetype characterCount(const Sample &sample);
+[[nodiscard]] QList<QList<Sample>> batches(const QList<Sample> &samples, qsizetype budget);
+
+// The learned profile.
+
+[[nodiscard]] const QList<Dimension> &learnedDimensions();
+[[nodiscard]] bool hasEnoughSamples(const QList<Sample> &samples);
+[[nodiscard]] bool isCasualSample(const Sample &sample);
+[[nodiscard]] std::optional<Profile> deriveProfile(const State &state);
+[[nodiscard]] State refreshProfile(State state, MemoryTime now);
+[[nodiscard]] State pruned(State state, MemoryTime now);
+[[nodiscard]] State removingConversation(const QString &conversationID, State state);
+[[nodiscard]] State forgetConversation(const QString &conversationID, State state, MemoryTime now);
+[[nodiscard]] State adoptOwner(State state, const QString &userID);
+
+// Reading samples with a model.
+
+struct RawEvidence {
+    std::optional<QString> message, dimension, value, type, scope, topic, quote;
+};
+struct RawEnvelope {
+    QList<RawEvidence> evidence;
+};
+struct ReplyExtractions {
+    QList<Extraction> extractions;
+    qint64 rejected = 0;
+};
+struct LearningStatus {
+    bool ready = false;
+    qint64 conversations = 0;
+    /// While learning: the sampled messages.
+    qint64 messages = 0;
+    /// When ready: who read the samples (none: nobody yet).
+    std::optional<Runner> runner;
+    friend bool operator==(const LearningStatus &, const LearningStatus &) = default;
+};
+struct SettingSource {
+    std::optional<Pin> pinned;
+    std::optional<Support> learned;
+    friend bool operator==(const SettingSource &, const SettingSource &) = default;
+};
+
+/// The fixed instruction text of the extraction prompt.
+[[nodiscard]] const QString &extractionInstructions();
+[[nodiscard]] QString extractionPrompt(const QList<Sample> &batch);
+inline const QString extractionRetrySuffix
+    = QStringLiteral("\nYour previous response was not valid JSON. Return only the JSON object.");
+/// The span from the first "{" to the last "}" read as an envelope; none when unreadable.
+[[nodiscard]] std::optional<RawEnvelope> readReply(const QString &reply);
+/// The index of the sample the record refers to, with the validated evidence; none when rejected.
+[[nodiscard]] std::optional<std::pair<qsizetype, Evidence>> validatedEvidence(
+    const RawEvidence &raw, const QList<Sample> &batch);
+[[nodiscard]] ReplyExtractions extractionsFromReply(
+    const QList<RawEvidence> &evidence, const QList<Sample> &batch, Runner runner);
+[[nodiscard]] State applyExtractions(const QList<Extraction> &extractions, qint64 runEpoch, State state, MemoryTime now);
+[[nodiscard]] LearningStatus learningStatus(const State &state);
+[[nodiscard]] SettingSource source(Dimension dimension, const State &state);
+[[nodiscard]] State revertChange(const Change &change, State state);
+
 } // namespace IntelligenceTasteLogic

@@ -293,20 +293,32 @@ std::optional<QJsonObject> tasteTopObject(const QByteArray &json)
     return document.object();
 }
 
-/// The legacy form: the user's pins of tone, length and vocabulary and the notice flag carry over.
-std::optional<State> migrateLegacyObject(const QJsonObject &object)
+/// The legacy form: its samples are cleaned and selected again, the user's pins of tone, length and
+/// vocabulary and the notice flag carry over.
+std::optional<State> migrateLegacyObject(const QJsonObject &object, MemoryTime now)
 {
     try {
         State state;
         if (!tasteIsAbsent(object, u"samples"_s)) {
             for (const QJsonValue &value : tasteList(object, u"samples"_s)) {
-                const QJsonObject sample = tasteObject(value);
-                tasteString(sample, u"conversationID"_s);
-                tasteDate(sample, u"savedAt"_s);
-                for (const QJsonValue &message : tasteList(sample, u"messages"_s)) {
+                const QJsonObject legacy = tasteObject(value);
+                const QString conversationID = tasteString(legacy, u"conversationID"_s);
+                const MemoryTime savedAt = tasteDate(legacy, u"savedAt"_s);
+                QList<SampleMessage> candidates;
+                qint64 position = 0;
+                for (const QJsonValue &message : tasteList(legacy, u"messages"_s)) {
                     if (!message.isString())
                         throw TasteUnreadable {};
+                    const QString cleaned = cleanedText(message.toString());
+                    if (!cleaned.isEmpty() && !looksPasted(cleaned))
+                        candidates.append({ position, cleaned });
+                    ++position;
                 }
+                const QList<SampleMessage> selected = selectMessages(candidates);
+                if (selected.isEmpty())
+                    continue;
+                state.samples.append({ conversationID, savedAt, selected, revisionOf(selected), {}, {} });
+                state.provenance.append({ conversationID, true });
             }
         }
         if (!tasteIsAbsent(object, u"pins"_s)) {
@@ -323,7 +335,7 @@ std::optional<State> migrateLegacyObject(const QJsonObject &object)
         }
         if (!tasteIsAbsent(object, u"announced"_s))
             state.announced = tasteBool(object, u"announced"_s);
-        return state;
+        return refreshProfile(pruned(std::move(state), now), now);
     } catch (const TasteUnreadable &) {
         return std::nullopt;
     }
@@ -432,17 +444,17 @@ bool isReadableFile(const QByteArray &json)
     if (!version)
         return false;
     if (!*version)
-        return migrateLegacyObject(*tasteTopObject(json)).has_value();
+        return migrateLegacyObject(*tasteTopObject(json), MemoryTime::now()).has_value();
     return **version == 2 && readState(json).has_value();
 }
 
-State decodeState(const QByteArray &json, MemoryTime)
+State decodeState(const QByteArray &json, MemoryTime now)
 {
     const std::optional<std::optional<qint64>> version = probeVersion(json);
     if (!version)
         return State();
     if (!*version)
-        return migrateLegacyObject(*tasteTopObject(json)).value_or(State());
+        return migrateLegacyObject(*tasteTopObject(json), now).value_or(State());
     if (**version != 2)
         return State();
     return readState(json).value_or(State());

@@ -9,18 +9,23 @@ TasteTurnAdapter::TasteTurnAdapter(IntelligenceTaste &taste)
 
 TasteTurnText TasteTurnAdapter::turnText(const TasteTurnRequest &request, IntelligenceTasteLogic::SessionOverride &override_)
 {
-    TasteTurnText answer;
-    if (!m_taste || !IntelligenceTaste::isEnabled())
-        return answer;
-    if (request.refineKind)
-        override_.record(*request.refineKind);
-    // Until the start-up load has read the file only the chat's own requests are known.
-    const IntelligenceTasteLogic::State state = m_taste->isLoaded() ? m_taste->state() : IntelligenceTasteLogic::State();
-    answer.text = IntelligenceTasteLogic::turnText(state, override_);
-    return answer;
+    if (!m_taste)
+        return {};
+    const TasteTurn turn = m_taste->turnText(request.typed, request.previousAnswer, request.topicText,
+        request.conversationID, request.refineKind, override_);
+    return { turn.text, turn.announce };
 }
 
 bool TasteTurnAdapter::shouldAnnounce() const
 {
-    return false;
+    return m_taste && m_taste->shouldAnnounce();
+}
+
+QCoro::Task<void> TasteTurnAdapter::conversationEnded(TasteEndedConversation ended)
+{
+    if (!m_taste)
+        co_return;
+    QPointer<IntelligenceTaste> taste = m_taste;
+    co_await taste->conversationEnded(std::move(ended.messages), std::move(ended.conversationID), ended.resumed,
+        ended.mailboxRead, std::move(ended.sourceApp), std::move(ended.sourceDomain));
 }

@@ -7,12 +7,13 @@
 
 class IntelligenceTaste;
 
-/// @brief Style text from the taste store's state; the request's refine pick joins the chat's requests.
+/// @brief The taste store as the turn and the end of a conversation see it.
 class TasteTurnAdapter : public TurnTasteSource {
 public:
     explicit TasteTurnAdapter(IntelligenceTaste &taste);
     TasteTurnText turnText(const TasteTurnRequest &request, IntelligenceTasteLogic::SessionOverride &override_) override;
     [[nodiscard]] bool shouldAnnounce() const override;
+    QCoro::Task<void> conversationEnded(TasteEndedConversation ended) override;
 
 private:
     QPointer<IntelligenceTaste> m_taste;
