@@ -30,6 +30,10 @@
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
+#include "knowledge/brain/BrainStore.h"
+#include "knowledge/brain/BrainWiring.h"
+#include "knowledge/taste/IntelligenceTaste.h"
+#include "knowledge/taste/TasteTurnAdapter.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "onboarding/OnboardingSources.h"
 #include "onboarding/ui/FirstRunWindow.h"
@@ -252,8 +256,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Stage 4: the clipboard watcher and the browser tracker.
     ClipboardHistory::shared().start();
     LastBrowserTracker::shared().start();
-    // The start-up loading task: the cloud account and sign-up record, then the memories.
-    QCoro::connect(CloudKitManager::shared().refreshAccount(), this, [] {});
+    // The start-up loading task: the cloud account and sign-up record, the memories, then the second brain.
+    QCoro::connect(BrainWiring::startUp(), this, [] {});
     if (m_services.removeRetiredAgentHooks)
         m_services.removeRetiredAgentHooks();
     if (m_services.telemetry)
@@ -343,8 +347,9 @@ void AppDelegate::makePanel()
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         environment.memories = &CloudKitManager::shared();
         // Memory reads lead each turn and hand over to vault recall, leaving out the notes the memory
-        // block already draws on; the second brain's port stays on its least form until it exists.
+        // block already draws on; the second brain's block comes first.
         MemoryTurnPorts memoryPorts;
+        BrainWiring::installTurnPorts(memoryPorts, BrainStore::shared());
         memoryPorts.vaultIsConnected = [] { return ObsidianVault::shared().isConnected(); };
         memoryPorts.vaultQueryTerms = [](const QString &text) { return VaultRecallLogic::queryTerms(text); };
         // Recall searches the request as the model reads it, as it does without memory.
@@ -363,6 +368,8 @@ void AppDelegate::makePanel()
         environment.memory = &memorySource;
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
+        static TasteTurnAdapter taste(IntelligenceTaste::shared());
+        environment.taste = &taste;
         return environment;
     }());
     // Deleting all local data also drops the conversation on screen, unsaved, so that its end

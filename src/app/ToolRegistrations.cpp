@@ -4,6 +4,7 @@
 #include "conversation/tools/ToolDispatcher.h"
 #include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
+#include "knowledge/brain/BrainTools.h"
 #include "knowledge/memory/MemoryTools.h"
 #include "vault/VaultTools.h"
 
@@ -16,6 +17,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     GoogleTools::registerInto(dispatcher, services);
     GitHubTools::registerInto(dispatcher, services, GitHubTools::desktopPorts());
     MemoryTools::registerInto(dispatcher, services);
+    BrainTools::registerInto(dispatcher, services);
     VaultTools::registerInto(dispatcher, services);
 }
 

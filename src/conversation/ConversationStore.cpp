@@ -8,6 +8,7 @@
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
 #include "conversation/StoredMessageText.h"
+#include "knowledge/taste/IntelligenceTaste.h"
 #include "platform/secrets/SecretServiceWatch.h"
 
 #include <QtCore/QHash>
@@ -79,9 +80,9 @@ ConversationStore &ConversationStore::shared()
         [] { return CloudAccount::shared().isAvailable(); },
         &Settings::shared(),
         &systemClock(),
-        // The answer-style learner keeps nothing per conversation yet.
-        [](const QString &) {},
-        [] {},
+        // What the answer-style learner took from one conversation, or from all of them.
+        [](const QString &id) { IntelligenceTaste::shared().forgetConversation(id); },
+        [] { IntelligenceTaste::shared().deleteAll(); },
         [](const QString &id) { ConversationSummaryStore::shared().remove(id); },
         [] { return CloudDatabase::isInstalled(); },
     });

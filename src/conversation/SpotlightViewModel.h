@@ -7,6 +7,7 @@
 #include "conversation/StreamReveal.h"
 #include "conversation/TurnPlan.h"
 #include "conversation/TurnPorts.h"
+#include "conversation/TurnTasteSource.h"
 #include "conversation/TurnTiming.h"
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolCallScope.h"
@@ -184,6 +185,8 @@ public:
         DraftSendAlerts *draftAlerts = nullptr;
         /// The signed-in user's display name, read at each turn.
         std::function<QString()> displayName;
+        /// The answer-style learner; none adds no style text.
+        TurnTasteSource *taste = nullptr;
 
         /// The real clock and clients and the least implementations of the rest (no conversation
         /// store: the composition root gives the app's).
@@ -341,6 +344,9 @@ public:
     [[nodiscard]] std::optional<AnthropicClient::Message> lastUserMessage() const;
     /// The identifier of the resumed stored conversation; none for a new conversation.
     [[nodiscard]] const std::optional<QString> &loadedSessionID() const { return m_loadedSessionID; }
+    /// The refine menu's pick that the next submitted request carries.
+    void setPendingTasteReaction(TasteFeedbackLogic::Kind kind) { m_pendingTasteReaction = kind; }
+    [[nodiscard]] const IntelligenceTasteLogic::SessionOverride &tasteOverride() const { return m_tasteOverride; }
     /// The long documents the conversation refers to, upper-case, in order of first mention.
     [[nodiscard]] const QStringList &conversationDocumentIDs() const override { return m_conversationDocumentIDs; }
     /// The project the conversation belongs to; none when it belongs to none.
@@ -591,6 +597,9 @@ private:
     bool m_freshnessNudgeDismissed = false;
     bool m_contextStripDismissed = false;
     bool m_showsTasteNotice = false;
+    /// The refine pick of the next request; the chat's style requests (reset with the notice).
+    std::optional<TasteFeedbackLogic::Kind> m_pendingTasteReaction;
+    IntelligenceTasteLogic::SessionOverride m_tasteOverride;
     QString m_documentError;
     QString m_conversationSaveError;
     QString m_screenSecretWarning;

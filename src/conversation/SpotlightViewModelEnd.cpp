@@ -27,13 +27,18 @@ struct EndedConversation {
     std::optional<QString> sourceApp;
     std::optional<QString> sourceDomain;
     QStringList detectedSecrets;
+    bool resumed = false;
 };
 
 QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewModel, ConversationStore *store,
-    CloudKitManager *memories, ChatClients clients, EndedConversation ended)
+    CloudKitManager *memories, TurnTasteSource *taste, ChatClients clients, EndedConversation ended)
 {
     EndedConversationMemoryInput memoryInput { ended.messages, ended.processedCount, ended.readMail,
         ended.conversationID, ended.sourceApp, ended.sourceDomain, ended.detectedSecrets };
+    TasteEndedConversation tasteInput { {}, ended.conversationID, ended.resumed, ended.readMail, ended.sourceApp,
+        ended.sourceDomain };
+    for (const Message &message : std::as_const(ended.messages))
+        tasteInput.messages.append({ message.role, message.content });
     const ConversationSaveOutcome outcome = co_await store->save(
         std::move(ended.messages), ended.model, std::move(ended.projectID), std::move(ended.conversationID));
     if (viewModel)
@@ -48,7 +53,8 @@ QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewMode
     TakeawayNote::Ports takeawayPorts = TakeawayNote::applicationPorts();
     if (TakeawayNote::shouldRun(takeaway, readMail, takeawayPorts.services))
         co_await TakeawayNote::saveIfConcluded(std::move(takeawayPorts), std::move(takeaway));
-    // The answer-style sample follows here once that learner exists.
+    if (taste)
+        co_await taste->conversationEnded(std::move(tasteInput));
 }
 
 } // namespace
@@ -60,11 +66,12 @@ void SpotlightViewModel::endConversation()
         EndedConversation ended { messages, m_selectedModel,
             m_conversationProjectID ? std::optional(JsonCoding::uuidText(*m_conversationProjectID)) : std::nullopt,
             conversationSessionID(), m_loadedBaseMessageCount, m_toolUse.mailboxContentReadThisConversation,
-            m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets };
+            m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets,
+            m_loadedSessionID.has_value() };
         m_endTasks.track(TaskHandle::start([self = QPointer<SpotlightViewModel>(this), store = m_env.conversations,
-                                               memories = m_env.memories, clients = m_env.clients,
+                                               memories = m_env.memories, taste = m_env.taste, clients = m_env.clients,
                                                ended = std::move(ended)](std::stop_token) {
-            return runEndOfConversationWork(self, store, memories, clients, ended);
+            return runEndOfConversationWork(self, store, memories, taste, clients, ended);
         }));
     }
     resetConversation();
@@ -112,6 +119,8 @@ void SpotlightViewModel::resetConversation()
     m_loadedSessionID.reset();
     m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     clear(m_showsTasteNotice, false, &SpotlightViewModel::showsTasteNoticeChanged);
+    m_pendingTasteReaction.reset();
+    m_tasteOverride = {};
     m_conversationProjectID.reset();
     m_conversationDocumentIDs.clear();
     m_reviewFlows->closeNoteReview();

@@ -207,6 +207,24 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             endTurnIfCurrent(requestID);
         co_return;
     }
+    // The learned answer style, with the reaction this request carries.
+    if (m_env.taste) {
+        TasteTurnRequest tasteRequest { modelText, std::nullopt, std::nullopt,
+            m_loadedSessionID.value_or(m_newSessionID), m_pendingTasteReaction };
+        for (auto it = m_apiMessages.crbegin(); it != m_apiMessages.crend(); ++it) {
+            if (!tasteRequest.previousAnswer && it->role == u"assistant"_s)
+                tasteRequest.previousAnswer = it->content;
+            if (!tasteRequest.topicText && it->role == u"user"_s)
+                tasteRequest.topicText = m_env.memory->stripInjectedContext(it->content);
+        }
+        m_pendingTasteReaction.reset();
+        const TasteTurnText taste = m_env.taste->turnText(tasteRequest, m_tasteOverride);
+        reads->memory.tasteInstructions = taste.text;
+        if (taste.announce && m_env.taste->shouldAnnounce() && !m_showsTasteNotice) {
+            m_showsTasteNotice = true;
+            Q_EMIT showsTasteNoticeChanged();
+        }
+    }
     // Each mark at the end of its read, in the order the reads are awaited.
     const auto memoryAt = std::max(reads->screenEndedAt, reads->memoryEndedAt);
     m_timing.markTurn(u"screen"_s, reads->screenEndedAt);

@@ -11,6 +11,7 @@
 #include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/ReviewFlows.h"
+#include "knowledge/ui/BrainSettingsModel.h"
 #include "conversation/StoredMessageText.h"
 #include "panel/answer/AnswerButtons.h"
 #include "panel/ui/AnswerView.h"
@@ -366,6 +367,10 @@ QList<Preview> previews(PreviewDesktop &desktop)
             QSize(760, 720), [](QObject *) { return QVariantMap {}; } },
         { u"approval-kit"_s, QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/ApprovalKitPreview.qml"_s),
             QSize(968, 860), [](QObject *) { return QVariantMap {}; } },
+        { u"brain-settings"_s, QmlEngineSetup::screenUrl(u"BrainSettingsCard.qml"_s), QSize(520, 300),
+            [](QObject *owner) {
+                return QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(new BrainSettingsModel(owner)) } };
+            } },
         memoryChange(u"memory-change-remember"_s,
             { { u"kind"_s, u"remember"_s }, { u"newText"_s, u"Is vegetarian and avoids dairy."_s } }),
         memoryChange(u"memory-change-update"_s,

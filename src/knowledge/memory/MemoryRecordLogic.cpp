@@ -506,8 +506,16 @@ QString recordText(const Record &record)
 
 bool containsPhrase(const QString &phrase, const QString &text)
 {
-    const QString needle = foldedText(phrase);
-    const QString haystack = foldedText(text);
+    return containsFoldedPhrase(foldedText(phrase), foldedText(text));
+}
+
+QString foldedPhraseText(const QString &text)
+{
+    return foldedText(text);
+}
+
+bool containsFoldedPhrase(const QString &needle, const QString &haystack)
+{
     if (needle.isEmpty() || haystack.isEmpty())
         return false;
     qsizetype from = 0;

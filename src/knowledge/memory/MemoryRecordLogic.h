@@ -160,6 +160,10 @@ struct Proposal {
 [[nodiscard]] QSet<QString> tokens(const QString &text);
 /// Whether the phrase occurs in the text as whole words, after folding both.
 [[nodiscard]] bool containsPhrase(const QString &phrase, const QString &text);
+/// The folded form containsPhrase compares (canonical composition, lower case, single spaces).
+[[nodiscard]] QString foldedPhraseText(const QString &text);
+/// containsPhrase of texts already folded with foldedPhraseText.
+[[nodiscard]] bool containsFoldedPhrase(const QString &needle, const QString &haystack);
 /// The record's words: title, summary, subject, predicate (with "_" as a blank), object, aliases.
 [[nodiscard]] QString recordText(const Record &record);
 

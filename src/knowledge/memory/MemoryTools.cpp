@@ -1,5 +1,6 @@
 #include "knowledge/memory/MemoryTools.h"
 
+#include "knowledge/brain/BrainStore.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "knowledge/memory/MemoryLifecycleLogic.h"
 #include "knowledge/memory/MemoryRetrievalLogic.h"
@@ -46,7 +47,11 @@ QString confirmedActivity(ChangeKind kind)
 
 std::optional<ClientToolBudget::Catalog> MemoryToolService::catalog(const ToolTurnFacts &facts)
 {
-    return ClientToolBudget::Catalog { u"memory"_s, facts.memoryTurn ? 3 : 1, MemoryRetrievalLogic::toolSpecs() };
+    // The second brain's search rides in the memory catalog while the second brain is on.
+    QList<QJsonObject> specs = MemoryRetrievalLogic::toolSpecs();
+    if (BrainStore::isEnabled())
+        specs.append(BrainLogic::searchToolSpec());
+    return ClientToolBudget::Catalog { u"memory"_s, facts.memoryTurn ? 3 : 1, specs };
 }
 
 QCoro::Task<std::optional<QString>> MemoryToolService::promptSection(ToolTurnFacts facts, QStringList attachedNames)
@@ -197,6 +202,7 @@ namespace MemoryTools {
 void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     static MemoryToolService service;
+    service.isBrainRecall = [](const QString &query) { return BrainStore::isEnabled() && BrainLogic::isRecallQuestion(query); };
     dispatcher.add(ToolOrder::memory, std::make_unique<MemoryToolExecutor>(CloudKitManager::shared()));
     services.services.append(&service);
 }

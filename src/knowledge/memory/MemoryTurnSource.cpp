@@ -17,7 +17,7 @@ QCoro::Task<MemoryTurnRead> MemoryTurnSource::read(MemoryRecallRequest request, 
     const QString query = QuerySpelling::recallQuery(request.modelText, request.isCompose, request.pageTitle);
     BrainTurnBlock brain;
     if (m_ports.brainBlock) {
-        auto reading = m_ports.brainBlock(query, stop);
+        auto reading = m_ports.brainBlock(query, request.previousUserExcerpt, stop);
         brain = co_await reading;
     }
     answer.brainBlock = brain.block;

@@ -11,7 +11,7 @@
 
 class CloudKitManager;
 
-/// @brief The second brain's part of a turn (the second-brain issue fills it).
+/// @brief The second brain's part of a turn.
 struct BrainTurnBlock {
     std::optional<QString> block;
     /// Memories the brain block already covers; they leave the memory block.
@@ -21,8 +21,9 @@ struct BrainTurnBlock {
 
 /// @brief The subsystems the memory step reaches through; each unset port answers "nothing".
 struct MemoryTurnPorts {
-    /// The brain block for the recall query.
-    std::function<QCoro::Task<BrainTurnBlock>(QString query, std::stop_token stop)> brainBlock;
+    /// The brain block for the recall query and the end of the previous user message.
+    std::function<QCoro::Task<BrainTurnBlock>(QString query, std::optional<QString> context, std::stop_token stop)>
+        brainBlock;
     /// The second brain is on and the request asks about the user's own work or history.
     std::function<bool(const QString &query)> isBrainRecall;
     /// A vault is connected.

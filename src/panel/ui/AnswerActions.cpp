@@ -70,6 +70,7 @@ void AnswerActions::refineAnswer(QObject *viewModel, int kind) const
         = refineRequest(static_cast<TasteFeedbackLogic::Kind>(kind), model->isStreaming());
     if (!request)
         return;
+    model->setPendingTasteReaction(static_cast<TasteFeedbackLogic::Kind>(kind));
     model->setQuery(request->prompt);
     model->submit(request->displayText, false);
 }

@@ -1,0 +1,78 @@
+#include "knowledge/brain/BrainTextSupport.h"
+
+#include "base/text/Graphemes.h"
+
+#include <unicode/uchar.h>
+
+using namespace Qt::StringLiterals;
+
+namespace BrainText {
+
+QString trimSpaces(const QString &text)
+{
+    const auto isSpace = [](char32_t c) { return MemoryTextSupport::isWhiteSpace(c) && !isLineBreak(c); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end) {
+        const char32_t c = Graphemes::codePointAt(text, begin);
+        if (!isSpace(c))
+            break;
+        begin += c > 0xFFFF ? 2 : 1;
+    }
+    while (end > begin) {
+        qsizetype at = end - 1;
+        if (text[at].isLowSurrogate() && at > begin && text[at - 1].isHighSurrogate())
+            --at;
+        if (!isSpace(Graphemes::codePointAt(text, at)))
+            break;
+        end = at;
+    }
+    return text.sliced(begin, end - begin);
+}
+
+QString cut(const QString &text, qsizetype max)
+{
+    if (MemoryTextSupport::length(text) <= max)
+        return text;
+    return trimSpaces(MemoryTextSupport::prefix(text, max - 1)) + u"…"_s;
+}
+
+bool hasLetter(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = Graphemes::codePointAt(text, i);
+        if (c > 0xFFFF)
+            ++i;
+        if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC))
+            return true;
+    }
+    return false;
+}
+
+QStringList wordsKeeping(const QString &text, QStringView keep)
+{
+    QStringList words;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = Graphemes::codePointAt(text, i);
+        const qsizetype width = c > 0xFFFF ? 2 : 1;
+        const bool inWord = MemoryTextSupport::isLetterOrNumber(c) || (c < 0x80 && keep.contains(QChar(char16_t(c))));
+        if (inWord) {
+            current += text.sliced(i, width);
+        } else if (!current.isEmpty()) {
+            words.append(current);
+            current.clear();
+        }
+        i += width - 1;
+    }
+    if (!current.isEmpty())
+        words.append(current);
+    return words;
+}
+
+QString counted(qsizetype n, const QString &word)
+{
+    return QString::number(n) + u' ' + word + (n == 1 ? QString() : u"s"_s);
+}
+
+} // namespace BrainText
