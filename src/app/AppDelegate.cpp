@@ -367,6 +367,9 @@ void AppDelegate::makePanel()
             if (model)
                 model->resetConversation();
         }));
+    pasteHandler = [model = QPointer<SpotlightViewModel>(m_viewModel.get())] {
+        return model && model->handlePaste();
+    };
     m_panel = std::make_unique<SpotlightPanel>();
     m_panel->setTitle(u"Quorvel"_s);
 

@@ -44,6 +44,8 @@
 #include <stop_token>
 #include <vector>
 
+class QImage;
+class QMimeData;
 class Clock;
 struct ChatSession;
 class CloudKitManager;
@@ -630,6 +632,15 @@ public:
     Q_INVOKABLE void attachFiles(const QUrl &url);
     /// Removes every attached document with this id; the others keep their order.
     void removeAttachedDocument(const QUuid &id);
+
+    // Pasted text and images (SpotlightViewModelPaste.cpp).
+    /// Attaches trimmed clipboard text as "Pasted from clipboard"; blank text adds nothing.
+    void attachPastedText(const QString &text);
+    /// Attaches the image as a JPEG of at most 2576 pixels on its longer side.
+    void attachPastedImage(const QImage &image);
+    /// The panel's paste key: an image file, image data or long text on `data` (the clipboard when
+    /// null) becomes an attachment and true is returned; false lets the composer paste.
+    Q_INVOKABLE bool handlePaste(const QMimeData *data = nullptr);
 
 Q_SIGNALS:
     void loadingDocumentCountChanged();
