@@ -36,6 +36,7 @@
 #include "knowledge/spelling/SpellCheck.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "context/screen/ScreenTextCapture.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
 #include "conversation/tools/ToolDispatcher.h"
@@ -311,9 +312,7 @@ void AppDelegate::setUpStatusItem()
     connect(item, &StatusItem::openProjectsRequested, this, &AppDelegate::openProjects);
     connect(item, &StatusItem::signOutRequested, this, &AppDelegate::signOut);
     connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this, [this] { captureZuzLinkPage(*this, m_engine); });
-    // Screen text belongs to a feature this build lacks.
-    connect(item, &StatusItem::copyTextFromScreenRequested, this,
-        [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; });
+    connect(item, &StatusItem::copyTextFromScreenRequested, this, [] { ScreenTextCapture::shared().toggle(); });
     connect(item, &StatusItem::openSettingsRequested, this, &AppDelegate::showSettingsWindow);
     Q_EMIT statusItemReady();
 }
@@ -428,8 +427,7 @@ void AppDelegate::installHotkeys()
         if (self)
             captureZuzLinkPage(*self, self->m_engine);
     };
-    hotkeys->onScreenTextHotkey
-        = [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; };
+    hotkeys->onScreenTextHotkey = [] { ScreenTextCapture::shared().toggle(); };
     hotkeys->registerSavedHotkeys();
 }
 
