@@ -29,6 +29,10 @@ void install(SpotlightViewModel &viewModel)
     ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ports.bus = &EventBus::shared();
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
+    viewModel.addResetHook([browser = QPointer<RepoBrowserFlow>(ports.repoBrowser)] {
+        if (browser)
+            browser->close();
+    });
     QuickIntentPorts intents;
     intents.bus = &EventBus::shared();
     QList<SpotlightViewModel::Interceptor> interceptors { SlashCommandRouter::interceptor(std::move(ports)) };

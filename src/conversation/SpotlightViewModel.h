@@ -177,6 +177,8 @@ public:
         ConversationStore *conversations = nullptr;
         /// Where the facts learned from an ended conversation are kept; none learns nothing.
         CloudKitManager *memories = nullptr;
+        /// The vault takeaway and the answer-style sample; none learns nothing.
+        ConversationLearners *learners = nullptr;
         TurnToolServices services;
         /// Where drafts and outward actions are recorded; none keeps a ledger in memory.
         ActionLedger *ledger = nullptr;
@@ -298,6 +300,9 @@ public:
     /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
     /// capture); none are registered until their features are.
     void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
+    /// Called at every conversation reset, after the view model's own state is cleared (the
+    /// repository browser, the note flow and the release check close here).
+    void addResetHook(std::function<void()> hook) { m_resetHooks.append(std::move(hook)); }
     /// Offers the query to the first interceptor alone, the slash-command router, as a picked
     /// suggestion row does; true when it consumed the query.
     Q_INVOKABLE bool routeSlashCommand() { return !m_interceptors.isEmpty() && m_interceptors.first()(*this); }
@@ -567,6 +572,7 @@ private:
     /// The saves of ended conversations still running; they hold their own copies and outlive
     /// the conversation they came from.
     RunningTasks m_endTasks;
+    QList<std::function<void()>> m_resetHooks;
     bool m_forceVaultRecall = false;
     std::optional<QUuid> m_conversationProjectID;
     bool m_showingHistory = false;

@@ -6,6 +6,8 @@
 #include "knowledge/memory/MemoryExtractionJob.h"
 
 #include "base/EventBus.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
 
 #include "base/json/JsonCoding.h"
 #include <QtCore/QPointer>
@@ -26,11 +28,14 @@ struct EndedConversation {
     std::optional<QString> sourceApp;
     std::optional<QString> sourceDomain;
     QStringList detectedSecrets;
+    bool loaded = false;
 };
 
 QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewModel, ConversationStore *store,
-    CloudKitManager *memories, ChatClients clients, EndedConversation ended)
+    CloudKitManager *memories, ConversationLearners *learners, ChatClients clients, EndedConversation ended)
 {
+    const EndedConversationFacts facts { ended.messages, ended.conversationID, ended.sourceApp, ended.sourceDomain,
+        ended.detectedSecrets, ended.readMail, ended.loaded };
     EndedConversationMemoryInput memoryInput { ended.messages, ended.processedCount, ended.readMail,
         ended.conversationID, ended.sourceApp, ended.sourceDomain, ended.detectedSecrets };
     const ConversationSaveOutcome outcome = co_await store->save(
@@ -39,7 +44,15 @@ QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewMode
         viewModel->setConversationSaveError(SpotlightViewModel::conversationSaveErrorText(outcome));
     if (memories)
         co_await MemoryExtractionJob::run(std::move(memoryInput), *memories, clients);
-    // The vault takeaway and the answer-style sample follow here once those learners exist.
+    if (!learners)
+        co_return;
+    // A conversation that read the user's mailbox never becomes a vault note.
+    if (!facts.readMail && Settings::shared().value(SettingsKeys::obsidianAutoSaveTakeaways)) {
+        auto saving = learners->saveTakeawayIfConcluded(facts);
+        co_await saving;
+    }
+    auto sampling = learners->sampleConversation(facts);
+    co_await sampling;
 }
 
 } // namespace
@@ -51,11 +64,12 @@ void SpotlightViewModel::endConversation()
         EndedConversation ended { messages, m_selectedModel,
             m_conversationProjectID ? std::optional(JsonCoding::uuidText(*m_conversationProjectID)) : std::nullopt,
             conversationSessionID(), m_loadedBaseMessageCount, m_toolUse.mailboxContentReadThisConversation,
-            m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets };
+            m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets,
+            m_loadedSessionID.has_value() };
         m_endTasks.track(TaskHandle::start([self = QPointer<SpotlightViewModel>(this), store = m_env.conversations,
-                                               memories = m_env.memories, clients = m_env.clients,
-                                               ended = std::move(ended)](std::stop_token) {
-            return runEndOfConversationWork(self, store, memories, clients, ended);
+                                               memories = m_env.memories, learners = m_env.learners,
+                                               clients = m_env.clients, ended = std::move(ended)](std::stop_token) {
+            return runEndOfConversationWork(self, store, memories, learners, clients, ended);
         }));
     }
     resetConversation();
@@ -129,6 +143,8 @@ void SpotlightViewModel::resetConversation()
     clear(m_freshnessNudgeDismissed, false, &SpotlightViewModel::freshnessNudgeDismissedChanged);
     clear(m_contextStripDismissed, false, &SpotlightViewModel::contextStripDismissedChanged);
     m_pendingExternalPresentation.reset();
+    for (const auto &hook : std::as_const(m_resetHooks))
+        hook();
 }
 
 QString SpotlightViewModel::conversationSaveErrorText(ConversationSaveOutcome outcome)

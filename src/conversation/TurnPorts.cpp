@@ -152,6 +152,24 @@ TurnMemorySource &noMemorySource()
     return source;
 }
 
+ConversationLearners::~ConversationLearners() = default;
+
+QCoro::Task<void> ConversationLearners::saveTakeawayIfConcluded(EndedConversationFacts)
+{
+    co_return;
+}
+
+QCoro::Task<void> ConversationLearners::sampleConversation(EndedConversationFacts)
+{
+    co_return;
+}
+
+ConversationLearners &noConversationLearners()
+{
+    static ConversationLearners learners;
+    return learners;
+}
+
 TurnDocumentSource &noDocumentSource()
 {
     static TurnDocumentSource source;

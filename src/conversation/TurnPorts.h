@@ -193,10 +193,34 @@ public:
     [[nodiscard]] virtual bool isTranscribing() const;
 };
 
+/// @brief What an ended conversation gives the learners after it is saved and its memories are
+/// extracted.
+struct EndedConversationFacts {
+    QList<AnthropicClient::Message> messages;
+    QString conversationID;
+    std::optional<QString> sourceApp;
+    std::optional<QString> sourceDomain;
+    QStringList detectedSecrets;
+    bool readMail = false;
+    /// The conversation was resumed from the store.
+    bool loaded = false;
+};
+/// @brief The vault takeaway and the answer-style sample of an ended conversation.
+class ConversationLearners {
+public:
+    virtual ~ConversationLearners();
+    /// Writes a takeaway note when a vault is connected and the conversation reached a conclusion.
+    /// Asked only when the conversation read no mail and takeaways are switched on.
+    virtual QCoro::Task<void> saveTakeawayIfConcluded(EndedConversationFacts facts);
+    /// Samples the conversation for the answer style.
+    virtual QCoro::Task<void> sampleConversation(EndedConversationFacts facts);
+};
+
 /// The least implementations, one instance each.
 [[nodiscard]] TurnScreenSource &noScreenSource();
 [[nodiscard]] TurnMemorySource &noMemorySource();
 [[nodiscard]] TurnDocumentSource &noDocumentSource();
+[[nodiscard]] ConversationLearners &noConversationLearners();
 [[nodiscard]] TurnToolDispatcher &unknownToolDispatcher();
 [[nodiscard]] TurnImageGenerator &defaultImageGenerator();
 [[nodiscard]] TurnSkillSource &noSkillSource();

@@ -199,6 +199,25 @@ public:
     }
 };
 
+/// Records what an ended conversation handed to the learners, in order.
+class RecordingLearners : public ConversationLearners {
+public:
+    QStringList calls;
+    QList<EndedConversationFacts> facts;
+    QCoro::Task<void> saveTakeawayIfConcluded(EndedConversationFacts ended) override
+    {
+        calls.append(u"takeaway"_s);
+        facts.append(ended);
+        co_return;
+    }
+    QCoro::Task<void> sampleConversation(EndedConversationFacts ended) override
+    {
+        calls.append(u"sample"_s);
+        facts.append(ended);
+        co_return;
+    }
+};
+
 } // namespace
 
 class SpotlightTurnTest : public QObject {
@@ -211,6 +230,7 @@ class SpotlightTurnTest : public QObject {
     FixedScreen m_screen;
     MemoryTools m_tools;
     RecordingImages m_images;
+    RecordingLearners m_learners;
     RecordingMemory m_memory;
     QStringList m_summarized;
     std::unique_ptr<ConversationSummaryStore> m_summaries;
@@ -228,6 +248,7 @@ class SpotlightTurnTest : public QObject {
         environment.memory = &m_memory;
         environment.summaries = m_summaries.get();
         environment.conversations = &m_conversations->store;
+        environment.learners = &m_learners;
         if (withTools) {
             environment.services = TurnToolServices { { &m_tools } };
             environment.tools = &m_tools;
@@ -284,6 +305,8 @@ private Q_SLOTS:
         m_images.prompts.clear();
         m_images.slowOn = nullptr;
         m_images.failWith.clear();
+        m_learners.calls.clear();
+        m_learners.facts.clear();
         m_memory.requests.clear();
         m_memory.answer = {};
         m_summarized.clear();
@@ -978,6 +1001,36 @@ private Q_SLOTS:
         QCOMPARE(saved.first().title, savedTitle);
         QCOMPARE(saved.first().messageCount, savedMessages);
         QCOMPARE(saved.first().modelID, AIModel(AIModel::claudeSonnet).rawValue());
+    }
+
+    void endedConversationsReachTheLearnersAfterTheSave_data()
+    {
+        QTest::addColumn<bool>("takeaways");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("takeaways on") << true << QStringList { u"takeaway"_s, u"sample"_s };
+        QTest::newRow("takeaways off") << false << QStringList { u"sample"_s };
+    }
+    void endedConversationsReachTheLearnersAfterTheSave()
+    {
+        QFETCH(bool, takeaways);
+        QFETCH(QStringList, calls);
+        Settings::shared().setValue(SettingsKeys::obsidianAutoSaveTakeaways, takeaways);
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"Lisbon in May?"_s);
+        viewModel->send();
+        drive(*viewModel);
+        const QString id = viewModel->conversationSessionID();
+        viewModel->endConversation();
+        QCoro::waitFor(viewModel->waitForEndOfConversation());
+        Settings::shared().setValue(SettingsKeys::obsidianAutoSaveTakeaways, false);
+        QCOMPARE(m_learners.calls, calls);
+        QCOMPARE(m_learners.facts.last().conversationID, id);
+        QCOMPARE(m_learners.facts.last().messages.size(), 2);
+        QVERIFY(!m_learners.facts.last().loaded);
+        QVERIFY(!m_learners.facts.last().readMail);
+        // Saved before the learners ran.
+        QCOMPARE(QCoro::waitFor(m_conversations->store.recentSessions(10)).size(), 1);
     }
 
     void endingWhileATurnRunsStopsItAndLeavesTheChat()
