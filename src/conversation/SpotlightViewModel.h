@@ -296,6 +296,8 @@ public:
     /// the screen budget and sets them from what it found. A read that ends after the panel gained
     /// a conversation, or after a newer refresh began, writes nothing.
     QCoro::Task<void> refreshScreenContext();
+    /// Reads the remembered target window again (the re-read action sets isCapturingContext first).
+    QCoro::Task<void> readTargetWindow();
 
     /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
     /// capture); none are registered until their features are.
