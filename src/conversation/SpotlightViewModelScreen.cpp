@@ -13,6 +13,8 @@
 
 #include <QtCore/QPointer>
 
+using namespace Qt::StringLiterals;
+
 void SpotlightViewModel::setScreenContextFailed(bool failed)
 {
     if (failed == m_screenContextFailed)
