@@ -5,6 +5,7 @@
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "context/ui/ScreenPickerModel.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/keys/X11ModifierWatcher.h"
 
@@ -109,8 +110,11 @@ void AppDelegate::addNotificationObservers()
         [this, later](const QVariant &, const QVariantMap &) { later([this] { showSettingsWindow(); }); });
     observe(EventNames::resumePanelRequested,
         [this, later](const QVariant &, const QVariantMap &) { later([this] { resumePanel(); }); });
-    observe(EventNames::screenPickerRequested, [later](const QVariant &, const QVariantMap &) {
-        later([] { qCDebug(lcApp) << "No screen picker in this build"; });
+    observe(EventNames::screenPickerRequested, [this, later](const QVariant &, const QVariantMap &) {
+        later([this] {
+            makePanel();
+            ScreenPickerModel::show(m_engine, m_viewModel.get());
+        });
     });
     observe(EventNames::openWatchRequested, [later](const QVariant &object, const QVariantMap &) {
         const std::optional<QUrl> url = EventBus::urlObject(object);
