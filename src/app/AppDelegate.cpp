@@ -28,6 +28,7 @@
 #include "context/insert/FieldInserter.h"
 #include "context/screen/ContextEngine.h"
 #include "context/screen/ContextEngineScreenSource.h"
+#include "context/screen/ContextIntentSource.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "onboarding/OnboardingSources.h"
 #include "onboarding/ui/FirstRunWindow.h"
@@ -331,6 +332,7 @@ void AppDelegate::makePanel()
         static DraftSendAlertWindows draftAlerts(m_engine);
         environment.draftAlerts = &draftAlerts;
         environment.screen = &ContextEngineScreenSource::shared();
+        environment.intents = &ContextIntentSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
         environment.skills = &SkillStore::shared();

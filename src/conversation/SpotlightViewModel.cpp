@@ -31,6 +31,7 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.projects = &noProjectSource();
     environment.email = &noEmailSender();
     environment.dictation = &noDictationSource();
+    environment.intents = &noIntentSource();
     environment.services = TurnToolServices::shared();
     environment.displayName = [] { return QString(); };
     return environment;

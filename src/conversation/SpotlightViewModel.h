@@ -6,6 +6,7 @@
 #include "conversation/ReviewFlows.h"
 #include "conversation/StreamReveal.h"
 #include "conversation/TurnPlan.h"
+#include "conversation/TurnIntentSource.h"
 #include "conversation/TurnPorts.h"
 #include "conversation/TurnTiming.h"
 #include "conversation/TurnToolServices.h"
@@ -171,6 +172,8 @@ public:
         TurnEmailSender *email = nullptr;
         TurnProjectSource *projects = nullptr;
         TurnDictationSource *dictation = nullptr;
+        /// The structure read, keyword pass and refinement of the suggestion under the bar.
+        TurnIntentSource *intents = nullptr;
         /// The rolling summaries the request's history is planned with; none sends it unplanned.
         ConversationSummaryStore *summaries = nullptr;
         /// Where an ended conversation that grew is saved; none saves nothing.
@@ -298,6 +301,9 @@ public:
     QCoro::Task<void> refreshScreenContext();
     /// Reads the remembered target window again (the re-read action sets isCapturingContext first).
     QCoro::Task<void> readTargetWindow();
+    /// Reads the suggestion under the bar from the panel-open screen read (and the application's
+    /// form structure); typing, a turn, dictation or a newer refresh makes it write nothing more.
+    QCoro::Task<void> refreshDetectedIntent();
 
     /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
     /// capture); none are registered until their features are.
