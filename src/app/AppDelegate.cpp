@@ -37,6 +37,7 @@
 #include "knowledge/spelling/SpellCheck.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "base/async/Clock.h"
 #include "context/screen/ScreenTextCapture.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
@@ -249,6 +250,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Stage 4: the clipboard watcher and the browser tracker.
     ClipboardHistory::shared().start();
     LastBrowserTracker::shared().start();
+    // The text recogniser loads ahead of the first Copy Text from Screen.
+    QCoro::connect(ScreenTextCapture::warmUpRecognizer(systemClock()), this, [] {});
     // The start-up loading task: the cloud account and sign-up record, then the memories.
     QCoro::connect(CloudKitManager::shared().refreshAccount(), this, [] {});
     if (m_services.removeRetiredAgentHooks)

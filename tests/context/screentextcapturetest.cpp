@@ -12,9 +12,13 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
+#include <QtCore/QThread>
 #include <QtTest/QTest>
 
+#include <atomic>
 #include <chrono>
+#include <stdexcept>
+
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -179,6 +183,27 @@ private Q_SLOTS:
         m_capture->toggle();
         QVERIFY(m_capture->overlays().isEmpty());
         QCOMPARE(m_denied, 1);
+    }
+
+    void warmUpRecognisesABlankImageAfterTenSeconds()
+    {
+        std::atomic<int> runs = 0;
+        QSize seen;
+        QThread *thread = nullptr;
+        auto warming = ScreenTextCapture::warmUpRecognizer(m_clock, [&](const QImage &image) {
+            seen = image.size();
+            thread = QThread::currentThread();
+            ++runs;
+            throw std::runtime_error("no model"); // ignored
+        });
+        m_clock.advance(std::chrono::milliseconds(9999));
+        QCoreApplication::processEvents();
+        QCOMPARE(runs.load(), 0);
+        m_clock.advance(std::chrono::milliseconds(1));
+        QCoro::waitFor(std::move(warming));
+        QCOMPARE(runs.load(), 1);
+        QCOMPARE(seen, QSize(64, 32));
+        QVERIFY(thread && thread != QThread::currentThread());
     }
 };
 

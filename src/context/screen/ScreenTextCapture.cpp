@@ -12,7 +12,9 @@
 #include "platform/x11/X11ScreenPlatform.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QThreadPool>
 #include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
@@ -432,11 +434,53 @@ void ScreenTextCapture::captureRegion(QPointer<QScreen> screen, QImage frame, QR
     }));
 }
 
+namespace {
+
+// One long-lived thread for every recognition, so the recogniser it loads once stays loaded.
+QThreadPool &recognitionThread()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+QCoro::Task<void> ScreenTextCapture::warmUpRecognizer(Clock &clock, std::function<void(const QImage &)> recognize)
+{
+    try {
+        co_await clock.sleep(std::chrono::seconds(10));
+    } catch (...) {
+        // A cancelled wait warms up all the same.
+    }
+    if (!recognize)
+        recognize = [](const QImage &image) { (void)TesseractRecognizer::recognize(image, RecognitionLevel::accurate, {}); };
+    auto work = QtConcurrent::run(&recognitionThread(), [recognize] {
+        QImage blank(64, 32, QImage::Format_Grayscale8);
+        if (blank.isNull())
+            return;
+        blank.fill(Qt::white);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            recognize(blank);
+        } catch (...) {
+            // Only the warm-up is lost.
+        }
+        qCInfo(lcScreenText, "Screen text recognizer ready in %lld ms.", static_cast<long long>(timer.elapsed()));
+    });
+    co_await work;
+}
+
 QCoro::Task<QString> ScreenTextCapture::readText(QImage frame, QRect selection, QSize screenSize, double scale)
 {
     const QSize pixels = ScreenTextLogic::captureSize(QSizeF(selection.size()), scale);
     auto recognize = m_ports.recognize;
-    auto work = QtConcurrent::run([frame, selection, screenSize, pixels, recognize]() -> QString {
+    auto work = QtConcurrent::run(&recognitionThread(), [frame, selection, screenSize, pixels, recognize]() -> QString {
         if (frame.isNull() || screenSize.isEmpty())
             throw std::runtime_error("The screen could not be captured.");
         const double fx = double(frame.width()) / screenSize.width();

@@ -117,6 +117,12 @@ public:
     /// main thread. Throws when recognition fails.
     QCoro::Task<QString> readText(QImage frame, QRect selection, QSize screenSize, double scale);
 
+    /// One recognition of a blank 64 by 32 image 10 seconds after launch, on the thread captures
+    /// recognise on, so the first capture finds the recogniser loaded. `recognize` defaults to
+    /// the text recogniser; failures are ignored.
+    static QCoro::Task<void> warmUpRecognizer(
+        Clock &clock, std::function<void(const QImage &)> recognize = nullptr);
+
 Q_SIGNALS:
     /// A capture ended: its text (empty when nothing was found or reading failed).
     void captureEnded(const QString &text);

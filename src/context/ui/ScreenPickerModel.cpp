@@ -1,11 +1,11 @@
 #include "context/ui/ScreenPickerModel.h"
 
+#include "context/screen/DocumentRead.h"
 #include "context/screen/ScreenPickerLogic.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/QmlEngineSetup.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
@@ -14,8 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcScreenPicker, "tamsorvell.pravel.ScreenContext")
 
 /// An image as an address QML's Image takes; empty for a null image.
 QString imageAddress(const QImage &image)
@@ -93,11 +91,11 @@ QCoro::Task<void> ScreenPickerModel::load()
     QPointer<SpotlightViewModel> viewModel = m_viewModel;
     if (!viewModel)
         co_return;
-    qCDebug(lcScreenPicker, "ScreenPickerView: loading capturable items…");
+    qCDebug(lcScreenContext, "ScreenPickerView: loading capturable items…");
     auto loading = viewModel->loadCapturableItems();
     co_await loading;
     if (self && viewModel)
-        qCDebug(lcScreenPicker, "ScreenPickerView: loaded %lld capturable items.",
+        qCDebug(lcScreenContext, "ScreenPickerView: loaded %lld capturable items.",
             static_cast<long long>(viewModel->capturableItems().size()));
 }
 
@@ -148,7 +146,7 @@ QObject *ScreenPickerModel::show(QQmlEngine &engine, SpotlightViewModel *viewMod
     auto *window = qobject_cast<QQuickWindow *>(
         component.createWithInitialProperties({ { u"picker"_s, QVariant::fromValue<QObject *>(model) } }));
     if (!window) {
-        qCWarning(lcScreenPicker, "The screen picker could not be built: %s", qPrintable(component.errorString()));
+        qCWarning(lcScreenContext, "The screen picker could not be built: %s", qPrintable(component.errorString()));
         delete model;
         return nullptr;
     }
