@@ -1,6 +1,7 @@
 #include "context/documents/DocumentToolLogic.h"
 
 #include "base/text/Graphemes.h"
+#include "context/documents/DocumentExtractor.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -23,17 +24,6 @@ QJsonObject documentProperty()
 {
     return stringProperty(
         u"The document's file name as the user attached it. Optional when only one document is attached."_s);
-}
-
-QString spacesAndTabsTrimmed(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString graphemePrefix(const QString &text, qsizetype n)
@@ -126,7 +116,7 @@ std::optional<qint64> intArgument(const QJsonValue &value)
     }
     if (value.isString()) {
         static const QRegularExpression decimal(u"^[+-]?[0-9]+$"_s);
-        const QString text = spacesAndTabsTrimmed(value.toString());
+        const QString text = DocumentExtractor::trimmedOfSpacesAndTabs(value.toString());
         if (!decimal.match(text).hasMatch())
             return std::nullopt;
         bool ok = false;
