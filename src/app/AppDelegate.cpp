@@ -34,6 +34,7 @@
 #include "knowledge/brain/BrainWiring.h"
 #include "knowledge/taste/IntelligenceTaste.h"
 #include "knowledge/taste/TasteTurnAdapter.h"
+#include "context/screen/ContextIntentSource.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "onboarding/OnboardingSources.h"
 #include "onboarding/ui/FirstRunWindow.h"
@@ -42,6 +43,8 @@
 #include "knowledge/spelling/SpellCheck.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "base/async/Clock.h"
+#include "context/screen/ScreenTextCapture.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
 #include "conversation/tools/ToolDispatcher.h"
@@ -256,6 +259,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Stage 4: the clipboard watcher and the browser tracker.
     ClipboardHistory::shared().start();
     LastBrowserTracker::shared().start();
+    // The text recogniser loads ahead of the first Copy Text from Screen.
+    QCoro::connect(ScreenTextCapture::warmUpRecognizer(systemClock()), this, [] {});
     // The start-up loading task: the cloud account and sign-up record, the memories, then the second brain.
     QCoro::connect(BrainWiring::startUp(), this, [] {});
     if (m_services.removeRetiredAgentHooks)
@@ -320,9 +325,7 @@ void AppDelegate::setUpStatusItem()
     connect(item, &StatusItem::openProjectsRequested, this, &AppDelegate::openProjects);
     connect(item, &StatusItem::signOutRequested, this, &AppDelegate::signOut);
     connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this, [this] { captureZuzLinkPage(*this, m_engine); });
-    // Screen text belongs to a feature this build lacks.
-    connect(item, &StatusItem::copyTextFromScreenRequested, this,
-        [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; });
+    connect(item, &StatusItem::copyTextFromScreenRequested, this, [] { ScreenTextCapture::shared().toggle(); });
     connect(item, &StatusItem::openSettingsRequested, this, &AppDelegate::showSettingsWindow);
     Q_EMIT statusItemReady();
 }
@@ -341,6 +344,7 @@ void AppDelegate::makePanel()
         static DraftSendAlertWindows draftAlerts(m_engine);
         environment.draftAlerts = &draftAlerts;
         environment.screen = &ContextEngineScreenSource::shared();
+        environment.intents = &ContextIntentSource::shared();
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
         environment.skills = &SkillStore::shared();
@@ -379,6 +383,9 @@ void AppDelegate::makePanel()
             if (model)
                 model->resetConversation();
         }));
+    pasteHandler = [model = QPointer<SpotlightViewModel>(m_viewModel.get())] {
+        return model && model->handlePaste();
+    };
     m_panel = std::make_unique<SpotlightPanel>();
     m_panel->setTitle(u"Quorvel"_s);
 
@@ -438,8 +445,7 @@ void AppDelegate::installHotkeys()
         if (self)
             captureZuzLinkPage(*self, self->m_engine);
     };
-    hotkeys->onScreenTextHotkey
-        = [] { qCInfo(lcApp) << "Copying text from the screen is not available in this build"; };
+    hotkeys->onScreenTextHotkey = [] { ScreenTextCapture::shared().toggle(); };
     hotkeys->registerSavedHotkeys();
 }
 

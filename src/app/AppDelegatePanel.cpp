@@ -132,7 +132,8 @@ void AppDelegate::openPanel(
     Q_EMIT panelOpened();
 
     // Beside the show: the prompt and the screen read of the application behind, on the next turn.
-    QTimer::singleShot(0, this, [this, prompt = std::move(prompt), displayText = std::move(displayText), frontmost] {
+    QTimer::singleShot(0, this, [this, prompt = std::move(prompt), displayText = std::move(displayText), frontmost,
+                                    fromDictation] {
         if (prompt) {
             m_viewModel->setQuery(*prompt);
             if (displayText)
@@ -140,7 +141,10 @@ void AppDelegate::openPanel(
         }
         if (m_services.beginScreenRead)
             m_services.beginScreenRead(frontmost);
-        // The composer's screen flags follow the read just started.
+        // The suggestion under the bar and the composer's screen flags follow the read just started;
+        // a dictation open skips the suggestion.
+        if (!fromDictation)
+            QCoro::connect(m_viewModel->refreshDetectedIntent(), this, [] {});
         QCoro::connect(m_viewModel->refreshScreenContext(), this, [] {});
     });
     // The account and team refreshes read the keyring: after the panel is on screen.
@@ -149,7 +153,6 @@ void AppDelegate::openPanel(
         OrganizationStore *team = m_services.organizations ? m_services.organizations : &OrganizationStore::shared();
         QCoro::connect(team->refresh(), this, [] {});
     });
-    Q_UNUSED(fromDictation) // the per-open refresh it skips comes with the view model's refreshes
 }
 
 void AppDelegate::afterPanelFrame(std::function<void()> work)

@@ -2,6 +2,7 @@
 
 #include "onboarding/ui/FirstRunWindow.h"
 #include "base/settings/Settings.h"
+#include "context/ui/ScreenPickerModel.h"
 #include "base/settings/SettingsKeys.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "panel/ui/WatchPanel.h"
@@ -42,6 +43,40 @@ public:
 
 private:
     std::unique_ptr<WatchPanel> m_panel;
+};
+
+// The shell's screen picker drawn by the context layer's picker window, which closes itself.
+class QmlScreenPicker final : public ScreenPickerWindow {
+public:
+    explicit QmlScreenPicker(QQuickWindow *window)
+        : m_window(window)
+    {
+        m_destroyed = QObject::connect(window, &QObject::destroyed, [this] {
+            if (onClose)
+                onClose();
+        });
+    }
+    ~QmlScreenPicker() override { QObject::disconnect(m_destroyed); }
+    void orderFrontAndMakeKey() override
+    {
+        if (m_window) {
+            m_window->show();
+            m_window->raise();
+            m_window->requestActivate();
+        }
+    }
+    [[nodiscard]] bool isVisible() const override { return m_window && m_window->isVisible(); }
+    void close() override
+    {
+        if (m_window) {
+            m_window->close();
+            m_window->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_destroyed;
 };
 
 } // namespace
@@ -129,24 +164,28 @@ void AppDelegate::presentScreenPicker()
     if (m_panel)
         m_panel->setAllowsResignKeyWithoutDismiss(true);
     if (!m_screenPicker) {
-        if (!m_services.makeScreenPicker) {
-            qCDebug(lcApp) << "No screen picker in this build";
-            if (m_panel)
-                m_panel->setAllowsResignKeyWithoutDismiss(false);
-            return;
-        }
         QPointer<AppDelegate> self(this);
         const auto closePicker = [self] {
             if (self && self->m_screenPicker)
                 self->m_screenPicker->close();
         };
-        std::unique_ptr<ScreenPickerWindow> picker = m_services.makeScreenPicker(closePicker, [self, closePicker] {
-            closePicker();
-            if (self && self->m_panel)
-                self->m_panel->dismiss();
-        });
-        if (!picker)
+        std::unique_ptr<ScreenPickerWindow> picker;
+        if (m_services.makeScreenPicker) {
+            picker = m_services.makeScreenPicker(closePicker, [self, closePicker] {
+                closePicker();
+                if (self && self->m_panel)
+                    self->m_panel->dismiss();
+            });
+        } else {
+            makePanel();
+            if (auto *window = qobject_cast<QQuickWindow *>(ScreenPickerModel::show(m_engine, m_viewModel.get())))
+                picker = std::make_unique<QmlScreenPicker>(window);
+        }
+        if (!picker) {
+            if (m_panel)
+                m_panel->setAllowsResignKeyWithoutDismiss(false);
             return;
+        }
         picker->onClose = [self] {
             if (self)
                 self->screenPickerClosed();

@@ -1,5 +1,7 @@
 #include "app/ToolRegistrations.h"
 
+#include "context/documents/DocumentTools.h"
+#include "conversation/ContextSearchSources.h"
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "integrations/google/GoogleTools.h"
@@ -19,6 +21,8 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     MemoryTools::registerInto(dispatcher, services);
     BrainTools::registerInto(dispatcher, services);
     VaultTools::registerInto(dispatcher, services);
+    DocumentTools::registerInto(dispatcher, services);
+    ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());
 }
 
 ToolDispatcher &appDispatcher()

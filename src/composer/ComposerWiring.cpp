@@ -37,6 +37,10 @@ void install(SpotlightViewModel &viewModel)
         NoteFlow::of(model).draftNote(true, std::nullopt, std::nullopt);
     };
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
+    viewModel.addResetHook([browser = QPointer<RepoBrowserFlow>(ports.repoBrowser)] {
+        if (browser)
+            browser->close();
+    });
     const auto startEmail = [](SpotlightViewModel &model, const QString &text) { model.startEmailCommand(text); };
     ports.startEmail = startEmail;
     QuickIntentPorts intents;

@@ -1,5 +1,6 @@
 #include "conversation/SpotlightViewModel.h"
 
+#include "context/documents/DocumentTools.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/StoredMessageText.h"
 
@@ -22,7 +23,7 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.screen = &noScreenSource();
     // Vault recall only, until memory provides the whole source.
     environment.memory = &VaultMemorySource::shared();
-    environment.documents = &noDocumentSource();
+    environment.documents = &LibraryDocumentSource::shared();
     environment.tools = &unknownToolDispatcher();
     environment.images = &defaultImageGenerator();
     environment.summaries = &ConversationSummaryStore::shared();
@@ -30,6 +31,7 @@ SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
     environment.projects = &noProjectSource();
     environment.email = &noEmailSender();
     environment.dictation = &noDictationSource();
+    environment.intents = &noIntentSource();
     environment.services = TurnToolServices::shared();
     environment.displayName = [] { return QString(); };
     return environment;

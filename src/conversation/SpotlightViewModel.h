@@ -6,6 +6,7 @@
 #include "conversation/ReviewFlows.h"
 #include "conversation/StreamReveal.h"
 #include "conversation/TurnPlan.h"
+#include "conversation/TurnIntentSource.h"
 #include "conversation/TurnPorts.h"
 #include "conversation/TurnTasteSource.h"
 #include "conversation/TurnTiming.h"
@@ -45,6 +46,8 @@
 #include <stop_token>
 #include <vector>
 
+class QImage;
+class QMimeData;
 class Clock;
 struct ChatSession;
 class CloudKitManager;
@@ -172,6 +175,8 @@ public:
         TurnEmailSender *email = nullptr;
         TurnProjectSource *projects = nullptr;
         TurnDictationSource *dictation = nullptr;
+        /// The structure read, keyword pass and refinement of the suggestion under the bar.
+        TurnIntentSource *intents = nullptr;
         /// The rolling summaries the request's history is planned with; none sends it unplanned.
         ConversationSummaryStore *summaries = nullptr;
         /// Where an ended conversation that grew is saved; none saves nothing.
@@ -297,10 +302,18 @@ public:
     /// the screen budget and sets them from what it found. A read that ends after the panel gained
     /// a conversation, or after a newer refresh began, writes nothing.
     QCoro::Task<void> refreshScreenContext();
+    /// Reads the remembered target window again (the re-read action sets isCapturingContext first).
+    QCoro::Task<void> readTargetWindow();
+    /// Reads the suggestion under the bar from the panel-open screen read (and the application's
+    /// form structure); typing, a turn, dictation or a newer refresh makes it write nothing more.
+    QCoro::Task<void> refreshDetectedIntent();
 
     /// The interceptors asked in order before a turn starts (slash commands, quick intents, to-do
     /// capture); none are registered until their features are.
     void setInterceptors(QList<Interceptor> interceptors) { m_interceptors = std::move(interceptors); }
+    /// Called at every conversation reset, after the view model's own state is cleared (the
+    /// repository browser, the note flow and the release check close here).
+    void addResetHook(std::function<void()> hook) { m_resetHooks.append(std::move(hook)); }
     /// Offers the query to the first interceptor alone, the slash-command router, as a picked
     /// suggestion row does; true when it consumed the query.
     Q_INVOKABLE bool routeSlashCommand() { return !m_interceptors.isEmpty() && m_interceptors.first()(*this); }
@@ -587,6 +600,7 @@ private:
     /// The saves of ended conversations still running; they hold their own copies and outlive
     /// the conversation they came from.
     RunningTasks m_endTasks;
+    QList<std::function<void()>> m_resetHooks;
     bool m_forceVaultRecall = false;
     std::optional<QUuid> m_conversationProjectID;
     bool m_showingHistory = false;
@@ -658,6 +672,15 @@ public:
     Q_INVOKABLE void attachFiles(const QUrl &url);
     /// Removes every attached document with this id; the others keep their order.
     void removeAttachedDocument(const QUuid &id);
+
+    // Pasted text and images (SpotlightViewModelPaste.cpp).
+    /// Attaches trimmed clipboard text as "Pasted from clipboard"; blank text adds nothing.
+    void attachPastedText(const QString &text);
+    /// Attaches the image as a JPEG of at most 2576 pixels on its longer side.
+    void attachPastedImage(const QImage &image);
+    /// The panel's paste key: an image file, image data or long text on `data` (the clipboard when
+    /// null) becomes an attachment and true is returned; false lets the composer paste.
+    Q_INVOKABLE bool handlePaste(const QMimeData *data = nullptr);
 
 Q_SIGNALS:
     void loadingDocumentCountChanged();

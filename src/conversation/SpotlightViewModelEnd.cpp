@@ -147,6 +147,8 @@ void SpotlightViewModel::resetConversation()
     clear(m_freshnessNudgeDismissed, false, &SpotlightViewModel::freshnessNudgeDismissedChanged);
     clear(m_contextStripDismissed, false, &SpotlightViewModel::contextStripDismissedChanged);
     m_pendingExternalPresentation.reset();
+    for (const auto &hook : std::as_const(m_resetHooks))
+        hook();
 }
 
 QString SpotlightViewModel::conversationSaveErrorText(ConversationSaveOutcome outcome)

@@ -24,28 +24,33 @@ QCoro::Task<void> SpotlightViewModel::runImageTurn(
     Q_EMIT queryChanged();
     appendTurn(ConversationTurn::user(displayText));
     const auto started = clock.now();
+    const QList<Message> kept = m_apiMessages;
     ConversationTurn answer;
     answer.role = ConversationTurn::Role::assistant;
+    answer.modelName = provider == ImageProvider::gemini ? u"gemini-2.5-flash-image"_s : u"gpt-image-1"_s;
     try {
         auto drawing = m_env.images->generate(modelText, provider);
         QByteArray png = co_await drawing;
         if (!self || stop.stop_requested() || m_activeRequestID != requestID)
             co_return;
         answer.content = u"Here's the image you asked for."_s;
-        answer.generatedImage = GeneratedImage { QUuid::createUuid(), png, modelText };
-        answer.modelName = provider == ImageProvider::gemini ? u"gemini"_s : u"gpt-image-1"_s;
+        answer.generatedImage = GeneratedImage { QUuid::createUuid(), png, displayText };
+        answer.thinkingSeconds = TurnTiming::seconds(started, clock.now());
+        appendTurn(answer);
+        // The picture itself never enters the model-facing history; the request as the user saw it does.
+        QList<Message> messages = kept;
+        messages.append(Message::plain(u"user"_s, displayText));
+        Message said = Message::plain(
+            u"assistant"_s, answer.content + u" [Generated an image for: "_s + displayText + u"]"_s);
+        said.display = std::make_shared<const StoredTurnDisplay>(answer.storedDisplay());
+        messages.append(said);
+        setApiMessages(messages);
     } catch (const std::exception &error) {
         if (!self || stop.stop_requested() || m_activeRequestID != requestID)
             co_return;
-        answer.content = u"**Error:** "_s + errorMessageFromDescription(error);
+        answer.content = u"**Couldn't create the image.** "_s + errorMessageFromDescription(error);
+        appendTurn(answer);
     }
-    answer.thinkingSeconds = TurnTiming::seconds(started, clock.now());
-    auto messages = m_apiMessages;
-    messages.append(Message::plain(u"user"_s, modelText));
-    messages.append(Message::plain(u"assistant"_s,
-        answer.generatedImage ? answer.content + u"\n\n[Generated image: "_s + modelText + u"]"_s : answer.content));
-    appendTurn(answer);
-    setApiMessages(messages);
     setGeneratingImage(false);
     endTurnIfCurrent(requestID);
     co_return;

@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString unreadableItemsText
-    = u"Couldn't read anything on one or more of those screens. Screens can be read only in an "
-      "X11 session."_s;
+    = u"Couldn't read anything on one or more of those screens. Windows of Wayland-only applications can't be "
+      "read."_s;
 
 } // namespace
 

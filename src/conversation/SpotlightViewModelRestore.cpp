@@ -115,6 +115,8 @@ void SpotlightViewModel::resendEditedPrompt(const QString &text)
     if (promptWasAnswered && lastUserMessage != m_apiMessages.crend()) {
         QList<Message> kept = m_apiMessages;
         kept.resize(std::distance(m_apiMessages.cbegin(), std::prev(lastUserMessage.base())));
+        // A cut into the messages loaded from the store is a change the end of the conversation saves.
+        m_loadedBaseMessageCount = std::min(m_loadedBaseMessageCount, int(kept.size()));
         setApiMessages(std::move(kept));
     }
 

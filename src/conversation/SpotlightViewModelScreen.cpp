@@ -13,6 +13,8 @@
 
 #include <QtCore/QPointer>
 
+using namespace Qt::StringLiterals;
+
 void SpotlightViewModel::setScreenContextFailed(bool failed)
 {
     if (failed == m_screenContextFailed)
@@ -93,6 +95,34 @@ void SpotlightViewModel::publishScreenRead(const CapturedContext &read)
     setScreenContextCaptured(true);
     if (!read.detectedSecrets.isEmpty())
         setScreenSecretWarning(screenSecretWarningText(read.detectedSecrets));
+}
+
+QCoro::Task<void> SpotlightViewModel::readTargetWindow()
+{
+    QPointer<SpotlightViewModel> self(this);
+    TurnScreenSource *screen = m_env.screen;
+    const std::stop_token lifetime = m_lifetime.get_token();
+    std::optional<CapturedContext> read;
+    if (screen->lastTargetAppName()) {
+        screen->beginCapture(false);
+        try {
+            auto waiting = readScreenWithinBudget(screen, m_env.clock, lifetime);
+            read = co_await waiting;
+        } catch (const CancelledError &) {
+            co_return;
+        }
+    }
+    if (!self || lifetime.stop_requested())
+        co_return;
+    setCapturingContext(false);
+    if (read && !read->ocrText.trimmed().isEmpty()) {
+        publishScreenRead(*read);
+        co_return;
+    }
+    setScreenContextFailed(false);
+    if (screen->screenCaptureGranted())
+        setDocumentError(u"Couldn't find readable text in that browser window. Try a page with visible text, or use "
+                         "the screen picker to choose a different window."_s);
 }
 
 QCoro::Task<void> SpotlightViewModel::refreshScreenContext()

@@ -196,6 +196,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     for (const AttachedDocument &document : m_attachedDocuments) {
         if (document.indexed && !documentIDs.contains(document.indexed->id))
             documentIDs.append(document.indexed->id);
+        if (document.indexed)
+            readPlan.freshDocumentIDs.insert(document.indexed->id);
     }
     readPlan.documentIDs = documentIDs;
 
@@ -335,6 +337,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     toolFacts.memoryTurn = mentions.contains(MentionSources::rawValue(MentionSource::memory))
         || m_env.memory->isBrainRecall(modelText) || m_env.memory->isMemoryRequest(modelText);
     toolFacts.usedThisConversation = m_toolUse;
+    toolFacts.documentIDs = documentIDs;
     auto planning = planToolCatalogs(toolFacts, m_env.services);
     const ToolCatalogPlan catalogs = co_await planning;
     if (!isCurrent()) {

@@ -103,7 +103,7 @@ QCoro::Task<std::shared_ptr<Results>> read(Plan plan, TurnScreenSource *screen, 
     });
     group.add([results, documents, clock, plan](std::stop_token token) -> QCoro::Task<void> {
         if (!plan.documentIDs.isEmpty()) {
-            auto finding = documents->passages(plan.modelText, plan.documentIDs, token);
+            auto finding = documents->passages(plan.modelText, plan.documentIDs, plan.freshDocumentIDs, token);
             results->passages = co_await finding;
         }
         throwIfCancelled(token);

@@ -51,6 +51,8 @@ struct Plan {
     bool vaultForced = false;
     /// The conversation's long documents, those attached now included.
     QStringList documentIDs;
+    /// The long documents attached with this request.
+    QSet<QString> freshDocumentIDs;
 };
 
 /// Whether the memory read waits for the screen: never when recall is forced; when the request

@@ -114,7 +114,7 @@ QString TurnMemorySource::stripInjectedContext(const QString &content) const
 
 TurnDocumentSource::~TurnDocumentSource() = default;
 
-QCoro::Task<std::optional<QString>> TurnDocumentSource::passages(QString, QStringList, std::stop_token)
+QCoro::Task<std::optional<QString>> TurnDocumentSource::passages(QString, QStringList, QSet<QString>, std::stop_token)
 {
     co_return std::nullopt;
 }

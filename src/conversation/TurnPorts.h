@@ -16,6 +16,7 @@
 #include "models/ImageGeneration.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -117,8 +118,9 @@ public:
 class TurnDocumentSource {
 public:
     virtual ~TurnDocumentSource();
+    /// `freshDocumentIDs` are those attached with this request.
     virtual QCoro::Task<std::optional<QString>> passages(
-        QString question, QStringList documentIDs, std::stop_token stop);
+        QString question, QStringList documentIDs, QSet<QString> freshDocumentIDs, std::stop_token stop);
 };
 
 /// @brief Runs one tool call: its result for the model and an optional activity line.

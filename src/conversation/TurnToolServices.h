@@ -11,6 +11,7 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <QCoroTask>
 
@@ -31,6 +32,8 @@ struct ToolTurnFacts {
     bool googleEligible = false;
     /// The turn is about what the assistant remembers.
     bool memoryTurn = false;
+    /// The conversation's long documents, those attached with this request included.
+    QStringList documentIDs;
     /// What the tools of the conversation's earlier turns used.
     ConversationToolUse usedThisConversation;
 };

@@ -13,13 +13,22 @@
 #include <openssl/rand.h>
 #include <zip.h>
 
+#include <functional>
 #include <memory>
 
 namespace DocumentFixtures {
 
+/// One outline item of a fixture PDF: its title, its 0-based destination page (-1: none) and its
+/// children.
+struct PdfOutlineItem {
+    QByteArray title;
+    int page = 0;
+    QList<PdfOutlineItem> children;
+};
+
 /// A PDF whose pages each show one line of text (letters, digits and spaces); an empty string makes
-/// a page without text, as a scanned page is.
-inline QByteArray pdf(const QStringList &pageTexts)
+/// a page without text, as a scanned page is. With `outline`, the catalog carries that outline.
+inline QByteArray pdf(const QStringList &pageTexts, const QList<PdfOutlineItem> &outline = {})
 {
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -28,10 +37,13 @@ inline QByteArray pdf(const QStringList &pageTexts)
         out += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
     };
     const qsizetype count = pageTexts.size();
+    const auto pageRef = [](qsizetype i) -> QByteArray { return QByteArray::number(4 + 2 * i) + " 0 R"; };
     QByteArray kids;
     for (qsizetype i = 0; i < count; ++i)
-        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    object("<< /Type /Catalog /Pages 2 0 R >>");
+        kids += pageRef(i) + " ";
+    const qsizetype outlineRoot = 4 + 2 * count;
+    object("<< /Type /Catalog /Pages 2 0 R"
+        + (outline.isEmpty() ? QByteArray() : " /Outlines " + QByteArray::number(outlineRoot) + " 0 R") + " >>");
     object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>");
     object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (qsizetype i = 0; i < count; ++i) {
@@ -41,6 +53,46 @@ inline QByteArray pdf(const QStringList &pageTexts)
         const QByteArray stream
             = pageTexts[i].isEmpty() ? QByteArray() : "BT /F1 12 Tf 72 720 Td (" + pageTexts[i].toLatin1() + ") Tj ET";
         object("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    }
+    if (!outline.isEmpty()) {
+        // Numbers in preorder after the root, so each item's neighbours are known before it is written.
+        QList<std::pair<const PdfOutlineItem *, qsizetype>> order;
+        std::function<void(const QList<PdfOutlineItem> &)> number = [&](const QList<PdfOutlineItem> &items) {
+            for (const PdfOutlineItem &item : items) {
+                order.append({ &item, outlineRoot + 1 + order.size() });
+                number(item.children);
+            }
+        };
+        number(outline);
+        const auto numberOf = [&](const PdfOutlineItem *item) -> QByteArray {
+            for (const auto &[known, n] : order) {
+                if (known == item)
+                    return QByteArray::number(n) + " 0 R";
+            }
+            return QByteArray();
+        };
+        object("<< /Type /Outlines /First " + numberOf(&outline.first()) + " /Last " + numberOf(&outline.last())
+            + " /Count " + QByteArray::number(outline.size()) + " >>");
+        std::function<void(const QList<PdfOutlineItem> &, const QByteArray &)> write
+            = [&](const QList<PdfOutlineItem> &items, const QByteArray &parent) {
+                  for (qsizetype i = 0; i < items.size(); ++i) {
+                      const PdfOutlineItem &item = items[i];
+                      QByteArray body = "<< /Title (" + item.title + ") /Parent " + parent;
+                      if (i > 0)
+                          body += " /Prev " + numberOf(&items[i - 1]);
+                      if (i + 1 < items.size())
+                          body += " /Next " + numberOf(&items[i + 1]);
+                      if (!item.children.isEmpty())
+                          body += " /First " + numberOf(&item.children.first()) + " /Last "
+                              + numberOf(&item.children.last()) + " /Count "
+                              + QByteArray::number(item.children.size());
+                      if (item.page >= 0)
+                          body += " /Dest [" + pageRef(item.page) + " /Fit]";
+                      object(body + " >>");
+                      write(item.children, numberOf(&item));
+                  }
+              };
+        write(outline, QByteArray::number(outlineRoot) + " 0 R");
     }
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";

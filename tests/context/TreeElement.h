@@ -3,6 +3,7 @@
 
 #include "platform/capture/ScreenPlatform.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <memory>
@@ -21,6 +22,9 @@ struct TreeElement final : AccessibleElement {
     quint64 id = reinterpret_cast<quintptr>(this);
     int reads = 0;
     bool showing = true;
+    QHash<QString, QString> attributes;
+    QRectF frameRect;
+    std::shared_ptr<TreeElement> label;
 
     std::optional<QString> role() override { return ++reads, roleValue; }
     std::optional<QString> subrole() override { return subroleValue; }
@@ -36,6 +40,14 @@ struct TreeElement final : AccessibleElement {
     }
     quint64 identity() override { return id; }
     bool isShowing() override { return showing; }
+    std::optional<QString> formAttribute(const QString &name) override
+    {
+        if (!attributes.contains(name))
+            return std::nullopt;
+        return attributes.value(name);
+    }
+    QRectF frame() override { return frameRect; }
+    AccessibleElementPtr titleElement() override { return label; }
 };
 
 using TreePtr = std::shared_ptr<TreeElement>;

@@ -199,6 +199,22 @@ private Q_SLOTS:
         QVERIFY(!extraction.truncated);
     }
 
+    void pdfOutlineReadsDestinationPagesOfTwoLevels()
+    {
+        using Item = DocumentFixtures::PdfOutlineItem;
+        const QList<Item> outline {
+            { "Introduction", 0, {} },
+            { "  Methods  ", 1,
+                { { "Sampling", 2, { { "Too deep", 2, {} } } }, { "No destination", -1, {} } } },
+            { "   ", 1, { { "Child of an untitled entry", 3, {} } } },
+        };
+        const auto extraction = DocumentExtractor::extract(file(u"outlined.pdf"_s,
+            DocumentFixtures::pdf({ u"One"_s, u"Two"_s, u"Three"_s, u"Four"_s }, outline)));
+        const QList<DocumentSearchLogic::OutlineEntry> expected { { u"Introduction"_s, 1 }, { u"Methods"_s, 2 },
+            { u"Sampling"_s, 3 }, { u"Child of an untitled entry"_s, 4 } };
+        QCOMPARE(extraction.outline, expected);
+    }
+
     void pdfPageCap()
     {
         QStringList texts;

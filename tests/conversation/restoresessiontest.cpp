@@ -434,6 +434,8 @@ private Q_SLOTS:
                 u"assistant: Porto is lovely."_s }));
         QCOMPARE(viewModel->apiMessages().size(), 4);
         QCOMPARE(viewModel->apiMessages().at(2).content, u"Porto instead"_s);
+        // The cut reached into the stored messages: the ended conversation counts as changed.
+        QCOMPARE(viewModel->loadedBaseMessageCount(), 2);
     }
 
     void anEditWhileStreamingStopsTheTurnAndKeepsTheAnsweredHistory()

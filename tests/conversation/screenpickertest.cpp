@@ -16,8 +16,8 @@ using Item = ContextEngine::CapturableItem;
 
 namespace {
 
-const QString unreadable = u"Couldn't read anything on one or more of those screens. Screens can be read only in an "
-                           "X11 session."_s;
+const QString unreadable = u"Couldn't read anything on one or more of those screens. Windows of Wayland-only "
+                           "applications can't be read."_s;
 
 Item item(const QString &id)
 {
@@ -38,6 +38,16 @@ public:
     /// By item id: the text read ("" for a blank read; no entry for none) and its secret labels.
     QMap<QString, std::pair<QString, QStringList>> reads;
     QStringList captured;
+    /// The remembered target window, what reading it gives and whether capture is granted.
+    std::optional<QString> targetApp;
+    std::optional<CapturedContext> targetRead;
+    bool granted = true;
+    int targetReads = 0;
+
+    std::optional<QString> lastTargetAppName() const override { return targetApp; }
+    bool screenCaptureGranted() const override { return granted; }
+    void beginCapture(bool) override { ++targetReads; }
+    QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token) override { co_return targetRead; }
 
     QCoro::Task<QList<Item>> listCapturableItems() override
     {
@@ -98,6 +108,43 @@ private Q_SLOTS:
         // window-5 cannot be read at all, window-7 reads blank, window-11 shows a credential.
         m_screen.reads = { { u"display-1"_s, { u"Inbox: 3 unread"_s, {} } }, { u"window-7"_s, { u"  \n"_s, {} } },
             { u"window-9"_s, { u"Deploy notes"_s, {} } }, { u"window-11"_s, { u"Token list"_s, { u"API key"_s } } } };
+    }
+
+    void rereadingTheTargetWindow_data()
+    {
+        QTest::addColumn<bool>("hasTarget");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<bool>("captured");
+        QTest::addColumn<QString>("error");
+        const QString noText = u"Couldn't find readable text in that browser window. Try a page with visible text, "
+                               "or use the screen picker to choose a different window."_s;
+        QTest::newRow("read") << true << u"Release notes"_s << true << true << QString();
+        QTest::newRow("blank read") << true << u" \n"_s << true << false << noText;
+        QTest::newRow("no target") << false << QString() << true << false << noText;
+        QTest::newRow("blank without capture permission") << true << u" "_s << false << false << QString();
+    }
+    void rereadingTheTargetWindow()
+    {
+        QFETCH(bool, hasTarget);
+        QFETCH(QString, text);
+        QFETCH(bool, granted);
+        QFETCH(bool, captured);
+        QFETCH(QString, error);
+        if (hasTarget)
+            m_screen.targetApp = u"Browser"_s;
+        CapturedContext read = CapturedContext::empty(u"Browser"_s);
+        read.ocrText = text;
+        m_screen.targetRead = read;
+        m_screen.granted = granted;
+        auto viewModel = makeViewModel();
+        QCoro::waitFor(viewModel->readTargetWindow());
+        QCOMPARE(m_screen.targetReads, hasTarget ? 1 : 0);
+        QVERIFY(!viewModel->property("isCapturingContext").toBool());
+        QCOMPARE(viewModel->property("screenContextCaptured").toBool(), captured);
+        QCOMPARE(viewModel->property("documentError").toString(), error);
+        if (captured)
+            QCOMPARE(viewModel->property("screenContextAppName").toString(), u"Browser"_s);
     }
 
     void loadsTheListAndSaysWhileItLoads()

@@ -191,9 +191,12 @@ class RecordingImages : public TurnImageGenerator {
 public:
     QStringList prompts;
     Clock *slowOn = nullptr; ///< when set, each picture takes an hour of this clock
+    QString failWith; ///< when set, the provider refuses with this sentence
     QCoro::Task<QByteArray> generate(QString maskedPrompt, ImageProvider) override
     {
         prompts.append(maskedPrompt);
+        if (!failWith.isEmpty())
+            throw std::runtime_error(failWith.toStdString());
         if (slowOn)
             co_await slowOn->sleep(std::chrono::hours(1));
         co_return QByteArray("png");
@@ -285,6 +288,7 @@ private Q_SLOTS:
         m_tools.marks = {};
         m_images.prompts.clear();
         m_images.slowOn = nullptr;
+        m_images.failWith.clear();
         m_memory.requests.clear();
         m_memory.answer = {};
         m_summarized.clear();
@@ -1052,6 +1056,31 @@ private Q_SLOTS:
         QVERIFY(m_images.prompts.first().startsWith(u"draw an image of a cat holding"_s));
         QVERIFY(viewModel->turns().last().generatedImage);
         QCOMPARE(m_server->requests().size(), 0);
+    }
+
+    void imageTurnsRecordTheShownRequestAndFailuresLeaveNoHistory()
+    {
+        KeychainStore::saveString(u"sk-proj-openaikey0123456789abcdef"_s, KeychainStore::openAIAPIKeyItem);
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"draw an image of a red kite"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+        QCOMPARE(viewModel->apiMessages()[0].content, u"draw an image of a red kite"_s);
+        QCOMPARE(viewModel->apiMessages()[1].content,
+            u"Here's the image you asked for. [Generated an image for: draw an image of a red kite]"_s);
+        QVERIFY(viewModel->apiMessages()[1].display);
+        QCOMPARE(viewModel->turns().last().modelName, u"gpt-image-1"_s);
+        QCOMPARE(viewModel->turns().last().generatedImage->prompt, u"draw an image of a red kite"_s);
+
+        m_images.failWith = u"The image service is busy."_s;
+        viewModel->setQuery(u"draw an image of a blue kite"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+        QCOMPARE(viewModel->turns().last().content, u"**Couldn't create the image.** The image service is busy."_s);
+        QVERIFY(!viewModel->turns().last().thinkingSeconds);
+        QVERIFY(!viewModel->isGeneratingImage());
     }
 
     // A text request sent while a picture is still being drawn takes over: the answer area no longer

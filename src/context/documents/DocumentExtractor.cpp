@@ -59,17 +59,6 @@ bool isBlank(const QStringList &pages)
     return true;
 }
 
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // Keeps pages from the first while both caps hold; true when a page was dropped.
 bool applyLimits(QStringList &pages)
 {
@@ -105,6 +94,17 @@ QString fileName(const QUrl &url)
 }
 
 } // namespace
+
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start);
+}
 
 ExtractionError::ExtractionError(Kind kind, const QString &extension)
     : std::runtime_error(describe(kind, extension).toStdString())

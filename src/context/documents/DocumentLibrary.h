@@ -3,9 +3,11 @@
 
 #include "context/documents/AttachedDocument.h"
 #include "context/documents/DocumentIndex.h"
+#include "context/documents/DocumentToolLogic.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -91,6 +93,15 @@ public:
     /// Empties the cache and removes the folder with everything in it. Throws DocumentLibraryError,
     /// also when the folder does not exist.
     void removeAll();
+
+    /// The excerpt block of a message over the conversation's long documents (already redacted);
+    /// the fresh ones, attached with this message, also show their contents and, when nothing of
+    /// them matched, their opening passages. None when nothing is to be shown.
+    [[nodiscard]] std::optional<QString> passagesBlock(
+        const QString &query, const QStringList &documentIDs, const QSet<QString> &freshDocumentIDs);
+    /// Runs one document tool over the conversation's long documents; never throws.
+    [[nodiscard]] DocumentToolLogic::Answer runTool(
+        DocumentToolLogic::Tool tool, const QJsonObject &input, const QStringList &documentIDs);
 
 private:
     [[nodiscard]] std::optional<QString> filePath(const QString &id) const;

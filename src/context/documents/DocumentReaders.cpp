@@ -8,7 +8,8 @@
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
-#include <poppler-toc.h>
+#include <poppler-link.h>
+#include <poppler-qt6.h>
 
 #include <zip.h>
 
@@ -28,19 +29,31 @@ QString fromUstring(const poppler::ustring &text)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-QList<DocumentExtractor::OutlineNode> outlineNodes(const poppler::toc_item &item, int depth)
+QList<DocumentExtractor::OutlineNode> outlineNodes(const QList<Poppler::OutlineItem> &items, int depth)
 {
     QList<DocumentExtractor::OutlineNode> nodes;
     if (depth <= 0)
         return nodes;
-    for (const poppler::toc_item *child : item.children()) {
-        if (!child)
+    for (const Poppler::OutlineItem &item : items) {
+        if (item.isNull())
             continue;
-        // The library's outline items carry no destination, so no node has a page here.
+        std::optional<int> pageIndex;
+        if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination();
+            destination && destination->pageNumber() >= 1)
+            pageIndex = destination->pageNumber() - 1;
         nodes.append(DocumentExtractor::OutlineNode {
-            fromUstring(child->title()), std::nullopt, outlineNodes(*child, depth - 1) });
+            item.name(), pageIndex, depth > 1 ? outlineNodes(item.children(), depth - 1) : QList<DocumentExtractor::OutlineNode> {} });
     }
     return nodes;
+}
+
+/// The first two levels of the outline, with the destination pages the other reader lacks.
+QList<DocumentExtractor::OutlineNode> pdfOutline(const QString &path)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return {};
+    return outlineNodes(document->outline(), 2);
 }
 
 struct ZipArchive {
@@ -78,11 +91,8 @@ std::optional<PdfText> readPdf(const QString &path)
         if (characters > DocumentExtractor::maxCharacters)
             break;
     }
-    if (!document->is_locked()) {
-        const std::unique_ptr<poppler::toc> toc(document->create_toc());
-        if (toc && toc->root())
-            result.outline = outlineNodes(*toc->root(), 2);
-    }
+    if (!document->is_locked())
+        result.outline = pdfOutline(path);
     return result;
 }
 

@@ -2,6 +2,9 @@
 // terms and match expression, and the candidate record with its score.
 #pragma once
 
+#include "context/documents/AttachedDocument.h"
+
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -63,5 +66,34 @@ struct Candidate {
 /// The UTF-16 offset just past the first `n` user-perceived characters; reads only as far into the
 /// text as it needs.
 [[nodiscard]] qsizetype prefixOffset(QStringView text, qsizetype n);
+
+/// The selection rules of the passages added to each message.
+inline constexpr double standoutAdmission = 2.0;
+inline constexpr double thresholdShare = 0.45;
+inline constexpr qsizetype passagesPerMessage = 5;
+inline constexpr qsizetype passageCharacters = 10000;
+inline constexpr qsizetype openingCharacters = 4000;
+inline constexpr qsizetype outlineLines = 40;
+
+/// One suffix rule at most: "-ing", "-ies" → "y", "-ed", a plural "-s".
+[[nodiscard]] QString stem(const QString &word);
+/// The lower-cased runs of letters, digits, "-" and "_" of a passage.
+[[nodiscard]] QStringList words(const QString &text);
+/// The candidates worth adding to a message, best first: those sharing min(terms, 2) stems with the
+/// terms (or standing out by 2.0), above 0.45 × the best score, five and 10,000 characters at most.
+[[nodiscard]] QList<Candidate> select(const QList<Candidate> &candidates, const QStringList &terms);
+/// The passages from the first on while their total stays within openingCharacters; the first
+/// always.
+[[nodiscard]] QList<Chunk> openingChunks(const QList<Chunk> &chunks);
+
+/// What a newly attached document shows besides its matching passages.
+struct Extras {
+    QList<OutlineEntry> outline;
+    QList<Chunk> opening;
+};
+
+/// The excerpt block of a message; none when no document has anything to show.
+[[nodiscard]] std::optional<QString> excerptBlock(
+    const QList<Candidate> &selected, const QList<DocumentInfo> &documents, const QHash<QString, Extras> &extras);
 
 } // namespace DocumentSearchLogic

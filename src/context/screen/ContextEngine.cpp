@@ -377,3 +377,13 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngine::capture(CapturableIte
     }
     co_return std::nullopt;
 }
+
+QCoro::Task<std::optional<ScreenStructure>> ContextEngine::readScreenStructure()
+{
+    const std::optional<RunningApplication> target = m_lastTargetApp;
+    if (!target)
+        co_return std::nullopt;
+    const QString name = target->localizedName.isEmpty() ? QStringLiteral("app") : target->localizedName;
+    auto reading = ScreenStructureReader::read(&m_platform, target->pid, name, isBrowser(*target), &m_clock);
+    co_return co_await reading;
+}

@@ -4,6 +4,7 @@
 
 #include "context/screen/CapturedContext.h"
 #include "context/screen/DocumentRead.h"
+#include "context/screen/ScreenStructure.h"
 #include "platform/capture/ScreenPlatform.h"
 
 #include <QtCore/QObject>
@@ -62,6 +63,10 @@ public:
     [[nodiscard]] std::optional<RunningApplication> lastTargetApp() const { return m_lastTargetApp; }
     /// Whether the platform lets the application take screenshots.
     [[nodiscard]] bool screenCaptureGranted() const { return m_platform.screenCaptureGranted(); }
+
+    /// The form structure of the last target application's focused window (waiting for the page
+    /// in a browser); none without a target or without fields.
+    QCoro::Task<std::optional<ScreenStructure>> readScreenStructure();
 
     /// Whether the application gets a whole-page read.
     [[nodiscard]] static bool isBrowser(const RunningApplication &application);

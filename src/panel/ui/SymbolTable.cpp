@@ -48,6 +48,7 @@ const QHash<QString, QString> &table()
         { u"checkmark.circle.fill"_s, u"check-circle"_s },
         { u"checkmark.seal"_s, u"check-decagram"_s },
         { u"checkmark.shield"_s, u"shield-check-outline"_s },
+        { u"circle"_s, u"checkbox-blank-circle-outline"_s },
         { u"checkmark.square.fill"_s, u"checkbox-marked"_s },
         { u"chevron.down"_s, u"chevron-down"_s },
         { u"chevron.left"_s, u"chevron-left"_s },

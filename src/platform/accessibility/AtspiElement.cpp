@@ -89,6 +89,10 @@ public:
         load();
         if (!Atspi::mayReadText(m_atspiRole))
             return std::nullopt;
+        if (m_atspiRole == ATSPI_ROLE_CHECK_BOX || m_atspiRole == ATSPI_ROLE_RADIO_BUTTON) {
+            const Atspi::Call call(m_timeoutMs);
+            return hasState(ATSPI_STATE_CHECKED) ? QStringLiteral("1") : QStringLiteral("0");
+        }
         const Atspi::Call call(m_timeoutMs);
         if (AtspiText *text = atspi_accessible_get_text_iface(m_accessible)) {
             const gint count = atspi_text_get_character_count(text, nullptr);
@@ -100,7 +104,8 @@ public:
             if (!content.isEmpty() || !m_textual)
                 return content;
         }
-        if (m_textual)
+        // A pop-up choice carries its current item in the name.
+        if (m_textual || m_atspiRole == ATSPI_ROLE_COMBO_BOX)
             return nonNull(atspi_accessible_get_name(m_accessible, nullptr));
         return std::nullopt;
     }
@@ -172,6 +177,57 @@ public:
         g_object_unref(states);
         return showing;
     }
+    std::optional<QString> formAttribute(const QString &name) override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        if (name == QLatin1String("AXDOMIdentifier"))
+            return objectAttribute("id");
+        if (name == QLatin1String("AXPlaceholderValue"))
+            return objectAttribute("placeholder-text");
+        if (name == QLatin1String("AXRequired"))
+            return hasState(ATSPI_STATE_REQUIRED) ? QStringLiteral("1") : QStringLiteral("0");
+        if (name == QLatin1String("AXEnabled"))
+            return hasState(ATSPI_STATE_SENSITIVE) && hasState(ATSPI_STATE_ENABLED) ? QStringLiteral("1")
+                                                                                     : QStringLiteral("0");
+        return std::nullopt;
+    }
+    QRectF frame() override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        AtspiComponent *component = atspi_accessible_get_component_iface(m_accessible);
+        if (!component)
+            return {};
+        QRectF result;
+        GError *error = nullptr;
+        if (AtspiRect *extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error)) {
+            result = QRectF(extents->x, extents->y, extents->width, extents->height);
+            g_free(extents);
+        }
+        if (error)
+            g_error_free(error);
+        g_object_unref(component);
+        return result;
+    }
+    AccessibleElementPtr titleElement() override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        GArray *relations = atspi_accessible_get_relation_set(m_accessible, nullptr);
+        if (!relations)
+            return nullptr;
+        AccessibleElementPtr label;
+        for (guint i = 0; i < relations->len && !label; ++i) {
+            AtspiRelation *relation = g_array_index(relations, AtspiRelation *, i);
+            if (atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY
+                && atspi_relation_get_n_targets(relation) > 0) {
+                if (AtspiAccessible *target = atspi_relation_get_target(relation, 0))
+                    label = std::make_shared<Element>(target, m_timeoutMs);
+            }
+        }
+        for (guint i = 0; i < relations->len; ++i)
+            g_object_unref(g_array_index(relations, AtspiRelation *, i));
+        g_array_free(relations, TRUE);
+        return label;
+    }
     quint64 identity() override
     {
         const auto *object = reinterpret_cast<AtspiObject *>(m_accessible);
@@ -182,6 +238,29 @@ public:
     }
 
 private:
+    // Caller holds the lock.
+    bool hasState(AtspiStateType state)
+    {
+        AtspiStateSet *states = atspi_accessible_get_state_set(m_accessible);
+        if (!states)
+            return false;
+        const bool result = atspi_state_set_contains(states, state);
+        g_object_unref(states);
+        return result;
+    }
+    // Caller holds the lock. Absent when missing or not text.
+    std::optional<QString> objectAttribute(const char *name)
+    {
+        GHashTable *attributes = atspi_accessible_get_attributes(m_accessible, nullptr);
+        if (!attributes)
+            return std::nullopt;
+        std::optional<QString> result;
+        if (auto *value = static_cast<const gchar *>(g_hash_table_lookup(attributes, name)))
+            result = QString::fromUtf8(value);
+        g_hash_table_unref(attributes);
+        return result;
+    }
+
     void load()
     {
         if (m_loaded)
@@ -229,6 +308,20 @@ private:
             break;
         case ATSPI_ROLE_LINK:
             m_role = QStringLiteral("AXLink");
+            break;
+        case ATSPI_ROLE_COMBO_BOX: {
+            AtspiStateSet *states = atspi_accessible_get_state_set(m_accessible);
+            const bool editable = states && atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
+            if (states)
+                g_object_unref(states);
+            m_role = editable ? QStringLiteral("AXComboBox") : QStringLiteral("AXPopUpButton");
+            break;
+        }
+        case ATSPI_ROLE_CHECK_BOX:
+            m_role = QStringLiteral("AXCheckBox");
+            break;
+        case ATSPI_ROLE_RADIO_BUTTON:
+            m_role = QStringLiteral("AXRadioButton");
             break;
         case ATSPI_ROLE_LIST_ITEM:
             m_role = QStringLiteral("AXListItem");

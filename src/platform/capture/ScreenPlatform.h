@@ -83,6 +83,13 @@ public:
     /// Whether the element is on screen now (a background tab's document is not). A read that
     /// fails, or a platform that cannot tell, counts as showing.
     [[nodiscard]] virtual bool isShowing() { return true; }
+    /// Form reads: "AXDOMIdentifier", "AXPlaceholderValue", "AXRequired" and "AXEnabled" (the last
+    /// two "1" or "0"); absent when the element does not carry the attribute.
+    [[nodiscard]] virtual std::optional<QString> formAttribute(const QString &) { return std::nullopt; }
+    /// Position and size on the screen in pixels; empty when they cannot be read.
+    [[nodiscard]] virtual QRectF frame() { return {}; }
+    /// The element that labels this one; null when none does.
+    [[nodiscard]] virtual std::shared_ptr<AccessibleElement> titleElement() { return nullptr; }
 };
 
 using AccessibleElementPtr = std::shared_ptr<AccessibleElement>;

@@ -1,0 +1,44 @@
+// The searches search_context runs on this computer: memory, the vault and the local mail store.
+// Linear, Slack and Notion have no client in this build, so they never count as connected.
+#pragma once
+
+#include "conversation/ContextSearch.h"
+
+#include "integrations/google/GoogleMailLogic.h"
+
+#include <functional>
+
+class CloudKitManager;
+class LocalMailService;
+class ObsidianVault;
+class VaultRecall;
+
+namespace ContextSearchHits {
+/// "id <message id>", the subject or "(no subject)", sender · date, the snippet.
+[[nodiscard]] ContextSearchLogic::Hit contextHit(const GoogleMailLogic::MailMessage &message);
+} // namespace ContextSearchHits
+
+/// @brief The sources of this desktop.
+class DesktopContextSourceSearcher : public ContextSourceSearcher {
+public:
+    struct Ports {
+        CloudKitManager *memory = nullptr;
+        VaultRecall *recall = nullptr;
+        ObsidianVault *vault = nullptr;
+        /// The local mail service; none: mail is never readable.
+        std::function<LocalMailService *()> mail;
+    };
+    explicit DesktopContextSourceSearcher(Ports ports);
+
+    [[nodiscard]] PromptParts::Connections connections() const override;
+    QCoro::Task<ContextSourceSearch> search(
+        ContextSearchLogic::Source source, QString query, bool mayReadMail, std::stop_token stop) override;
+
+    /// Over the shared memory, vault and the current user's mail.
+    [[nodiscard]] static DesktopContextSourceSearcher &shared();
+
+private:
+    QCoro::Task<ContextSourceSearch> searchMail(QString query, bool mayReadMail, std::stop_token stop);
+
+    Ports m_ports;
+};
