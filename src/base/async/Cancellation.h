@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <stop_token>
 
@@ -15,3 +17,8 @@ struct TimeoutError : std::exception {
 
 /// Throws CancelledError when `token` has been stopped; the cheap check for loops and blocking work.
 void throwIfCancelled(const std::stop_token &token);
+
+/// Whether `error` holds a CancelledError.
+[[nodiscard]] bool isCancellation(const std::exception_ptr &error);
+/// The message of the exception in `error`, or `fallback` when it is not a std::exception.
+[[nodiscard]] QString exceptionMessage(const std::exception_ptr &error, const QString &fallback);

@@ -18,32 +18,6 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcWorkFeed, "tamsorvell.pravel.github-work-feed")
 
-namespace {
-
-QString workFeedErrorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"GitHub returned an unexpected response."_s;
-    }
-}
-
-bool workFeedIsCancellation(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 namespace GitHubWorkKinds {
 
 QString raw(GitHubWorkKind kind)
@@ -192,8 +166,8 @@ void GitHubWorkFeed::loadRepositories(bool force)
         if (repos) {
             self->m_repositories = std::move(*repos);
             self->m_lastRepositoryLoad = self->now();
-        } else if (!workFeedIsCancellation(failure)) {
-            qCCritical(lcWorkFeed, "Repository list failed: %s", qPrintable(workFeedErrorText(failure)));
+        } else if (!isCancellation(failure)) {
+            qCCritical(lcWorkFeed, "Repository list failed: %s", qPrintable(exceptionMessage(failure, u"GitHub returned an unexpected response."_s)));
         }
         self->m_isLoadingRepositories = false;
         Q_EMIT self->changed();
@@ -263,7 +237,7 @@ QCoro::Task<void> GitHubWorkFeed::runRefresh(bool spinner, quint64 generation, G
     }
     if (!self)
         co_return;
-    if (!isCurrent(generation, stop) || (failure && workFeedIsCancellation(failure))) {
+    if (!isCurrent(generation, stop) || (failure && isCancellation(failure))) {
         if (generation == m_generation && m_isLoading) {
             m_isLoading = false;
             Q_EMIT changed();
@@ -271,7 +245,7 @@ QCoro::Task<void> GitHubWorkFeed::runRefresh(bool spinner, quint64 generation, G
         co_return;
     }
     if (failure) {
-        const QString text = workFeedErrorText(failure);
+        const QString text = exceptionMessage(failure, u"GitHub returned an unexpected response."_s);
         qCCritical(lcWorkFeed, "Repository read failed: %s", qPrintable(text));
         m_problem = text;
     } else {
@@ -431,8 +405,8 @@ void GitHubWorkFeed::loadIssueComments(const GitHubIssueLogic::Row &row)
                 co_return;
             if (comments)
                 self->m_issueComments.insert(key, *comments);
-            else if (!workFeedIsCancellation(failure))
-                self->m_detailProblem.insert(key, workFeedErrorText(failure));
+            else if (!isCancellation(failure))
+                self->m_detailProblem.insert(key, exceptionMessage(failure, u"GitHub returned an unexpected response."_s));
             self->m_loadingDetail.remove(key);
             Q_EMIT self->changed();
         }));
@@ -479,8 +453,8 @@ void GitHubWorkFeed::loadPullDetail(const GitHubPRFeedLogic::Row &row)
                 co_return;
             if (!failure && loaded)
                 self->m_pullDetails.insert(key, std::move(*loaded));
-            else if (failure && !workFeedIsCancellation(failure))
-                self->m_detailProblem.insert(key, workFeedErrorText(failure));
+            else if (failure && !isCancellation(failure))
+                self->m_detailProblem.insert(key, exceptionMessage(failure, u"GitHub returned an unexpected response."_s));
             self->m_loadingDetail.remove(key);
             Q_EMIT self->changed();
         }));
@@ -524,7 +498,7 @@ void GitHubWorkFeed::closeIssue(const GitHubIssueLogic::Row &row)
                 record.link = link;
             self->m_deps.ledger->add(std::move(record));
         } else {
-            const QString text = workFeedErrorText(failure);
+            const QString text = exceptionMessage(failure, u"GitHub returned an unexpected response."_s);
             qCCritical(lcWorkFeed, "Issue close failed: %s", qPrintable(text));
             const bool back = std::any_of(
                 self->m_issues.cbegin(), self->m_issues.cend(), [&](const auto &shown) { return shown.id() == key; });

@@ -1,5 +1,7 @@
 #include "knowledge/brain/BrainStore.h"
 
+#include "base/async/Cancellation.h"
+
 #include "account/AtRestEnvelope.h"
 #include "account/SealedFile.h"
 #include "base/AppPaths.h"
@@ -21,21 +23,6 @@ using namespace Qt::StringLiterals;
 using BrainLogic::Entity;
 using BrainLogic::Episode;
 using BrainLogic::Snapshot;
-
-namespace {
-
-QString brainCallError(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"The request failed."_s;
-    }
-}
-
-} // namespace
 
 BrainStore::BrainStore(const QString &path, CloudKitManager &memories, QObject *parent)
     : QObject(parent)
@@ -337,7 +324,7 @@ QCoro::Task<void> BrainStore::consolidateDigests()
         if (!self)
             co_return;
         if (failure) {
-            qCCritical(lcBrain, "Second brain consolidation call failed: %s", qPrintable(brainCallError(failure)));
+            qCCritical(lcBrain, "Second brain consolidation call failed: %s", qPrintable(exceptionMessage(failure, u"The request failed."_s)));
             co_return;
         }
         const std::optional<QString> accepted = BrainLogic::acceptRewrite(reply, candidate.facts);

@@ -10,24 +10,8 @@ namespace BrainText {
 
 QString trimSpaces(const QString &text)
 {
-    const auto isSpace = [](char32_t c) { return MemoryTextSupport::isWhiteSpace(c) && !isLineBreak(c); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end) {
-        const char32_t c = Graphemes::codePointAt(text, begin);
-        if (!isSpace(c))
-            break;
-        begin += c > 0xFFFF ? 2 : 1;
-    }
-    while (end > begin) {
-        qsizetype at = end - 1;
-        if (text[at].isLowSurrogate() && at > begin && text[at - 1].isHighSurrogate())
-            --at;
-        if (!isSpace(Graphemes::codePointAt(text, at)))
-            break;
-        end = at;
-    }
-    return text.sliced(begin, end - begin);
+    return MemoryTextSupport::trimmedWhere(
+        text, [](char32_t c) { return MemoryTextSupport::isWhiteSpace(c) && !isLineBreak(c); });
 }
 
 QString cut(const QString &text, qsizetype max)

@@ -183,11 +183,16 @@ QStringList splitOnNewlines(const QString &text)
 
 QString trimmedWhite(const QString &text)
 {
+    return trimmedWhere(text, isWhiteSpace);
+}
+
+QString trimmedWhere(const QString &text, bool (*trims)(char32_t))
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
         const char32_t c = Graphemes::codePointAt(text, begin);
-        if (!isWhiteSpace(c))
+        if (!trims(c))
             break;
         begin += c > 0xFFFF ? 2 : 1;
     }
@@ -195,7 +200,7 @@ QString trimmedWhite(const QString &text)
         qsizetype at = end - 1;
         if (text[at].isLowSurrogate() && at > begin && text[at - 1].isHighSurrogate())
             --at;
-        if (!isWhiteSpace(Graphemes::codePointAt(text, at)))
+        if (!trims(Graphemes::codePointAt(text, at)))
             break;
         end = at;
     }

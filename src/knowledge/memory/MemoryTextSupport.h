@@ -40,6 +40,8 @@ namespace MemoryTextSupport {
 [[nodiscard]] QStringList splitOnNewlines(const QString &text);
 /// Trimmed of White_Space characters at both ends.
 [[nodiscard]] QString trimmedWhite(const QString &text);
+/// `text` without the leading and trailing code points `trims` accepts.
+[[nodiscard]] QString trimmedWhere(const QString &text, bool (*trims)(char32_t));
 /// User-perceived characters.
 [[nodiscard]] qsizetype length(const QString &text);
 /// The first `n` user-perceived characters.

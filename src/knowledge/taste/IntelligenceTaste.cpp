@@ -37,28 +37,6 @@ IntelligenceTaste::~IntelligenceTaste() = default;
 
 namespace {
 
-QString tasteCallError(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"The request failed."_s;
-    }
-}
-
-bool tasteCallCancelled(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString tasteRouteLabel(BackgroundRoute route)
 {
     switch (route) {
@@ -386,10 +364,10 @@ QCoro::Task<std::optional<QList<IntelligenceTasteLogic::RawEvidence>>> Intellige
         if (!self)
             co_return std::nullopt;
         if (failure) {
-            if (tasteCallCancelled(failure))
+            if (isCancellation(failure))
                 qCInfo(lcTaste, "Taste extraction cancelled.");
             else
-                qCCritical(lcTaste, "Taste extraction model call failed: %s", qPrintable(tasteCallError(failure)));
+                qCCritical(lcTaste, "Taste extraction model call failed: %s", qPrintable(exceptionMessage(failure, u"The request failed."_s)));
             co_return std::nullopt;
         }
         if (std::optional<IntelligenceTasteLogic::RawEnvelope> envelope = IntelligenceTasteLogic::readReply(reply))

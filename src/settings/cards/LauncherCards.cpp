@@ -31,26 +31,7 @@ const Record *launcherRecord(const QList<Record> &records, const QUuid &id)
 
 QString LauncherCards::mentionSymbol(MentionSource source)
 {
-    switch (source) {
-    case MentionSource::gmail:
-        return u"envelope"_s;
-    case MentionSource::calendar:
-        return u"calendar"_s;
-    case MentionSource::todos:
-        return u"checklist"_s;
-    case MentionSource::obsidian:
-    case MentionSource::memory:
-        return u"brain"_s;
-    case MentionSource::notion:
-        return u"square.and.pencil"_s;
-    case MentionSource::granola:
-        return u"waveform.and.mic"_s;
-    case MentionSource::slack:
-        return u"number"_s;
-    case MentionSource::linear:
-        return u"square.stack.3d.down.right"_s;
-    }
-    return {};
+    return MentionSources::symbolName(source);
 }
 
 QString LauncherCards::mentionDescription(MentionSource source)
