@@ -7,6 +7,8 @@
 // library to keep freed memory and measures the envelope's own work.
 #include "account/AtRestEnvelope.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -152,12 +154,9 @@ int main(int argc, char **argv)
         mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+        return 1;
     const auto bare = reporter.times.find("bareCipherRoundTrip");
     for (const auto &[name, label] : { std::pair { "envelopeSealOpen", "UTF-8 form" },
              std::pair { "envelopeTextSealOpen", "QString form" } }) {

@@ -11,6 +11,7 @@
 #include "base/text/BrainTerms.h"
 
 #include "MemoryBenchText.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -179,12 +180,9 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     Settings::useIsolatedStorageForTests(settings.filePath(u"settings.json"_s));
     QLoggingCategory::setFilterRules(u"tamsorvell.pravel.Cloud.info=false"_s);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     MemoryRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+        return 1;
     const auto ratio = [&](const char *measured, const char *reference, const char *label) {
         const auto m = reporter.times.find(measured);
         const auto r = reporter.times.find(reference);
