@@ -7,6 +7,7 @@
 // library to keep freed memory and measures the envelope's own work.
 #include "account/AtRestEnvelope.h"
 
+#include "CpuTimeReporter.h"
 #include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -121,21 +122,6 @@ BENCHMARK(envelopeSealOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(envelopeTextSealOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareCipherRoundTrip)->Unit(benchmark::kMillisecond);
 
-// Shows the usual table and keeps each benchmark's time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // CPU time of the one thread that works: on a loaded machine wall time mostly counts waits for a core.
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,7 +140,7 @@ int main(int argc, char **argv)
         mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     }
-    RatioReporter reporter;
+    CpuTimeReporter reporter;
     if (!BenchMain::runBenchmarks(argc, argv, reporter))
         return 1;
     const auto bare = reporter.times.find("bareCipherRoundTrip");

@@ -11,6 +11,7 @@
 #include "base/text/BrainTerms.h"
 
 #include "MemoryBenchText.h"
+#include "CpuTimeReporter.h"
 #include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -158,19 +159,6 @@ void brainTermsOfDocuments(benchmark::State &state)
 }
 BENCHMARK(brainTermsOfDocuments)->Unit(benchmark::kMillisecond);
 
-class MemoryRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,7 +168,7 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     Settings::useIsolatedStorageForTests(settings.filePath(u"settings.json"_s));
     QLoggingCategory::setFilterRules(u"tamsorvell.pravel.Cloud.info=false"_s);
-    MemoryRatioReporter reporter;
+    CpuTimeReporter reporter;
     if (!BenchMain::runBenchmarks(argc, argv, reporter))
         return 1;
     const auto ratio = [&](const char *measured, const char *reference, const char *label) {
