@@ -9,7 +9,6 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 

@@ -8,7 +8,6 @@
 #include <QtCore/QStringList>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
-#include <map>
 #include <string>
 #include <utility>
 

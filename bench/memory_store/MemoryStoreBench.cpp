@@ -25,7 +25,6 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 
 using namespace Qt::StringLiterals;
 using MemoryRecordLogic::Record;

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BenchRepetitions.h"
