@@ -194,12 +194,9 @@ BENCHMARK(ledgerLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+        return 1;
     const auto ledger = reporter.medians.find("ledgerUpdate");
     const auto plain = reporter.medians.find("plainUpdate");
     const auto load = reporter.medians.find("ledgerLoad");

@@ -9,11 +9,11 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
 #include "BenchRepetitions.h"
+#include "MedianReporter.h"
 #include "panel/composer/InstalledApplicationIndex.h"
 
 using namespace Qt::StringLiterals;
@@ -140,40 +140,15 @@ BENCHMARK(indexMatches)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond)->Repeti
 BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 BENCHMARK(indexScan)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 
-/// Keeps the median wall time of each benchmark.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medianSeconds;
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0)
-                medianSeconds[run.run_name.function_name + "/" + run.run_name.args]
-                    = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    MedianReporter reporter(MedianReporter::Key::withArgs);
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
         return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto median = [&](const std::string &key) {
-        const auto it = reporter.medianSeconds.find(key);
-        return it == reporter.medianSeconds.end() ? -1.0 : it->second;
-    };
+    const auto median = [&](const std::string &key) { return reporter.find(key).value_or(-1.0); };
+    // The matches are timed in microseconds and the scans in milliseconds.
     std::printf("\nUncached matches over %d applications, limit 6 (median wall time):\n", appCount);
     for (int letters = 1; letters <= 4; ++letters) {
         const std::string args = std::to_string(letters);
@@ -181,12 +156,12 @@ int main(int argc, char **argv)
         const double index = median("indexMatches/" + args);
         if (plain > 0 && index > 0)
             std::printf("  %d letter(s): QString::contains %8.3f ms, matches %8.3f ms, ratio %.2f\n", letters,
-                plain * 1e3, index * 1e3, index / plain);
+                plain / 1e3, index / 1e3, index / plain);
     }
-    const double read = median("plainRead/");
-    const double scan = median("indexScan/");
+    const double read = median("plainRead");
+    const double scan = median("indexScan");
     if (read > 0 && scan > 0)
         std::printf("Scan of %d desktop entries: QDirIterator + readAll %8.2f ms, scan %8.2f ms, ratio %.2f\n",
-            appCount, read * 1e3, scan * 1e3, scan / read);
+            appCount, read, scan, scan / read);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "knowledge/brain/BrainLogic.h"
 
 #include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include "MemoryBenchText.h"
 
 #include <benchmark/benchmark.h>
@@ -115,12 +116,9 @@ BENCHMARK(termsOfEveryText)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+        return 1;
     const auto ms = [&](const char *name) { return reporter.find(name).value_or(0) * 1000.0; };
     const double block = ms("turnSelectionAndBlock");
     const double names = ms("termsOfNamesAndAliases");

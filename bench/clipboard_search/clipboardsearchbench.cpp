@@ -8,11 +8,11 @@
 #include <QtCore/QStringList>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
 #include "BenchRepetitions.h"
+#include "MedianReporter.h"
 #include "composer/clipboard/ClipboardHistoryLogic.h"
 
 using namespace Qt::StringLiterals;
@@ -102,45 +102,23 @@ BENCHMARK(plainContains)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepeti
 BENCHMARK(historyFilter)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(historyFirstKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3));
 
-/// Keeps the median wall time of each benchmark.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medianSeconds;
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0)
-                medianSeconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto reference = reporter.medianSeconds.find("plainContains");
-    const auto measured = reporter.medianSeconds.find("historyFilter");
-    if (reference == reporter.medianSeconds.end() || measured == reporter.medianSeconds.end())
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
+        return 1;
+    const auto reference = reporter.medians.find("plainContains");
+    const auto measured = reporter.medians.find("historyFilter");
+    if (reference == reporter.medians.end() || measured == reporter.medians.end())
         return 0;
     std::printf("\nOne search keystroke, %d entries of %d characters, two terms (median wall time):\n",
         clipboardEntryCount, clipboardEntryLength);
-    std::printf("  QString::contains, case-insensitive (reference): %8.2f ms\n", reference->second * 1e3);
-    std::printf("  ClipboardHistoryLogic::filtered, later keystroke: %8.2f ms\n", measured->second * 1e3);
+    std::printf("  QString::contains, case-insensitive (reference): %8.2f ms\n", reference->second);
+    std::printf("  ClipboardHistoryLogic::filtered, later keystroke: %8.2f ms\n", measured->second);
     std::printf("  ratio: %.2f\n", measured->second / reference->second);
-    if (const auto first = reporter.medianSeconds.find("historyFirstKeystroke"); first != reporter.medianSeconds.end())
-        std::printf("  first keystroke (every entry folded once):        %8.2f ms\n", first->second * 1e3);
+    if (const auto first = reporter.medians.find("historyFirstKeystroke"); first != reporter.medians.end())
+        std::printf("  first keystroke (every entry folded once):        %8.2f ms\n", first->second);
     return 0;
 }

@@ -20,6 +20,7 @@
 
 #include "BenchRepetitions.h"
 #include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include "base/Endpoints.h"
 #include "dictation/DictationCleanup.h"
 #include "dictation/LocalTranscriber.h"
@@ -245,17 +246,9 @@ BENCHMARK(bareDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BestTimeReporter reporter(BestTimeReporter::Time::real);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
+        return 1;
 
     const auto clean = reporter.best.find("cleanTranscript");
     const auto pass = reporter.best.find("onePassBaseline");

@@ -7,6 +7,9 @@
 // library to keep freed memory and measures the envelope's own work.
 #include "account/AtRestEnvelope.h"
 
+#include "CpuTimeReporter.h"
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -17,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -119,21 +121,6 @@ BENCHMARK(envelopeSealOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(envelopeTextSealOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareCipherRoundTrip)->Unit(benchmark::kMillisecond);
 
-// Shows the usual table and keeps each benchmark's time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // CPU time of the one thread that works: on a loaded machine wall time mostly counts waits for a core.
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,12 +139,9 @@ int main(int argc, char **argv)
         mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    CpuTimeReporter reporter;
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     const auto bare = reporter.times.find("bareCipherRoundTrip");
     for (const auto &[name, label] : { std::pair { "envelopeSealOpen", "UTF-8 form" },
              std::pair { "envelopeTextSealOpen", "QString form" } }) {

@@ -14,6 +14,7 @@
 
 #include "BenchRepetitions.h"
 #include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include "integrations/github/GitHubRepoLogic.h"
 
 using namespace Qt::StringLiterals;
@@ -149,20 +150,12 @@ BENCHMARK(plainContainsFilter)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BestTimeReporter reporter;
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
         return 1;
     qsizetype bytes = 0;
     for (const QByteArray &page : benchPages())
         bytes += page.size();
-    BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
     const auto value = [&](const std::string &name) { return reporter.find(name).value_or(-1.0); };
     const double decode = value("decodeIntoRecords");

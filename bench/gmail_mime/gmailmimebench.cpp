@@ -88,12 +88,9 @@ BENCHMARK(bareBase64)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+        return 1;
     const auto built = reporter.medians.find("mimeMessage");
     const auto bare = reporter.medians.find("bareBase64");
     if (built != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0)

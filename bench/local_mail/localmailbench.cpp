@@ -12,6 +12,8 @@
 
 #include "support/MaildirFixture.h"
 
+#include "WallClock.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -30,13 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using BenchClock = std::chrono::steady_clock;
-
-double msSince(BenchClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
 
 struct BenchFigures {
     std::vector<double> values;

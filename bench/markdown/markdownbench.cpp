@@ -12,6 +12,7 @@
 //   at 16, 64 and 256 KB.
 #include "BenchRepetitions.h"
 #include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -320,12 +321,9 @@ BENCHMARK(adversarialInline)->Unit(benchmark::kMillisecond)->Repetitions(BenchRe
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // fonts and colours of the attributed text
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+        return 1;
     auto best = [&](const std::string &key) { return reporter.find(key); };
     std::printf("\nBest CPU time of the repetitions.\n");
     std::printf(

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BenchRepetitions.h"
+#include "MedianReporter.h"
 #include "account/PrivacyRedactor.h"
 #include "knowledge/memory/MemoryGraphLogic.h"
 #include "knowledge/memory/MemoryImportLogic.h"
@@ -102,43 +103,21 @@ void bareParse(benchmark::State &state)
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(sheetReparse)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 
-/// Keeps the median wall time of each benchmark.
-class ImportMedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medianSeconds;
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0)
-                medianSeconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    MedianReporter reporter;
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
         return 1;
-    ImportMedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto reference = reporter.medianSeconds.find("bareParse");
-    const auto measured = reporter.medianSeconds.find("sheetReparse");
-    if (reference == reporter.medianSeconds.end() || measured == reporter.medianSeconds.end())
+    const auto reference = reporter.medians.find("bareParse");
+    const auto measured = reporter.medians.find("sheetReparse");
+    if (reference == reporter.medians.end() || measured == reporter.medians.end())
         return 0;
     std::printf("\nOne re-parse of a %lld-character paste against %lld stored memories (median wall time):\n",
         qlonglong(importFixture().pasted.size()), qlonglong(importFixture().existing.size()));
-    std::printf("  parse + credential check + comparison form (reference): %8.2f ms\n", reference->second * 1e3);
-    std::printf("  MemoryImportSheet::reparse:                             %8.2f ms\n", measured->second * 1e3);
+    std::printf("  parse + credential check + comparison form (reference): %8.2f ms\n", reference->second);
+    std::printf("  MemoryImportSheet::reparse:                             %8.2f ms\n", measured->second);
     std::printf("  ratio: %.2f\n", measured->second / reference->second);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "knowledge/spelling/QuerySpelling.h"
 
 #include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include "MemoryBenchText.h"
 
 #include "base/text/BrainTerms.h"
@@ -141,12 +142,9 @@ BENCHMARK(signaturesOnly)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+        return 1;
     const auto ms = [&](const char *name) { return reporter.find(name).value_or(0) * 1000.0; };
     const double select = ms("selectionAndRender");
     const double terms = ms("brainTermsOfSearchableTexts");

@@ -11,6 +11,8 @@
 #include "base/text/BrainTerms.h"
 
 #include "MemoryBenchText.h"
+#include "CpuTimeReporter.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +25,6 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 
 using namespace Qt::StringLiterals;
 using MemoryRecordLogic::Record;
@@ -157,19 +158,6 @@ void brainTermsOfDocuments(benchmark::State &state)
 }
 BENCHMARK(brainTermsOfDocuments)->Unit(benchmark::kMillisecond);
 
-class MemoryRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,12 +167,9 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     Settings::useIsolatedStorageForTests(settings.filePath(u"settings.json"_s));
     QLoggingCategory::setFilterRules(u"tamsorvell.pravel.Cloud.info=false"_s);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    CpuTimeReporter reporter;
+    if (!BenchMain::runBenchmarks(argc, argv, reporter))
         return 1;
-    MemoryRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     const auto ratio = [&](const char *measured, const char *reference, const char *label) {
         const auto m = reporter.times.find(measured);
         const auto r = reporter.times.find(reference);

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BenchRepetitions.h"
+#include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include "account/PrivacyRedactor.h"
 
 using namespace Qt::StringLiterals;
@@ -84,54 +87,29 @@ BENCHMARK(redactScreenText)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(BenchRepetitions::orCommandLine(9));
 
-// Prints the usual table and keeps the best CPU seconds per character of each size over the repetitions:
-// the least disturbed run of each size is the fairest comparison on a busy machine.
-class PerCharacterReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<int, double> secondsPerCharacter;
-
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            const auto found = run.counters.find("characters");
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0
-                || found == run.counters.end())
-                continue;
-            const double characters = found->second.value;
-            const double perCharacter = run.cpu_accumulated_time / double(run.iterations) / characters;
-            const auto [entry, added] = secondsPerCharacter.try_emplace(int(characters), perCharacter);
-            if (!added)
-                entry->second = std::min(entry->second, perCharacter);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Repetitions of both sizes are interleaved, so a change in machine load touches both alike.
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The best CPU time of each size over its repetitions: the least disturbed run of each size is the
+    // fairest comparison on a busy machine.
+    BestTimeReporter reporter;
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
         return 1;
-    PerCharacterReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
-    const auto baseline = reporter.secondsPerCharacter.find(baselineLength);
-    const auto measured = reporter.secondsPerCharacter.find(measuredLength);
-    if (baseline == reporter.secondsPerCharacter.end() || measured == reporter.secondsPerCharacter.end())
+    // Seconds per character; each size's text is as many characters long as its argument.
+    const auto perCharacter = [&](int length) -> std::optional<double> {
+        const auto best = reporter.find("redactScreenText/" + std::to_string(length));
+        return best ? std::optional<double>(*best / double(length)) : std::nullopt;
+    };
+    const auto baseline = perCharacter(baselineLength);
+    const auto measured = perCharacter(measuredLength);
+    if (!baseline || !measured)
         return 0; // a filter left one size out
     std::printf("\nPrivacyRedactor.redact, CPU time per character (best of the repetitions):\n");
-    std::printf("  %6d characters (baseline): %8.1f ns\n", baselineLength, baseline->second * 1e9);
-    std::printf("  %6d characters:            %8.1f ns\n", measuredLength, measured->second * 1e9);
+    std::printf("  %6d characters (baseline): %8.1f ns\n", baselineLength, *baseline * 1e9);
+    std::printf("  %6d characters:            %8.1f ns\n", measuredLength, *measured * 1e9);
     std::printf("  ratio %d / %d: %.2f (linear growth is near 1)\n", measuredLength, baselineLength,
-        measured->second / baseline->second);
+        *measured / *baseline);
     return 0;
 }

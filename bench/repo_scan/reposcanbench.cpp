@@ -17,6 +17,7 @@
 
 #include "BenchRepetitions.h"
 #include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include "integrations/git/LocalRepoLogic.h"
 #include "integrations/git/LocalRepoScanner.h"
 
@@ -174,19 +175,11 @@ BENCHMARK(plainSubstringFilter)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     QLoggingCategory::setFilterRules(u"tamsorvell.pravel.LocalRepoScanner.info=false"_s);
     (void)benchTree();
     BestTimeReporter reporter(BestTimeReporter::Time::real);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
+        return 1;
 
     const auto value = [&](const std::string &name) {
         return reporter.find(name).value_or(-1.0);

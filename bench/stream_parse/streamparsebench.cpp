@@ -2,6 +2,8 @@
 // lines the way the byte stream hands them over (one QByteArray a line). Prints MiB/s of both and
 // their ratio.
 #include "BenchRepetitions.h"
+#include "BestTimeReporter.h"
+#include "MedianReporter.h"
 #include "OpenAIStreamBench.h"
 #include "models/anthropic/StreamReader.h"
 
@@ -119,47 +121,23 @@ void parseIntoChunks(benchmark::State &state)
 BENCHMARK(splitLinesOnly)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
 BENCHMARK(parseIntoChunks)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(7));
 
-/// Keeps the best throughput of each benchmark over its repetitions (the least disturbed run).
-class ThroughputReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> bestMiBPerSecond;
-
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.cpu_accumulated_time / double(run.iterations);
-            const double mibPerSecond = double(streamText().size()) / (1024.0 * 1024.0) / seconds;
-            auto [entry, added] = bestMiBPerSecond.try_emplace(run.run_name.function_name, mibPerSecond);
-            if (!added)
-                entry->second = std::max(entry->second, mibPerSecond);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = int(arguments.size());
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BestTimeReporter reporter;
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
         return 1;
-    ThroughputReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    // The best throughput of each benchmark over its repetitions (the least disturbed run).
+    std::map<std::string, double> bestMiBPerSecond;
+    for (const auto &[name, seconds] : reporter.best)
+        bestMiBPerSecond[name] = double(streamText().size()) / (1024.0 * 1024.0) / seconds;
 
-    printOpenAIStreamFigures(reporter.bestMiBPerSecond, double(streamText().size()));
+    printOpenAIStreamFigures(bestMiBPerSecond, double(streamText().size()));
 
-    const auto split = reporter.bestMiBPerSecond.find("splitLinesOnly");
-    const auto parse = reporter.bestMiBPerSecond.find("parseIntoChunks");
-    if (split == reporter.bestMiBPerSecond.end() || parse == reporter.bestMiBPerSecond.end())
+    const auto split = bestMiBPerSecond.find("splitLinesOnly");
+    const auto parse = bestMiBPerSecond.find("parseIntoChunks");
+    if (split == bestMiBPerSecond.end() || parse == bestMiBPerSecond.end())
         return 0;
     std::printf("\nAnthropic event stream of %.1f MiB (CPU time, best of the repetitions):\n",
         double(streamText().size()) / (1024.0 * 1024.0));

@@ -10,6 +10,8 @@
 #include "vault/VaultRecall.h"
 #include "vault/WordEmbedding.h"
 
+#include "WallClock.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -30,22 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-using BenchClock = std::chrono::steady_clock;
-
-double msSince(BenchClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-int option(int argc, char **argv, const char *name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
-            return std::max(1, std::atoi(argv[i + 1]));
-    }
-    return fallback;
-}
 
 // Pronounceable made-up words, so the vocabulary is large and stems behave.
 QStringList vocabulary(std::mt19937 &random, int count)
