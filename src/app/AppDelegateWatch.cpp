@@ -48,15 +48,22 @@ private:
 // The shell's screen picker drawn by the context layer's picker window, which closes itself.
 class QmlScreenPicker final : public ScreenPickerWindow {
 public:
-    explicit QmlScreenPicker(QQuickWindow *window)
+    /// `cancelled` runs when the user chose Cancel (the window then closes itself).
+    QmlScreenPicker(QQuickWindow *window, std::function<void()> cancelled)
         : m_window(window)
     {
         m_destroyed = QObject::connect(window, &QObject::destroyed, [this] {
             if (onClose)
                 onClose();
         });
+        if (auto *model = window->findChild<ScreenPickerModel *>())
+            m_cancelled = QObject::connect(model, &ScreenPickerModel::cancelled, std::move(cancelled));
     }
-    ~QmlScreenPicker() override { QObject::disconnect(m_destroyed); }
+    ~QmlScreenPicker() override
+    {
+        QObject::disconnect(m_destroyed);
+        QObject::disconnect(m_cancelled);
+    }
     void orderFrontAndMakeKey() override
     {
         if (m_window) {
@@ -77,6 +84,7 @@ public:
 private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_destroyed;
+    QMetaObject::Connection m_cancelled;
 };
 
 } // namespace
@@ -179,7 +187,11 @@ void AppDelegate::presentScreenPicker()
         } else {
             makePanel();
             if (auto *window = qobject_cast<QQuickWindow *>(ScreenPickerModel::show(m_engine, m_viewModel.get())))
-                picker = std::make_unique<QmlScreenPicker>(window);
+                picker = std::make_unique<QmlScreenPicker>(window, [self] {
+                    // Cancel also puts the panel away, as with any picker.
+                    if (self && self->m_panel)
+                        self->m_panel->dismiss();
+                });
         }
         if (!picker) {
             if (m_panel)

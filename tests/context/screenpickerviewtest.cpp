@@ -11,6 +11,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -192,8 +193,10 @@ private Q_SLOTS:
         QTRY_COMPARE(pickerOf(window)->items().size(), 3);
         QTRY_VERIFY(!findItem(window, u"emptyState"_s)->isVisible());
 
+        QSignalSpy cancelled(pickerOf(window), &ScreenPickerModel::cancelled);
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(guard.isNull());
+        QCOMPARE(cancelled.size(), 1);
         QVERIFY(m_viewModel->capturableItems().isEmpty());
         QVERIFY(m_screen.captured.isEmpty());
         QVERIFY(m_viewModel->attachedDocuments().isEmpty());

@@ -116,6 +116,7 @@ void ScreenPickerModel::cancel()
         m_viewModel->setCapturableItems({});
     m_selected.clear();
     Q_EMIT selectionChanged();
+    Q_EMIT cancelled();
     Q_EMIT finished();
 }
 

@@ -52,6 +52,8 @@ Q_SIGNALS:
     void itemsChanged();
     void loadingChanged();
     void selectionChanged();
+    /// Cancel was chosen (just before `finished`).
+    void cancelled();
     void finished();
 
 private:
