@@ -2,6 +2,7 @@
 // microphone; espeak-ng speaks onto the sink): the encoded clip, live samples, short clips, the
 // private clip folder, and one dictation end to end into the composer.
 // test-timeout: 180
+// test-lock: sound-server
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "base/settings/Settings.h"

@@ -1,6 +1,7 @@
 // The microphone probe against a private PulseAudio server: no input, then one null source loaded
 // while the program runs.
 // test-timeout: 90
+// test-lock: sound-server
 #include "onboarding/AudioInputProbe.h"
 #include "platform/permissions/PermissionProbes.h"
 
@@ -33,7 +34,8 @@ private Q_SLOTS:
         const PermissionProbes probes = PermissionProbes::forThisProcess();
         QVERIFY(!AudioInputProbe::hasAudioInput());
         QVERIFY(!probes.microphone());
-        QCOMPARE(m_sound.run(u"pactl"_s, { u"load-module"_s, u"module-null-source"_s, u"source_name=mic"_s }), 0);
+        const int loaded = m_sound.run(u"pactl"_s, { u"load-module"_s, u"module-null-source"_s, u"source_name=mic"_s });
+        QVERIFY2(loaded == 0, qPrintable(m_sound.report()));
         QTRY_VERIFY_WITH_TIMEOUT(AudioInputProbe::hasAudioInput(), 10000);
         QVERIFY(probes.microphone());
         QVERIFY(PermissionSnapshot::current().microphone);

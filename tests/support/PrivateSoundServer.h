@@ -1,6 +1,8 @@
 // A private PulseAudio daemon for tests. By default it has a null sink whose monitor, remapped into
 // an ordinary source (Qt Multimedia lists no monitor sources), is the default input, so what is
 // played onto the sink is what the microphone hears; a test may ask for a bare server instead.
+// Each daemon claims the name org.PulseAudio1 on the session bus and quits when another holds it, so
+// the tests that start one share the test lock "sound-server".
 #pragma once
 
 #include <QDeadlineTimer>
@@ -71,6 +73,13 @@ public:
     }
 
     [[nodiscard]] QString serverAddress() const { return QStringLiteral("unix:") + m_socket; }
+    /// What the daemon has printed so far, and whether it still runs: for a failure's message.
+    [[nodiscard]] QString report()
+    {
+        m_output += QString::fromLocal8Bit(m_daemon.readAll());
+        return (m_daemon.state() == QProcess::Running ? QStringLiteral("running; ") : QStringLiteral("exited; "))
+            + m_output;
+    }
 
     /// Plays a sound file onto the sink, in the background.
     bool play(const QString &file)
@@ -98,6 +107,7 @@ private:
     QTemporaryDir m_dir;
     QString m_socket;
     QProcess m_daemon;
+    QString m_output;
     std::unique_ptr<QProcess> m_player;
 };
 
