@@ -43,7 +43,7 @@ public:
 
     /// The QML card a kind's review is drawn with (the integrations register theirs).
     /// `cardModel`, when given, is the object the card draws from and calls into: it is handed to
-    /// the card's `cardModel` (or `flow`) when it loads, and the deck's `card` carries it as "model".
+    /// the card's `cardModel` when it loads, and the deck's `card` carries it as "model".
     void registerCard(ApprovalKind kind, const QUrl &source, QObject *cardModel = nullptr);
 
     /// The view model published a change: redraws, remembers, and follows the pending kinds.

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"PRReviewSheet.qml"_s));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         view.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"flow"_s, QVariant::fromValue<QObject *>(flow->sheet()) } })));
+            { { u"cardModel"_s, QVariant::fromValue<QObject *>(flow->sheet()) } })));
         QVERIFY2(view, qPrintable(component.errorString()));
         view->setSize({ 460, 510 });
     }

@@ -7,6 +7,7 @@
 
 #include "support/FakeHttpServer.h"
 #include "support/TinyGgufModel.h"
+#include "support/TinyModelHub.h"
 
 #include "account/KeychainStore.h"
 #include "base/AppPaths.h"
@@ -19,7 +20,6 @@
 #include "models/local/LocalLLMTier.h"
 #include "platform/PrivateKeyring.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -75,21 +75,10 @@ private Q_SLOTS:
         spec.script = { u"Atlas shipped releases 1, 2 and 3 this spring."_s };
         const QByteArray model = TinyGgufModel::bytes(spec);
         QVERIFY(!model.isEmpty());
-        const QString repo = u"tiny/brain"_s;
-        const QString fileName = u"tiny-Q4_K_M.gguf"_s;
-        m_server->on("*", u"/"_s + repo + u"/resolve/main/"_s + fileName)
-            .reply(FakeHttpResponse::bytesWithRanges(model)
-                       .withHeader("X-Repo-Commit", "0123456789abcdef0123456789abcdef01234567")
-                       .withHeader("X-Linked-Etag",
-                           '"' + QCryptographicHash::hash(model, QCryptographicHash::Sha256).toHex() + '"'));
+        const LocalLLMTiers::HubFile file = TinyGgufModel::serveOnHub(*m_server, u"tiny/brain"_s, model);
         // The model's idle unload sleeps on this clock; its end releases the sleeper.
         ManualClock clock;
-        LocalLLM::Options options;
-        options.clock = &clock;
-        options.hubCacheRoot = m_dir.filePath(u"hub"_s);
-        options.hubFile = [&](LocalLLMTier) { return LocalLLMTiers::HubFile { repo, u"main"_s, fileName }; };
-        options.currentTier = [] { return LocalLLMTier::compact; };
-        LocalLLM llm(options);
+        LocalLLM llm(TinyGgufModel::localOptions(m_dir.filePath(u"hub"_s), file, &clock));
         QCoro::waitFor(llm.install());
         LocalLLMOnDeviceModel onDevice(llm);
 

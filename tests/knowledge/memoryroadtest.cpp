@@ -11,6 +11,7 @@
 #include "conversation/ConversationTestSupport.h"
 #include "support/FakeHttpServer.h"
 #include "support/TinyGgufModel.h"
+#include "support/TinyModelHub.h"
 
 #include "account/AtRestEnvelope.h"
 #include "account/KeychainStore.h"
@@ -28,7 +29,6 @@
 #include "platform/PrivateKeyring.h"
 #include "platform/cloud/FolderCloudDatabase.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -209,19 +209,8 @@ private Q_SLOTS:
         spec.contextLength = 32768; // the extraction prompt, byte by byte, and the answer
         const QByteArray model = TinyGgufModel::bytes(spec);
         QVERIFY(!model.isEmpty());
-        const QString repo = u"tiny/memory"_s;
-        const QString fileName = u"tiny-Q4_K_M.gguf"_s;
-        m_server->on("*", u"/"_s + repo + u"/resolve/main/"_s + fileName)
-            .reply(FakeHttpResponse::bytesWithRanges(model)
-                       .withHeader("X-Repo-Commit", "0123456789abcdef0123456789abcdef01234567")
-                       .withHeader("X-Linked-Etag",
-                           '"' + QCryptographicHash::hash(model, QCryptographicHash::Sha256).toHex() + '"'));
-
-        LocalLLM::Options options;
-        options.hubCacheRoot = m_dir.filePath(u"hub"_s);
-        options.hubFile = [&](LocalLLMTier) { return LocalLLMTiers::HubFile { repo, u"main"_s, fileName }; };
-        options.currentTier = [] { return LocalLLMTier::compact; };
-        LocalLLM llm(options);
+        const LocalLLMTiers::HubFile file = TinyGgufModel::serveOnHub(*m_server, u"tiny/memory"_s, model);
+        LocalLLM llm(TinyGgufModel::localOptions(m_dir.filePath(u"hub"_s), file));
         QVERIFY(QCoro::waitFor(settle(llm.install())).has_value());
         LocalLLMOnDeviceModel onDevice(llm);
         OnDeviceLanguageModel::setShared(&onDevice);

@@ -1,6 +1,7 @@
 // The App Context, Appearance, Edge Docks, Performance, Updates and vault-head cards over
 // temporary user defaults and a private event bus.
 #include "settings/cards/PreferenceCards.h"
+#include "settings/cards/VaultSettingsLogic.h"
 
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
@@ -235,13 +236,8 @@ private Q_SLOTS:
 
     void vaultSubtitle()
     {
-        std::optional<QString> location;
-        PreferenceCards::Services s = services();
-        s.vaultLocation = [&] { return location; };
-        PreferenceCards cards(s);
-        QCOMPARE(cards.vaultSubtitle(), u"Answer from your own notes"_s);
-        location = u"/home/ada/Notes/Second Brain/"_s;
-        QCOMPARE(cards.vaultSubtitle(), u"Second Brain"_s);
+        QCOMPARE(VaultSettingsLogic::subtitle(std::nullopt), u"Answer from your own notes"_s);
+        QCOMPARE(VaultSettingsLogic::subtitle(u"/home/ada/Notes/Second Brain/"_s), u"Second Brain"_s);
     }
 };
 

@@ -37,7 +37,7 @@ SamplePreview card(const QString &name, PRFlowState state, QSize size = QSize(46
     return { name, QmlEngineSetup::screenUrl(u"PRReviewSheet.qml"_s), size, [state](QObject *owner) {
                 auto *flow = new PullRequestFlow({}, owner);
                 flow->present(state);
-                return QVariantMap { { u"flow"_s, QVariant::fromValue<QObject *>(flow->sheet()) } };
+                return QVariantMap { { u"cardModel"_s, QVariant::fromValue<QObject *>(flow->sheet()) } };
             } };
 }
 

@@ -204,8 +204,6 @@ Item {
                                 item.deck = root.model
                             if (item.hasOwnProperty("cardModel") && root.card.model)
                                 item.cardModel = root.card.model
-                            if (item.hasOwnProperty("flow") && root.card.model)
-                                item.flow = root.card.model
                         }
                     }
                     // Card switches ease out.

@@ -1,6 +1,7 @@
 #include "integrations/google/EmailReviewFormLogic.h"
 
 #include "integrations/google/EmailAttachments.h"
+#include "integrations/google/GoogleEventInputs.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -51,8 +52,8 @@ QStringList parseRecipients(const QString &text)
 
 bool isValidAddress(const QString &address)
 {
-    static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-    return !address.contains(u'\r') && !address.contains(u'\n') && pattern.match(address).hasMatch();
+    // The same rule as the mail tools' inputs.
+    return GoogleToolLogic::isValidAddress(address);
 }
 
 bool hasMessageContent(const QString &body, const QList<EmailAttachment> &attachments)

@@ -1,6 +1,7 @@
 #include "integrations/google/GoogleDataDisclosure.h"
 
 #include "base/Endpoints.h"
+#include "integrations/google/GoogleOAuth.h"
 
 #include "BuildConfig.h"
 
@@ -14,11 +15,11 @@ namespace GoogleDataDisclosure {
 QList<Item> items(bool includeMail)
 {
     QList<Item> list;
-    list.append({ { u"https://www.googleapis.com/auth/calendar.events"_s }, u"calendar"_s, u"Your calendar events"_s,
+    list.append({ { QString(GoogleOAuth::calendarScope) }, u"calendar"_s, u"Your calendar events"_s,
         u"Read what's on your primary calendar, and create, move, or delete an event when you ask Quorvel to. "
         "Deletions are confirmed in the conversation first. Calendar sharing and account settings are never touched."_s });
     if (includeMail)
-        list.append({ { u"https://www.googleapis.com/auth/gmail.send"_s }, u"paperplane"_s, u"Sending email"_s,
+        list.append({ { QString(GoogleOAuth::mailSendScope) }, u"paperplane"_s, u"Sending email"_s,
             u"Send a message only after you approve it on the \u201CReview before sending\u201D card, where every field "
             "is editable. Nothing leaves your account until you press send there."_s });
     list.append({ { u"openid"_s, u"email"_s }, u"person.crop.circle"_s, u"Your Google email address"_s,

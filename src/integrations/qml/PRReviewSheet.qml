@@ -4,15 +4,15 @@ import QtQuick.Layouts
 import Quorvel
 
 // The approval card of the "/pr" flow: a header, then the status card, the review form or the
-// repository picker of the flow's state. It draws what `flow` (a PullRequestSheet) says and calls
+// repository picker of the flow's state. It draws what `cardModel` (a PullRequestSheet) says and calls
 // its actions; it decides nothing itself.
 Item {
     id: root
 
     // Set by the deck's loader.
     property var deck
-    property var flow
-    readonly property var card: flow ? flow.card : ({})
+    property var cardModel
+    readonly property var card: cardModel ? cardModel.card : ({})
     readonly property string bodyKind: card.body || "status"
     readonly property var status: card.status || ({})
 
@@ -28,7 +28,7 @@ Item {
                             if (entry.action === "chooseFolder")
                                 folderDialog.open()
                             else
-                                root.flow.perform(entry.action)
+                                root.cardModel.perform(entry.action)
                         } })
         }
         return list
@@ -47,7 +47,7 @@ Item {
             title: root.card.title || ""
             subtitle: root.card.subtitle || ""
             closeLabel: "Close GitHub approval"
-            onClose: root.flow.dismiss()
+            onClose: root.cardModel.dismiss()
 
             Text {
                 objectName: "prHeaderSlug"
@@ -86,7 +86,7 @@ Item {
             visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: PRReviewForm { sheet: root.flow }
+            sourceComponent: PRReviewForm { sheet: root.cardModel }
         }
 
         Loader {
@@ -95,20 +95,20 @@ Item {
             visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: PRRepoPickerView { sheet: root.flow }
+            sourceComponent: PRRepoPickerView { sheet: root.cardModel }
         }
     }
 
     Shortcut {
         sequence: "Escape"
         enabled: root.bodyKind === "status" && (root.card.buttons || []).length === 0
-        onActivated: root.flow.dismiss()
+        onActivated: root.cardModel.dismiss()
     }
 
     FolderDialog {
         id: folderDialog
         title: "Choose the Git repository folder"
         acceptLabel: "Use Folder"
-        onAccepted: root.flow.useFolder(selectedFolder)
+        onAccepted: root.cardModel.useFolder(selectedFolder)
     }
 }

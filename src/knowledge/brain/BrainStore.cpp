@@ -27,8 +27,8 @@ using BrainLogic::Snapshot;
 BrainStore::BrainStore(const QString &path, CloudKitManager &memories, QObject *parent)
     : QObject(parent)
     , m_file(std::make_shared<SealedFile>(
-          path, [](const QString &text) { return AtRestEnvelope::seal(text); },
-          [](const QString &text) { return AtRestEnvelope::open(text); }, u"brain file"_s,
+          path, [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
+          [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, u"brain file"_s,
           SealedFile::LogLines { &lcBrain(), "second brain", "the second brain" },
           [] { return atRestKey().has_value(); }))
     , m_memories(&memories)
@@ -150,8 +150,7 @@ QCoro::Task<void> BrainStore::saveNow(Snapshot snapshot, qint64 generation)
     co_await file->save(std::move(encodeSnapshot), generation);
     if (!self)
         co_return;
-    if (--m_pendingSaves == 0)
-        Q_EMIT savesSettled();
+    --m_pendingSaves;
 }
 
 void BrainStore::keepForLoad(std::function<void(Snapshot &)> change)

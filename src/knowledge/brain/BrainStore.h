@@ -97,8 +97,6 @@ public:
 Q_SIGNALS:
     void snapshotChanged();
     void loadedChanged();
-    /// Every save handed to the file has finished.
-    void savesSettled();
 
 private:
     QCoro::Task<void> runLoad();

@@ -25,8 +25,8 @@ using IntelligenceTasteLogic::Value;
 IntelligenceTaste::IntelligenceTaste(const QString &path, QObject *parent)
     : QObject(parent)
     , m_file(std::make_shared<SealedFile>(
-          path, [](const QString &text) { return AtRestEnvelope::seal(text); },
-          [](const QString &text) { return AtRestEnvelope::open(text); }, u"taste file"_s,
+          path, [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
+          [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, u"taste file"_s,
           SealedFile::LogLines { &lcTaste(), "answer style", "the answer style" },
           [] { return atRestKey().has_value(); }))
     , m_onDevice([] { return OnDeviceLanguageModel::shared(); })

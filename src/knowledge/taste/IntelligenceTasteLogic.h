@@ -21,7 +21,6 @@ enum class EvidenceType { statement, feedback, observation };
 enum class Scope { global, conversation, artifact, topic };
 enum class Runner { onDevice, hosted };
 
-[[nodiscard]] const QList<Dimension> &allDimensions();
 [[nodiscard]] QString dimensionName(Dimension dimension);
 [[nodiscard]] std::optional<Dimension> dimensionFromName(const QString &raw);
 [[nodiscard]] QString valueName(Value value);

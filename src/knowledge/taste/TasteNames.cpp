@@ -78,13 +78,6 @@ std::optional<Source> sourceFromName(const QString &raw)
 
 namespace IntelligenceTasteLogic {
 
-const QList<Dimension> &allDimensions()
-{
-    static const QList<Dimension> dimensions { Dimension::tone, Dimension::length, Dimension::vocabulary,
-        Dimension::basics, Dimension::bullets, Dimension::steps, Dimension::examples, Dimension::codeFirst,
-        Dimension::analogies, Dimension::familiarity };
-    return dimensions;
-}
 QString dimensionName(Dimension dimension)
 {
     return tasteDimensionNames().at(int(dimension));

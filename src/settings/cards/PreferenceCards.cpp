@@ -1,12 +1,10 @@
 #include "settings/cards/PreferenceCards.h"
-#include "settings/cards/VaultSettingsLogic.h"
 
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "panel/SearchBarSize.h"
 
-#include <QFileInfo>
 #include <QVariantMap>
 
 #include <cmath>
@@ -346,8 +344,3 @@ void PreferenceCards::notifyUpdatesChanged()
     Q_EMIT updatesChanged();
 }
 
-QString PreferenceCards::vaultSubtitle() const
-{
-    const std::optional<QString> location = m_services.vaultLocation ? m_services.vaultLocation() : std::nullopt;
-    return VaultSettingsLogic::subtitle(location && !location->isEmpty() ? location : std::nullopt);
-}

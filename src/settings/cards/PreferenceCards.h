@@ -56,8 +56,6 @@ class PreferenceCards : public QObject {
     Q_PROPERTY(bool updateButtonPrimary READ updateButtonPrimary NOTIFY updatesChanged)
     Q_PROPERTY(bool updateButtonEnabled READ updateButtonEnabled NOTIFY updatesChanged)
     Q_PROPERTY(bool showsUpdateBadge READ showsUpdateBadge NOTIFY updatesChanged)
-    // Vault.
-    Q_PROPERTY(QString vaultSubtitle READ vaultSubtitle NOTIFY changed)
 
 public:
     static constexpr double opacityMinimum = 0.3;
@@ -77,8 +75,6 @@ public:
         /// The updater's state and its user check; unset: updates are unavailable here.
         std::function<SettingsUpdateState()> updateState;
         std::function<void()> checkForUpdates;
-        /// The connected notes folder; unset or none: no vault.
-        std::function<std::optional<QString>()> vaultLocation;
         /// Leads to the Integrations card (the tracked-work button).
         std::function<void()> openIntegrations;
     };
@@ -139,8 +135,6 @@ public:
     Q_INVOKABLE void checkForUpdates();
     /// The updater's state moved.
     void notifyUpdatesChanged();
-
-    [[nodiscard]] QString vaultSubtitle() const;
 
 Q_SIGNALS:
     void changed();

@@ -226,9 +226,6 @@ PreferenceCards &SettingsView::preferenceCards() const
         services.githubToken = [self] { return self->githubToken(); };
         services.updateState = m_services.updateState;
         services.checkForUpdates = m_services.checkForUpdates;
-        services.vaultLocation = m_services.vaultLocation
-            ? m_services.vaultLocation
-            : std::function<std::optional<QString>()>([] { return ObsidianVault::shared().location(); });
         services.openIntegrations = [self] { self->openIntegrationsCard(); };
         m_preferenceCards = new PreferenceCards(std::move(services), self);
         connect(self, &SettingsView::integrationsChanged, m_preferenceCards, &PreferenceCards::changed);

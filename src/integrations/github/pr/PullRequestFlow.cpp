@@ -133,23 +133,6 @@ struct PushAttempt {
     std::exception_ptr error;
 };
 
-
-/// The rows of `all` that match the query, best first.
-QList<RepoRow> rankedRows(const QList<RepoRow> &all, const QString &query)
-{
-    QList<RepoSummary> repos;
-    QHash<QString, RepoRow> bySlug;
-    for (const RepoRow &row : all) {
-        repos.append(row.repo);
-        if (!bySlug.contains(row.repo.slug()))
-            bySlug.insert(row.repo.slug(), row);
-    }
-    QList<RepoRow> rows;
-    for (const RepoSummary &repo : GitHubClientLink().rank(repos, query))
-        rows.append(bySlug.value(repo.slug()));
-    return rows;
-}
-
 } // namespace
 
 PullRequestFlow::PullRequestFlow(Dependencies dependencies, QObject *parent)
@@ -429,7 +412,7 @@ QCoro::Task<void> PullRequestFlow::loadRepoPickerRows(QPointer<PullRequestFlow> 
             if (row.localPath && row.localPath->isEmpty())
                 row.localPath.reset();
         }
-        picker.browser.visible = rankedRows(picker.browser.all, picker.browser.query);
+        picker.browser.refilterRemote(GitHubClientLink());
     } else {
         picker.error = failure;
     }
@@ -443,7 +426,7 @@ void PullRequestFlow::updatePullRequestRepoPicker(const QString &query)
     PRRepoPicker picker = m_prFlow->picker;
     picker.browser.query = query;
     picker.browser.notice.reset();
-    picker.browser.visible = rankedRows(picker.browser.all, query);
+    picker.browser.refilterRemote(GitHubClientLink());
     setFlow(PRFlowState::choosingRepo(std::move(picker)));
 }
 
@@ -485,15 +468,7 @@ QCoro::Task<void> PullRequestFlow::cloneAndUsePickedRepository(
         co_return;
     }
     const QString folder = *outcome.first;
-    picker.browser.localBySlug.insert(repo.slug().toLower(), folder);
-    for (RepoRow &row : picker.browser.all) {
-        if (row.repo.slug().compare(repo.slug(), Qt::CaseInsensitive) == 0)
-            row.localPath = folder;
-    }
-    for (RepoRow &row : picker.browser.visible) {
-        if (row.repo.slug().compare(repo.slug(), Qt::CaseInsensitive) == 0)
-            row.localPath = folder;
-    }
+    picker.browser.linkLocalCheckout(repo.slug(), folder);
     self->setFlow(PRFlowState::choosingRepo(std::move(picker)));
     self->designate(folder, repo.slug());
     self->startPullRequestFlow(folder);
