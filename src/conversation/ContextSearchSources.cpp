@@ -56,10 +56,7 @@ DesktopContextSourceSearcher &DesktopContextSourceSearcher::shared()
         &CloudKitManager::shared(),
         &VaultRecall::shared(),
         &ObsidianVault::shared(),
-        [] {
-            static const std::unique_ptr<LocalMailService> service = LocalMailService::forCurrentUser();
-            return service.get();
-        },
+        [] { return &LocalMailService::shared(); },
     });
     return searcher;
 }

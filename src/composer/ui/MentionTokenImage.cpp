@@ -75,6 +75,12 @@ std::optional<QString> logoFile(const QString &asset)
     return std::nullopt;
 }
 
+QString logoUrl(const std::optional<QString> &asset)
+{
+    const std::optional<QString> file = asset && !asset->isEmpty() ? logoFile(*asset) : std::nullopt;
+    return file ? u"qrc"_s + *file : QString();
+}
+
 QString label(MentionSource source) { return ChipLogic::displayName(source); }
 
 QImage glyph(MentionSource source, qreal devicePixelRatio)

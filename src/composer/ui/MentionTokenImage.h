@@ -15,6 +15,8 @@ namespace MentionTokenImage {
 /// The resource file of a logo image ("GmailLogo"), its ".svg" before its ".png"; none when the
 /// build carries neither.
 [[nodiscard]] std::optional<QString> logoFile(const QString &asset);
+/// That file as the address QML shows it by ("qrc:/…"); empty for no asset or no image.
+[[nodiscard]] QString logoUrl(const std::optional<QString> &asset);
 /// "Gmail", "Calendar", "To-dos", ...
 [[nodiscard]] QString label(MentionSource source);
 /// The mark at the chip's left: the source's logo from the resources when there is one, else its

@@ -13,22 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-/// An image as an address QML's Image takes; empty for a null image.
-QString imageAddress(const QImage &image)
-{
-    if (image.isNull())
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return u"data:image/png;base64,"_s + QString::fromLatin1(bytes.toBase64());
-}
-
-} // namespace
-
 ScreenPickerModel::ScreenPickerModel(SpotlightViewModel *viewModel, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
@@ -131,8 +115,8 @@ void ScreenPickerModel::rebuildItems()
                 { u"subtitle"_s, item.subtitle },
                 { u"showsSubtitle"_s, item.subtitle != item.title },
                 { u"tooltip"_s, ScreenPickerLogic::tooltip(item.title, item.subtitle) },
-                { u"thumbnail"_s, imageAddress(item.thumbnail) },
-                { u"appIcon"_s, item.appIcon ? imageAddress(*item.appIcon) : QString() },
+                { u"thumbnail"_s, QmlEngineSetup::imageDataUrl(item.thumbnail) },
+                { u"appIcon"_s, item.appIcon ? QmlEngineSetup::imageDataUrl(*item.appIcon) : QString() },
             });
         }
     }

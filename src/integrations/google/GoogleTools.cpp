@@ -68,12 +68,6 @@ QString quoted(const QString &title)
     return u'"' + title + u'"';
 }
 
-LocalMailService &currentUserMail()
-{
-    static const std::unique_ptr<LocalMailService> service = LocalMailService::forCurrentUser();
-    return *service;
-}
-
 MailRespeller &leastRespeller()
 {
     static MailRespeller respeller;
@@ -306,7 +300,7 @@ GoogleToolExecutor::GoogleToolExecutor(Environment environment)
     : m_env(std::move(environment))
 {
     if (!m_env.mail)
-        m_env.mail = &currentUserMail;
+        m_env.mail = &LocalMailService::shared;
     if (!m_env.respeller)
         m_env.respeller = &leastRespeller();
     if (!m_env.zone)

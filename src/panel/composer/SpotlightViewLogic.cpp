@@ -1,5 +1,7 @@
 #include "panel/composer/SpotlightViewLogic.h"
 
+#include "panel/composer/ComposerControlsLogic.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,13 +71,7 @@ std::optional<SpotlightBodySection> currentBodySection(const SpotlightViewInputs
 
 bool webSearchCovered(const SpotlightViewInputs &in)
 {
-    if (!in.autoModelEnabled && in.selectedModel.isSonar())
-        return true;
-    if (!in.webSearchEnabled)
-        return false;
-    if (in.autoModelEnabled)
-        return true;
-    return in.selectedModel.searchesWebOnRequest();
+    return ToolButtonLogic::webSearchCovered(in.autoModelEnabled, in.selectedModel, in.webSearchEnabled);
 }
 
 std::optional<BelowBarAffordance> belowBarAffordance(const SpotlightViewInputs &in)

@@ -1,6 +1,7 @@
 #include "panel/ui/AnswerRowsActions.h"
 
 #include "composer/ui/MentionTokenImage.h"
+#include "panel/ui/QmlEngineSetup.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/rows/AnswerRowsLogic.h"
 #include "panel/rows/MailAppIcon.h"
@@ -61,21 +62,14 @@ QVariantMap AnswerRows::liveRows(QObject *viewModel)
 
 QString AnswerRows::logoSource(const QString &asset)
 {
-    const std::optional<QString> file = asset.isEmpty() ? std::nullopt : MentionTokenImage::logoFile(asset);
-    return file ? u"qrc"_s + *file : QString();
+    return MentionTokenImage::logoUrl(asset);
 }
 
 QString AnswerRows::mailIconSource()
 {
     static const QString source = []() -> QString {
         const std::optional<QImage> &icon = MailAppIcon::icon();
-        if (!icon)
-            return QString();
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        icon->save(&buffer, "PNG");
-        return u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+        return icon ? QmlEngineSetup::imageDataUrl(*icon) : QString();
     }();
     return source;
 }

@@ -2,6 +2,7 @@
 
 #include "base/EventBus.h"
 #include "composer/ui/MentionTokenImage.h"
+#include "panel/ui/QmlEngineSetup.h"
 #include "conversation/SpotlightViewModel.h"
 #include "models/ModelRouting.h"
 #include "panel/ActivityDisplay.h"
@@ -46,12 +47,6 @@ QVariantMap toolState(const ToolButtonLogic::State &state)
         { u"opacity"_s, ToolButtonLogic::glyphOpacity(state.active) } };
 }
 
-QString controlLogoUrl(const std::optional<QString> &asset)
-{
-    const std::optional<QString> file = asset ? MentionTokenImage::logoFile(*asset) : std::nullopt;
-    return file ? u"qrc"_s + *file : QString();
-}
-
 /// Whether nothing else occupies the composer, so typed text may name an application.
 bool composerIsIdle(const SpotlightViewInputs &in)
 {
@@ -60,16 +55,6 @@ bool composerIsIdle(const SpotlightViewInputs &in)
         && !in.folderDeleteFlow && !in.vaultCreateFlow && !in.calendarDeleteFlow && !in.memoryChangeFlow
         && !in.repoFlow && !in.slackPostFlow && in.attachedDocumentCount == 0 && in.loadingDocumentCount == 0
         && !in.isRecording && !in.isTranscribing;
-}
-
-/// A PNG image as a data address QML can show.
-QString pngDataUrl(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
 }
 
 /// The logo at `file` (":/…svg") in grey, its transparency kept; null when it cannot be drawn.
@@ -230,8 +215,8 @@ QVariantMap ComposerControls::webButton() const
     const SpotlightViewModel *vm = model();
     if (!vm)
         return toolState({ false, false, false });
-    return toolState(ToolButtonLogic::web(vm->isStreaming(), vm->autoModelEnabled(), vm->selectedModel(),
-        SpotlightViewLogic::webSearchCovered(m_view->inputs())));
+    return toolState(
+        ToolButtonLogic::web(vm->isStreaming(), vm->autoModelEnabled(), vm->selectedModel(), vm->webSearchEnabled()));
 }
 
 QVariantMap ComposerControls::expandButton() const
@@ -446,7 +431,7 @@ QVariantMap ComposerControls::sourcesChip() const
     for (qsizetype i = 0; i < chip.shown.size(); ++i) {
         const MentionSource source = chip.shown.at(i);
         icons << QVariantMap { { u"source"_s, MentionSources::rawValue(source) },
-            { u"logo"_s, controlLogoUrl(MentionSources::logoAsset(source)) },
+            { u"logo"_s, MentionTokenImage::logoUrl(MentionSources::logoAsset(source)) },
             { u"symbol"_s, MentionSources::symbolName(source) },
             { u"available"_s, MentionSources::isAvailable(source, availability) },
             { u"z"_s, int(chip.shown.size() - i) } };
@@ -466,7 +451,7 @@ QVariantMap ComposerControls::commandChip() const
     const std::optional<QString> logo = SlashCommands::logoAsset(*command, vocabulary.availability);
     const std::optional<QColor> tint = logo ? LogoTints::logoTint(*logo) : std::nullopt;
     return { { u"visible"_s, true }, { u"title"_s, SlashCommands::title(*command) },
-        { u"symbol"_s, SlashCommands::symbolName(*command) }, { u"logo"_s, controlLogoUrl(logo) },
+        { u"symbol"_s, SlashCommands::symbolName(*command) }, { u"logo"_s, MentionTokenImage::logoUrl(logo) },
         { u"hasTint"_s, tint.has_value() }, { u"tint"_s, tint.value_or(QColor(Qt::white)) },
         { u"tooltip"_s, ChipLogic::commandTooltip(*command) } };
 }
@@ -514,7 +499,7 @@ QString ComposerControls::greyLogo(const QString &logoUrl) const
     auto found = m_greyLogos.constFind(logoUrl);
     if (found == m_greyLogos.constEnd()) {
         const QImage image = greyLogoImage(logoUrl.mid(3));
-        found = m_greyLogos.insert(logoUrl, image.isNull() ? logoUrl : pngDataUrl(image));
+        found = m_greyLogos.insert(logoUrl, image.isNull() ? logoUrl : QmlEngineSetup::imageDataUrl(image));
     }
     return *found;
 }
@@ -661,7 +646,7 @@ QVariantList ComposerControls::applications() const
         auto url = m_iconUrls.constFind(path);
         if (url == m_iconUrls.constEnd()) {
             const QImage image = applicationIndex()->icon(app);
-            url = m_iconUrls.insert(path, image.isNull() ? QString() : pngDataUrl(image));
+            url = m_iconUrls.insert(path, image.isNull() ? QString() : QmlEngineSetup::imageDataUrl(image));
         }
         rows << QVariantMap { { u"id"_s, path }, { u"name"_s, app.name }, { u"icon"_s, *url },
             { u"tooltip"_s, QString(u"Open "_s + app.name) } };

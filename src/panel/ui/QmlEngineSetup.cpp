@@ -2,6 +2,8 @@
 
 #include "composer/ui/MentionTokenImage.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -24,6 +26,17 @@ void prepare(QQmlEngine &engine)
     // The mention chips inside sent messages.
     if (!engine.imageProvider(QLatin1String(MentionChipImageProvider::providerId)))
         engine.addImageProvider(QLatin1String(MentionChipImageProvider::providerId), new MentionChipImageProvider);
+}
+
+QString imageDataUrl(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
 }
 
 QUrl screenUrl(const QString &fileName)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+class QImage;
 class QQmlEngine;
 class QQmlApplicationEngine;
 class QObject;
@@ -18,6 +19,9 @@ void prepare(QQmlEngine &engine);
 
 /// The resource address of a screen of the module, for example "AuthView.qml".
 [[nodiscard]] QUrl screenUrl(const QString &fileName);
+
+/// `image` as a PNG data address QML's Image shows; empty for a null image.
+[[nodiscard]] QString imageDataUrl(const QImage &image);
 
 /// Loads `url` into the engine; a screen that fails to build is a fatal error (no silent blank
 /// window). Returns the root object.

@@ -562,16 +562,6 @@ QList<SlashSuggestion> SpotlightView::slashRows() const
                        : QList<SlashSuggestion> {};
 }
 
-namespace {
-
-// The address QML shows a row's logo by; empty when the build carries no image of it.
-QString logoSource(const std::optional<QString> &asset)
-{
-    const std::optional<QString> file = asset ? MentionTokenImage::logoFile(*asset) : std::nullopt;
-    return file ? u"qrc"_s + *file : QString();
-}
-
-} // namespace
 
 QVariantList SpotlightView::suggestions() const
 {
@@ -588,7 +578,7 @@ QVariantList SpotlightView::suggestions() const
             { u"subtitle"_s, row.subtitle(availability) },
             { u"symbol"_s, row.symbolName() },
             { u"logo"_s, row.logoAsset(availability).value_or(QString()) },
-            { u"logoSource"_s, logoSource(row.logoAsset(availability)) },
+            { u"logoSource"_s, MentionTokenImage::logoUrl(row.logoAsset(availability)) },
             { u"kind"_s, kindName(row.kind) },
             { u"enabled"_s, !(reasoning && streaming) },
             { u"current"_s, reasoning && row.reasoning == current },

@@ -26,6 +26,12 @@ std::unique_ptr<LocalMailService> LocalMailService::forCurrentUser()
     return std::make_unique<LocalMailService>(QDir::homePath(), root, AppPaths::dataFile(u"mail-index.sqlite"_s));
 }
 
+LocalMailService &LocalMailService::shared()
+{
+    static const std::unique_ptr<LocalMailService> service = forCurrentUser();
+    return *service;
+}
+
 LocalMailStore::Availability LocalMailService::availability() const
 {
     return LocalMailStore::availability(m_home, m_configuredRoot);

@@ -26,6 +26,8 @@ public:
 
     /// The service for this user: home folder, the stored root setting and the data folder's index.
     [[nodiscard]] static std::unique_ptr<LocalMailService> forCurrentUser();
+    /// That service, made once per process: the one writer of the index file for every caller.
+    [[nodiscard]] static LocalMailService &shared();
 
     /// One listing of the root; cheap, callable on any thread.
     [[nodiscard]] LocalMailStore::Availability availability() const;
