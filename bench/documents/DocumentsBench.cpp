@@ -51,7 +51,7 @@ Fixture &fixture()
 {
     static Fixture *made = [] {
         auto *f = new Fixture;
-        auto same = [](const QString &text) { return std::optional<QString>(text); };
+        auto same = [](QByteArrayView text) { return std::optional<QByteArray>(text.toByteArray()); };
         f->library = std::make_unique<DocumentLibrary>(
             DocumentLibrary::Options { f->dir.filePath(u"documents"_qs), same, same, {}, {}, {} });
         const QStringList pages = bookPages();

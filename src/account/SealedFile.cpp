@@ -8,27 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A text form of sealing or opening, on bytes: UTF-8 in, UTF-8 out.
-SealedFile::SealBytes onBytes(SealedFile::Seal form)
-{
-    return [form = std::move(form)](QByteArrayView bytes) -> std::optional<QByteArray> {
-        const std::optional<QString> text = form(QString::fromUtf8(bytes));
-        if (!text)
-            return std::nullopt;
-        return text->toUtf8();
-    };
-}
-
-} // namespace
-
-SealedFile::SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log, HasKey hasKey)
-    : SealedFile(std::move(path), onBytes(std::move(seal)), onBytes(std::move(open)), workerName, log,
-          std::move(hasKey))
-{
-}
-
 SealedFile::SealedFile(
     QString path, SealBytes seal, SealBytes open, const QString &workerName, LogLines log, HasKey hasKey)
     : m_path(std::move(path))

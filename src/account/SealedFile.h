@@ -15,11 +15,10 @@
 
 /// @brief The one owner of a sealed file: reads and writes run one at a time on a worker, and a
 /// save older than one already handled does nothing. What the file holds is decoded and encoded
-/// by its user; this class only knows sealed text.
+/// by its user; this class only knows sealed bytes.
 class SealedFile {
 public:
-    using Seal = std::function<std::optional<QString>(const QString &)>;
-    /// The same on the file's bytes (the envelope's UTF-8 forms), without the text conversions.
+    /// Seals or opens the file's bytes (the envelope's UTF-8 forms).
     using SealBytes = std::function<std::optional<QByteArray>(QByteArrayView)>;
     /// Takes the opened text of the file; false when it does not decode. Runs on the worker.
     using Decode = std::function<bool(const QByteArray &)>;
@@ -59,7 +58,6 @@ public:
 
     /// The file at `path` (empty: nothing is read or written), sealed and opened with the two
     /// functions, on a worker named `workerName`.
-    SealedFile(QString path, Seal seal, Seal open, const QString &workerName, LogLines log, HasKey hasKey = {});
     SealedFile(
         QString path, SealBytes seal, SealBytes open, const QString &workerName, LogLines log, HasKey hasKey = {});
     SealedFile(const SealedFile &) = delete;

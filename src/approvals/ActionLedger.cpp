@@ -34,13 +34,6 @@ std::shared_ptr<SealedFile> ActionLedger::sealedFile(
         SealedFile::LogLines { &lcActionLedger(), "action ledger", "action ledger" }, std::move(hasKey));
 }
 
-std::shared_ptr<SealedFile> ActionLedger::sealedFile(
-    QString path, SealedFile::Seal seal, SealedFile::Seal open, SealedFile::HasKey hasKey)
-{
-    return std::make_shared<SealedFile>(std::move(path), std::move(seal), std::move(open), u"ActionLedgerFile"_s,
-        SealedFile::LogLines { &lcActionLedger(), "action ledger", "action ledger" }, std::move(hasKey));
-}
-
 ActionLedger &ActionLedger::shared()
 {
     static ActionLedger *ledger = [] {

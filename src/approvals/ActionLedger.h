@@ -45,8 +45,6 @@ public:
     [[nodiscard]] static ActionLedger &shared();
     /// A sealed file for the ledger at `path`.
     [[nodiscard]] static std::shared_ptr<SealedFile> sealedFile(
-        QString path, SealedFile::Seal seal, SealedFile::Seal open, SealedFile::HasKey hasKey = {});
-    [[nodiscard]] static std::shared_ptr<SealedFile> sealedFile(
         QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey = {});
 
     /// Reads the file: a record still "submitting" becomes "uncertain" with the fixed detail; the

@@ -87,8 +87,8 @@ ConversationSummaryStore &ConversationSummaryStore::shared()
     static ConversationSummaryStore *store = new ConversationSummaryStore(
         std::make_shared<ConversationSummaryFile>(
             AppPaths::dataFile(ConversationSummaryFile::fileName),
-            [](const QString &text) { return AtRestEnvelope::seal(text); },
-            [](const QString &text) { return AtRestEnvelope::open(text); }, [] { return atRestKey().has_value(); }),
+            [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
+            [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, [] { return atRestKey().has_value(); }),
         backgroundSummarizer(), systemClock());
     return *store;
 }

@@ -24,7 +24,7 @@ class Clock;
 class ConversationSummaryFile {
 public:
     using Map = QHash<QString, ConversationSummaryLogic::Checkpoint>;
-    using Seal = SealedFile::Seal;
+    using Seal = SealedFile::SealBytes;
     using HasKey = SealedFile::HasKey;
 
     static constexpr QLatin1StringView fileName { "conversation-summaries.enc" };

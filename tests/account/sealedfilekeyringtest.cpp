@@ -57,8 +57,8 @@ struct Launch {
     {
         auto ring = keyring;
         return std::make_shared<ClipboardHistoryFile>(
-            path, [ring](const QString &text) { return AtRestEnvelope::seal(text, *ring); },
-            [ring](const QString &text) { return AtRestEnvelope::open(text, *ring); },
+            path, [ring](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, *ring); },
+            [ring](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, *ring); },
             [ring] { return ring->key().has_value(); });
     }
 
@@ -66,8 +66,8 @@ struct Launch {
     {
         auto ring = keyring;
         return std::make_shared<ConversationSummaryFile>(
-            path, [ring](const QString &text) { return AtRestEnvelope::seal(text, *ring); },
-            [ring](const QString &text) { return AtRestEnvelope::open(text, *ring); },
+            path, [ring](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, *ring); },
+            [ring](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, *ring); },
             [ring] { return ring->key().has_value(); });
     }
 
@@ -260,8 +260,8 @@ private Q_SLOTS:
 
         std::atomic<bool> keyThere = false;
         SealedFile sealedFile(
-            path, [&](const QString &text) { return AtRestEnvelope::seal(text, key); },
-            [&](const QString &text) { return AtRestEnvelope::open(text, key); }, u"SealedFileKeyringTest"_s,
+            path, [&](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+            [&](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); }, u"SealedFileKeyringTest"_s,
             { &lcClipboard(), "test file", "test file" }, [&keyThere] { return keyThere.load(); });
         QByteArray decoded;
         const auto decode = [&](const QByteArray &text) {

@@ -74,8 +74,8 @@ class ActionLedgerTest : public QObject {
         const AtRestKey key = m_key;
         auto ledger = std::make_unique<ActionLedger>(
             ActionLedger::sealedFile(
-                path(), [key](const QString &text) { return AtRestEnvelope::seal(text, key); },
-                [key](const QString &text) { return AtRestEnvelope::open(text, key); }),
+                path(), [key](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+                [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); }),
             m_clock);
         runLedgerTask(ledger->load());
         return ledger;

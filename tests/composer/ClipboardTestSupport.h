@@ -52,8 +52,8 @@ inline AtRestKey fixedKey()
 inline std::shared_ptr<ClipboardHistoryFile> sealedFile(const QString &path)
 {
     return std::make_shared<ClipboardHistoryFile>(
-        path, [](const QString &text) { return AtRestEnvelope::seal(text, fixedKey()); },
-        [](const QString &text) { return AtRestEnvelope::open(text, fixedKey()); });
+        path, [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, fixedKey()); },
+        [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, fixedKey()); });
 }
 
 /// One store with everything it needs; `path` empty keeps it off the disk.

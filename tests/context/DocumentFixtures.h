@@ -148,8 +148,8 @@ inline std::unique_ptr<DocumentLibrary> library(const QString &folder, const AtR
 {
     return std::make_unique<DocumentLibrary>(DocumentLibrary::Options {
         folder,
-        [key](const QString &text) { return AtRestEnvelope::seal(text, key); },
-        [key](const QString &text) { return AtRestEnvelope::open(text, key); },
+        [key](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+        [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); },
         std::move(now),
         std::move(embedding),
     });

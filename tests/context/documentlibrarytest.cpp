@@ -200,8 +200,8 @@ private Q_SLOTS:
     {
         // Sealing fails: nothing is written.
         auto unsealed = std::make_unique<DocumentLibrary>(
-            DocumentLibrary::Options { folder(), [](const QString &) { return std::optional<QString>(); },
-                [](const QString &text) { return std::optional<QString>(text); }, {}, {} });
+            DocumentLibrary::Options { folder(), [](QByteArrayView) { return std::optional<QByteArray>(); },
+                [](QByteArrayView text) { return std::optional<QByteArray>(text.toByteArray()); }, {}, {} });
         try {
             (void)unsealed->add(u"a.txt"_s, samplePages(), {});
             QFAIL("no error");
@@ -212,8 +212,8 @@ private Q_SLOTS:
 
         // The keyring gives no key: the sentence names the keyring.
         auto locked = std::make_unique<DocumentLibrary>(
-            DocumentLibrary::Options { folder(), [](const QString &text) { return std::optional<QString>(text); },
-                [](const QString &text) { return std::optional<QString>(text); }, {}, {}, [] { return false; } });
+            DocumentLibrary::Options { folder(), [](QByteArrayView text) { return std::optional<QByteArray>(text.toByteArray()); },
+                [](QByteArrayView text) { return std::optional<QByteArray>(text.toByteArray()); }, {}, {}, [] { return false; } });
         try {
             (void)locked->add(u"a.txt"_s, samplePages(), {});
             QFAIL("no error");

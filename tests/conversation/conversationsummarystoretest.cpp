@@ -34,8 +34,8 @@ class ConversationSummaryStoreTest : public QObject {
     {
         const AtRestKey key = *m_key;
         return std::make_shared<ConversationSummaryFile>(
-            path(), [key](const QString &text) { return AtRestEnvelope::seal(text, key); },
-            [key](const QString &text) { return AtRestEnvelope::open(text, key); });
+            path(), [key](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+            [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); });
     }
 
     void makeStore()
@@ -67,7 +67,7 @@ class ConversationSummaryStoreTest : public QObject {
     ConversationSummaryFile::Map fileContents()
     {
         ConversationSummaryFile reader(
-            path(), nullptr, [this](const QString &t) { return AtRestEnvelope::open(t, *m_key); });
+            path(), nullptr, [this](QByteArrayView t) { return AtRestEnvelope::openUtf8(t, *m_key); });
         return run(reader.load()).value_or(ConversationSummaryFile::Map());
     }
 
@@ -207,8 +207,8 @@ private Q_SLOTS:
     void savesHandledOutOfOrderKeepTheNewest()
     {
         ConversationSummaryFile file = ConversationSummaryFile(
-            path(), [this](const QString &t) { return AtRestEnvelope::seal(t, *m_key); },
-            [this](const QString &t) { return AtRestEnvelope::open(t, *m_key); });
+            path(), [this](QByteArrayView t) { return AtRestEnvelope::sealUtf8(t, *m_key); },
+            [this](QByteArrayView t) { return AtRestEnvelope::openUtf8(t, *m_key); });
         const Checkpoint newer { u"five"_s, 1, QString(64, u'b'), m_clock->wallNow() };
         const Checkpoint older { u"four"_s, 1, QString(64, u'b'), m_clock->wallNow() };
         run(file.save({ { u"x"_s, newer } }, 5));

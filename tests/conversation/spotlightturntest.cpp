@@ -292,7 +292,7 @@ private Q_SLOTS:
         m_memory.requests.clear();
         m_memory.answer = {};
         m_summarized.clear();
-        const auto same = [](const QString &text) -> std::optional<QString> { return text; };
+        const auto same = [](QByteArrayView text) -> std::optional<QByteArray> { return text.toByteArray(); };
         m_summaries = std::make_unique<ConversationSummaryStore>(
             std::make_shared<ConversationSummaryFile>(QString(), same, same),
             [this](std::optional<QString>,

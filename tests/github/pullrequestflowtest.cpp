@@ -176,8 +176,8 @@ private Q_SLOTS:
         ledger = std::make_unique<ActionLedger>(
             ActionLedger::sealedFile(
                 ledgerDir.filePath(u"ledger-%1.enc"_s.arg(counter)),
-                [k](const QString &text) { return AtRestEnvelope::seal(text, k); },
-                [k](const QString &text) { return AtRestEnvelope::open(text, k); }),
+                [k](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, k); },
+                [k](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, k); }),
             clock);
     }
     void cleanupTestCase()

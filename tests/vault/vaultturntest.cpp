@@ -156,7 +156,7 @@ private Q_SLOTS:
         m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::anthropic, m_server->baseUrl());
         KeychainStore::saveString(u"sk-ant-own-key"_s, KeychainStore::anthropicAPIKeyItem);
         m_clock = std::make_unique<ManualClock>();
-        const auto same = [](const QString &text) -> std::optional<QString> { return text; };
+        const auto same = [](QByteArrayView text) -> std::optional<QByteArray> { return text.toByteArray(); };
         m_summaries = std::make_unique<ConversationSummaryStore>(
             std::make_shared<ConversationSummaryFile>(QString(), same, same),
             [](std::optional<QString>, QList<ConversationSummaryStore::Turn>) -> QCoro::Task<std::optional<QString>> {

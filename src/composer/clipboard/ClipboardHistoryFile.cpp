@@ -17,8 +17,8 @@ ClipboardHistoryFile::~ClipboardHistoryFile() = default;
 std::shared_ptr<ClipboardHistoryFile> ClipboardHistoryFile::standard()
 {
     return std::make_shared<ClipboardHistoryFile>(
-        AppPaths::dataFile(fileName), [](const QString &text) { return AtRestEnvelope::seal(text); },
-        [](const QString &text) { return AtRestEnvelope::open(text); }, [] { return atRestKey().has_value(); });
+        AppPaths::dataFile(fileName), [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
+        [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, [] { return atRestKey().has_value(); });
 }
 
 QCoro::Task<std::optional<QList<ClipboardEntry>>> ClipboardHistoryFile::load()

@@ -12,7 +12,7 @@
 /// save older than one already handled does nothing.
 class ClipboardHistoryFile {
 public:
-    using Seal = SealedFile::Seal;
+    using Seal = SealedFile::SealBytes;
     using HasKey = SealedFile::HasKey;
 
     static constexpr QLatin1StringView fileName { "clipboard-history.enc" };

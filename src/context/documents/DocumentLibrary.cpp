@@ -56,8 +56,8 @@ DocumentLibrary &DocumentLibrary::shared()
         const QString data = AppPaths::dataDirectory();
         return new DocumentLibrary(Options {
             data.isEmpty() ? QString() : QDir(data).filePath(u"documents"_s),
-            [](const QString &text) { return AtRestEnvelope::seal(text); },
-            [](const QString &text) { return AtRestEnvelope::open(text); },
+            [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
+            [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); },
             {},
             {},
             [] { return atRestKey().has_value(); },
@@ -113,14 +113,14 @@ void DocumentLibrary::save(const StoredDocument &stored)
     if (m_options.hasKey && !m_options.hasKey())
         throw DocumentLibraryError(DocumentLibraryError::Kind::keyringLocked);
     const QByteArray json = QJsonDocument(stored.toJson()).toJson(QJsonDocument::Compact);
-    const std::optional<QString> sealed = m_options.seal ? m_options.seal(QString::fromUtf8(json)) : std::nullopt;
+    const std::optional<QByteArray> sealed = m_options.seal ? m_options.seal(json) : std::nullopt;
     if (!sealed)
         throw DocumentLibraryError(DocumentLibraryError::Kind::unknown);
     if (!QDir().mkpath(m_options.folder))
         throw DocumentLibraryError(DocumentLibraryError::Kind::writeFailed);
     QFile::setPermissions(m_options.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(sealed->toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(*sealed) < 0 || !file.commit()) {
         qCWarning(lcDocuments, "Couldn't save a document: %s", qPrintable(file.errorString()));
         throw DocumentLibraryError(DocumentLibraryError::Kind::writeFailed);
     }
@@ -138,10 +138,10 @@ std::optional<StoredDocument> DocumentLibrary::load(const QString &id)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    const std::optional<QString> text = m_options.open ? m_options.open(QString::fromUtf8(bytes)) : std::nullopt;
+    const std::optional<QByteArray> text = m_options.open ? m_options.open(bytes) : std::nullopt;
     if (!text)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(*text);
     if (!document.isObject())
         return std::nullopt;
     std::optional<StoredDocument> stored;

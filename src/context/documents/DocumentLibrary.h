@@ -5,6 +5,8 @@
 #include "context/documents/DocumentIndex.h"
 #include "context/documents/DocumentToolLogic.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -48,7 +50,7 @@ private:
 /// files unused for 30 days.
 class DocumentLibrary {
 public:
-    using Seal = std::function<std::optional<QString>(const QString &)>;
+    using Seal = std::function<std::optional<QByteArray>(QByteArrayView)>;
     using Now = std::function<QDateTime()>;
 
     static constexpr qint64 unusedLifetimeSeconds = 2'592'000;
