@@ -14,9 +14,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #ifdef QUORVEL_HAVE_LLAMA
@@ -194,7 +196,16 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(repetitions);
 #endif
-    benchmark::Initialize(&argc, argv);
+    // The two loops take turns (their repetitions interleaved at random), so that neither gains by
+    // running first or loses to a burst of load on the machine; the command line can turn it off.
+    std::vector<char *> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin() + 1, arguments.end(), [](const char *argument) {
+            return std::string_view(argument).starts_with("--benchmark_enable_random_interleaving");
+        }))
+        arguments.push_back(interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     std::printf("threads: %d\n", LlamaModel::decodeThreads());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
