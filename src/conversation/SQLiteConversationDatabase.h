@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,12 @@ public:
     /// process (or prepareSearch) opens every row once, in the background, and keeps what is searched
     /// in memory; later saves and deletions keep it current. A search waits for that opening.
     QCoro::Task<QList<ChatSession>> search(QString text, int limit);
+    /// As search, but each found conversation as the history list shows it, answered from memory:
+    /// every field but the messages, which are left empty (sessionWithID opens the whole one).
+    /// An empty text gives the recent list, whole.
+    QCoro::Task<QList<ChatSession>> searchRows(QString text, int limit);
+    /// The conversation with that id, whole; none when there is no such row or it does not open.
+    QCoro::Task<std::optional<ChatSession>> sessionWithID(QString id);
     /// Starts opening the rows for search, unless started before; the result reports its progress.
     SearchPreparation *prepareSearch();
     /// The newest `limit` conversations of a project, newest first.
@@ -86,6 +93,11 @@ public:
     QCoro::Task<void> remove(QString id);
     /// Deletes every row.
     QCoro::Task<void> deleteAll();
+
+    /// A row's start time from its started_at column (seconds since 1970).
+    [[nodiscard]] static QDateTime startTimeFromColumn(double seconds);
+    /// What the row written for `session` reads back as, messages left out.
+    [[nodiscard]] static ChatSession storedRow(const ChatSession &session);
 
 private:
     struct Connection;
@@ -101,6 +113,8 @@ private:
     ConversationSaveOutcome writeRow(
         Connection &db, const ChatSession &session, const QString &title, const QString &payload, bool &damaged);
     QList<ChatSession> sessionsWithIDs(const QStringList &ids);
+    /// The rows of the search for `lowerQuery` (trimmed, not empty), from the index.
+    QCoro::Task<QList<ChatSession>> foundRows(QString lowerQuery, int limit);
 
     QString m_path;
     Sealer m_sealer;
@@ -108,6 +122,8 @@ private:
     std::unique_ptr<ConversationSearchIndex> m_searchIndex;
     std::unique_ptr<Connection> m_connection;
     bool m_opened = false;
+    // Saves and deletions called but not yet run; a search waits for them.
+    std::atomic<int> m_pendingWrites { 0 };
     // Searches wait for the index here, so that writes go on meanwhile.
     std::unique_ptr<SerialExecutor> m_searchExecutor;
     // Declared last: it stops (and joins its thread) before the connection goes.
