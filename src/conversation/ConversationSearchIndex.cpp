@@ -161,13 +161,14 @@ void ConversationSearchIndex::build()
         for (std::thread &helper : helpers)
             helper.join();
     }
+    // Told before the queries are let through, so that whoever has an answer sees the state ready.
+    if (!m_stop)
+        m_preparation.publish({ m_opened.load(), m_total.load(), true, true });
     {
         std::lock_guard lock(m_mutex);
         m_ready = !m_stop;
     }
     m_readyChanged.notify_all();
-    if (!m_stop)
-        m_preparation.publish({ m_opened.load(), m_total.load(), true, true });
 }
 
 void ConversationSearchIndex::openPart(qint64 firstRow, qint64 lastRow, quint64 generation)

@@ -32,7 +32,8 @@ enum class ConversationSaveOutcome {
 /// @brief Owner of "conversations.sqlite3": saves, lists, searches and deletes conversations.
 ///
 /// Every call runs on its own worker thread, one at a time, in call order; results come back on the
-/// caller's thread. The file is opened at the first call, in write-ahead-log mode. A file SQLite
+/// caller's thread. A search that finds the opened rows ready and no save or deletion waiting is
+/// answered at once on the caller's thread. The file is opened at the first call, in write-ahead-log mode. A file SQLite
 /// reports as not a database or as damaged (at opening or at a write) is set aside with its -wal and
 /// -shm files as "<name>.unreadable-<time>" and a new one is started; when no file can be opened or
 /// set up every write fails and every read is empty, and the failure is logged. Reads report
