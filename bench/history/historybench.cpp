@@ -1,9 +1,10 @@
 // History queries over a database of realistic conversations, at 1,000 and 10,000 stored
 // conversations: the recent list, and searches (a title word, a message word, a common word) as the
-// history screen makes them, each query timed alone; beside them, in the same program, a bare FTS5
-// query (trigram tokenizer, so the same case-folded substring match) on the same text held in an
-// in-memory table. Prints p50 and p95 per query and their ratio to the bare query, and the one-time
-// opening of the rows for search (a fresh database object on the same file, as at launch).
+// history screen makes them (the found rows, ready for the list), each query timed alone; beside
+// them, in the same program, a bare FTS5 query (trigram tokenizer, so the same case-folded substring
+// match) on the same text held in an in-memory table. Prints p50 and p95 per query and their ratio
+// to the bare query, the opening of a picked row, the one-time opening of the rows for search (a
+// fresh database object on the same file, as at launch) and the memory the opened rows hold.
 //
 // Options: --queries N (timed queries per case, default 200), --builds N (openings timed, default 3).
 #include "account/AtRestKey.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <sys/resource.h>
@@ -188,6 +190,7 @@ int main(int argc, char **argv)
         std::vector<double> buildTimes;
         std::vector<double> buildCpu;
         for (int b = 0; b < builds; ++b) {
+            const std::size_t heapBefore = mallinfo2().uordblks;
             SQLiteConversationDatabase fresh(fixture.path, historySealer());
             const double cpuStart = processCpuMs();
             const auto start = std::chrono::steady_clock::now();
@@ -199,6 +202,21 @@ int main(int argc, char **argv)
             if (found.size() != 1 || preparation->state().opened != rows) {
                 std::printf("  opening for search: wrong result\n");
                 failed = true;
+            }
+            if (b == 0) {
+                // Every conversation holds an "e": all the rows, to size what the rows alone hold.
+                const std::size_t held = mallinfo2().uordblks - heapBefore;
+                const QList<ChatSession> all = run(fresh.searchRows(u"e"_s, rows));
+                const auto stringBytes = [](const QString &text) { return 16 + (std::size_t(text.size()) + 1) * 2; };
+                std::size_t rowBytes = 0;
+                for (const ChatSession &row : all) {
+                    rowBytes += sizeof(ChatSession) + stringBytes(row.id) + stringBytes(row.title)
+                        + stringBytes(row.modelID) + (row.projectID ? stringBytes(*row.projectID) : 0);
+                }
+                std::printf("  held in memory after the opening: %.1f MiB, of which the %lld rows about %.1f MiB\n",
+                    double(held) / 1048576.0, qlonglong(all.size()), double(rowBytes) / 1048576.0);
+                if (all.size() != rows)
+                    failed = true;
             }
         }
         std::sort(buildTimes.begin(), buildTimes.end());
@@ -227,8 +245,16 @@ int main(int argc, char **argv)
             });
             qsizetype found = 0;
             const Percentiles search = timeQueries(queries, [&] {
-                found = run(db.search(searchCase.text, historyListLimit)).size();
+                found = run(db.searchRows(searchCase.text, historyListLimit)).size();
             });
+            // The rows are the conversations on file, messages left out.
+            QList<ChatSession> onFile = run(db.search(searchCase.text, historyListLimit));
+            for (ChatSession &session : onFile)
+                session.messages.clear();
+            if (run(db.searchRows(searchCase.text, historyListLimit)) != onFile) {
+                std::printf("  %s: the rows differ from the conversations on file\n", searchCase.name);
+                failed = true;
+            }
             if (found != searchCase.found || bareFound != searchCase.found) {
                 std::printf("  %s: found %lld, bare query %d, expected %d\n", searchCase.name, qlonglong(found),
                     bareFound, searchCase.found);
@@ -239,8 +265,14 @@ int main(int argc, char **argv)
                 searchCase.name, search.p50, search.p95, reference.p50, reference.p95, search.p50 / reference.p50,
                 search.p95 / reference.p95);
         }
+        const QString picked = run(db.searchRows(u"zanzibar"_s, historyListLimit)).value(0).id;
+        const Percentiles opening = timeQueries(queries, [&] {
+            if (!run(db.sessionWithID(picked)))
+                failed = true;
+        });
+        std::printf("  %-14s p50 %7.3f ms  p95 %7.3f ms\n", "picked row", opening.p50, opening.p95);
     }
-    std::printf("\n(search: wall time per query from the caller, the matching conversations opened and decoded;\n"
-                " bare FTS5: the matching row ids only)\n");
+    std::printf("\n(search: wall time per query from the caller, the found rows as the history list shows them;\n"
+                " bare FTS5: the matching row ids only; picked row: the whole conversation opened from the file)\n");
     return failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "conversation/ConversationSearchIndex.h"
 
 #include "conversation/ConversationStoreLogging.h"
+#include "conversation/SQLiteConversationDatabase.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -21,7 +22,7 @@ constexpr int searchFilterMaxBits = 22;
 
 constexpr const char *searchCountStatement = "SELECT count(*), min(rowid), max(rowid) FROM conversations;";
 constexpr const char *searchRowsStatement
-    = "SELECT rowid, id, title, messages_json, model_id, started_at FROM conversations\n"
+    = "SELECT rowid, id, title, messages_json, model_id, started_at, message_count, project_id FROM conversations\n"
       "WHERE rowid BETWEEN ? AND ?;";
 
 quint32 searchTripleHash(const unsigned char *bytes)
@@ -104,9 +105,9 @@ QByteArray ConversationSearchIndex::searchText(const QString &title, const QList
 }
 
 ConversationSearchIndex::Entry ConversationSearchIndex::entryFor(
-    QString id, double startedAt, qint64 rowID, QByteArray text)
+    ChatSession row, double startedAt, qint64 rowID, QByteArray text)
 {
-    Entry entry { std::move(id), startedAt, rowID, std::move(text), {}, 0 };
+    Entry entry { std::move(row), startedAt, rowID, std::move(text), {}, 0 };
     const int bits = std::clamp(int(std::bit_width(quint64(std::max<qsizetype>(entry.text.size(), 1) - 1))),
         searchFilterMinBits, searchFilterMaxBits);
     entry.filter.assign(std::size_t(1) << (bits - 6), 0);
@@ -160,13 +161,14 @@ void ConversationSearchIndex::build()
         for (std::thread &helper : helpers)
             helper.join();
     }
+    // Told before the queries are let through, so that whoever has an answer sees the state ready.
+    if (!m_stop)
+        m_preparation.publish({ m_opened.load(), m_total.load(), true, true });
     {
         std::lock_guard lock(m_mutex);
         m_ready = !m_stop;
     }
     m_readyChanged.notify_all();
-    if (!m_stop)
-        m_preparation.publish({ m_opened.load(), m_total.load(), true, true });
 }
 
 void ConversationSearchIndex::openPart(qint64 firstRow, qint64 lastRow, quint64 generation)
@@ -189,8 +191,18 @@ void ConversationSearchIndex::openPart(qint64 firstRow, qint64 lastRow, quint64 
             const std::optional<QList<StoredMessage>> messages
                 = payload ? StoredMessage::fromPayload(payload->toUtf8()) : std::nullopt;
             if (messages) {
-                opened.push_back(entryFor(searchColumnText(rows.getColumn(1)), rows.getColumn(5).getDouble(),
-                    rows.getColumn(0).getInt64(), searchText(*title, *messages)));
+                // The row as the database's reads give it.
+                ChatSession row;
+                row.id = searchColumnText(rows.getColumn(1));
+                row.title = *title;
+                row.modelID = searchColumnText(rows.getColumn(4));
+                const double startedAt = rows.getColumn(5).getDouble();
+                row.startedAt = SQLiteConversationDatabase::startTimeFromColumn(startedAt);
+                row.messageCount = rows.getColumn(6).getInt64();
+                if (!rows.getColumn(7).isNull())
+                    row.projectID = searchColumnText(rows.getColumn(7));
+                QByteArray text = searchText(row.title, *messages);
+                opened.push_back(entryFor(std::move(row), startedAt, rows.getColumn(0).getInt64(), std::move(text)));
             }
             if (opened.size() >= searchIndexBatch)
                 addOpened(opened, generation);
@@ -209,7 +221,7 @@ void ConversationSearchIndex::addOpened(std::vector<Entry> &entries, quint64 gen
     std::lock_guard lock(m_mutex);
     if (generation == m_generation) {
         for (Entry &entry : entries) {
-            if (!m_written.contains(entry.id))
+            if (!m_written.contains(entry.row.id))
                 putLocked(std::move(entry));
         }
     }
@@ -232,9 +244,10 @@ void ConversationSearchIndex::put(const ChatSession &session, qint64 rowID)
     if (!isStarted())
         return;
     const double startedAt = double(session.startedAt.toMSecsSinceEpoch()) / 1000.0;
-    Entry entry = entryFor(session.id, startedAt, rowID, searchText(session.title, session.messages));
+    Entry entry = entryFor(
+        SQLiteConversationDatabase::storedRow(session), startedAt, rowID, searchText(session.title, session.messages));
     std::lock_guard lock(m_mutex);
-    m_written.insert(entry.id);
+    m_written.insert(entry.row.id);
     putLocked(std::move(entry));
 }
 
@@ -263,11 +276,11 @@ void ConversationSearchIndex::clear()
 
 void ConversationSearchIndex::putLocked(Entry entry)
 {
-    const auto slot = m_slots.constFind(entry.id);
+    const auto slot = m_slots.constFind(entry.row.id);
     if (slot != m_slots.cend()) {
         m_entries[std::size_t(*slot)] = std::move(entry);
     } else {
-        m_slots.insert(entry.id, qsizetype(m_entries.size()));
+        m_slots.insert(entry.row.id, qsizetype(m_entries.size()));
         m_entries.push_back(std::move(entry));
     }
     m_orderStale = true;
@@ -283,24 +296,38 @@ void ConversationSearchIndex::removeLocked(const QString &id)
     const qsizetype last = qsizetype(m_entries.size()) - 1;
     if (index != last) {
         m_entries[std::size_t(index)] = std::move(m_entries.back());
-        m_slots[m_entries[std::size_t(index)].id] = index;
+        m_slots[m_entries[std::size_t(index)].row.id] = index;
     }
     m_entries.pop_back();
     m_orderStale = true;
 }
 
-QStringList ConversationSearchIndex::find(const QString &lowerQuery, int limit)
+QList<ChatSession> ConversationSearchIndex::find(const QString &lowerQuery, int limit)
 {
     const QByteArray needle = lowerQuery.toUtf8();
+    std::unique_lock lock(m_mutex);
+    m_readyChanged.wait(lock, [this] { return m_ready || m_stop; });
+    return findLocked(needle, limit);
+}
+
+std::optional<QList<ChatSession>> ConversationSearchIndex::findIfReady(const QString &lowerQuery, int limit)
+{
+    const QByteArray needle = lowerQuery.toUtf8();
+    std::lock_guard lock(m_mutex);
+    if (!m_ready && !m_stop)
+        return std::nullopt;
+    return findLocked(needle, limit);
+}
+
+QList<ChatSession> ConversationSearchIndex::findLocked(const QByteArray &needle, int limit)
+{
+    QList<ChatSession> found;
+    if (!m_ready || limit < 1 || needle.isEmpty())
+        return found;
     std::vector<quint32> hashes;
     const auto *bytes = reinterpret_cast<const unsigned char *>(needle.constData());
     for (qsizetype i = 0; i + 3 <= needle.size(); ++i)
         hashes.push_back(searchTripleHash(bytes + i));
-    std::unique_lock lock(m_mutex);
-    m_readyChanged.wait(lock, [this] { return m_ready || m_stop; });
-    QStringList found;
-    if (!m_ready || limit < 1 || needle.isEmpty())
-        return found;
     if (m_orderStale) {
         m_order.resize(m_entries.size());
         std::iota(m_order.begin(), m_order.end(), qsizetype(0));
@@ -321,7 +348,7 @@ QStringList ConversationSearchIndex::find(const QString &lowerQuery, int limit)
             || !memmem(entry.text.constData(), std::size_t(entry.text.size()), needle.constData(),
                 std::size_t(needle.size())))
             continue;
-        found.append(entry.id);
+        found.append(entry.row);
         if (found.size() >= limit)
             break;
     }

@@ -49,7 +49,8 @@ private:
 };
 
 /// @brief For each saved conversation, its title and message texts lower-cased (as
-/// QString::toLower does) in UTF-8, with a small filter of the byte triples they hold.
+/// QString::toLower does) in UTF-8, with a small filter of the byte triples they hold, and its row
+/// as the lists show it (every field but the messages, as the file gives them back).
 ///
 /// `start` opens every row of the database file on threads of its own, each reading the file
 /// through a read-only connection; writes made meanwhile (`put`, `remove`, `clear`, called in the
@@ -77,10 +78,12 @@ public:
     void remove(const QString &id);
     void clear();
 
-    /// Once the opening is done: the ids of at most `limit` conversations whose title or a message
-    /// text contains `lowerQuery` (already lower-cased and trimmed, not empty), newest first (by start
-    /// time, then by row). Empty when stopped before the opening was done.
-    [[nodiscard]] QStringList find(const QString &lowerQuery, int limit);
+    /// Once the opening is done: the rows (messages left empty) of at most `limit` conversations
+    /// whose title or a message text contains `lowerQuery` (already lower-cased and trimmed, not
+    /// empty), newest first (by start time, then by row). Empty when stopped before the opening was done.
+    [[nodiscard]] QList<ChatSession> find(const QString &lowerQuery, int limit);
+    /// As find, but none at once while the opening runs (or before it started).
+    [[nodiscard]] std::optional<QList<ChatSession>> findIfReady(const QString &lowerQuery, int limit);
 
     [[nodiscard]] SearchPreparation *preparation() { return &m_preparation; }
 
@@ -90,7 +93,8 @@ public:
 
 private:
     struct Entry {
-        QString id;
+        // What the lists show; row.id is the conversation's id.
+        ChatSession row;
         double startedAt = 0;
         qint64 rowID = 0;
         QByteArray text;
@@ -99,7 +103,8 @@ private:
     };
     struct Part;
 
-    [[nodiscard]] static Entry entryFor(QString id, double startedAt, qint64 rowID, QByteArray text);
+    [[nodiscard]] static Entry entryFor(ChatSession row, double startedAt, qint64 rowID, QByteArray text);
+    [[nodiscard]] QList<ChatSession> findLocked(const QByteArray &needle, int limit);
     void build();
     void openPart(qint64 firstRow, qint64 lastRow, quint64 generation);
     void addOpened(std::vector<Entry> &entries, quint64 generation);

@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -55,6 +56,16 @@ constexpr const char *deleteStatement = "DELETE FROM conversations WHERE id = ?;
 constexpr const char *deleteAllStatement = "DELETE FROM conversations;";
 
 using Parameter = std::variant<QString, qint64>;
+
+/// Runs a write on `executor`, counted in `pending` from the call until its job has run.
+template <typename F> auto runCountedWrite(SerialExecutor &executor, std::atomic<int> &pending, F job)
+{
+    ++pending;
+    return executor.run([&pending, job = std::move(job)]() mutable {
+        const auto counted = qScopeGuard([&pending] { --pending; });
+        return job();
+    });
+}
 
 /// SQLite's answer that the file is not a database or is damaged (primary codes CORRUPT, NOTADB).
 bool isDamagedFileCode(int code)
@@ -120,10 +131,7 @@ std::optional<ChatSession> sessionFrom(RawRow row)
     session.title = std::move(row.title);
     session.messages = std::move(*messages);
     session.modelID = std::move(row.modelID);
-    const double milliseconds = row.startedAt * 1000.0;
-    session.startedAt = std::isfinite(milliseconds)
-        ? QDateTime::fromMSecsSinceEpoch(qint64(std::llround(std::clamp(milliseconds, -8.64e15, 8.64e15))), Qt::UTC)
-        : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    session.startedAt = SQLiteConversationDatabase::startTimeFromColumn(row.startedAt);
     session.messageCount = row.messageCount;
     session.projectID = std::move(row.projectID);
     return session;
@@ -190,6 +198,30 @@ struct SQLiteConversationDatabase::Connection {
 
     SQLite::Database db;
 };
+
+QDateTime SQLiteConversationDatabase::startTimeFromColumn(double seconds)
+{
+    const double milliseconds = seconds * 1000.0;
+    return std::isfinite(milliseconds)
+        ? QDateTime::fromMSecsSinceEpoch(qint64(std::llround(std::clamp(milliseconds, -8.64e15, 8.64e15))), Qt::UTC)
+        : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+}
+
+ChatSession SQLiteConversationDatabase::storedRow(const ChatSession &session)
+{
+    // Texts go to the file as UTF-8 (what does not encode comes back replaced), the start time
+    // as seconds.
+    const auto stored = [](const QString &text) { return QString::fromUtf8(text.toUtf8()); };
+    ChatSession row;
+    row.id = stored(session.id);
+    row.title = stored(session.title);
+    row.modelID = stored(session.modelID);
+    row.startedAt = startTimeFromColumn(double(session.startedAt.toMSecsSinceEpoch()) / 1000.0);
+    row.messageCount = session.messageCount;
+    if (session.projectID)
+        row.projectID = stored(*session.projectID);
+    return row;
+}
 
 SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::processKey()
 {
@@ -382,7 +414,7 @@ SearchPreparation *SQLiteConversationDatabase::prepareSearch()
 QCoro::Task<SQLiteConversationDatabase::SaveResult> SQLiteConversationDatabase::save(ChatSession session)
 {
     auto job = [this, session = std::move(session)] { return SaveResult { saveNow(session) }; };
-    co_return co_await m_executor->run(std::move(job));
+    co_return co_await runCountedWrite(*m_executor, m_pendingWrites, std::move(job));
 }
 
 QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::recentSessions(int limit)
@@ -394,27 +426,63 @@ QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::recentSessions(int l
     co_return co_await m_executor->run(std::move(job));
 }
 
+QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::foundRows(QString lowerQuery, int limit)
+{
+    if (limit < 1)
+        co_return QList<ChatSession> {};
+    // No write asked for before it is still waiting: the ready index answers at once, here.
+    if (m_pendingWrites.load() == 0) {
+        const std::optional<QList<ChatSession>> found = m_searchIndex->findIfReady(lowerQuery, limit);
+        if (found)
+            co_return *found;
+    }
+    // Started where the writes run, so that the index sees every write after the rows it opens;
+    // once it is ready the query is answered there too, after the writes asked for before it.
+    auto begin = [this, lowerQuery, limit]() -> std::optional<QList<ChatSession>> {
+        if (!connection())
+            return QList<ChatSession> {};
+        m_searchIndex->start();
+        return m_searchIndex->findIfReady(lowerQuery, limit);
+    };
+    const std::optional<QList<ChatSession>> ready = co_await m_executor->run(std::move(begin));
+    if (ready)
+        co_return *ready;
+    auto find = [this, lowerQuery, limit] { return m_searchIndex->find(lowerQuery, limit); };
+    co_return co_await m_searchExecutor->run(std::move(find));
+}
+
+QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::searchRows(QString text, int limit)
+{
+    const QString query = text.trimmed().toLower();
+    if (query.isEmpty())
+        co_return co_await recentSessions(limit);
+    co_return co_await foundRows(query, limit);
+}
+
 QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::search(QString text, int limit)
 {
     const QString query = text.trimmed().toLower();
     if (query.isEmpty())
         co_return co_await recentSessions(limit);
-    if (limit < 1)
+    const QList<ChatSession> rows = co_await foundRows(query, limit);
+    if (rows.isEmpty())
         co_return QList<ChatSession> {};
-    // Started where the writes run, so that the index sees every write after the rows it opens.
-    auto begin = [this] {
-        if (!connection())
-            return false;
-        m_searchIndex->start();
-        return true;
-    };
-    if (!co_await m_executor->run(std::move(begin)))
-        co_return QList<ChatSession> {};
-    auto find = [this, query, limit] { return m_searchIndex->find(query, limit); };
-    const QStringList ids = co_await m_searchExecutor->run(std::move(find));
-    if (ids.isEmpty())
-        co_return QList<ChatSession> {};
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const ChatSession &row : rows)
+        ids.append(row.id);
     auto read = [this, ids] { return sessionsWithIDs(ids); };
+    co_return co_await m_executor->run(std::move(read));
+}
+
+QCoro::Task<std::optional<ChatSession>> SQLiteConversationDatabase::sessionWithID(QString id)
+{
+    auto read = [this, id = std::move(id)]() -> std::optional<ChatSession> {
+        QList<ChatSession> found = sessionsWithIDs({ id });
+        if (found.isEmpty())
+            return std::nullopt;
+        return std::move(found.first());
+    };
     co_return co_await m_executor->run(std::move(read));
 }
 
@@ -442,7 +510,7 @@ QCoro::Task<void> SQLiteConversationDatabase::remove(QString id)
             qCWarning(lcConversationStore, "Conversation not deleted (SQLite code %d).", error.getErrorCode());
         }
     };
-    co_await m_executor->run(std::move(job));
+    co_await runCountedWrite(*m_executor, m_pendingWrites, std::move(job));
 }
 
 QCoro::Task<void> SQLiteConversationDatabase::deleteAll()
@@ -458,5 +526,5 @@ QCoro::Task<void> SQLiteConversationDatabase::deleteAll()
             qCCritical(lcConversationStore, "Conversations not deleted (SQLite code %d).", error.getErrorCode());
         }
     };
-    co_await m_executor->run(std::move(job));
+    co_await runCountedWrite(*m_executor, m_pendingWrites, std::move(job));
 }

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,7 +32,8 @@ enum class ConversationSaveOutcome {
 /// @brief Owner of "conversations.sqlite3": saves, lists, searches and deletes conversations.
 ///
 /// Every call runs on its own worker thread, one at a time, in call order; results come back on the
-/// caller's thread. The file is opened at the first call, in write-ahead-log mode. A file SQLite
+/// caller's thread. A search that finds the opened rows ready and no save or deletion waiting is
+/// answered at once on the caller's thread. The file is opened at the first call, in write-ahead-log mode. A file SQLite
 /// reports as not a database or as damaged (at opening or at a write) is set aside with its -wal and
 /// -shm files as "<name>.unreadable-<time>" and a new one is started; when no file can be opened or
 /// set up every write fails and every read is empty, and the failure is logged. Reads report
@@ -78,6 +80,12 @@ public:
     /// process (or prepareSearch) opens every row once, in the background, and keeps what is searched
     /// in memory; later saves and deletions keep it current. A search waits for that opening.
     QCoro::Task<QList<ChatSession>> search(QString text, int limit);
+    /// As search, but each found conversation as the history list shows it, answered from memory:
+    /// every field but the messages, which are left empty (sessionWithID opens the whole one).
+    /// An empty text gives the recent list, whole.
+    QCoro::Task<QList<ChatSession>> searchRows(QString text, int limit);
+    /// The conversation with that id, whole; none when there is no such row or it does not open.
+    QCoro::Task<std::optional<ChatSession>> sessionWithID(QString id);
     /// Starts opening the rows for search, unless started before; the result reports its progress.
     SearchPreparation *prepareSearch();
     /// The newest `limit` conversations of a project, newest first.
@@ -86,6 +94,11 @@ public:
     QCoro::Task<void> remove(QString id);
     /// Deletes every row.
     QCoro::Task<void> deleteAll();
+
+    /// A row's start time from its started_at column (seconds since 1970).
+    [[nodiscard]] static QDateTime startTimeFromColumn(double seconds);
+    /// What the row written for `session` reads back as, messages left out.
+    [[nodiscard]] static ChatSession storedRow(const ChatSession &session);
 
 private:
     struct Connection;
@@ -101,6 +114,8 @@ private:
     ConversationSaveOutcome writeRow(
         Connection &db, const ChatSession &session, const QString &title, const QString &payload, bool &damaged);
     QList<ChatSession> sessionsWithIDs(const QStringList &ids);
+    /// The rows of the search for `lowerQuery` (trimmed, not empty), from the index.
+    QCoro::Task<QList<ChatSession>> foundRows(QString lowerQuery, int limit);
 
     QString m_path;
     Sealer m_sealer;
@@ -108,6 +123,8 @@ private:
     std::unique_ptr<ConversationSearchIndex> m_searchIndex;
     std::unique_ptr<Connection> m_connection;
     bool m_opened = false;
+    // Saves and deletions called but not yet run; a search waits for them.
+    std::atomic<int> m_pendingWrites { 0 };
     // Searches wait for the index here, so that writes go on meanwhile.
     std::unique_ptr<SerialExecutor> m_searchExecutor;
     // Declared last: it stops (and joins its thread) before the connection goes.

@@ -5,6 +5,9 @@
 #include "base/async/ManualClock.h"
 #include "base/async/OneShot.h"
 #include "conversation/ConversationSearchIndex.h"
+#include "conversation/SQLiteConversationDatabase.h"
+
+#include <QtCore/QTemporaryDir>
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -125,6 +128,41 @@ private Q_SLOTS:
         preparation.publish({ 10000, 10000, true, true });
         QCOMPARE(model.searchPreparationText(), QString());
         QCOMPARE(changed.count(), 4);
+    }
+
+    // Over a real database: a search lists rows without their messages, and a picked row is
+    // opened whole before it is handed on; one deleted since is not handed on.
+    void pickedSearchRowIsOpenedWhole()
+    {
+        QTemporaryDir dir;
+        SQLiteConversationDatabase database(
+            dir.filePath(u"conversations.sqlite3"_s), SQLiteConversationDatabase::Sealer::withKey(randomKey()));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(run(database.save(session(u"t%1"_s.arg(i), u"Trip %1"_s.arg(i), i, u"day %1"_s.arg(i)))));
+        const QList<ChatSession> whole = run(database.recentSessions(40));
+        HistoryViewModel::Sources sources { [&](int limit) { return database.recentSessions(limit); },
+            [&](QString text, int limit) { return database.searchRows(std::move(text), limit); },
+            [&](QString id) { return database.remove(std::move(id)); }, m_clock.get(), {},
+            [&](QString id) { return database.sessionWithID(std::move(id)); } };
+        HistoryViewModel model(sources);
+        QSignalSpy loaded(&model, &HistoryViewModel::loaded);
+        model.setSearchText(u"trip"_s);
+        advance(180ms);
+        QVERIFY(loaded.count() == 1 || loaded.wait(2000));
+        QCOMPARE(ids(model.sessions()), ids(whole));
+        QVERIFY(model.sessions().first().messages.isEmpty());
+        QCOMPARE(model.data(model.index(1), HistoryViewModel::messageCountTextRole).toString(), u"2 messages"_s);
+
+        QSignalSpy selected(&model, &HistoryViewModel::sessionSelected);
+        model.select(1);
+        QVERIFY(selected.count() == 1 || selected.wait(2000));
+        QCOMPARE(selected.first().first().toString(), u"t1"_s);
+        QCOMPARE(model.sessionForID(u"t1"_s), std::optional(whole.at(1)));
+
+        run(database.remove(u"t0"_s));
+        model.select(2);
+        QVERIFY(!selected.wait(200));
+        QCOMPARE(selected.count(), 1);
     }
 
     void emptyStoreShowsTheEmptyState()

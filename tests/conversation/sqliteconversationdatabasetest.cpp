@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
 #include <atomic>
@@ -263,6 +264,75 @@ private Q_SLOTS:
         SQLiteConversationDatabase nextLaunch(m_path, SQLiteConversationDatabase::Sealer::withKey(*m_key));
         QCOMPARE(ids(run(nextLaunch.search(u"new"_s, 40))), expectedNew);
         QCOMPARE(run(nextLaunch.search(u"old"_s, 1000)).size(), 298);
+    }
+
+    // The rows a search answers from memory are the rows on file, messages left out, whether the
+    // opening read them or a later save, rename or deletion put them; a picked row opens whole.
+    void searchRowsAreTheRowsOnFile()
+    {
+        const auto withoutMessages = [](QList<ChatSession> sessions) {
+            for (ChatSession &s : sessions)
+                s.messages.clear();
+            return sessions;
+        };
+        const auto sameRows = [&](SQLiteConversationDatabase &database, int count) {
+            const QList<ChatSession> rows = run(database.searchRows(u"TRIP"_s, 40));
+            const QList<ChatSession> onFile = run(database.search(u"trip"_s, 40));
+            QCOMPARE(rows.size(), count);
+            QCOMPARE(rows, withoutMessages(onFile));
+            for (const ChatSession &row : rows)
+                QVERIFY(row.messages.isEmpty());
+            const std::optional<ChatSession> picked = run(database.sessionWithID(onFile.first().id));
+            QVERIFY(picked);
+            QCOMPARE(*picked, onFile.first());
+        };
+        ChatSession odd = session(u"odd"_s, u"Trip \U0001F642 "_s + QChar(0xD800) + u" end"_s, 5, u"x"_s, u""_s);
+        odd.startedAt = QDateTime::fromMSecsSinceEpoch(1767225600123, QTimeZone(3600));
+        odd.messageCount = 7;
+        odd.messages[1].display = StoredTurnDisplay { u"answer"_s, u"Model"_s, {}, {}, {}, {}, {}, 1, {}, 2.5, {} };
+        QVERIFY(run(db().save(session(u"a"_s, u"Trip to Porto"_s, 1, u"hello"_s, u"p1"_s))));
+        QVERIFY(run(db().save(session(u"b"_s, u"Other"_s, 2, u"a trip by train"_s))));
+        sameRows(db(), 2);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(run(db().save(odd)));
+        QVERIFY(run(db().save(session(u"c"_s, u"Trip home"_s, 8))));
+        sameRows(db(), 4);
+        if (QTest::currentTestFailed())
+            return;
+        ChatSession renamed = session(u"a"_s, u"Trip to Lisbon"_s, 9, u"hello"_s, u"p2"_s);
+        QVERIFY(run(db().save(renamed)));
+        QCOMPARE(run(db().searchRows(u"trip"_s, 1)).first().title, u"Trip to Lisbon"_s);
+        sameRows(db(), 4);
+        if (QTest::currentTestFailed())
+            return;
+        run(db().remove(u"b"_s));
+        sameRows(db(), 3);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!run(db().sessionWithID(u"b"_s)));
+
+        SQLiteConversationDatabase nextLaunch(m_path, SQLiteConversationDatabase::Sealer::withKey(*m_key));
+        sameRows(nextLaunch, 3);
+        QCOMPARE(run(nextLaunch.searchRows(u"trip"_s, 40)), run(db().searchRows(u"trip"_s, 40)));
+    }
+
+    // A search asked for after a save (before it ran) finds what the save wrote.
+    void searchRowsFollowWritesAskedForBefore()
+    {
+        QVERIFY(run(db().save(session(u"a"_s, u"Kiwi"_s, 1))));
+        QCOMPARE(ids(run(db().searchRows(u"kiwi"_s, 40))), QStringList { u"a"_s });
+        std::vector<QCoro::Task<SQLiteConversationDatabase::SaveResult>> saves;
+        for (int i = 0; i < 50; ++i)
+            saves.push_back(db().save(session(u"n%1"_s.arg(i), u"Kiwi %1"_s.arg(i), 10 + i)));
+        auto removal = db().remove(u"a"_s);
+        auto found = db().searchRows(u"kiwi"_s, 1);
+        QCOMPARE(ids(run(std::move(found))), QStringList { u"n49"_s });
+        for (auto &save : saves)
+            QVERIFY(run(std::move(save)));
+        run(std::move(removal));
+        QVERIFY(!ids(run(db().searchRows(u"kiwi"_s, 100))).contains(u"a"_s));
     }
 
     // What the search opened stays in memory: no file in the folder holds a word of a sealed title.

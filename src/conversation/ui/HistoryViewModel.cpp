@@ -34,10 +34,11 @@ HistoryViewModel::Sources sharedSources()
 {
     return {
         [](int limit) { return ConversationStore::shared().recentSessions(limit); },
-        [](QString text, int limit) { return SQLiteConversationDatabase::shared().search(std::move(text), limit); },
+        [](QString text, int limit) { return SQLiteConversationDatabase::shared().searchRows(std::move(text), limit); },
         [](QString id) { return ConversationStore::shared().remove(std::move(id)); },
         &systemClock(),
         [] { return SQLiteConversationDatabase::shared().prepareSearch(); },
+        [](QString id) { return SQLiteConversationDatabase::shared().sessionWithID(std::move(id)); },
     };
 }
 
@@ -144,7 +145,7 @@ QCoro::Task<void> HistoryViewModel::load()
     }
     if (!self)
         co_return;
-    setSessions(std::move(sessions));
+    setSessions(std::move(sessions), !text.isEmpty());
     if (m_isLoading) {
         m_isLoading = false;
         Q_EMIT isLoadingChanged();
@@ -168,10 +169,18 @@ void HistoryViewModel::setSearchText(const QString &text)
     });
 }
 
-void HistoryViewModel::setSessions(QList<ChatSession> sessions)
+void HistoryViewModel::setSessions(QList<ChatSession> sessions, bool fromSearch)
 {
     beginResetModel();
     m_sessions = std::move(sessions);
+    m_rowsOnly.clear();
+    m_opened.reset();
+    if (fromSearch && m_sources.open) {
+        for (const ChatSession &session : std::as_const(m_sessions)) {
+            if (session.messages.isEmpty())
+                m_rowsOnly.insert(session.id);
+        }
+    }
     endResetModel();
     Q_EMIT contentChanged();
 }
@@ -249,12 +258,33 @@ QCoro::Task<void> HistoryViewModel::removeNow(QString id)
 
 void HistoryViewModel::select(int row)
 {
-    if (row >= 0 && row < m_sessions.size())
-        Q_EMIT sessionSelected(m_sessions.at(row).id);
+    if (row < 0 || row >= m_sessions.size())
+        return;
+    const QString id = m_sessions.at(row).id;
+    if (!m_rowsOnly.contains(id)) {
+        Q_EMIT sessionSelected(id);
+        return;
+    }
+    // A later pick replaces this one.
+    m_selectTask = TaskHandle::start([this, id](std::stop_token token) { return openAndSelect(id, token); });
+}
+
+QCoro::Task<void> HistoryViewModel::openAndSelect(QString id, std::stop_token token)
+{
+    // As in load(): the model is checked once the conversation is back.
+    const QPointer<HistoryViewModel> self(this);
+    const auto open = m_sources.open;
+    std::optional<ChatSession> session = co_await open(id);
+    if (!self || token.stop_requested() || !session)
+        co_return;
+    m_opened = std::move(session);
+    Q_EMIT sessionSelected(id);
 }
 
 std::optional<ChatSession> HistoryViewModel::sessionForID(const QString &id) const
 {
+    if (m_opened && m_opened->id == id)
+        return m_opened;
     for (const ChatSession &session : m_sessions) {
         if (session.id == id)
             return session;

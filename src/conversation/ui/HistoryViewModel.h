@@ -6,6 +6,7 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -46,6 +47,9 @@ public:
         Clock *clock = nullptr;
         /// Starts getting search ready (once per process) and reports how far it is; may be empty.
         std::function<SearchPreparation *()> prepareSearch;
+        /// The whole conversation with an id. When set, `search` may give rows without their
+        /// messages: such a row is opened with it when picked. Empty: `search` gives whole ones.
+        std::function<QCoro::Task<std::optional<ChatSession>>(QString)> open;
     };
 
     explicit HistoryViewModel(QObject *parent = nullptr);
@@ -79,7 +83,8 @@ public:
     QCoro::Task<void> load();
     /// Deletes the row's conversation; the row goes once the store is done.
     Q_INVOKABLE void remove(int row);
-    /// Hands the row's conversation to sessionSelected.
+    /// Hands the row's conversation to sessionSelected (a search row once it is opened; nothing
+    /// when it no longer opens).
     Q_INVOKABLE void select(int row);
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
 
@@ -97,20 +102,26 @@ Q_SIGNALS:
     void removed(const QString &id);
 
 public:
+    /// The listed conversation; whole once sessionSelected has named it.
     [[nodiscard]] std::optional<ChatSession> sessionForID(const QString &id) const;
 
 private:
     QCoro::Task<void> removeNow(QString id);
-    void setSessions(QList<ChatSession> sessions);
+    QCoro::Task<void> openAndSelect(QString id, std::stop_token token);
+    void setSessions(QList<ChatSession> sessions, bool fromSearch);
     void setDeletingID(const QString &id);
 
     Sources m_sources;
     QPointer<SearchPreparation> m_searchPreparation;
     QList<ChatSession> m_sessions;
+    // Listed rows without their messages, and the last of them opened when picked.
+    QSet<QString> m_rowsOnly;
+    std::optional<ChatSession> m_opened;
     bool m_isLoading = true;
     QString m_deletingID;
     QString m_searchText;
     TaskHandle m_searchTask;
     TaskHandle m_loadTask;
+    TaskHandle m_selectTask;
     std::vector<TaskHandle> m_deleteTasks;
 };
