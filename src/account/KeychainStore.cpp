@@ -272,6 +272,7 @@ quint64 keyChangeCount()
 void refreshKeyPresence()
 {
     keyChanges.fetch_add(1);
+    SecretStorage::forgetItemPaths();
     KeyPresence &presence = keyPresence();
     const std::lock_guard lock(presence.mutex);
     presence.items.reset();

@@ -143,6 +143,31 @@ private Q_SLOTS:
         QVERIFY(m_keyring.unlockCollection(secondIsNewer ? m_second : m_keyring.defaultCollection()));
     }
 
+    // An item read before and then locked, or joined by a newer copy elsewhere once the change is
+    // reported, reads as a fresh search would.
+    void itemReadBeforeFollowsLaterChanges()
+    {
+        const QString name = account(u"item"_s);
+        QCOMPARE(SecretStorage::store(testService, name, "first", u"Test item"_s), SecretStatus::ok);
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("first"));
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("first"));
+
+        QVERIFY(m_keyring.lockDefaultCollection());
+        QCOMPARE(SecretStorage::read(testService, name).status, SecretStatus::locked);
+        QVERIFY(m_keyring.unlockDefaultCollection());
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("first"));
+
+        if (m_second.path().isEmpty())
+            m_second = m_keyring.createSecondCollection(u"Second"_s);
+        QTest::qWait(1100);
+        QVERIFY(m_keyring.storeInCollection(m_second, testService, name, "newer elsewhere"));
+        SecretStorage::forgetItemPaths();
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("newer elsewhere"));
+
+        QCOMPARE(SecretStorage::remove(testService, name), SecretStatus::ok);
+        QCOMPARE(SecretStorage::read(testService, name).status, SecretStatus::notFound);
+    }
+
     void serviceAndAccountKeepItemsApart()
     {
         const QString first = account(u"first"_s);

@@ -7,8 +7,11 @@
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
+#include <QtCore/QHash>
+
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -51,6 +54,43 @@ const SecretSchema *itemSchema()
 }
 
 std::atomic<quint64> secretServiceCalls { 0 };
+
+// The object path of the one item each read found, by service and account. A path names no secret;
+// reading a known path takes one round trip instead of two. Any change to the item through this
+// process or reported by the keyring forgets it, and a path that no longer gives a value is
+// searched for again, so every answer stays the search's.
+struct KnownPaths {
+    std::mutex mutex;
+    QHash<QString, QByteArray> paths;
+};
+
+KnownPaths &knownPaths()
+{
+    static KnownPaths known;
+    return known;
+}
+
+QString pathKey(const QString &service, const QString &account)
+{
+    return service + QChar(0x1f) + account;
+}
+
+QByteArray knownPath(const QString &key)
+{
+    KnownPaths &known = knownPaths();
+    const std::lock_guard lock(known.mutex);
+    return known.paths.value(key);
+}
+
+void rememberPath(const QString &key, const QByteArray &path)
+{
+    KnownPaths &known = knownPaths();
+    const std::lock_guard lock(known.mutex);
+    if (path.isEmpty())
+        known.paths.remove(key);
+    else
+        known.paths.insert(key, path);
+}
 
 // The attribute values must outlive the table, which only points at them.
 struct Attributes {
@@ -269,6 +309,18 @@ SecretRead read(const QString &service, const QString &account)
         return { status, {} };
     }
 
+    const QString key = pathKey(service, account);
+    if (const QByteArray path = knownPath(key); !path.isEmpty()) {
+        GError *raw = nullptr;
+        ValuePtr value(secret_service_get_secret_for_dbus_path_sync(secretService.get(), path.constData(), nullptr, &raw));
+        if (raw != nullptr)
+            g_error_free(raw);
+        if (value)
+            return valueRead(value.get());
+        // Gone, locked or replaced: the search below gives the answer.
+        rememberPath(key, {});
+    }
+
     const Attributes attributes(service, account);
     const FoundPaths found = searchPaths(secretService.get(), attributes, status, error);
     if (status != SecretStatus::ok) {
@@ -299,12 +351,14 @@ SecretRead read(const QString &service, const QString &account)
         logFailure("read", account, status, raw);
         return { status, {} };
     }
+    rememberPath(key, QByteArray(found.unlocked.get()[0]));
     return valueRead(value.get());
 }
 
 SecretStatus store(const QString &service, const QString &account, const QByteArray &value, const QString &label)
 {
     secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
+    rememberPath(pathKey(service, account), {});
     SecretStatus status = SecretStatus::failed;
     ErrorPtr error;
     ServicePtr secretService = connectService(status, error);
@@ -351,6 +405,7 @@ SecretStatus store(const QString &service, const QString &account, const QByteAr
 SecretStatus remove(const QString &service, const QString &account)
 {
     secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
+    rememberPath(pathKey(service, account), {});
     SecretStatus status = SecretStatus::failed;
     ErrorPtr error;
     ServicePtr secretService = connectService(status, error);
@@ -426,6 +481,13 @@ SecretListing list(const QString &service)
     }
     accounts.removeDuplicates();
     return { SecretStatus::ok, accounts };
+}
+
+void forgetItemPaths()
+{
+    KnownPaths &known = knownPaths();
+    const std::lock_guard lock(known.mutex);
+    known.paths.clear();
 }
 
 quint64 callCount()
