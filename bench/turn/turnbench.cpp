@@ -172,6 +172,7 @@ struct Fixture {
 Fixture *fixture = nullptr;
 std::vector<double> engineTimes;
 std::vector<double> clientTimes;
+std::vector<double> readTimes;
 /// Secret Service calls made during the view model's turns, and the turns.
 quint64 engineSecretCalls = 0;
 quint64 engineTurns = 0;
@@ -205,6 +206,20 @@ void BM_SendThroughTheClientAlone(benchmark::State &state)
     }
 }
 
+/// The one keyring read each request makes, alone: part of both paths above.
+void BM_ReadTheKeyAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        const bool found = KeychainStore::anthropicAPIKey().has_value();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!found)
+            state.SkipWithError("the key was not read");
+        state.SetIterationTime(seconds);
+        readTimes.push_back(seconds);
+    }
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -217,6 +232,7 @@ double median(std::vector<double> values)
 
 BENCHMARK(BM_SendThroughTheViewModel)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SendThroughTheClientAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadTheKeyAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -234,6 +250,7 @@ int main(int argc, char **argv)
     const double client = median(clientTimes);
     std::printf("send -> request arrival, median: view model %.0f us, client alone %.0f us, ratio %.2f\n", engine * 1e6,
         client * 1e6, client > 0 ? engine / client : 0.0);
+    std::printf("the key read alone, median: %.0f us\n", median(readTimes) * 1e6);
     std::printf("Secret Service calls per view-model turn: %.2f (%llu calls in %llu turns)\n",
         engineTurns > 0 ? double(engineSecretCalls) / double(engineTurns) : 0.0,
         static_cast<unsigned long long>(engineSecretCalls), static_cast<unsigned long long>(engineTurns));

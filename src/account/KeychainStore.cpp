@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 std::atomic<quint64> deleteAllRuns { 0 };
+// Saves, deletes and keyring changes seen so far: a key read ahead of its request is only used when
+// none came in between.
+std::atomic<quint64> keyChanges { 0 };
 
 // The default key of an unconfigured build (the CMake cache default of QUORVEL_DEFAULT_ANTHROPIC_KEY).
 constexpr QLatin1String defaultKeyPlaceholder { "placeholder-anthropic-key" };
@@ -173,6 +176,7 @@ bool save(const QByteArray &data, const QString &name)
     // One replacing store: the old value is never deleted ahead of the new one, so a refused save
     // leaves the item exactly as it was.
     const bool stored = SecretStorage::store(service, name, data, itemLabel(name)) == SecretStatus::ok;
+    keyChanges.fetch_add(1);
     if (stored)
         // As `readString` would see it: a blank value is no key.
         notePresence(name, decodeUtf8(data).value_or(QString()).trimmed().size() > 0);
@@ -187,6 +191,7 @@ void saveString(const QString &text, const QString &name)
 void deleteItem(const QString &name)
 {
     const SecretStatus status = SecretStorage::remove(service, name);
+    keyChanges.fetch_add(1);
     if (status == SecretStatus::ok || status == SecretStatus::notFound)
         notePresence(name, false);
 }
@@ -259,8 +264,15 @@ bool hasProviderKey(AIProvider provider)
         && usableDefaultAnthropicKey(QString::fromUtf8(BuildConfig::defaultAnthropicKey)).has_value();
 }
 
+quint64 keyChangeCount()
+{
+    return keyChanges.load();
+}
+
 void refreshKeyPresence()
 {
+    keyChanges.fetch_add(1);
+    SecretStorage::forgetItemPaths();
     KeyPresence &presence = keyPresence();
     const std::lock_guard lock(presence.mutex);
     presence.items.reset();

@@ -101,6 +101,10 @@ void deleteOrganizationKeys();
 /// Forgets which items exist; the next `hasProviderKey` lists them again.
 void refreshKeyPresence();
 
+/// Grows with every save and delete made here and every keyring change reported; a value read
+/// earlier is current while it stays the same.
+[[nodiscard]] quint64 keyChangeCount();
+
 /// A configured default key trimmed, or none when it is empty or the unconfigured placeholder.
 [[nodiscard]] std::optional<QString> usableDefaultAnthropicKey(const QString &configured);
 

@@ -12,6 +12,7 @@
 #include "conversation/TurnHistoryPlan.h"
 #include "conversation/TurnRun.h"
 
+#include "account/KeychainStoreReadAhead.h"
 #include "account/PrivacyRedactor.h"
 #include "context/screen/DocumentRead.h"
 #include "models/AccountTokenProvider.h"
@@ -129,6 +130,12 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             co_return;
         }
     }
+
+    // A direct Anthropic request's key is read off this thread while the prompt is built, for the
+    // turn's first request only.
+    std::shared_ptr<ProviderKeyReadAhead> keyReadAhead;
+    if (model.provider() == AIProvider::anthropic && routeForModel(model) == ChatRoute::direct)
+        keyReadAhead = ProviderKeyReadAhead::start(AIProvider::anthropic);
 
     QSet<QString> mentions;
     for (const MentionSource source : MentionSources::mentioned(remainingText))
@@ -409,6 +416,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         request.webSearch = webSearch;
         request.reasoning = effort.effort;
         request.turnMeta = turnMeta;
+        request.keyReadAhead = std::exchange(keyReadAhead, nullptr);
         if (cycles < toolCycleLimit) {
             request.messages = requestMessages;
             request.tools = catalogs.specs;

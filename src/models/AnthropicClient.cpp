@@ -87,10 +87,13 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 }
 
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, AIModel model,
-    std::optional<QString> context, bool webSearch, std::optional<QList<QJsonObject>> tools, std::stop_token stop)
+    std::optional<QString> context, bool webSearch, std::optional<QList<QJsonObject>> tools, std::stop_token stop,
+    std::shared_ptr<ProviderKeyReadAhead> keyReadAhead)
 {
     auto request = [messages = std::move(messages), model, context = std::move(context), webSearch,
-                       tools = std::move(tools)] { return makeRequest(messages, model, true, context, webSearch, tools); };
+                       tools = std::move(tools), keyReadAhead = std::move(keyReadAhead)] {
+        return makeRequest(messages, model, true, context, webSearch, tools, keyReadAhead.get());
+    };
     return ProviderClient::stream(profile(), std::move(request), std::make_unique<AnthropicLineReader>(), std::move(stop));
 }
 
@@ -99,7 +102,7 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, AIMo
 QCoro::AsyncGenerator<AssistantStreamChunk> AnthropicChatClient::stream(ChatRequest request, std::stop_token stop)
 {
     return AnthropicClient::stream(std::move(request.messages), request.model, std::move(request.system),
-        request.webSearch, std::move(request.tools), std::move(stop));
+        request.webSearch, std::move(request.tools), std::move(stop), std::move(request.keyReadAhead));
 }
 
 QCoro::Task<QString> AnthropicChatClient::complete(QString prompt, AIModel model, std::stop_token stop)

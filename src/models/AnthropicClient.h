@@ -54,10 +54,12 @@ inline constexpr char webSearchToolType[] = "web_search_20260209";
 [[nodiscard]] QByteArray requestBody(const QList<Message> &messages, AIModel model, bool stream,
     const std::optional<QString> &context, bool webSearch, const QList<QJsonObject> &tools);
 
-/// The Messages request. Throws AnthropicError (promptTooLarge before the key is read, then
-/// missingAPIKey). The key is read from the keyring at every call (the team's first).
+/// The Messages request. Throws AnthropicError (promptTooLarge before the key is taken, then
+/// missingAPIKey). The key is read from the keyring at every call (the team's first), or taken
+/// from `keyReadAhead` when one for Anthropic is given.
 [[nodiscard]] HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stream,
-    const std::optional<QString> &context, bool webSearch, const std::optional<QList<QJsonObject>> &tools);
+    const std::optional<QString> &context, bool webSearch, const std::optional<QList<QJsonObject>> &tools,
+    ProviderKeyReadAhead *keyReadAhead = nullptr);
 
 /// One answer to one user prompt, not streamed.
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {});
@@ -67,7 +69,7 @@ QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token sto
 /// the transfer.
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<Message> messages, AIModel model,
     std::optional<QString> context, bool webSearch, std::optional<QList<QJsonObject>> tools,
-    std::stop_token stop = {});
+    std::stop_token stop = {}, std::shared_ptr<ProviderKeyReadAhead> keyReadAhead = {});
 
 /// The text of the first text block of a one-shot reply body; throws JsonDecodeError when the body
 /// is not a reply.

@@ -69,6 +69,8 @@ ChatRequest directRequest(const ChatRequest &full)
     request.system = full.system;
     switch (full.model.provider()) {
     case AIProvider::anthropic:
+        request.keyReadAhead = full.keyReadAhead;
+        [[fallthrough]];
     case AIProvider::gemini:
         request.webSearch = full.webSearch;
         request.tools = full.tools;

@@ -13,8 +13,11 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <stop_token>
+
+class ProviderKeyReadAhead;
 
 /// @brief One chat request as the chat entry hands it to a client. The entry fills only what the
 /// chosen client takes; the rest stays at its default.
@@ -35,6 +38,8 @@ struct ChatRequest {
     bool reasoningWithTools = false;
     /// OpenAI only: use the Responses API (web search or reasoning with tools).
     bool responsesFlag = false;
+    /// Anthropic only: the key for this one request, already being read; none reads it when sending.
+    std::shared_ptr<ProviderKeyReadAhead> keyReadAhead;
 };
 
 /// @brief A chat client: one streamed reply per request, or a one-shot completion.

@@ -2,6 +2,7 @@
 #include "base/text/TokenEstimate.h"
 
 #include <QtTest>
+#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +50,40 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qsizetype, characters);
         QCOMPARE(Graphemes::count(text), characters);
+    }
+
+    // Long ASCII text around a few other characters: the clusters are those a boundary finder over
+    // the whole text gives, scripts whose clusters Qt tailors included.
+    void clustersMatchTheWholeTextFinder_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString prose = u"Plain words, a line.\r\nAnd more\t"_s;
+        QTest::newRow("accent after an ASCII letter") << QString(prose + u"e\u0301" + prose);
+        QTest::newRow("emoji with a joiner and a tone") << QString(prose + u"\U0001F468\u200D\U0001F469\U0001F3FD!" + prose);
+        QTest::newRow("flags side by side") << QString(prose + u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7x" + prose);
+        QTest::newRow("prepend before an ASCII letter") << QString(prose + u"\u0600a\u0600\r\n" + prose);
+        QTest::newRow("lone surrogates") << QString(prose + QChar(0xDC00) + u"a" + QChar(0xD800) + prose);
+        QTest::newRow("Hangul syllable parts") << QString(prose + u"\u1100\u1161\u11A8 \uAC00\u11A8" + prose);
+        QTest::newRow("Devanagari beside an emoji") << QString(u"\U0001F468 0\u0915\u094D\u0937"_s + prose);
+        QTest::newRow("Thai beside a tone modifier") << QString(prose + u"\u0E33\U0001F3FB\u0E01" + prose);
+        QTest::newRow("mark right after a CRLF") << QString(prose + u"\r\n\u0301\r\u0301" + prose);
+    }
+    void clustersMatchTheWholeTextFinder()
+    {
+        QFETCH(QString, text);
+        QList<qsizetype> whole;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary())
+            whole.append(end);
+        QList<qsizetype> walked;
+        qsizetype previous = 0;
+        Graphemes::forEachCluster(text, [&](qsizetype start, qsizetype end) {
+            QCOMPARE_EQ(start, previous);
+            walked.append(end);
+            previous = end;
+        });
+        QCOMPARE(walked, whole);
+        QCOMPARE(Graphemes::count(text), whole.size());
     }
 
     void cutsToBudget_data()

@@ -265,9 +265,11 @@ public:
     [[nodiscard]] bool lockDefaultCollection() { return lockCollection(defaultCollection()); }
 
     /// Unlocks it again with the password, without any prompt.
-    [[nodiscard]] bool unlockDefaultCollection()
+    [[nodiscard]] bool unlockDefaultCollection() { return unlockCollection(defaultCollection()); }
+
+    /// Unlocks a collection with the password, without any prompt.
+    [[nodiscard]] bool unlockCollection(const QDBusObjectPath &collection)
     {
-        const QDBusObjectPath collection = defaultCollection();
         const QDBusMessage reply
             = connection().call(serviceCall(QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
                 QStringLiteral("UnlockWithMasterPassword"),

@@ -34,6 +34,7 @@ private:
 
     PrivateKeyring m_keyring;
     PrivateKeyring m_emptyBus;
+    QDBusObjectPath m_second;
     QStringList m_used;
 
 private Q_SLOTS:
@@ -101,6 +102,70 @@ private Q_SLOTS:
         QCOMPARE(SecretStorage::remove(testService, name), SecretStatus::ok);
         QCOMPARE(SecretStorage::read(testService, name).status, SecretStatus::notFound);
         QCOMPARE(m_keyring.countItems(testService, name), 0);
+    }
+
+    // The item in two open keyrings: the one changed last is read, whichever keyring holds it; while
+    // the newer one's keyring is locked, the older one is read.
+    void newestOfTwoKeyringsWins_data()
+    {
+        QTest::addColumn<bool>("secondIsNewer");
+        QTest::newRow("second keyring newer") << true;
+        QTest::newRow("default keyring newer") << false;
+    }
+
+    void newestOfTwoKeyringsWins()
+    {
+        QFETCH(bool, secondIsNewer);
+        const QString name = account(u"item"_s);
+        if (m_second.path().isEmpty())
+            m_second = m_keyring.createSecondCollection(u"Second"_s);
+        QVERIFY(!m_second.path().isEmpty());
+        const auto storeDefault = [&] { return SecretStorage::store(testService, name, "default", u"Test item"_s); };
+        const auto storeSecond = [&] { return m_keyring.storeInCollection(m_second, testService, name, "second"); };
+        // The keyring dates items in whole seconds.
+        if (secondIsNewer) {
+            QCOMPARE(storeDefault(), SecretStatus::ok);
+            QTest::qWait(1100);
+            QVERIFY(storeSecond());
+        } else {
+            QVERIFY(storeSecond());
+            QTest::qWait(1100);
+            QCOMPARE(storeDefault(), SecretStatus::ok);
+        }
+        const QByteArray newer = secondIsNewer ? "second" : "default";
+        const QByteArray older = secondIsNewer ? "default" : "second";
+        QCOMPARE(SecretStorage::read(testService, name).value, newer);
+
+        QVERIFY(secondIsNewer ? m_keyring.lockCollection(m_second) : m_keyring.lockDefaultCollection());
+        const SecretRead whileLocked = SecretStorage::read(testService, name);
+        QCOMPARE(whileLocked.status, SecretStatus::ok);
+        QCOMPARE(whileLocked.value, older);
+        QVERIFY(m_keyring.unlockCollection(secondIsNewer ? m_second : m_keyring.defaultCollection()));
+    }
+
+    // An item read before and then locked, or joined by a newer copy elsewhere once the change is
+    // reported, reads as a fresh search would.
+    void itemReadBeforeFollowsLaterChanges()
+    {
+        const QString name = account(u"item"_s);
+        QCOMPARE(SecretStorage::store(testService, name, "first", u"Test item"_s), SecretStatus::ok);
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("first"));
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("first"));
+
+        QVERIFY(m_keyring.lockDefaultCollection());
+        QCOMPARE(SecretStorage::read(testService, name).status, SecretStatus::locked);
+        QVERIFY(m_keyring.unlockDefaultCollection());
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("first"));
+
+        if (m_second.path().isEmpty())
+            m_second = m_keyring.createSecondCollection(u"Second"_s);
+        QTest::qWait(1100);
+        QVERIFY(m_keyring.storeInCollection(m_second, testService, name, "newer elsewhere"));
+        SecretStorage::forgetItemPaths();
+        QCOMPARE(SecretStorage::read(testService, name).value, QByteArray("newer elsewhere"));
+
+        QCOMPARE(SecretStorage::remove(testService, name), SecretStatus::ok);
+        QCOMPARE(SecretStorage::read(testService, name).status, SecretStatus::notFound);
     }
 
     void serviceAndAccountKeepItemsApart()

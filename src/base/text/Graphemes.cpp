@@ -27,10 +27,8 @@ qsizetype count(QStringView text)
         }
         return n;
     }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype n = 0;
-    while (finder.toNextBoundary() != -1)
-        ++n;
+    forEachCluster(text, [&n](qsizetype, qsizetype) { ++n; });
     return n;
 }
 

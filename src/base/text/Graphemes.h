@@ -3,12 +3,72 @@
 
 #include <QList>
 #include <QStringView>
+#include <QTextBoundaryFinder>
 
 namespace Graphemes {
 
 /// The number of user-perceived characters. Linear; an ASCII text is counted without a
 /// boundary finder (only "\r\n" joins two code units there).
 [[nodiscard]] qsizetype count(QStringView text);
+
+/// Whether Qt's boundary finder tailors its clusters to a script the text holds (Indic and South-East
+/// Asian scripts, and a wider band around them): its result then depends on the whole text.
+[[nodiscard]] inline bool hasTailoredScript(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x0900 && u <= 0x1CFF) || (u >= 0xA800 && u <= 0xABFF) || (u >= 0xD804 && u <= 0xD807))
+            return true;
+    }
+    return false;
+}
+
+/// Calls `visit(start, end)` for each user-perceived character in order, with the same clusters a
+/// boundary finder over the whole text gives. Two ASCII characters other than "\r\n" never join,
+/// so only the stretches around other characters go through a finder: a long text with a few
+/// non-ASCII characters costs little more than an ASCII one.
+template <typename Visit> void forEachCluster(QStringView text, Visit &&visit)
+{
+    const qsizetype size = text.size();
+    if (hasTailoredScript(text)) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), size);
+        qsizetype start = 0;
+        qsizetype next;
+        while ((next = finder.toNextBoundary()) != -1) {
+            if (next > start)
+                visit(start, next);
+            start = next;
+        }
+        return;
+    }
+    const auto cutBefore = [text](qsizetype j) {
+        const char16_t left = text[j - 1].unicode();
+        const char16_t right = text[j].unicode();
+        return left < 0x80 && right < 0x80 && !(left == u'\r' && right == u'\n');
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 && (i + 1 == size || text[i + 1].unicode() < 0x80)) {
+            const qsizetype length = (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ? 2 : 1;
+            visit(i, i + length);
+            i += length;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < size && !cutBefore(end))
+            ++end;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data() + i, end - i);
+        qsizetype start = 0;
+        qsizetype next;
+        while ((next = finder.toNextBoundary()) != -1) {
+            if (next > start)
+                visit(i + start, i + next);
+            start = next;
+        }
+        i = end;
+    }
+}
 
 /// The UTF-16 offset just past the first `n` user-perceived characters (the text's length when it
 /// has fewer; 0 for n <= 0).

@@ -2,8 +2,6 @@
 
 #include "base/text/Graphemes.h"
 
-#include <QTextBoundaryFinder>
-
 #include <unicode/uchar.h>
 
 namespace {
@@ -13,49 +11,37 @@ bool isWhiteSpace(char32_t c)
     return u_isUWhiteSpace(UChar32(c));
 }
 
-// The number of words: maximal runs of user-perceived characters that are not white space; a
-// character is white space when its first code point is ("\r\n" is, " " with a combining mark is).
-qsizetype wordCount(QStringView text)
-{
+// The number of user-perceived characters and of words: maximal runs of them that are not white
+// space; a character is white space when its first code point is ("\r\n" is, " " with a combining
+// mark is). One walk gives both.
+struct TextCounts {
+    qsizetype characters = 0;
     qsizetype words = 0;
+};
+
+TextCounts textCounts(QStringView text)
+{
+    TextCounts counts;
     bool inWord = false;
-    const auto visit = [&](char32_t first) {
-        const bool space = isWhiteSpace(first);
+    Graphemes::forEachCluster(text, [&](qsizetype start, qsizetype) {
+        ++counts.characters;
+        const char16_t unit = text[start].unicode();
+        const bool space = unit < 0x80 ? (unit == u' ' || (unit >= 0x09 && unit <= 0x0d))
+                                       : isWhiteSpace(Graphemes::codePointAt(text, start));
         if (!space && !inWord)
-            ++words;
+            ++counts.words;
         inWord = !space;
-    };
-    bool ascii = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        // Every ASCII character is its own cluster except "\r\n", whose halves are both white space.
-        for (const QChar c : text)
-            visit(c.unicode());
-        return words;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    qsizetype end;
-    while ((end = finder.toNextBoundary()) != -1) {
-        if (end > start)
-            visit(Graphemes::codePointAt(text, start));
-        start = end;
-    }
-    return words;
+    });
+    return counts;
 }
 
 } // namespace
 
 qsizetype estimatedTokenCount(QStringView text)
 {
-    const qsizetype characters = Graphemes::count(text);
-    const qsizetype quarter = (characters + 3) / 4;
-    return std::max(quarter, wordCount(text));
+    const TextCounts counts = textCounts(text);
+    const qsizetype quarter = (counts.characters + 3) / 4;
+    return std::max(quarter, counts.words);
 }
 
 QString truncateToTokenBudget(const QString &text, qsizetype budget)

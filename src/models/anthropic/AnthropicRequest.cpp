@@ -2,6 +2,7 @@
 #include "models/AnthropicClient.h"
 
 #include "account/KeychainStore.h"
+#include "account/KeychainStoreReadAhead.h"
 #include "base/Endpoints.h"
 #include "base/json/OrderedJson.h"
 #include "base/text/TokenEstimate.h"
@@ -154,7 +155,8 @@ QByteArray requestBody(const QList<Message> &messages, AIModel model, bool strea
 }
 
 HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stream,
-    const std::optional<QString> &context, bool webSearch, const std::optional<QList<QJsonObject>> &tools)
+    const std::optional<QString> &context, bool webSearch, const std::optional<QList<QJsonObject>> &tools,
+    ProviderKeyReadAhead *keyReadAhead)
 {
     const QList<QJsonObject> toolSpecs = tools.value_or(QList<QJsonObject>());
     const qsizetype estimated = estimatedPromptTokens(messages, toolSpecs);
@@ -164,7 +166,9 @@ HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stre
     HttpRequest request
         = HttpRequest::make(Endpoints::appending(Endpoints::shared().anthropic, u"v1/messages"), "POST");
     request.setHeader("Content-Type", "application/json");
-    const std::optional<QString> key = KeychainStore::anthropicAPIKey();
+    const std::optional<QString> key = keyReadAhead != nullptr && keyReadAhead->provider() == AIProvider::anthropic
+        ? keyReadAhead->take()
+        : KeychainStore::anthropicAPIKey();
     if (!key)
         throw AnthropicError::missingAPIKey();
     request.setHeader("x-api-key", key->toUtf8());

@@ -2,10 +2,16 @@
 
 #include "platform/secrets/SecretsLogging.h"
 
+// The object-path calls (a search that builds no item objects, a value fetched by path) are in the
+// part of the API libsecret marks as subject to change; they have kept their form since 0.7.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
+
+#include <QtCore/QHash>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -48,6 +54,43 @@ const SecretSchema *itemSchema()
 }
 
 std::atomic<quint64> secretServiceCalls { 0 };
+
+// The object path of the one item each read found, by service and account. A path names no secret;
+// reading a known path takes one round trip instead of two. Any change to the item through this
+// process or reported by the keyring forgets it, and a path that no longer gives a value is
+// searched for again, so every answer stays the search's.
+struct KnownPaths {
+    std::mutex mutex;
+    QHash<QString, QByteArray> paths;
+};
+
+KnownPaths &knownPaths()
+{
+    static KnownPaths known;
+    return known;
+}
+
+QString pathKey(const QString &service, const QString &account)
+{
+    return service + QChar(0x1f) + account;
+}
+
+QByteArray knownPath(const QString &key)
+{
+    KnownPaths &known = knownPaths();
+    const std::lock_guard lock(known.mutex);
+    return known.paths.value(key);
+}
+
+void rememberPath(const QString &key, const QByteArray &path)
+{
+    KnownPaths &known = knownPaths();
+    const std::lock_guard lock(known.mutex);
+    if (path.isEmpty())
+        known.paths.remove(key);
+    else
+        known.paths.insert(key, path);
+}
 
 // The attribute values must outlive the table, which only points at them.
 struct Attributes {
@@ -161,6 +204,79 @@ std::vector<ItemPtr> searchItems(SecretService *service, const Attributes &attri
     return items;
 }
 
+// Object paths of the unlocked and of the locked items with the attributes: one call, no item objects.
+struct StrvFree {
+    void operator()(gchar **strings) const { g_strfreev(strings); }
+};
+using StrvPtr = std::unique_ptr<gchar *, StrvFree>;
+struct FoundPaths {
+    StrvPtr unlocked;
+    StrvPtr locked;
+};
+
+FoundPaths searchPaths(SecretService *service, const Attributes &attributes, SecretStatus &status, ErrorPtr &error)
+{
+    GError *raw = nullptr;
+    gchar **unlocked = nullptr;
+    gchar **locked = nullptr;
+    const gboolean ok = secret_service_search_for_dbus_paths_sync(
+        service, itemSchema(), attributes.table.get(), nullptr, &unlocked, &locked, &raw);
+    error.reset(raw);
+    FoundPaths found { StrvPtr(unlocked), StrvPtr(locked) };
+    if (raw != nullptr || !ok) {
+        status = raw != nullptr ? statusFor(raw) : SecretStatus::failed;
+        if (status == SecretStatus::ok)
+            status = SecretStatus::failed;
+        return {};
+    }
+    status = SecretStatus::ok;
+    return found;
+}
+
+SecretRead valueRead(SecretValue *value)
+{
+    gsize length = 0;
+    const gchar *bytes = secret_value_get(value, &length);
+    return { SecretStatus::ok, QByteArray(bytes, static_cast<qsizetype>(length)) };
+}
+
+// Saves replace in place, so there is normally one item; should another collection hold one too,
+// the most recently changed value wins.
+SecretRead readNewest(SecretService *service, const Attributes &attributes, const QString &account)
+{
+    SecretStatus status = SecretStatus::failed;
+    ErrorPtr error;
+    const std::vector<ItemPtr> items = searchItems(service, attributes, SECRET_SEARCH_LOAD_SECRETS, status, error);
+    if (status != SecretStatus::ok) {
+        logFailure("read", account, status, error.get());
+        return { status, {} };
+    }
+    if (items.empty())
+        return { SecretStatus::notFound, {} };
+
+    bool sawLocked = false;
+    ValuePtr newest;
+    guint64 newestModified = 0;
+    for (const ItemPtr &item : items) {
+        if (secret_item_get_locked(item.get())) {
+            sawLocked = true;
+            continue;
+        }
+        ValuePtr value(secret_item_get_secret(item.get()));
+        const guint64 modified = secret_item_get_modified(item.get());
+        if (value && (!newest || modified > newestModified)) {
+            newest = std::move(value);
+            newestModified = modified;
+        }
+    }
+    if (!newest) {
+        status = sawLocked ? SecretStatus::locked : SecretStatus::failed;
+        logFailure("read", account, status, nullptr);
+        return { status, {} };
+    }
+    return valueRead(newest.get());
+}
+
 } // namespace
 
 const char *secretStatusLabel(SecretStatus status)
@@ -193,46 +309,56 @@ SecretRead read(const QString &service, const QString &account)
         return { status, {} };
     }
 
+    const QString key = pathKey(service, account);
+    if (const QByteArray path = knownPath(key); !path.isEmpty()) {
+        GError *raw = nullptr;
+        ValuePtr value(secret_service_get_secret_for_dbus_path_sync(secretService.get(), path.constData(), nullptr, &raw));
+        if (raw != nullptr)
+            g_error_free(raw);
+        if (value)
+            return valueRead(value.get());
+        // Gone, locked or replaced: the search below gives the answer.
+        rememberPath(key, {});
+    }
+
     const Attributes attributes(service, account);
-    const std::vector<ItemPtr> items
-        = searchItems(secretService.get(), attributes, SECRET_SEARCH_LOAD_SECRETS, status, error);
+    const FoundPaths found = searchPaths(secretService.get(), attributes, status, error);
     if (status != SecretStatus::ok) {
         logFailure("read", account, status, error.get());
         return { status, {} };
     }
-    if (items.empty())
-        return { SecretStatus::notFound, {} };
-
-    // Saves replace in place, so there is normally one item; should another collection hold one too,
-    // the most recently changed value wins.
-    bool sawLocked = false;
-    ValuePtr newest;
-    guint64 newestModified = 0;
-    for (const ItemPtr &item : items) {
-        if (secret_item_get_locked(item.get())) {
-            sawLocked = true;
-            continue;
-        }
-        ValuePtr value(secret_item_get_secret(item.get()));
-        const guint64 modified = secret_item_get_modified(item.get());
-        if (value && (!newest || modified > newestModified)) {
-            newest = std::move(value);
-            newestModified = modified;
-        }
+    const guint unlockedCount = found.unlocked ? g_strv_length(found.unlocked.get()) : 0;
+    const bool sawLocked = found.locked && g_strv_length(found.locked.get()) > 0;
+    if (unlockedCount == 0) {
+        if (!sawLocked)
+            return { SecretStatus::notFound, {} };
+        logFailure("read", account, SecretStatus::locked, nullptr);
+        return { SecretStatus::locked, {} };
     }
-    if (!newest) {
-        status = sawLocked ? SecretStatus::locked : SecretStatus::failed;
-        logFailure("read", account, status, nullptr);
+    // Several readable items are rare (another collection holds one too): their dates decide.
+    if (unlockedCount > 1)
+        return readNewest(secretService.get(), attributes, account);
+
+    // The usual case: one item, whose value alone is fetched.
+    GError *raw = nullptr;
+    ValuePtr value(secret_service_get_secret_for_dbus_path_sync(
+        secretService.get(), found.unlocked.get()[0], nullptr, &raw));
+    error.reset(raw);
+    if (raw != nullptr || !value) {
+        status = raw != nullptr ? statusFor(raw) : (sawLocked ? SecretStatus::locked : SecretStatus::failed);
+        if (status == SecretStatus::ok)
+            status = SecretStatus::failed;
+        logFailure("read", account, status, raw);
         return { status, {} };
     }
-    gsize length = 0;
-    const gchar *bytes = secret_value_get(newest.get(), &length);
-    return { SecretStatus::ok, QByteArray(bytes, static_cast<qsizetype>(length)) };
+    rememberPath(key, QByteArray(found.unlocked.get()[0]));
+    return valueRead(value.get());
 }
 
 SecretStatus store(const QString &service, const QString &account, const QByteArray &value, const QString &label)
 {
     secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
+    rememberPath(pathKey(service, account), {});
     SecretStatus status = SecretStatus::failed;
     ErrorPtr error;
     ServicePtr secretService = connectService(status, error);
@@ -279,6 +405,7 @@ SecretStatus store(const QString &service, const QString &account, const QByteAr
 SecretStatus remove(const QString &service, const QString &account)
 {
     secretServiceCalls.fetch_add(1, std::memory_order_relaxed);
+    rememberPath(pathKey(service, account), {});
     SecretStatus status = SecretStatus::failed;
     ErrorPtr error;
     ServicePtr secretService = connectService(status, error);
@@ -354,6 +481,13 @@ SecretListing list(const QString &service)
     }
     accounts.removeDuplicates();
     return { SecretStatus::ok, accounts };
+}
+
+void forgetItemPaths()
+{
+    KnownPaths &known = knownPaths();
+    const std::lock_guard lock(known.mutex);
+    known.paths.clear();
 }
 
 quint64 callCount()

@@ -40,7 +40,8 @@ struct SecretListing {
 /// Values travel over an encrypted Secret Service session. Nothing here falls back to a file.
 namespace SecretStorage {
 
-/// The value of the item, looked up in every collection.
+/// The value of the item, looked up in every collection; where several collections hold it, the
+/// one changed last.
 [[nodiscard]] SecretRead read(const QString &service, const QString &account);
 
 /// Stores the value in the default collection, replacing an item with the same attributes in one
@@ -55,6 +56,10 @@ SecretStatus remove(const QString &service, const QString &account);
 
 /// The accounts of every unlocked item of the service, without reading any value.
 [[nodiscard]] SecretListing list(const QString &service);
+
+/// Forgets where the items read so far were found (no value is kept anywhere); call it when the
+/// keyring reports a change, so that the next reads search again.
+void forgetItemPaths();
 
 /// How many of the operations above this process has begun (for benchmarks and tests).
 [[nodiscard]] quint64 callCount();

@@ -1,0 +1,94 @@
+#include "account/KeychainStoreReadAhead.h"
+
+#include "account/KeychainStore.h"
+
+#include <QtCore/QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
+
+struct ProviderKeyReadAhead::State {
+    enum class Stage { waiting, reading, done, taken };
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    Stage stage = Stage::waiting;
+    quint64 changesAtStart = 0;
+    std::optional<QString> key;
+};
+
+namespace {
+
+// One thread kept for key reads, so that a busy global pool never delays one; a keyring that
+// hangs holds only this thread.
+QThreadPool &keyReadPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+std::shared_ptr<ProviderKeyReadAhead> ProviderKeyReadAhead::start(AIProvider provider)
+{
+    auto state = std::make_shared<State>();
+    state->changesAtStart = KeychainStore::keyChangeCount();
+    std::weak_ptr<State> weak = state;
+    keyReadPool().start([weak, provider] {
+        const std::shared_ptr<State> state = weak.lock();
+        if (!state)
+            return;
+        {
+            const std::lock_guard lock(state->mutex);
+            if (state->stage != State::Stage::waiting)
+                return;
+            state->stage = State::Stage::reading;
+        }
+        std::optional<QString> key = KeychainStore::providerKey(provider);
+        const std::lock_guard lock(state->mutex);
+        state->key = std::move(key);
+        state->stage = State::Stage::done;
+        state->finished.notify_all();
+    });
+    return std::shared_ptr<ProviderKeyReadAhead>(new ProviderKeyReadAhead(provider, std::move(state)));
+}
+
+ProviderKeyReadAhead::ProviderKeyReadAhead(AIProvider provider, std::shared_ptr<State> state)
+    : m_provider(provider)
+    , m_state(std::move(state))
+{
+}
+
+ProviderKeyReadAhead::~ProviderKeyReadAhead()
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->key.reset();
+    if (m_state->stage == State::Stage::waiting)
+        m_state->stage = State::Stage::taken;
+}
+
+std::optional<QString> ProviderKeyReadAhead::take()
+{
+    std::unique_lock lock(m_state->mutex);
+    if (m_state->stage == State::Stage::waiting || m_state->stage == State::Stage::taken) {
+        // Not begun (the worker will see it is no longer wanted) or already handed out: read here.
+        m_state->stage = State::Stage::taken;
+        lock.unlock();
+        return KeychainStore::providerKey(m_provider);
+    }
+    m_state->finished.wait(lock, [this] { return m_state->stage == State::Stage::done; });
+    m_state->stage = State::Stage::taken;
+    std::optional<QString> key = std::exchange(m_state->key, std::nullopt);
+    const bool changed = KeychainStore::keyChangeCount() != m_state->changesAtStart;
+    lock.unlock();
+    if (changed) {
+        key.reset();
+        return KeychainStore::providerKey(m_provider);
+    }
+    return key;
+}
