@@ -1,6 +1,7 @@
 #include "panel/markdown/ProseRenderer.h"
 
 #include "panel/markdown/InlineMarkdown.h"
+#include "panel/markdown/MarkdownBlocks.h"
 
 #include <QColorSpace>
 #include <QHash>
@@ -255,12 +256,34 @@ void settleGrowingRun(GrowingRunMemo &memo)
     }
 }
 
+// The characters that open, close or escape markup, and those that end a link's destination or title.
+bool isMarkupOrLinkCharacter(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'<':
+    case u'>':
+    case u'(':
+    case u')':
+    case u'"':
+    case u'\'':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
 // character that opens, closes or escapes markup and only whole surrogate pairs, and `before` does not
 // end in a delimiter run, a backslash or half a pair, whose reading depends on the character after it.
 bool appendsPlainText(QStringView before, QStringView added)
 {
-    static constexpr QStringView markup = u"\\`*_~[]<>()\"'";
     if (before.isEmpty() || QStringView(u"*_~\\").contains(before.back()) || before.back().isHighSurrogate())
         return false;
     for (qsizetype i = 0; i < added.size(); ++i) {
@@ -269,7 +292,7 @@ bool appendsPlainText(QStringView before, QStringView added)
             ++i;
             continue;
         }
-        if (c.isSurrogate() || markup.contains(c))
+        if (c.isSurrogate() || isMarkupOrLinkCharacter(c))
             return false;
     }
     return true;
@@ -542,6 +565,11 @@ qsizetype sameLeadingBlocks(const TextBlockList &before, const TextBlockList &bl
     return k;
 }
 
+QStringView withoutStreamingCursor(const QString &text)
+{
+    return text.endsWith(streamingCursor) ? QStringView(text).chopped(streamingCursor.size()) : QStringView(text);
+}
+
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
 {
     return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.itemIndex == k.index()
@@ -574,10 +602,17 @@ void drawGrowingBlock(
     const ProseBlockLook look = proseBlockLook(k, start == 0);
     const bool same = g.start == start && sameGrowingBlock(g, index, k);
     bool drawn = false;
-    if (same && k.text.size() > g.text.size() && k.text.startsWith(g.text)
-        && appendsPlainText(g.text, QStringView(k.text).sliced(g.text.size()))) {
-        // Plain characters after a reading that ends in plain text: they only lengthen it.
-        out.append(QStringView(k.text).sliced(g.text.size()),
+    // A streaming text ends in the cursor, which always reads as plain text: the text before it is
+    // what grew.
+    const QStringView before = withoutStreamingCursor(g.text);
+    const QStringView now = withoutStreamingCursor(k.text);
+    const qsizetype cursor = g.text.size() - before.size();
+    if (same && now.size() > before.size() && k.text.size() - now.size() == cursor && now.startsWith(before)
+        && appendsPlainText(before, QStringView(k.text).sliced(before.size()))) {
+        // Plain characters after a reading that ends in plain text: they only lengthen it (in front of
+        // the cursor, drawn plain as its last characters).
+        out.truncate(out.size() - cursor);
+        out.append(QStringView(k.text).sliced(before.size()),
             TextAttributes { look.font, look.color, std::nullopt, {}, false });
         drawn = true;
     } else if (same && k.text == g.text) {
