@@ -429,11 +429,12 @@ namespace {
 // `text` in front of the streaming cursor, then `more` and the cursor again.
 QString lengthenedBeforeCursor(const QString &text, QStringView more)
 {
-    QString grown;
-    grown.reserve(text.size() + more.size());
-    grown.append(QStringView(text).chopped(streamingCursor.size()));
-    grown.append(more);
-    grown.append(streamingCursor);
+    const qsizetype kept = text.size() - streamingCursor.size();
+    QString grown(text.size() + more.size(), Qt::Uninitialized);
+    QChar *out = grown.data();
+    std::copy_n(text.constData(), kept, out);
+    std::copy_n(more.data(), more.size(), out + kept);
+    std::copy_n(streamingCursor.data(), streamingCursor.size(), out + kept + more.size());
     return grown;
 }
 
@@ -443,34 +444,27 @@ bool holdsLineBreakOrBar(QStringView text, bool barCounts)
         [barCounts](QChar c) { return c == u'\n' || c == u'\r' || (barCounts && c == u'|'); });
 }
 
-// The last row of a table that ends the text grows by `more`, which holds no "|": its cell with the
-// cursor grows (a row with more cells than the header shows none of it).
-std::optional<TextBlockList> lengthenedTableRow(const MarkdownStreamState &state, QStringView line, QStringView more)
+// The last row of a table that ends the text grows by `more`: it stays a row (it keeps its bars and
+// never reads as a separator, the cursor being no "-"), so only its cells are split again.
+std::optional<TextBlockList> lengthenedTableRow(const MarkdownStreamState &state, QStringView line)
 {
     const TextBlock &last = state.last.last();
-    const MarkdownTable &table = last.kind.table();
-    if (last.kind.kind != TextBlock::Kind::Case::table || table.rows.isEmpty())
+    if (last.kind.kind != TextBlock::Kind::Case::table || last.kind.table().rows.isEmpty())
         return std::nullopt;
-    // The cells of a row: one more than its bars, the one that opens it not counted.
-    QStringView row = trimWhitespace(line);
-    if (row.startsWith(u'|'))
-        row = row.sliced(1);
-    const qsizetype cells = row.count(u'|') + 1;
-    if (cells < 2)
+    QString withCursor;
+    withCursor.reserve(line.size() + streamingCursor.size());
+    withCursor.append(line);
+    withCursor.append(streamingCursor);
+    QStringList cells = parseTableRow(withCursor);
+    if (cells.size() < 2)
         return std::nullopt;
-    // The last cell's text before this step: with a character that is not blank, it keeps its start.
-    const QStringView before = line.chopped(more.size());
-    if (trimWhitespace(before.sliced(before.lastIndexOf(u'|') + 1)).isEmpty())
-        return std::nullopt;
-    if (cells > table.headers.size())
+    MarkdownTable table = last.kind.table();
+    cells.resize(table.headers.size());
+    if (cells == table.rows.last())
         return state.last;
-    const QString &cell = table.rows.last().at(cells - 1);
-    if (!cell.endsWith(streamingCursor))
-        return std::nullopt;
-    MarkdownTable grown = table;
-    grown.rows.last()[cells - 1] = lengthenedBeforeCursor(cell, more);
+    table.rows.last() = std::move(cells);
     TextBlock block = last;
-    block.kind = TextBlock::Kind::makeTable(std::move(grown));
+    block.kind = TextBlock::Kind::makeTable(std::move(table));
     return state.last.withLast(std::move(block));
 }
 
@@ -483,11 +477,11 @@ std::optional<TextBlockList> lengthenedLastLine(const MarkdownStreamState &state
 {
     const qsizetype before = text.size() - more.size();
     if (!state.lastLine.isKnown() || state.lastTextSize != before || state.last.isEmpty() || more.isEmpty()
-        || holdsLineBreakOrBar(more, !state.lastLine.code))
+        || holdsLineBreakOrBar(more, state.lastLine.prose.has_value()))
         return std::nullopt;
     const QStringView line = QStringView(text).sliced(state.lastLineStart);
     if (state.lastLine.tableRow)
-        return lengthenedTableRow(state, line, more);
+        return lengthenedTableRow(state, line);
     const TextBlock &last = state.last.last();
     if (!last.kind.text.endsWith(streamingCursor))
         return std::nullopt;

@@ -71,11 +71,13 @@ ProseLineShape proseLineShape(QStringView t)
     using C = TextBlock::Kind::Case;
     if (const qsizetype n = headingMarkerLength(t))
         return { C::heading, n + 1, int(n) };
-    if (t.startsWith(u"- ") || t.startsWith(u"* ") || t.startsWith(u"\u2022 "))
+    const char16_t first = t.isEmpty() ? 0 : t[0].unicode();
+    const bool spaceSecond = t.size() >= 2 && t[1] == u' ';
+    if (spaceSecond && (first == u'-' || first == u'*' || first == u'\u2022'))
         return { C::bullet, 2, 0 };
     if (const qsizetype i = numeralRunLength(t); i > 0 && i + 1 < t.size() && t[i] == u'.' && t[i + 1] == u' ')
         return { C::numbered, i + 2, 0 };
-    if (t.startsWith(u"> "))
+    if (spaceSecond && first == u'>')
         return { C::quote, 2, 0 };
     return { C::paragraph, 0, 0 };
 }

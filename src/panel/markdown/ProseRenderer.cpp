@@ -202,19 +202,44 @@ GrowingRunMemo &growingRunMemo()
 // How far the unsettled rest of a growing block may grow before the memo tries to settle more of it.
 constexpr qsizetype growingSettleStep = 16;
 
+// The characters that open, close or escape markup.
+bool isMarkupCharacter(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'<':
+    case u'>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // Whether a reading left nothing open that later text could still close: no character that opens,
 // closes or escapes markup survives as literal text outside inline code. Every construct that began
 // in it then also ended in it, and text appended after a space cannot change how it reads.
 bool readingLeavesNothingOpen(const QList<InlineSpan> &spans)
 {
-    static constexpr QStringView markup = u"\\`*_~[]<>";
     for (const InlineSpan &span : spans) {
-        if (span.code)
-            continue;
-        for (const QChar c : span.text) {
-            if (markup.contains(c))
-                return false;
-        }
+        if (!span.code && std::any_of(span.text.begin(), span.text.end(), isMarkupCharacter))
+            return false;
     }
     return true;
 }
@@ -236,7 +261,11 @@ std::optional<SettledWords> settleWords(
     for (qsizetype q = text.size() - 3; q > settledLength + 1; --q) {
         if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
             continue;
-        const auto spans = parseInlineMarkdown(QStringView(text).sliced(settledLength, q - settledLength));
+        const QStringView words = QStringView(text).sliced(settledLength, q - settledLength);
+        // Words without markup read as themselves.
+        if (std::none_of(words.begin(), words.end(), [](QChar c) { return isMarkupCharacter(c) || c.isSurrogate(); }))
+            return SettledWords { q, AttributedText(words.toString(), TextAttributes { font, color, std::nullopt, {}, false }) };
+        const auto spans = parseInlineMarkdown(words);
         if (!spans || !readingLeavesNothingOpen(*spans))
             return std::nullopt;
         AttributedText drawn = styledSpans(*spans, font, color);
@@ -259,24 +288,7 @@ void settleGrowingRun(GrowingRunMemo &memo)
 // The characters that open, close or escape markup, and those that end a link's destination or title.
 bool isMarkupOrLinkCharacter(QChar c)
 {
-    switch (c.unicode()) {
-    case u'\\':
-    case u'`':
-    case u'*':
-    case u'_':
-    case u'~':
-    case u'[':
-    case u']':
-    case u'<':
-    case u'>':
-    case u'(':
-    case u')':
-    case u'"':
-    case u'\'':
-        return true;
-    default:
-        return false;
-    }
+    return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'';
 }
 
 // Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
@@ -545,6 +557,7 @@ struct StreamingProseMemo {
     TextBlockList blocks;
     qsizetype settledCount = 0;
     qsizetype settledSize = 0;
+    QList<qsizetype> settledEnds; ///< the rendering's size after each settled block
     AttributedText rendered;
     GrowingBlockDraw growing;
 };
@@ -579,19 +592,15 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 
 // Moves the growing block's final part on as `settleGrowingRun` does for a lone growing text, and
 // redraws the rest after it.
-void settleGrowingBlock(AttributedText &out, GrowingBlockDraw &g, const ProseBlockLook &look)
+// `out` holds the block's reading already, which is the settled part's, the newly settled words' and
+// the rest's one after the other: only the mark moves.
+void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 {
     auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color);
-    if (!words)
+    if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
-    const auto rest = parseInlineMarkdown(QStringView(g.text).sliced(words->end));
-    if (!rest)
-        return;
-    out.truncate(g.finalSize);
-    out.append(words->drawn);
     g.finalLength = words->end;
-    g.finalSize = out.size();
-    appendStyledSpans(out, *rest, look.font, look.color);
+    g.finalSize += words->drawn.size();
 }
 
 // Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
@@ -637,7 +646,7 @@ void drawGrowingBlock(
         g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0 };
     }
     if (g.valid)
-        settleGrowingBlock(out, g, look);
+        settleGrowingBlock(g, look);
     out.setTrailingParagraph(start, look.style);
 }
 
@@ -685,18 +694,33 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
             return buildProseAttributedText(blocks, true);
         StreamingProseMemo &memo = streamingProseMemo();
         const qsizetype limit = std::min(memo.settledCount, growing);
-        if (limit < memo.settledCount || sameLeadingBlocks(memo.blocks, blocks, limit) < memo.settledCount)
-            memo = {};
+        // The settled blocks that stay (a growing block can turn out to end the run again, when the line
+        // after it opens a fence or a table): the drawing is cut back to them.
+        if (const qsizetype kept = sameLeadingBlocks(memo.blocks, blocks, limit); kept < memo.settledCount) {
+            if (kept == 0) {
+                memo = {};
+            } else {
+                memo.rendered.truncate(memo.settledEnds.at(kept - 1));
+                memo.settledCount = kept;
+                memo.settledSize = memo.rendered.size();
+                memo.settledEnds.resize(kept);
+                memo.growing = {};
+            }
+        }
         if (growing > memo.settledCount) {
             // The block that grew before is finished: drawn whole with its line feed, as settled blocks
             // are; its settled words stay as they were drawn and only the rest is read again.
             qsizetype from = memo.settledCount;
-            if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize))
+            if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize)) {
+                memo.settledEnds.append(memo.rendered.size());
                 ++from;
-            else
+            } else {
                 memo.rendered.truncate(memo.settledSize);
-            for (qsizetype i = from; i < growing; ++i)
+            }
+            for (qsizetype i = from; i < growing; ++i) {
                 appendProseBlock(memo.rendered, blocks.at(i).kind, true);
+                memo.settledEnds.append(memo.rendered.size());
+            }
             memo.settledCount = growing;
             memo.settledSize = memo.rendered.size();
             memo.growing = {};
