@@ -1,9 +1,22 @@
 #include "MarkdownTestDescribe.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseSegment.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QString describeSegments(const QList<ProseSegment> &segments)
+{
+    QStringList out;
+    for (const ProseSegment &s : segments)
+        out.append(u"%1%2{%3}"_s.arg(s.id).arg(s.kind == ProseSegment::Kind::prose ? u'P' : u'B').arg(describe(s.blocks)));
+    return out.join(u' ');
+}
+
+} // namespace
 
 class MarkdownBlockParserTest : public QObject {
     Q_OBJECT
@@ -217,12 +230,15 @@ private Q_SLOTS:
             for (quint32 i = 0; i < count; ++i)
                 text += pieces.at(qsizetype(next(quint32(pieces.size()))));
             MarkdownBlockStream stream;
+            ProseSegmentList grouping;
             while (stream.text().size() < text.size()) {
                 const qsizetype from = stream.text().size();
                 qsizetype cut = std::min<qsizetype>(from + 1 + next(quint32(mostStep)), text.size());
                 if (cut < text.size() && text.at(cut - 1).isHighSurrogate())
                     ++cut;
                 const TextBlockList blocks = stream.append(QStringView(text).sliced(from, cut - from));
+                // The grouping kept from step to step groups as a fresh one.
+                QCOMPARE(describeSegments(grouping.update(blocks)), describeSegments(proseSegments(blocks)));
                 MarkdownBlockCaches::reset();
                 QCOMPARE(describe(blocks), describe(parseMarkdownBlocks(stream.text(), true)));
             }

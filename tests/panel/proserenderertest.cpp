@@ -243,13 +243,15 @@ private Q_SLOTS:
     }
 
     // Answers of random lines of inline markup (list markers, emphasis, code, links, quotes, brackets,
-    // escapes, surrogates) streamed in random steps through the block stream: every prose run draws
-    // at every step as a fresh build, also when a step only lengthens the growing block in place.
+    // escapes, surrogates, fences and tables) streamed in random steps through the block stream: every
+    // prose run draws at every step as a fresh build, also when a step only lengthens the growing block
+    // in place, and when a fence or table after it makes an earlier block the run's last again.
     void streamedRandomRunsMatchFreshBuild()
     {
         const QStringList pieces = { u"*"_s, u"**"_s, u"_"_s, u"~~"_s, u"`"_s, u"["_s, u"]("_s, u")"_s, u"<"_s, u">"_s,
             u"\\"_s, u"\""_s, u"'"_s, u"("_s, u"https://a.test"_s, u" "_s, u" "_s, u"word"_s, u"ab "_s, u"e\u0301"_s,
-            u"\U0001F600"_s, u"\n"_s, u"\n\n"_s, u"- "_s, u"1. "_s, u"> "_s, u"## "_s };
+            u"\U0001F600"_s, u"\n"_s, u"\n\n"_s, u"- "_s, u"1. "_s, u"> "_s, u"## "_s, u"\n```\n"_s,
+            u"\n| a | b |\n|---|---|\n| 1 | 2 |\n"_s };
         quint32 seed = 20261218u;
         auto next = [&seed](quint32 n) {
             seed = seed * 1664525u + 1013904223u;
