@@ -483,7 +483,7 @@ std::optional<TextBlockList> lengthenedLastLine(const MarkdownStreamState &state
     if (state.lastLine.tableRow)
         return lengthenedTableRow(state, line);
     const TextBlock &last = state.last.last();
-    if (!last.kind.text.endsWith(streamingCursor))
+    if (!endsWithStreamingCursor(last.kind.text))
         return std::nullopt;
     // Leading blanks are trimmed off a line (a code line keeps them, but its fence test trims them).
     const QStringView t = line.sliced(trimWhitespace(line).data() - line.data()); // without the cursor
@@ -523,7 +523,7 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
     m_text.append(more);
     // The settled prefix is kept with line ends normalised: only a text without carriage returns starts
     // with it unit for unit. One that has them is compared as any caller's text is.
-    m_sawCarriageReturn = m_sawCarriageReturn || more.contains(u'\r');
+    m_sawCarriageReturn = m_sawCarriageReturn || std::find(more.begin(), more.end(), u'\r') != more.end();
     MarkdownStreamState &state = *m_state;
     if (!m_sawCarriageReturn) {
         if (more.isEmpty() && state.lastTextSize == m_text.size())

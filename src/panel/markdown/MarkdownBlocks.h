@@ -15,6 +15,12 @@
 
 /// The two characters appended to a streaming text: a space and U+258B LEFT FIVE EIGHTHS BLOCK.
 inline constexpr QStringView streamingCursor = u" \u258B";
+/// Whether `text` ends with the streaming cursor.
+inline bool endsWithStreamingCursor(QStringView text)
+{
+    const qsizetype n = text.size();
+    return n >= 2 && text[n - 1] == streamingCursor[1] && text[n - 2] == streamingCursor[0];
+}
 
 /// The blocks of one turn. Streaming text is always parsed (reusing the blocks settled before: those
 /// that end before the last blank line outside code, or before a line no later text can change);

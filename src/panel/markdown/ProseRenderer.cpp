@@ -171,12 +171,17 @@ AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font,
 
 // `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
 // nothing).
-AttributedText renderInlineMarkdownRead(
-    const QString &text, const TextFont &font, const QColor &color, bool &readAsMarkup)
+bool readingLeavesNothingOpen(const QList<InlineSpan> &spans);
+
+// `leavesNothingOpen`, when given: whether the reading left nothing open (see `readingLeavesNothingOpen`).
+AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &font, const QColor &color,
+    bool &readAsMarkup, bool *leavesNothingOpen = nullptr)
 {
     const auto spans = parseInlineMarkdown(text);
     AttributedText out = spans ? styledSpans(*spans, font, color) : AttributedText();
     readAsMarkup = !out.isEmpty();
+    if (leavesNothingOpen)
+        *leavesNothingOpen = readAsMarkup && readingLeavesNothingOpen(*spans);
     return readAsMarkup ? out : AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
 }
 
@@ -291,13 +296,51 @@ bool isMarkupOrLinkCharacter(QChar c)
     return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'';
 }
 
+// Whether `added` after `before`, whose reading left nothing open, reads as plain text appended to
+// what `before` reads as, though it holds one piece of markup: a run of "*", "_", "~" or "`", or one
+// "[", "]", "<" or ">". With nothing open before it, that piece finds nothing to close; alone, nothing
+// in `added` closes it or makes a link's destination of the parentheses and quotes; and it joins no run
+// of `before`'s last character. It stays as written until a later step brings what closes it.
+bool appendsOneOpenPiece(QStringView before, QStringView added)
+{
+    if (before.isEmpty() || before.back().isHighSurrogate() || isMarkupCharacter(before.back()))
+        return false;
+    int pieces = 0;
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QChar c = added[i];
+        if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c == u'\\')
+            return false;
+        if (!isMarkupCharacter(c))
+            continue;
+        const bool runGoesOn = c == u'*' || c == u'_' || c == u'~' || c == u'`';
+        while (runGoesOn && i + 1 < added.size() && added[i + 1] == c)
+            ++i;
+        if (++pieces > 1)
+            return false;
+    }
+    return true;
+}
+
 // Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
 // character that opens, closes or escapes markup and only whole surrogate pairs, and `before` does not
 // end in a delimiter run, a backslash or half a pair, whose reading depends on the character after it.
 bool appendsPlainText(QStringView before, QStringView added)
 {
-    if (before.isEmpty() || QStringView(u"*_~\\").contains(before.back()) || before.back().isHighSurrogate())
+    if (before.isEmpty() || before.back().isHighSurrogate())
         return false;
+    switch (before.back().unicode()) {
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'\\':
+        return false;
+    default:
+        break;
+    }
     for (qsizetype i = 0; i < added.size(); ++i) {
         const QChar c = added[i];
         if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
@@ -547,6 +590,7 @@ struct GrowingBlockDraw {
     qsizetype finalLength = 0;
     qsizetype finalSize = 0;
     qsizetype nextSettleAt = 0;
+    bool leavesNothingOpen = false; ///< the text's reading left nothing open (see `readingLeavesNothingOpen`)
 };
 
 // The streaming run drawn last: its blocks and their rendering, whose first `settledSize` characters
@@ -580,7 +624,7 @@ qsizetype sameLeadingBlocks(const TextBlockList &before, const TextBlockList &bl
 
 QStringView withoutStreamingCursor(const QString &text)
 {
-    return text.endsWith(streamingCursor) ? QStringView(text).chopped(streamingCursor.size()) : QStringView(text);
+    return endsWithStreamingCursor(text) ? QStringView(text).chopped(streamingCursor.size()) : QStringView(text);
 }
 
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
@@ -616,10 +660,16 @@ void drawGrowingBlock(
     const QStringView before = withoutStreamingCursor(g.text);
     const QStringView now = withoutStreamingCursor(k.text);
     const qsizetype cursor = g.text.size() - before.size();
-    if (same && now.size() > before.size() && k.text.size() - now.size() == cursor && now.startsWith(before)
-        && appendsPlainText(before, QStringView(k.text).sliced(before.size()))) {
+    // (`same` compared the settled part already.)
+    const QStringView added = QStringView(k.text).sliced(std::min(before.size(), k.text.size()));
+    const bool plain = appendsPlainText(before, added);
+    if (same && now.size() > before.size() && k.text.size() - now.size() == cursor
+        && now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength)
+        && (plain || (g.leavesNothingOpen && appendsOneOpenPiece(before, added)))) {
         // Plain characters after a reading that ends in plain text: they only lengthen it (in front of
-        // the cursor, drawn plain as its last characters).
+        // the cursor, drawn plain as its last characters). So does one piece of markup that finds
+        // nothing to close and nothing after it that closes it.
+        g.leavesNothingOpen = g.leavesNothingOpen && plain;
         out.truncate(out.size() - cursor);
         out.append(QStringView(k.text).sliced(before.size()),
             TextAttributes { look.font, look.color, std::nullopt, {}, false });
@@ -631,6 +681,7 @@ void drawGrowingBlock(
         if (const auto spans = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength))) {
             out.truncate(g.finalSize);
             appendStyledSpans(out, *spans, look.font, look.color);
+            g.leavesNothingOpen = readingLeavesNothingOpen(*spans);
             drawn = true;
         }
     }
@@ -641,9 +692,12 @@ void drawGrowingBlock(
         appendListMarker(out, k);
         const qsizetype textStart = out.size();
         bool readAsMarkup = false;
-        out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup));
+        bool leavesNothingOpen = false;
+        out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen));
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
-        g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0 };
+        g = GrowingBlockDraw {
+            readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0, leavesNothingOpen
+        };
     }
     if (g.valid)
         settleGrowingBlock(g, look);
