@@ -251,14 +251,16 @@ bool readingLeavesNothingOpen(const QList<InlineSpan> &spans)
 
 struct SettledWords {
     qsizetype end = 0; ///< where the settled part now ends in the text
-    AttributedText drawn; ///< the drawing of the newly settled words
+    AttributedText drawn; ///< the drawing of the newly settled words (when asked for)
+    qsizetype drawnSize = 0; ///< its length
 };
 
 // The last word start after `settledLength` up to which `text` leaves nothing open, once the rest has
 // grown by a step (`nextSettleAt` moves on at each try). A word start follows one space and a
 // non-space, so no run of spaces and no delimiter run is cut (a reading starts as if after white space).
-std::optional<SettledWords> settleWords(
-    const QString &text, qsizetype settledLength, qsizetype &nextSettleAt, const TextFont &font, const QColor &color)
+// `draw`: also give the words' drawing.
+std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLength, qsizetype &nextSettleAt,
+    const TextFont &font, const QColor &color, bool draw = true)
 {
     if (text.size() - settledLength < growingSettleStep || text.size() < nextSettleAt)
         return std::nullopt;
@@ -267,16 +269,24 @@ std::optional<SettledWords> settleWords(
         if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
             continue;
         const QStringView words = QStringView(text).sliced(settledLength, q - settledLength);
+        SettledWords settled { q, {}, 0 };
         // Words without markup read as themselves.
-        if (std::none_of(words.begin(), words.end(), [](QChar c) { return isMarkupCharacter(c) || c.isSurrogate(); }))
-            return SettledWords { q, AttributedText(words.toString(), TextAttributes { font, color, std::nullopt, {}, false }) };
+        if (std::none_of(words.begin(), words.end(), [](QChar c) { return isMarkupCharacter(c) || c.isSurrogate(); })) {
+            if (draw)
+                settled.drawn = AttributedText(words.toString(), TextAttributes { font, color, std::nullopt, {}, false });
+            settled.drawnSize = words.size();
+            return settled;
+        }
         const auto spans = parseInlineMarkdown(words);
         if (!spans || !readingLeavesNothingOpen(*spans))
             return std::nullopt;
-        AttributedText drawn = styledSpans(*spans, font, color);
-        if (drawn.isEmpty())
+        for (const InlineSpan &span : *spans)
+            settled.drawnSize += span.text.size();
+        if (settled.drawnSize == 0)
             return std::nullopt;
-        return SettledWords { q, std::move(drawn) };
+        if (draw)
+            settled.drawn = styledSpans(*spans, font, color);
+        return settled;
     }
     return std::nullopt;
 }
@@ -640,11 +650,11 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 // the rest's one after the other: only the mark moves.
 void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 {
-    auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color);
+    const auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color, false);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
     g.finalLength = words->end;
-    g.finalSize += words->drawn.size();
+    g.finalSize += words->drawnSize;
 }
 
 // Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
