@@ -601,7 +601,26 @@ struct GrowingBlockDraw {
     qsizetype finalSize = 0;
     qsizetype nextSettleAt = 0;
     bool leavesNothingOpen = false; ///< the text's reading left nothing open (see `readingLeavesNothingOpen`)
+    // Where that was last found by a reading: the text's length then (without the cursor) and the
+    // drawing's. Plain text appended since reads as itself.
+    qsizetype readLength = 0;
+    qsizetype readSize = 0;
 };
+
+// After plain text was appended to a text whose reading left nothing open: its last new word start
+// (as `settleWords` takes them) settles without a reading, the text up to it being that reading and the
+// plain words after it.
+void settleAppendedWords(GrowingBlockDraw &g, QStringView text)
+{
+    const qsizetype lowest = std::max({ g.readLength, g.finalLength + 2, text.size() - 8 });
+    for (qsizetype q = std::min(text.size(), g.text.size() - 2) - 1; q >= lowest; --q) {
+        if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
+            continue;
+        g.finalLength = q;
+        g.finalSize = g.readSize + (q - g.readLength);
+        return;
+    }
+}
 
 // The streaming run drawn last: its blocks and their rendering, whose first `settledSize` characters
 // are the blocks before the growing one. The next step of the same run cuts the rendering back to
@@ -692,11 +711,15 @@ void drawGrowingBlock(
             out.truncate(g.finalSize);
             appendStyledSpans(out, *spans, look.font, look.color);
             g.leavesNothingOpen = readingLeavesNothingOpen(*spans);
+            g.readLength = now.size();
+            g.readSize = out.size() - (k.text.size() - now.size());
             drawn = true;
         }
     }
     if (drawn) {
         g.text = k.text;
+        if (g.leavesNothingOpen && g.text.size() > before.size() + cursor)
+            settleAppendedWords(g, now);
     } else {
         out.truncate(start);
         appendListMarker(out, k);
@@ -705,9 +728,8 @@ void drawGrowingBlock(
         bool leavesNothingOpen = false;
         out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen));
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
-        g = GrowingBlockDraw {
-            readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0, leavesNothingOpen
-        };
+        g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0,
+            leavesNothingOpen, now.size(), out.size() - (k.text.size() - now.size()) };
     }
     if (g.valid)
         settleGrowingBlock(g, look);
