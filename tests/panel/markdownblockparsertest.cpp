@@ -1,9 +1,22 @@
 #include "MarkdownTestDescribe.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseSegment.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QString describeSegments(const QList<ProseSegment> &segments)
+{
+    QStringList out;
+    for (const ProseSegment &s : segments)
+        out.append(u"%1%2{%3}"_s.arg(s.id).arg(s.kind == ProseSegment::Kind::prose ? u'P' : u'B').arg(describe(s.blocks)));
+    return out.join(u' ');
+}
+
+} // namespace
 
 class MarkdownBlockParserTest : public QObject {
     Q_OBJECT
@@ -186,6 +199,50 @@ private Q_SLOTS:
         QCOMPARE(stream.text(), fixture);
         stream.clear();
         QCOMPARE(describe(stream.append(u"new"_s)), u"0 p[new \u258B]"_s);
+    }
+
+    // Texts made of random pieces of line syntax (markers that are not complete yet, table bars,
+    // fences, blank and blank-looking characters, numerals outside the Basic Multilingual Plane),
+    // streamed in random steps: each step's blocks equal a fresh parse of the text so far, also when
+    // a step only lengthens the last line (and its block is grown from the one before).
+    void blockStreamMatchesFreshParseOnRandomText_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("mostStep");
+        QTest::newRow("small steps") << 20261218u << 3;
+        QTest::newRow("larger steps") << 7u << 9;
+    }
+    void blockStreamMatchesFreshParseOnRandomText()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, mostStep);
+        const QStringList pieces = { u"#"_s, u"# "_s, u"-"_s, u"- "_s, u"*"_s, u"\u2022 "_s, u"1"_s, u"12."_s, u". "_s,
+            u">"_s, u"> "_s, u"`"_s, u"```"_s, u"|"_s, u" | "_s, u"---"_s, u":"_s, u"\n"_s, u"\n"_s, u"\n\n"_s, u" "_s,
+            u"\t"_s, u"\u00A0"_s, u"word"_s, u"a b"_s, u"\U0001F600"_s, u"\U0001D7CF"_s, u"\u0663"_s, u"```email\n"_s,
+            u"| a | b |\n|---|---|\n"_s };
+        auto next = [&seed](quint32 n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int sample = 0; sample < 400; ++sample) {
+            QString text;
+            const quint32 count = 4 + next(40);
+            for (quint32 i = 0; i < count; ++i)
+                text += pieces.at(qsizetype(next(quint32(pieces.size()))));
+            MarkdownBlockStream stream;
+            ProseSegmentList grouping;
+            while (stream.text().size() < text.size()) {
+                const qsizetype from = stream.text().size();
+                qsizetype cut = std::min<qsizetype>(from + 1 + next(quint32(mostStep)), text.size());
+                if (cut < text.size() && text.at(cut - 1).isHighSurrogate())
+                    ++cut;
+                const TextBlockList blocks = stream.append(QStringView(text).sliced(from, cut - from));
+                // The grouping kept from step to step groups as a fresh one.
+                QCOMPARE(describeSegments(grouping.update(blocks)), describeSegments(proseSegments(blocks)));
+                MarkdownBlockCaches::reset();
+                QCOMPARE(describe(blocks), describe(parseMarkdownBlocks(stream.text(), true)));
+            }
+        }
     }
 
     void streamingCutLiesAfterBlankLine()

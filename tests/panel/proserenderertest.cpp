@@ -242,6 +242,41 @@ private Q_SLOTS:
         }
     }
 
+    // Answers of random lines of inline markup (list markers, emphasis, code, links, quotes, brackets,
+    // escapes, surrogates, fences and tables) streamed in random steps through the block stream: every
+    // prose run draws at every step as a fresh build, also when a step only lengthens the growing block
+    // in place, and when a fence or table after it makes an earlier block the run's last again.
+    void streamedRandomRunsMatchFreshBuild()
+    {
+        const QStringList pieces = { u"*"_s, u"**"_s, u"_"_s, u"~~"_s, u"`"_s, u"["_s, u"]("_s, u")"_s, u"<"_s, u">"_s,
+            u"\\"_s, u"\""_s, u"'"_s, u"("_s, u"https://a.test"_s, u" "_s, u" "_s, u"word"_s, u"ab "_s, u"e\u0301"_s,
+            u"\U0001F600"_s, u"\n"_s, u"\n\n"_s, u"- "_s, u"1. "_s, u"> "_s, u"## "_s, u"\n```\n"_s,
+            u"\n| a | b |\n|---|---|\n| 1 | 2 |\n"_s };
+        quint32 seed = 20261218u;
+        auto next = [&seed](quint32 n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int sample = 0; sample < 150; ++sample) {
+            QString answer;
+            const quint32 count = 8 + next(60);
+            for (quint32 i = 0; i < count; ++i)
+                answer += pieces.at(qsizetype(next(quint32(pieces.size()))));
+            MarkdownBlockStream stream;
+            while (stream.text().size() < answer.size()) {
+                const qsizetype from = stream.text().size();
+                qsizetype cut = std::min<qsizetype>(from + 1 + next(5), answer.size());
+                if (cut < answer.size() && answer.at(cut - 1).isHighSurrogate())
+                    ++cut;
+                const TextBlockList blocks = stream.append(QStringView(answer).sliced(from, cut - from));
+                for (const ProseSegment &segment : proseSegments(blocks)) {
+                    if (segment.kind == ProseSegment::Kind::prose)
+                        QCOMPARE(proseAttributedText(segment.blocks, true), buildProseAttributedText(segment.blocks, true));
+                }
+            }
+        }
+    }
+
     // The growing block is drawn on from its previous drawing when only plain text was added, and a
     // long one reads only what follows its settled words: every step of texts grown from pieces of
     // markup draws as a fresh reading does.

@@ -135,6 +135,12 @@ void AttributedText::truncate(qsizetype size)
 
 void AttributedText::setTrailingParagraph(qsizetype start, const ParagraphStyle &style)
 {
+    // A paragraph drawn on step by step: its run is the last one already, only its length changes.
+    if (!m_paragraphs.isEmpty() && m_paragraphs.last().start == start && start < m_text.size()
+        && m_paragraphs.last().style == style) {
+        m_paragraphs.last().length = m_text.size() - start;
+        return;
+    }
     while (!m_paragraphs.isEmpty() && m_paragraphs.last().start >= start)
         m_paragraphs.removeLast();
     if (start < m_text.size())

@@ -529,9 +529,14 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
 
 bool isOpenableLink(const QString &destination)
 {
+    // A streaming answer asks about the same link at every step until it is finished: the last answer
+    // is kept.
+    thread_local std::optional<std::pair<QString, bool>> last;
+    if (last && last->first == destination)
+        return last->second;
     const QUrl url(destination, QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"obsidian";
+    const QString scheme = url.isValid() ? url.scheme().toLower() : QString();
+    const bool openable = scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"obsidian";
+    last = std::pair { destination, openable };
+    return openable;
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <deque>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,15 @@ struct MarkdownResumePoint {
     QList<TextBlock> fresh;
 };
 
+// How the last line of a streaming text was read: as a line of open code, or as a prose line of a
+// shape; either way its block is the last one and ends with the line and the cursor.
+struct LastLineReading {
+    bool code = false;
+    bool tableRow = false; ///< the last row of the table that is the last block
+    std::optional<ProseLineShape> prose;
+    [[nodiscard]] bool isKnown() const { return code || tableRow || prose; }
+};
+
 struct MarkdownStreamState {
     bool valid = false;
     QString source; // the prefix
@@ -38,6 +48,11 @@ struct MarkdownStreamState {
     qsizetype storeCount = 0;
     int rawCount = 0;
     std::optional<MarkdownResumePoint> resume;
+    // The result of the last step (a block stream's own), for a step that only lengthens the last line.
+    TextBlockList last;
+    qsizetype lastTextSize = -1;
+    qsizetype lastLineStart = 0;
+    LastLineReading lastLine;
 };
 
 namespace {
@@ -61,11 +76,6 @@ FinishedBlocksMemo &finishedBlocksMemo()
     return memo;
 }
 
-bool startsWithBullet(QStringView t)
-{
-    return t.startsWith(u"- ") || t.startsWith(u"* ") || t.startsWith(u"\u2022 ");
-}
-
 struct LineWalk {
     int rawBase = 0; // blocks before the parsed part (reused from the cache)
     QList<TextBlock> fresh; // blocks appended by this walk, uncollapsed
@@ -73,6 +83,11 @@ struct LineWalk {
     // The last line start the next step may resume at, with the fresh count there.
     std::optional<MarkdownResumePoint> resume;
     qsizetype resumeFreshCount = 0;
+    // How the last line was read, when it made the last block alone or as that block's last line:
+    // a line of open code, or a prose line of this shape.
+    bool lastLineIsCode = false;
+    bool lastLineIsTableRow = false;
+    std::optional<ProseLineShape> lastLine;
 
     void append(TextBlock::Kind kind) { fresh.append(TextBlock { rawBase + int(fresh.size()), std::move(kind) }); }
     [[nodiscard]] bool workingListEmpty() const { return rawBase == 0 && fresh.isEmpty(); }
@@ -169,10 +184,13 @@ void walkLines(QStringView part, const MarkdownResumePoint *from, bool isStreami
             insideCode = false;
         } else if (insideCode) {
             codeLines.append(line);
+            if (i + 1 == lines.size())
+                walk.lastLineIsCode = true;
         } else if (auto table = parseTable(i, lines)) {
             flushParagraphLines(paragraph, walk);
             walk.append(TextBlock::Kind::makeTable(std::move(table->table)));
             i = table->nextLine;
+            walk.lastLineIsTableRow = i == lines.size();
             continue;
         } else if (t.isEmpty()) {
             flushParagraphLines(paragraph, walk);
@@ -180,20 +198,31 @@ void walkLines(QStringView part, const MarkdownResumePoint *from, bool isStreami
                 walk.append(TextBlock::Kind::gap());
             if (isStreaming && i + 1 < lines.size())
                 walk.snapshot = std::pair { qsizetype(lines[i + 1].data() - part.data()), walk.fresh.size() };
-        } else if (auto heading = parseHeadingLine(t)) {
-            flushParagraphLines(paragraph, walk);
-            walk.append(TextBlock::Kind::heading(heading->first, std::move(heading->second)));
-        } else if (startsWithBullet(t)) {
-            flushParagraphLines(paragraph, walk);
-            walk.append(TextBlock::Kind::bullet(t.sliced(2).toString()));
-        } else if (auto numbered = parseNumberedLine(t)) {
-            flushParagraphLines(paragraph, walk);
-            walk.append(TextBlock::Kind::numbered(std::move(numbered->first), std::move(numbered->second)));
-        } else if (t.startsWith(u"> ")) {
-            flushParagraphLines(paragraph, walk);
-            walk.append(TextBlock::Kind::quote(t.sliced(2).toString()));
         } else {
-            paragraph.append(t);
+            using C = TextBlock::Kind::Case;
+            const ProseLineShape shape = proseLineShape(t);
+            if (shape.kind != C::paragraph)
+                flushParagraphLines(paragraph, walk);
+            const QString text = shape.kind == C::paragraph ? QString() : t.sliced(shape.textStart).toString();
+            switch (shape.kind) {
+            case C::heading:
+                walk.append(TextBlock::Kind::heading(shape.level, text));
+                break;
+            case C::bullet:
+                walk.append(TextBlock::Kind::bullet(text));
+                break;
+            case C::numbered:
+                walk.append(TextBlock::Kind::numbered(t.first(shape.textStart - 2).toString(), text));
+                break;
+            case C::quote:
+                walk.append(TextBlock::Kind::quote(text));
+                break;
+            default:
+                paragraph.append(t);
+                break;
+            }
+            if (i + 1 == lines.size())
+                walk.lastLine = shape;
         }
         ++i;
     }
@@ -237,7 +266,9 @@ QList<QStringView> splitLines(QStringView part)
 namespace {
 
 // `extendsCache`: the caller knows that `text` starts with the raw text the cache's prefix was read from.
-TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, bool isStreaming, bool extendsCache)
+// `lastLine`, when given, receives how the walk read the last line.
+TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, bool isStreaming, bool extendsCache,
+    LastLineReading *lastLine = nullptr)
 {
     // The prefix test compares UTF-16 code units: for well-formed text the same answer as comparing
     // UTF-8 bytes, and stricter for unpaired surrogates, whose UTF-8 form is a replacement character.
@@ -365,6 +396,9 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
                 tailBlocks.append(std::move(b));
         }
     }
+    if (lastLine)
+        *lastLine = fallback ? LastLineReading {}
+                             : LastLineReading { walk.lastLineIsCode, walk.lastLineIsTableRow, walk.lastLine };
     if (fallback)
         return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText) } });
     while (!tailBlocks.isEmpty() && tailBlocks.last().kind.isGap())
@@ -390,13 +424,128 @@ MarkdownBlockStream::MarkdownBlockStream()
 
 MarkdownBlockStream::~MarkdownBlockStream() = default;
 
+namespace {
+
+// `text` in front of the streaming cursor, then `more` and the cursor again.
+QString lengthenedBeforeCursor(const QString &text, QStringView more)
+{
+    const qsizetype kept = text.size() - streamingCursor.size();
+    QString grown(text.size() + more.size(), Qt::Uninitialized);
+    QChar *out = grown.data();
+    std::copy_n(text.constData(), kept, out);
+    std::copy_n(more.data(), more.size(), out + kept);
+    std::copy_n(streamingCursor.data(), streamingCursor.size(), out + kept + more.size());
+    return grown;
+}
+
+bool holdsLineBreakOrBar(QStringView text, bool barCounts)
+{
+    return std::any_of(text.begin(), text.end(),
+        [barCounts](QChar c) { return c == u'\n' || c == u'\r' || (barCounts && c == u'|'); });
+}
+
+// The last row of a table that ends the text grows by `more`: it stays a row (it keeps its bars and
+// never reads as a separator, the cursor being no "-"), so only its cells are split again.
+std::optional<TextBlockList> lengthenedTableRow(const MarkdownStreamState &state, QStringView line)
+{
+    const TextBlock &last = state.last.last();
+    if (last.kind.kind != TextBlock::Kind::Case::table || last.kind.table().rows.isEmpty())
+        return std::nullopt;
+    QString withCursor;
+    withCursor.reserve(line.size() + streamingCursor.size());
+    withCursor.append(line);
+    withCursor.append(streamingCursor);
+    QStringList cells = parseTableRow(withCursor);
+    if (cells.size() < 2)
+        return std::nullopt;
+    MarkdownTable table = last.kind.table();
+    cells.resize(table.headers.size());
+    if (cells == table.rows.last())
+        return state.last;
+    table.rows.last() = std::move(cells);
+    TextBlock block = last;
+    block.kind = TextBlock::Kind::makeTable(std::move(table));
+    return state.last.withLast(std::move(block));
+}
+
+// The blocks of `text`, which is the text of the stream's last step with `more` appended, when that
+// only lengthens the last line and the line reads as before: the last block's text grows by `more`
+// in front of the cursor, and nothing else changes. A line break could end the block; a "|" could
+// make the line a table row; a line that gains its first non-blank character, or whose marker is not
+// complete yet ("#", "1.", "``"), could read as another kind. Nothing then, and the lines are walked.
+std::optional<TextBlockList> lengthenedLastLine(const MarkdownStreamState &state, const QString &text, QStringView more)
+{
+    const qsizetype before = text.size() - more.size();
+    if (!state.lastLine.isKnown() || state.lastTextSize != before || state.last.isEmpty() || more.isEmpty()
+        || holdsLineBreakOrBar(more, state.lastLine.prose.has_value()))
+        return std::nullopt;
+    const QStringView line = QStringView(text).sliced(state.lastLineStart);
+    if (state.lastLine.tableRow)
+        return lengthenedTableRow(state, line);
+    const TextBlock &last = state.last.last();
+    if (!endsWithStreamingCursor(last.kind.text))
+        return std::nullopt;
+    // Leading blanks are trimmed off a line (a code line keeps them, but its fence test trims them).
+    const QStringView t = line.sliced(trimWhitespace(line).data() - line.data()); // without the cursor
+    if (state.lastLine.code) {
+        if (t.startsWith(u"```"))
+            return std::nullopt;
+    } else {
+        const qsizetype oldLength = t.size() - more.size(); // the trimmed line before this step
+        if (oldLength <= 0 || state.lastLine.prose->textStart > oldLength)
+            return std::nullopt;
+        // The shape of the line with the cursor, from its first characters: the markers are short, only
+        // a run of numerals can reach further.
+        constexpr qsizetype head = 12;
+        char16_t buffer[head + streamingCursor.size()];
+        const qsizetype n = std::min(t.size(), head);
+        std::copy_n(t.utf16(), n, buffer);
+        qsizetype size = n;
+        if (n == t.size()) {
+            std::copy_n(streamingCursor.utf16(), streamingCursor.size(), buffer + n);
+            size += streamingCursor.size();
+        } else if (numeralRunLength(t.first(n)) >= n - 1) {
+            return std::nullopt;
+        }
+        if (QStringView(buffer, size).startsWith(u"```")
+            || proseLineShape(QStringView(buffer, size)) != *state.lastLine.prose)
+            return std::nullopt;
+    }
+    TextBlock block = last;
+    block.kind.text = lengthenedBeforeCursor(last.kind.text, more);
+    return state.last.withLast(std::move(block));
+}
+
+} // namespace
+
 TextBlockList MarkdownBlockStream::append(QStringView more)
 {
     m_text.append(more);
     // The settled prefix is kept with line ends normalised: only a text without carriage returns starts
     // with it unit for unit. One that has them is compared as any caller's text is.
-    m_sawCarriageReturn = m_sawCarriageReturn || more.contains(u'\r');
-    return parseBlocksWith(*m_state, m_text, true, !m_sawCarriageReturn);
+    m_sawCarriageReturn = m_sawCarriageReturn || std::find(more.begin(), more.end(), u'\r') != more.end();
+    MarkdownStreamState &state = *m_state;
+    if (!m_sawCarriageReturn) {
+        if (more.isEmpty() && state.lastTextSize == m_text.size())
+            return state.last;
+        if (auto blocks = lengthenedLastLine(state, m_text, more)) {
+            state.last = *blocks;
+            state.lastTextSize = m_text.size();
+            return *std::move(blocks);
+        }
+    }
+    LastLineReading lastLine;
+    TextBlockList blocks = parseBlocksWith(state, m_text, true, !m_sawCarriageReturn, &lastLine);
+    if (m_sawCarriageReturn) {
+        state.lastLine = {};
+        state.lastTextSize = -1;
+        return blocks;
+    }
+    state.last = blocks;
+    state.lastTextSize = m_text.size();
+    state.lastLine = lastLine;
+    state.lastLineStart = m_text.lastIndexOf(u'\n') + 1;
+    return blocks;
 }
 
 void MarkdownBlockStream::clear()

@@ -15,6 +15,12 @@
 
 /// The two characters appended to a streaming text: a space and U+258B LEFT FIVE EIGHTHS BLOCK.
 inline constexpr QStringView streamingCursor = u" \u258B";
+/// Whether `text` ends with the streaming cursor.
+inline bool endsWithStreamingCursor(QStringView text)
+{
+    const qsizetype n = text.size();
+    return n >= 2 && text[n - 1] == streamingCursor[1] && text[n - 2] == streamingCursor[0];
+}
 
 /// The blocks of one turn. Streaming text is always parsed (reusing the blocks settled before: those
 /// that end before the last blank line outside code, or before a line no later text can change);
@@ -49,6 +55,17 @@ private:
     std::unique_ptr<MarkdownStreamState> m_state;
 };
 
+/// @brief How a trimmed line outside code reads when it is no fence, table line or blank line: its
+/// kind (heading, bullet, numbered, quote or paragraph), where its text starts, a heading's level.
+struct ProseLineShape {
+    TextBlock::Kind::Case kind = TextBlock::Kind::Case::paragraph;
+    qsizetype textStart = 0;
+    int level = 0;
+    friend bool operator==(const ProseLineShape &, const ProseLineShape &) = default;
+};
+ProseLineShape proseLineShape(QStringView trimmed);
+/// How many leading units of `text` are numerals (by the Unicode numeric property).
+qsizetype numeralRunLength(QStringView text);
 /// A trimmed line "# x" to "### x": level and text (everything after the one space).
 std::optional<std::pair<int, QString>> parseHeadingLine(QStringView trimmed);
 /// A trimmed line of numerals, "." and a space: the numerals as written and the item text.

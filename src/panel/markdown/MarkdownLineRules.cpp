@@ -29,17 +29,20 @@ QStringView trimWhitespace(QStringView text)
     return text.sliced(b, e - b);
 }
 
-std::optional<std::pair<int, QString>> parseHeadingLine(QStringView t)
+namespace {
+
+// The number of "#" that open a heading line (1-3, then one space), or 0.
+qsizetype headingMarkerLength(QStringView t)
 {
     qsizetype n = 0;
     while (n < t.size() && t[n] == u'#')
         ++n;
-    if (n < 1 || n > 3 || n >= t.size() || t[n] != u' ')
-        return std::nullopt;
-    return std::pair { int(n), t.sliced(n + 1).toString() };
+    return n < 1 || n > 3 || n >= t.size() || t[n] != u' ' ? 0 : n;
 }
 
-std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
+} // namespace
+
+qsizetype numeralRunLength(QStringView t)
 {
     // Numerals by the Unicode numeric property, read by code point so that numerals outside the
     // Basic Multilingual Plane count as well.
@@ -60,6 +63,36 @@ std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
         }
         i += width;
     }
+    return i;
+}
+
+ProseLineShape proseLineShape(QStringView t)
+{
+    using C = TextBlock::Kind::Case;
+    if (const qsizetype n = headingMarkerLength(t))
+        return { C::heading, n + 1, int(n) };
+    const char16_t first = t.isEmpty() ? 0 : t[0].unicode();
+    const bool spaceSecond = t.size() >= 2 && t[1] == u' ';
+    if (spaceSecond && (first == u'-' || first == u'*' || first == u'\u2022'))
+        return { C::bullet, 2, 0 };
+    if (const qsizetype i = numeralRunLength(t); i > 0 && i + 1 < t.size() && t[i] == u'.' && t[i + 1] == u' ')
+        return { C::numbered, i + 2, 0 };
+    if (spaceSecond && first == u'>')
+        return { C::quote, 2, 0 };
+    return { C::paragraph, 0, 0 };
+}
+
+std::optional<std::pair<int, QString>> parseHeadingLine(QStringView t)
+{
+    const qsizetype n = headingMarkerLength(t);
+    if (n == 0)
+        return std::nullopt;
+    return std::pair { int(n), t.sliced(n + 1).toString() };
+}
+
+std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
+{
+    const qsizetype i = numeralRunLength(t);
     if (i == 0 || i + 1 >= t.size() || t[i] != u'.' || t[i + 1] != u' ')
         return std::nullopt;
     return std::pair { t.first(i).toString(), t.sliced(i + 2).toString() };

@@ -1,6 +1,7 @@
 #include "panel/markdown/ProseRenderer.h"
 
 #include "panel/markdown/InlineMarkdown.h"
+#include "panel/markdown/MarkdownBlocks.h"
 
 #include <QColorSpace>
 #include <QHash>
@@ -170,12 +171,17 @@ AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font,
 
 // `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
 // nothing).
-AttributedText renderInlineMarkdownRead(
-    const QString &text, const TextFont &font, const QColor &color, bool &readAsMarkup)
+bool readingLeavesNothingOpen(const QList<InlineSpan> &spans);
+
+// `leavesNothingOpen`, when given: whether the reading left nothing open (see `readingLeavesNothingOpen`).
+AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &font, const QColor &color,
+    bool &readAsMarkup, bool *leavesNothingOpen = nullptr)
 {
     const auto spans = parseInlineMarkdown(text);
     AttributedText out = spans ? styledSpans(*spans, font, color) : AttributedText();
     readAsMarkup = !out.isEmpty();
+    if (leavesNothingOpen)
+        *leavesNothingOpen = readAsMarkup && readingLeavesNothingOpen(*spans);
     return readAsMarkup ? out : AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
 }
 
@@ -201,33 +207,60 @@ GrowingRunMemo &growingRunMemo()
 // How far the unsettled rest of a growing block may grow before the memo tries to settle more of it.
 constexpr qsizetype growingSettleStep = 16;
 
+// The characters that open, close or escape markup.
+bool isMarkupCharacter(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'<':
+    case u'>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // Whether a reading left nothing open that later text could still close: no character that opens,
 // closes or escapes markup survives as literal text outside inline code. Every construct that began
 // in it then also ended in it, and text appended after a space cannot change how it reads.
 bool readingLeavesNothingOpen(const QList<InlineSpan> &spans)
 {
-    static constexpr QStringView markup = u"\\`*_~[]<>";
     for (const InlineSpan &span : spans) {
-        if (span.code)
-            continue;
-        for (const QChar c : span.text) {
-            if (markup.contains(c))
-                return false;
-        }
+        if (!span.code && std::any_of(span.text.begin(), span.text.end(), isMarkupCharacter))
+            return false;
     }
     return true;
 }
 
 struct SettledWords {
     qsizetype end = 0; ///< where the settled part now ends in the text
-    AttributedText drawn; ///< the drawing of the newly settled words
+    AttributedText drawn; ///< the drawing of the newly settled words (when asked for)
+    qsizetype drawnSize = 0; ///< its length
 };
 
 // The last word start after `settledLength` up to which `text` leaves nothing open, once the rest has
 // grown by a step (`nextSettleAt` moves on at each try). A word start follows one space and a
 // non-space, so no run of spaces and no delimiter run is cut (a reading starts as if after white space).
-std::optional<SettledWords> settleWords(
-    const QString &text, qsizetype settledLength, qsizetype &nextSettleAt, const TextFont &font, const QColor &color)
+// `draw`: also give the words' drawing.
+std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLength, qsizetype &nextSettleAt,
+    const TextFont &font, const QColor &color, bool draw = true)
 {
     if (text.size() - settledLength < growingSettleStep || text.size() < nextSettleAt)
         return std::nullopt;
@@ -235,13 +268,25 @@ std::optional<SettledWords> settleWords(
     for (qsizetype q = text.size() - 3; q > settledLength + 1; --q) {
         if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
             continue;
-        const auto spans = parseInlineMarkdown(QStringView(text).sliced(settledLength, q - settledLength));
+        const QStringView words = QStringView(text).sliced(settledLength, q - settledLength);
+        SettledWords settled { q, {}, 0 };
+        // Words without markup read as themselves.
+        if (std::none_of(words.begin(), words.end(), [](QChar c) { return isMarkupCharacter(c) || c.isSurrogate(); })) {
+            if (draw)
+                settled.drawn = AttributedText(words.toString(), TextAttributes { font, color, std::nullopt, {}, false });
+            settled.drawnSize = words.size();
+            return settled;
+        }
+        const auto spans = parseInlineMarkdown(words);
         if (!spans || !readingLeavesNothingOpen(*spans))
             return std::nullopt;
-        AttributedText drawn = styledSpans(*spans, font, color);
-        if (drawn.isEmpty())
+        for (const InlineSpan &span : *spans)
+            settled.drawnSize += span.text.size();
+        if (settled.drawnSize == 0)
             return std::nullopt;
-        return SettledWords { q, std::move(drawn) };
+        if (draw)
+            settled.drawn = styledSpans(*spans, font, color);
+        return settled;
     }
     return std::nullopt;
 }
@@ -255,21 +300,64 @@ void settleGrowingRun(GrowingRunMemo &memo)
     }
 }
 
-// Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
-// character that opens, closes or escapes markup and only whole surrogate pairs, and `before` does not
-// end in a delimiter run, a backslash or half a pair, whose reading depends on the character after it.
-bool appendsPlainText(QStringView before, QStringView added)
+// The characters that open, close or escape markup, and those that end a link's destination or title.
+bool isMarkupOrLinkCharacter(QChar c)
 {
-    static constexpr QStringView markup = u"\\`*_~[]<>()\"'";
-    if (before.isEmpty() || QStringView(u"*_~\\").contains(before.back()) || before.back().isHighSurrogate())
+    return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'';
+}
+
+// Whether `added` after `before`, whose reading left nothing open, reads as plain text appended to
+// what `before` reads as, though it holds one piece of markup: a run of "*", "_", "~" or "`", or one
+// "[", "]", "<" or ">". With nothing open before it, that piece finds nothing to close; alone, nothing
+// in `added` closes it or makes a link's destination of the parentheses and quotes; and it joins no run
+// of `before`'s last character. It stays as written until a later step brings what closes it.
+bool appendsOneOpenPiece(QStringView before, QStringView added)
+{
+    if (before.isEmpty() || before.back().isHighSurrogate() || isMarkupCharacter(before.back()))
         return false;
+    int pieces = 0;
     for (qsizetype i = 0; i < added.size(); ++i) {
         const QChar c = added[i];
         if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
             ++i;
             continue;
         }
-        if (c.isSurrogate() || markup.contains(c))
+        if (c.isSurrogate() || c == u'\\')
+            return false;
+        if (!isMarkupCharacter(c))
+            continue;
+        const bool runGoesOn = c == u'*' || c == u'_' || c == u'~' || c == u'`';
+        while (runGoesOn && i + 1 < added.size() && added[i + 1] == c)
+            ++i;
+        if (++pieces > 1)
+            return false;
+    }
+    return true;
+}
+
+// Whether `added` after `before` reads as plain text appended to what `before` reads as: it holds no
+// character that opens, closes or escapes markup and only whole surrogate pairs, and `before` does not
+// end in a delimiter run, a backslash or half a pair, whose reading depends on the character after it.
+bool appendsPlainText(QStringView before, QStringView added)
+{
+    if (before.isEmpty() || before.back().isHighSurrogate())
+        return false;
+    switch (before.back().unicode()) {
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'\\':
+        return false;
+    default:
+        break;
+    }
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QChar c = added[i];
+        if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || isMarkupOrLinkCharacter(c))
             return false;
     }
     return true;
@@ -512,7 +600,27 @@ struct GrowingBlockDraw {
     qsizetype finalLength = 0;
     qsizetype finalSize = 0;
     qsizetype nextSettleAt = 0;
+    bool leavesNothingOpen = false; ///< the text's reading left nothing open (see `readingLeavesNothingOpen`)
+    // Where that was last found by a reading: the text's length then (without the cursor) and the
+    // drawing's. Plain text appended since reads as itself.
+    qsizetype readLength = 0;
+    qsizetype readSize = 0;
 };
+
+// After plain text was appended to a text whose reading left nothing open: its last new word start
+// (as `settleWords` takes them) settles without a reading, the text up to it being that reading and the
+// plain words after it.
+void settleAppendedWords(GrowingBlockDraw &g, QStringView text)
+{
+    const qsizetype lowest = std::max({ g.readLength, g.finalLength + 2, text.size() - 8 });
+    for (qsizetype q = std::min(text.size(), g.text.size() - 2) - 1; q >= lowest; --q) {
+        if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
+            continue;
+        g.finalLength = q;
+        g.finalSize = g.readSize + (q - g.readLength);
+        return;
+    }
+}
 
 // The streaming run drawn last: its blocks and their rendering, whose first `settledSize` characters
 // are the blocks before the growing one. The next step of the same run cuts the rendering back to
@@ -522,6 +630,7 @@ struct StreamingProseMemo {
     TextBlockList blocks;
     qsizetype settledCount = 0;
     qsizetype settledSize = 0;
+    QList<qsizetype> settledEnds; ///< the rendering's size after each settled block
     AttributedText rendered;
     GrowingBlockDraw growing;
 };
@@ -542,6 +651,11 @@ qsizetype sameLeadingBlocks(const TextBlockList &before, const TextBlockList &bl
     return k;
 }
 
+QStringView withoutStreamingCursor(const QString &text)
+{
+    return endsWithStreamingCursor(text) ? QStringView(text).chopped(streamingCursor.size()) : QStringView(text);
+}
+
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
 {
     return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.itemIndex == k.index()
@@ -551,19 +665,15 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 
 // Moves the growing block's final part on as `settleGrowingRun` does for a lone growing text, and
 // redraws the rest after it.
-void settleGrowingBlock(AttributedText &out, GrowingBlockDraw &g, const ProseBlockLook &look)
+// `out` holds the block's reading already, which is the settled part's, the newly settled words' and
+// the rest's one after the other: only the mark moves.
+void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 {
-    auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color);
-    if (!words)
+    const auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color, false);
+    if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
-    const auto rest = parseInlineMarkdown(QStringView(g.text).sliced(words->end));
-    if (!rest)
-        return;
-    out.truncate(g.finalSize);
-    out.append(words->drawn);
     g.finalLength = words->end;
-    g.finalSize = out.size();
-    appendStyledSpans(out, *rest, look.font, look.color);
+    g.finalSize += words->drawnSize;
 }
 
 // Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
@@ -574,10 +684,23 @@ void drawGrowingBlock(
     const ProseBlockLook look = proseBlockLook(k, start == 0);
     const bool same = g.start == start && sameGrowingBlock(g, index, k);
     bool drawn = false;
-    if (same && k.text.size() > g.text.size() && k.text.startsWith(g.text)
-        && appendsPlainText(g.text, QStringView(k.text).sliced(g.text.size()))) {
-        // Plain characters after a reading that ends in plain text: they only lengthen it.
-        out.append(QStringView(k.text).sliced(g.text.size()),
+    // A streaming text ends in the cursor, which always reads as plain text: the text before it is
+    // what grew.
+    const QStringView before = withoutStreamingCursor(g.text);
+    const QStringView now = withoutStreamingCursor(k.text);
+    const qsizetype cursor = g.text.size() - before.size();
+    // (`same` compared the settled part already.)
+    const QStringView added = QStringView(k.text).sliced(std::min(before.size(), k.text.size()));
+    const bool plain = appendsPlainText(before, added);
+    if (same && now.size() > before.size() && k.text.size() - now.size() == cursor
+        && now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength)
+        && (plain || (g.leavesNothingOpen && appendsOneOpenPiece(before, added)))) {
+        // Plain characters after a reading that ends in plain text: they only lengthen it (in front of
+        // the cursor, drawn plain as its last characters). So does one piece of markup that finds
+        // nothing to close and nothing after it that closes it.
+        g.leavesNothingOpen = g.leavesNothingOpen && plain;
+        out.truncate(out.size() - cursor);
+        out.append(QStringView(k.text).sliced(before.size()),
             TextAttributes { look.font, look.color, std::nullopt, {}, false });
         drawn = true;
     } else if (same && k.text == g.text) {
@@ -587,22 +710,29 @@ void drawGrowingBlock(
         if (const auto spans = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength))) {
             out.truncate(g.finalSize);
             appendStyledSpans(out, *spans, look.font, look.color);
+            g.leavesNothingOpen = readingLeavesNothingOpen(*spans);
+            g.readLength = now.size();
+            g.readSize = out.size() - (k.text.size() - now.size());
             drawn = true;
         }
     }
     if (drawn) {
         g.text = k.text;
+        if (g.leavesNothingOpen && g.text.size() > before.size() + cursor)
+            settleAppendedWords(g, now);
     } else {
         out.truncate(start);
         appendListMarker(out, k);
         const qsizetype textStart = out.size();
         bool readAsMarkup = false;
-        out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup));
+        bool leavesNothingOpen = false;
+        out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen));
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
-        g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0 };
+        g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0,
+            leavesNothingOpen, now.size(), out.size() - (k.text.size() - now.size()) };
     }
     if (g.valid)
-        settleGrowingBlock(out, g, look);
+        settleGrowingBlock(g, look);
     out.setTrailingParagraph(start, look.style);
 }
 
@@ -650,18 +780,33 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
             return buildProseAttributedText(blocks, true);
         StreamingProseMemo &memo = streamingProseMemo();
         const qsizetype limit = std::min(memo.settledCount, growing);
-        if (limit < memo.settledCount || sameLeadingBlocks(memo.blocks, blocks, limit) < memo.settledCount)
-            memo = {};
+        // The settled blocks that stay (a growing block can turn out to end the run again, when the line
+        // after it opens a fence or a table): the drawing is cut back to them.
+        if (const qsizetype kept = sameLeadingBlocks(memo.blocks, blocks, limit); kept < memo.settledCount) {
+            if (kept == 0) {
+                memo = {};
+            } else {
+                memo.rendered.truncate(memo.settledEnds.at(kept - 1));
+                memo.settledCount = kept;
+                memo.settledSize = memo.rendered.size();
+                memo.settledEnds.resize(kept);
+                memo.growing = {};
+            }
+        }
         if (growing > memo.settledCount) {
             // The block that grew before is finished: drawn whole with its line feed, as settled blocks
             // are; its settled words stay as they were drawn and only the rest is read again.
             qsizetype from = memo.settledCount;
-            if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize))
+            if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize)) {
+                memo.settledEnds.append(memo.rendered.size());
                 ++from;
-            else
+            } else {
                 memo.rendered.truncate(memo.settledSize);
-            for (qsizetype i = from; i < growing; ++i)
+            }
+            for (qsizetype i = from; i < growing; ++i) {
                 appendProseBlock(memo.rendered, blocks.at(i).kind, true);
+                memo.settledEnds.append(memo.rendered.size());
+            }
             memo.settledCount = growing;
             memo.settledSize = memo.rendered.size();
             memo.growing = {};

@@ -48,6 +48,23 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
     const qsizetype shared = m_blocks.sharedSettledPrefix(blocks);
     // The ends ascend: the kept segments are those ending before `shared`.
     const qsizetype kept = std::lower_bound(m_ends.cbegin(), m_ends.cend(), shared) - m_ends.cbegin();
+    // The blocks after the shared ones are of the same kinds as before (a growing block grew): the
+    // segments end where they did, and only take the new blocks.
+    if (kept < m_segments.size() && blocks.size() == m_blocks.size()) {
+        qsizetype i = shared;
+        while (i < blocks.size() && blocks.at(i).kind.kind == m_blocks.at(i).kind.kind)
+            ++i;
+        if (i == blocks.size()) {
+            for (qsizetype j = kept; j < m_segments.size(); ++j) {
+                TextBlockList &segmentBlocks = m_segments[j].blocks;
+                const qsizetype count = segmentBlocks.size();
+                segmentBlocks = blocks.mid(m_ends.at(j) - count, count);
+            }
+            m_blocks = blocks;
+            m_kept = kept;
+            return m_segments;
+        }
+    }
     m_segments.resize(kept);
     m_ends.resize(kept);
     appendSegments(m_segments, &m_ends, blocks, kept > 0 ? m_ends.at(kept - 1) : 0);

@@ -43,6 +43,27 @@ QList<TextBlock> TextBlockList::toList() const
     return out;
 }
 
+TextBlockList TextBlockList::withLast(TextBlock block) const
+{
+    TextBlockList out = *this;
+    if (m_tailEnd > m_tailBegin) {
+        QList<TextBlock> tail;
+        tail.reserve(m_tailEnd - m_tailBegin);
+        for (qsizetype i = m_tailBegin; i + 1 < m_tailEnd; ++i)
+            tail.append(m_tail.at(i));
+        tail.append(std::move(block));
+        out.m_tail = std::move(tail);
+        out.m_tailBegin = 0;
+        out.m_tailEnd = out.m_tail.size();
+    } else if (m_storeEnd > m_storeBegin) { // the last block is settled: it moves to a tail of its own
+        --out.m_storeEnd;
+        out.m_tail = QList<TextBlock> { std::move(block) };
+        out.m_tailBegin = 0;
+        out.m_tailEnd = 1;
+    }
+    return out;
+}
+
 qsizetype TextBlockList::sharedSettledPrefix(const TextBlockList &other) const
 {
     if (!m_store || m_store != other.m_store || m_storeBegin != 0 || other.m_storeBegin != 0)

@@ -35,6 +35,8 @@ public:
     /// The blocks from `pos`, `count` of them (all the rest when negative).
     [[nodiscard]] TextBlockList mid(qsizetype pos, qsizetype count = -1) const;
     [[nodiscard]] QList<TextBlock> toList() const;
+    /// The same list with its last block replaced by `block`; the settled store is shared, not copied.
+    [[nodiscard]] TextBlockList withLast(TextBlock block) const;
     /// How many leading blocks this list and `other` are known to share without comparing them:
     /// both start at the beginning of the same settled store (which only ever grows).
     [[nodiscard]] qsizetype sharedSettledPrefix(const TextBlockList &other) const;
