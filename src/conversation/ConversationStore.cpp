@@ -62,14 +62,14 @@ void ConversationStore::waitForKeyring()
     m_keyringContext = std::make_unique<QObject>();
     QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, m_keyringContext.get(), [this] {
         if (!m_unsaved.isEmpty())
-            m_retries.track(TaskHandle::start([this](std::stop_token) { return retryUnsaved(); }));
+            m_retries.track(TaskHandle::start([this](std::stop_token stop) { return retryUnsaved(std::move(stop)); }));
     });
 }
 
-QCoro::Task<void> ConversationStore::retryUnsaved()
+QCoro::Task<void> ConversationStore::retryUnsaved(std::stop_token stop)
 {
     if (!m_unsaved.isEmpty())
-        co_await writeUnsaved();
+        co_await writeUnsaved(std::move(stop));
 }
 
 ConversationStore &ConversationStore::shared()
@@ -182,11 +182,29 @@ void ConversationStore::keepUnsaved(const ChatSession &session)
     }
 }
 
-QCoro::Task<void> ConversationStore::writeUnsaved()
+QList<ChatSession> ConversationStore::unsavedSessions() const
+{
+    QList<ChatSession> sessions = m_unsaved;
+    for (const ChatSession &taken : m_retrying) {
+        if (std::none_of(
+                sessions.cbegin(), sessions.cend(), [&](const ChatSession &kept) { return kept.id == taken.id; }))
+            sessions.append(taken);
+    }
+    return sessions;
+}
+
+QCoro::Task<void> ConversationStore::writeUnsaved(std::stop_token stop)
 {
     const QList<ChatSession> waiting = std::exchange(m_unsaved, {});
+    m_retrying += waiting;
     for (const ChatSession &session : waiting) {
         const bool written = bool(co_await m_services.database->save(session));
+        if (stop.stop_requested())
+            co_return;
+        const auto taken = std::find_if(m_retrying.cbegin(), m_retrying.cend(),
+            [&](const ChatSession &retrying) { return retrying.id == session.id; });
+        if (taken != m_retrying.cend())
+            m_retrying.erase(taken);
         // A newer save of the same conversation may have come in meanwhile; it replaces this one.
         if (!written && std::none_of(m_unsaved.cbegin(), m_unsaved.cend(), [&](const ChatSession &kept) {
                 return kept.id == session.id;

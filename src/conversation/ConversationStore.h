@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class Clock;
 class QObject;
@@ -62,7 +63,7 @@ public:
     QCoro::Task<ConversationSaveOutcome> save(QList<AnthropicClient::Message> messages, AIModel model,
         std::optional<QString> projectID, QString conversationID);
     /// Writes the conversations kept from failed saves now (the keyring may have given its key).
-    QCoro::Task<void> retryUnsaved();
+    QCoro::Task<void> retryUnsaved(std::stop_token stop = {});
     /// The newest `limit` conversations of the database and the cloud, merged by id (the database's
     /// copy wins), newest first.
     QCoro::Task<QList<ChatSession>> recentSessions(int limit);
@@ -74,8 +75,8 @@ public:
 
     /// The conversation ids whose cloud records still have to be deleted.
     [[nodiscard]] QStringList pendingCloudDeletions() const;
-    /// Conversations kept for another database write.
-    [[nodiscard]] QList<ChatSession> unsavedSessions() const { return m_unsaved; }
+    /// Conversations kept for another database write, those a write under way has taken included.
+    [[nodiscard]] QList<ChatSession> unsavedSessions() const;
 
     /// The title of a conversation: at most 80 characters of the first user message as the user saw
     /// it, trimmed, or "Conversation"; masked.
@@ -93,7 +94,9 @@ public:
 
 private:
     QCoro::Task<void> retryPendingCloudDeletions();
-    QCoro::Task<void> writeUnsaved();
+    /// Writes the kept conversations; a stop requested meanwhile (the store is going) ends it
+    /// without touching the store again.
+    QCoro::Task<void> writeUnsaved(std::stop_token stop = {});
     void waitForKeyring();
     void addPendingCloudDeletion(const QString &id);
     void removePendingCloudDeletion(const QString &id);
@@ -101,6 +104,8 @@ private:
 
     Services m_services;
     QList<ChatSession> m_unsaved;
+    /// Taken from m_unsaved by a write under way, until each is written or kept again.
+    QList<ChatSession> m_retrying;
     /// Receives the keyring's changes while a conversation waits for the key.
     std::unique_ptr<QObject> m_keyringContext;
     RunningTasks m_retries;
