@@ -194,6 +194,35 @@ inline bool hex4(const char *p, const char *end, char32_t &out)
     return true;
 }
 
+/// The length of the well-formed UTF-8 sequence of two to four bytes at `p` (before `end`), or 0
+/// when the bytes there are not one: no overlong form, no surrogate, nothing beyond U+10FFFF.
+inline int utf8SequenceLength(const char *p, const char *end)
+{
+    const auto byte = [p](int i) { return static_cast<unsigned char>(p[i]); };
+    const auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const unsigned char lead = byte(0);
+    const qsizetype left = end - p;
+    if (lead < 0xC2 || lead > 0xF4)
+        return 0;
+    if (lead < 0xE0)
+        return left >= 2 && continues(byte(1)) ? 2 : 0;
+    if (left < 3 || !continues(byte(2)))
+        return 0;
+    const unsigned char second = byte(1);
+    if (lead < 0xF0) {
+        // E0 would be overlong below A0; ED would be a surrogate from A0.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return second >= low && second <= high ? 3 : 0;
+    }
+    if (left < 4 || !continues(byte(3)))
+        return 0;
+    // F0 would be overlong below 90; F4 would pass U+10FFFF from 90.
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return second >= low && second <= high ? 4 : 0;
+}
+
 /// Bytes that end the plain ASCII run of a JSON string: the quote, the backslash, control characters
 /// and non-ASCII bytes (whose UTF-8 is checked per string).
 inline constexpr std::array<bool, 256> stringStops = [] {
@@ -297,15 +326,16 @@ public:
                 return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c >= 0x80) {
+                // Outside strings any non-ASCII byte breaks the grammar, so checking the UTF-8 of
+                // strings alone checks the whole text.
+                const int length = detail::utf8SequenceLength(m_p, m_end);
+                if (length == 0)
+                    return false;
                 nonASCII = true;
-                ++m_p;
+                m_p += length;
                 continue;
             }
             if (c == '"') {
-                // Outside strings any non-ASCII byte breaks the grammar, so checking the UTF-8 of
-                // strings alone checks the whole text.
-                if (nonASCII && !QByteArrayView(start, m_p - start).isValidUtf8())
-                    return false;
                 if (out)
                     *out = JsonText { QByteArrayView(start, m_p - start), escaped, nonASCII };
                 ++m_p;
