@@ -144,6 +144,30 @@ char16_t *decodeText(char16_t *out, const char *s, const char *end, bool escaped
     }
 }
 
+/// Checks the escape after the backslash at `s` as Reader::string does (before `end`).
+bool isValidEscape(const char *s, const char *end)
+{
+    if (end - s < 2)
+        return false;
+    switch (s[1]) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+        return true;
+    case 'u': {
+        char32_t unit = 0;
+        return detail::hex4(s + 2, end, unit);
+    }
+    default:
+        return false;
+    }
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -166,6 +190,62 @@ void JsonText::appendTo(QString &out) const
     char16_t *begin = reinterpret_cast<char16_t *>(out.data());
     const char16_t *end = decodeText(begin + start, raw.data(), raw.data() + raw.size(), escaped, nonASCII);
     out.truncate(end - begin);
+}
+
+bool decodeStringBody(QByteArrayView body, QString &out)
+{
+    const char *s = body.data();
+    const char *end = s + body.size();
+    out = QString(body.size(), Qt::Uninitialized);
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *d = begin;
+    s = skipLeadingMark(s, end);
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i zero = _mm_setzero_si128();
+        while (end - s >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            // All sixteen units are stored: the room left is at least the bytes left.
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(bytes, zero));
+            // A signed compare: below the space are the control characters and every byte from 0x80.
+            const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                _mm_cmplt_epi8(bytes, space))));
+            if (stops) {
+                const int plain = __builtin_ctz(stops);
+                s += plain;
+                d += plain;
+                break;
+            }
+            s += 16;
+            d += 16;
+        }
+#endif
+        while (s < end && !detail::stringStops[static_cast<unsigned char>(*s)])
+            *d++ = char16_t(static_cast<unsigned char>(*s++));
+        if (s == end)
+            break;
+        const unsigned char c = static_cast<unsigned char>(*s);
+        if (c == '\\') {
+            if (!isValidEscape(s, end))
+                return false;
+            decodeEscape(d, s, end);
+            s = skipLeadingMark(s, end);
+        } else if (c >= 0x80) {
+            if (detail::utf8SequenceLength(s, end) == 0)
+                return false;
+            decodeSequence(d, s);
+        } else {
+            // A quote would end the string early; a control character never stands in one.
+            return false;
+        }
+    }
+    out.truncate(d - begin);
+    return true;
 }
 
 QString JsonText::toString() const

@@ -51,6 +51,25 @@ template <size_t N> [[nodiscard]] inline bool sameBytes(const char *p, const cha
     }
 }
 
+/// Whether the `size` bytes at `a` and `b` are the same; for the runs of a few dozen bytes that stay
+/// the same from one event to the next, compared sixteen at a time without a library call.
+[[nodiscard]] inline bool sameRun(const char *a, const char *b, qsizetype size)
+{
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const auto load = [](const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+        __m128i difference = _mm_setzero_si128();
+        qsizetype i = 0;
+        for (; i + 16 <= size; i += 16)
+            difference = _mm_or_si128(difference, _mm_xor_si128(load(a + i), load(b + i)));
+        if (i < size)
+            difference = _mm_or_si128(difference, _mm_xor_si128(load(a + size - 16), load(b + size - 16)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    return std::memcmp(a, b, size_t(size)) == 0;
+}
+
 /// Whether an object key read in place is the literal (sized at compile time, so the compare inlines).
 template <size_t N> [[nodiscard]] inline bool same(QByteArrayView key, const char (&literal)[N])
 {
@@ -167,6 +186,11 @@ struct JsonText {
 private:
     [[nodiscard]] bool isEscaped(QLatin1StringView ascii) const;
 };
+
+/// Reads `body`, the bytes between the quotes of one JSON string, checking it as Reader::string
+/// does and decoding it into a new `out` as JsonText::toString does, in one pass. False when the
+/// bytes are not one string's inside: a quote, a control character, a bad escape or invalid UTF-8.
+[[nodiscard]] bool decodeStringBody(QByteArrayView body, QString &out);
 
 /// The text of an optional member, or none.
 [[nodiscard]] std::optional<QString> toOptionalString(const std::optional<JsonText> &text);
