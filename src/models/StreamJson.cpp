@@ -192,11 +192,14 @@ void JsonText::appendTo(QString &out) const
     out.truncate(end - begin);
 }
 
-bool decodeStringBody(QByteArrayView body, QString &out)
+bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd)
 {
     const char *s = body.data();
     const char *end = s + body.size();
-    out = QString(body.size(), Qt::Uninitialized);
+    // Sixteen bytes are read and sixteen units written at a time while that many bytes may be read;
+    // past the body's end they are neither taken nor kept, but need the room.
+    const char *readable = readableEnd && readableEnd > end ? readableEnd : end;
+    out = QString(body.size() + (readable > end ? 16 : 0), Qt::Uninitialized);
     char16_t *begin = reinterpret_cast<char16_t *>(out.data());
     char16_t *d = begin;
     s = skipLeadingMark(s, end);
@@ -206,15 +209,18 @@ bool decodeStringBody(QByteArrayView body, QString &out)
         const __m128i backslash = _mm_set1_epi8('\\');
         const __m128i space = _mm_set1_epi8(0x20);
         const __m128i zero = _mm_setzero_si128();
-        while (end - s >= 16) {
+        while (s < end && readable - s >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
             // All sixteen units are stored: the room left is at least the bytes left.
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(bytes, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(bytes, zero));
             // A signed compare: below the space are the control characters and every byte from 0x80.
-            const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
                 _mm_cmplt_epi8(bytes, space))));
+            // The body's end stops the run too.
+            if (end - s < 16)
+                stops |= 1u << (end - s);
             if (stops) {
                 const int plain = __builtin_ctz(stops);
                 s += plain;

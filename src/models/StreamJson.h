@@ -190,7 +190,9 @@ private:
 /// Reads `body`, the bytes between the quotes of one JSON string, checking it as Reader::string
 /// does and decoding it into a new `out` as JsonText::toString does, in one pass. False when the
 /// bytes are not one string's inside: a quote, a control character, a bad escape or invalid UTF-8.
-[[nodiscard]] bool decodeStringBody(QByteArrayView body, QString &out);
+/// The bytes after the body up to `readableEnd` (the end of the event text, say) may be read too,
+/// which lets a short body be read in one block.
+[[nodiscard]] bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd = nullptr);
 
 /// The text of an optional member, or none.
 [[nodiscard]] std::optional<QString> toOptionalString(const std::optional<JsonText> &text);

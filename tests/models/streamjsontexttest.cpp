@@ -70,6 +70,12 @@ class StreamJsonTextTest : public QObject {
         QString decoded;
         QVERIFY(StreamJson::decodeStringBody(body, decoded));
         QCOMPARE(decoded, expected);
+        // Read in blocks past its end where the bytes after it may be read, as within an event.
+        const QByteArray event = quoted + "}]} and more of the event after the string";
+        QString inEvent;
+        QVERIFY(StreamJson::decodeStringBody(
+            QByteArrayView(event).sliced(1, body.size()), inEvent, event.constData() + event.size()));
+        QCOMPARE(inEvent, expected);
     }
 
 private Q_SLOTS:
@@ -177,6 +183,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QString decoded;
         QVERIFY(!StreamJson::decodeStringBody(body, decoded));
+        const QByteArray event = body + "\"} and more of the event after the string";
+        QVERIFY(!StreamJson::decodeStringBody(
+            QByteArrayView(event).first(body.size()), decoded, event.constData() + event.size()));
         QVERIFY(!readString('"' + body + '"'));
     }
 };

@@ -376,7 +376,8 @@ bool ChatChunk::parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QS
         const QByteArrayView delta = json.sliced(head, json.size() - head - tail);
         if (!StreamJson::sameBytes(delta.data(), contentKey) || delta.back() != '"')
             return false;
-        if (!StreamJson::decodeStringBody(delta.sliced(keySize, delta.size() - keySize - 1), text))
+        if (!StreamJson::decodeStringBody(
+                delta.sliced(keySize, delta.size() - keySize - 1), text, json.data() + json.size()))
             return false;
         frames.m_next = 1 - i;
         return true;
@@ -423,7 +424,7 @@ bool ResponsesStreamEvent::parseTextDelta(QByteArrayView json, QString &text)
         return false;
     if (end - p < 2 || end[-1] != '}' || end[-2] != '"')
         return false;
-    return StreamJson::decodeStringBody(QByteArrayView(p, end - 2), text);
+    return StreamJson::decodeStringBody(QByteArrayView(p, end - 2), text, end);
 }
 
 bool ResponsesStreamEvent::parseGeneral(QByteArrayView json, ResponsesStreamEvent &event)
