@@ -374,11 +374,12 @@ bool ChatChunk::parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QS
             || !StreamJson::sameRun(json.data() + json.size() - tail, frame.tail.constData(), tail))
             continue;
         const QByteArrayView delta = json.sliced(head, json.size() - head - tail);
+        // Another frame may end the same way with more before it.
         if (!StreamJson::sameBytes(delta.data(), contentKey) || delta.back() != '"')
-            return false;
+            continue;
         if (!StreamJson::decodeStringBody(
                 delta.sliced(keySize, delta.size() - keySize - 1), text, json.data() + json.size()))
-            return false;
+            continue;
         frames.m_next = 1 - i;
         return true;
     }
