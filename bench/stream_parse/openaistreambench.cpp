@@ -4,6 +4,7 @@
 #include "OpenAIStreamBench.h"
 
 #include "models/OpenAIClient.h"
+#include "models/openai/OpenAIStreamEvent.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,11 +147,13 @@ template <typename Handle> void parse(benchmark::State &state, const QByteArray 
     qsizetype chunkCount = 0;
     for (auto _ : state) {
         OpenAIClient::ResponsesStreamState streamState(false);
+        OpenAIClient::ChatChunkFrames frames;
         OpenAIToolStreamAssembler assembler;
         OpenAIClient::ServerSentLines reader;
         QList<AssistantStreamChunk> chunks;
         chunkCount = 0;
-        const auto handler = [&](QByteArrayView text) { return handle(text, chunks, streamState, assembler); };
+        const auto handler
+            = [&](QByteArrayView text) { return handle(text, chunks, streamState, frames, assembler); };
         forEachLine(text, [&](QByteArray line) {
             reader.readLine(line, handler);
             chunkCount += chunks.size();
@@ -174,7 +177,9 @@ void openAIChatParseIntoChunks(benchmark::State &state)
 {
     parse(state, chatStream(),
         [](QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIClient::ResponsesStreamState &,
-            OpenAIToolStreamAssembler &assembler) { return OpenAIClient::handleChatChunk(text, out, assembler); });
+            OpenAIClient::ChatChunkFrames &frames, OpenAIToolStreamAssembler &assembler) {
+            return OpenAIClient::handleChatChunk(text, out, assembler, frames);
+        });
 }
 
 void openAIResponsesSplitLinesOnly(benchmark::State &state)
@@ -186,7 +191,7 @@ void openAIResponsesParseIntoChunks(benchmark::State &state)
 {
     parse(state, responsesStream(),
         [](QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIClient::ResponsesStreamState &streamState,
-            OpenAIToolStreamAssembler &assembler) {
+            OpenAIClient::ChatChunkFrames &, OpenAIToolStreamAssembler &assembler) {
             return OpenAIClient::handleResponsesEvent(text, out, streamState, assembler);
         });
 }

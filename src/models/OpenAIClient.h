@@ -103,10 +103,15 @@ private:
     StreamJson::PendingEventData m_pending;
 };
 
+class ChatChunkFrames;
+
 /// One chat-completions chunk: appends text and toolUseStarted chunks to `out` and feeds the
 /// assembler. True for "[DONE]"; false when the text does not read as a chunk, or the chunk yields
 /// nothing.
 bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler);
+/// The same within one stream, whose usual chunks are read faster with the frames of the ones before.
+bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler,
+    ChatChunkFrames &frames);
 
 /// @brief What one streamed Responses reply remembers.
 struct ResponsesStreamState {

@@ -53,10 +53,19 @@ OpenAIToolStreamAssembler::Pending &OpenAIToolStreamAssembler::pendingAt(int ind
 {
     if (m_last && m_lastIndex == index)
         return *m_last;
+    if (m_previous && m_previousIndex == index) {
+        std::swap(m_last, m_previous);
+        std::swap(m_lastIndex, m_previousIndex);
+        return *m_last;
+    }
     auto found = m_pending.find(index);
     if (found == m_pending.end()) {
         found = m_pending.insert(index, Pending());
         m_order.append(index);
+        m_previous = nullptr;
+    } else {
+        m_previous = m_last;
+        m_previousIndex = m_lastIndex;
     }
     m_lastIndex = index;
     m_last = &*found;
@@ -99,6 +108,7 @@ QList<ToolCallRequest> OpenAIToolStreamAssembler::finish()
     m_pending.clear();
     m_order.clear();
     m_last = nullptr;
+    m_previous = nullptr;
     return calls;
 }
 

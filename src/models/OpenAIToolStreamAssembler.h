@@ -83,10 +83,13 @@ private:
 
     QHash<int, Pending> m_pending;
     QList<int> m_order;
-    /// The call the last fragment went to: nearly every fragment goes to the same one as the one
-    /// before. Set again at each lookup (an insertion may move the hash's entries).
+    /// The calls the last two fragments went to: nearly every fragment goes to one of them (two calls
+    /// streamed side by side take turns). Set again at each lookup; an insertion may move the hash's
+    /// entries, so it forgets the older one.
     int m_lastIndex = -1;
     Pending *m_last = nullptr;
+    int m_previousIndex = -1;
+    Pending *m_previous = nullptr;
 };
 
 /// The assembler fragment of a decoded chat-completions entry: index 0 when absent.

@@ -4,7 +4,6 @@
 #include "models/Transport.h"
 #include "models/TransportError.h"
 
-#include <QtCore/QStringDecoder>
 
 #include <cmath>
 #include <limits>
@@ -22,22 +21,151 @@ bool isLowSurrogate(char32_t unit)
     return unit >= 0xDC00 && unit < 0xE000;
 }
 
-/// Appends UTF-8 bytes (already checked valid) to the end of `out` without a temporary string.
-QChar *appendUtf8(QChar *out, QByteArrayView bytes)
+/// Passes over a byte order mark at the start of a run of UTF-8. Qt's decoder drops one there, and
+/// the texts stay the ones it gave.
+const char *skipLeadingMark(const char *s, const char *end)
 {
-    // Stateless: every run handed over ends on a whole character (it ends before a quote or a backslash).
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    return decoder.appendToBuffer(out, bytes);
+    if (end - s >= 3 && static_cast<unsigned char>(s[0]) == 0xEF && static_cast<unsigned char>(s[1]) == 0xBB
+        && static_cast<unsigned char>(s[2]) == 0xBF)
+        return s + 3;
+    return s;
 }
 
-/// Appends checked UTF-8 bytes, widening them one to one when the text is known to be plain ASCII.
-QChar *appendBytes(QChar *out, QByteArrayView bytes, bool nonASCII)
+/// Writes the UTF-16 of one checked UTF-8 sequence of two to four bytes at `s`; moves both on.
+inline void decodeSequence(char16_t *&out, const char *&s)
+{
+    const auto byte = [s](int i) { return char32_t(static_cast<unsigned char>(s[i])); };
+    const char32_t lead = byte(0);
+    if (lead < 0xE0) {
+        *out++ = char16_t(((lead & 0x1F) << 6) | (byte(1) & 0x3F));
+        s += 2;
+    } else if (lead < 0xF0) {
+        *out++ = char16_t(((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+        s += 3;
+    } else {
+        const char32_t code
+            = ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+        *out++ = QChar::highSurrogate(code);
+        *out++ = QChar::lowSurrogate(code);
+        s += 4;
+    }
+}
+
+/// Writes the character of the escape after the backslash at `s` (checked when the text was read);
+/// moves both on. A lone surrogate becomes U+FFFD.
+inline void decodeEscape(char16_t *&out, const char *&s, const char *end)
+{
+    const char e = s[1];
+    s += 2;
+    switch (e) {
+    case 'b':
+        *out++ = u'\b';
+        return;
+    case 'f':
+        *out++ = u'\f';
+        return;
+    case 'n':
+        *out++ = u'\n';
+        return;
+    case 'r':
+        *out++ = u'\r';
+        return;
+    case 't':
+        *out++ = u'\t';
+        return;
+    case 'u':
+        break;
+    default: // '"', '\\' and '/'
+        *out++ = char16_t(e);
+        return;
+    }
+    char32_t unit = 0;
+    detail::hex4(s, end, unit);
+    s += 4;
+    if (isHighSurrogate(unit)) {
+        char32_t low = 0;
+        if (end - s >= 6 && s[0] == '\\' && s[1] == 'u' && detail::hex4(s + 2, end, low)) {
+            s += 6;
+            if (isLowSurrogate(low)) {
+                *out++ = char16_t(unit);
+                *out++ = char16_t(low);
+            } else {
+                *out++ = QChar::ReplacementCharacter;
+                *out++ = isHighSurrogate(low) ? char16_t(QChar::ReplacementCharacter) : char16_t(low);
+            }
+        } else
+            *out++ = QChar::ReplacementCharacter;
+    } else if (isLowSurrogate(unit))
+        *out++ = QChar::ReplacementCharacter;
+    else
+        *out++ = char16_t(unit);
+}
+
+/// Writes the UTF-16 of a checked string body at `out`, which has room for one unit a byte (never
+/// more are needed: an escape is at least two bytes for at most two units, a four-byte sequence
+/// gives two). Returns the end of what was written. Plain ASCII is widened sixteen bytes at a time.
+char16_t *decodeText(char16_t *out, const char *s, const char *end, bool escaped, bool nonASCII)
 {
     if (nonASCII)
-        return appendUtf8(out, bytes);
-    for (const char c : bytes)
-        *out++ = QChar(char16_t(static_cast<unsigned char>(c)));
-    return out;
+        s = skipLeadingMark(s, end);
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i backslash = _mm_set1_epi8('\\');
+        while (end - s >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            // All sixteen units are stored: the room left is at least the bytes left.
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            unsigned stops = unsigned(_mm_movemask_epi8(bytes));
+            if (escaped)
+                stops |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash)));
+            if (stops) {
+                const int plain = __builtin_ctz(stops);
+                s += plain;
+                out += plain;
+                break;
+            }
+            s += 16;
+            out += 16;
+        }
+#endif
+        while (s < end && static_cast<unsigned char>(*s) < 0x80 && *s != '\\')
+            *out++ = char16_t(static_cast<unsigned char>(*s++));
+        if (s == end)
+            return out;
+        if (*s == '\\') {
+            decodeEscape(out, s, end);
+            // Each run between escapes went through the decoder on its own.
+            if (nonASCII)
+                s = skipLeadingMark(s, end);
+        } else
+            decodeSequence(out, s);
+    }
+}
+
+/// Checks the escape after the backslash at `s` as Reader::string does (before `end`).
+bool isValidEscape(const char *s, const char *end)
+{
+    if (end - s < 2)
+        return false;
+    switch (s[1]) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+        return true;
+    case 'u': {
+        char32_t unit = 0;
+        return detail::hex4(s + 2, end, unit);
+    }
+    default:
+        return false;
+    }
 }
 
 bool isDigit(char c)
@@ -57,83 +185,87 @@ void JsonText::appendTo(QString &out) const
 {
     if (raw.isEmpty())
         return;
-    // Never more UTF-16 units than bytes: an escape is at least two bytes for at most two units.
     const qsizetype start = out.size();
     out.resize(start + raw.size());
-    QChar *begin = out.data();
-    QChar *p = begin + start;
-    if (!escaped) {
-        p = appendBytes(p, raw, nonASCII);
-        out.truncate(p - begin);
-        return;
-    }
-    const char *s = raw.data();
-    const char *end = s + raw.size();
-    while (s < end) {
-        const char *backslash = static_cast<const char *>(std::memchr(s, '\\', size_t(end - s)));
-        const char *stop = backslash ? backslash : end;
-        p = appendBytes(p, QByteArrayView(s, stop - s), nonASCII);
-        if (!backslash)
-            break;
-        // The escapes were checked when the text was read.
-        const char e = backslash[1];
-        s = backslash + 2;
-        switch (e) {
-        case 'b':
-            *p++ = u'\b';
-            break;
-        case 'f':
-            *p++ = u'\f';
-            break;
-        case 'n':
-            *p++ = u'\n';
-            break;
-        case 'r':
-            *p++ = u'\r';
-            break;
-        case 't':
-            *p++ = u'\t';
-            break;
-        case 'u': {
-            char32_t unit = 0;
-            detail::hex4(s, end, unit);
-            s += 4;
-            if (isHighSurrogate(unit)) {
-                char32_t low = 0;
-                if (end - s >= 6 && s[0] == '\\' && s[1] == 'u' && detail::hex4(s + 2, end, low)) {
-                    s += 6;
-                    if (isLowSurrogate(low)) {
-                        *p++ = QChar(char16_t(unit));
-                        *p++ = QChar(char16_t(low));
-                    } else {
-                        *p++ = QChar::ReplacementCharacter;
-                        *p++ = isHighSurrogate(low) ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(low));
-                    }
-                } else
-                    *p++ = QChar::ReplacementCharacter;
-            } else if (isLowSurrogate(unit))
-                *p++ = QChar::ReplacementCharacter;
-            else
-                *p++ = QChar(char16_t(unit));
-            break;
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    const char16_t *end = decodeText(begin + start, raw.data(), raw.data() + raw.size(), escaped, nonASCII);
+    out.truncate(end - begin);
+}
+
+bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd)
+{
+    const char *s = body.data();
+    const char *end = s + body.size();
+    // Sixteen bytes are read and sixteen units written at a time while that many bytes may be read;
+    // past the body's end they are neither taken nor kept, but need the room.
+    const char *readable = readableEnd && readableEnd > end ? readableEnd : end;
+    out = QString(body.size() + (readable > end ? 16 : 0), Qt::Uninitialized);
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *d = begin;
+    s = skipLeadingMark(s, end);
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i zero = _mm_setzero_si128();
+        while (s < end && readable - s >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            // All sixteen units are stored: the room left is at least the bytes left.
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(bytes, zero));
+            // A signed compare: below the space are the control characters and every byte from 0x80.
+            unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                _mm_cmplt_epi8(bytes, space))));
+            // The body's end stops the run too.
+            if (end - s < 16)
+                stops |= 1u << (end - s);
+            if (stops) {
+                const int plain = __builtin_ctz(stops);
+                s += plain;
+                d += plain;
+                break;
+            }
+            s += 16;
+            d += 16;
         }
-        default: // '"', '\\' and '/'
-            *p++ = QChar::fromLatin1(e);
+#endif
+        while (s < end && !detail::stringStops[static_cast<unsigned char>(*s)])
+            *d++ = char16_t(static_cast<unsigned char>(*s++));
+        if (s == end)
             break;
+        const unsigned char c = static_cast<unsigned char>(*s);
+        if (c == '\\') {
+            if (!isValidEscape(s, end))
+                return false;
+            decodeEscape(d, s, end);
+            s = skipLeadingMark(s, end);
+        } else if (c >= 0x80) {
+            if (detail::utf8SequenceLength(s, end) == 0)
+                return false;
+            decodeSequence(d, s);
+        } else {
+            // A quote would end the string early; a control character never stands in one.
+            return false;
         }
     }
-    out.truncate(p - begin);
+    out.truncate(d - begin);
+    return true;
 }
 
 QString JsonText::toString() const
 {
     // Already checked as UTF-8 (and plain ASCII is the same in Latin-1), so Qt's own vectorised
     // decoding gives the same text.
-    if (!escaped)
-        return nonASCII ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
+    // Plain ASCII is the same in Latin-1, which Qt widens vectorised.
+    if (!escaped && !nonASCII)
+        return QString::fromLatin1(raw);
     // Sized once for the longest possible text, so decoding allocates exactly once.
     QString out(raw.size(), Qt::Uninitialized);
-    decodeInto(out);
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    const char16_t *end = decodeText(begin, raw.data(), raw.data() + raw.size(), escaped, nonASCII);
+    out.truncate(end - begin);
     return out;
 }
 

@@ -51,6 +51,25 @@ template <size_t N> [[nodiscard]] inline bool sameBytes(const char *p, const cha
     }
 }
 
+/// Whether the `size` bytes at `a` and `b` are the same; for the runs of a few dozen bytes that stay
+/// the same from one event to the next, compared sixteen at a time without a library call.
+[[nodiscard]] inline bool sameRun(const char *a, const char *b, qsizetype size)
+{
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const auto load = [](const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+        __m128i difference = _mm_setzero_si128();
+        qsizetype i = 0;
+        for (; i + 16 <= size; i += 16)
+            difference = _mm_or_si128(difference, _mm_xor_si128(load(a + i), load(b + i)));
+        if (i < size)
+            difference = _mm_or_si128(difference, _mm_xor_si128(load(a + size - 16), load(b + size - 16)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    return std::memcmp(a, b, size_t(size)) == 0;
+}
+
 /// Whether an object key read in place is the literal (sized at compile time, so the compare inlines).
 template <size_t N> [[nodiscard]] inline bool same(QByteArrayView key, const char (&literal)[N])
 {
@@ -168,6 +187,13 @@ private:
     [[nodiscard]] bool isEscaped(QLatin1StringView ascii) const;
 };
 
+/// Reads `body`, the bytes between the quotes of one JSON string, checking it as Reader::string
+/// does and decoding it into a new `out` as JsonText::toString does, in one pass. False when the
+/// bytes are not one string's inside: a quote, a control character, a bad escape or invalid UTF-8.
+/// The bytes after the body up to `readableEnd` (the end of the event text, say) may be read too,
+/// which lets a short body be read in one block.
+[[nodiscard]] bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd = nullptr);
+
 /// The text of an optional member, or none.
 [[nodiscard]] std::optional<QString> toOptionalString(const std::optional<JsonText> &text);
 
@@ -192,6 +218,35 @@ inline bool hex4(const char *p, const char *end, char32_t &out)
             return false;
     }
     return true;
+}
+
+/// The length of the well-formed UTF-8 sequence of two to four bytes at `p` (before `end`), or 0
+/// when the bytes there are not one: no overlong form, no surrogate, nothing beyond U+10FFFF.
+inline int utf8SequenceLength(const char *p, const char *end)
+{
+    const auto byte = [p](int i) { return static_cast<unsigned char>(p[i]); };
+    const auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const unsigned char lead = byte(0);
+    const qsizetype left = end - p;
+    if (lead < 0xC2 || lead > 0xF4)
+        return 0;
+    if (lead < 0xE0)
+        return left >= 2 && continues(byte(1)) ? 2 : 0;
+    if (left < 3 || !continues(byte(2)))
+        return 0;
+    const unsigned char second = byte(1);
+    if (lead < 0xF0) {
+        // E0 would be overlong below A0; ED would be a surrogate from A0.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return second >= low && second <= high ? 3 : 0;
+    }
+    if (left < 4 || !continues(byte(3)))
+        return 0;
+    // F0 would be overlong below 90; F4 would pass U+10FFFF from 90.
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return second >= low && second <= high ? 4 : 0;
 }
 
 /// Bytes that end the plain ASCII run of a JSON string: the quote, the backslash, control characters
@@ -297,15 +352,16 @@ public:
                 return false;
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c >= 0x80) {
+                // Outside strings any non-ASCII byte breaks the grammar, so checking the UTF-8 of
+                // strings alone checks the whole text.
+                const int length = detail::utf8SequenceLength(m_p, m_end);
+                if (length == 0)
+                    return false;
                 nonASCII = true;
-                ++m_p;
+                m_p += length;
                 continue;
             }
             if (c == '"') {
-                // Outside strings any non-ASCII byte breaks the grammar, so checking the UTF-8 of
-                // strings alone checks the whole text.
-                if (nonASCII && !QByteArrayView(start, m_p - start).isValidUtf8())
-                    return false;
                 if (out)
                     *out = JsonText { QByteArrayView(start, m_p - start), escaped, nonASCII };
                 ++m_p;

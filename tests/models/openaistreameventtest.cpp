@@ -1,5 +1,6 @@
 // OpenAI stream events read in place: chat-completions chunks and Responses events on tricky
 // spellings, and the texts that must not read at all.
+#include "models/OpenAIClient.h"
 #include "models/openai/OpenAIStreamEvent.h"
 
 #include <QtTest/QTest>
@@ -30,7 +31,7 @@ QString described(const std::optional<int> &value)
 }
 
 /// Every member of a chunk as read, decoded, or "unreadable".
-QString describedChunk(QByteArrayView data, bool (*parse)(QByteArrayView, ChatChunk &))
+template <typename Parse> QString describedChunk(QByteArrayView data, Parse parse)
 {
     ChatChunk chunk;
     if (!parse(data, chunk))
@@ -231,7 +232,73 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(describedChunk(data, &ChatChunk::parseGeneral), expected);
         // The one-pass reading of the usual chunk must give exactly what the general reader gives.
-        QCOMPARE(describedChunk(data, &ChatChunk::parse), expected);
+        QCOMPARE(describedChunk(data, static_cast<bool (*)(QByteArrayView, ChatChunk &)>(&ChatChunk::parse)), expected);
+    }
+
+    void framedChunksReadAsGeneral()
+    {
+        // One stream's chunks in order: the frame of a usual chunk is kept, and later chunks are
+        // read against it; each must read exactly as the general reader reads it alone.
+        const QByteArray head = "{\"id\":\"chatcmpl-1\",\"object\":\"chat.completion.chunk\",\"created\":1766000000,"
+                                "\"model\":\"gpt-6-luna\",\"choices\":[{\"index\":0,\"delta\":{";
+        const QByteArray tail = "},\"finish_reason\":null}]}";
+        const QByteArray toolHead = "{\"choices\":[{\"index\":0,\"delta\":{";
+        const QList<QByteArray> stream {
+            head + json("'role':'assistant','content':''") + tail,
+            head + json("'content':'Hello'") + tail,
+            head + json("'content':' w\\u00f6rld \\uD83D\\uDE80 \\ud800x'") + tail,
+            head + "\"content\":\"\xc3\xa9t\xc3\xa9 over sixteen bytes \xf0\x9f\x9a\x80\"" + tail,
+            head + json("'content':'x\\'},\\'y'") + tail,
+            head + json("'content':''") + tail,
+            head + json("'content':'a\\'") + tail,
+            head + json("'content':'a'},'finish_reason':null}]}") + tail,
+            head + json("'content':5") + tail,
+            head + json("'content': 'spaced'") + tail,
+            head + json("'content':'a','role':'assistant'") + tail,
+            head + json("'content':'a','content':'b'") + tail,
+            head + tail,
+            head + json("'content':'no frame'") + "},\"finish_reason\":\"stop\"}]}",
+            toolHead + json("'tool_calls':[{'index':1,'id':'call_A','type':'function','function':{'name':'n',"
+                            "'arguments':''}}]}}]}"),
+            toolHead + json("'tool_calls':[{'index':1,'function':{'arguments':'{\\'q\\''}}]}}]}"),
+            toolHead + json("'tool_calls':[{'index':0,'function':{'arguments':'x'}}]}}]}"),
+            toolHead + json("'content':'text with the tool frame'}}]}"),
+            toolHead + json("'tool_calls':[{'index':0,'function':{'arguments':'x'}}],'content':'z'}}]}"),
+            head + json("'content':'back to text'") + tail,
+            head + "\"content\":\"bad \xc3\"" + tail,
+            head + json("'content':'\\ud83d\\u12'") + tail,
+            head + json("'content':'last'") + tail + " ",
+            "[DONE]",
+        };
+        OpenAIClient::ChatChunkFrames frames;
+        OpenAIClient::ChatChunkFrames handlerFrames;
+        OpenAIToolStreamAssembler plain;
+        OpenAIToolStreamAssembler framed;
+        for (const QByteArray &data : stream) {
+            const QString general = describedChunk(data, &ChatChunk::parseGeneral);
+            QString text;
+            if (ChatChunk::parseFramedText(data, frames, text))
+                QCOMPARE(u"[<"_s + text + u">]"_s, general);
+            else
+                QCOMPARE(describedChunk(data, [&frames](QByteArrayView json, ChatChunk &chunk) {
+                    return ChatChunk::parse(json, chunk, frames);
+                }),
+                    general);
+
+            // The stream's handler answers and yields the same with the frames as without.
+            QList<AssistantStreamChunk> plainOut;
+            QList<AssistantStreamChunk> framedOut;
+            QCOMPARE(OpenAIClient::handleChatChunk(data, framedOut, framed, handlerFrames),
+                OpenAIClient::handleChatChunk(data, plainOut, plain));
+            QCOMPARE(framedOut, plainOut);
+        }
+        QList<AssistantStreamChunk> plainCalls;
+        QList<AssistantStreamChunk> framedCalls;
+        plain.flush(plainCalls);
+        framed.flush(framedCalls);
+        // The one named call and the stop reason.
+        QCOMPARE(framedCalls.size(), 2);
+        QCOMPARE(framedCalls, plainCalls);
     }
 
     void responsesEvent_data()
@@ -254,6 +321,10 @@ private Q_SLOTS:
             << textDelta("\\\"q\\\"\\n\\u00e9\\ud83d\\ude00") << textRead.arg(u"\"q\"\né😀"_s);
         QTest::newRow("non-ASCII") << textDelta("été → 😀 over sixteen bytes")
                                    << textRead.arg(u"été → 😀 over sixteen bytes"_s);
+        QTest::newRow("lone surrogates in a text delta")
+            << textDelta("\\ud800x\\udc00") << textRead.arg(u"\uFFFDx\uFFFD"_s);
+        QTest::newRow("quote and brace at the end of a text delta") << textDelta("x\\\"}") << textRead.arg(u"x\"}"_s);
+        QTest::newRow("space after a text delta") << textDelta("a") + " " << textRead.arg(u"a"_s);
         QTest::newRow("usual arguments delta") << argumentsDelta(
             "{\\\"query\\\": \\\"") << u"<response.function_call_arguments.delta> delta <{\"query\": \"> index 4"_s;
         QTest::newRow("other member order")
@@ -348,6 +419,11 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(describedEvent(data, &ResponsesStreamEvent::parseGeneral), expected);
         QCOMPARE(describedEvent(data, &ResponsesStreamEvent::parse), expected);
+        // The one-pass text delta reads only what the general reader reads as such a delta.
+        QString text;
+        if (ResponsesStreamEvent::parseTextDelta(data, text))
+            QVERIFY2(expected.startsWith(u"<response.output_text.delta> delta <"_s + text + u"> index "_s),
+                qPrintable(expected));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "models/OpenAIClient.h"
 
 #include "models/anthropic/ClientSupport.h"
+#include "models/openai/OpenAIStreamEvent.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +30,7 @@ public:
     bool offer(QByteArrayView text, QList<AssistantStreamChunk> &out)
     {
         return m_useResponses ? handleResponsesEvent(text, out, m_state, m_assembler)
-                              : handleChatChunk(text, out, m_assembler);
+                              : handleChatChunk(text, out, m_assembler, m_frames);
     }
 
     void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
@@ -46,6 +47,7 @@ private:
     bool m_useResponses;
     ResponsesStreamState m_state;
     OpenAIToolStreamAssembler m_assembler;
+    ChatChunkFrames m_frames;
     ServerSentLines m_reader;
 };
 

@@ -193,34 +193,30 @@ bool parseHotToolCall(Reader &reader, const char *&p, const char *end, OpenAIToo
         && skipLiteral(p, end, "}}]");
 }
 
-/// @brief A chunk of one choice whose delta holds only a text, only one tool-call fragment or
-/// nothing, with the members the service writes around them in its order and without spaces, read
-/// in one pass.
-///
-/// Gives the chunk the general reader would give; anything else is left to the general reader by
-/// returning false.
-bool parseHotChunk(QByteArrayView json, ChatChunk &chunk)
+/// The members of a usual chunk before its delta, up to and with `"delta":{`.
+bool parseHotHead(const char *begin, const char *&p, const char *end)
 {
-    const char *begin = json.data();
-    const char *p = begin;
-    const char *end = begin + json.size();
-    if (!skipLiteral(p, end, "{") || !skipPlainMember(begin, p, end, R"("id":")")
-        || !skipIntegerMember(p, end, R"("object":"chat.completion.chunk","created":)")
-        || !skipPlainMember(begin, p, end, R"("model":")")
-        || !skipPlainMember(begin, p, end, R"("system_fingerprint":")")
-        || !skipLiteral(p, end, R"("choices":[{"index":)") || !skipDigits(p, end)
-        || !skipLiteral(p, end, R"(,"delta":{)"))
-        return false;
-    Reader reader(json);
-    // Made in place; when the shortcut gives up, the general reader starts the list afresh.
-    ChatChunk::Choice &choice = chunk.choices.emplace_back();
-    if (skipLiteral(p, end, R"("content":)")) {
-        if (!hotString(reader, p, choice.content.emplace()))
-            return false;
-    } else if (skipLiteral(p, end, R"("tool_calls":[{"index":)")) {
-        if (!parseHotToolCall(reader, p, end, choice.toolCalls.emplace_back()))
-            return false;
-    }
+    return skipLiteral(p, end, "{") && skipPlainMember(begin, p, end, R"("id":")")
+        && skipIntegerMember(p, end, R"("object":"chat.completion.chunk","created":)")
+        && skipPlainMember(begin, p, end, R"("model":")")
+        && skipPlainMember(begin, p, end, R"("system_fingerprint":")")
+        && skipLiteral(p, end, R"("choices":[{"index":)") && skipDigits(p, end)
+        && skipLiteral(p, end, R"(,"delta":{)");
+}
+
+/// The members of a usual delta: a text, one tool-call fragment or nothing, up to its closing brace.
+bool parseHotChoiceDelta(Reader &reader, const char *&p, const char *end, ChatChunk::Choice &choice)
+{
+    if (skipLiteral(p, end, R"("content":)"))
+        return hotString(reader, p, choice.content.emplace());
+    if (skipLiteral(p, end, R"("tool_calls":[{"index":)"))
+        return parseHotToolCall(reader, p, end, choice.toolCalls.emplace_back());
+    return true;
+}
+
+/// The members of a usual chunk after its delta, from the delta's closing brace to the end.
+bool parseHotTail(const char *begin, const char *&p, const char *end)
+{
     // An empty delta comes with the reason of the last chunk.
     if (!skipLiteral(p, end, "}"))
         return false;
@@ -229,6 +225,54 @@ bool parseHotChunk(QByteArrayView json, ChatChunk &chunk)
         && !(skipLiteral(p, end, "\"") && skipPlainText(begin, p, end)))
         return false;
     return skipLiteral(p, end, "}]}") && p == end;
+}
+
+/// Where a usual chunk's delta begins and ends (at its closing brace) in the text.
+struct HotFrame {
+    const char *deltaBegin = nullptr;
+    const char *deltaEnd = nullptr;
+};
+
+/// @brief A chunk of one choice whose delta holds only a text, only one tool-call fragment or
+/// nothing, with the members the service writes around them in its order and without spaces, read
+/// in one pass.
+///
+/// Gives the chunk the general reader would give; anything else is left to the general reader by
+/// returning false. Each part reads only its own bytes, so another chunk with the same bytes around
+/// its delta reads the same but for the delta.
+bool parseHotChunk(QByteArrayView json, ChatChunk &chunk, HotFrame &frame)
+{
+    const char *begin = json.data();
+    const char *p = begin;
+    const char *end = begin + json.size();
+    if (!parseHotHead(begin, p, end))
+        return false;
+    frame.deltaBegin = p;
+    Reader reader(json);
+    // Made in place; when the shortcut gives up, the general reader starts the list afresh.
+    if (!parseHotChoiceDelta(reader, p, end, chunk.choices.emplace_back()))
+        return false;
+    frame.deltaEnd = p;
+    return parseHotTail(begin, p, end);
+}
+
+/// A chunk whose bytes around the delta are those of a usual chunk read before: only its delta is
+/// read, and it must end where the remembered tail begins.
+template <typename Frame> bool parseFramedChunk(QByteArrayView json, ChatChunk &chunk, const Frame &frame)
+{
+    const qsizetype head = frame.head.size();
+    const qsizetype tail = frame.tail.size();
+    if (head == 0 || json.size() < head + tail || !StreamJson::sameRun(json.data(), frame.head.constData(), head)
+        || !StreamJson::sameRun(json.data() + json.size() - tail, frame.tail.constData(), tail))
+        return false;
+    const char *p = json.data() + head;
+    const char *end = json.data() + json.size();
+    Reader reader(json);
+    if (!parseHotChoiceDelta(reader, p, end, chunk.choices.emplace_back()) || p != end - tail) {
+        chunk.choices.clear();
+        return false;
+    }
+    return true;
 }
 
 /// @brief A text or argument delta (or any event of the same flat shape) with the members the
@@ -272,8 +316,31 @@ bool ChatChunk::parse(QByteArrayView json, ChatChunk &chunk)
 {
     if (!chunk.choices.isEmpty())
         chunk.choices.clear();
-    if (parseHotChunk(json, chunk))
+    HotFrame frame;
+    if (parseHotChunk(json, chunk, frame))
         return true;
+    return parseGeneral(json, chunk);
+}
+
+bool ChatChunk::parse(QByteArrayView json, ChatChunk &chunk, ChatChunkFrames &frames)
+{
+    if (!chunk.choices.isEmpty())
+        chunk.choices.clear();
+    for (int i = 0; i < 2; ++i) {
+        if (parseFramedChunk(json, chunk, frames.m_frames[size_t(i)])) {
+            // The other frame is the one to replace next.
+            frames.m_next = 1 - i;
+            return true;
+        }
+    }
+    HotFrame frame;
+    if (parseHotChunk(json, chunk, frame)) {
+        ChatChunkFrames::Frame &kept = frames.m_frames[size_t(frames.m_next)];
+        frames.m_next = 1 - frames.m_next;
+        kept.head = QByteArrayView(json.data(), frame.deltaBegin).toByteArray();
+        kept.tail = QByteArrayView(frame.deltaEnd, json.data() + json.size()).toByteArray();
+        return true;
+    }
     return parseGeneral(json, chunk);
 }
 
@@ -291,6 +358,32 @@ bool ChatChunk::parseGeneral(QByteArrayView json, ChatChunk &chunk)
         return reader.skipValue(1);
     });
     return ok && hasChoices && reader.finished();
+}
+
+bool ChatChunk::parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QString &text)
+{
+    constexpr char contentKey[] = R"("content":")";
+    constexpr qsizetype keySize = sizeof contentKey - 1;
+    for (int i = 0; i < 2; ++i) {
+        const ChatChunkFrames::Frame &frame = frames.m_frames[size_t(i)];
+        const qsizetype head = frame.head.size();
+        const qsizetype tail = frame.tail.size();
+        // The delta between the frame's head and tail must be the content member and nothing else.
+        if (head == 0 || json.size() < head + tail + keySize + 1
+            || !StreamJson::sameRun(json.data(), frame.head.constData(), head)
+            || !StreamJson::sameRun(json.data() + json.size() - tail, frame.tail.constData(), tail))
+            continue;
+        const QByteArrayView delta = json.sliced(head, json.size() - head - tail);
+        // Another frame may end the same way with more before it.
+        if (!StreamJson::sameBytes(delta.data(), contentKey) || delta.back() != '"')
+            continue;
+        if (!StreamJson::decodeStringBody(
+                delta.sliced(keySize, delta.size() - keySize - 1), text, json.data() + json.size()))
+            continue;
+        frames.m_next = 1 - i;
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -313,6 +406,26 @@ bool ResponsesStreamEvent::parse(QByteArrayView json, ResponsesStreamEvent &even
     if (parseHotEvent(json, event))
         return true;
     return parseGeneral(json, event);
+}
+
+bool ResponsesStreamEvent::parseTextDelta(QByteArrayView json, QString &text)
+{
+    // The members parseHotEvent reads, with the type written out and the delta last.
+    const char *begin = json.data();
+    const char *p = begin;
+    const char *end = begin + json.size();
+    if (!skipLiteral(p, end, R"({"type":"response.output_text.delta",)")
+        || !skipIntegerMember(p, end, R"("sequence_number":)") || !skipPlainMember(begin, p, end, R"("item_id":")"))
+        return false;
+    int index = 0;
+    if (skipLiteral(p, end, R"("output_index":)")
+        && !(StreamJson::readSmallInteger(p, end, index) && skipLiteral(p, end, ",")))
+        return false;
+    if (!skipIntegerMember(p, end, R"("content_index":)") || !skipLiteral(p, end, R"("delta":")"))
+        return false;
+    if (end - p < 2 || end[-1] != '}' || end[-2] != '"')
+        return false;
+    return StreamJson::decodeStringBody(QByteArrayView(p, end - 2), text, end);
 }
 
 bool ResponsesStreamEvent::parseGeneral(QByteArrayView json, ResponsesStreamEvent &event)

@@ -4,12 +4,31 @@
 #include "models/OpenAIToolStreamAssembler.h"
 #include "models/StreamJson.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
+#include <QtCore/QString>
 #include <QtCore/QVarLengthArray>
 
+#include <array>
 #include <optional>
 
 namespace OpenAIClient {
+
+/// @brief The bytes around the delta of the last usual chunks of one stream, already read.
+///
+/// The service repeats the members around a chunk's delta (id, creation time, model, choice index,
+/// finish reason) in every chunk; a later chunk with the very same bytes around its delta has only
+/// its delta read. Two are kept, as text and tool-call chunks are framed differently.
+class ChatChunkFrames {
+private:
+    friend struct ChatChunk;
+    struct Frame {
+        QByteArray head;
+        QByteArray tail;
+    };
+    std::array<Frame, 2> m_frames;
+    int m_next = 0;
+};
 
 /// @brief The members of a chat-completions chunk the client acts on; every other key is ignored.
 ///
@@ -31,6 +50,13 @@ struct ChatChunk {
     /// Reads the chunk of a UTF-8 JSON text into `chunk`; false when it does not read (what `chunk`
     /// then holds means nothing).
     [[nodiscard]] static bool parse(QByteArrayView json, ChatChunk &chunk);
+    /// The same, remembering the frame of a usual chunk in `frames` and reading a chunk framed like
+    /// one before faster; what is read is the same.
+    [[nodiscard]] static bool parse(QByteArrayView json, ChatChunk &chunk, ChatChunkFrames &frames);
+    /// A chunk of one text framed like a usual chunk read before (see `frames`), its text checked and
+    /// decoded into `text` in one pass: what `parse` would read as that one choice's content. False
+    /// for any other chunk, and then nothing is decided.
+    [[nodiscard]] static bool parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QString &text);
     /// The same without the shortcut for the usual chunks (text, one tool-call fragment, the last one),
     /// which `parse` reads in one pass; kept callable so the two can be checked against each other.
     [[nodiscard]] static bool parseGeneral(QByteArrayView json, ChatChunk &chunk);
@@ -81,6 +107,10 @@ struct ResponsesStreamEvent {
     /// The same without the shortcut for the usual text and argument deltas; kept callable so the two
     /// can be checked against each other.
     [[nodiscard]] static bool parseGeneral(QByteArrayView json, ResponsesStreamEvent &event);
+    /// A usual "response.output_text.delta" event whose delta is its last member, the delta checked
+    /// and decoded into `text` in one pass: what `parse` would read as its delta. False for any
+    /// other event, and then nothing is decided.
+    [[nodiscard]] static bool parseTextDelta(QByteArrayView json, QString &text);
 };
 
 } // namespace OpenAIClient

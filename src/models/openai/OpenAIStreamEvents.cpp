@@ -83,13 +83,11 @@ void handleAnnotation(const ResponsesStreamEvent &event, QList<AssistantStreamCh
 
 } // namespace
 
-bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
+namespace {
+
+/// Acts on a chunk read; whether it yielded anything.
+bool actOnChatChunk(const ChatChunk &chunk, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
 {
-    if (StreamJson::isDoneMarker(text))
-        return true;
-    ChatChunk chunk;
-    if (!ChatChunk::parse(text, chunk) || chunk.choices.isEmpty())
-        return false;
     bool consumed = false;
     for (const ChatChunk::Choice &choice : std::as_const(chunk.choices)) {
         if (choice.content && !choice.content->isEmpty()) {
@@ -113,6 +111,37 @@ bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, Open
     return consumed;
 }
 
+} // namespace
+
+bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
+{
+    if (StreamJson::isDoneMarker(text))
+        return true;
+    ChatChunk chunk;
+    if (!ChatChunk::parse(text, chunk) || chunk.choices.isEmpty())
+        return false;
+    return actOnChatChunk(chunk, out, assembler);
+}
+
+bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler,
+    ChatChunkFrames &frames)
+{
+    if (StreamJson::isDoneMarker(text))
+        return true;
+    // Most chunks are one more piece of text framed like the one before.
+    QString piece;
+    if (ChatChunk::parseFramedText(text, frames, piece)) {
+        if (piece.isEmpty())
+            return false;
+        out.append(AssistantStreamChunk::text(std::move(piece)));
+        return true;
+    }
+    ChatChunk chunk;
+    if (!ChatChunk::parse(text, chunk, frames) || chunk.choices.isEmpty())
+        return false;
+    return actOnChatChunk(chunk, out, assembler);
+}
+
 QString incompleteMessage(const std::optional<QString> &reason)
 {
     if (reason == u"content_filter")
@@ -127,6 +156,15 @@ bool handleResponsesEvent(QByteArrayView text, QList<AssistantStreamChunk> &out,
 {
     if (StreamJson::isDoneMarker(text))
         return true;
+    // Most events are one more piece of text.
+    QString piece;
+    if (ResponsesStreamEvent::parseTextDelta(text, piece)) {
+        if (!piece.isEmpty()) {
+            state.yieldedText = true;
+            out.append(AssistantStreamChunk::text(std::move(piece)));
+        }
+        return true;
+    }
     ResponsesStreamEvent event;
     if (!ResponsesStreamEvent::parse(text, event))
         return false;
