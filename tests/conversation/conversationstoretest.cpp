@@ -6,6 +6,7 @@
 #include "base/settings/Settings.h"
 #include "conversation/SQLiteConversationDatabase.h"
 #include "platform/cloud/FolderCloudDatabase.h"
+#include "platform/secrets/SecretServiceWatch.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -71,6 +72,7 @@ class ConversationStoreTest : public QObject {
     std::unique_ptr<ConversationStore> m_store;
     bool m_available = true;
     bool m_sealFails = false;
+    bool m_noKey = false;
     QStringList m_removedSummaries;
 
     ConversationStore &store() { return *m_store; }
@@ -99,11 +101,13 @@ private Q_SLOTS:
         SQLiteConversationDatabase::Sealer sealer = SQLiteConversationDatabase::Sealer::withKey(key);
         auto seal = sealer.seal;
         sealer.seal = [this, seal](const QString &text) { return m_sealFails ? std::nullopt : seal(text); };
+        sealer.hasKey = [this] { return !m_noKey; };
         m_db = std::make_unique<SQLiteConversationDatabase>(m_dir->filePath(u"conversations.sqlite3"_s), sealer);
         m_cloud = std::make_unique<FlakyCloud>(m_dir->filePath(u"cloud"_s));
         m_clock = std::make_unique<ManualClock>();
         m_available = true;
         m_sealFails = false;
+        m_noKey = false;
         m_removedSummaries.clear();
         m_store = std::make_unique<ConversationStore>(ConversationStore::Services {
             m_db.get(),
@@ -183,6 +187,25 @@ private Q_SLOTS:
         m_sealFails = false;
         save(u"last"_s, conversation(u"fourth"_s));
         QVERIFY(!ids(run(m_db->recentSessions(40))).contains(u"gone"_s));
+    }
+
+    void retryUnderWayStillCountsAndOutlivesItsStore()
+    {
+        m_available = false;
+        m_noKey = true;
+        save(u"waiting"_s, conversation(u"first"_s));
+        QCOMPARE(ids(store().unsavedSessions()), QStringList { u"waiting"_s });
+
+        // The keyring changes: the retry takes the conversation and waits on the database's writer.
+        m_noKey = false;
+        Q_EMIT SecretServiceWatch::shared().changed();
+        QCOMPARE(ids(store().unsavedSessions()), QStringList { u"waiting"_s });
+
+        // The store goes while that write is under way; the write still lands, and its end
+        // touches nothing of the store (the sanitizer build reports any use after free).
+        m_store.reset();
+        QTRY_COMPARE(ids(run(m_db->recentSessions(40))), QStringList { u"waiting"_s });
+        QTest::qWait(50);
     }
 
     void cloudListMergesAndSkipsPending()
