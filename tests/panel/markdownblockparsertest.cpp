@@ -209,17 +209,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("mostStep");
-        QTest::newRow("small steps") << 20261218u << 3;
-        QTest::newRow("larger steps") << 7u << 9;
+        QTest::addColumn<QStringList>("morePieces");
+        QTest::newRow("small steps") << 20261218u << 3 << QStringList();
+        QTest::newRow("larger steps") << 7u << 9 << QStringList();
+        // Tables of several rows: rows that grow cell by cell, end the table or turn into a separator.
+        QTest::newRow("table rows") << 11u << 6
+                                    << QStringList { u"| a | b |\n|---|---|\n| 1 | 2 |\n"_s, u"| 3 | 4 |\n"_s,
+                                           u"| 5 |"_s, u" 6 |\n"_s, u"x |"_s, u"|"_s, u"|---|---|\n"_s, u"| "_s };
     }
     void blockStreamMatchesFreshParseOnRandomText()
     {
         QFETCH(quint32, seed);
         QFETCH(int, mostStep);
-        const QStringList pieces = { u"#"_s, u"# "_s, u"-"_s, u"- "_s, u"*"_s, u"\u2022 "_s, u"1"_s, u"12."_s, u". "_s,
+        QFETCH(QStringList, morePieces);
+        QStringList pieces = { u"#"_s, u"# "_s, u"-"_s, u"- "_s, u"*"_s, u"\u2022 "_s, u"1"_s, u"12."_s, u". "_s,
             u">"_s, u"> "_s, u"`"_s, u"```"_s, u"|"_s, u" | "_s, u"---"_s, u":"_s, u"\n"_s, u"\n"_s, u"\n\n"_s, u" "_s,
             u"\t"_s, u"\u00A0"_s, u"word"_s, u"a b"_s, u"\U0001F600"_s, u"\U0001D7CF"_s, u"\u0663"_s, u"```email\n"_s,
             u"| a | b |\n|---|---|\n"_s };
+        pieces += morePieces;
         auto next = [&seed](quint32 n) {
             seed = seed * 1664525u + 1013904223u;
             return (seed >> 8) % n;

@@ -29,6 +29,7 @@ struct MarkdownResumePoint {
     QList<std::pair<qsizetype, qsizetype>> codeLines;
     QList<std::pair<qsizetype, qsizetype>> paragraph;
     QList<TextBlock> fresh;
+    std::optional<MarkdownTable> table; ///< a table open here, whose body rows go on at this line
 };
 
 // How the last line of a streaming text was read: as a line of open code, or as a prose line of a
@@ -156,7 +157,25 @@ void walkLines(QStringView part, const MarkdownResumePoint *from, bool isStreami
         return makeCodeBlockFromText(fenceWord, std::move(text));
     };
 
-    for (qsizetype i = 0; i < lines.size();) {
+    // A table's header and rows read the same whatever follows them, as each row does: a step can resume
+    // at its last row, with the rows before it (and another row is drawn from one line, not the table).
+    auto recordTableResume = [&](const MarkdownTable &table, qsizetype lastRow) {
+        MarkdownTable before = table;
+        before.rows.removeLast();
+        walk.resume = MarkdownResumePoint { qsizetype(lines[lastRow].data() - part.data()), false, {}, {}, {}, {},
+            std::move(before) };
+        walk.resumeFreshCount = walk.fresh.size();
+    };
+    qsizetype i = 0;
+    if (from && from->table) {
+        MarkdownTable table = *from->table;
+        i = appendTableRows(table, 0, lines);
+        if (recordResume && i > 1)
+            recordTableResume(table, i - 1);
+        walk.append(TextBlock::Kind::makeTable(std::move(table)));
+        walk.lastLineIsTableRow = i == lines.size();
+    }
+    while (i < lines.size()) {
         // No block is open here and the lines before were read without looking at an unfinished line
         // (a table's header and rows look two lines ahead): the text up to here reads the same
         // whatever follows, so a stream can resume at this line.
@@ -167,7 +186,7 @@ void walkLines(QStringView part, const MarkdownResumePoint *from, bool isStreami
         // this one also means that nothing before looked further (no table header, separator or row).
         if (recordResume && i > 0 && (i + 2 < lines.size() || !lines[i - 1].contains(u'|'))) {
             walk.resume = MarkdownResumePoint { lineStart, insideCode, fenceWord, offsetsIn(part, codeLines),
-                offsetsIn(part, paragraph), {} };
+                offsetsIn(part, paragraph), {}, std::nullopt };
             walk.resumeFreshCount = walk.fresh.size();
         }
         const QStringView line = lines[i];
@@ -188,6 +207,8 @@ void walkLines(QStringView part, const MarkdownResumePoint *from, bool isStreami
                 walk.lastLineIsCode = true;
         } else if (auto table = parseTable(i, lines)) {
             flushParagraphLines(paragraph, walk);
+            if (recordResume && table->nextLine - 1 >= i + 3)
+                recordTableResume(table->table, table->nextLine - 1);
             walk.append(TextBlock::Kind::makeTable(std::move(table->table)));
             i = table->nextLine;
             walk.lastLineIsTableRow = i == lines.size();
@@ -318,7 +339,7 @@ TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, 
     if (from) {
         walk.fresh = std::move(from->fresh);
         walk.resume = MarkdownResumePoint { from->offset, from->insideCode, from->fenceWord, from->codeLines,
-            from->paragraph, {} };
+            from->paragraph, {}, from->table };
         walk.resumeFreshCount = walk.fresh.size();
     }
     walkLines(part, from ? &*from : nullptr, isStreaming, recordResume, walk);
@@ -446,11 +467,43 @@ bool holdsLineBreakOrBar(QStringView text, bool barCounts)
 
 // The last row of a table that ends the text grows by `more`: it stays a row (it keeps its bars and
 // never reads as a separator, the cursor being no "-"), so only its cells are split again.
-std::optional<TextBlockList> lengthenedTableRow(const MarkdownStreamState &state, QStringView line)
+std::optional<TextBlockList> lengthenedTableRow(const MarkdownStreamState &state, QStringView line, QStringView more)
 {
     const TextBlock &last = state.last.last();
     if (last.kind.kind != TextBlock::Kind::Case::table || last.kind.table().rows.isEmpty())
         return std::nullopt;
+    if (!more.contains(u'|')) {
+        // No new bar: the row keeps its cells and only the last one grows. It is the text after the
+        // last bar with the cursor (which keeps a trailing bar from being dropped), trimmed in front.
+        const qsizetype lastBar = line.lastIndexOf(u'|');
+        if (lastBar < 0)
+            return std::nullopt;
+        const QStringView trimmed = trimWhitespace(line);
+        const qsizetype cellCount = line.count(u'|') + 1 - (trimmed.startsWith(u'|') ? 1 : 0);
+        const MarkdownTable &before = last.kind.table();
+        if (cellCount < 2)
+            return std::nullopt;
+        if (cellCount > before.headers.size()) // the last cell is past the headers: dropped
+            return state.last;
+        const QStringView rest = line.sliced(lastBar + 1);
+        const QStringView lead = trimWhitespace(rest);
+        const QStringView kept = rest.sliced(lead.data() - rest.data()); // trailing blanks stay before the cursor
+        QString cell;
+        if (!kept.isEmpty()) {
+            cell.reserve(kept.size() + streamingCursor.size());
+            cell.append(kept);
+            cell.append(streamingCursor);
+        } else {
+            cell = streamingCursor.sliced(1).toString(); // the cursor's space is trimmed with the blanks
+        }
+        if (before.rows.last().at(cellCount - 1) == cell)
+            return state.last;
+        MarkdownTable table = before;
+        table.rows.last()[cellCount - 1] = std::move(cell);
+        TextBlock block = last;
+        block.kind = TextBlock::Kind::makeTable(std::move(table));
+        return state.last.withLast(std::move(block));
+    }
     QString withCursor;
     withCursor.reserve(line.size() + streamingCursor.size());
     withCursor.append(line);
@@ -481,7 +534,7 @@ std::optional<TextBlockList> lengthenedLastLine(const MarkdownStreamState &state
         return std::nullopt;
     const QStringView line = QStringView(text).sliced(state.lastLineStart);
     if (state.lastLine.tableRow)
-        return lengthenedTableRow(state, line);
+        return lengthenedTableRow(state, line, more);
     const TextBlock &last = state.last.last();
     if (!endsWithStreamingCursor(last.kind.text))
         return std::nullopt;

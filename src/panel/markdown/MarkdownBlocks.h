@@ -77,6 +77,8 @@ struct ParsedTable {
 };
 /// A table starting at `line`: header row, separator row, at least one body row.
 std::optional<ParsedTable> parseTable(qsizetype line, const QList<QStringView> &lines);
+/// Appends the body rows from `from` on to `table` (whose headers are set); gives the first line after them.
+qsizetype appendTableRows(MarkdownTable &table, qsizetype from, const QList<QStringView> &lines);
 /// The trimmed cells of a row, without one outer "|" on each side.
 QStringList parseTableRow(QStringView line);
 /// At least two cells, each of three or more "-" or ":".

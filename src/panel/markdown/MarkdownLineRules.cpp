@@ -148,7 +148,16 @@ std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lin
     if (headers.size() < 2)
         return std::nullopt;
     ParsedTable out;
-    qsizetype j = i + 2;
+    out.table.headers = std::move(headers);
+    out.nextLine = appendTableRows(out.table, i + 2, lines);
+    if (out.table.rows.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+qsizetype appendTableRows(MarkdownTable &table, qsizetype from, const QList<QStringView> &lines)
+{
+    qsizetype j = from;
     for (; j < lines.size(); ++j) {
         // A body row, split once: a "|", two cells, and not a separator.
         const QStringView t = trimWhitespace(lines[j]);
@@ -157,14 +166,10 @@ std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lin
         QStringList cells = parseTableRow(t);
         if (cells.size() < 2 || isTableSeparatorRow(t))
             break;
-        cells.resize(headers.size());
-        out.table.rows.append(std::move(cells));
+        cells.resize(table.headers.size());
+        table.rows.append(std::move(cells));
     }
-    if (out.table.rows.isEmpty())
-        return std::nullopt;
-    out.table.headers = std::move(headers);
-    out.nextLine = j;
-    return out;
+    return j;
 }
 
 std::optional<QString> copyableFenceLabel(const QString &fenceWord)

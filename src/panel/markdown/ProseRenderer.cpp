@@ -205,7 +205,7 @@ GrowingRunMemo &growingRunMemo()
 }
 
 // How far the unsettled rest of a growing block may grow before the memo tries to settle more of it.
-constexpr qsizetype growingSettleStep = 16;
+constexpr qsizetype growingSettleStep = 8;
 
 // The characters that open, close or escape markup.
 bool isMarkupCharacter(QChar c)
