@@ -1,7 +1,7 @@
 // Time from the view model's send() to the request reaching a local server, with a 20-message
 // history, a screen block and two attachments, against the same request sent by the Anthropic
-// client alone. Prints both medians and their ratio, and the Secret Service calls one turn of the
-// view model makes. Needs a Secret Service (run it inside scripts/with-test-session).
+// client alone, the two sent in turn. Prints both medians and their ratio, and the Secret Service
+// calls one turn of the view model makes. Needs a Secret Service (run it inside scripts/with-test-session).
 #include "conversation/SpotlightViewModel.h"
 
 #include "account/KeychainStore.h"
@@ -177,32 +177,31 @@ std::vector<double> readTimes;
 quint64 engineSecretCalls = 0;
 quint64 engineTurns = 0;
 
-void BM_SendThroughTheViewModel(benchmark::State &state)
+// The two paths take turns, one send each per iteration, so that a change in the machine's load
+// falls on both alike and their ratio holds within one run.
+void BM_SendThroughTheViewModelAndTheClientAlone(benchmark::State &state)
 {
-    for (auto _ : state) {
-        // Every iteration sends the same 20-message history.
-        fixture->viewModel->restoreMessages(fixture->history);
-        const quint64 callsBefore = SecretStorage::callCount();
-        const double seconds = fixture->runTurn(u"And what about this one?"_s);
-        engineSecretCalls += SecretStorage::callCount() - callsBefore;
-        ++engineTurns;
-        state.SetIterationTime(seconds);
-        engineTimes.push_back(seconds);
-    }
-}
-
-void BM_SendThroughTheClientAlone(benchmark::State &state)
-{
-    // The same material as the engine's request: the screen block, both attachments, the question.
+    // The client's request carries the same material as the view model's: the screen block, both
+    // attachments, the question.
     QList<AnthropicClient::Message> messages = fixture->history;
     const QString screenText = u"Quarterly plan: three launches, one review, budget table. "_s.repeated(40);
     const QString document = u"<document>"_s + u"Launch checklist item "_s.repeated(50) + u"</document>"_s;
     messages.append(AnthropicClient::Message::plain(u"user"_s,
         u"<screen>\n"_s + screenText + u"\n</screen>\n\n"_s + document + document + u"\n\nAnd what about this one?"_s));
+    // Each send starts from a quiet event loop: what the last answer left queued runs first.
+    const auto settle = [] { QTest::qWait(10); };
     for (auto _ : state) {
-        const double seconds = fixture->sendDirect(messages);
+        // Every view-model turn sends the same 20-message history.
+        fixture->viewModel->restoreMessages(fixture->history);
+        settle();
+        const quint64 callsBefore = SecretStorage::callCount();
+        const double seconds = fixture->runTurn(u"And what about this one?"_s);
+        engineSecretCalls += SecretStorage::callCount() - callsBefore;
+        ++engineTurns;
+        engineTimes.push_back(seconds);
+        settle();
+        clientTimes.push_back(fixture->sendDirect(messages));
         state.SetIterationTime(seconds);
-        clientTimes.push_back(seconds);
     }
 }
 
@@ -230,8 +229,10 @@ double median(std::vector<double> values)
 
 } // namespace
 
-BENCHMARK(BM_SendThroughTheViewModel)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SendThroughTheClientAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendThroughTheViewModelAndTheClientAlone)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTheKeyAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -4,8 +4,11 @@
 
 #include <QtCore/QThreadPool>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 struct ProviderKeyReadAhead::State {
     enum class Stage { waiting, reading, done, taken };
@@ -15,9 +18,14 @@ struct ProviderKeyReadAhead::State {
     Stage stage = Stage::waiting;
     quint64 changesAtStart = 0;
     std::optional<QString> key;
+    /// Set with `done`, read without the lock while the taker polls.
+    std::atomic<bool> ready = false;
 };
 
 namespace {
+
+/// How long `take` polls for a read still running before it sleeps until the read ends.
+constexpr auto keyPollTime = std::chrono::milliseconds(3);
 
 // One thread kept for key reads, so that a busy global pool never delays one; a keyring that
 // hangs holds only this thread.
@@ -53,6 +61,7 @@ std::shared_ptr<ProviderKeyReadAhead> ProviderKeyReadAhead::start(AIProvider pro
         const std::lock_guard lock(state->mutex);
         state->key = std::move(key);
         state->stage = State::Stage::done;
+        state->ready.store(true, std::memory_order_release);
         state->finished.notify_all();
     });
     return std::shared_ptr<ProviderKeyReadAhead>(new ProviderKeyReadAhead(provider, std::move(state)));
@@ -80,6 +89,15 @@ std::optional<QString> ProviderKeyReadAhead::take()
         m_state->stage = State::Stage::taken;
         lock.unlock();
         return KeychainStore::providerKey(m_provider);
+    }
+    if (m_state->stage != State::Stage::done) {
+        // A read about to end is polled for a moment before sleeping: on a busy desktop, waking a
+        // sleeping thread can take longer than the rest of the read.
+        lock.unlock();
+        const auto pollUntil = std::chrono::steady_clock::now() + keyPollTime;
+        while (!m_state->ready.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < pollUntil)
+            std::this_thread::yield();
+        lock.lock();
     }
     m_state->finished.wait(lock, [this] { return m_state->stage == State::Stage::done; });
     m_state->stage = State::Stage::taken;

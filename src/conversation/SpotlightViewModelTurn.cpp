@@ -91,6 +91,16 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const auto presentation = std::exchange(m_pendingExternalPresentation, std::nullopt);
     const std::optional<InvokedSkill> skill = m_env.skills->skillInvoked(requestText);
     const QString remainingText = skill ? skill->remainingText : requestText;
+    // A direct Anthropic request's key is read off this thread from here on, while the prompt is
+    // built, for the turn's first request only. A model chosen by hand is known now; Auto's choice
+    // starts the read once it is made.
+    const auto sendsAnthropicKey = [this](AIModel candidate) {
+        return candidate.provider() == AIProvider::anthropic && routeForModel(candidate) == ChatRoute::direct;
+    };
+    std::shared_ptr<ProviderKeyReadAhead> keyReadAhead;
+    if (!m_autoModelEnabled && sendsAnthropicKey(m_selectedModel) && !imagePromptIntent(remainingText)
+        && !(m_toolUse.conversationHoldsGoogleData && !supportsImageInput(m_selectedModel)))
+        keyReadAhead = ProviderKeyReadAhead::start(AIProvider::anthropic);
     const QString modelText = PrivacyRedactor::redactReportingCredentials(remainingText).text;
     const QString displayText = PrivacyRedactor::redactReportingCredentials(
         presentation ? presentation->first : displayDefault.value_or(remainingText))
@@ -131,10 +141,9 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         }
     }
 
-    // A direct Anthropic request's key is read off this thread while the prompt is built, for the
-    // turn's first request only.
-    std::shared_ptr<ProviderKeyReadAhead> keyReadAhead;
-    if (model.provider() == AIProvider::anthropic && routeForModel(model) == ChatRoute::direct)
+    if (!sendsAnthropicKey(model))
+        keyReadAhead.reset();
+    else if (!keyReadAhead)
         keyReadAhead = ProviderKeyReadAhead::start(AIProvider::anthropic);
 
     QSet<QString> mentions;

@@ -1,6 +1,8 @@
 #include "base/text/Graphemes.h"
 #include "base/text/TokenEstimate.h"
 
+#include <unicode/uchar.h>
+
 #include <QtTest>
 #include <QTextBoundaryFinder>
 
@@ -84,6 +86,40 @@ private Q_SLOTS:
         });
         QCOMPARE(walked, whole);
         QCOMPARE(Graphemes::count(text), whole.size());
+    }
+
+    // ASCII texts take a walk of their own: its estimate is the one of clusters from a whole-text
+    // finder, each white space when its first unit is.
+    void asciiEstimateMatchesTheClusterWalk_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString everyUnit;
+        for (char16_t unit = 0; unit < 0x80; ++unit)
+            everyUnit.append(QChar(unit));
+        QTest::newRow("every ASCII unit") << everyUnit;
+        QTest::newRow("line ends of every kind") << u"a\r\n\rb\n\r\r\nc\n\n\r"_s;
+        QTest::newRow("vertical tab and form feed split words") << u"one\vtwo\fthree\x1Cfour"_s;
+        QTest::newRow("space at both ends") << u" \tlead and trail\r\n "_s;
+        QTest::newRow("long prose") << u"Launch checklist item, budget table.\r\n"_s.repeated(300);
+    }
+    void asciiEstimateMatchesTheClusterWalk()
+    {
+        QFETCH(QString, text);
+        qsizetype characters = 0;
+        qsizetype words = 0;
+        bool inWord = false;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+            if (end == start)
+                continue;
+            ++characters;
+            const bool space = u_isUWhiteSpace(UChar32(text.at(start).unicode()));
+            words += !space && !inWord ? 1 : 0;
+            inWord = !space;
+            start = end;
+        }
+        QCOMPARE(estimatedTokenCount(text), std::max((characters + 3) / 4, words));
     }
 
     void cutsToBudget_data()

@@ -4,6 +4,8 @@
 
 #include <unicode/uchar.h>
 
+#include <optional>
+
 namespace {
 
 bool isWhiteSpace(char32_t c)
@@ -19,8 +21,35 @@ struct TextCounts {
     qsizetype words = 0;
 };
 
+/// The counts of an ASCII text in one walk that compilers vectorise: every unit is a character
+/// except the line feed of "\r\n", and a word starts at each non-space unit that follows a space
+/// or opens the text. Empty when a unit is not ASCII.
+std::optional<TextCounts> asciiCounts(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    if (size == 0)
+        return TextCounts {};
+    const auto isSpace = [](char16_t unit) { return unit == u' ' || char16_t(unit - 0x09) <= 0x04; };
+    char16_t any = units[0];
+    qsizetype crlf = 0;
+    qsizetype words = isSpace(units[0]) ? 0 : 1;
+    for (qsizetype i = 1; i < size; ++i) {
+        const char16_t left = units[i - 1];
+        const char16_t right = units[i];
+        any |= right;
+        crlf += qsizetype(left == u'\r') & qsizetype(right == u'\n');
+        words += qsizetype(isSpace(left)) & qsizetype(!isSpace(right));
+    }
+    if (any >= 0x80)
+        return std::nullopt;
+    return TextCounts { size - crlf, words };
+}
+
 TextCounts textCounts(QStringView text)
 {
+    if (const std::optional<TextCounts> ascii = asciiCounts(text))
+        return *ascii;
     TextCounts counts;
     bool inWord = false;
     Graphemes::forEachCluster(text, [&](qsizetype start, qsizetype) {

@@ -166,6 +166,8 @@ HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stre
     HttpRequest request
         = HttpRequest::make(Endpoints::appending(Endpoints::shared().anthropic, u"v1/messages"), "POST");
     request.setHeader("Content-Type", "application/json");
+    // The body is written before the key is taken, so that writing it overlaps a read still running.
+    QByteArray body = requestBody(messages, model, stream, context, webSearch, toolSpecs);
     const std::optional<QString> key = keyReadAhead != nullptr && keyReadAhead->provider() == AIProvider::anthropic
         ? keyReadAhead->take()
         : KeychainStore::anthropicAPIKey();
@@ -173,7 +175,7 @@ HttpRequest makeRequest(const QList<Message> &messages, AIModel model, bool stre
         throw AnthropicError::missingAPIKey();
     request.setHeader("x-api-key", key->toUtf8());
     request.setHeader("anthropic-version", apiVersion);
-    request.body = requestBody(messages, model, stream, context, webSearch, toolSpecs);
+    request.body = std::move(body);
     return request;
 }
 
