@@ -173,6 +173,7 @@ Fixture *fixture = nullptr;
 std::vector<double> engineTimes;
 std::vector<double> clientTimes;
 std::vector<double> readTimes;
+std::vector<double> quietReadTimes;
 /// Secret Service calls made during the view model's turns, and the turns.
 quint64 engineSecretCalls = 0;
 quint64 engineTurns = 0;
@@ -205,19 +206,27 @@ void BM_SendThroughTheViewModelAndTheClientAlone(benchmark::State &state)
     }
 }
 
-/// The one keyring read each request makes, alone: part of both paths above.
-void BM_ReadTheKeyAlone(benchmark::State &state)
+/// The one keyring read each request makes, alone: part of both paths above. Read back to back
+/// the read is about twice as fast as after a quiet moment, when every thread of the round trip
+/// (ours, the bus's, the keyring's) has gone to sleep; a send always meets the second kind, which
+/// the quiet variant measures.
+void readTheKey(benchmark::State &state, bool afterQuiet, std::vector<double> &times)
 {
     for (auto _ : state) {
+        if (afterQuiet)
+            QTest::qWait(10);
         const auto started = std::chrono::steady_clock::now();
         const bool found = KeychainStore::anthropicAPIKey().has_value();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!found)
             state.SkipWithError("the key was not read");
         state.SetIterationTime(seconds);
-        readTimes.push_back(seconds);
+        times.push_back(seconds);
     }
 }
+
+void BM_ReadTheKeyAlone(benchmark::State &state) { readTheKey(state, false, readTimes); }
+void BM_ReadTheKeyAloneAfterQuiet(benchmark::State &state) { readTheKey(state, true, quietReadTimes); }
 
 double median(std::vector<double> values)
 {
@@ -234,6 +243,7 @@ BENCHMARK(BM_SendThroughTheViewModelAndTheClientAlone)
     ->Iterations(30)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTheKeyAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadTheKeyAloneAfterQuiet)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -251,7 +261,8 @@ int main(int argc, char **argv)
     const double client = median(clientTimes);
     std::printf("send -> request arrival, median: view model %.0f us, client alone %.0f us, ratio %.2f\n", engine * 1e6,
         client * 1e6, client > 0 ? engine / client : 0.0);
-    std::printf("the key read alone, median: %.0f us\n", median(readTimes) * 1e6);
+    std::printf("the key read alone, median: %.0f us back to back, %.0f us after a quiet 10 ms\n",
+        median(readTimes) * 1e6, median(quietReadTimes) * 1e6);
     std::printf("Secret Service calls per view-model turn: %.2f (%llu calls in %llu turns)\n",
         engineTurns > 0 ? double(engineSecretCalls) / double(engineTurns) : 0.0,
         static_cast<unsigned long long>(engineSecretCalls), static_cast<unsigned long long>(engineTurns));
