@@ -74,6 +74,14 @@ public:
     using Payload
         = std::variant<Text, Source, ToolUseStarted, ToolCall, StopReason, ReplayItem, WebSearchStarted, SearchPaused>;
 
+    /// Builds the payload where the chunk lives, e.g. `out.emplaceBack(std::in_place_type<Text>, piece)`,
+    /// so a list's new chunk is neither built elsewhere nor moved in.
+    template <typename T, typename... Members>
+    explicit AssistantStreamChunk(std::in_place_type_t<T> kind, Members &&...members)
+        : m_payload(kind, T { std::forward<Members>(members)... })
+    {
+    }
+
     [[nodiscard]] static AssistantStreamChunk text(QString piece) { return { Text { std::move(piece) } }; }
     [[nodiscard]] static AssistantStreamChunk source(WebSource source) { return { Source { std::move(source) } }; }
     [[nodiscard]] static AssistantStreamChunk toolUseStarted(QString name)

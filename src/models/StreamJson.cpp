@@ -173,6 +173,16 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+/// Shortens a string decoded into its own buffer to its `size` first units: what QString::truncate
+/// does for a buffer nobody shares, without the call.
+void shortenDecoded(QString &out, qsizetype size)
+{
+    if (size >= out.size())
+        return;
+    out.data_ptr().size = size;
+    out.data_ptr().data()[size] = u'\0';
+}
+
 } // namespace
 
 void JsonText::decodeInto(QString &out) const
@@ -250,7 +260,7 @@ bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd
             return false;
         }
     }
-    out.truncate(d - begin);
+    shortenDecoded(out, d - begin);
     return true;
 }
 

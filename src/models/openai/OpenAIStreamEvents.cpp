@@ -133,7 +133,7 @@ bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, Open
     if (ChatChunk::parseFramedText(text, frames, piece)) {
         if (piece.isEmpty())
             return false;
-        out.append(AssistantStreamChunk::text(std::move(piece)));
+        out.emplaceBack(std::in_place_type<AssistantStreamChunk::Text>, std::move(piece));
         return true;
     }
     ChatChunk chunk;
@@ -161,7 +161,7 @@ bool handleResponsesEvent(QByteArrayView text, QList<AssistantStreamChunk> &out,
     if (ResponsesStreamEvent::parseTextDelta(text, piece)) {
         if (!piece.isEmpty()) {
             state.yieldedText = true;
-            out.append(AssistantStreamChunk::text(std::move(piece)));
+            out.emplaceBack(std::in_place_type<AssistantStreamChunk::Text>, std::move(piece));
         }
         return true;
     }
