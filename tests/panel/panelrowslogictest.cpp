@@ -25,7 +25,6 @@ using Activity = std::optional<IntegrationLoadingActivity>;
 Q_DECLARE_METATYPE(ContextHUD::Inputs)
 Q_DECLARE_METATYPE(Activity)
 Q_DECLARE_METATYPE(FlowProgress::Flows)
-Q_DECLARE_METATYPE(IntegrationLoadingActivity::PullRequestFlow)
 Q_DECLARE_METATYPE(Source)
 
 namespace {
@@ -292,35 +291,6 @@ private Q_SLOTS:
         QFETCH(FlowProgress::Flows, flows);
         QFETCH(Activity, activity);
         QCOMPARE(FlowProgress::activity(section, flows), activity);
-    }
-
-    void pullRequestActivity_data()
-    {
-        using PR = IntegrationLoadingActivity::PullRequestFlow;
-        QTest::addColumn<PR>("flow");
-        QTest::addColumn<Activity>("activity");
-        PR update { PR::Stage::submitting, PR::Mode::updatePullRequest, 42, {}, false, std::nullopt };
-        QTest::newRow("update") << update << Activity({ u"Updating PR #42…"_s, false });
-        PR push { PR::Stage::submitting, PR::Mode::pushToBase, 0, u"main"_s, false, std::nullopt };
-        QTest::newRow("push") << push << Activity({ u"Pushing to main…"_s, false });
-        PR issue { PR::Stage::submitting, PR::Mode::issue, 0, {}, false, std::nullopt };
-        QTest::newRow("issue") << issue << Activity({ u"Opening GitHub issue…"_s, false });
-        PR picker { PR::Stage::choosingRepo, PR::Mode::pullRequest, 0, {}, true, u"a/b"_s };
-        QTest::newRow("picker loading") << picker << Activity({ u"Loading GitHub repositories…"_s, true });
-        PR cloning { PR::Stage::choosingRepo, PR::Mode::pullRequest, 0, {}, false, u"a/b"_s };
-        QTest::newRow("cloning") << cloning << Activity({ u"Cloning a/b…"_s, true });
-        PR idle { PR::Stage::choosingRepo, PR::Mode::pullRequest, 0, {}, false, std::nullopt };
-        QTest::newRow("choosing idle") << idle << Activity();
-        PR preparing { PR::Stage::preparing, PR::Mode::pullRequest, 0, {}, false, std::nullopt };
-        QTest::newRow("preparing") << preparing << Activity({ u"Preparing GitHub changes…"_s, true });
-        PR done { PR::Stage::done, PR::Mode::pullRequest, 0, {}, false, std::nullopt };
-        QTest::newRow("done") << done << Activity();
-    }
-    void pullRequestActivity()
-    {
-        QFETCH(IntegrationLoadingActivity::PullRequestFlow, flow);
-        QFETCH(Activity, activity);
-        QCOMPARE(IntegrationLoadingActivity::forPullRequest(flow), activity);
     }
 
     void vaultNotices_data()

@@ -11,32 +11,6 @@ QVariantMap IntegrationLoadingActivity::toVariant(const std::optional<Integratio
     return { { u"title"_s, activity->title }, { u"canCancel"_s, activity->canCancel } };
 }
 
-std::optional<IntegrationLoadingActivity> IntegrationLoadingActivity::forPullRequest(const PullRequestFlow &flow)
-{
-    using Stage = PullRequestFlow::Stage;
-    using Mode = PullRequestFlow::Mode;
-    switch (flow.stage) {
-    case Stage::submitting:
-        switch (flow.mode) {
-        case Mode::updatePullRequest:
-            return IntegrationLoadingActivity { u"Updating PR #"_s + QString::number(flow.number) + u"…"_s, false };
-        case Mode::pullRequest: return IntegrationLoadingActivity { u"Opening pull request…"_s, false };
-        case Mode::pushToBase:
-            return IntegrationLoadingActivity { u"Pushing to "_s + flow.baseBranch + u"…"_s, false };
-        case Mode::issue: return IntegrationLoadingActivity { u"Opening GitHub issue…"_s, false };
-        }
-        return std::nullopt;
-    case Stage::choosingRepo:
-        if (flow.pickerIsLoading)
-            return IntegrationLoadingActivity { u"Loading GitHub repositories…"_s, true };
-        if (flow.cloningSlug)
-            return IntegrationLoadingActivity { u"Cloning "_s + *flow.cloningSlug + u"…"_s, true };
-        return std::nullopt;
-    case Stage::preparing: return IntegrationLoadingActivity { u"Preparing GitHub changes…"_s, true };
-    default: return std::nullopt;
-    }
-}
-
 std::optional<IntegrationLoadingActivity> IntegrationLoadingActivity::forRepoBrowser(
     RepoBrowser::Phase phase, const RepoBrowserContext &context)
 {

@@ -19,21 +19,6 @@ struct IntegrationLoadingActivity {
     [[nodiscard]] static QVariantMap toVariant(const std::optional<IntegrationLoadingActivity> &activity);
     friend bool operator==(const IntegrationLoadingActivity &, const IntegrationLoadingActivity &) = default;
 
-    /// The pull-request flow as the strip reads it.
-    struct PullRequestFlow {
-        enum class Stage { noRepo, review, submitting, done, failed, choosingRepo, preparing, needsToken };
-        enum class Mode { updatePullRequest, pullRequest, pushToBase, issue };
-        Stage stage = Stage::noRepo;
-        Mode mode = Mode::pullRequest;
-        /// The open pull request of `updatePullRequest`.
-        int number = 0;
-        QString baseBranch;
-        /// The repository picker of `choosingRepo`.
-        bool pickerIsLoading = false;
-        std::optional<QString> cloningSlug;
-    };
-
-    [[nodiscard]] static std::optional<IntegrationLoadingActivity> forPullRequest(const PullRequestFlow &flow);
     [[nodiscard]] static std::optional<IntegrationLoadingActivity> forRepoBrowser(
         RepoBrowser::Phase phase, const RepoBrowserContext &context);
     [[nodiscard]] static std::optional<IntegrationLoadingActivity> forSlackPost(const SlackPostFlowState &flow);
