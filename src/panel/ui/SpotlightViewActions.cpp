@@ -41,9 +41,9 @@ void SpotlightView::acceptRow(const ComposerKeyLogic::AcceptTarget &target)
 
 void SpotlightView::submitMainQuery()
 {
-    const auto target = ComposerKeyLogic::acceptTarget(
-        m_highlight.index, int(slashRows().size()), inputs().applicationSuggestionCount);
     const SpotlightViewInputs in = inputs();
+    const auto target
+        = ComposerKeyLogic::acceptTarget(m_highlight.index, int(slashRows().size()), in.applicationSuggestionCount);
     const bool offersIntent
         = in.hasDetectedIntent && SpotlightViewLogic::belowBarAffordance(in) == BelowBarAffordance::intentSuggestion;
     switch (ComposerKeyLogic::submitAction(target.has_value(), offersIntent)) {
