@@ -4,6 +4,7 @@
 #include "account/PrivacyRedactor.h"
 
 #include <algorithm>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -71,24 +72,28 @@ DocumentToolLogic::Answer DocumentLibrary::runTool(
     QList<DocumentSearchLogic::DocumentInfo> documents;
     for (const auto &index : indexes)
         documents.append(index->info());
-    auto indexOf = [&](const QString &id) -> std::shared_ptr<const DocumentIndex> {
+    // The index of the document the arguments name, or the answer that refuses them.
+    using Found = std::variant<std::shared_ptr<const DocumentIndex>, DocumentToolLogic::Answer>;
+    auto documentNamed = [&](const std::optional<QString> &name) -> Found {
+        const auto resolved = DocumentToolLogic::resolve(name, documents);
+        if (const auto *refused = std::get_if<DocumentToolLogic::ResolveError>(&resolved))
+            return toolError(refused->text());
+        const QString &id = std::get<DocumentSearchLogic::DocumentInfo>(resolved).id;
         for (const auto &index : indexes) {
             if (index->info().id == id)
                 return index;
         }
-        return nullptr;
+        return toolError(u"Document unavailable."_s);
     };
 
     if (tool == DocumentToolLogic::Tool::read) {
         const std::optional<DocumentToolLogic::ReadArguments> arguments = DocumentToolLogic::readArguments(input);
         if (!arguments)
             return toolError(u"read_document_pages needs `from_page` (1 or more)."_s);
-        const auto resolved = DocumentToolLogic::resolve(arguments->document, documents);
-        if (const auto *refused = std::get_if<DocumentToolLogic::ResolveError>(&resolved))
-            return toolError(refused->text());
-        const auto index = indexOf(std::get<DocumentSearchLogic::DocumentInfo>(resolved).id);
-        if (!index)
-            return toolError(u"Document unavailable."_s);
+        const Found found = documentNamed(arguments->document);
+        if (const auto *refusal = std::get_if<DocumentToolLogic::Answer>(&found))
+            return *refusal;
+        const auto &index = std::get<std::shared_ptr<const DocumentIndex>>(found);
         DocumentToolLogic::Answer answer
             = DocumentToolLogic::pagesText(index->pages(), arguments->firstPage, arguments->lastPage, index->info());
         if (!answer.isError)
@@ -99,12 +104,10 @@ DocumentToolLogic::Answer DocumentLibrary::runTool(
     const std::optional<DocumentToolLogic::SearchArguments> arguments = DocumentToolLogic::searchArguments(input);
     if (!arguments)
         return toolError(u"search_document needs a non-empty `query`."_s);
-    const auto resolved = DocumentToolLogic::resolve(arguments->document, documents);
-    if (const auto *refused = std::get_if<DocumentToolLogic::ResolveError>(&resolved))
-        return toolError(refused->text());
-    const auto index = indexOf(std::get<DocumentSearchLogic::DocumentInfo>(resolved).id);
-    if (!index)
-        return toolError(u"Document unavailable."_s);
+    const Found found = documentNamed(arguments->document);
+    if (const auto *refusal = std::get_if<DocumentToolLogic::Answer>(&found))
+        return *refusal;
+    const auto &index = std::get<std::shared_ptr<const DocumentIndex>>(found);
     QList<DocumentSearchLogic::Candidate> kept;
     for (const auto &candidate : index->candidates(arguments->query, DocumentToolLogic::candidatesAsked)) {
         if (candidate.lexical > 0

@@ -259,10 +259,9 @@ QWindow *ScreenTextHUD::window() const
     return m_window && m_window->isVisible() ? m_window.get() : nullptr;
 }
 
-void ScreenTextHUD::show(const QString &title, const std::optional<QString> &detail, bool copied, QScreen *screen,
+void ScreenTextHUD::show(const QString &title, const std::optional<QString> &detail, QScreen *screen,
     const QRect &globalSelection)
 {
-    Q_UNUSED(copied)
     dismiss();
     m_title = title;
     m_detail = detail;
@@ -515,7 +514,7 @@ QCoro::Task<void> ScreenTextCapture::complete(QPointer<QScreen> screen, QImage f
     self->closeOverlays();
     if (failed) {
         if (!self->m_ports.captureAllowed || self->m_ports.captureAllowed())
-            self->m_hud.show(u"Couldn't read the screen"_s, std::nullopt, false, screen, global);
+            self->m_hud.show(u"Couldn't read the screen"_s, std::nullopt, screen, global);
         else if (self->m_ports.captureDenied)
             self->m_ports.captureDenied();
         Q_EMIT self->captureEnded(QString());
@@ -527,8 +526,8 @@ QCoro::Task<void> ScreenTextCapture::complete(QPointer<QScreen> screen, QImage f
 void ScreenTextCapture::deliver(const QString &text, QScreen *screen, const QRect &globalSelection)
 {
     if (text.isEmpty()) {
-        m_hud.show(u"No text found"_s, u"Try a larger area."_s, false, screen, globalSelection);
-        announce(u"No text found"_s);
+        m_hud.show(u"No text found"_s, u"Try a larger area."_s, screen, globalSelection);
+        announce();
         Q_EMIT captureEnded(text);
         return;
     }
@@ -539,20 +538,19 @@ void ScreenTextCapture::deliver(const QString &text, QScreen *screen, const QRec
     if (m_ports.playSound && (!m_ports.soundEnabled || m_ports.soundEnabled()))
         m_ports.playSound();
     const QString title = u"Copied "_s + ScreenTextLogic::summary(text);
-    m_hud.show(title, text.first(Graphemes::offsetAfter(text, ScreenTextLogic::detailCharacters)), true, screen,
-        globalSelection);
-    announce(title);
+    m_hud.show(title, text.first(Graphemes::offsetAfter(text, ScreenTextLogic::detailCharacters)), screen, globalSelection);
+    announce();
     // The count only: the copied text never reaches the log.
     qCInfo(lcScreenText, "Screen text copied: %ld characters.", long(Graphemes::count(text)));
     Q_EMIT captureEnded(text);
 }
 
-void ScreenTextCapture::announce(const QString &text)
+void ScreenTextCapture::announce()
 {
     QWindow *target = m_hud.window();
     if (!target)
         return;
+    // The HUD window's title is what is read out.
     QAccessibleEvent alert(target, QAccessible::Alert);
-    Q_UNUSED(text)
     QAccessible::updateAccessibility(&alert);
 }

@@ -61,8 +61,7 @@ public:
     explicit ScreenTextHUD(Clock &clock);
     ~ScreenTextHUD() override;
 
-    void show(const QString &title, const std::optional<QString> &detail, bool copied, QScreen *screen,
-        const QRect &globalSelection);
+    void show(const QString &title, const std::optional<QString> &detail, QScreen *screen, const QRect &globalSelection);
     void dismiss();
     /// The window now showing; none when hidden.
     [[nodiscard]] QWindow *window() const;
@@ -131,7 +130,7 @@ private:
     void captureRegion(QPointer<QScreen> screen, QImage frame, QRect selection);
     QCoro::Task<void> complete(QPointer<QScreen> screen, QImage frame, QRect selection);
     void deliver(const QString &text, QScreen *screen, const QRect &globalSelection);
-    void announce(const QString &text);
+    void announce();
 
     Ports m_ports;
     ScreenTextHUD m_hud;

@@ -11,25 +11,18 @@ namespace ScreenTextLogic {
 
 namespace {
 
-bool isLineBreakOrSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.category() == QChar::Separator_Space || c.category() == QChar::Separator_Line
-        || c.category() == QChar::Separator_Paragraph || u == u'\t' || (u >= 0x0A && u <= 0x0D) || u == 0x85;
-}
-
 bool isRowSpace(QChar c)
 {
     return c.category() == QChar::Separator_Space || c.unicode() == u'\t';
 }
 
-template <typename Predicate> QString trimmedBy(const QString &text, Predicate isTrimmed)
+QString trimmedOfRowSpace(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isTrimmed(text[start]))
+    while (start < end && isRowSpace(text[start]))
         ++start;
-    while (end > start && isTrimmed(text[end - 1]))
+    while (end > start && isRowSpace(text[end - 1]))
         --end;
     return text.mid(start, end - start);
 }
@@ -45,7 +38,7 @@ QString orderedText(const QList<Line> &lines)
 {
     QList<Line> kept;
     for (const Line &line : lines) {
-        if (!trimmedBy(line.text, isLineBreakOrSpace).isEmpty())
+        if (!line.text.trimmed().isEmpty())
             kept.append(line);
     }
     if (kept.isEmpty())
@@ -80,7 +73,7 @@ QString orderedText(const QList<Line> &lines)
         std::stable_sort(row.begin(), row.end(), [](const Line &a, const Line &b) { return a.box.x() < b.box.x(); });
         QStringList texts;
         for (const Line &line : std::as_const(row))
-            texts.append(trimmedBy(line.text, isRowSpace));
+            texts.append(trimmedOfRowSpace(line.text));
         output.append(texts.join(u' '));
     }
     return output.join(u'\n');
