@@ -2,7 +2,6 @@
 #include "context/documents/DocumentSearchLogic.h"
 
 #include "base/text/Graphemes.h"
-#include "base/text/TextHelpers.h"
 
 #include <QtCore/QSet>
 
@@ -41,7 +40,17 @@ QString pagedPassage(const Chunk &chunk)
 
 QString stem(const QString &word)
 {
-    return stemTerm(word);
+    const qsizetype n = word.size();
+    if (n > 5 && word.endsWith(u"ing"_s))
+        return word.first(n - 3);
+    if (n > 4 && word.endsWith(u"ies"_s))
+        return word.first(n - 3) + u'y';
+    if (n > 4 && word.endsWith(u"ed"_s))
+        return word.first(n - 2);
+    if (n > 3 && word.endsWith(u's') && !word.endsWith(u"ss"_s) && !word.endsWith(u"us"_s)
+        && !word.endsWith(u"is"_s))
+        return word.first(n - 1);
+    return word;
 }
 
 QStringList words(const QString &text)

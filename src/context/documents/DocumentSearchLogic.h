@@ -75,7 +75,7 @@ inline constexpr qsizetype passageCharacters = 10000;
 inline constexpr qsizetype openingCharacters = 4000;
 inline constexpr qsizetype outlineLines = 40;
 
-/// One suffix rule at most: "-ing", "-ies" → "y", "-ed", a plural "-s"; the shared stemTerm rule.
+/// One suffix rule at most: "-ing", "-ies" → "y", "-ed", a plural "-s".
 [[nodiscard]] QString stem(const QString &word);
 /// The lower-cased runs of letters, digits, "-" and "_" of a passage.
 [[nodiscard]] QStringList words(const QString &text);
