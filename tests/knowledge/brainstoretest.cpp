@@ -7,15 +7,13 @@
 #include "knowledge/brain/BrainTools.h"
 #include "knowledge/memory/CloudKitManager.h"
 
+#include "context/ToolScopeFixture.h"
 #include "support/ClientServerFixture.h"
 
 #include "account/AtRestEnvelope.h"
-#include "approvals/ActionLedger.h"
 #include "base/AppPaths.h"
-#include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
 
 #include <QtCore/QDir>
@@ -31,32 +29,6 @@ using MemoryRecordLogic::Predicate;
 using MemoryRecordLogic::Record;
 
 namespace {
-
-class BrainToolScope final : public QObject, public ToolCallScope {
-public:
-    BrainToolScope()
-        : ledgerStore(nullptr, ledgerClock)
-    {
-    }
-    QStringList labels;
-    ReviewFlows::TurnGuards guards;
-    ReviewFlows cards;
-    ConversationToolUse marks;
-    ManualClock ledgerClock;
-    ActionLedger ledgerStore;
-    QStringList documents;
-
-    void showProgress(const QString &label) override { labels.append(label); }
-    ReviewFlows::TurnGuards &turnGuards() override { return guards; }
-    ReviewFlows &reviewCards() override { return cards; }
-    QCoro::Task<EmailReviewOutcome> requestEmailReview(EmailDraft) override { co_return EmailReviewOutcome {}; }
-    ActionLedger &ledger() override { return ledgerStore; }
-    void addVaultToolCitations(const QList<VaultCitation> &) override { }
-    const QStringList &conversationDocumentIDs() const override { return documents; }
-    std::optional<QUuid> requestID() const override { return QUuid(); }
-    ConversationToolUse marksSoFar() const override { return marks; }
-    QObject *scopeOwner() override { return this; }
-};
 
 Record brainFact(const QString &key, const QString &subject, Predicate predicate, const QString &object,
     const QString &conversation = u"c1"_s)
@@ -369,7 +341,7 @@ private Q_SLOTS:
         QCoro::waitFor(brain->update({ record }, u"c1"_s, u"Atlas planning"_s, MemoryTime::now()));
         ToolDispatcher dispatcher;
         QVERIFY(dispatcher.add(ToolOrder::brain, std::make_unique<BrainSearchExecutor>(*brain)));
-        BrainToolScope scope;
+        RecordingToolScope scope;
         DispatchedTool answer
             = QCoro::waitFor(dispatcher.dispatch({ u"id1"_s, u"search_brain"_s, uR"({"query":"atlas","limit":0})"_s }, scope));
         QVERIFY(!answer.result.isError);

@@ -3,8 +3,9 @@
 // Both end in sealed memory files read back with the envelope.
 // test-timeout: 240
 // test-lock: memory-files
-#include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/AnthropicTextAnswer.h"
 #include "knowledge/SealedMemoryFile.h"
+#include "knowledge/memory/CloudKitManager.h"
 #include "knowledge/memory/MemoryExtractionJob.h"
 
 #include "conversation/ClockDriving.h"
@@ -49,23 +50,6 @@ QString globexProposals()
     return u"[{\"id\":\"r1\",\"subject\":\"User\",\"predicate\":\"works_at\",\"object\":\"Globex\",\"title\":\"Works at "
            u"Globex\",\"summary\":\"User works at Globex.\",\"category\":\"company\",\"aliases\":[],\"evidence\":"
            u"{\"message\":0,\"quote\":\"I work at Globex now\"},\"relationships\":[]}]"_s;
-}
-
-QByteArray anthropicEvent(const char *type, const QByteArray &data)
-{
-    return QByteArray("event: ") + type + "\ndata: " + data + "\n\n";
-}
-
-/// An answer streamed the way the Anthropic API streams a short text.
-QByteArray anthropicAnswer(const QByteArray &text)
-{
-    return anthropicEvent("message_start", R"({"type":"message_start","message":{"id":"m"}})")
-        + anthropicEvent("content_block_start",
-            R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})")
-        + anthropicEvent("content_block_delta",
-            R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")" + text + "\"}}")
-        + anthropicEvent("message_delta", R"({"type":"message_delta","delta":{"stop_reason":"end_turn"}})")
-        + anthropicEvent("message_stop", R"({"type":"message_stop"})");
 }
 
 } // namespace

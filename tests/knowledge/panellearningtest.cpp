@@ -4,6 +4,7 @@
 // holds the brain block, the style block and the in-chat request of a refine pick.
 // test-timeout: 180
 // test-lock: memory-files
+#include "knowledge/AnthropicTextAnswer.h"
 #include "knowledge/brain/BrainStore.h"
 #include "knowledge/brain/BrainWiring.h"
 #include "knowledge/memory/CloudKitManager.h"
@@ -14,6 +15,7 @@
 
 #include "conversation/ClockDriving.h"
 #include "conversation/ConversationTestSupport.h"
+#include "knowledge/LocalSession.h"
 #include "support/FakeHttpServer.h"
 
 #include "account/KeychainStore.h"
@@ -37,22 +39,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray panelEvent(const char *type, const QByteArray &data)
-{
-    return QByteArray("event: ") + type + "\ndata: " + data + "\n\n";
-}
-
-QByteArray panelAnswer(const QByteArray &text)
-{
-    return panelEvent("message_start", R"({"type":"message_start","message":{"id":"m"}})")
-        + panelEvent("content_block_start",
-            R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})")
-        + panelEvent("content_block_delta",
-            R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")" + text + "\"}}")
-        + panelEvent("message_delta", R"({"type":"message_delta","delta":{"stop_reason":"end_turn"}})")
-        + panelEvent("message_stop", R"({"type":"message_stop"})");
-}
 
 QString panelProposal()
 {
@@ -86,11 +72,9 @@ class PanelLearningTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        const QString failure
+            = startLocalSession(m_keyring, m_dir, m_server, m_endpoints, { &Endpoints::anthropic, &Endpoints::openAI });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
         Settings::shared().setValue(SettingsKeys::secondBrainBackfilled, true);
         Settings::shared().setValue(SettingsKeys::screenContextEnabled, false);
         Settings::shared().setValue(SettingsKeys::intelligenceTasteEnabled, true);
@@ -98,10 +82,6 @@ private Q_SLOTS:
         QDir data(AppPaths::dataDirectory());
         for (const QString &name : data.entryList({ u"memor*"_s }, QDir::Files))
             data.remove(name);
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        for (QUrl Endpoints::*entry : { &Endpoints::anthropic, &Endpoints::openAI })
-            m_endpoints.push_back(std::make_unique<Endpoints::ScopedOverride>(entry, m_server->baseUrl()));
     }
 
     void cleanupTestCase()
@@ -119,7 +99,7 @@ private Q_SLOTS:
         const KeychainStore::AuthSession session { u"access"_s, u"refresh"_s,
             QDateTime::currentDateTimeUtc().addDays(1), u"ada@example.com"_s, u"user-1"_s, std::nullopt };
         KeychainStore::saveString(QString::fromUtf8(session.toJson()), KeychainStore::sessionItem);
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({ panelAnswer("Congratulations!") }));
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse({ anthropicAnswer("Congratulations!") }));
         const QJsonObject message { { u"role"_s, u"assistant"_s }, { u"content"_s, panelProposal() } };
         m_server->on("POST", u"/v1/chat/completions"_s)
             .reply(FakeHttpResponse::json(

@@ -4,6 +4,7 @@
 // test-timeout: 240
 #include "knowledge/taste/IntelligenceTaste.h"
 
+#include "knowledge/LocalSession.h"
 #include "support/FakeHttpServer.h"
 #include "support/TinyGgufModel.h"
 #include "support/TinyModelHub.h"
@@ -36,17 +37,11 @@ class TasteOnDeviceTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        const QString failure = startLocalSession(m_keyring, m_dir, m_server, m_endpoints,
+            { &Endpoints::anthropic, &Endpoints::openAI, &Endpoints::modelHub });
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_keyring.useForThisProcess();
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
         Settings::shared().setValue(SettingsKeys::intelligenceTasteEnabled, true);
         Settings::shared().setValue(SettingsKeys::localLLMInstalled, true);
-        m_server = std::make_unique<FakeHttpServer>();
-        QVERIFY(m_server->start());
-        for (QUrl Endpoints::*entry : { &Endpoints::anthropic, &Endpoints::openAI, &Endpoints::modelHub })
-            m_endpoints.push_back(std::make_unique<Endpoints::ScopedOverride>(entry, m_server->baseUrl()));
         // A provider key is present: the reading must still stay on the device.
         KeychainStore::saveString(u"sk-own-key"_s, KeychainStore::openAIAPIKeyItem);
         const KeychainStore::AuthSession session { u"access"_s, u"refresh"_s,

@@ -2,6 +2,8 @@
 
 #include "knowledge/memory/MemoryTextSupport.h"
 
+#include "base/json/JsonCoding.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
@@ -10,8 +12,6 @@ using namespace Qt::StringLiterals;
 namespace BrainLogic {
 
 namespace {
-
-struct DecodeFailure {};
 
 const QStringList &kindNames()
 {
@@ -53,15 +53,9 @@ bool isAbsent(const QJsonObject &object, const QString &key)
 
 QString brainText(const QJsonObject &object, const QString &key, bool required)
 {
-    if (isAbsent(object, key)) {
-        if (required)
-            throw DecodeFailure {};
-        return {};
-    }
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        throw DecodeFailure {};
-    return value.toString();
+    if (required)
+        return JsonCoding::requireString(object, key);
+    return JsonCoding::optionalString(object, key).value_or(QString());
 }
 
 QStringList brainTexts(const QJsonObject &object, const QString &key)
@@ -70,11 +64,11 @@ QStringList brainTexts(const QJsonObject &object, const QString &key)
         return {};
     const QJsonValue value = object.value(key);
     if (!value.isArray())
-        throw DecodeFailure {};
+        throw JsonDecodeError(key);
     QStringList texts;
     for (const QJsonValue &item : value.toArray()) {
         if (!item.isString())
-            throw DecodeFailure {};
+            throw JsonDecodeError(key);
         texts.append(item.toString());
     }
     return texts;
@@ -82,12 +76,10 @@ QStringList brainTexts(const QJsonObject &object, const QString &key)
 
 std::optional<Date> brainDate(const QJsonObject &object, const QString &key)
 {
-    if (isAbsent(object, key))
+    const std::optional<double> seconds = JsonCoding::optionalDouble(object, key);
+    if (!seconds)
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        throw DecodeFailure {};
-    return Date { value.toDouble() };
+    return Date { *seconds };
 }
 
 QList<Date> brainDateList(const QJsonObject &object, const QString &key)
@@ -96,11 +88,11 @@ QList<Date> brainDateList(const QJsonObject &object, const QString &key)
         return {};
     const QJsonValue value = object.value(key);
     if (!value.isArray())
-        throw DecodeFailure {};
+        throw JsonDecodeError(key);
     QList<Date> dates;
     for (const QJsonValue &item : value.toArray()) {
         if (!item.isDouble())
-            throw DecodeFailure {};
+            throw JsonDecodeError(key);
         dates.append(Date { item.toDouble() });
     }
     return dates;
@@ -113,10 +105,10 @@ T brainRaw(const QJsonObject &object, const QString &key, T fallback, const std:
         return fallback;
     const QJsonValue value = object.value(key);
     if (!value.isString())
-        throw DecodeFailure {};
+        throw JsonDecodeError(key);
     const std::optional<T> parsed = parse(value.toString());
     if (!parsed)
-        throw DecodeFailure {};
+        throw JsonDecodeError(key);
     return *parsed;
 }
 
@@ -139,11 +131,8 @@ Entity entityFromJson(const QJsonObject &object)
     thing.factKeys = brainTexts(object, u"factKeys"_s);
     thing.pendingKeys = brainTexts(object, u"pendingKeys"_s);
     thing.mentions = brainDateList(object, u"mentions"_s);
-    if (!isAbsent(object, u"pinned"_s)) {
-        if (!object.value(u"pinned"_s).isBool())
-            throw DecodeFailure {};
-        thing.pinned = object.value(u"pinned"_s).toBool();
-    }
+    if (const std::optional<bool> pinned = JsonCoding::optionalBool(object, u"pinned"_s))
+        thing.pinned = *pinned;
     thing.createdAt = brainDate(object, u"createdAt"_s).value_or(Date::distantPast());
     thing.updatedAt = brainDate(object, u"updatedAt"_s).value_or(thing.createdAt);
     return thing;
@@ -280,7 +269,7 @@ std::optional<Snapshot> snapshotFromJson(const QJsonObject &object)
             }
         }
         return snapshot;
-    } catch (const DecodeFailure &) {
+    } catch (const JsonDecodeError &) {
         return std::nullopt;
     }
 }

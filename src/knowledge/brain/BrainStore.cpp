@@ -1,5 +1,7 @@
 #include "knowledge/brain/BrainStore.h"
 
+#include "knowledge/memory/MemoryExtractionJob.h"
+
 #include "base/async/Cancellation.h"
 
 #include "account/AtRestEnvelope.h"
@@ -292,8 +294,7 @@ QCoro::Task<void> BrainStore::consolidateDigests()
     if (candidates.isEmpty())
         co_return;
     OnDeviceLanguageModel *onDevice = m_onDevice ? m_onDevice() : nullptr;
-    const bool installed = Settings::shared().value(SettingsKeys::localLLMInstalled) && onDevice;
-    const BackgroundRoute route = backgroundRoute(installed);
+    const BackgroundRoute route = MemoryExtractionJob::knowledgeRoute(onDevice);
     if (route == BackgroundRoute::none) {
         qCInfo(lcBrain, "Second brain consolidation %s.", "skipped — no model reachable");
         co_return;
@@ -313,10 +314,7 @@ QCoro::Task<void> BrainStore::consolidateDigests()
         QString reply;
         std::exception_ptr failure;
         try {
-            if (route == BackgroundRoute::onDevice)
-                reply = co_await onDevice->generate(prompt, 240, 0.0f);
-            else
-                reply = co_await completeInBackground(prompt, AIModel::gpt56Luna, clients);
+            reply = co_await MemoryExtractionJob::askOnRoute(route, onDevice, prompt, 240, clients);
         } catch (...) {
             failure = std::current_exception();
         }

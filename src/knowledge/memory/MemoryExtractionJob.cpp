@@ -72,14 +72,29 @@ QString extractorLabel(BackgroundRoute route)
     return u"AIService background routing"_s;
 }
 
+BackgroundRoute knowledgeRoute(OnDeviceLanguageModel *onDevice)
+{
+    return backgroundRoute(Settings::shared().value(SettingsKeys::localLLMInstalled) && onDevice);
+}
+
+QCoro::Task<QString> askOnRoute(
+    BackgroundRoute route, OnDeviceLanguageModel *onDevice, QString prompt, int maxTokens, ChatClients clients)
+{
+    if (route == BackgroundRoute::onDevice) {
+        QString reply = co_await onDevice->generate(std::move(prompt), maxTokens, 0.0f);
+        co_return reply;
+    }
+    QString reply = co_await completeInBackground(std::move(prompt), AIModel::gpt56Luna, std::move(clients));
+    co_return reply;
+}
+
 QCoro::Task<void> run(EndedConversationMemoryInput input, CloudKitManager &store, ChatClients clients)
 {
     if (input.readMail || input.messages.size() < 2 || input.processedCount >= input.messages.size())
         co_return;
 
     OnDeviceLanguageModel *onDevice = OnDeviceLanguageModel::shared();
-    const bool installed = Settings::shared().value(SettingsKeys::localLLMInstalled) && onDevice;
-    const BackgroundRoute route = backgroundRoute(installed);
+    const BackgroundRoute route = knowledgeRoute(onDevice);
     if (route == BackgroundRoute::none) {
         qCInfo(lcMemory, "Memory extraction %s.", "skipped — no model reachable");
         co_return;
@@ -113,10 +128,7 @@ QCoro::Task<void> run(EndedConversationMemoryInput input, CloudKitManager &store
         QString answer;
         std::exception_ptr failure;
         try {
-            if (route == BackgroundRoute::onDevice)
-                answer = co_await onDevice->generate(asked, 2400, 0.0f);
-            else
-                answer = co_await completeInBackground(asked, AIModel::gpt56Luna, clients);
+            answer = co_await askOnRoute(route, onDevice, asked, 2400, clients);
         } catch (...) {
             failure = std::current_exception();
         }

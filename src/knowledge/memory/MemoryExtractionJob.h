@@ -12,6 +12,7 @@
 #include <optional>
 
 class CloudKitManager;
+class OnDeviceLanguageModel;
 
 /// @brief One accepted memory as the organizer files it.
 struct MemoryExtractedItem {
@@ -64,6 +65,15 @@ struct EndedConversationMemoryInput {
 };
 
 namespace MemoryExtractionJob {
+
+/// The route of a background knowledge job: the on-device model counts as usable when the user
+/// installed it and `onDevice` is present.
+[[nodiscard]] BackgroundRoute knowledgeRoute(OnDeviceLanguageModel *onDevice);
+
+/// The reply of a background knowledge job's model on `route` (not none): the on-device model, or
+/// GPT-6 Luna through completeInBackground. Throws the model's error unchanged. Main thread.
+QCoro::Task<QString> askOnRoute(
+    BackgroundRoute route, OnDeviceLanguageModel *onDevice, QString prompt, int maxTokens, ChatClients clients);
 
 /// The route label written into each accepted record.
 [[nodiscard]] QString extractorLabel(BackgroundRoute route);

@@ -1,4 +1,5 @@
 #include "knowledge/taste/IntelligenceTaste.h"
+#include "knowledge/memory/MemoryExtractionJob.h"
 #include "knowledge/taste/TasteReactions.h"
 
 #include "account/AtRestEnvelope.h"
@@ -290,8 +291,7 @@ QCoro::Task<void> IntelligenceTaste::runExtraction(MemoryTime now)
     if (!isEnabled() || m_isExtracting || !IntelligenceTasteLogic::shouldExtract(m_state, now))
         co_return;
     OnDeviceLanguageModel *onDevice = m_onDevice ? m_onDevice() : nullptr;
-    const bool installed = Settings::shared().value(SettingsKeys::localLLMInstalled) && onDevice;
-    const BackgroundRoute route = backgroundRoute(installed);
+    const BackgroundRoute route = MemoryExtractionJob::knowledgeRoute(onDevice);
     if (route == BackgroundRoute::none) {
         qCInfo(lcTaste, "Taste extraction %s.", "skipped — no model reachable");
         co_return;

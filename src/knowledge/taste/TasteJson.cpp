@@ -1,5 +1,7 @@
 #include "knowledge/taste/IntelligenceTasteLogic.h"
 
+#include "base/json/JsonCoding.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -15,7 +17,19 @@ using TasteFeedbackLogic::TaughtTerm;
 
 namespace {
 
-struct TasteUnreadable {};
+using JsonCoding::optionalString;
+using JsonCoding::requireArray;
+using JsonCoding::requireBool;
+using JsonCoding::requireDouble;
+using JsonCoding::requireString;
+
+// A reading failure of the taste state's own rules; the shared readers throw its base.
+struct TasteUnreadable : JsonDecodeError {
+    TasteUnreadable()
+        : JsonDecodeError(QString())
+    {
+    }
+};
 
 // Writing.
 
@@ -74,21 +88,6 @@ bool tasteIsAbsent(const QJsonObject &object, const QString &key)
     return value.isUndefined() || value.isNull();
 }
 
-QString tasteString(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = tasteMember(object, key);
-    if (!value.isString())
-        throw TasteUnreadable {};
-    return value.toString();
-}
-
-std::optional<QString> tasteOptionalString(const QJsonObject &object, const QString &key)
-{
-    if (tasteIsAbsent(object, key))
-        return std::nullopt;
-    return tasteString(object, key);
-}
-
 qint64 tasteIntegerOf(const QJsonValue &value)
 {
     if (!value.isDouble())
@@ -106,18 +105,7 @@ qint64 tasteInteger(const QJsonObject &object, const QString &key)
 
 MemoryTime tasteDate(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue value = tasteMember(object, key);
-    if (!value.isDouble())
-        throw TasteUnreadable {};
-    return { value.toDouble() };
-}
-
-bool tasteBool(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = tasteMember(object, key);
-    if (!value.isBool())
-        throw TasteUnreadable {};
-    return value.toBool();
+    return { requireDouble(object, key) };
 }
 
 template <typename E>
@@ -129,14 +117,6 @@ E tasteRaw(const QJsonValue &value, std::optional<E> (*parse)(const QString &))
     if (!parsed)
         throw TasteUnreadable {};
     return *parsed;
-}
-
-QJsonArray tasteList(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = tasteMember(object, key);
-    if (!value.isArray())
-        throw TasteUnreadable {};
-    return value.toArray();
 }
 
 QJsonObject tasteObject(const QJsonValue &value)
@@ -172,10 +152,10 @@ Event readEvent(const QJsonObject &object)
 {
     Event event;
     event.at = tasteDate(object, u"at"_s);
-    event.conversationID = tasteString(object, u"conversationID"_s);
+    event.conversationID = requireString(object, u"conversationID"_s);
     event.kind = tasteRaw(tasteMember(object, u"kind"_s), TasteFeedbackLogic::kindFromName);
     event.source = tasteRaw(tasteMember(object, u"source"_s), TasteFeedbackLogic::sourceFromName);
-    for (const QJsonValue &term : tasteList(object, u"topicTerms"_s)) {
+    for (const QJsonValue &term : requireArray(object, u"topicTerms"_s)) {
         if (!term.isString())
             throw TasteUnreadable {};
         event.topicTerms.insert(term.toString());
@@ -202,46 +182,46 @@ State readStateObject(const QJsonObject &object)
 {
     State state;
     state.schemaVersion = tasteInteger(object, u"schemaVersion"_s);
-    state.ownerID = tasteOptionalString(object, u"ownerID"_s);
+    state.ownerID = optionalString(object, u"ownerID"_s);
     state.epoch = tasteInteger(object, u"epoch"_s);
-    state.samples = tasteRead<Sample>(tasteList(object, u"samples"_s), [](const QJsonObject &o) {
+    state.samples = tasteRead<Sample>(requireArray(object, u"samples"_s), [](const QJsonObject &o) {
         Sample sample;
-        sample.conversationID = tasteString(o, u"conversationID"_s);
+        sample.conversationID = requireString(o, u"conversationID"_s);
         sample.savedAt = tasteDate(o, u"savedAt"_s);
-        sample.messages = tasteRead<SampleMessage>(tasteList(o, u"messages"_s), [](const QJsonObject &m) {
-            return SampleMessage { tasteInteger(m, u"index"_s), tasteString(m, u"text"_s) };
+        sample.messages = tasteRead<SampleMessage>(requireArray(o, u"messages"_s), [](const QJsonObject &m) {
+            return SampleMessage { tasteInteger(m, u"index"_s), requireString(m, u"text"_s) };
         });
-        sample.revision = tasteString(o, u"revision"_s);
-        sample.sourceApp = tasteOptionalString(o, u"sourceApp"_s);
-        sample.sourceDomain = tasteOptionalString(o, u"sourceDomain"_s);
+        sample.revision = requireString(o, u"revision"_s);
+        sample.sourceApp = optionalString(o, u"sourceApp"_s);
+        sample.sourceDomain = optionalString(o, u"sourceDomain"_s);
         return sample;
     });
-    state.extractions = tasteRead<Extraction>(tasteList(object, u"extractions"_s), [](const QJsonObject &o) {
+    state.extractions = tasteRead<Extraction>(requireArray(object, u"extractions"_s), [](const QJsonObject &o) {
         Extraction extraction;
-        extraction.conversationID = tasteString(o, u"conversationID"_s);
-        extraction.revision = tasteString(o, u"revision"_s);
-        extraction.extractor = tasteString(o, u"extractor"_s);
+        extraction.conversationID = requireString(o, u"conversationID"_s);
+        extraction.revision = requireString(o, u"revision"_s);
+        extraction.extractor = requireString(o, u"extractor"_s);
         extraction.runner = tasteRaw(tasteMember(o, u"runner"_s), runnerFromName);
-        extraction.evidence = tasteRead<Evidence>(tasteList(o, u"evidence"_s), [](const QJsonObject &e) {
+        extraction.evidence = tasteRead<Evidence>(requireArray(o, u"evidence"_s), [](const QJsonObject &e) {
             Evidence evidence;
             evidence.message = tasteInteger(e, u"message"_s);
             evidence.dimension = tasteRaw(tasteMember(e, u"dimension"_s), dimensionFromName);
             evidence.value = tasteRaw(tasteMember(e, u"value"_s), valueFromName);
             evidence.type = tasteRaw(tasteMember(e, u"type"_s), evidenceTypeFromName);
             evidence.scope = tasteRaw(tasteMember(e, u"scope"_s), scopeFromName);
-            evidence.topic = tasteOptionalString(e, u"topic"_s);
-            evidence.quote = tasteString(e, u"quote"_s);
+            evidence.topic = optionalString(e, u"topic"_s);
+            evidence.quote = requireString(e, u"quote"_s);
             return evidence;
         });
         return extraction;
     });
-    state.events = tasteRead<Event>(tasteList(object, u"events"_s), readEvent);
-    state.pendingEvents = tasteRead<Event>(tasteList(object, u"pendingEvents"_s), readEvent);
-    state.taughtTerms = tasteRead<TaughtTerm>(tasteList(object, u"taughtTerms"_s), [](const QJsonObject &o) {
-        return TaughtTerm { tasteString(o, u"term"_s), tasteString(o, u"conversationID"_s), tasteDate(o, u"at"_s) };
+    state.events = tasteRead<Event>(requireArray(object, u"events"_s), readEvent);
+    state.pendingEvents = tasteRead<Event>(requireArray(object, u"pendingEvents"_s), readEvent);
+    state.taughtTerms = tasteRead<TaughtTerm>(requireArray(object, u"taughtTerms"_s), [](const QJsonObject &o) {
+        return TaughtTerm { requireString(o, u"term"_s), requireString(o, u"conversationID"_s), tasteDate(o, u"at"_s) };
     });
-    state.provenance = tasteRead<Provenance>(tasteList(object, u"provenance"_s), [](const QJsonObject &o) {
-        return Provenance { tasteString(o, u"conversationID"_s), tasteBool(o, u"eligible"_s) };
+    state.provenance = tasteRead<Provenance>(requireArray(object, u"provenance"_s), [](const QJsonObject &o) {
+        return Provenance { requireString(o, u"conversationID"_s), requireBool(o, u"eligible"_s) };
     });
     if (!tasteIsAbsent(object, u"profile"_s)) {
         const QJsonObject o = tasteObject(object.value(u"profile"_s));
@@ -262,12 +242,12 @@ State readStateObject(const QJsonObject &object)
             }
             return list;
         };
-        profile.fluentTopics = strings(tasteList(o, u"fluentTopics"_s));
-        profile.newTopics = strings(tasteList(o, u"newTopics"_s));
+        profile.fluentTopics = strings(requireArray(o, u"fluentTopics"_s));
+        profile.newTopics = strings(requireArray(o, u"newTopics"_s));
         state.profile = profile;
     }
     state.pins = tasteDimensionMap<Pin>(tasteObject(tasteMember(object, u"pins"_s)), readPin);
-    state.changes = tasteRead<Change>(tasteList(object, u"changes"_s), [](const QJsonObject &o) {
+    state.changes = tasteRead<Change>(requireArray(object, u"changes"_s), [](const QJsonObject &o) {
         Change change;
         change.at = tasteDate(o, u"at"_s);
         change.dimension = tasteRaw(tasteMember(o, u"dimension"_s), dimensionFromName);
@@ -280,7 +260,7 @@ State readStateObject(const QJsonObject &object)
             change.basis = tasteRaw(o.value(u"basis"_s), evidenceTypeFromName);
         return change;
     });
-    state.announced = tasteBool(object, u"announced"_s);
+    state.announced = requireBool(object, u"announced"_s);
     return state;
 }
 
@@ -300,13 +280,13 @@ std::optional<State> migrateLegacyObject(const QJsonObject &object, MemoryTime n
     try {
         State state;
         if (!tasteIsAbsent(object, u"samples"_s)) {
-            for (const QJsonValue &value : tasteList(object, u"samples"_s)) {
+            for (const QJsonValue &value : requireArray(object, u"samples"_s)) {
                 const QJsonObject legacy = tasteObject(value);
-                const QString conversationID = tasteString(legacy, u"conversationID"_s);
+                const QString conversationID = requireString(legacy, u"conversationID"_s);
                 const MemoryTime savedAt = tasteDate(legacy, u"savedAt"_s);
                 QList<SampleMessage> candidates;
                 qint64 position = 0;
-                for (const QJsonValue &message : tasteList(legacy, u"messages"_s)) {
+                for (const QJsonValue &message : requireArray(legacy, u"messages"_s)) {
                     if (!message.isString())
                         throw TasteUnreadable {};
                     const QString cleaned = cleanedText(message.toString());
@@ -327,16 +307,16 @@ std::optional<State> migrateLegacyObject(const QJsonObject &object, MemoryTime n
                 const QString key = dimensionName(dimension);
                 if (tasteIsAbsent(pins, key))
                     continue;
-                const QString raw = tasteString(pins, key);
+                const QString raw = requireString(pins, key);
                 const std::optional<Value> value = valueFromName(raw);
                 if (value && allowedValues(dimension).contains(*value))
                     state.pins.insert(dimension, Pin::of(*value));
             }
         }
         if (!tasteIsAbsent(object, u"announced"_s))
-            state.announced = tasteBool(object, u"announced"_s);
+            state.announced = requireBool(object, u"announced"_s);
         return refreshProfile(pruned(std::move(state), now), now);
-    } catch (const TasteUnreadable &) {
+    } catch (const JsonDecodeError &) {
         return std::nullopt;
     }
 }
@@ -419,7 +399,7 @@ std::optional<State> readState(const QByteArray &json)
         return std::nullopt;
     try {
         return readStateObject(*object);
-    } catch (const TasteUnreadable &) {
+    } catch (const JsonDecodeError &) {
         return std::nullopt;
     }
 }
@@ -433,7 +413,7 @@ std::optional<std::optional<qint64>> probeVersion(const QByteArray &json)
         return std::optional<qint64>();
     try {
         return std::optional<qint64>(tasteIntegerOf(object->value(u"schemaVersion"_s)));
-    } catch (const TasteUnreadable &) {
+    } catch (const JsonDecodeError &) {
         return std::nullopt;
     }
 }
