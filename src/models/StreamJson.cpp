@@ -144,30 +144,6 @@ char16_t *decodeText(char16_t *out, const char *s, const char *end, bool escaped
     }
 }
 
-/// Checks the escape after the backslash at `s` as Reader::string does (before `end`).
-bool isValidEscape(const char *s, const char *end)
-{
-    if (end - s < 2)
-        return false;
-    switch (s[1]) {
-    case '"':
-    case '\\':
-    case '/':
-    case 'b':
-    case 'f':
-    case 'n':
-    case 'r':
-    case 't':
-        return true;
-    case 'u': {
-        char32_t unit = 0;
-        return detail::hex4(s + 2, end, unit);
-    }
-    default:
-        return false;
-    }
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -247,7 +223,7 @@ bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd
             break;
         const unsigned char c = static_cast<unsigned char>(*s);
         if (c == '\\') {
-            if (!isValidEscape(s, end))
+            if (detail::escapeLength(s + 1, end) == 0)
                 return false;
             decodeEscape(d, s, end);
             s = skipLeadingMark(s, end);
@@ -266,8 +242,6 @@ bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd
 
 QString JsonText::toString() const
 {
-    // Already checked as UTF-8 (and plain ASCII is the same in Latin-1), so Qt's own vectorised
-    // decoding gives the same text.
     // Plain ASCII is the same in Latin-1, which Qt widens vectorised.
     if (!escaped && !nonASCII)
         return QString::fromLatin1(raw);

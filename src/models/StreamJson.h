@@ -220,6 +220,30 @@ inline bool hex4(const char *p, const char *end, char32_t &out)
     return true;
 }
 
+/// The length of the valid escape after a backslash at `p` (before `end`), or 0 when there is none.
+inline int escapeLength(const char *p, const char *end)
+{
+    if (p >= end)
+        return 0;
+    switch (*p) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+        return 1;
+    case 'u': {
+        char32_t unit = 0;
+        return hex4(p + 1, end, unit) ? 5 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
 /// The length of the well-formed UTF-8 sequence of two to four bytes at `p` (before `end`), or 0
 /// when the bytes there are not one: no overlong form, no surrogate, nothing beyond U+10FFFF.
 inline int utf8SequenceLength(const char *p, const char *end)
@@ -510,28 +534,9 @@ private:
     /// Checks the escape after a backslash (the reader stands after the backslash).
     bool escape()
     {
-        if (m_p >= m_end)
-            return false;
-        switch (*m_p++) {
-        case '"':
-        case '\\':
-        case '/':
-        case 'b':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 't':
-            return true;
-        case 'u': {
-            char32_t unit = 0;
-            if (!detail::hex4(m_p, m_end, unit))
-                return false;
-            m_p += 4;
-            return true;
-        }
-        default:
-            return false;
-        }
+        const int length = detail::escapeLength(m_p, m_end);
+        m_p += length;
+        return length != 0;
     }
 
     const char *m_begin;

@@ -18,6 +18,16 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcWorkFeed, "tamsorvell.pravel.github-work-feed")
 
+namespace {
+
+/// What a failed GitHub read or write says, with a plain line for a failure that carries no message.
+QString workFeedErrorText(const std::exception_ptr &failure)
+{
+    return exceptionMessage(failure, u"GitHub returned an unexpected response."_s);
+}
+
+} // namespace
+
 namespace GitHubWorkKinds {
 
 QString raw(GitHubWorkKind kind)
@@ -167,7 +177,7 @@ void GitHubWorkFeed::loadRepositories(bool force)
             self->m_repositories = std::move(*repos);
             self->m_lastRepositoryLoad = self->now();
         } else if (!isCancellation(failure)) {
-            qCCritical(lcWorkFeed, "Repository list failed: %s", qPrintable(exceptionMessage(failure, u"GitHub returned an unexpected response."_s)));
+            qCCritical(lcWorkFeed, "Repository list failed: %s", qPrintable(workFeedErrorText(failure)));
         }
         self->m_isLoadingRepositories = false;
         Q_EMIT self->changed();
@@ -245,7 +255,7 @@ QCoro::Task<void> GitHubWorkFeed::runRefresh(bool spinner, quint64 generation, G
         co_return;
     }
     if (failure) {
-        const QString text = exceptionMessage(failure, u"GitHub returned an unexpected response."_s);
+        const QString text = workFeedErrorText(failure);
         qCCritical(lcWorkFeed, "Repository read failed: %s", qPrintable(text));
         m_problem = text;
     } else {
@@ -406,7 +416,7 @@ void GitHubWorkFeed::loadIssueComments(const GitHubIssueLogic::Row &row)
             if (comments)
                 self->m_issueComments.insert(key, *comments);
             else if (!isCancellation(failure))
-                self->m_detailProblem.insert(key, exceptionMessage(failure, u"GitHub returned an unexpected response."_s));
+                self->m_detailProblem.insert(key, workFeedErrorText(failure));
             self->m_loadingDetail.remove(key);
             Q_EMIT self->changed();
         }));
@@ -454,7 +464,7 @@ void GitHubWorkFeed::loadPullDetail(const GitHubPRFeedLogic::Row &row)
             if (!failure && loaded)
                 self->m_pullDetails.insert(key, std::move(*loaded));
             else if (failure && !isCancellation(failure))
-                self->m_detailProblem.insert(key, exceptionMessage(failure, u"GitHub returned an unexpected response."_s));
+                self->m_detailProblem.insert(key, workFeedErrorText(failure));
             self->m_loadingDetail.remove(key);
             Q_EMIT self->changed();
         }));
@@ -498,7 +508,7 @@ void GitHubWorkFeed::closeIssue(const GitHubIssueLogic::Row &row)
                 record.link = link;
             self->m_deps.ledger->add(std::move(record));
         } else {
-            const QString text = exceptionMessage(failure, u"GitHub returned an unexpected response."_s);
+            const QString text = workFeedErrorText(failure);
             qCCritical(lcWorkFeed, "Issue close failed: %s", qPrintable(text));
             const bool back = std::any_of(
                 self->m_issues.cbegin(), self->m_issues.cend(), [&](const auto &shown) { return shown.id() == key; });

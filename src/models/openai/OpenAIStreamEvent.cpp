@@ -256,23 +256,45 @@ bool parseHotChunk(QByteArrayView json, ChatChunk &chunk, HotFrame &frame)
     return parseHotTail(begin, p, end);
 }
 
-/// A chunk whose bytes around the delta are those of a usual chunk read before: only its delta is
-/// read, and it must end where the remembered tail begins.
-template <typename Frame> bool parseFramedChunk(QByteArrayView json, ChatChunk &chunk, const Frame &frame)
+/// The bytes between a remembered head and tail when `json` begins with the head and ends with the
+/// tail of `frame` (a usual chunk read before), or none.
+template <typename Frame> std::optional<QByteArrayView> framedDelta(QByteArrayView json, const Frame &frame)
 {
     const qsizetype head = frame.head.size();
     const qsizetype tail = frame.tail.size();
     if (head == 0 || json.size() < head + tail || !StreamJson::sameRun(json.data(), frame.head.constData(), head)
         || !StreamJson::sameRun(json.data() + json.size() - tail, frame.tail.constData(), tail))
+        return std::nullopt;
+    return json.sliced(head, json.size() - head - tail);
+}
+
+/// A chunk whose bytes around the delta are those of a usual chunk read before: only its delta is
+/// read, and it must end where the remembered tail begins.
+template <typename Frame> bool parseFramedChunk(QByteArrayView json, ChatChunk &chunk, const Frame &frame)
+{
+    const std::optional<QByteArrayView> delta = framedDelta(json, frame);
+    if (!delta)
         return false;
-    const char *p = json.data() + head;
+    const char *p = delta->data();
     const char *end = json.data() + json.size();
     Reader reader(json);
-    if (!parseHotChoiceDelta(reader, p, end, chunk.choices.emplace_back()) || p != end - tail) {
+    if (!parseHotChoiceDelta(reader, p, end, chunk.choices.emplace_back()) || p != delta->data() + delta->size()) {
         chunk.choices.clear();
         return false;
     }
     return true;
+}
+
+/// The members of a usual delta event between its type and its delta, up to and with the comma
+/// before the delta; the output index is kept in `outputIndex` when there is one.
+bool parseHotDeltaPlace(const char *begin, const char *&p, const char *end, std::optional<int> &outputIndex)
+{
+    if (!skipIntegerMember(p, end, R"("sequence_number":)") || !skipPlainMember(begin, p, end, R"("item_id":")"))
+        return false;
+    if (skipLiteral(p, end, R"("output_index":)")
+        && !(StreamJson::readSmallInteger(p, end, outputIndex.emplace()) && skipLiteral(p, end, ",")))
+        return false;
+    return skipIntegerMember(p, end, R"("content_index":)");
 }
 
 /// @brief A text or argument delta (or any event of the same flat shape) with the members the
@@ -293,13 +315,8 @@ bool parseHotEvent(QByteArrayView json, ResponsesStreamEvent &event)
     if (!skipPlainText(begin, p, end))
         return false;
     event.type = JsonText { QByteArrayView(type, p - 1) };
-    if (!skipLiteral(p, end, ",") || !skipIntegerMember(p, end, R"("sequence_number":)")
-        || !skipPlainMember(begin, p, end, R"("item_id":")"))
-        return false;
-    if (skipLiteral(p, end, R"("output_index":)")
-        && !(StreamJson::readSmallInteger(p, end, event.output_index.emplace()) && skipLiteral(p, end, ",")))
-        return false;
-    if (!skipIntegerMember(p, end, R"("content_index":)") || !skipLiteral(p, end, R"("delta":)"))
+    if (!skipLiteral(p, end, ",") || !parseHotDeltaPlace(begin, p, end, event.output_index)
+        || !skipLiteral(p, end, R"("delta":)"))
         return false;
     Reader reader(json);
     if (!hotString(reader, p, event.delta.emplace()))
@@ -365,20 +382,15 @@ bool ChatChunk::parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QS
     constexpr char contentKey[] = R"("content":")";
     constexpr qsizetype keySize = sizeof contentKey - 1;
     for (int i = 0; i < 2; ++i) {
-        const ChatChunkFrames::Frame &frame = frames.m_frames[size_t(i)];
-        const qsizetype head = frame.head.size();
-        const qsizetype tail = frame.tail.size();
         // The delta between the frame's head and tail must be the content member and nothing else.
-        if (head == 0 || json.size() < head + tail + keySize + 1
-            || !StreamJson::sameRun(json.data(), frame.head.constData(), head)
-            || !StreamJson::sameRun(json.data() + json.size() - tail, frame.tail.constData(), tail))
+        const std::optional<QByteArrayView> delta = framedDelta(json, frames.m_frames[size_t(i)]);
+        if (!delta || delta->size() < keySize + 1)
             continue;
-        const QByteArrayView delta = json.sliced(head, json.size() - head - tail);
         // Another frame may end the same way with more before it.
-        if (!StreamJson::sameBytes(delta.data(), contentKey) || delta.back() != '"')
+        if (!StreamJson::sameBytes(delta->data(), contentKey) || delta->back() != '"')
             continue;
         if (!StreamJson::decodeStringBody(
-                delta.sliced(keySize, delta.size() - keySize - 1), text, json.data() + json.size()))
+                delta->sliced(keySize, delta->size() - keySize - 1), text, json.data() + json.size()))
             continue;
         frames.m_next = 1 - i;
         return true;
@@ -414,14 +426,9 @@ bool ResponsesStreamEvent::parseTextDelta(QByteArrayView json, QString &text)
     const char *begin = json.data();
     const char *p = begin;
     const char *end = begin + json.size();
+    std::optional<int> outputIndex;
     if (!skipLiteral(p, end, R"({"type":"response.output_text.delta",)")
-        || !skipIntegerMember(p, end, R"("sequence_number":)") || !skipPlainMember(begin, p, end, R"("item_id":")"))
-        return false;
-    int index = 0;
-    if (skipLiteral(p, end, R"("output_index":)")
-        && !(StreamJson::readSmallInteger(p, end, index) && skipLiteral(p, end, ",")))
-        return false;
-    if (!skipIntegerMember(p, end, R"("content_index":)") || !skipLiteral(p, end, R"("delta":")"))
+        || !parseHotDeltaPlace(begin, p, end, outputIndex) || !skipLiteral(p, end, R"("delta":")"))
         return false;
     if (end - p < 2 || end[-1] != '}' || end[-2] != '"')
         return false;
