@@ -4,6 +4,7 @@
 // the fly, or the GGUF file given with --model=<path> (a real 4-bit model is thousands of times
 // larger). Prints tokens per second of both and their ratio (target: at least 0.9).
 #include "BenchRepetitions.h"
+#include "MedianReporter.h"
 #include "models/local/LlamaModel.h"
 #include "support/TinyGgufModel.h"
 
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #ifdef QUORVEL_HAVE_LLAMA
@@ -196,19 +196,12 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(repetitions);
 #endif
-    // The two loops take turns (their repetitions interleaved at random), so that neither gains by
-    // running first or loses to a burst of load on the machine; the command line can turn it off.
-    std::vector<char *> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(arguments.begin() + 1, arguments.end(), [](const char *argument) {
-            return std::string_view(argument).starts_with("--benchmark_enable_random_interleaving");
-        }))
-        arguments.push_back(interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
     std::printf("threads: %d\n", LlamaModel::decodeThreads());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The two loops take turns (their repetitions interleaved at random), so that neither gains by
+    // running first or loses to a burst of load on the machine.
+    benchmark::ConsoleReporter reporter;
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
+        return 1;
     if (bareTotals.perSecond() > 0.0)
         std::printf("runner %.0f tokens/s, bare loop %.0f tokens/s: ratio %.3f (target >= 0.9)\n",
             runnerTotals.perSecond(), bareTotals.perSecond(), runnerTotals.perSecond() / bareTotals.perSecond());
