@@ -8,6 +8,12 @@
 
 namespace {
 
+// White space among ASCII characters: tab to carriage return, and space.
+bool isAsciiSpace(char16_t unit)
+{
+    return unit == u' ' || char16_t(unit - 0x09) <= 0x04;
+}
+
 bool isWhiteSpace(char32_t c)
 {
     return u_isUWhiteSpace(UChar32(c));
@@ -30,16 +36,15 @@ std::optional<TextCounts> asciiCounts(QStringView text)
     const qsizetype size = text.size();
     if (size == 0)
         return TextCounts {};
-    const auto isSpace = [](char16_t unit) { return unit == u' ' || char16_t(unit - 0x09) <= 0x04; };
     char16_t any = units[0];
     qsizetype crlf = 0;
-    qsizetype words = isSpace(units[0]) ? 0 : 1;
+    qsizetype words = isAsciiSpace(units[0]) ? 0 : 1;
     for (qsizetype i = 1; i < size; ++i) {
         const char16_t left = units[i - 1];
         const char16_t right = units[i];
         any |= right;
         crlf += qsizetype(left == u'\r') & qsizetype(right == u'\n');
-        words += qsizetype(isSpace(left)) & qsizetype(!isSpace(right));
+        words += qsizetype(isAsciiSpace(left)) & qsizetype(!isAsciiSpace(right));
     }
     if (any >= 0x80)
         return std::nullopt;
@@ -55,8 +60,7 @@ TextCounts textCounts(QStringView text)
     Graphemes::forEachCluster(text, [&](qsizetype start, qsizetype) {
         ++counts.characters;
         const char16_t unit = text[start].unicode();
-        const bool space = unit < 0x80 ? (unit == u' ' || (unit >= 0x09 && unit <= 0x0d))
-                                       : isWhiteSpace(Graphemes::codePointAt(text, start));
+        const bool space = unit < 0x80 ? isAsciiSpace(unit) : isWhiteSpace(Graphemes::codePointAt(text, start));
         if (!space && !inWord)
             ++counts.words;
         inWord = !space;

@@ -173,14 +173,8 @@ void HistoryViewModel::setSessions(QList<ChatSession> sessions, bool fromSearch)
 {
     beginResetModel();
     m_sessions = std::move(sessions);
-    m_rowsOnly.clear();
+    m_listsSearchRows = fromSearch && m_sources.open;
     m_opened.reset();
-    if (fromSearch && m_sources.open) {
-        for (const ChatSession &session : std::as_const(m_sessions)) {
-            if (session.messages.isEmpty())
-                m_rowsOnly.insert(session.id);
-        }
-    }
     endResetModel();
     Q_EMIT contentChanged();
 }
@@ -260,8 +254,10 @@ void HistoryViewModel::select(int row)
 {
     if (row < 0 || row >= m_sessions.size())
         return;
-    const QString id = m_sessions.at(row).id;
-    if (!m_rowsOnly.contains(id)) {
+    const ChatSession &session = m_sessions.at(row);
+    const QString id = session.id;
+    // A search row left without its messages is opened first.
+    if (!m_listsSearchRows || !session.messages.isEmpty()) {
         Q_EMIT sessionSelected(id);
         return;
     }

@@ -6,7 +6,6 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
-#include <QtCore/QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -114,8 +113,9 @@ private:
     Sources m_sources;
     QPointer<SearchPreparation> m_searchPreparation;
     QList<ChatSession> m_sessions;
-    // Listed rows without their messages, and the last of them opened when picked.
-    QSet<QString> m_rowsOnly;
+    // The list came from a search whose rows may lack their messages; the last such row opened
+    // when picked.
+    bool m_listsSearchRows = false;
     std::optional<ChatSession> m_opened;
     bool m_isLoading = true;
     QString m_deletingID;

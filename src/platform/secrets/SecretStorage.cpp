@@ -233,6 +233,16 @@ FoundPaths searchPaths(SecretService *service, const Attributes &attributes, Sec
     return found;
 }
 
+// The value of the item at `path`; none, with the keyring's error when it gave one, when it
+// refuses (gone, locked, replaced).
+ValuePtr valueAtPath(SecretService *service, const char *path, ErrorPtr &error)
+{
+    GError *raw = nullptr;
+    ValuePtr value(secret_service_get_secret_for_dbus_path_sync(service, path, nullptr, &raw));
+    error.reset(raw);
+    return value;
+}
+
 SecretRead valueRead(SecretValue *value)
 {
     gsize length = 0;
@@ -311,11 +321,8 @@ SecretRead read(const QString &service, const QString &account)
 
     const QString key = pathKey(service, account);
     if (const QByteArray path = knownPath(key); !path.isEmpty()) {
-        GError *raw = nullptr;
-        ValuePtr value(secret_service_get_secret_for_dbus_path_sync(secretService.get(), path.constData(), nullptr, &raw));
-        if (raw != nullptr)
-            g_error_free(raw);
-        if (value)
+        ErrorPtr ignored;
+        if (const ValuePtr value = valueAtPath(secretService.get(), path.constData(), ignored))
             return valueRead(value.get());
         // Gone, locked or replaced: the search below gives the answer.
         rememberPath(key, {});
@@ -340,11 +347,8 @@ SecretRead read(const QString &service, const QString &account)
         return readNewest(secretService.get(), attributes, account);
 
     // The usual case: one item, whose value alone is fetched.
-    GError *raw = nullptr;
-    ValuePtr value(secret_service_get_secret_for_dbus_path_sync(
-        secretService.get(), found.unlocked.get()[0], nullptr, &raw));
-    error.reset(raw);
-    if (raw != nullptr || !value) {
+    const ValuePtr value = valueAtPath(secretService.get(), found.unlocked.get()[0], error);
+    if (GError *raw = error.get(); raw != nullptr || !value) {
         status = raw != nullptr ? statusFor(raw) : (sawLocked ? SecretStatus::locked : SecretStatus::failed);
         if (status == SecretStatus::ok)
             status = SecretStatus::failed;
