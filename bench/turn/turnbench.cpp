@@ -1,7 +1,8 @@
 // Time from the view model's send() to the request reaching a local server, with a 20-message
 // history, a screen block and two attachments, against the same request sent by the Anthropic
-// client alone, the two sent in turn. Prints both medians and their ratio, and the Secret Service
-// calls one turn of the view model makes. Needs a Secret Service (run it inside scripts/with-test-session).
+// client alone, the two sent in turn and again in two blocks. Prints the medians and their ratios,
+// and the Secret Service calls one turn of the view model makes. Needs a Secret Service (run it
+// inside scripts/with-test-session).
 #include "conversation/SpotlightViewModel.h"
 
 #include "account/KeychainStore.h"
@@ -178,30 +179,69 @@ std::vector<double> quietReadTimes;
 quint64 engineSecretCalls = 0;
 quint64 engineTurns = 0;
 
-// The two paths take turns, one send each per iteration, so that a change in the machine's load
-// falls on both alike and their ratio holds within one run.
-void BM_SendThroughTheViewModelAndTheClientAlone(benchmark::State &state)
+/// The client's request carries the same material as the view model's: the screen block, both
+/// attachments, the question.
+QList<AnthropicClient::Message> directMessages()
 {
-    // The client's request carries the same material as the view model's: the screen block, both
-    // attachments, the question.
     QList<AnthropicClient::Message> messages = fixture->history;
     const QString screenText = u"Quarterly plan: three launches, one review, budget table. "_s.repeated(40);
     const QString document = u"<document>"_s + u"Launch checklist item "_s.repeated(50) + u"</document>"_s;
     messages.append(AnthropicClient::Message::plain(u"user"_s,
         u"<screen>\n"_s + screenText + u"\n</screen>\n\n"_s + document + document + u"\n\nAnd what about this one?"_s));
-    // Each send starts from a quiet event loop: what the last answer left queued runs first.
-    const auto settle = [] { QTest::qWait(10); };
+    return messages;
+}
+
+// Each send starts from a quiet event loop, as a send the user makes does: what the last answer
+// left queued runs first.
+void settle() { QTest::qWait(10); }
+
+/// One view-model turn with the same 20-message history each time; the seconds until its request arrived.
+double viewModelTurn()
+{
+    fixture->viewModel->restoreMessages(fixture->history);
+    settle();
+    const quint64 callsBefore = SecretStorage::callCount();
+    const double seconds = fixture->runTurn(u"And what about this one?"_s);
+    engineSecretCalls += SecretStorage::callCount() - callsBefore;
+    ++engineTurns;
+    return seconds;
+}
+
+// The two paths take turns, one send each per iteration, so that a change in the machine's load
+// falls on both alike and their ratio holds within one run.
+void BM_SendThroughTheViewModelAndTheClientAlone(benchmark::State &state)
+{
+    const QList<AnthropicClient::Message> messages = directMessages();
     for (auto _ : state) {
-        // Every view-model turn sends the same 20-message history.
-        fixture->viewModel->restoreMessages(fixture->history);
-        settle();
-        const quint64 callsBefore = SecretStorage::callCount();
-        const double seconds = fixture->runTurn(u"And what about this one?"_s);
-        engineSecretCalls += SecretStorage::callCount() - callsBefore;
-        ++engineTurns;
+        const double seconds = viewModelTurn();
         engineTimes.push_back(seconds);
         settle();
         clientTimes.push_back(fixture->sendDirect(messages));
+        state.SetIterationTime(seconds);
+    }
+}
+
+// The same sends in two blocks, all of one path and then all of the other, each after the same
+// quiet moment: the form a change of load between the blocks can tilt.
+std::vector<double> blockEngineTimes;
+std::vector<double> blockClientTimes;
+
+void BM_ViewModelInABlock(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double seconds = viewModelTurn();
+        blockEngineTimes.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_ClientAloneInABlock(benchmark::State &state)
+{
+    const QList<AnthropicClient::Message> messages = directMessages();
+    for (auto _ : state) {
+        settle();
+        const double seconds = fixture->sendDirect(messages);
+        blockClientTimes.push_back(seconds);
         state.SetIterationTime(seconds);
     }
 }
@@ -240,8 +280,10 @@ double median(std::vector<double> values)
 
 BENCHMARK(BM_SendThroughTheViewModelAndTheClientAlone)
     ->UseManualTime()
-    ->Iterations(30)
+    ->Iterations(60)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewModelInABlock)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClientAloneInABlock)->UseManualTime()->Iterations(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTheKeyAlone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTheKeyAloneAfterQuiet)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
@@ -259,8 +301,16 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const double engine = median(engineTimes);
     const double client = median(clientTimes);
-    std::printf("send -> request arrival, median: view model %.0f us, client alone %.0f us, ratio %.2f\n", engine * 1e6,
-        client * 1e6, client > 0 ? engine / client : 0.0);
+    std::vector<double> pairRatios;
+    for (size_t i = 0; i < engineTimes.size() && i < clientTimes.size(); ++i)
+        pairRatios.push_back(clientTimes[i] > 0 ? engineTimes[i] / clientTimes[i] : 0.0);
+    std::printf("send -> request arrival, median: view model %.0f us, client alone %.0f us, ratio %.2f "
+                "(median of the per-iteration ratios %.2f)\n",
+        engine * 1e6, client * 1e6, client > 0 ? engine / client : 0.0, median(pairRatios));
+    const double blockEngine = median(blockEngineTimes);
+    const double blockClient = median(blockClientTimes);
+    std::printf("the same in two blocks, median: view model %.0f us, client alone %.0f us, ratio %.2f\n",
+        blockEngine * 1e6, blockClient * 1e6, blockClient > 0 ? blockEngine / blockClient : 0.0);
     std::printf("the key read alone, median: %.0f us back to back, %.0f us after a quiet 10 ms\n",
         median(readTimes) * 1e6, median(quietReadTimes) * 1e6);
     std::printf("Secret Service calls per view-model turn: %.2f (%llu calls in %llu turns)\n",

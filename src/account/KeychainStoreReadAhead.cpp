@@ -20,12 +20,16 @@ struct ProviderKeyReadAhead::State {
     std::optional<QString> key;
     /// Set with `done`, read without the lock while the taker polls.
     std::atomic<bool> ready = false;
+    /// Set once the worker has taken the read up.
+    std::atomic<bool> begun = false;
 };
 
 namespace {
 
 /// How long `take` polls for a read still running before it sleeps until the read ends.
 constexpr auto keyPollTime = std::chrono::milliseconds(3);
+/// How long `start` yields for the worker to take the read up.
+constexpr auto startYieldTime = std::chrono::microseconds(500);
 
 // One thread kept for key reads, so that a busy global pool never delays one; a keyring that
 // hangs holds only this thread.
@@ -57,6 +61,7 @@ std::shared_ptr<ProviderKeyReadAhead> ProviderKeyReadAhead::start(AIProvider pro
                 return;
             state->stage = State::Stage::reading;
         }
+        state->begun.store(true, std::memory_order_release);
         std::optional<QString> key = KeychainStore::providerKey(provider);
         const std::lock_guard lock(state->mutex);
         state->key = std::move(key);
@@ -64,6 +69,12 @@ std::shared_ptr<ProviderKeyReadAhead> ProviderKeyReadAhead::start(AIProvider pro
         state->ready.store(true, std::memory_order_release);
         state->finished.notify_all();
     });
+    // The woken worker is often queued on this thread's own CPU, where it would wait until this
+    // thread blocks (at `take`, when the key is needed) unless this thread lets it run now, up to
+    // where it waits on the keyring.
+    const auto yieldUntil = std::chrono::steady_clock::now() + startYieldTime;
+    while (!state->begun.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < yieldUntil)
+        std::this_thread::yield();
     return std::shared_ptr<ProviderKeyReadAhead>(new ProviderKeyReadAhead(provider, std::move(state)));
 }
 

@@ -17,7 +17,8 @@
 /// after the read began, `take` reads afresh instead. Nothing is logged.
 class ProviderKeyReadAhead {
 public:
-    /// Starts the read on a worker thread; returns at once.
+    /// Starts the read on a worker thread; returns once the worker has taken it up, or after half a
+    /// millisecond.
     [[nodiscard]] static std::shared_ptr<ProviderKeyReadAhead> start(AIProvider provider);
 
     ~ProviderKeyReadAhead();
