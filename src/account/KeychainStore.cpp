@@ -253,6 +253,11 @@ std::optional<QString> anthropicAPIKey()
     return providerKey(AIProvider::anthropic);
 }
 
+bool isStored(const QString &name)
+{
+    return isPresent(name);
+}
+
 bool hasProviderKey(AIProvider provider)
 {
     const std::optional<QString> name = keychainName(provider);

@@ -98,6 +98,10 @@ void deleteOrganizationKeys();
 /// they are known). Read the key itself only where it is sent.
 [[nodiscard]] bool hasProviderKey(AIProvider provider);
 
+/// Whether the item is there to be read, from the items known to exist (no keyring call once they
+/// are known).
+[[nodiscard]] bool isStored(const QString &name);
+
 /// Forgets which items exist; the next `hasProviderKey` lists them again.
 void refreshKeyPresence();
 

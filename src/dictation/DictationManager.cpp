@@ -119,8 +119,8 @@ std::optional<DictationManager::Route> DictationManager::availableRoute() const
         : LocalTranscriber::supported() && localTranscriber().modelFilesComplete();
     if (localReady)
         return Route::local;
-    if (KeychainStore::readString(KeychainStore::organizationKeyItem(u"openai"_s))
-        || KeychainStore::readString(u"openai-api-key"_s))
+    // The team's or the user's own OpenAI key, known without reading it (it is read where it is sent).
+    if (KeychainStore::hasProviderKey(AIProvider::openAI))
         return Route::byoKey;
     const bool signedIn
         = m_hooks.isAuthenticated ? m_hooks.isAuthenticated() : AccountTokenProvider::shared().isAuthenticated();

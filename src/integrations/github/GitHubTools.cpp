@@ -130,7 +130,8 @@ std::optional<ClientToolBudget::Catalog> GitHubToolService::catalog(const ToolTu
 {
     if (!facts.toolsAllowed || !ToolCatalogRules::askedServices(facts).github)
         return std::nullopt;
-    if (!KeychainStore::readString(KeychainStore::githubTokenItem))
+    // Known without reading the token, which is read where it is sent.
+    if (!KeychainStore::isStored(KeychainStore::githubTokenItem))
         return std::nullopt;
     return ClientToolBudget::Catalog { u"github"_s, 2, toolSpecs() };
 }
