@@ -10,6 +10,7 @@
 #include "panel/ui/SpotlightPanel.h"
 #include "platform/keys/KeyCodeTable.h"
 #include "platform/keys/X11KeyGrabber.h"
+#include "platform/secrets/SecretStorage.h"
 #include "support/AccountTestFixture.h"
 #include "support/TestSessionGuard.h"
 
@@ -115,7 +116,10 @@ int appChild(int argc, char *argv[], qint64 spawnedAtNs)
         delegate.applicationDidFinishLaunching();
         QTest::qWait(settleMs);
         printMemory();
+        const quint64 callsAtStart = SecretStorage::callCount();
         hotkeyMs = hotkeyToFirstFrameMs(delegate.panel());
+        std::printf("keyringStart %llu\nkeyringShow %llu\n", static_cast<unsigned long long>(callsAtStart),
+            static_cast<unsigned long long>(SecretStorage::callCount() - callsAtStart));
     }
     std::printf("tray %.2f\nhotkey %.2f\n", trayMs, hotkeyMs);
     std::fflush(stdout);
@@ -157,6 +161,8 @@ struct Series {
     std::vector<double> hotkey;
     std::vector<double> rss;
     std::vector<double> peak;
+    std::vector<double> keyringStart;
+    std::vector<double> keyringShow;
 };
 
 double percentile(std::vector<double> values, double p)
@@ -203,6 +209,10 @@ bool runChild(const QString &kind, Series &into)
             into.rss.push_back(value / 1024.0);
         else if (parts[0] == "peak")
             into.peak.push_back(value / 1024.0);
+        else if (parts[0] == "keyringStart")
+            into.keyringStart.push_back(value);
+        else if (parts[0] == "keyringShow")
+            into.keyringShow.push_back(value);
     }
     return true;
 }
@@ -237,6 +247,8 @@ int main(int argc, char *argv[])
     report("bare window: resident", bare.rss, "MiB");
     report("panel: resident after start", shell.rss, "MiB");
     report("panel: peak resident", shell.peak, "MiB");
+    report("keyring calls: start-up", shell.keyringStart, "");
+    report("keyring calls: hot key -> frame", shell.keyringShow, "");
 
     const double p50 = percentile(shell.hotkey, 0.5);
     const double p95 = percentile(shell.hotkey, 0.95);
