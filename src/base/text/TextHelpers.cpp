@@ -16,6 +16,18 @@ std::optional<QString> nonEmptyTrimmed(const QString &text)
     return trimmed;
 }
 
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
 namespace {
 
 // Reads exactly `count` ASCII digits at `pos`; -1 when any is missing.

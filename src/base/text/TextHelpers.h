@@ -13,6 +13,9 @@
 /// return and next line); nothing when that leaves it empty. Inner white space stays.
 [[nodiscard]] std::optional<QString> nonEmptyTrimmed(const QString &text);
 
+/// The text with spaces and tabs removed from both ends; line breaks and inner white space stay.
+[[nodiscard]] QString trimmedOfSpacesAndTabs(const QString &text);
+
 /// The bytes read as UTF-8; empty when they are not valid UTF-8.
 [[nodiscard]] std::optional<QString> decodeUtf8(const QByteArray &bytes);
 

@@ -1,6 +1,7 @@
 #include "context/documents/DocumentExtractor.h"
 
 #include "base/text/Graphemes.h"
+#include "base/text/TextHelpers.h"
 #include "base/text/TokenEstimate.h"
 #include "context/documents/DocumentLibrary.h"
 #include "context/documents/DocumentReaders.h"
@@ -94,17 +95,6 @@ QString fileName(const QUrl &url)
 }
 
 } // namespace
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 ExtractionError::ExtractionError(Kind kind, const QString &extension)
     : std::runtime_error(describe(kind, extension).toStdString())

@@ -19,9 +19,6 @@ class DocumentLibrary;
 
 namespace DocumentExtractor {
 
-/// The text with spaces and tabs removed from both ends; line breaks and inner white space stay.
-[[nodiscard]] QString trimmedOfSpacesAndTabs(const QString &text);
-
 /// Why a file gave no text; `what()` is the sentence the composer shows.
 class ExtractionError : public std::runtime_error {
 public:

@@ -1,6 +1,7 @@
 #include "context/documents/DocumentToolLogic.h"
 
 #include "base/text/Graphemes.h"
+#include "base/text/TextHelpers.h"
 #include "context/documents/DocumentExtractor.h"
 
 #include <QtCore/QFileInfo>
@@ -116,7 +117,7 @@ std::optional<qint64> intArgument(const QJsonValue &value)
     }
     if (value.isString()) {
         static const QRegularExpression decimal(u"^[+-]?[0-9]+$"_s);
-        const QString text = DocumentExtractor::trimmedOfSpacesAndTabs(value.toString());
+        const QString text = trimmedOfSpacesAndTabs(value.toString());
         if (!decimal.match(text).hasMatch())
             return std::nullopt;
         bool ok = false;
@@ -207,8 +208,8 @@ QString searchResultText(const QList<DocumentSearchLogic::Candidate> &sorted, co
         entries.append(u"[p. "_s + QString::number(candidate.chunk.page) + u"] "_s + text);
     }
     return document.filename + u" ("_s + QString::number(document.pageCount) + u" pages) — "_s
-        + QString::number(entries.size()) + (entries.size() == 1 ? u" passage"_s : u" passages"_s) + u" for '"_s
-        + query + u"':\n\n"_s + entries.join(u"\n\n"_s);
+        + QString::number(entries.size()) + (entries.size() == 1 ? u" passage"_s : u" passages"_s) + u" for '"_s + query
+        + u"':\n\n"_s + entries.join(u"\n\n"_s);
 }
 
 Answer pagesText(const QStringList &pages, qint64 first, qint64 last, const DocumentSearchLogic::DocumentInfo &document)

@@ -1,6 +1,7 @@
 #include "conversation/ui/HistoryViewModel.h"
 
 #include "base/async/Clock.h"
+#include "base/text/TextHelpers.h"
 #include "conversation/ConversationSearchIndex.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
@@ -17,18 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 HistoryViewModel::Sources sharedSources()
 {
@@ -122,7 +111,8 @@ void HistoryViewModel::start()
     if (m_sources.prepareSearch && !m_searchPreparation) {
         m_searchPreparation = m_sources.prepareSearch();
         if (m_searchPreparation) {
-            connect(m_searchPreparation, &SearchPreparation::changed, this, &HistoryViewModel::searchPreparationChanged);
+            connect(
+                m_searchPreparation, &SearchPreparation::changed, this, &HistoryViewModel::searchPreparationChanged);
             Q_EMIT searchPreparationChanged();
         }
     }

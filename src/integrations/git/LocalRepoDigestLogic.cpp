@@ -1,5 +1,6 @@
 #include "integrations/git/LocalRepoDigestLogic.h"
 
+#include "base/text/TextHelpers.h"
 #include "integrations/git/LocalRepoScanner.h"
 
 #include <QCollator>
@@ -18,17 +19,6 @@ using namespace Qt::StringLiterals;
 namespace LocalRepoDigestLogic {
 
 namespace {
-
-QString digestTrimSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString digestCollapseSpaces(QString text)
 {
@@ -97,7 +87,7 @@ std::optional<QString> readmeExcerpt(const QString &readme, int budget)
     QStringList pieces;
     qsizetype remaining = budget;
     for (const QString &raw : readme.split(u'\n')) {
-        const QString line = digestTrimSpaces(raw);
+        const QString line = trimmedOfSpacesAndTabs(raw);
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u'<') || line.startsWith("!["_L1)
             || line.startsWith("[!["_L1) || line.startsWith(u'>'))
             continue;
@@ -105,7 +95,7 @@ std::optional<QString> readmeExcerpt(const QString &readme, int budget)
             break;
         if (line.startsWith("---"_L1) || line.startsWith("==="_L1))
             continue;
-        const QString text = digestTrimSpaces(digestCollapseSpaces(QString(line).replace(u'|', u' ')));
+        const QString text = trimmedOfSpacesAndTabs(digestCollapseSpaces(QString(line).replace(u'|', u' ')));
         if (text.isEmpty())
             continue;
         pieces.append(text.left(remaining));
@@ -113,7 +103,7 @@ std::optional<QString> readmeExcerpt(const QString &readme, int budget)
         if (remaining <= 0)
             break;
     }
-    const QString joined = digestTrimSpaces(pieces.join(u' '));
+    const QString joined = trimmedOfSpacesAndTabs(pieces.join(u' '));
     if (joined.isEmpty())
         return std::nullopt;
     return joined;
@@ -156,11 +146,11 @@ QString cleanField(const QString &field)
 {
     QString text = field;
     text.replace(u'\r', u' ').replace(u'\n', u' ').remove(u'*');
-    text = digestTrimSpaces(text);
+    text = trimmedOfSpacesAndTabs(text);
     for (const char *prefix : { "summary:", "stack:", "answer:", "description:" }) {
         const QLatin1StringView p(prefix);
         if (text.toLower().startsWith(p))
-            text = digestTrimSpaces(text.mid(p.size()));
+            text = trimmedOfSpacesAndTabs(text.mid(p.size()));
     }
     if (text.size() >= 2
         && ((text.startsWith(u'"') && text.endsWith(u'"')) || (text.startsWith(u'\'') && text.endsWith(u'\''))))
@@ -168,12 +158,12 @@ QString cleanField(const QString &field)
     text = digestCollapseSpaces(text);
     while (text.endsWith(u'.') || text.endsWith(u',') || text.endsWith(u';'))
         text.chop(1);
-    return digestTrimSpaces(text);
+    return trimmedOfSpacesAndTabs(text);
 }
 
 bool isNonAnswer(const QString &raw)
 {
-    const QString text = digestTrimSpaces(raw).toLower();
+    const QString text = trimmedOfSpacesAndTabs(raw).toLower();
     if (text.isEmpty())
         return true;
     static const QSet<QString> words { u"?"_s, u"n/a"_s, u"na"_s, u"none"_s, u"null"_s, u"nil"_s, u"unknown"_s,
@@ -192,19 +182,19 @@ bool isNonAnswer(const QString &raw)
 
 std::optional<QString> validSummary(const QString &field)
 {
-    const QString text = digestTrimSpaces(field);
+    const QString text = trimmedOfSpacesAndTabs(field);
     if (text.size() < 3 || isNonAnswer(text))
         return std::nullopt;
     const QString lower = text.toLower();
     if (lower.startsWith("summary"_L1)
         || lower.contains(u"under "_s + QString::number(kSummaryLimit) + u" characters"_s))
         return std::nullopt;
-    return digestTrimSpaces(text.left(kSummaryLimit));
+    return trimmedOfSpacesAndTabs(text.left(kSummaryLimit));
 }
 
 std::optional<QString> validStack(const QString &field)
 {
-    const QString text = digestTrimSpaces(field);
+    const QString text = trimmedOfSpacesAndTabs(field);
     if (text.isEmpty() || isNonAnswer(text))
         return std::nullopt;
     if (text.split(u' ', Qt::SkipEmptyParts).size() > 3)
@@ -220,7 +210,7 @@ std::optional<Digest> parseReply(const QString &reply)
     text.replace("```"_L1, " "_L1);
     QStringList lines;
     for (const QString &l : text.split(u'\n', Qt::SkipEmptyParts))
-        lines.append(digestTrimSpaces(l));
+        lines.append(trimmedOfSpacesAndTabs(l));
     if (lines.isEmpty())
         return std::nullopt;
     QString answer = lines.first();

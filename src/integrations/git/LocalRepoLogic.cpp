@@ -2,6 +2,7 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "base/text/TextHelpers.h"
 #include "integrations/git/GitService.h"
 
 #include <QCollator>
@@ -16,17 +17,6 @@ using namespace Qt::StringLiterals;
 namespace LocalRepoLogic {
 
 namespace {
-
-QString repoLogicTrimSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString repoLogicUnquote(const QString &text)
 {
@@ -150,9 +140,9 @@ std::optional<QString> remoteSectionName(const QString &line)
     const qsizetype space = inner.indexOf(u' ');
     if (space < 0)
         return std::nullopt;
-    if (repoLogicTrimSpaces(inner.left(space)).toLower() != "remote"_L1)
+    if (trimmedOfSpacesAndTabs(inner.left(space)).toLower() != "remote"_L1)
         return std::nullopt;
-    const QString name = repoLogicUnquote(repoLogicTrimSpaces(inner.mid(space + 1)));
+    const QString name = repoLogicUnquote(trimmedOfSpacesAndTabs(inner.mid(space + 1)));
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -163,8 +153,8 @@ std::optional<std::pair<QString, QString>> configKeyValue(const QString &line)
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return std::nullopt;
-    const QString key = repoLogicTrimSpaces(line.left(eq));
-    QString value = repoLogicTrimSpaces(line.mid(eq + 1));
+    const QString key = trimmedOfSpacesAndTabs(line.left(eq));
+    QString value = trimmedOfSpacesAndTabs(line.mid(eq + 1));
     if (!value.startsWith(u'"')) {
         const qsizetype hash = value.indexOf(u'#');
         const qsizetype semi = value.indexOf(u';');
@@ -176,7 +166,7 @@ std::optional<std::pair<QString, QString>> configKeyValue(const QString &line)
         if (cut >= 0)
             value = value.left(cut);
     }
-    value = repoLogicUnquote(repoLogicTrimSpaces(value));
+    value = repoLogicUnquote(trimmedOfSpacesAndTabs(value));
     return std::pair { key, value };
 }
 
@@ -186,7 +176,7 @@ QList<Remote> parseRemotes(const QString &configText)
     QStringList order;
     QHash<QString, QString> urls;
     for (const QString &raw : configText.split(u'\n')) {
-        const QString line = repoLogicTrimSpaces(raw);
+        const QString line = trimmedOfSpacesAndTabs(raw);
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[')) {
@@ -222,7 +212,7 @@ std::optional<QString> branchFromHEAD(const QString &text)
     QString t = text.trimmed();
     if (!t.startsWith("ref:"_L1))
         return std::nullopt;
-    t = repoLogicTrimSpaces(t.mid(4));
+    t = trimmedOfSpacesAndTabs(t.mid(4));
     if (t.startsWith("refs/heads/"_L1))
         t = t.mid(11);
     if (t.isEmpty())
@@ -235,7 +225,7 @@ std::optional<QString> gitDirFromDotGitFile(const QString &text, const QString &
     const QString t = text.trimmed();
     if (!t.startsWith("gitdir:"_L1))
         return std::nullopt;
-    const QString path = repoLogicTrimSpaces(t.mid(7));
+    const QString path = trimmedOfSpacesAndTabs(t.mid(7));
     if (path.isEmpty())
         return std::nullopt;
     return repoLogicResolve(path, checkoutFolder);
@@ -413,7 +403,7 @@ QList<LocalRepo> filterRepos(const QList<LocalRepo> &repos, const QString &query
 QString cloneDirectory(const Settings &settings)
 {
     const QVariant stored = settings.storedValue(SettingsKeys::githubCloneDirectory.name);
-    if (const auto text = Settings::convert<QString>(stored); text && !repoLogicTrimSpaces(*text).isEmpty()) {
+    if (const auto text = Settings::convert<QString>(stored); text && !trimmedOfSpacesAndTabs(*text).isEmpty()) {
         QString path = *text;
         if (path == "~"_L1)
             path = QDir::homePath();

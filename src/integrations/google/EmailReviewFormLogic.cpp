@@ -1,27 +1,17 @@
 #include "integrations/google/EmailReviewFormLogic.h"
 
+#include "base/text/TextHelpers.h"
 #include "integrations/google/EmailAttachments.h"
 #include "integrations/google/GoogleEventInputs.h"
 
 #include <QtCore/QRegularExpression>
 
-#include <algorithm>
 #include <QtCore/QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool allValid(const QStringList &addresses)
 {
@@ -79,7 +69,8 @@ QString summaryText(const QStringList &to, const QStringList &cc, const QList<Em
         for (const EmailAttachment &attachment : attachments)
             total += attachment.byteCount;
         const qsizetype files = attachments.size();
-        text += u" with %1 file%2 (%3)"_s.arg(files).arg(files == 1 ? u""_s : u"s"_s)
+        text += u" with %1 file%2 (%3)"_s.arg(files)
+                    .arg(files == 1 ? u""_s : u"s"_s)
                     .arg(EmailAttachments::byteCountText(total));
     }
     return text + u" via Gmail."_s;
@@ -115,8 +106,8 @@ AttachResult addAttachments(QList<EmailAttachment> current, const QList<QUrl> &f
 {
     AttachResult result;
     for (const QUrl &url : files) {
-        const bool attached = std::any_of(
-            current.cbegin(), current.cend(), [&url](const EmailAttachment &a) { return a.url == url; });
+        const bool attached
+            = std::any_of(current.cbegin(), current.cend(), [&url](const EmailAttachment &a) { return a.url == url; });
         if (attached)
             continue;
         EmailAttachment attachment;

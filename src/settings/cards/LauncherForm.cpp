@@ -1,23 +1,9 @@
 #include "settings/cards/LauncherForm.h"
 
+#include "base/text/TextHelpers.h"
 #include "panel/composer/ComposerVocabulary.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 LauncherForm::LauncherForm(Hooks hooks, QObject *parent)
     : QObject(parent)
@@ -48,7 +34,7 @@ QString LauncherForm::editingIdText() const
 
 QString LauncherForm::hint() const
 {
-    if (m_hooks.hintPrefix.isEmpty() || trimmedSpacesAndTabs(m_name).isEmpty())
+    if (m_hooks.hintPrefix.isEmpty() || trimmedOfSpacesAndTabs(m_name).isEmpty())
         return {};
     return m_hooks.hintPrefix + SlashSuggestions::commandSlug(m_name.toLower()) + u" in Quorvel."_s;
 }
@@ -104,7 +90,7 @@ void LauncherForm::save()
         }
     }
     const bool accepted = m_editingId && m_hooks.exists(*m_editingId) ? m_hooks.update(*m_editingId, name, detail)
-                                                                        : m_hooks.add(name, detail);
+                                                                      : m_hooks.add(name, detail);
     if (accepted || m_hooks.refusal.isEmpty()) {
         reset();
         return;
