@@ -30,15 +30,19 @@ namespace Graphemes {
 template <typename Visit> void forEachCluster(QStringView text, Visit &&visit)
 {
     const qsizetype size = text.size();
-    if (hasTailoredScript(text)) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), size);
+    // The clusters of text[from, to) as a finder over that stretch gives them.
+    const auto visitFound = [&text, &visit](qsizetype from, qsizetype to) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data() + from, to - from);
         qsizetype start = 0;
         qsizetype next;
         while ((next = finder.toNextBoundary()) != -1) {
             if (next > start)
-                visit(start, next);
+                visit(from + start, from + next);
             start = next;
         }
+    };
+    if (hasTailoredScript(text)) {
+        visitFound(0, size);
         return;
     }
     const auto cutBefore = [text](qsizetype j) {
@@ -58,14 +62,7 @@ template <typename Visit> void forEachCluster(QStringView text, Visit &&visit)
         qsizetype end = i + 1;
         while (end < size && !cutBefore(end))
             ++end;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data() + i, end - i);
-        qsizetype start = 0;
-        qsizetype next;
-        while ((next = finder.toNextBoundary()) != -1) {
-            if (next > start)
-                visit(i + start, i + next);
-            start = next;
-        }
+        visitFound(i, end);
         i = end;
     }
 }
