@@ -109,8 +109,9 @@ void SettingsView::loadStoredCredentials()
 {
     for (AIProvider provider : keyProviders) {
         KeyField &field = m_keys[std::size_t(providerIndex(provider))];
-        // A team key is only reported: it is never put into a field the user can reveal or copy.
-        field.teamKey = KeychainStore::readString(KeychainStore::organizationKeyItem(*keychainName(provider))).has_value();
+        // A team key is only reported, known without reading it: it is never put into a field the
+        // user can reveal or copy.
+        field.teamKey = KeychainStore::isStored(KeychainStore::organizationKeyItem(*keychainName(provider)));
         const std::optional<QString> own = KeychainStore::readString(settingsUserKeyItem(provider));
         if (!own)
             continue;
