@@ -248,6 +248,22 @@ std::optional<QString> providerKey(AIProvider provider)
     return std::nullopt;
 }
 
+std::optional<GoogleAccount> googleAccountFacts()
+{
+    if (!isPresent(googleAccountItem))
+        return std::nullopt;
+    static ItemMemo<std::optional<GoogleAccount>> memo;
+    return memo.get([]() -> std::optional<GoogleAccount> {
+        const std::optional<QByteArray> data = readData(googleAccountItem);
+        std::optional<GoogleAccount> account = data ? GoogleAccount::fromJson(*data) : std::nullopt;
+        if (account) {
+            account->accessToken.clear();
+            account->refreshToken.clear();
+        }
+        return account;
+    });
+}
+
 std::optional<QString> anthropicAPIKey()
 {
     return providerKey(AIProvider::anthropic);

@@ -11,7 +11,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <mutex>
 #include <optional>
+#include <utility>
 
 /// @brief Secret items of the desktop keyring, keyed by our service name and the item name.
 ///
@@ -124,5 +126,36 @@ void deleteAuthSession();
 
 /// Stores a pasted Linear key as a record with no refresh token and no expiry.
 void saveLinearAccount(const QString &accessToken);
+
+/// The stored Google account without its tokens (address, expiry, granted scopes), kept in memory
+/// between key changes: no keyring call once known. For what is asked often; read the account
+/// itself where its tokens are sent.
+[[nodiscard]] std::optional<GoogleAccount> googleAccountFacts();
+
+/// @brief A value worked out from keyring items, kept until a key is saved or deleted here or the
+/// keyring reports a change (`keyChangeCount`): for what is asked far more often than it changes,
+/// so that asking never waits on the keyring. Safe from any thread; keep only what is not secret.
+template <typename T> class ItemMemo {
+public:
+    /// The kept value, or `read()`'s when a change came since it was kept.
+    template <typename Read> T get(Read &&read)
+    {
+        // Taken before the read: a change during it makes the next call read again.
+        const quint64 changes = keyChangeCount();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_kept && m_kept->first == changes)
+                return m_kept->second;
+        }
+        T value = read();
+        const std::lock_guard lock(m_mutex);
+        m_kept = std::pair { changes, value };
+        return value;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::optional<std::pair<quint64, T>> m_kept;
+};
 
 } // namespace KeychainStore

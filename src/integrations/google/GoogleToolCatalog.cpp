@@ -1,5 +1,6 @@
 #include "integrations/google/GoogleToolCatalog.h"
 
+#include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "integrations/google/GoogleClient.h"
@@ -148,14 +149,15 @@ GoogleToolArea toolArea(GoogleToolName name)
     return qsizetype(name) >= qsizetype(GoogleToolName::sendEmail) ? GoogleToolArea::mail : GoogleToolArea::calendar;
 }
 
+// Asked at every turn: the account's facts come from memory, without its tokens.
 bool hasGoogleAccount()
 {
-    return GoogleClient::storedAccount().has_value();
+    return KeychainStore::googleAccountFacts().has_value();
 }
 
 std::optional<QString> connectedAccountEmail()
 {
-    const auto account = GoogleClient::storedAccount();
+    const auto account = KeychainStore::googleAccountFacts();
     return account ? std::optional<QString>(account->email) : std::nullopt;
 }
 
@@ -168,7 +170,7 @@ bool canReadLocalMail()
 
 bool canSendMail()
 {
-    const auto account = GoogleClient::storedAccount();
+    const auto account = KeychainStore::googleAccountFacts();
     return account && GoogleOAuth::lacksMailSendScope(account) != std::optional<bool>(true);
 }
 

@@ -133,10 +133,14 @@ bool IntelligenceTaste::change(std::function<void(State &)> change, bool andSave
 
 bool IntelligenceTaste::ensureOwner()
 {
-    const std::optional<KeychainStore::AuthSession> session = KeychainStore::loadAuthSession();
-    if (!session || session->userId.isEmpty())
+    // Asked at every turn: the session is read again only after a key changed.
+    static KeychainStore::ItemMemo<QString> signedInUser;
+    const QString userID = signedInUser.get([] {
+        const std::optional<KeychainStore::AuthSession> session = KeychainStore::loadAuthSession();
+        return session ? session->userId : QString();
+    });
+    if (userID.isEmpty())
         return false;
-    const QString userID = session->userId;
     if (m_state.ownerID == userID)
         return true;
     const bool hadOwner = m_state.ownerID.has_value();
