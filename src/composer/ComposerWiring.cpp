@@ -10,6 +10,7 @@
 #include "composer/stores/ZuzLinkStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
+#include "vault/ObsidianVault.h"
 #include "vault/notes/NoteFlow.h"
 
 #include <QDesktopServices>
@@ -18,8 +19,11 @@ namespace ComposerWiring {
 
 ComposerVocabularySources sources()
 {
-    return { &SkillStore::shared(), &ZuzLinkStore::shared(), &CopilotStore::shared(),
-        [] { return ComposerAvailabilityReader::read({}); } };
+    return { &SkillStore::shared(), &ZuzLinkStore::shared(), &CopilotStore::shared(), [] {
+                ComposerConnectionPorts ports;
+                ports.vaultConnected = [] { return ObsidianVault::shared().isConnected(); };
+                return ComposerAvailabilityReader::read(ports);
+            } };
 }
 
 void install(SpotlightViewModel &viewModel)

@@ -1,6 +1,6 @@
-// Typing into the panel with the composer wired as the application wires it, over a real GNOME
-// Keyring on a private bus: what the composer offers is known without asking the keyring again at
-// each keystroke, and still follows a Google account saved or removed.
+// The composer as the application wires it, in the panel over a real GNOME Keyring on a private
+// bus: what it offers is known without asking the keyring again at each keystroke and still follows
+// a Google account saved or removed, and the vault's commands and mention follow the vault.
 // test-env: display
 #include "RootScreenScene.h"
 
@@ -11,7 +11,9 @@
 #include "composer/ComposerVocabularyFeed.h"
 #include "composer/ComposerWiring.h"
 #include "conversation/SpotlightViewModel.h"
+#include "panel/composer/ComposerVocabulary.h"
 #include "platform/secrets/SecretStorage.h"
+#include "vault/ObsidianVault.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,7 +21,7 @@
 using namespace Qt::StringLiterals;
 using KeyringTesting::PrivateKeyring;
 
-class TypingKeyringTest : public QObject {
+class ComposerWiringTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     PrivateKeyring m_keyring;
@@ -87,7 +89,24 @@ private Q_SLOTS:
         QCOMPARE(state->currentVocabulary().availability.googleAccountStored, scopes.isEmpty());
         QVERIFY(!state->currentVocabulary().availability.gmailSendGranted);
     }
+
+    void vaultCommandsFollowTheVault()
+    {
+        const ComposerVocabularySources sources = ComposerWiring::sources();
+        ObsidianVault::shared().disconnect();
+        QVERIFY(!sources.availability().vaultConnected);
+        QVERIFY(!MentionSources::isAvailable(MentionSource::obsidian, sources.availability()));
+        QVERIFY(!SlashCommands::isOffered(SlashCommand::recall, sources.availability()));
+
+        QTemporaryDir vault;
+        QVERIFY(vault.isValid());
+        ObsidianVault::shared().connectTo(vault.path());
+        QVERIFY(sources.availability().vaultConnected);
+        QVERIFY(MentionSources::isAvailable(MentionSource::obsidian, sources.availability()));
+        QVERIFY(SlashCommands::isOffered(SlashCommand::recall, sources.availability()));
+        ObsidianVault::shared().disconnect();
+    }
 };
 
-QTEST_MAIN(TypingKeyringTest)
-#include "typingkeyringtest.moc"
+QTEST_MAIN(ComposerWiringTest)
+#include "composerwiringtest.moc"
