@@ -159,9 +159,11 @@ private Q_SLOTS:
         QCOMPARE(selected.first().first().toString(), u"t1"_s);
         QCOMPARE(model.sessionForID(u"t1"_s), std::optional(whole.at(1)));
 
+        // Deleted after the search listed it: nothing opens, and its row goes.
         run(database.remove(u"t0"_s));
         model.select(2);
-        QVERIFY(!selected.wait(200));
+        QTRY_COMPARE(model.rowCount(), 2);
+        QCOMPARE(ids(model.sessions()), (QStringList { u"t2"_s, u"t1"_s }));
         QCOMPARE(selected.count(), 1);
     }
 

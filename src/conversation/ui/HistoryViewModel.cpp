@@ -226,6 +226,13 @@ QCoro::Task<void> HistoryViewModel::removeNow(QString id)
     co_await removeSession(id);
     if (!self)
         co_return;
+    dropRows(id);
+    setDeletingID(QString());
+    Q_EMIT removed(id);
+}
+
+void HistoryViewModel::dropRows(const QString &id)
+{
     const qsizetype before = m_sessions.size();
     for (qsizetype i = m_sessions.size() - 1; i >= 0; --i) {
         if (m_sessions.at(i).id == id) {
@@ -236,8 +243,6 @@ QCoro::Task<void> HistoryViewModel::removeNow(QString id)
     }
     if (m_sessions.size() != before)
         Q_EMIT contentChanged();
-    setDeletingID(QString());
-    Q_EMIT removed(id);
 }
 
 void HistoryViewModel::select(int row)
@@ -261,8 +266,13 @@ QCoro::Task<void> HistoryViewModel::openAndSelect(QString id, std::stop_token to
     const QPointer<HistoryViewModel> self(this);
     const auto open = m_sources.open;
     std::optional<ChatSession> session = co_await open(id);
-    if (!self || token.stop_requested() || !session)
+    if (!self || token.stop_requested())
         co_return;
+    // Deleted since the search listed it: the row goes too.
+    if (!session) {
+        dropRows(id);
+        co_return;
+    }
     m_opened = std::move(session);
     Q_EMIT sessionSelected(id);
 }

@@ -106,6 +106,8 @@ public:
 
 private:
     QCoro::Task<void> removeNow(QString id);
+    /// Takes the conversation's rows out of the list.
+    void dropRows(const QString &id);
     QCoro::Task<void> openAndSelect(QString id, std::stop_token token);
     void setSessions(QList<ChatSession> sessions, bool fromSearch);
     void setDeletingID(const QString &id);
