@@ -377,21 +377,38 @@ bool ChatChunk::parseGeneral(QByteArrayView json, ChatChunk &chunk)
     return ok && hasChoices && reader.finished();
 }
 
-bool ChatChunk::parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QString &text)
+bool ChatChunk::parseFramed(QByteArrayView json, ChatChunkFrames &frames, FramedDelta &delta)
 {
     constexpr char contentKey[] = R"("content":")";
     constexpr qsizetype keySize = sizeof contentKey - 1;
-    for (int i = 0; i < 2; ++i) {
-        // The delta between the frame's head and tail must be the content member and nothing else.
-        const std::optional<QByteArrayView> delta = framedDelta(json, frames.m_frames[size_t(i)]);
-        if (!delta || delta->size() < keySize + 1)
+    // The frame that matched last first: a run of chunks of one kind shares it. At most one frame
+    // matches a chunk (heads and tails read in one pass cannot be a longer one's start or end), so
+    // the order decides nothing but how soon the match is found.
+    const int first = 1 - frames.m_next;
+    for (const int i : { first, 1 - first }) {
+        const std::optional<QByteArrayView> framed = framedDelta(json, frames.m_frames[size_t(i)]);
+        if (!framed)
             continue;
-        // Another frame may end the same way with more before it.
-        if (!StreamJson::sameBytes(delta->data(), contentKey) || delta->back() != '"')
+        const char *p = framed->data();
+        const char *deltaEnd = p + framed->size();
+        const char *end = json.data() + json.size();
+        if (framed->isEmpty()) {
+            delta.kind = FramedDelta::Kind::nothing;
+        } else if (framed->size() > keySize && StreamJson::sameBytes(p, contentKey)) {
+            // The content member and nothing else: its closing quote is the delta's last byte.
+            if (deltaEnd[-1] != '"'
+                || !StreamJson::decodeStringBody(QByteArrayView(p + keySize, deltaEnd - 1), delta.text, end))
+                continue;
+            delta.kind = FramedDelta::Kind::text;
+        } else if (skipLiteral(p, deltaEnd, R"("tool_calls":[{"index":)")) {
+            Reader reader(json);
+            delta.toolCall = OpenAIToolCallDelta();
+            if (!parseHotToolCall(reader, p, end, delta.toolCall) || p != deltaEnd)
+                continue;
+            delta.kind = FramedDelta::Kind::toolCall;
+        } else {
             continue;
-        if (!StreamJson::decodeStringBody(
-                delta->sliced(keySize, delta->size() - keySize - 1), text, json.data() + json.size()))
-            continue;
+        }
         frames.m_next = 1 - i;
         return true;
     }

@@ -53,10 +53,20 @@ struct ChatChunk {
     /// The same, remembering the frame of a usual chunk in `frames` and reading a chunk framed like
     /// one before faster; what is read is the same.
     [[nodiscard]] static bool parse(QByteArrayView json, ChatChunk &chunk, ChatChunkFrames &frames);
-    /// A chunk of one text framed like a usual chunk read before (see `frames`), its text checked and
-    /// decoded into `text` in one pass: what `parse` would read as that one choice's content. False
-    /// for any other chunk, and then nothing is decided.
-    [[nodiscard]] static bool parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QString &text);
+    /// @brief The one delta of a chunk framed like a usual chunk read before (see `frames`).
+    struct FramedDelta {
+        FramedDelta() { }
+        enum class Kind { nothing, text, toolCall };
+        Kind kind = Kind::nothing;
+        /// The content, checked and decoded in one pass (Kind::text).
+        QString text;
+        /// The one tool-call fragment (Kind::toolCall); its texts point into the chunk text.
+        OpenAIToolCallDelta toolCall;
+    };
+    /// A chunk framed like a usual chunk read before, whose delta holds only a text, only one
+    /// tool-call fragment or nothing, read into `delta`: what `parse` would read as that one choice.
+    /// False for any other chunk, and then nothing is decided.
+    [[nodiscard]] static bool parseFramed(QByteArrayView json, ChatChunkFrames &frames, FramedDelta &delta);
     /// The same without the shortcut for the usual chunks (text, one tool-call fragment, the last one),
     /// which `parse` reads in one pass; kept callable so the two can be checked against each other.
     [[nodiscard]] static bool parseGeneral(QByteArrayView json, ChatChunk &chunk);
