@@ -58,15 +58,33 @@ template <size_t N> [[nodiscard]] inline bool sameBytes(const char *p, const cha
 #if defined(__SSE2__)
     if (size >= 16) {
         const auto load = [](const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+        const auto differs = [&](qsizetype at) { return _mm_xor_si128(load(a + at), load(b + at)); };
         __m128i difference = _mm_setzero_si128();
         qsizetype i = 0;
-        for (; i + 16 <= size; i += 16)
-            difference = _mm_or_si128(difference, _mm_xor_si128(load(a + i), load(b + i)));
+        // Thirty-two bytes a round while they last: half the loop's own steps.
+        for (; i + 32 <= size; i += 32)
+            difference = _mm_or_si128(difference, _mm_or_si128(differs(i), differs(i + 16)));
+        if (i + 16 <= size) {
+            difference = _mm_or_si128(difference, differs(i));
+            i += 16;
+        }
         if (i < size)
             difference = _mm_or_si128(difference, _mm_xor_si128(load(a + size - 16), load(b + size - 16)));
         return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
     }
 #endif
+    // Short runs as two overlapping words, like sameBytes.
+    const auto differs = [&](auto word, qsizetype at) {
+        decltype(word) left;
+        decltype(word) right;
+        std::memcpy(&left, a + at, sizeof word);
+        std::memcpy(&right, b + at, sizeof word);
+        return left ^ right;
+    };
+    if (size >= 8 && size <= 16)
+        return (differs(std::uint64_t(), 0) | differs(std::uint64_t(), size - 8)) == 0;
+    if (size >= 4 && size < 8)
+        return (differs(std::uint32_t(), 0) | differs(std::uint32_t(), size - 4)) == 0;
     return std::memcmp(a, b, size_t(size)) == 0;
 }
 
@@ -113,7 +131,13 @@ enum class EventLine { blank, data, other };
 {
     const char *p = line.data();
     const char *end = p + line.size();
-    while (p < end && (*p == ' ' || *p == '\t'))
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    // The usual spelling, "data: " and a payload without spaces at either end, needs no trimming.
+    if (end - p >= 7 && sameBytes(p, "data: ") && !isSpace(p[6]) && !isSpace(end[-1])) {
+        payload = QByteArrayView(p + 6, end);
+        return EventLine::data;
+    }
+    while (p < end && isSpace(*p))
         ++p;
     if (p == end)
         return EventLine::blank;

@@ -1,5 +1,6 @@
 #include "models/openai/OpenAIStreamEvent.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -339,23 +340,46 @@ bool ChatChunk::parse(QByteArrayView json, ChatChunk &chunk)
     return parseGeneral(json, chunk);
 }
 
+void ChatChunkFrames::touch(size_t index)
+{
+    if (index != 0)
+        std::rotate(
+            m_frames.begin(), m_frames.begin() + std::ptrdiff_t(index), m_frames.begin() + std::ptrdiff_t(index) + 1);
+}
+
+namespace {
+
+/// Replaces the bytes of `out` with `bytes`, in its own storage when it has room.
+void copyInto(QByteArray &out, QByteArrayView bytes)
+{
+    out.resize(bytes.size());
+    std::memcpy(out.data(), bytes.data(), size_t(bytes.size()));
+}
+
+} // namespace
+
+void ChatChunkFrames::keep(QByteArrayView head, QByteArrayView tail)
+{
+    Frame &oldest = m_frames.back();
+    copyInto(oldest.head, head);
+    copyInto(oldest.tail, tail);
+    touch(m_frames.size() - 1);
+}
+
 bool ChatChunk::parse(QByteArrayView json, ChatChunk &chunk, ChatChunkFrames &frames)
 {
     if (!chunk.choices.isEmpty())
         chunk.choices.clear();
-    for (int i = 0; i < 2; ++i) {
-        if (parseFramedChunk(json, chunk, frames.m_frames[size_t(i)])) {
-            // The other frame is the one to replace next.
-            frames.m_next = 1 - i;
+    for (size_t i = 0; i < frames.m_frames.size(); ++i) {
+        if (parseFramedChunk(json, chunk, frames.m_frames[i])) {
+            frames.touch(i);
             return true;
         }
     }
     HotFrame frame;
     if (parseHotChunk(json, chunk, frame)) {
-        ChatChunkFrames::Frame &kept = frames.m_frames[size_t(frames.m_next)];
-        frames.m_next = 1 - frames.m_next;
-        kept.head = QByteArrayView(json.data(), frame.deltaBegin).toByteArray();
-        kept.tail = QByteArrayView(frame.deltaEnd, json.data() + json.size()).toByteArray();
+        frames.keep(
+            QByteArrayView(json.data(), frame.deltaBegin), QByteArrayView(frame.deltaEnd, json.data() + json.size()));
         return true;
     }
     return parseGeneral(json, chunk);
@@ -377,16 +401,29 @@ bool ChatChunk::parseGeneral(QByteArrayView json, ChatChunk &chunk)
     return ok && hasChoices && reader.finished();
 }
 
+namespace {
+
+/// The one tool-call fragment of a framed delta, after `"tool_calls":[{"index":`, which must end
+/// where the delta does. Kept out of the text's way: most framed chunks are text.
+[[gnu::noinline]] bool parseFramedToolCall(
+    QByteArrayView json, const char *p, const char *deltaEnd, OpenAIToolCallDelta &call)
+{
+    Reader reader(json);
+    call = OpenAIToolCallDelta();
+    return parseHotToolCall(reader, p, json.data() + json.size(), call) && p == deltaEnd;
+}
+
+} // namespace
+
 bool ChatChunk::parseFramed(QByteArrayView json, ChatChunkFrames &frames, FramedDelta &delta)
 {
     constexpr char contentKey[] = R"("content":")";
     constexpr qsizetype keySize = sizeof contentKey - 1;
-    // The frame that matched last first: a run of chunks of one kind shares it. At most one frame
-    // matches a chunk (heads and tails read in one pass cannot be a longer one's start or end), so
-    // the order decides nothing but how soon the match is found.
-    const int first = 1 - frames.m_next;
-    for (const int i : { first, 1 - first }) {
-        const std::optional<QByteArrayView> framed = framedDelta(json, frames.m_frames[size_t(i)]);
+    // The frame used last first: a run of chunks of one kind shares it. At most one frame matches a
+    // chunk (heads and tails read in one pass cannot be a longer one's start or end), so the order
+    // decides nothing but how soon the match is found.
+    for (size_t i = 0; i < frames.m_frames.size(); ++i) {
+        const std::optional<QByteArrayView> framed = framedDelta(json, frames.m_frames[i]);
         if (!framed)
             continue;
         const char *p = framed->data();
@@ -401,15 +438,13 @@ bool ChatChunk::parseFramed(QByteArrayView json, ChatChunkFrames &frames, Framed
                 continue;
             delta.kind = FramedDelta::Kind::text;
         } else if (skipLiteral(p, deltaEnd, R"("tool_calls":[{"index":)")) {
-            Reader reader(json);
-            delta.toolCall = OpenAIToolCallDelta();
-            if (!parseHotToolCall(reader, p, end, delta.toolCall) || p != deltaEnd)
+            if (!parseFramedToolCall(json, p, deltaEnd, delta.toolCall))
                 continue;
             delta.kind = FramedDelta::Kind::toolCall;
         } else {
             continue;
         }
-        frames.m_next = 1 - i;
+        frames.touch(i);
         return true;
     }
     return false;

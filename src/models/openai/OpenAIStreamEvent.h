@@ -18,7 +18,8 @@ namespace OpenAIClient {
 ///
 /// The service repeats the members around a chunk's delta (id, creation time, model, choice index,
 /// finish reason) in every chunk; a later chunk with the very same bytes around its delta has only
-/// its delta read. Two are kept, as text and tool-call chunks are framed differently.
+/// its delta read. Three are kept, the last used first, as text chunks, tool-call chunks and the
+/// chunk that ends a turn of calls are framed differently.
 class ChatChunkFrames {
 private:
     friend struct ChatChunk;
@@ -26,8 +27,12 @@ private:
         QByteArray head;
         QByteArray tail;
     };
-    std::array<Frame, 2> m_frames;
-    int m_next = 0;
+    /// Moves the frame at `index` to the front, the others keeping their order.
+    void touch(size_t index);
+    /// The last frame used longest ago, made the front one with the head and tail given.
+    void keep(QByteArrayView head, QByteArrayView tail);
+
+    std::array<Frame, 3> m_frames;
 };
 
 /// @brief The members of a chat-completions chunk the client acts on; every other key is ignored.
