@@ -340,11 +340,10 @@ bool ChatChunk::parse(QByteArrayView json, ChatChunk &chunk)
     return parseGeneral(json, chunk);
 }
 
-void ChatChunkFrames::touch(size_t index)
+void ChatChunkFrames::moveToFront(size_t index)
 {
-    if (index != 0)
-        std::rotate(
-            m_frames.begin(), m_frames.begin() + std::ptrdiff_t(index), m_frames.begin() + std::ptrdiff_t(index) + 1);
+    const auto moved = m_frames.begin() + std::ptrdiff_t(index);
+    std::rotate(m_frames.begin(), moved, moved + 1);
 }
 
 namespace {

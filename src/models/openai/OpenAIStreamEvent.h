@@ -28,7 +28,12 @@ private:
         QByteArray tail;
     };
     /// Moves the frame at `index` to the front, the others keeping their order.
-    void touch(size_t index);
+    void touch(size_t index)
+    {
+        if (index != 0)
+            moveToFront(index);
+    }
+    void moveToFront(size_t index);
     /// The last frame used longest ago, made the front one with the head and tail given.
     void keep(QByteArrayView head, QByteArrayView tail);
 
