@@ -58,16 +58,10 @@ template <size_t N> [[nodiscard]] inline bool sameBytes(const char *p, const cha
 #if defined(__SSE2__)
     if (size >= 16) {
         const auto load = [](const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
-        const auto differs = [&](qsizetype at) { return _mm_xor_si128(load(a + at), load(b + at)); };
         __m128i difference = _mm_setzero_si128();
         qsizetype i = 0;
-        // Thirty-two bytes a round while they last: half the loop's own steps.
-        for (; i + 32 <= size; i += 32)
-            difference = _mm_or_si128(difference, _mm_or_si128(differs(i), differs(i + 16)));
-        if (i + 16 <= size) {
-            difference = _mm_or_si128(difference, differs(i));
-            i += 16;
-        }
+        for (; i + 16 <= size; i += 16)
+            difference = _mm_or_si128(difference, _mm_xor_si128(load(a + i), load(b + i)));
         if (i < size)
             difference = _mm_or_si128(difference, _mm_xor_si128(load(a + size - 16), load(b + size - 16)));
         return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;

@@ -85,11 +85,16 @@ void handleAnnotation(const ResponsesStreamEvent &event, QList<AssistantStreamCh
 
 namespace {
 
+/// Whether a fragment carries only more arguments for a call already announced, as most do.
+bool onlyArguments(const OpenAIToolCallDelta &call)
+{
+    return !call.id && call.function && !call.function->name && call.function->arguments;
+}
+
 /// Feeds one tool-call fragment to the assembler; the name it made known goes to `started`.
 void feedToolCall(const OpenAIToolCallDelta &call, OpenAIToolStreamAssembler &assembler, QStringList &started)
 {
-    // Most fragments carry only more arguments for a call already announced.
-    if (!call.id && call.function && !call.function->name && call.function->arguments)
+    if (onlyArguments(call))
         assembler.appendArguments(call.index.value_or(0), *call.function->arguments);
     else
         assembler.ingest(assemblerDelta(call), started);
@@ -132,8 +137,13 @@ bool actOnFramedDelta(
         out.emplaceBack(std::in_place_type<AssistantStreamChunk::Text>, std::move(delta.text));
         return true;
     case ChatChunk::FramedDelta::Kind::toolCall: {
+        const OpenAIToolCallDelta &call = delta.toolCall;
+        if (onlyArguments(call)) {
+            assembler.appendArguments(call.index.value_or(0), *call.function->arguments);
+            return true;
+        }
         QStringList started;
-        feedToolCall(delta.toolCall, assembler, started);
+        assembler.ingest(assemblerDelta(call), started);
         appendStarted(started, out);
         return true;
     }
