@@ -281,6 +281,7 @@ private Q_SLOTS:
                             "'arguments':''}}]}}]}"),
             toolHead + json("'tool_calls':[{'index':1,'function':{'arguments':'{\\'q\\''}}]}}]}"),
             toolHead + json("'tool_calls':[{'index':0,'function':{'arguments':'x'}}]}}]}"),
+            toolHead + json("'tool_calls':[{'index':2,'id':'call_B','function':{'name':'m','arguments':'{}'}}]}}]}"),
             toolHead + json("'content':'text with the tool frame'}}]}"),
             toolHead + json("'tool_calls':[{'index':0,'function':{'arguments':'x'}}],'content':'z'}}]}"),
             head + json("'content':'back to text'") + tail,
@@ -315,8 +316,8 @@ private Q_SLOTS:
         QList<AssistantStreamChunk> framedCalls;
         plain.flush(plainCalls);
         framed.flush(framedCalls);
-        // The one named call and the stop reason.
-        QCOMPARE(framedCalls.size(), 2);
+        // The two named calls and the stop reason.
+        QCOMPARE(framedCalls.size(), 3);
         QCOMPARE(framedCalls, plainCalls);
     }
 
