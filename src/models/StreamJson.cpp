@@ -149,16 +149,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-/// Shortens a string decoded into its own buffer to its `size` first units: what QString::truncate
-/// does for a buffer nobody shares, without the call.
-void shortenDecoded(QString &out, qsizetype size)
-{
-    if (size >= out.size())
-        return;
-    out.data_ptr().size = size;
-    out.data_ptr().data()[size] = u'\0';
-}
-
 } // namespace
 
 void JsonText::decodeInto(QString &out) const
@@ -185,8 +175,18 @@ bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd
     // Sixteen bytes are read and sixteen units written at a time while that many bytes may be read;
     // past the body's end they are neither taken nor kept, but need the room.
     const char *readable = readableEnd && readableEnd > end ? readableEnd : end;
-    out = QString(body.size() + (readable > end ? 16 : 0), Qt::Uninitialized);
-    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype room = body.size() + (readable > end ? 16 : 0);
+    if (room == 0) {
+        out = QString(0, Qt::Uninitialized);
+        return true;
+    }
+    // Allocated straight, without the sized constructor's call and terminator: the decoding sets
+    // the size and writes the terminator once it is done.
+    const auto [header, units] = QTypedArrayData<char16_t>::allocate(room);
+    out = QString(QStringPrivate(header, units, 0));
+    // Empty and terminated until then, should the body not read.
+    *units = u'\0';
+    char16_t *begin = units;
     char16_t *d = begin;
     s = skipLeadingMark(s, end);
     for (;;) {
@@ -236,7 +236,8 @@ bool decodeStringBody(QByteArrayView body, QString &out, const char *readableEnd
             return false;
         }
     }
-    shortenDecoded(out, d - begin);
+    out.data_ptr().size = d - begin;
+    *d = u'\0';
     return true;
 }
 

@@ -67,6 +67,18 @@ template <size_t N> [[nodiscard]] inline bool sameBytes(const char *p, const cha
         return _mm_movemask_epi8(_mm_cmpeq_epi8(difference, _mm_setzero_si128())) == 0xFFFF;
     }
 #endif
+    // Short runs as two overlapping words, like sameBytes.
+    const auto differs = [&](auto word, qsizetype at) {
+        decltype(word) left;
+        decltype(word) right;
+        std::memcpy(&left, a + at, sizeof word);
+        std::memcpy(&right, b + at, sizeof word);
+        return left ^ right;
+    };
+    if (size >= 8 && size <= 16)
+        return (differs(std::uint64_t(), 0) | differs(std::uint64_t(), size - 8)) == 0;
+    if (size >= 4 && size < 8)
+        return (differs(std::uint32_t(), 0) | differs(std::uint32_t(), size - 4)) == 0;
     return std::memcmp(a, b, size_t(size)) == 0;
 }
 
@@ -113,7 +125,13 @@ enum class EventLine { blank, data, other };
 {
     const char *p = line.data();
     const char *end = p + line.size();
-    while (p < end && (*p == ' ' || *p == '\t'))
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    // The usual spelling, "data: " and a payload without spaces at either end, needs no trimming.
+    if (end - p >= 7 && sameBytes(p, "data: ") && !isSpace(p[6]) && !isSpace(end[-1])) {
+        payload = QByteArrayView(p + 6, end);
+        return EventLine::data;
+    }
+    while (p < end && isSpace(*p))
         ++p;
     if (p == end)
         return EventLine::blank;

@@ -30,6 +30,14 @@ QString described(const std::optional<int> &value)
     return value ? QString::number(*value) : u"-"_s;
 }
 
+QString described(const OpenAIToolCallDelta &call)
+{
+    QString out = u" call "_s + described(call.index) + described(call.id);
+    if (call.function)
+        out += u" fn "_s + described(call.function->name) + described(call.function->arguments);
+    return out;
+}
+
 /// Every member of a chunk as read, decoded, or "unreadable".
 template <typename Parse> QString describedChunk(QByteArrayView data, Parse parse)
 {
@@ -39,14 +47,25 @@ template <typename Parse> QString describedChunk(QByteArrayView data, Parse pars
     QStringList choices;
     for (const ChatChunk::Choice &choice : std::as_const(chunk.choices)) {
         QString out = described(choice.content);
-        for (const OpenAIToolCallDelta &call : choice.toolCalls) {
-            out += u" call "_s + described(call.index) + described(call.id);
-            if (call.function)
-                out += u" fn "_s + described(call.function->name) + described(call.function->arguments);
-        }
+        for (const OpenAIToolCallDelta &call : choice.toolCalls)
+            out += described(call);
         choices.append(out);
     }
     return u'[' + choices.join(u" | "_s) + u']';
+}
+
+/// A framed chunk's one delta, described as describedChunk describes that chunk.
+QString describedFramed(const ChatChunk::FramedDelta &delta)
+{
+    switch (delta.kind) {
+    case ChatChunk::FramedDelta::Kind::text:
+        return u"[<"_s + delta.text + u">]"_s;
+    case ChatChunk::FramedDelta::Kind::toolCall:
+        return u"[-"_s + described(delta.toolCall) + u']';
+    case ChatChunk::FramedDelta::Kind::nothing:
+        break;
+    }
+    return u"[-]"_s;
 }
 
 /// Every member of a Responses event as read, decoded, or "unreadable".
@@ -262,6 +281,7 @@ private Q_SLOTS:
                             "'arguments':''}}]}}]}"),
             toolHead + json("'tool_calls':[{'index':1,'function':{'arguments':'{\\'q\\''}}]}}]}"),
             toolHead + json("'tool_calls':[{'index':0,'function':{'arguments':'x'}}]}}]}"),
+            toolHead + json("'tool_calls':[{'index':2,'id':'call_B','function':{'name':'m','arguments':'{}'}}]}}]}"),
             toolHead + json("'content':'text with the tool frame'}}]}"),
             toolHead + json("'tool_calls':[{'index':0,'function':{'arguments':'x'}}],'content':'z'}}]}"),
             head + json("'content':'back to text'") + tail,
@@ -276,9 +296,9 @@ private Q_SLOTS:
         OpenAIToolStreamAssembler framed;
         for (const QByteArray &data : stream) {
             const QString general = describedChunk(data, &ChatChunk::parseGeneral);
-            QString text;
-            if (ChatChunk::parseFramedText(data, frames, text))
-                QCOMPARE(u"[<"_s + text + u">]"_s, general);
+            ChatChunk::FramedDelta delta;
+            if (ChatChunk::parseFramed(data, frames, delta))
+                QCOMPARE(describedFramed(delta), general);
             else
                 QCOMPARE(describedChunk(data, [&frames](QByteArrayView json, ChatChunk &chunk) {
                     return ChatChunk::parse(json, chunk, frames);
@@ -296,8 +316,8 @@ private Q_SLOTS:
         QList<AssistantStreamChunk> framedCalls;
         plain.flush(plainCalls);
         framed.flush(framedCalls);
-        // The one named call and the stop reason.
-        QCOMPARE(framedCalls.size(), 2);
+        // The two named calls and the stop reason.
+        QCOMPARE(framedCalls.size(), 3);
         QCOMPARE(framedCalls, plainCalls);
     }
 

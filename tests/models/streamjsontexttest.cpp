@@ -188,6 +188,58 @@ private Q_SLOTS:
             QByteArrayView(event).first(body.size()), decoded, event.constData() + event.size()));
         QVERIFY(!readString('"' + body + '"'));
     }
+
+    void eventLine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("payload");
+        const int blank = int(StreamJson::EventLine::blank);
+        const int data = int(StreamJson::EventLine::data);
+        const int other = int(StreamJson::EventLine::other);
+        QTest::newRow("usual") << QByteArray("data: {\"a\":1}") << data << QByteArray("{\"a\":1}");
+        QTest::newRow("one byte") << QByteArray("data: x") << data << QByteArray("x");
+        QTest::newRow("no space") << QByteArray("data:x") << data << QByteArray("x");
+        QTest::newRow("two spaces") << QByteArray("data:  x") << data << QByteArray("x");
+        QTest::newRow("tab before") << QByteArray("data: \tx") << data << QByteArray("x");
+        QTest::newRow("space after") << QByteArray("data: x ") << data << QByteArray("x");
+        QTest::newRow("tab after") << QByteArray("data: xy\t") << data << QByteArray("xy");
+        QTest::newRow("indented") << QByteArray(" data: x") << data << QByteArray("x");
+        QTest::newRow("empty payload") << QByteArray("data:") << data << QByteArray();
+        QTest::newRow("only spaces after") << QByteArray("data:   ") << data << QByteArray();
+        QTest::newRow("empty line") << QByteArray() << blank << QByteArray();
+        QTest::newRow("spaces only") << QByteArray(" \t ") << blank << QByteArray();
+        QTest::newRow("event name") << QByteArray("event: delta") << other << QByteArray();
+        QTest::newRow("short") << QByteArray("data") << other << QByteArray();
+        QTest::newRow("other case") << QByteArray("Data: x") << other << QByteArray();
+    }
+
+    void eventLine()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, kind);
+        QFETCH(QByteArray, payload);
+        QByteArrayView read;
+        QCOMPARE(int(StreamJson::readEventLine(line, read)), kind);
+        if (kind == int(StreamJson::EventLine::data))
+            QCOMPARE(read.toByteArray(), payload);
+    }
+
+    void sameRunFindsEveryDifference()
+    {
+        // Every length across the word and block sizes, with one byte changed at each place.
+        const QByteArray a = QByteArray("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(2);
+        for (qsizetype size = 0; size <= 80; ++size) {
+            QByteArray b = a.left(size);
+            QVERIFY2(StreamJson::sameRun(a.constData(), b.constData(), size), QByteArray::number(size).constData());
+            for (qsizetype at = 0; at < size; ++at) {
+                b[at] = char(b[at] ^ 0x20);
+                const QByteArray where = QByteArray::number(size) + " at " + QByteArray::number(at);
+                QVERIFY2(!StreamJson::sameRun(a.constData(), b.constData(), size), where.constData());
+                b[at] = a[at];
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(StreamJsonTextTest)

@@ -1,5 +1,6 @@
 #include "models/openai/OpenAIStreamEvent.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -339,23 +340,45 @@ bool ChatChunk::parse(QByteArrayView json, ChatChunk &chunk)
     return parseGeneral(json, chunk);
 }
 
+void ChatChunkFrames::moveToFront(size_t index)
+{
+    const auto moved = m_frames.begin() + std::ptrdiff_t(index);
+    std::rotate(m_frames.begin(), moved, moved + 1);
+}
+
+namespace {
+
+/// Replaces the bytes of `out` with `bytes`, in its own storage when it has room.
+void copyInto(QByteArray &out, QByteArrayView bytes)
+{
+    out.resize(bytes.size());
+    std::memcpy(out.data(), bytes.data(), size_t(bytes.size()));
+}
+
+} // namespace
+
+void ChatChunkFrames::keep(QByteArrayView head, QByteArrayView tail)
+{
+    Frame &oldest = m_frames.back();
+    copyInto(oldest.head, head);
+    copyInto(oldest.tail, tail);
+    touch(m_frames.size() - 1);
+}
+
 bool ChatChunk::parse(QByteArrayView json, ChatChunk &chunk, ChatChunkFrames &frames)
 {
     if (!chunk.choices.isEmpty())
         chunk.choices.clear();
-    for (int i = 0; i < 2; ++i) {
-        if (parseFramedChunk(json, chunk, frames.m_frames[size_t(i)])) {
-            // The other frame is the one to replace next.
-            frames.m_next = 1 - i;
+    for (size_t i = 0; i < frames.m_frames.size(); ++i) {
+        if (parseFramedChunk(json, chunk, frames.m_frames[i])) {
+            frames.touch(i);
             return true;
         }
     }
     HotFrame frame;
     if (parseHotChunk(json, chunk, frame)) {
-        ChatChunkFrames::Frame &kept = frames.m_frames[size_t(frames.m_next)];
-        frames.m_next = 1 - frames.m_next;
-        kept.head = QByteArrayView(json.data(), frame.deltaBegin).toByteArray();
-        kept.tail = QByteArrayView(frame.deltaEnd, json.data() + json.size()).toByteArray();
+        frames.keep(
+            QByteArrayView(json.data(), frame.deltaBegin), QByteArrayView(frame.deltaEnd, json.data() + json.size()));
         return true;
     }
     return parseGeneral(json, chunk);
@@ -377,22 +400,50 @@ bool ChatChunk::parseGeneral(QByteArrayView json, ChatChunk &chunk)
     return ok && hasChoices && reader.finished();
 }
 
-bool ChatChunk::parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QString &text)
+namespace {
+
+/// The one tool-call fragment of a framed delta, after `"tool_calls":[{"index":`, which must end
+/// where the delta does. Kept out of the text's way: most framed chunks are text.
+[[gnu::noinline]] bool parseFramedToolCall(
+    QByteArrayView json, const char *p, const char *deltaEnd, OpenAIToolCallDelta &call)
+{
+    Reader reader(json);
+    call = OpenAIToolCallDelta();
+    return parseHotToolCall(reader, p, json.data() + json.size(), call) && p == deltaEnd;
+}
+
+} // namespace
+
+bool ChatChunk::parseFramed(QByteArrayView json, ChatChunkFrames &frames, FramedDelta &delta)
 {
     constexpr char contentKey[] = R"("content":")";
     constexpr qsizetype keySize = sizeof contentKey - 1;
-    for (int i = 0; i < 2; ++i) {
-        // The delta between the frame's head and tail must be the content member and nothing else.
-        const std::optional<QByteArrayView> delta = framedDelta(json, frames.m_frames[size_t(i)]);
-        if (!delta || delta->size() < keySize + 1)
+    // The frame used last first: a run of chunks of one kind shares it. At most one frame matches a
+    // chunk (heads and tails read in one pass cannot be a longer one's start or end), so the order
+    // decides nothing but how soon the match is found.
+    for (size_t i = 0; i < frames.m_frames.size(); ++i) {
+        const std::optional<QByteArrayView> framed = framedDelta(json, frames.m_frames[i]);
+        if (!framed)
             continue;
-        // Another frame may end the same way with more before it.
-        if (!StreamJson::sameBytes(delta->data(), contentKey) || delta->back() != '"')
+        const char *p = framed->data();
+        const char *deltaEnd = p + framed->size();
+        const char *end = json.data() + json.size();
+        if (framed->isEmpty()) {
+            delta.kind = FramedDelta::Kind::nothing;
+        } else if (framed->size() > keySize && StreamJson::sameBytes(p, contentKey)) {
+            // The content member and nothing else: its closing quote is the delta's last byte.
+            if (deltaEnd[-1] != '"'
+                || !StreamJson::decodeStringBody(QByteArrayView(p + keySize, deltaEnd - 1), delta.text, end))
+                continue;
+            delta.kind = FramedDelta::Kind::text;
+        } else if (skipLiteral(p, deltaEnd, R"("tool_calls":[{"index":)")) {
+            if (!parseFramedToolCall(json, p, deltaEnd, delta.toolCall))
+                continue;
+            delta.kind = FramedDelta::Kind::toolCall;
+        } else {
             continue;
-        if (!StreamJson::decodeStringBody(
-                delta->sliced(keySize, delta->size() - keySize - 1), text, json.data() + json.size()))
-            continue;
-        frames.m_next = 1 - i;
+        }
+        frames.touch(i);
         return true;
     }
     return false;

@@ -18,7 +18,8 @@ namespace OpenAIClient {
 ///
 /// The service repeats the members around a chunk's delta (id, creation time, model, choice index,
 /// finish reason) in every chunk; a later chunk with the very same bytes around its delta has only
-/// its delta read. Two are kept, as text and tool-call chunks are framed differently.
+/// its delta read. Three are kept, the last used first, as text chunks, tool-call chunks and the
+/// chunk that ends a turn of calls are framed differently.
 class ChatChunkFrames {
 private:
     friend struct ChatChunk;
@@ -26,8 +27,17 @@ private:
         QByteArray head;
         QByteArray tail;
     };
-    std::array<Frame, 2> m_frames;
-    int m_next = 0;
+    /// Moves the frame at `index` to the front, the others keeping their order.
+    void touch(size_t index)
+    {
+        if (index != 0)
+            moveToFront(index);
+    }
+    void moveToFront(size_t index);
+    /// The last frame used longest ago, made the front one with the head and tail given.
+    void keep(QByteArrayView head, QByteArrayView tail);
+
+    std::array<Frame, 3> m_frames;
 };
 
 /// @brief The members of a chat-completions chunk the client acts on; every other key is ignored.
@@ -53,10 +63,20 @@ struct ChatChunk {
     /// The same, remembering the frame of a usual chunk in `frames` and reading a chunk framed like
     /// one before faster; what is read is the same.
     [[nodiscard]] static bool parse(QByteArrayView json, ChatChunk &chunk, ChatChunkFrames &frames);
-    /// A chunk of one text framed like a usual chunk read before (see `frames`), its text checked and
-    /// decoded into `text` in one pass: what `parse` would read as that one choice's content. False
-    /// for any other chunk, and then nothing is decided.
-    [[nodiscard]] static bool parseFramedText(QByteArrayView json, ChatChunkFrames &frames, QString &text);
+    /// @brief The one delta of a chunk framed like a usual chunk read before (see `frames`).
+    struct FramedDelta {
+        FramedDelta() { }
+        enum class Kind { nothing, text, toolCall };
+        Kind kind = Kind::nothing;
+        /// The content, checked and decoded in one pass (Kind::text).
+        QString text;
+        /// The one tool-call fragment (Kind::toolCall); its texts point into the chunk text.
+        OpenAIToolCallDelta toolCall;
+    };
+    /// A chunk framed like a usual chunk read before, whose delta holds only a text, only one
+    /// tool-call fragment or nothing, read into `delta`: what `parse` would read as that one choice.
+    /// False for any other chunk, and then nothing is decided.
+    [[nodiscard]] static bool parseFramed(QByteArrayView json, ChatChunkFrames &frames, FramedDelta &delta);
     /// The same without the shortcut for the usual chunks (text, one tool-call fragment, the last one),
     /// which `parse` reads in one pass; kept callable so the two can be checked against each other.
     [[nodiscard]] static bool parseGeneral(QByteArrayView json, ChatChunk &chunk);

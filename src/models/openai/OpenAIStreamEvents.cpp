@@ -85,6 +85,27 @@ void handleAnnotation(const ResponsesStreamEvent &event, QList<AssistantStreamCh
 
 namespace {
 
+/// Whether a fragment carries only more arguments for a call already announced, as most do.
+bool onlyArguments(const OpenAIToolCallDelta &call)
+{
+    return !call.id && call.function && !call.function->name && call.function->arguments;
+}
+
+/// Feeds one tool-call fragment to the assembler; the name it made known goes to `started`.
+void feedToolCall(const OpenAIToolCallDelta &call, OpenAIToolStreamAssembler &assembler, QStringList &started)
+{
+    if (onlyArguments(call))
+        assembler.appendArguments(call.index.value_or(0), *call.function->arguments);
+    else
+        assembler.ingest(assemblerDelta(call), started);
+}
+
+void appendStarted(const QStringList &started, QList<AssistantStreamChunk> &out)
+{
+    for (const QString &name : started)
+        out.append(AssistantStreamChunk::toolUseStarted(name));
+}
+
 /// Acts on a chunk read; whether it yielded anything.
 bool actOnChatChunk(const ChatChunk &chunk, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
 {
@@ -96,19 +117,40 @@ bool actOnChatChunk(const ChatChunk &chunk, QList<AssistantStreamChunk> &out, Op
         }
         if (!choice.toolCalls.isEmpty()) {
             QStringList started;
-            for (const OpenAIToolCallDelta &call : choice.toolCalls) {
-                // Most fragments carry only more arguments for a call already announced.
-                if (!call.id && call.function && !call.function->name && call.function->arguments)
-                    assembler.appendArguments(call.index.value_or(0), *call.function->arguments);
-                else
-                    assembler.ingest(assemblerDelta(call), started);
-            }
-            for (const QString &name : std::as_const(started))
-                out.append(AssistantStreamChunk::toolUseStarted(name));
+            for (const OpenAIToolCallDelta &call : choice.toolCalls)
+                feedToolCall(call, assembler, started);
+            appendStarted(started, out);
             consumed = true;
         }
     }
     return consumed;
+}
+
+/// Acts on the one delta of a framed chunk as actOnChatChunk acts on that chunk.
+bool actOnFramedDelta(
+    ChatChunk::FramedDelta &delta, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
+{
+    switch (delta.kind) {
+    case ChatChunk::FramedDelta::Kind::text:
+        if (delta.text.isEmpty())
+            return false;
+        out.emplaceBack(std::in_place_type<AssistantStreamChunk::Text>, std::move(delta.text));
+        return true;
+    case ChatChunk::FramedDelta::Kind::toolCall: {
+        const OpenAIToolCallDelta &call = delta.toolCall;
+        if (onlyArguments(call)) {
+            assembler.appendArguments(call.index.value_or(0), *call.function->arguments);
+            return true;
+        }
+        QStringList started;
+        assembler.ingest(assemblerDelta(call), started);
+        appendStarted(started, out);
+        return true;
+    }
+    case ChatChunk::FramedDelta::Kind::nothing:
+        break;
+    }
+    return false;
 }
 
 } // namespace
@@ -128,14 +170,10 @@ bool handleChatChunk(QByteArrayView text, QList<AssistantStreamChunk> &out, Open
 {
     if (StreamJson::isDoneMarker(text))
         return true;
-    // Most chunks are one more piece of text framed like the one before.
-    QString piece;
-    if (ChatChunk::parseFramedText(text, frames, piece)) {
-        if (piece.isEmpty())
-            return false;
-        out.emplaceBack(std::in_place_type<AssistantStreamChunk::Text>, std::move(piece));
-        return true;
-    }
+    // Most chunks are one more piece of text or of a call's arguments framed like one before.
+    ChatChunk::FramedDelta delta;
+    if (ChatChunk::parseFramed(text, frames, delta))
+        return actOnFramedDelta(delta, out, assembler);
     ChatChunk chunk;
     if (!ChatChunk::parse(text, chunk, frames) || chunk.choices.isEmpty())
         return false;
