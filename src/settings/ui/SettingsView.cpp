@@ -6,6 +6,7 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "base/text/TextHelpers.h"
 #include "panel/SearchBarSize.h"
 #include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
@@ -25,19 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The search test trims spaces and tabs only; line breaks count as text.
-QString settingsViewTrimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QVariantMap settingsViewResultRow(const SettingsSearchEntry &entry, int position)
 {
@@ -324,7 +312,8 @@ void SettingsView::setSearchFocused(bool focused)
 
 bool SettingsView::isSearching() const
 {
-    return !settingsViewTrimBlanks(m_searchQuery).isEmpty();
+    // Spaces and tabs only: line breaks count as text.
+    return !trimmedOfSpacesAndTabs(m_searchQuery).isEmpty();
 }
 
 QList<SettingsSearchEntry> SettingsView::currentResults() const

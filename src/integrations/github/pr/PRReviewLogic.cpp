@@ -1,5 +1,7 @@
 #include "integrations/github/pr/PRReviewLogic.h"
 
+#include "base/text/TextHelpers.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -180,23 +182,11 @@ QVariantMap card(const PRFlowState &state)
 
 namespace PRReviewFormLogic {
 
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool canSubmit(const QString &title, const QString &branch, const PRMode &mode)
 {
-    if (trimSpacesAndTabs(title).isEmpty())
+    if (trimmedOfSpacesAndTabs(title).isEmpty())
         return false;
-    return mode.kind != PRMode::Kind::pullRequest || !trimSpacesAndTabs(branch).isEmpty();
+    return mode.kind != PRMode::Kind::pullRequest || !trimmedOfSpacesAndTabs(branch).isEmpty();
 }
 
 QString composedBody(const QString &bodyText, const PRMode &mode, const QStringList &tests, const QSet<int> &checked)

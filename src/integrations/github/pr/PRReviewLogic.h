@@ -27,8 +27,6 @@ namespace PRReviewCardLogic {
 
 namespace PRReviewFormLogic {
 
-/// The text with spaces and tabs removed from both ends (line breaks stay).
-[[nodiscard]] QString trimSpacesAndTabs(const QString &text);
 [[nodiscard]] bool canSubmit(const QString &title, const QString &branch, const PRMode &mode);
 /// The trimmed description, with the ticked checklist appended (never for an issue).
 [[nodiscard]] QString composedBody(
