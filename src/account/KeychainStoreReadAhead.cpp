@@ -1,8 +1,9 @@
 #include "account/KeychainStoreReadAhead.h"
 
 #include "account/KeychainStore.h"
+#include "base/async/SerialExecutor.h"
 
-#include <QtCore/QThreadPool>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +25,8 @@ struct ProviderKeyReadAhead::State {
     std::atomic<bool> begun = false;
 };
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /// How long `take` polls for a read still running before it sleeps until the read ends.
@@ -32,16 +35,11 @@ constexpr auto keyPollTime = std::chrono::milliseconds(3);
 constexpr auto startYieldTime = std::chrono::microseconds(500);
 
 // One thread kept for key reads, so that a busy global pool never delays one; a keyring that
-// hangs holds only this thread.
-QThreadPool &keyReadPool()
+// hangs holds only this thread. Never destroyed: a hung read must not hold up the exit.
+SerialExecutor &keyReadThread()
 {
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
-    return *pool;
+    static SerialExecutor *const executor = new SerialExecutor(u"KeyReadAhead"_s);
+    return *executor;
 }
 
 } // namespace
@@ -51,7 +49,7 @@ std::shared_ptr<ProviderKeyReadAhead> ProviderKeyReadAhead::start(AIProvider pro
     auto state = std::make_shared<State>();
     state->changesAtStart = KeychainStore::keyChangeCount();
     std::weak_ptr<State> weak = state;
-    keyReadPool().start([weak, provider] {
+    keyReadThread().post([weak, provider] {
         const std::shared_ptr<State> state = weak.lock();
         if (!state)
             return;

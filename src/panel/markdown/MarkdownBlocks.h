@@ -66,10 +66,6 @@ struct ProseLineShape {
 ProseLineShape proseLineShape(QStringView trimmed);
 /// How many leading units of `text` are numerals (by the Unicode numeric property).
 qsizetype numeralRunLength(QStringView text);
-/// A trimmed line "# x" to "### x": level and text (everything after the one space).
-std::optional<std::pair<int, QString>> parseHeadingLine(QStringView trimmed);
-/// A trimmed line of numerals, "." and a space: the numerals as written and the item text.
-std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView trimmed);
 
 struct ParsedTable {
     MarkdownTable table;

@@ -82,22 +82,6 @@ ProseLineShape proseLineShape(QStringView t)
     return { C::paragraph, 0, 0 };
 }
 
-std::optional<std::pair<int, QString>> parseHeadingLine(QStringView t)
-{
-    const qsizetype n = headingMarkerLength(t);
-    if (n == 0)
-        return std::nullopt;
-    return std::pair { int(n), t.sliced(n + 1).toString() };
-}
-
-std::optional<std::pair<QString, QString>> parseNumberedLine(QStringView t)
-{
-    const qsizetype i = numeralRunLength(t);
-    if (i == 0 || i + 1 >= t.size() || t[i] != u'.' || t[i + 1] != u' ')
-        return std::nullopt;
-    return std::pair { t.first(i).toString(), t.sliced(i + 2).toString() };
-}
-
 QStringList parseTableRow(QStringView line)
 {
     QStringView t = trimWhitespace(line);
