@@ -1,6 +1,7 @@
 #include "MarkdownTestDescribe.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseSegment.h"
+#include "support/SeededPieces.h"
 
 #include <QtTest>
 
@@ -227,22 +228,15 @@ private Q_SLOTS:
             u"\t"_s, u"\u00A0"_s, u"word"_s, u"a b"_s, u"\U0001F600"_s, u"\U0001D7CF"_s, u"\u0663"_s, u"```email\n"_s,
             u"| a | b |\n|---|---|\n"_s };
         pieces += morePieces;
-        auto next = [&seed](quint32 n) {
-            seed = seed * 1664525u + 1013904223u;
-            return (seed >> 8) % n;
-        };
+        SeededPieces random(seed);
         for (int sample = 0; sample < 400; ++sample) {
-            QString text;
-            const quint32 count = 4 + next(40);
-            for (quint32 i = 0; i < count; ++i)
-                text += pieces.at(qsizetype(next(quint32(pieces.size()))));
+            const quint32 count = 4 + random.next(40);
+            const QString text = random.text(pieces, count);
             MarkdownBlockStream stream;
             ProseSegmentList grouping;
             while (stream.text().size() < text.size()) {
                 const qsizetype from = stream.text().size();
-                qsizetype cut = std::min<qsizetype>(from + 1 + next(quint32(mostStep)), text.size());
-                if (cut < text.size() && text.at(cut - 1).isHighSurrogate())
-                    ++cut;
+                const qsizetype cut = random.stepEnd(text, from, quint32(mostStep));
                 const TextBlockList blocks = stream.append(QStringView(text).sliced(from, cut - from));
                 // The grouping kept from step to step groups as a fresh one.
                 QCOMPARE(describeSegments(grouping.update(blocks)), describeSegments(proseSegments(blocks)));

@@ -2,6 +2,7 @@
 #include "panel/markdown/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseSegment.h"
+#include "support/SeededPieces.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -252,22 +253,14 @@ private Q_SLOTS:
             u"\\"_s, u"\""_s, u"'"_s, u"("_s, u"https://a.test"_s, u" "_s, u" "_s, u"word"_s, u"ab "_s, u"e\u0301"_s,
             u"\U0001F600"_s, u"\n"_s, u"\n\n"_s, u"- "_s, u"1. "_s, u"> "_s, u"## "_s, u"\n```\n"_s,
             u"\n| a | b |\n|---|---|\n| 1 | 2 |\n"_s };
-        quint32 seed = 20261218u;
-        auto next = [&seed](quint32 n) {
-            seed = seed * 1664525u + 1013904223u;
-            return (seed >> 8) % n;
-        };
+        SeededPieces random(20261218u);
         for (int sample = 0; sample < 150; ++sample) {
-            QString answer;
-            const quint32 count = 8 + next(60);
-            for (quint32 i = 0; i < count; ++i)
-                answer += pieces.at(qsizetype(next(quint32(pieces.size()))));
+            const quint32 count = 8 + random.next(60);
+            const QString answer = random.text(pieces, count);
             MarkdownBlockStream stream;
             while (stream.text().size() < answer.size()) {
                 const qsizetype from = stream.text().size();
-                qsizetype cut = std::min<qsizetype>(from + 1 + next(5), answer.size());
-                if (cut < answer.size() && answer.at(cut - 1).isHighSurrogate())
-                    ++cut;
+                const qsizetype cut = random.stepEnd(answer, from, 5);
                 const TextBlockList blocks = stream.append(QStringView(answer).sliced(from, cut - from));
                 for (const ProseSegment &segment : proseSegments(blocks)) {
                     if (segment.kind == ProseSegment::Kind::prose)
@@ -301,17 +294,11 @@ private Q_SLOTS:
             weighted << (i % 2 ? u" word"_s : u"ab "_s);
         const TextFont font = TextFont::system(17);
         const QColor color = QColor::fromRgbF(1, 1, 1, 0.92f);
-        quint32 seed = 20261217u;
-        auto next = [&seed](quint32 n) {
-            seed = seed * 1664525u + 1013904223u;
-            return (seed >> 8) % n;
-        };
+        SeededPieces random(20261217u);
         for (int sample = 0; sample < samples; ++sample) {
-            QString text;
-            const quint32 count = 1 + next(quint32(mostPieces));
-            for (quint32 i = 0; i < count; ++i)
-                text += weighted.at(qsizetype(next(quint32(weighted.size()))));
-            for (qsizetype cut = 1 + next(3); cut <= text.size(); cut += 1 + next(4)) {
+            const quint32 count = 1 + random.next(quint32(mostPieces));
+            const QString text = random.text(weighted, count);
+            for (qsizetype cut = 1 + random.next(3); cut <= text.size(); cut += 1 + random.next(4)) {
                 const QString prefix = text.left(cut);
                 QCOMPARE(renderGrowingInlineMarkdown(prefix, font, color), renderInlineMarkdown(prefix, font, color));
             }
