@@ -173,13 +173,10 @@ Ports applicationPorts()
     ports.services = ObsidianWriter::Services::shared();
     ports.ask = [](QString text) -> std::optional<QCoro::Task<QString>> {
         OnDeviceLanguageModel *onDevice = OnDeviceLanguageModel::shared();
-        const bool installed = Settings::shared().value(SettingsKeys::localLLMInstalled) && onDevice;
-        const BackgroundRoute route = backgroundRoute(installed);
+        const BackgroundRoute route = MemoryExtractionJob::knowledgeRoute(onDevice);
         if (route == BackgroundRoute::none)
             return std::nullopt;
-        if (route == BackgroundRoute::onDevice)
-            return onDevice->generate(std::move(text), 800, 0.0f);
-        return completeInBackground(std::move(text), AIModel(AIModel::gpt56Luna));
+        return MemoryExtractionJob::askOnRoute(route, onDevice, std::move(text), 800, ChatClients::shared());
     };
     ports.organize = [](Accepted accepted, Input input) {
         MemoryExtractedItem item;
