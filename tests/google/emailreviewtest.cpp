@@ -2,8 +2,8 @@
 // view model's compose command and draft writing with its generation ids, and the card drawn
 // offscreen inside the real approval deck, sending the form's draft through a held sender.
 // test-timeout: 120
-#include "integrations/ui/EmailReviewCard.h"
-#include "integrations/ui/EmailReviewFormModel.h"
+#include "integrations/google/ui/EmailReviewCard.h"
+#include "integrations/google/ui/EmailReviewFormModel.h"
 
 #include "approvals/ActionLedger.h"
 #include "approvals/ApprovalCenter.h"

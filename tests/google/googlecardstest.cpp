@@ -4,8 +4,8 @@
 #include "integrations/google/CalendarDeleteSheetLogic.h"
 #include "integrations/google/GoogleDataDisclosure.h"
 #include "integrations/google/GoogleOAuth.h"
-#include "integrations/ui/CalendarDeleteCard.h"
-#include "integrations/ui/GoogleConnection.h"
+#include "integrations/google/ui/CalendarDeleteCard.h"
+#include "integrations/google/ui/GoogleConnection.h"
 
 #include "conversation/ReviewFlows.h"
 #include "panel/ui/QmlEngineSetup.h"

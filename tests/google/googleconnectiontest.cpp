@@ -2,7 +2,7 @@
 // page, the fake token endpoint hands out tokens, the record lands in a private keyring, and a
 // disconnect deletes it and revokes the refresh token in the request body.
 // test-timeout: 120
-#include "integrations/ui/GoogleConnection.h"
+#include "integrations/google/ui/GoogleConnection.h"
 
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"

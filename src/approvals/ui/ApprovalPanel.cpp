@@ -5,7 +5,7 @@
 #include "integrations/github/pr/PullRequestSheet.h"
 #include "base/async/Clock.h"
 #include "conversation/SpotlightViewModel.h"
-#include "integrations/ui/EmailReviewCard.h"
+#include "integrations/google/ui/EmailReviewCard.h"
 #include "panel/PanelScreens.h"
 #include "panel/ui/AccessibilitySettings.h"
 #include "panel/ui/QmlEngineSetup.h"
