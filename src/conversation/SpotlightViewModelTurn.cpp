@@ -47,6 +47,8 @@ namespace {
 /// answer, short of what would exhaust memory when a peer streams without end.
 constexpr qsizetype turnAnswerLengthCap = 4 * 1024 * 1024;
 const QString turnAnswerCutText = u"\n\n*The answer stopped here: it grew too long to show.*"_s;
+/// The tool row of a call whose input the length limit cut (no call is made).
+const QString toolCallCutText = u"The request was cut off before it was complete."_s;
 
 const QString attachmentOnlyInstruction = u"Look at everything I've attached and work out what I need — I haven't "
                                           "typed a question. Identify anything that calls for a response: any "
@@ -491,6 +493,10 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
                     setSearchingWeb(true);
                 } else if (chunk.kind() == AssistantStreamChunk::Kind::searchPaused) {
                     setSearchWasPaused(true);
+                } else if (chunk.get<AssistantStreamChunk::ToolCallCut>()) {
+                    // The announced call is not made: its row ends with the reason.
+                    setActiveToolStatus(std::nullopt);
+                    activityLabels.append(toolCallCutText);
                 }
                 co_await ++it;
             }

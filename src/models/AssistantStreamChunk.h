@@ -37,6 +37,7 @@ public:
         replayItem, ///< an opaque provider item (JSON text) for the assistant message's replayItems
         webSearchStarted, ///< the provider began a web search; at most once per reply
         searchPaused, ///< a long server-side search turn paused; comes right before stopReason "pause_turn"
+        toolCallCut, ///< the length limit cut a client tool call's input: no call is made for it
     };
 
     struct Text {
@@ -69,10 +70,15 @@ public:
     struct SearchPaused {
         friend bool operator==(const SearchPaused &, const SearchPaused &) = default;
     };
+    struct ToolCallCut {
+        QString name;
+        friend bool operator==(const ToolCallCut &, const ToolCallCut &) = default;
+    };
 
     /// The payloads, in the order of Kind.
     using Payload
-        = std::variant<Text, Source, ToolUseStarted, ToolCall, StopReason, ReplayItem, WebSearchStarted, SearchPaused>;
+        = std::variant<Text, Source, ToolUseStarted, ToolCall, StopReason, ReplayItem, WebSearchStarted, SearchPaused,
+            ToolCallCut>;
 
     /// Builds the payload where the chunk lives, e.g. `out.emplaceBack(std::in_place_type<Text>, piece)`,
     /// so a list's new chunk is neither built elsewhere nor moved in.
@@ -99,6 +105,10 @@ public:
     [[nodiscard]] static AssistantStreamChunk replayItem(QString json) { return { ReplayItem { std::move(json) } }; }
     [[nodiscard]] static AssistantStreamChunk webSearchStarted() { return { WebSearchStarted {} }; }
     [[nodiscard]] static AssistantStreamChunk searchPaused() { return { SearchPaused {} }; }
+    [[nodiscard]] static AssistantStreamChunk toolCallCut(QString name) { return { ToolCallCut { std::move(name) } }; }
+
+    /// The notice put under an answer the length limit cut.
+    static inline const QString lengthLimitNotice = QStringLiteral("\n\n_Response cut off at the length limit._");
 
     [[nodiscard]] Kind kind() const { return static_cast<Kind>(m_payload.index()); }
     [[nodiscard]] const Payload &payload() const { return m_payload; }

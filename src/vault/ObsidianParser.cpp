@@ -259,16 +259,49 @@ QList<Section> mergingShortSections(const QList<Section> &input)
     return result;
 }
 
+namespace {
+
+// "- ", "* ", "+ ", "1. " or "1) " (or the marker alone) at the start of a trimmed line.
+bool startsListItem(QStringView t)
+{
+    qsizetype n = 0;
+    if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'*' || t[0] == u'+')) {
+        n = 1;
+    } else {
+        while (n < t.size() && n < 9 && t[n].isDigit())
+            ++n;
+        if (n == 0 || n >= t.size() || (t[n] != u'.' && t[n] != u')'))
+            return false;
+        ++n;
+    }
+    return n == t.size() || t[n] == u' ' || t[n] == u'\t';
+}
+
+} // namespace
+
 QString textOutsideCode(const QString &sectionText)
 {
     static const QRegularExpression inlineCode(u"`[^`]*`"_s);
     QStringList out;
     bool inFence = false;
+    // Inside a list, an indented line is the items' continuation or nesting (outlines indent bullets
+    // with tabs), not code; the list ends at a line at the margin after a blank one.
+    bool inList = false;
+    bool lastBlank = true;
     for (const QString &line : splitLines(sectionText)) {
-        if (startsFence(trimmedSpaces(line))) {
+        const QString trimmed = trimmedSpaces(line);
+        const bool indented = line.startsWith(u"    "_s) || line.startsWith(u'\t');
+        if (!inFence && !trimmed.isEmpty()) {
+            if (startsListItem(trimmed) && (!indented || inList))
+                inList = true;
+            else if (!indented && lastBlank)
+                inList = false;
+        }
+        lastBlank = trimmed.isEmpty();
+        if (startsFence(trimmed)) {
             inFence = !inFence;
             out.append(QString());
-        } else if (inFence || line.startsWith(u"    "_s) || line.startsWith(u'\t')) {
+        } else if (inFence || (indented && !inList)) {
             out.append(QString());
         } else {
             QString kept = line;

@@ -175,6 +175,40 @@ private Q_SLOTS:
         QCOMPARE(fx->git({ u"diff"_s, u"--cached"_s, u"--name-only"_s }, repo), std::optional<QString>(QString()));
     }
 
+    // The diff leaves the user's staging as it was: a file taken out of the index with "git rm --cached"
+    // stays out, a file staged in part keeps its staged part, and the index file is not rewritten.
+    void workingTreeDiffLeavesTheIndexAlone()
+    {
+        const QString repo = fx->makeRepository(tmp(u"work/index"_s));
+        QVERIFY(GitFixture::writeFile(repo + u"/kept.txt"_s, "one\ntwo\n"));
+        QVERIFY(GitFixture::writeFile(repo + u"/partly.txt"_s, "a\nb\n"));
+        QVERIFY(fx->git({ u"add"_s, u"kept.txt"_s, u"partly.txt"_s }, repo));
+        QVERIFY(fx->git({ u"commit"_s, u"-q"_s, u"-m"_s, u"Files"_s }, repo));
+        QVERIFY(fx->git({ u"rm"_s, u"-q"_s, u"--cached"_s, u"kept.txt"_s }, repo));
+        QVERIFY(GitFixture::writeFile(repo + u"/partly.txt"_s, "a staged\nb\n"));
+        QVERIFY(fx->git({ u"add"_s, u"partly.txt"_s }, repo));
+        QVERIFY(GitFixture::writeFile(repo + u"/partly.txt"_s, "a staged\nb unstaged\n"));
+        QVERIFY(GitFixture::writeFile(repo + u"/new.txt"_s, "fresh\n"));
+        const auto statusBefore = fx->git({ u"status"_s, u"--porcelain"_s }, repo);
+        const auto stagedBefore = fx->git({ u"diff"_s, u"--cached"_s }, repo);
+        QVERIFY(statusBefore && stagedBefore);
+        QVERIFY2(statusBefore->contains(u"D  kept.txt"_s) && statusBefore->contains(u"MM partly.txt"_s),
+            qPrintable(*statusBefore));
+        QFile index(repo + u"/.git/index"_s);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QByteArray indexBefore = index.readAll();
+        index.close();
+
+        const QString diff = GitService::workingTreeDiff(repo);
+        QVERIFY(diff.contains(u"+fresh"_s));
+        QVERIFY(diff.contains(u"+b unstaged"_s));
+
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QCOMPARE(index.readAll(), indexBefore);
+        QCOMPARE(fx->git({ u"status"_s, u"--porcelain"_s }, repo), statusBefore);
+        QCOMPARE(fx->git({ u"diff"_s, u"--cached"_s }, repo), stagedBefore);
+    }
+
     void branchNamesStartingWithDashAreRefused_data()
     {
         QTest::addColumn<QString>("branch");

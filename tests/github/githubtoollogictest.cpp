@@ -75,12 +75,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("merged");
         QTest::addColumn<QString>("slug");
         const QByteArray base = "\"number\":5,\"title\":\"T\",\"html_url\":\"https://github.com/web/site/pull/5\"";
-        QTest::newRow("merged false wins") << "{" + base + ",\"merged\":false,\"merged_at\":\"x\"}" << false << false
-                                           << u"o/r"_s;
+        // A pull request's detail record as GitHub's examples give it: "merged" false beside a merge time.
+        // The list record has no "merged": both read merged by one rule.
+        QTest::newRow("merged_at set beside merged false")
+            << "{" + base + ",\"merged\":false,\"merged_at\":\"2011-01-26T19:01:12Z\"}" << false << true << u"o/r"_s;
+        QTest::newRow("merged true without merged_at") << "{" + base + ",\"merged\":true}" << false << true << u"o/r"_s;
+        QTest::newRow("merged false, merged_at null")
+            << "{" + base + ",\"merged\":false,\"merged_at\":null}" << false << false << u"o/r"_s;
         QTest::newRow("merged_at marks") << "{" + base + ",\"merged_at\":\"x\"}" << false << true << u"o/r"_s;
         QTest::newRow("null merged_at") << "{" + base + ",\"merged_at\":null}" << false << false << u"o/r"_s;
         QTest::newRow("search repository_url")
             << "{" + base + ",\"repository_url\":\"https://api.github.com/repos/acme/app\",\"pull_request\":{\"merged_at\":\"x\"}}"
+            << true << true << u"acme/app"_s;
+        QTest::newRow("search merged flag")
+            << "{" + base + ",\"repository_url\":\"https://api.github.com/repos/acme/app\",\"pull_request\":{\"merged\":true}}"
             << true << true << u"acme/app"_s;
         QTest::newRow("search from html_url")
             << "{" + base + ",\"repository_url\":\"https://api.github.com/x\"}" << true << false << u"web/site"_s;

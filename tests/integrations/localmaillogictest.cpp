@@ -2,6 +2,7 @@
 
 #include "support/MaildirFixture.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
@@ -9,6 +10,16 @@ using namespace Qt::StringLiterals;
 using Mail = MaildirFixture::Mail;
 
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+namespace {
+
+QByteArray mailFixture(const QString &name)
+{
+    QFile file(QStringLiteral(QUORVEL_FIXTURES_DIR) + u"/mail/"_s + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 class LocalMailLogicTest : public QObject {
     Q_OBJECT
@@ -66,6 +77,14 @@ private Q_SLOTS:
                                                 << u"deep text"_s;
         QTest::newRow("thirteen levels are not") << MaildirFixture::message(MaildirFixture::nested(12, "too deep"))
                                                  << QString();
+        // Message files as real mail writes them.
+        QTest::newRow("bare text type is plain text")
+            << mailFixture(u"text-without-subtype.eml"_s) << u"Plain words under a bare text type."_s;
+        QTest::newRow("body right after the headers")
+            << mailFixture(u"no-blank-line.eml"_s)
+            << u"This line is the body: no blank line came before it.\nAnd so is this one."_s;
+        QTest::newRow("HTML part that names a boundary")
+            << mailFixture(u"html-with-boundary.eml"_s) << u"Hello there & welcome"_s;
     }
     void bodyText()
     {

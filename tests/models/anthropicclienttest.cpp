@@ -78,6 +78,31 @@ private Q_SLOTS:
             AnthropicClient::requestBody(conversation(), AIModel::claudeSonnet, true, std::nullopt, false, {}));
     }
 
+    // Replies the length limit ended: the answer says it was cut; a tool call whose input it cut is
+    // announced, then said to be cut, and never handed out.
+    void lengthLimitEndsTheReply_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QList<Chunk>>("expected");
+        QTest::newRow("in the text") << u"anthropic_max_tokens.txt"_s
+                                     << QList<Chunk> { text("The first three steps are"),
+                                            Chunk::text(AssistantStreamChunk::lengthLimitNotice),
+                                            Chunk::stopReason(u"max_tokens"_s) };
+        QTest::newRow("in a tool call's input")
+            << u"anthropic_cut_tool_input.txt"_s
+            << QList<Chunk> { text("Drafting the note."), Chunk::toolUseStarted(u"write_note"_s),
+                   Chunk::toolCallCut(u"write_note"_s), Chunk::stopReason(u"max_tokens"_s) };
+    }
+    void lengthLimitEndsTheReply()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QList<Chunk>, expected);
+        m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(sseFixture(qPrintable(fixture))));
+        const StreamResult result = streamOnce();
+        QVERIFY2(!result.error, qPrintable(errorText(result.error)));
+        QCOMPARE(result.chunks, expected);
+    }
+
     void webSearchSourcesOnceAndPause()
     {
         m_net.server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(sseFixture("anthropic_web_search.txt")));

@@ -216,6 +216,32 @@ private Q_SLOTS:
                 .body);
     }
 
+    // Replies that end unusually: a refusal is the answer; the length limit adds a notice, or cuts a
+    // call that is then never made.
+    void chatStreamEndsUnusually_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QList<Chunk>>("expected");
+        QTest::newRow("refusal") << u"openai_chat_refusal.txt"_s
+                                 << QList<Chunk> { text("I'm sorry, "), text("I can't help with that.") };
+        QTest::newRow("length limit") << u"openai_chat_length.txt"_s
+                                      << QList<Chunk> { text("The first three"), text(" steps are"),
+                                             Chunk::text(AssistantStreamChunk::lengthLimitNotice) };
+        QTest::newRow("length limit inside a call")
+            << u"openai_chat_cut_tool.txt"_s
+            << QList<Chunk> { Chunk::toolUseStarted(u"write_note"_s), Chunk::toolCallCut(u"write_note"_s) };
+    }
+    void chatStreamEndsUnusually()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QList<Chunk>, expected);
+        m_net.server->on("POST", u"/v1/chat/completions"_s)
+            .reply(FakeHttpResponse::sse(sseFixture(qPrintable(fixture))));
+        const StreamResult result = streamChatForm();
+        QVERIFY2(!result.error, qPrintable(errorText(result.error)));
+        QCOMPARE(result.chunks, expected);
+    }
+
     void chatStreamFraming()
     {
         // Sent in uneven pieces so that lines arrive split across reads.

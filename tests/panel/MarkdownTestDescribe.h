@@ -35,14 +35,22 @@ inline QString describeKind(const TextBlock::Kind &k)
     }
     case C::gap:
         return u"g"_s;
+    case C::rule:
+        return u"hr"_s;
     }
     return {};
+}
+
+// The same with the list depth in front of a block inside list items: "1:b[x]".
+inline QString describeKindWithDepth(const TextBlock::Kind &k)
+{
+    return k.depth > 0 ? QString::number(k.depth) + u':' + describeKind(k) : describeKind(k);
 }
 
 inline QString describe(const TextBlockList &blocks)
 {
     QStringList parts;
     for (const TextBlock &b : blocks)
-        parts.append(QString::number(b.id) + u' ' + describeKind(b.kind));
+        parts.append(QString::number(b.id) + u' ' + describeKindWithDepth(b.kind));
     return parts.join(u' ');
 }

@@ -37,36 +37,61 @@ private Q_SLOTS:
         QTest::newRow("two blank lines keep the first gap") << u"One\n\n\nTwo"_s << false << u"0 p[One] 1 g 3 p[Two]"_s;
         QTest::newRow("leading and trailing blanks") << u"\n\nOne\n\n"_s << false << u"0 p[One]"_s;
         QTest::newRow("lines joined and trimmed") << u"  one  \n\ttwo "_s << false << u"0 p[one\\ntwo]"_s;
-        QTest::newRow("headings") << u"# A\n### C\n#### D\n#E"_s << false << u"0 h1[A] 1 h3[C] 2 p[#### D\\n#E]"_s;
-        QTest::newRow("heading keeps a second space") << u"##  B"_s << false << u"0 h2[ B]"_s;
-        QTest::newRow("bullets") << u"- a\n* b\n\u2022 c\n-d\n   - e"_s << false
-                                 << u"0 b[a] 1 b[b] 2 b[c] 3 p[-d] 4 b[e]"_s;
-        QTest::newRow("bullet keeps spaces after the marker") << u"-   x"_s << false << u"0 b[  x]"_s;
-        QTest::newRow("numbered") << u"12. word\n12) word"_s << false << u"0 n12[word] 1 p[12) word]"_s;
+        QTest::newRow("headings") << u"# A\n### C\n#### D\n###### F #\n####### G\n#E"_s << false
+                                  << u"0 h1[A] 1 h3[C] 2 h4[D] 3 h6[F] 4 p[####### G\\n#E]"_s;
+        QTest::newRow("heading text is trimmed") << u"##  B  "_s << false << u"0 h2[B]"_s;
+        QTest::newRow("setext headings and rules")
+            << u"Title\n===\nSub\n---\n\n---\n- - -\n***"_s << false << u"0 h1[Title] 1 h2[Sub] 2 g 3 hr 4 hr 5 hr"_s;
+        QTest::newRow("bullets") << u"- a\n* b\n+ c\n\u2022 d\n-e\n   - f"_s << false
+                                 << u"0 b[a] 1 b[b] 2 b[c] 3 b[d\\n-e] 4 1:b[f]"_s;
+        QTest::newRow("spaces after the marker are not text") << u"-   x"_s << false << u"0 b[x]"_s;
+        QTest::newRow("numbered") << u"12. word\n12) word"_s << false << u"0 n12[word] 1 n12[word]"_s;
         QTest::newRow("numbered edge cases")
-            << u"07. lead\n3.x\n42\n5."_s << false << u"0 n07[lead] 1 p[3.x\\n42\\n5.]"_s;
+            << u"07. lead\n3.x\n42\n5."_s << false << u"0 n07[lead\\n3.x\\n42] 1 n5[]"_s;
+        QTest::newRow("a numeral inside a paragraph is text")
+            << u"The answer is\n14. The number\n2024. was\n1. starts a list"_s << false
+            << u"0 p[The answer is\\n14. The number\\n2024. was] 1 n1[starts a list]"_s;
+        QTest::newRow("nested lists carry their depth")
+            << u"1. one\n   - a\n     - deep\n2. two\n\n   more of two"_s << false
+            << u"0 n1[one] 1 1:b[a] 2 2:b[deep] 3 n2[two] 4 g 5 1:p[more of two]"_s;
+        QTest::newRow("code in a list item loses the item's indentation")
+            << u"1. Install:\n   ```bash\n   pip install x\n     --user\n   ```\n2. Run"_s << false
+            << u"0 n1[Install:] 1 1:code(bash)[pip install x\\n  --user] 2 n2[Run]"_s;
+        QTest::newRow("fence on the item line")
+            << u"1. ```bash\n   ls\n   ```\n2. ```bash\nls -la\n```\nafter"_s << false
+            << u"0 n1[] 1 1:code(bash)[ls] 2 n2[] 3 1:code(bash)[ls -la] 4 p[after]"_s;
+        QTest::newRow("longer and tilde fences")
+            << u"````md\n```\ninner\n```\n````\n~~~\nt\n~~~"_s << false
+            << u"0 code(md)[```\\ninner\\n```] 1 code(-)[t]"_s;
+        QTest::newRow("indented code, tabs too")
+            << u"    four\n\n\ttab\n\t\ttwo tabs"_s << false << u"0 code(-)[four\\n\\ntab\\n\ttwo tabs]"_s;
         QTest::newRow("non-ASCII numerals") << u"\u0663. arabic-indic"_s << false << u"0 n\u0663[arabic-indic]"_s;
-        QTest::newRow("quote") << u"> said\n>no"_s << false << u"0 q[said] 1 p[>no]"_s;
+        QTest::newRow("quote") << u"> said\n>no\n\n> - item\nlazy"_s << false << u"0 q[said\\nno] 1 g 2 b[item\\nlazy]"_s;
         QTest::newRow("code keeps indentation and blanks")
             << u"```Json\n  {\n\n```"_s << false << u"0 code(json)[  {\\n]"_s;
         QTest::newRow("copyable") << u"```email\nHi Ana\n```"_s << false << u"0 copy(Email)[Hi Ana]"_s;
         QTest::newRow("plain is Text") << u"``` Plain \nx\n```"_s << false << u"0 copy(Text)[x]"_s;
         QTest::newRow("empty fence") << u"```\n```"_s << false << u"0 code(-)[]"_s;
-        QTest::newRow("closing fence with a word") << u"```\nx\n``` end\ny"_s << false << u"0 code(-)[x] 1 p[y]"_s;
+        QTest::newRow("a fence line with a word or indented four does not close")
+            << u"```\nx\n``` end\n    ```\n```\ny"_s << false << u"0 code(-)[x\\n``` end\\n    ```] 1 p[y]"_s;
         QTest::newRow("lone opening fence") << u"```python"_s << false << u"0 p[```python]"_s;
         QTest::newRow("unterminated fence streaming")
             << u"```json\n{\"a\": 1"_s << true << u"0 code(json)[{\"a\": 1 \u258B]"_s;
         QTest::newRow("unterminated fence finished") << u"```sh\nls\n\nrm"_s << false << u"0 code(sh)[ls\\n\\nrm]"_s;
         QTest::newRow("table cut and padded")
             << u"| a | b | c |\n|:--|:-:|--:|\n|1|2|3|4|\n| x | y |"_s << false << u"0 table[a,b,c|1,2,3;x,y,]"_s;
-        QTest::newRow("one-cell line ends the table")
-            << u"a | b\n--- | ---\n1 | 2\n| solo |\nafter"_s << false << u"0 table[a,b|1,2] 1 p[| solo |\\nafter]"_s;
-        QTest::newRow("table without body") << u"a | b\n--- | ---"_s << false << u"0 p[a | b\\n--- | ---]"_s;
+        QTest::newRow("rows go on to a blank line")
+            << u"a | b\n--- | ---\n1 | 2\n| solo |\nafter\n\nend"_s << false
+            << u"0 table[a,b|1,2;solo,;after,] 1 g 2 p[end]"_s;
+        QTest::newRow("table without body") << u"a | b\n--- | ---"_s << false << u"0 table[a,b|]"_s;
+        QTest::newRow("one-column table") << u"| one |\n| --- |\n| cell |"_s << false << u"0 table[one|cell]"_s;
+        QTest::newRow("a table header is a paragraph's only line")
+            << u"intro\na | b\n--- | ---\n1 | 2"_s << false << u"0 p[intro\\na | b\\n--- | ---\\n1 | 2]"_s;
         QTest::newRow("two-hyphen separator")
             << u"a | b\n-- | --\n1 | 2"_s << false << u"0 p[a | b\\n-- | --\\n1 | 2]"_s;
         QTest::newRow("empty cells between bars") << u"a||b\n---|---|---\n1||2"_s << false << u"0 table[a,,b|1,,2]"_s;
-        QTest::newRow("separator row stops the body")
-            << u"a|b\n---|---\n1|2\n---|---\nz"_s << false << u"0 table[a,b|1,2] 1 p[---|---\\nz]"_s;
+        QTest::newRow("a separator row in the body is a row")
+            << u"a|b\n---|---\n1|2\n---|---\nz"_s << false << u"0 table[a,b|1,2;---,---;z,]"_s;
         QTest::newRow("CRLF is one line feed") << u"One\r\n\r\nTwo\r\n"_s << false << u"0 p[One] 1 g 2 p[Two]"_s;
         QTest::newRow("lone CR stays") << u"a\rb"_s << false << u"0 p[a\rb]"_s;
         QTest::newRow("blank line inside code is no gap")
@@ -91,7 +116,9 @@ private Q_SLOTS:
         QCOMPARE(parseTableRow(u"  | a |  | b |"), (QStringList { u"a"_s, u""_s, u"b"_s }));
         QCOMPARE(parseTableRow(u"|"), QStringList { u""_s });
         QVERIFY(isTableSeparatorRow(u"|:---:|---|"));
-        QVERIFY(!isTableSeparatorRow(u"|---|"));
+        QVERIFY(isTableSeparatorRow(u"|---|"));
+        QVERIFY(!isTableSeparatorRow(u"---"));
+        QVERIFY(!isTableSeparatorRow(u"|--|"));
         QVERIFY(!isTableSeparatorRow(u"---|-x-"));
         QCOMPARE(trimWhitespace(u"\t a\n "), u"a\n");
     }
@@ -136,6 +163,8 @@ private Q_SLOTS:
         // Lines that read as one block until the next lines arrive: a list item or a paragraph line that
         // becomes a table header, rows that end a table, a fence that opens and closes mid-list.
         QTest::newRow("list item becomes a table header") << u"- a | b\n|---|---|\n| 1 | 2 |\ntext\n- x\n"_s << 1;
+        QTest::newRow("nested lists, fences in items, setext and rules")
+            << u"1. ```bash\n   ls\n   ```\n2. two\n   - a\n\t- tab\n\nTitle\n===\n---\n> q\nlazy\n    code\n~~~\nt\n~~~\n"_s << 1;
         QTest::newRow("blocks without blank lines")
             << u"intro\na | b\n---|---\n1 | 2\nafter | not\n# h\n- x\n```\nc | d\n```\n1. y\nz | w\n"_s << 2;
     }
@@ -155,23 +184,18 @@ private Q_SLOTS:
         }
 
         QStringList streamed;
-        TextBlockList settledBefore;
+        const TextBlockList whole = parseMarkdownBlocks(fixture, false);
         for (const QString &prefix : std::as_const(prefixes)) {
             const TextBlockList blocks = markdownBlocks(prefix, true);
             streamed.append(describe(blocks));
-            // The blocks settled at the previous step keep their ids and contents.
-            QCOMPARE(describe(blocks.mid(0, settledBefore.size())), describe(settledBefore));
-            // The cut lies just after a blank line: what precedes it parses alone to the same blocks.
+            // The blocks settled so far (closed before the last line) are those of the whole text (which
+            // ends without the gap that trailing blank lines give).
+            const qsizetype settled = std::min(blocks.sharedSettledPrefix(blocks), whole.size());
+            QCOMPARE(describe(blocks.mid(0, settled)), describe(whole.mid(0, settled)));
+            // The cached prefix is the normalised text up to its last line feed.
             QString normalised = prefix;
             normalised.replace(u"\r\n"_s, u"\n"_s);
-            const qsizetype cut = MarkdownBlockCaches::streamingPrefixLength();
-            QVERIFY(cut == 0 || normalised.left(cut).endsWith(u"\n\n"_s) || normalised.left(cut).endsWith(u'\n'));
-            settledBefore
-                = cut == 0 ? TextBlockList() : TextBlockList(parseMarkdownBlocks(normalised.left(cut), false).toList());
-            // A settled text that still holds a carriage return and line feed ("\r\r\n" normalised once)
-            // would be normalised again by a second parse: nothing to compare then.
-            if (normalised.left(cut).trimmed().isEmpty() || normalised.left(cut).contains(u"\r\n"_s))
-                settledBefore = {};
+            QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), normalised.lastIndexOf(u'\n') + 1);
         }
         for (qsizetype i = 0; i < prefixes.size(); ++i) {
             MarkdownBlockCaches::reset();
@@ -226,7 +250,8 @@ private Q_SLOTS:
         QStringList pieces = { u"#"_s, u"# "_s, u"-"_s, u"- "_s, u"*"_s, u"\u2022 "_s, u"1"_s, u"12."_s, u". "_s,
             u">"_s, u"> "_s, u"`"_s, u"```"_s, u"|"_s, u" | "_s, u"---"_s, u":"_s, u"\n"_s, u"\n"_s, u"\n\n"_s, u" "_s,
             u"\t"_s, u"\u00A0"_s, u"word"_s, u"a b"_s, u"\U0001F600"_s, u"\U0001D7CF"_s, u"\u0663"_s, u"```email\n"_s,
-            u"| a | b |\n|---|---|\n"_s };
+            u"| a | b |\n|---|---|\n"_s, u"~~~"_s, u"    "_s, u"==="_s, u"+ "_s, u"1) "_s, u"  - "_s, u"\n\t- "_s,
+            u"\n   "_s };
         pieces += morePieces;
         SeededPieces random(seed);
         for (int sample = 0; sample < 400; ++sample) {
@@ -246,25 +271,27 @@ private Q_SLOTS:
         }
     }
 
-    void streamingCutLiesAfterBlankLine()
+    void streamingCutFollowsTheLastCompleteLine()
     {
         const QString text = u"A \U0001F600\r\n\r\nB\n\n```\nx\n\ny"_s;
         markdownBlocks(text, true);
-        // Normalised "A 😀\n\nB\n\n" is 9 UTF-16 units: the cut never enters the open fence.
-        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 9);
-        QCOMPARE(
-            describe(markdownBlocks(text, true)), u"0 p[A \U0001F600] 1 g 2 p[B] 3 g 4 code(-)[x\\n\\ny \u258B]"_s);
+        // Normalised "A 😀\n\nB\n\n```\nx\n\n" is 16 UTF-16 units: the state there has the fence open.
+        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 16);
+        const TextBlockList blocks = markdownBlocks(text, true);
+        QCOMPARE(describe(blocks), u"0 p[A \U0001F600] 1 g 2 p[B] 3 g 4 code(-)[x\\n\\ny \u258B]"_s);
+        QCOMPARE(blocks.sharedSettledPrefix(blocks), 4);
     }
 
-    void streamingCutFollowsFinishedBlocks()
+    void openBlocksAreNotSettled()
     {
-        // A finished list item settles once the two lines after it have arrived (a table header looks
-        // two lines ahead); an open paragraph or fence does not.
-        markdownBlocks(u"- a\n- b\n- c\n- d"_s, true);
-        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 4);
+        // A list item's text stays open until the next line begins another item; a paragraph stays open.
+        const TextBlockList list = markdownBlocks(u"- a\n- b\n- c\n- d"_s, true);
+        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 12);
+        QCOMPARE(list.sharedSettledPrefix(list), 2);
         MarkdownBlockCaches::reset();
-        markdownBlocks(u"para\ngraph\nlines\nhere"_s, true);
-        QCOMPARE(MarkdownBlockCaches::streamingPrefixLength(), 0);
+        const TextBlockList paragraph = markdownBlocks(u"para\ngraph\nlines\nhere"_s, true);
+        QCOMPARE(paragraph.sharedSettledPrefix(paragraph), 0);
+        QCOMPARE(describe(paragraph), u"0 p[para\\ngraph\\nlines\\nhere \u258B]"_s);
     }
 
     void staleStreamingCacheIsHarmless()

@@ -99,6 +99,13 @@ private Q_SLOTS:
             << u"```\n# Not a heading\n#notatag\n```\nafter"_s << QStringList() << QStringList();
         QTest::newRow("indented code") << u"text\n    #later [[Hidden]]"_s << QStringList() << QStringList();
         QTest::newRow("inline code") << u"`#notatag` and #real"_s << QStringList { u"real"_s } << QStringList();
+        // An outline as Obsidian writes it: nested bullets indented with tabs, continuation lines too.
+        QTest::newRow("tab-indented outline")
+            << u"- Projects\n\t- [[Atlas]] kickoff #planning\n\t\t- [[Budget]] draft\n\n\t  notes on [[Hiring]]\n"
+               "1. Next\n    - [[Roadmap]]"_s
+            << QStringList { u"planning"_s } << QStringList { u"Atlas"_s, u"Budget"_s, u"Hiring"_s, u"Roadmap"_s };
+        QTest::newRow("indented code after the list has ended")
+            << u"- [[Atlas]]\n\nText\n\n\t#hidden [[Hidden]]"_s << QStringList() << QStringList { u"Atlas"_s };
         QTest::newRow("tag rules") << u"#project/atlas a#b ##b # b #123 #2024x"_s
                                    << QStringList { u"project/atlas"_s, u"2024x"_s } << QStringList();
         QTest::newRow("unicode tag after word char") << u"é#no #Écoles"_s << QStringList { u"écoles"_s } << QStringList();

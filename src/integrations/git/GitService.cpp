@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
@@ -388,10 +389,26 @@ StatusLines statusLines(const QString &repo)
 
 QString workingTreeDiff(const QString &repo)
 {
+    // The steps below mark the untracked files in an index, which must not be the user's: a copy of it
+    // in a temporary folder takes the marks, and the user's staging (a "git rm --cached", a file staged
+    // in part) stays as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw GitError::commandFailed(u"Could not make a temporary folder for the diff."_s);
+    const CommandOutput located = run({ u"rev-parse"_s, u"--git-path"_s, u"index"_s }, repo);
+    if (located.status != 0)
+        throw GitError::commandFailed(failureText(located));
+    const QString userIndex = QDir(repo).absoluteFilePath(located.stdoutText.trimmed());
+    const QString indexCopy = scratch.filePath(u"index"_s);
+    if (QFileInfo::exists(userIndex) && !QFile::copy(userIndex, indexCopy))
+        throw GitError::commandFailed(u"Could not copy the index for the diff."_s);
+    const Environment ownIndex { { u"GIT_INDEX_FILE"_s, indexCopy } };
+
     // NUL-separated names: the line form quotes unusual names ("\303\251 x.txt"), which then match nothing.
     QStringList untracked;
     try {
-        const CommandOutput listed = run({ u"ls-files"_s, u"-z"_s, u"--others"_s, u"--exclude-standard"_s }, repo);
+        const CommandOutput listed
+            = run({ u"ls-files"_s, u"-z"_s, u"--others"_s, u"--exclude-standard"_s }, repo, ownIndex);
         untracked = listed.stdoutText.split(QChar(u'\0'), Qt::SkipEmptyParts);
     } catch (const GitError &) {
         untracked.clear();
@@ -400,30 +417,14 @@ QString workingTreeDiff(const QString &repo)
     const QStringList literal { u"--literal-pathspecs"_s };
     if (!untracked.isEmpty()) {
         try {
-            (void)run(literal + QStringList { u"add"_s, u"--intent-to-add"_s, u"--"_s } + untracked, repo);
+            (void)run(literal + QStringList { u"add"_s, u"--intent-to-add"_s, u"--"_s } + untracked, repo, ownIndex);
         } catch (const GitError &) {
         }
     }
-    std::optional<GitError> failure;
-    QString result;
-    try {
-        const CommandOutput out = run({ u"diff"_s, u"HEAD"_s }, repo);
-        if (out.status != 0)
-            failure = GitError::commandFailed(out.stderrText);
-        else
-            result = out.stdoutText;
-    } catch (const GitError &e) {
-        failure = e;
-    }
-    if (!untracked.isEmpty()) {
-        try {
-            (void)run(literal + QStringList { u"reset"_s, u"--quiet"_s, u"--"_s } + untracked, repo);
-        } catch (const GitError &) {
-        }
-    }
-    if (failure)
-        throw *failure;
-    return result;
+    const CommandOutput out = run({ u"diff"_s, u"HEAD"_s }, repo, ownIndex);
+    if (out.status != 0)
+        throw GitError::commandFailed(out.stderrText);
+    return out.stdoutText;
 }
 
 void requireValidBranchName(const QString &name, const QString &repo)

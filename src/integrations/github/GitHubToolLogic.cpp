@@ -181,6 +181,18 @@ std::optional<IssueSummary> parseIssue(const QJsonObject &json, const QString &r
     return issue;
 }
 
+namespace {
+
+// One rule for list, detail and search records: a merge time, or the merged flag (detail records can
+// carry "merged": false beside a merge time).
+bool isMergedRecord(const QJsonObject &json)
+{
+    const QJsonValue at = json.value(u"merged_at"_s);
+    return (at.isString() && !at.toString().isEmpty()) || toolLogicBool(json, u"merged"_s).value_or(false);
+}
+
+} // namespace
+
 std::optional<PullRequestSummary> parsePullRequest(const QJsonObject &json, const QString &repoSlug)
 {
     const auto number = toolLogicInteger(json, u"number"_s);
@@ -195,8 +207,7 @@ std::optional<PullRequestSummary> parsePullRequest(const QJsonObject &json, cons
     pr.url = *url;
     pr.state = toolLogicString(json, u"state"_s).value_or(u"open"_s);
     pr.isDraft = toolLogicBool(json, u"draft"_s).value_or(false);
-    const auto merged = toolLogicBool(json, u"merged"_s);
-    pr.isMerged = merged ? *merged : json.value(u"merged_at"_s).isString();
+    pr.isMerged = isMergedRecord(json);
     pr.author = toolLogicLogin(json, u"user"_s);
     if (const auto head = toolLogicObject(json, u"head"_s))
         pr.headBranch = toolLogicString(*head, u"ref"_s);
@@ -220,7 +231,7 @@ std::optional<PullRequestSummary> parseSearchPullRequest(const QJsonObject &json
     pr.state = toolLogicString(json, u"state"_s).value_or(u"open"_s);
     pr.isDraft = toolLogicBool(json, u"draft"_s).value_or(false);
     const auto pull = toolLogicObject(json, u"pull_request"_s);
-    pr.isMerged = pull && pull->value(u"merged_at"_s).isString();
+    pr.isMerged = pull && isMergedRecord(*pull);
     pr.author = toolLogicLogin(json, u"user"_s);
     pr.updatedAt = toolLogicDate(json, u"updated_at"_s);
     return pr;

@@ -19,6 +19,34 @@ bool partIsAttachment(GMimeObject *object)
     return kind && QByteArray(kind).trimmed().toLower().startsWith("attachment");
 }
 
+std::optional<QString> findTextPart(GMimeObject *object, const char *subtype, int depth);
+
+// "Content-Type: text" with no subtype: text/plain (RFC 2045 makes a type it cannot read plain text).
+bool isBareTextType(GMimeObject *object)
+{
+    const char *raw = g_mime_object_get_header(object, "Content-Type");
+    if (!raw)
+        return false;
+    const QByteArray type = QByteArray(raw).split(';').first().trimmed().toLower();
+    return type == "text";
+}
+
+// A text part whose content is set out as a multipart's, by the boundary its type names: read as that
+// multipart.
+std::optional<QString> findTextInBoundedPart(
+    GMimeContentType *type, const QByteArray &content, const char *subtype, int depth)
+{
+    const char *boundary = g_mime_content_type_get_parameter(type, "boundary");
+    if (!boundary || !*boundary || !content.contains(QByteArray(QByteArray("--") + boundary)))
+        return std::nullopt;
+    const QByteArray wrapped = QByteArray("MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"")
+        + boundary + "\"\r\n\r\n" + content;
+    const MailGMime::Ptr<GMimeMessage> inner = MailGMime::parseMessage(wrapped);
+    if (!inner)
+        return std::nullopt;
+    return findTextPart(g_mime_message_get_mime_part(inner.get()), subtype, depth + 1);
+}
+
 std::optional<QString> findTextPart(GMimeObject *object, const char *subtype, int depth)
 {
     if (!object || depth >= maxPartDepth)
@@ -37,7 +65,15 @@ std::optional<QString> findTextPart(GMimeObject *object, const char *subtype, in
     if (!GMIME_IS_PART(object))
         return std::nullopt;
     GMimeContentType *type = g_mime_object_get_content_type(object);
-    if (!type || !g_mime_content_type_is_type(type, "text", subtype) || partIsAttachment(object))
+    if (!type || partIsAttachment(object))
+        return std::nullopt;
+    const bool bare = isBareTextType(object);
+    if (!bare && g_mime_content_type_is_type(type, "text", "*") && g_mime_content_type_get_parameter(type, "boundary")) {
+        if (std::optional<QString> inner
+            = findTextInBoundedPart(type, MailGMime::decodedContent(GMIME_PART(object)), subtype, depth))
+            return inner;
+    }
+    if (bare ? qstrcmp(subtype, "plain") != 0 : !g_mime_content_type_is_type(type, "text", subtype))
         return std::nullopt;
     const QByteArray bytes = MailGMime::decodedContent(GMIME_PART(object));
     QString text = MailGMime::decodeCharset(bytes, g_mime_content_type_get_parameter(type, "charset"));
@@ -67,7 +103,7 @@ QString decodeEncodedWords(const QString &value)
     if (!value.contains(u"=?"_s))
         return value;
     MailGMime::ensureInitialized();
-    return MailGMime::takeUtf8(g_mime_utils_header_decode_text(nullptr, value.toUtf8().constData()));
+    return MailGMime::oneLine(MailGMime::takeUtf8(g_mime_utils_header_decode_text(nullptr, value.toUtf8().constData())));
 }
 
 QString promptNotes(const std::optional<QDateTime> &newest, const QDateTime &now, bool bodyScanTruncated,

@@ -71,6 +71,13 @@ void handleReplayItem(QByteArrayView data, QList<AssistantStreamChunk> &out)
 
 } // namespace
 
+void releaseHeldCalls(StreamState &state, QList<AssistantStreamChunk> &out)
+{
+    for (ToolCallRequest &call : state.heldCalls)
+        out.append(AssistantStreamChunk::toolCall(std::move(call)));
+    state.heldCalls.clear();
+}
+
 bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamChunk> &out, EventDialect dialect)
 {
     if (dialect == EventDialect::anthropic && StreamJson::isDoneMarker(data))
@@ -86,12 +93,32 @@ bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamC
     } else if (type.is("content_block_stop")) {
         if (auto finished = state.toolAssembler.finish(event->index)) {
             if (auto *completed = std::get_if<AnthropicToolStreamAssembler::Completed>(&*finished)) {
-                out.append(AssistantStreamChunk::toolCall(ToolCallRequest {
-                    std::move(completed->id), std::move(completed->name), std::move(completed->inputJSON) }));
+                ToolCallRequest call { std::move(completed->id), std::move(completed->name),
+                    std::move(completed->inputJSON) };
+                // An input that is no whole JSON object may have been cut by the length limit, which the
+                // stop reason tells: the call waits for it.
+                if (QJsonDocument::fromJson(call.inputJSON.toUtf8()).isObject())
+                    out.append(AssistantStreamChunk::toolCall(std::move(call)));
+                else
+                    state.heldCalls.append(std::move(call));
             }
         }
     } else if (type.is("message_delta")) {
         if (event->delta && event->delta->stop_reason) {
+            if (event->delta->stop_reason->is("max_tokens")) {
+                // The limit ended the reply: inside a tool call's input (its block still open, or ended
+                // with an input that does not read), that call is cut and not made; else the answer
+                // says it was cut.
+                std::optional<QString> cut;
+                if (!state.toolAssembler.pending().isEmpty())
+                    cut = state.toolAssembler.pending().last().name;
+                else if (!state.heldCalls.isEmpty())
+                    cut = state.heldCalls.takeLast().name;
+                releaseHeldCalls(state, out);
+                out.append(cut ? AssistantStreamChunk::toolCallCut(*cut)
+                               : AssistantStreamChunk::text(AssistantStreamChunk::lengthLimitNotice));
+            }
+            releaseHeldCalls(state, out);
             if (event->delta->stop_reason->is("pause_turn"))
                 out.append(AssistantStreamChunk::searchPaused());
             out.append(AssistantStreamChunk::stopReason(event->delta->stop_reason->toString()));
@@ -133,6 +160,7 @@ void StreamLineReader::readLine(QByteArrayView line, QList<AssistantStreamChunk>
 void StreamLineReader::finish(QList<AssistantStreamChunk> &out)
 {
     flushPending(out);
+    releaseHeldCalls(m_state, out);
 }
 
 void StreamLineReader::flushPending(QList<AssistantStreamChunk> &out)

@@ -30,7 +30,13 @@ struct StreamState {
     StreamEvent event;
     /// The data of the first "error" event, kept so the reader's owner can end the reply with it.
     std::optional<QByteArray> errorEvent;
+    /// Ended client tool calls whose input does not read as a JSON object, handed out with the stop
+    /// reason: the length limit may have cut the last one, and a cut call is not made.
+    QList<ToolCallRequest> heldCalls;
 };
+
+/// Hands out the tool calls `state` holds.
+void releaseHeldCalls(StreamState &state, QList<AssistantStreamChunk> &out);
 
 /// The two speakers of the event vocabulary; they differ in a few details.
 enum class EventDialect {

@@ -19,10 +19,13 @@ using StreamJson::skipLiteral;
 bool readChoiceDelta(Reader &reader, int depth, ChatChunk::Choice &choice)
 {
     choice.content.reset();
+    choice.refusal.reset();
     choice.toolCalls.clear();
     return reader.object(depth, [&](QByteArrayView key) {
         if (same(key, "content"))
             return reader.optionalString(choice.content);
+        if (same(key, "refusal"))
+            return reader.optionalString(choice.refusal);
         if (same(key, "tool_calls")) {
             choice.toolCalls.clear();
             if (reader.takeNull())
@@ -50,6 +53,9 @@ bool readChoices(Reader &reader, ChatChunk &chunk)
                 hasDelta = true;
                 return readChoiceDelta(reader, 3, choice);
             }
+            // Kept when it is a text; a value of another type is passed over as before.
+            if (same(key, "finish_reason") && (reader.peek() == '"' || reader.peek() == 'n'))
+                return reader.optionalString(choice.finishReason);
             return reader.skipValue(3);
         });
         return ok && hasDelta;
@@ -216,14 +222,15 @@ bool parseHotChoiceDelta(Reader &reader, const char *&p, const char *end, ChatCh
 }
 
 /// The members of a usual chunk after its delta, from the delta's closing brace to the end.
-bool parseHotTail(const char *begin, const char *&p, const char *end)
+bool parseHotTail(const char *&p, const char *end)
 {
-    // An empty delta comes with the reason of the last chunk.
+    // An empty delta comes with the reason of the last chunk. The usual reasons need no reading; any
+    // other ("length") is left to the general reader, which keeps it.
     if (!skipLiteral(p, end, "}"))
         return false;
     skipLiteral(p, end, R"(,"logprobs":null)");
     if (skipLiteral(p, end, R"(,"finish_reason":)") && !skipLiteral(p, end, "null")
-        && !(skipLiteral(p, end, "\"") && skipPlainText(begin, p, end)))
+        && !skipLiteral(p, end, R"("stop")") && !skipLiteral(p, end, R"("tool_calls")"))
         return false;
     return skipLiteral(p, end, "}]}") && p == end;
 }
@@ -254,7 +261,7 @@ bool parseHotChunk(QByteArrayView json, ChatChunk &chunk, HotFrame &frame)
     if (!parseHotChoiceDelta(reader, p, end, chunk.choices.emplace_back()))
         return false;
     frame.deltaEnd = p;
-    return parseHotTail(begin, p, end);
+    return parseHotTail(p, end);
 }
 
 /// The bytes between a remembered head and tail when `json` begins with the head and ends with the

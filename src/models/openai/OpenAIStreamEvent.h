@@ -50,6 +50,10 @@ struct ChatChunk {
     struct Choice {
         Choice() { }
         std::optional<StreamJson::JsonText> content;
+        /// A refusal's text, streamed in place of the content.
+        std::optional<StreamJson::JsonText> refusal;
+        /// The choice's "finish_reason" ("length": the reply reached the length limit).
+        std::optional<StreamJson::JsonText> finishReason;
         /// Nearly always at most one fragment, kept without an allocation.
         QVarLengthArray<OpenAIToolCallDelta, 1> toolCalls;
     };

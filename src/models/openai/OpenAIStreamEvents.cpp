@@ -62,7 +62,7 @@ void handleIncomplete(const ResponsesStreamEvent &event, QList<AssistantStreamCh
     if (event.response && event.response->incomplete_details)
         reason = toOptionalString(event.response->incomplete_details->reason);
     if (reason == u"max_output_tokens" && state.yieldedText) {
-        out.append(AssistantStreamChunk::text(u"\n\n_Response cut off at the length limit._"_s));
+        out.append(AssistantStreamChunk::text(AssistantStreamChunk::lengthLimitNotice));
         return;
     }
     throw OpenAIError::streamFailed(incompleteMessage(reason));
@@ -115,11 +115,25 @@ bool actOnChatChunk(const ChatChunk &chunk, QList<AssistantStreamChunk> &out, Op
             out.append(AssistantStreamChunk::text(choice.content->toString()));
             consumed = true;
         }
+        // A refusal is the answer the user gets.
+        if (choice.refusal && !choice.refusal->isEmpty()) {
+            out.append(AssistantStreamChunk::text(choice.refusal->toString()));
+            consumed = true;
+        }
         if (!choice.toolCalls.isEmpty()) {
             QStringList started;
             for (const OpenAIToolCallDelta &call : choice.toolCalls)
                 feedToolCall(call, assembler, started);
             appendStarted(started, out);
+            consumed = true;
+        }
+        if (choice.finishReason && choice.finishReason->is("length")) {
+            // Calls still arriving were cut with the reply: none is made. Else the answer says it was cut.
+            const QList<ToolCallRequest> cut = assembler.finish();
+            for (const ToolCallRequest &call : cut)
+                out.append(AssistantStreamChunk::toolCallCut(call.name));
+            if (cut.isEmpty())
+                out.append(AssistantStreamChunk::text(AssistantStreamChunk::lengthLimitNotice));
             consumed = true;
         }
     }

@@ -1,8 +1,24 @@
-// The line walk of the block parser, the streaming prefix cache and the finished-text memo.
+// The line walk of the block parser (containers and leaves, one line at a time), the streaming prefix
+// cache and the finished-text memo.
+//
+// The walk follows CommonMark's block rules: each line first matches the open containers (quotes and
+// list items), then may open new ones, then continues or starts a leaf (paragraph, fenced or indented
+// code, heading, thematic break, table). A leaf's block is appended when the leaf closes, so blocks
+// come in reading order and a block once appended never changes: the state after a line is all a later
+// line needs, which is what lets a growing text read on from its last complete line.
+//
+// Where this reading differs from CommonMark on purpose:
+// - a fence opened inside a list item runs to its closing fence even through lines indented less than
+//   the item ("1. ```bash", then the code and the fence at the margin): models write it so;
+// - "• " is a bullet marker too, and numbered items take any numerals (Unicode numeric property);
+// - a fence left open at the end with no line yet appends nothing (a streaming fence shows no empty frame);
+// - a table ends at a heading, fence or thematic break line as well as at a blank line or a list or quote;
+// - raw HTML and link reference definitions are text; a list item's first paragraph is the item's text.
 #include "panel/markdown/MarkdownBlocks.h"
 
 #include <QHash>
 #include <QStringBuilder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <deque>
@@ -12,57 +28,649 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype finishedMemoLimit = 256;
+constexpr int tabStop = 4;
 
-// The blocks parsed from the start of a streaming text up to a line start where no block is open.
-// The prefix is normalised text; it grows in place as the cut moves on. The settled blocks are kept with runs
-// of gaps already collapsed, which is what the post-pass would make of them; `rawCount` is the length of
-// the uncollapsed list, which numbers the blocks that follow.
+bool isSpaceOrTab(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// A position in a line, in units and in columns (tabs stop every four columns). `partial`: the columns
+// of the tab at `pos` already taken (a container's prefix can end inside a tab).
+struct Cursor {
+    qsizetype pos = 0;
+    int col = 0;
+    int partial = 0;
+};
+
+// The first unit from a cursor that is no space or tab, and the columns of blanks before it.
+struct Indent {
+    qsizetype nonBlank = 0;
+    int columns = 0;
+};
+
+Indent indentFrom(QStringView line, Cursor c)
+{
+    int col = c.col;
+    qsizetype pos = c.pos;
+    if (c.partial > 0 && pos < line.size()) {
+        const int start = c.col - c.partial;
+        col = start + (tabStop - start % tabStop);
+        ++pos;
+    }
+    for (; pos < line.size(); ++pos) {
+        if (line[pos] == u' ')
+            ++col;
+        else if (line[pos] == u'\t')
+            col += tabStop - col % tabStop;
+        else
+            break;
+    }
+    return { pos, col - c.col };
+}
+
+Cursor cursorAt(Cursor c, const Indent &at)
+{
+    return { at.nonBlank, c.col + at.columns, 0 };
+}
+
+// Takes up to `n` columns of blanks.
+void advanceColumns(QStringView line, Cursor &c, int n)
+{
+    while (n > 0 && c.pos < line.size()) {
+        const QChar ch = line[c.pos];
+        if (ch == u' ') {
+            ++c.pos;
+            ++c.col;
+            --n;
+        } else if (ch == u'\t') {
+            const int start = c.col - c.partial;
+            const int left = tabStop - start % tabStop - c.partial;
+            if (left <= n) {
+                ++c.pos;
+                c.col += left;
+                c.partial = 0;
+                n -= left;
+            } else {
+                c.col += n;
+                c.partial += n;
+                n = 0;
+            }
+        } else {
+            break;
+        }
+    }
+}
+
+// The line from the cursor; the untaken part of a tab it stands in becomes spaces.
+void appendRest(QString &out, QStringView line, Cursor c)
+{
+    if (c.partial > 0 && c.pos < line.size()) {
+        const int start = c.col - c.partial;
+        out.append(QString(tabStop - start % tabStop - c.partial, u' '));
+        out.append(line.sliced(c.pos + 1));
+    } else {
+        out.append(line.sliced(std::min(c.pos, line.size())));
+    }
+}
+
+bool isBlankFrom(QStringView t, qsizetype from)
+{
+    for (qsizetype i = from; i < t.size(); ++i) {
+        if (!isSpaceOrTab(t[i]))
+            return false;
+    }
+    return true;
+}
+
+qsizetype runOf(QStringView t, QChar c, qsizetype from = 0)
+{
+    qsizetype n = from;
+    while (n < t.size() && t[n] == c)
+        ++n;
+    return n - from;
+}
+
+// Three or more of one of "-", "*", "_", with blanks between and nothing else.
+bool isThematicBreak(QStringView t)
+{
+    const QChar mark = t.isEmpty() ? QChar() : t[0];
+    if (mark != u'-' && mark != u'*' && mark != u'_')
+        return false;
+    int count = 0;
+    for (const QChar c : t) {
+        if (c == mark)
+            ++count;
+        else if (!isSpaceOrTab(c))
+            return false;
+    }
+    return count >= 3;
+}
+
+// A setext underline's heading level ("=" 1, "-" 2), or 0.
+int setextLevel(QStringView t)
+{
+    if (t.isEmpty() || (t[0] != u'=' && t[0] != u'-'))
+        return 0;
+    return isBlankFrom(t, runOf(t, t[0])) ? (t[0] == u'=' ? 1 : 2) : 0;
+}
+
+struct AtxHeading {
+    int level = 0;
+    QStringView text;
+};
+
+std::optional<AtxHeading> atxHeading(QStringView t)
+{
+    const qsizetype n = runOf(t, u'#');
+    if (n < 1 || n > 6 || (n < t.size() && !isSpaceOrTab(t[n])))
+        return std::nullopt;
+    QStringView text = trimWhitespace(t.sliced(n));
+    // A closing run of "#" after a blank (or alone) is no part of the text.
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u'#')
+        --end;
+    if (end < text.size() && (end == 0 || isSpaceOrTab(text[end - 1])))
+        text = trimWhitespace(text.first(end));
+    return AtxHeading { int(n), text };
+}
+
+struct FenceOpening {
+    QChar mark;
+    int length = 0;
+    QString word; ///< the info string's first word, lower case
+};
+
+std::optional<FenceOpening> fenceOpening(QStringView t)
+{
+    const QChar mark = t.isEmpty() ? QChar() : t[0];
+    if (mark != u'`' && mark != u'~')
+        return std::nullopt;
+    const qsizetype n = runOf(t, mark);
+    if (n < 3)
+        return std::nullopt;
+    const QStringView info = trimWhitespace(t.sliced(n));
+    if (mark == u'`' && info.contains(u'`'))
+        return std::nullopt;
+    qsizetype wordEnd = 0;
+    while (wordEnd < info.size() && !info[wordEnd].isSpace())
+        ++wordEnd;
+    return FenceOpening { mark, int(n), info.first(wordEnd).toString().toLower() };
+}
+
+struct ListMarker {
+    bool ordered = false;
+    qsizetype width = 0; ///< units of the marker (numerals and delimiter, or the bullet)
+    bool startsAtOne = false;
+};
+
+std::optional<ListMarker> listMarker(QStringView t)
+{
+    if (t.isEmpty())
+        return std::nullopt;
+    ListMarker m;
+    const QChar c = t[0];
+    if (c == u'-' || c == u'+' || c == u'*' || c == u'\u2022') {
+        m.width = 1;
+    } else {
+        const qsizetype n = numeralRunLength(t);
+        if (n < 1 || n > 9 || n >= t.size() || (t[n] != u'.' && t[n] != u')'))
+            return std::nullopt;
+        m.ordered = true;
+        m.width = n + 1;
+        int value = 0;
+        for (qsizetype i = 0; i < n && value >= 0; ++i) {
+            const int digit = t[i].digitValue();
+            value = digit < 0 ? -1 : value * 10 + digit;
+        }
+        m.startsAtOne = value == 1;
+    }
+    if (m.width < t.size() && !isSpaceOrTab(t[m.width]))
+        return std::nullopt;
+    return m;
+}
+
+enum class Leaf : quint8 { none, paragraph, fenced, indented, table };
+
+struct Container {
+    bool quote = false;
+    bool ordered = false;
+    bool pendingMarker = false; ///< an item whose block waits for its first paragraph
+    bool hasContent = false; ///< an item holding a block (a blank line then continues it)
+    int contentIndent = 0; ///< an item's content column, from where its line's matching starts
+    QString index; ///< an ordered item's numeral as written
+};
+
+// The state of the walk between two lines, and the blocks appended since the owner took them.
+struct BlockParser {
+    QVarLengthArray<Container, 6> containers;
+    Leaf leaf = Leaf::none;
+    QString content; // paragraph: trimmed lines joined with line feeds; code: its text
+    int paragraphLines = 0;
+    QChar fenceMark;
+    int fenceLength = 0;
+    int fenceIndent = 0;
+    bool fenceHasLine = false;
+    QString fenceWord;
+    int heldBlankLines = 0; // blank lines in indented code that count only when more code follows
+    MarkdownTable table;
+    int rawCount = 0; // blocks appended, gaps and all: the next id
+    QList<TextBlock> out;
+
+    void feedLine(QStringView line);
+    void finish()
+    {
+        if (leaf == Leaf::fenced && !fenceHasLine)
+            leaf = Leaf::none;
+        closeContainersFrom(0);
+    }
+
+private:
+    [[nodiscard]] int itemsBefore(qsizetype end) const
+    {
+        int n = 0;
+        for (qsizetype i = 0; i < end; ++i)
+            n += containers[i].quote ? 0 : 1;
+        return n;
+    }
+    [[nodiscard]] int depth() const { return itemsBefore(containers.size()); }
+    void append(TextBlock::Kind kind, int depth)
+    {
+        kind.depth = depth;
+        out.append(TextBlock { rawCount++, std::move(kind) });
+    }
+    void appendMarker(qsizetype i, QString text)
+    {
+        Container &k = containers[i];
+        k.pendingMarker = false;
+        append(k.ordered ? TextBlock::Kind::numbered(k.index, std::move(text)) : TextBlock::Kind::bullet(std::move(text)),
+            itemsBefore(i));
+    }
+    void appendPendingMarkers()
+    {
+        for (qsizetype i = 0; i < containers.size(); ++i) {
+            if (containers[i].pendingMarker)
+                appendMarker(i, {});
+        }
+    }
+    // A block starts inside the open containers.
+    void beginBlock(bool keepInnermostPending = false)
+    {
+        for (qsizetype i = 0; i < containers.size(); ++i) {
+            Container &k = containers[i];
+            k.hasContent = true;
+            if (k.pendingMarker && !(keepInnermostPending && i + 1 == containers.size()))
+                appendMarker(i, {});
+        }
+    }
+    void closeLeaf();
+    void closeContainersFrom(qsizetype n)
+    {
+        closeLeaf();
+        while (containers.size() > n) {
+            if (containers.last().pendingMarker)
+                appendMarker(containers.size() - 1, {});
+            containers.removeLast();
+        }
+    }
+    void appendParagraphLine(QStringView t)
+    {
+        if (paragraphLines++ > 0)
+            content += u'\n';
+        content += trimWhitespace(t);
+    }
+    void fencedLine(QStringView line, Cursor c);
+    void tableRow(QStringView t)
+    {
+        QStringList cells = parseTableRow(t);
+        cells.resize(table.headers.size());
+        table.rows.append(std::move(cells));
+    }
+};
+
+void BlockParser::closeLeaf()
+{
+    const int d = depth();
+    switch (leaf) {
+    case Leaf::none:
+        return;
+    case Leaf::paragraph:
+        if (!containers.isEmpty() && containers.last().pendingMarker)
+            appendMarker(containers.size() - 1, std::move(content));
+        else if (!containers.isEmpty() && containers.last().quote)
+            append(TextBlock::Kind::quote(std::move(content)), d);
+        else
+            append(TextBlock::Kind::paragraph(std::move(content)), d);
+        break;
+    case Leaf::fenced:
+        append(makeCodeBlockFromText(fenceWord, std::move(content)), d);
+        break;
+    case Leaf::indented:
+        append(TextBlock::Kind::code(std::nullopt, std::move(content)), d);
+        if (heldBlankLines > 0)
+            append(TextBlock::Kind::gap(), 0);
+        break;
+    case Leaf::table:
+        append(TextBlock::Kind::makeTable(std::move(table)), d);
+        break;
+    }
+    leaf = Leaf::none;
+    content = QString();
+    table = {};
+    paragraphLines = 0;
+    heldBlankLines = 0;
+    fenceHasLine = false;
+}
+
+void BlockParser::fencedLine(QStringView line, Cursor c)
+{
+    const Indent at = indentFrom(line, c);
+    const QStringView t = line.sliced(at.nonBlank);
+    if (at.columns <= 3 && runOf(t, fenceMark) >= fenceLength && isBlankFrom(t, runOf(t, fenceMark))) {
+        closeLeaf();
+        return;
+    }
+    advanceColumns(line, c, fenceIndent);
+    if (fenceHasLine)
+        content += u'\n';
+    appendRest(content, line, c);
+    fenceHasLine = true;
+}
+
+void BlockParser::feedLine(QStringView line)
+{
+    // The open containers this line continues.
+    Cursor c;
+    qsizetype matched = 0;
+    for (; matched < containers.size(); ++matched) {
+        const Container &k = containers[matched];
+        const Indent at = indentFrom(line, c);
+        const bool blank = at.nonBlank == line.size();
+        if (k.quote) {
+            if (blank || at.columns > 3 || line[at.nonBlank] != u'>')
+                break;
+            c = cursorAt(c, at);
+            ++c.pos;
+            ++c.col;
+            if (c.pos < line.size() && isSpaceOrTab(line[c.pos]))
+                advanceColumns(line, c, 1);
+        } else if (blank) {
+            if (!k.hasContent)
+                break;
+        } else if (at.columns >= k.contentIndent) {
+            advanceColumns(line, c, k.contentIndent);
+        } else {
+            break;
+        }
+    }
+    const bool allMatched = matched == containers.size();
+
+    // Code goes on, whatever the line holds.
+    if (leaf == Leaf::fenced && allMatched) {
+        fencedLine(line, c);
+        return;
+    }
+    if (leaf == Leaf::fenced && indentFrom(line, c).nonBlank < line.size()) {
+        // A fence in a list item takes the lines indented less than the item up to its closing fence.
+        bool onlyItems = true;
+        int indent = 0;
+        for (qsizetype i = matched; i < containers.size() && onlyItems; ++i) {
+            onlyItems = !containers[i].quote;
+            indent += containers[i].contentIndent;
+        }
+        if (onlyItems) {
+            Cursor lazy = c;
+            advanceColumns(line, lazy, indent);
+            fencedLine(line, lazy);
+            return;
+        }
+    }
+    if (leaf == Leaf::indented && allMatched) {
+        const Indent at = indentFrom(line, c);
+        if (at.nonBlank == line.size()) {
+            ++heldBlankLines;
+            return;
+        }
+        if (at.columns >= 4) {
+            for (; heldBlankLines > 0; --heldBlankLines)
+                content += u'\n';
+            content += u'\n';
+            advanceColumns(line, c, 4);
+            appendRest(content, line, c);
+            return;
+        }
+        closeLeaf();
+    }
+
+    // New containers.
+    bool openedNew = false;
+    auto paragraphMayGoOn = [&] { return !openedNew && allMatched && leaf == Leaf::paragraph; };
+    for (;;) {
+        const Indent at = indentFrom(line, c);
+        if (at.nonBlank == line.size() || at.columns >= 4)
+            break;
+        const QStringView t = line.sliced(at.nonBlank);
+        if (t[0] == u'>') {
+            closeContainersFrom(matched);
+            beginBlock();
+            containers.append(Container { .quote = true });
+            matched = containers.size();
+            openedNew = true;
+            c = cursorAt(c, at);
+            ++c.pos;
+            ++c.col;
+            if (c.pos < line.size() && isSpaceOrTab(line[c.pos]))
+                advanceColumns(line, c, 1);
+            continue;
+        }
+        if ((paragraphMayGoOn() && setextLevel(t) > 0) || isThematicBreak(t))
+            break;
+        const std::optional<ListMarker> marker = listMarker(t);
+        if (!marker)
+            break;
+        Cursor after { at.nonBlank + marker->width, c.col + at.columns + int(marker->width), 0 };
+        const Indent gap = indentFrom(line, after);
+        const bool restBlank = gap.nonBlank == line.size();
+        // A list that would break into a paragraph starts at one and holds something.
+        if (paragraphMayGoOn() && (restBlank || (marker->ordered && !marker->startsAtOne)))
+            break;
+        closeContainersFrom(matched);
+        beginBlock();
+        Container item;
+        item.ordered = marker->ordered;
+        item.pendingMarker = true;
+        if (marker->ordered)
+            item.index = t.first(marker->width - 1).toString();
+        if (restBlank || gap.columns >= 5) {
+            item.contentIndent = at.columns + int(marker->width) + 1;
+            if (restBlank)
+                after.pos = line.size();
+            else
+                advanceColumns(line, after, 1);
+            c = after;
+        } else {
+            item.contentIndent = at.columns + int(marker->width) + gap.columns;
+            c = cursorAt(after, gap);
+        }
+        containers.append(item);
+        matched = containers.size();
+        openedNew = true;
+    }
+
+    // The leaf.
+    const Indent at = indentFrom(line, c);
+    if (at.nonBlank == line.size()) {
+        if (openedNew)
+            return; // a marker with nothing after it yet
+        closeContainersFrom(matched);
+        if (rawCount > 0)
+            append(TextBlock::Kind::gap(), 0);
+        return;
+    }
+    const QStringView t = line.sliced(at.nonBlank);
+    const bool lazyOrGoingOn = !openedNew && leaf == Leaf::paragraph;
+    const bool tableGoesOn = !openedNew && allMatched && leaf == Leaf::table;
+    if (paragraphMayGoOn() && at.columns <= 3) {
+        if (const int level = setextLevel(t)) {
+            beginBlock();
+            append(TextBlock::Kind::heading(level, std::move(content)), depth());
+            content = QString();
+            paragraphLines = 0;
+            leaf = Leaf::none;
+            return;
+        }
+        if (paragraphLines == 1 && isTableSeparatorRow(t)) {
+            beginBlock();
+            const qsizetype columns = parseTableRow(t).size();
+            table = {};
+            table.headers = parseTableRow(content);
+            table.headers.resize(columns);
+            content = QString();
+            paragraphLines = 0;
+            leaf = Leaf::table;
+            return;
+        }
+    }
+    if (at.columns >= 4) {
+        if (lazyOrGoingOn) {
+            appendParagraphLine(t);
+        } else if (tableGoesOn) {
+            tableRow(t);
+        } else {
+            closeContainersFrom(matched);
+            beginBlock();
+            advanceColumns(line, c, 4);
+            content = QString();
+            appendRest(content, line, c);
+            leaf = Leaf::indented;
+        }
+        return;
+    }
+    if (const auto heading = atxHeading(t)) {
+        closeContainersFrom(matched);
+        beginBlock();
+        append(TextBlock::Kind::heading(heading->level, heading->text.toString()), depth());
+        return;
+    }
+    if (auto fence = fenceOpening(t)) {
+        closeContainersFrom(matched);
+        beginBlock();
+        leaf = Leaf::fenced;
+        fenceMark = fence->mark;
+        fenceLength = fence->length;
+        fenceIndent = at.columns;
+        fenceWord = std::move(fence->word);
+        fenceHasLine = false;
+        content = QString();
+        return;
+    }
+    if (isThematicBreak(t)) {
+        closeContainersFrom(matched);
+        beginBlock();
+        append(TextBlock::Kind::rule(), depth());
+        return;
+    }
+    if (lazyOrGoingOn) {
+        appendParagraphLine(t);
+        return;
+    }
+    if (tableGoesOn) {
+        tableRow(t);
+        return;
+    }
+    closeContainersFrom(matched);
+    beginBlock(true);
+    leaf = Leaf::paragraph;
+    content = QString();
+    paragraphLines = 0;
+    appendParagraphLine(t);
+}
+
+// Appends `blocks` to `store` (runs of gaps become their first gap).
+void settle(TextBlockStore &store, QList<TextBlock> &blocks)
+{
+    for (TextBlock &b : blocks) {
+        if (!b.kind.isGap() || store.empty() || !store.back().kind.isGap())
+            store.push_back(std::move(b));
+    }
+    blocks.clear();
+}
+
+QString normalisedLineEnds(QString text)
+{
+    if (text.contains(u'\r'))
+        text.replace(u"\r\n"_s, u"\n"_s);
+    return text;
+}
+
+// Feeds the lines of `part` before its last line feed; `rawLines`: each line may end with the carriage
+// return of a CRLF pair, which is dropped. Gives where the last line starts.
+qsizetype feedCompleteLines(BlockParser &parser, QStringView part, bool rawLines)
+{
+    qsizetype start = 0;
+    for (qsizetype i = part.indexOf(u'\n'); i >= 0; i = part.indexOf(u'\n', start)) {
+        QStringView line = part.sliced(start, i - start);
+        if (rawLines && line.endsWith(u'\r'))
+            line.chop(1);
+        parser.feedLine(line);
+        start = i + 1;
+    }
+    return start;
+}
+
 } // namespace
 
-// Where the next step of a growing text can resume the line walk: a line start in the text after the
-// prefix, with what was open there (the lines of an open paragraph or fence, as offsets into that text)
-// and the blocks the walk had appended after the prefix, uncollapsed.
-struct MarkdownResumePoint {
-    qsizetype offset = 0;
-    bool insideCode = false;
-    QString fenceWord;
-    QList<std::pair<qsizetype, qsizetype>> codeLines;
-    QList<std::pair<qsizetype, qsizetype>> paragraph;
-    QList<TextBlock> fresh;
-    std::optional<MarkdownTable> table; ///< a table open here, whose body rows go on at this line
-};
-
-// How the last line of a streaming text was read: as a line of open code, or as a prose line of a
-// shape; either way its block is the last one and ends with the line and the cursor.
-struct LastLineReading {
-    bool code = false;
-    bool tableRow = false; ///< the last row of the table that is the last block
-    std::optional<ProseLineShape> prose;
-    [[nodiscard]] bool isKnown() const { return code || tableRow || prose; }
-};
-
+// A growing text read up to its last complete line: the walk's state there and the blocks that closed
+// before it, settled in a shared store that later results extend.
 struct MarkdownStreamState {
     bool valid = false;
-    QString source; // the prefix
-    bool sourceHasCarriageReturn = false;
-    std::shared_ptr<TextBlockStore> store;
-    qsizetype storeCount = 0;
-    int rawCount = 0;
-    std::optional<MarkdownResumePoint> resume;
-    // The result of the last step (a block stream's own), for a step that only lengthens the last line.
-    TextBlockList last;
-    qsizetype lastTextSize = -1;
-    qsizetype lastLineStart = 0;
-    LastLineReading lastLine;
+    QString source; // the global cache's prefix: normalised text up to its last complete line
+    qsizetype consumed = 0; // a block stream's: units of its text read as complete lines
+    BlockParser parser;
+    std::shared_ptr<TextBlockStore> store = std::make_shared<TextBlockStore>();
 };
 
 namespace {
 
-using StreamingBlocksCache = MarkdownStreamState;
-
-StreamingBlocksCache &streamingBlocksCache()
+// The blocks of the settled state followed by `lastLine` (and the cursor when streaming).
+// `fallbackText` gives the text to show when nothing makes a block.
+template <typename FallbackText>
+TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine, bool isStreaming, FallbackText fallbackText)
 {
-    static StreamingBlocksCache cache;
+    BlockParser parser = state.parser;
+    if (isStreaming) {
+        QString line;
+        line.reserve(lastLine.size() + streamingCursor.size());
+        line.append(lastLine);
+        line.append(streamingCursor);
+        parser.feedLine(line);
+    } else {
+        parser.feedLine(lastLine);
+    }
+    parser.finish();
+    const TextBlockStore &store = *state.store;
+    qsizetype storeCount = qsizetype(store.size());
+    QList<TextBlock> tail;
+    tail.reserve(parser.out.size());
+    for (TextBlock &b : parser.out) {
+        const bool lastIsGap = tail.isEmpty() ? storeCount > 0 && store.back().kind.isGap() : tail.last().kind.isGap();
+        if (!b.kind.isGap() || !lastIsGap)
+            tail.append(std::move(b));
+    }
+    while (!tail.isEmpty() && tail.last().kind.isGap())
+        tail.removeLast();
+    if (tail.isEmpty()) {
+        while (storeCount > 0 && store[size_t(storeCount - 1)].kind.isGap())
+            --storeCount;
+    }
+    if (storeCount == 0 && tail.isEmpty())
+        return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText()) } });
+    return TextBlockList(state.store, storeCount, std::move(tail));
+}
+
+MarkdownStreamState &streamingBlocksCache()
+{
+    static MarkdownStreamState cache;
     return cache;
 }
 
@@ -77,365 +685,34 @@ FinishedBlocksMemo &finishedBlocksMemo()
     return memo;
 }
 
-struct LineWalk {
-    int rawBase = 0; // blocks before the parsed part (reused from the cache)
-    QList<TextBlock> fresh; // blocks appended by this walk, uncollapsed
-    std::optional<std::pair<qsizetype, qsizetype>> snapshot; // offset of the next line in the part, fresh count
-    // The last line start the next step may resume at, with the fresh count there.
-    std::optional<MarkdownResumePoint> resume;
-    qsizetype resumeFreshCount = 0;
-    // How the last line was read, when it made the last block alone or as that block's last line:
-    // a line of open code, or a prose line of this shape.
-    bool lastLineIsCode = false;
-    bool lastLineIsTableRow = false;
-    std::optional<ProseLineShape> lastLine;
-
-    void append(TextBlock::Kind kind) { fresh.append(TextBlock { rawBase + int(fresh.size()), std::move(kind) }); }
-    [[nodiscard]] bool workingListEmpty() const { return rawBase == 0 && fresh.isEmpty(); }
-};
-
-void flushParagraphLines(QList<QStringView> &buffer, LineWalk &walk)
+QString withCursor(const QString &text, bool isStreaming)
 {
-    QString joined;
-    qsizetype length = 0;
-    for (QStringView line : std::as_const(buffer))
-        length += line.size() + 1;
-    joined.reserve(length);
-    for (QStringView line : std::as_const(buffer)) {
-        const QStringView t = trimWhitespace(line);
-        if (t.isEmpty())
-            continue;
-        if (!joined.isEmpty())
-            joined += u'\n';
-        joined += t;
-    }
-    buffer.clear();
-    if (!joined.isEmpty())
-        walk.append(TextBlock::Kind::paragraph(std::move(joined)));
-}
-
-QList<QStringView> splitLines(QStringView part);
-
-QList<std::pair<qsizetype, qsizetype>> offsetsIn(QStringView part, const QList<QStringView> &views)
-{
-    QList<std::pair<qsizetype, qsizetype>> out;
-    out.reserve(views.size());
-    for (QStringView v : views)
-        out.append({ qsizetype(v.data() - part.data()), v.size() });
-    return out;
-}
-
-QList<QStringView> viewsIn(QStringView part, const QList<std::pair<qsizetype, qsizetype>> &offsets)
-{
-    QList<QStringView> out;
-    out.reserve(offsets.size());
-    for (const auto &[offset, length] : offsets)
-        out.append(part.sliced(offset, length));
-    return out;
-}
-
-// Walks the lines of `part` from `from` (a line start; 0, or a resume point's offset with its state).
-// `recordResume`: note where the next step of a growing text may resume.
-void walkLines(QStringView part, const MarkdownResumePoint *from, bool isStreaming, bool recordResume, LineWalk &walk)
-{
-    bool insideCode = from && from->insideCode;
-    QString fenceWord = from ? from->fenceWord : QString();
-    QList<QStringView> codeLines = from ? viewsIn(part, from->codeLines) : QList<QStringView>();
-    QList<QStringView> paragraph = from ? viewsIn(part, from->paragraph) : QList<QStringView>();
-    const QList<QStringView> lines = splitLines(part.sliced(from ? from->offset : 0));
-    auto codeBlock = [&] {
-        qsizetype length = 0;
-        for (QStringView l : std::as_const(codeLines))
-            length += l.size() + 1;
-        QString text;
-        text.reserve(length);
-        for (qsizetype k = 0; k < codeLines.size(); ++k) {
-            if (k > 0)
-                text += u'\n';
-            text += codeLines[k];
-        }
-        return makeCodeBlockFromText(fenceWord, std::move(text));
-    };
-
-    // A table's header and rows read the same whatever follows them, as each row does: a step can resume
-    // at its last row, with the rows before it (and another row is drawn from one line, not the table).
-    auto recordTableResume = [&](const MarkdownTable &table, qsizetype lastRow) {
-        MarkdownTable before = table;
-        before.rows.removeLast();
-        walk.resume = MarkdownResumePoint { qsizetype(lines[lastRow].data() - part.data()), false, {}, {}, {}, {},
-            std::move(before) };
-        walk.resumeFreshCount = walk.fresh.size();
-    };
-    qsizetype i = 0;
-    if (from && from->table) {
-        MarkdownTable table = *from->table;
-        i = appendTableRows(table, 0, lines);
-        if (recordResume && i > 1)
-            recordTableResume(table, i - 1);
-        walk.append(TextBlock::Kind::makeTable(std::move(table)));
-        walk.lastLineIsTableRow = i == lines.size();
-    }
-    while (i < lines.size()) {
-        // No block is open here and the lines before were read without looking at an unfinished line
-        // (a table's header and rows look two lines ahead): the text up to here reads the same
-        // whatever follows, so a stream can resume at this line.
-        const qsizetype lineStart = lines[i].data() - part.data();
-        if (isStreaming && i > 0 && !insideCode && paragraph.isEmpty() && i + 2 < lines.size())
-            walk.snapshot = std::pair { lineStart, walk.fresh.size() };
-        // The same holds with a block open, which the next step carries on; a line without "|" before
-        // this one also means that nothing before looked further (no table header, separator or row).
-        if (recordResume && i > 0 && (i + 2 < lines.size() || !lines[i - 1].contains(u'|'))) {
-            walk.resume = MarkdownResumePoint { lineStart, insideCode, fenceWord, offsetsIn(part, codeLines),
-                offsetsIn(part, paragraph), {}, std::nullopt };
-            walk.resumeFreshCount = walk.fresh.size();
-        }
-        const QStringView line = lines[i];
-        const QStringView t = trimWhitespace(line);
-        const bool isFence = t.startsWith(u"```");
-        if (isFence && !insideCode) {
-            flushParagraphLines(paragraph, walk);
-            fenceWord = trimWhitespace(t.sliced(3)).toString().toLower();
-            insideCode = true;
-        } else if (isFence) {
-            walk.append(codeBlock());
-            codeLines.clear();
-            fenceWord.clear();
-            insideCode = false;
-        } else if (insideCode) {
-            codeLines.append(line);
-            if (i + 1 == lines.size())
-                walk.lastLineIsCode = true;
-        } else if (auto table = parseTable(i, lines)) {
-            flushParagraphLines(paragraph, walk);
-            if (recordResume && table->nextLine - 1 >= i + 3)
-                recordTableResume(table->table, table->nextLine - 1);
-            walk.append(TextBlock::Kind::makeTable(std::move(table->table)));
-            i = table->nextLine;
-            walk.lastLineIsTableRow = i == lines.size();
-            continue;
-        } else if (t.isEmpty()) {
-            flushParagraphLines(paragraph, walk);
-            if (!walk.workingListEmpty())
-                walk.append(TextBlock::Kind::gap());
-            if (isStreaming && i + 1 < lines.size())
-                walk.snapshot = std::pair { qsizetype(lines[i + 1].data() - part.data()), walk.fresh.size() };
-        } else {
-            using C = TextBlock::Kind::Case;
-            const ProseLineShape shape = proseLineShape(t);
-            if (shape.kind != C::paragraph)
-                flushParagraphLines(paragraph, walk);
-            const QString text = shape.kind == C::paragraph ? QString() : t.sliced(shape.textStart).toString();
-            switch (shape.kind) {
-            case C::heading:
-                walk.append(TextBlock::Kind::heading(shape.level, text));
-                break;
-            case C::bullet:
-                walk.append(TextBlock::Kind::bullet(text));
-                break;
-            case C::numbered:
-                walk.append(TextBlock::Kind::numbered(t.first(shape.textStart - 2).toString(), text));
-                break;
-            case C::quote:
-                walk.append(TextBlock::Kind::quote(text));
-                break;
-            default:
-                paragraph.append(t);
-                break;
-            }
-            if (i + 1 == lines.size())
-                walk.lastLine = shape;
-        }
-        ++i;
-    }
-    if (insideCode && !codeLines.isEmpty())
-        walk.append(codeBlock());
-    flushParagraphLines(paragraph, walk);
-}
-
-bool endsWithGap(const TextBlockStore *store, qsizetype count)
-{
-    return store && count > 0 && (*store)[size_t(count - 1)].kind.isGap();
-}
-
-QString normalisedLineEnds(QString text)
-{
-    if (text.contains(u'\r'))
-        text.replace(u"\r\n"_s, u"\n"_s);
-    return text;
-}
-
-QString normalisedLineEnds(QStringView text)
-{
-    return normalisedLineEnds(text.toString());
-}
-
-QList<QStringView> splitLines(QStringView part)
-{
-    QList<QStringView> lines;
-    lines.reserve(4); // a streaming step reads a line or two; a whole text grows the list as it goes
-    qsizetype start = 0;
-    for (qsizetype i = part.indexOf(u'\n'); i >= 0; i = part.indexOf(u'\n', start)) {
-        lines.append(part.sliced(start, i - start));
-        start = i + 1;
-    }
-    lines.append(part.sliced(start));
-    return lines;
-}
-
-} // namespace
-
-namespace {
-
-// `extendsCache`: the caller knows that `text` starts with the raw text the cache's prefix was read from.
-// `lastLine`, when given, receives how the walk read the last line.
-TextBlockList parseBlocksWith(StreamingBlocksCache &cache, const QString &text, bool isStreaming, bool extendsCache,
-    LastLineReading *lastLine = nullptr)
-{
-    // The prefix test compares UTF-16 code units: for well-formed text the same answer as comparing
-    // UTF-8 bytes, and stricter for unpaired surrogates, whose UTF-8 form is a replacement character.
-    // When the cached prefix holds no carriage return, the raw text can be compared directly (its
-    // normalised form then starts with the same units) and only the rest needs normalising, so a
-    // streaming step reads the settled prefix once and copies nothing of it.
-    bool reuse = false;
-    QString tail; // the normalised text after the reused prefix (all of it without reuse)
-    QString part; // the same with the streaming cursor, when it is made at once
-    if (isStreaming && cache.valid) {
-        const qsizetype n = cache.source.size();
-        if (!cache.sourceHasCarriageReturn && n <= text.size()
-            && (extendsCache || QStringView(text).first(n) == cache.source)) {
-            reuse = true;
-            const QStringView rest = QStringView(text).sliced(n);
-            if (rest.contains(u'\r')) {
-                tail = normalisedLineEnds(rest);
-            } else {
-                // One copy: the rest and the cursor.
-                part.reserve(rest.size() + streamingCursor.size());
-                part.append(rest);
-                part.append(streamingCursor);
-            }
-        } else if (cache.sourceHasCarriageReturn || text.contains(u'\r')) {
-            QString whole = normalisedLineEnds(text);
-            if (n <= whole.size() && QStringView(whole).first(n) == cache.source) {
-                reuse = true;
-                tail = whole.sliced(n);
-            }
-        }
-    }
-    if (!reuse)
-        tail = normalisedLineEnds(text); // shares the text when it holds no carriage return
-    if (part.isEmpty())
-        part = isStreaming ? QString(tail % streamingCursor) : tail;
-    const QStringView tailView = QStringView(part).first(part.size() - (isStreaming ? streamingCursor.size() : 0));
-
-    // A text known to extend the one read before resumes the walk where it left off: the lines
-    // before that point and the prefix are the same.
-    const bool recordResume = isStreaming && extendsCache && (reuse || !cache.valid);
-    std::optional<MarkdownResumePoint> from;
-    if (recordResume && cache.resume && cache.resume->offset <= tailView.size())
-        from = std::move(cache.resume);
-    cache.resume.reset();
-    LineWalk walk;
-    walk.rawBase = reuse ? cache.rawCount : 0;
-    if (from) {
-        walk.fresh = std::move(from->fresh);
-        walk.resume = MarkdownResumePoint { from->offset, from->insideCode, from->fenceWord, from->codeLines,
-            from->paragraph, {}, from->table };
-        walk.resumeFreshCount = walk.fresh.size();
-    }
-    walkLines(part, from ? &*from : nullptr, isStreaming, recordResume, walk);
-    // The blocks before the resume point that stay after the prefix, before they move on below.
-    if (walk.resume) {
-        const qsizetype settledFresh = walk.snapshot ? walk.snapshot->second : 0;
-        const qsizetype settledOffset = walk.snapshot ? walk.snapshot->first : 0;
-        if (walk.resume->offset >= settledOffset && walk.resumeFreshCount >= settledFresh) {
-            walk.resume->fresh = walk.fresh.mid(settledFresh, walk.resumeFreshCount - settledFresh);
-            walk.resume->offset -= settledOffset;
-            for (auto &line : walk.resume->codeLines)
-                line.first -= settledOffset;
-            for (auto &line : walk.resume->paragraph)
-                line.first -= settledOffset;
-            cache.resume = std::move(walk.resume);
-        }
-    }
-    // Nothing but blank lines (and perhaps a fence opened on the last line) gives the whole normalised
-    // text as one paragraph; taken before the cache below moves on.
-    const bool fallback = walk.rawBase == 0 && walk.fresh.isEmpty();
-    const QString fallbackText = !fallback ? QString() : reuse ? QString(cache.source % part) : part;
-
-    std::shared_ptr<TextBlockStore> store = reuse ? cache.store : nullptr;
-    qsizetype storeCount = reuse ? cache.storeCount : 0;
-    qsizetype tailFrom = 0;
-    if (walk.snapshot) {
-        const auto [consumed, freshCount] = *walk.snapshot;
-        // Extend the shared store in place when this result continues it; results made before only
-        // read their own leading range. Otherwise start a store of our own.
-        if (!store || qsizetype(store->size()) != storeCount) {
-            auto own = std::make_shared<TextBlockStore>();
-            if (store)
-                own->insert(own->end(), store->begin(), store->begin() + storeCount);
-            store = std::move(own);
-        }
-        for (qsizetype i = 0; i < freshCount; ++i) {
-            TextBlock &b = walk.fresh[i];
-            if (!b.kind.isGap() || !endsWithGap(store.get(), qsizetype(store->size())))
-                store->push_back(std::move(b));
-        }
-        storeCount = qsizetype(store->size());
-        const QStringView settledText = tailView.first(consumed);
-        if (reuse)
-            cache.source.append(settledText); // the cache owns it alone: grows in place
-        else
-            cache.source = settledText.toString();
-        cache.valid = true;
-        cache.sourceHasCarriageReturn = cache.sourceHasCarriageReturn && reuse;
-        cache.sourceHasCarriageReturn = cache.sourceHasCarriageReturn || settledText.contains(u'\r');
-        cache.store = store;
-        cache.storeCount = storeCount;
-        cache.rawCount = walk.rawBase + int(freshCount);
-        tailFrom = freshCount;
-    }
-
-    // Post-pass: runs of gaps become their first gap; no gap at the end.
-    QList<TextBlock> tailBlocks;
-    bool gapsRepeat = false;
-    bool lastWasGap = endsWithGap(store.get(), storeCount);
-    for (qsizetype i = tailFrom; i < walk.fresh.size() && !gapsRepeat; ++i) {
-        const bool isGap = walk.fresh.at(i).kind.isGap();
-        gapsRepeat = lastWasGap && isGap;
-        lastWasGap = isGap;
-    }
-    if (!gapsRepeat) { // nearly always: the walk's own list serves
-        tailBlocks = std::move(walk.fresh);
-        tailBlocks.remove(0, tailFrom);
-    } else {
-        tailBlocks.reserve(walk.fresh.size() - tailFrom);
-        for (qsizetype i = tailFrom; i < walk.fresh.size(); ++i) {
-            TextBlock &b = walk.fresh[i];
-            const bool lastIsGap
-                = tailBlocks.isEmpty() ? endsWithGap(store.get(), storeCount) : tailBlocks.last().kind.isGap();
-            if (!b.kind.isGap() || !lastIsGap)
-                tailBlocks.append(std::move(b));
-        }
-    }
-    if (lastLine)
-        *lastLine = fallback ? LastLineReading {}
-                             : LastLineReading { walk.lastLineIsCode, walk.lastLineIsTableRow, walk.lastLine };
-    if (fallback)
-        return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText) } });
-    while (!tailBlocks.isEmpty() && tailBlocks.last().kind.isGap())
-        tailBlocks.removeLast();
-    if (tailBlocks.isEmpty()) {
-        while (endsWithGap(store.get(), storeCount))
-            --storeCount;
-    }
-    return TextBlockList(std::move(store), storeCount, std::move(tailBlocks));
+    return isStreaming ? QString(text % streamingCursor) : text;
 }
 
 } // namespace
 
 TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
 {
-    return parseBlocksWith(streamingBlocksCache(), text, isStreaming, false);
+    const QString normalised = normalisedLineEnds(text);
+    if (!isStreaming) {
+        MarkdownStreamState state;
+        const qsizetype last = feedCompleteLines(state.parser, normalised, false);
+        return stepResult(state, QStringView(normalised).sliced(last), false, [&] { return normalised; });
+    }
+    // A text that starts with the cached prefix reads on from its state; any other starts afresh.
+    MarkdownStreamState &cache = streamingBlocksCache();
+    if (!cache.valid || !QStringView(normalised).startsWith(cache.source)) {
+        cache = MarkdownStreamState {};
+        cache.valid = true;
+    }
+    const QStringView rest = QStringView(normalised).sliced(cache.source.size());
+    const qsizetype last = feedCompleteLines(cache.parser, rest, false);
+    if (last > 0) {
+        cache.source.append(rest.first(last));
+        settle(*cache.store, cache.parser.out);
+    }
+    return stepResult(cache, rest.sliced(last), true, [&] { return withCursor(normalised, true); });
 }
 
 MarkdownBlockStream::MarkdownBlockStream()
@@ -445,166 +722,24 @@ MarkdownBlockStream::MarkdownBlockStream()
 
 MarkdownBlockStream::~MarkdownBlockStream() = default;
 
-namespace {
-
-// `text` in front of the streaming cursor, then `more` and the cursor again.
-QString lengthenedBeforeCursor(const QString &text, QStringView more)
-{
-    const qsizetype kept = text.size() - streamingCursor.size();
-    QString grown(text.size() + more.size(), Qt::Uninitialized);
-    QChar *out = grown.data();
-    std::copy_n(text.constData(), kept, out);
-    std::copy_n(more.data(), more.size(), out + kept);
-    std::copy_n(streamingCursor.data(), streamingCursor.size(), out + kept + more.size());
-    return grown;
-}
-
-bool holdsLineBreakOrBar(QStringView text, bool barCounts)
-{
-    return std::any_of(text.begin(), text.end(),
-        [barCounts](QChar c) { return c == u'\n' || c == u'\r' || (barCounts && c == u'|'); });
-}
-
-// The last row of a table that ends the text grows by `more`: it stays a row (it keeps its bars and
-// never reads as a separator, the cursor being no "-"), so only its cells are split again.
-std::optional<TextBlockList> lengthenedTableRow(const MarkdownStreamState &state, QStringView line, QStringView more)
-{
-    const TextBlock &last = state.last.last();
-    if (last.kind.kind != TextBlock::Kind::Case::table || last.kind.table().rows.isEmpty())
-        return std::nullopt;
-    if (!more.contains(u'|')) {
-        // No new bar: the row keeps its cells and only the last one grows. It is the text after the
-        // last bar with the cursor (which keeps a trailing bar from being dropped), trimmed in front.
-        const qsizetype lastBar = line.lastIndexOf(u'|');
-        if (lastBar < 0)
-            return std::nullopt;
-        const QStringView trimmed = trimWhitespace(line);
-        const qsizetype cellCount = line.count(u'|') + 1 - (trimmed.startsWith(u'|') ? 1 : 0);
-        const MarkdownTable &before = last.kind.table();
-        if (cellCount < 2)
-            return std::nullopt;
-        if (cellCount > before.headers.size()) // the last cell is past the headers: dropped
-            return state.last;
-        const QStringView rest = line.sliced(lastBar + 1);
-        const QStringView lead = trimWhitespace(rest);
-        const QStringView kept = rest.sliced(lead.data() - rest.data()); // trailing blanks stay before the cursor
-        QString cell;
-        if (!kept.isEmpty()) {
-            cell.reserve(kept.size() + streamingCursor.size());
-            cell.append(kept);
-            cell.append(streamingCursor);
-        } else {
-            cell = streamingCursor.sliced(1).toString(); // the cursor's space is trimmed with the blanks
-        }
-        if (before.rows.last().at(cellCount - 1) == cell)
-            return state.last;
-        MarkdownTable table = before;
-        table.rows.last()[cellCount - 1] = std::move(cell);
-        TextBlock block = last;
-        block.kind = TextBlock::Kind::makeTable(std::move(table));
-        return state.last.withLast(std::move(block));
-    }
-    QString withCursor;
-    withCursor.reserve(line.size() + streamingCursor.size());
-    withCursor.append(line);
-    withCursor.append(streamingCursor);
-    QStringList cells = parseTableRow(withCursor);
-    if (cells.size() < 2)
-        return std::nullopt;
-    MarkdownTable table = last.kind.table();
-    cells.resize(table.headers.size());
-    if (cells == table.rows.last())
-        return state.last;
-    table.rows.last() = std::move(cells);
-    TextBlock block = last;
-    block.kind = TextBlock::Kind::makeTable(std::move(table));
-    return state.last.withLast(std::move(block));
-}
-
-// The blocks of `text`, which is the text of the stream's last step with `more` appended, when that
-// only lengthens the last line and the line reads as before: the last block's text grows by `more`
-// in front of the cursor, and nothing else changes. A line break could end the block; a "|" could
-// make the line a table row; a line that gains its first non-blank character, or whose marker is not
-// complete yet ("#", "1.", "``"), could read as another kind. Nothing then, and the lines are walked.
-std::optional<TextBlockList> lengthenedLastLine(const MarkdownStreamState &state, const QString &text, QStringView more)
-{
-    const qsizetype before = text.size() - more.size();
-    if (!state.lastLine.isKnown() || state.lastTextSize != before || state.last.isEmpty() || more.isEmpty()
-        || holdsLineBreakOrBar(more, state.lastLine.prose.has_value()))
-        return std::nullopt;
-    const QStringView line = QStringView(text).sliced(state.lastLineStart);
-    if (state.lastLine.tableRow)
-        return lengthenedTableRow(state, line, more);
-    const TextBlock &last = state.last.last();
-    if (!endsWithStreamingCursor(last.kind.text))
-        return std::nullopt;
-    // Leading blanks are trimmed off a line (a code line keeps them, but its fence test trims them).
-    const QStringView t = line.sliced(trimWhitespace(line).data() - line.data()); // without the cursor
-    if (state.lastLine.code) {
-        if (t.startsWith(u"```"))
-            return std::nullopt;
-    } else {
-        const qsizetype oldLength = t.size() - more.size(); // the trimmed line before this step
-        if (oldLength <= 0 || state.lastLine.prose->textStart > oldLength)
-            return std::nullopt;
-        // The shape of the line with the cursor, from its first characters: the markers are short, only
-        // a run of numerals can reach further.
-        constexpr qsizetype head = 12;
-        char16_t buffer[head + streamingCursor.size()];
-        const qsizetype n = std::min(t.size(), head);
-        std::copy_n(t.utf16(), n, buffer);
-        qsizetype size = n;
-        if (n == t.size()) {
-            std::copy_n(streamingCursor.utf16(), streamingCursor.size(), buffer + n);
-            size += streamingCursor.size();
-        } else if (numeralRunLength(t.first(n)) >= n - 1) {
-            return std::nullopt;
-        }
-        if (QStringView(buffer, size).startsWith(u"```")
-            || proseLineShape(QStringView(buffer, size)) != *state.lastLine.prose)
-            return std::nullopt;
-    }
-    TextBlock block = last;
-    block.kind.text = lengthenedBeforeCursor(last.kind.text, more);
-    return state.last.withLast(std::move(block));
-}
-
-} // namespace
-
 TextBlockList MarkdownBlockStream::append(QStringView more)
 {
     m_text.append(more);
-    // The settled prefix is kept with line ends normalised: only a text without carriage returns starts
-    // with it unit for unit. One that has them is compared as any caller's text is.
-    m_sawCarriageReturn = m_sawCarriageReturn || std::find(more.begin(), more.end(), u'\r') != more.end();
     MarkdownStreamState &state = *m_state;
-    if (!m_sawCarriageReturn) {
-        if (more.isEmpty() && state.lastTextSize == m_text.size())
-            return state.last;
-        if (auto blocks = lengthenedLastLine(state, m_text, more)) {
-            state.last = *blocks;
-            state.lastTextSize = m_text.size();
-            return *std::move(blocks);
-        }
+    const QStringView rest = QStringView(m_text).sliced(state.consumed);
+    // Only the lines completed by `more` are new: the search for a line feed starts in it.
+    if (std::find(more.begin(), more.end(), u'\n') != more.end()) {
+        const qsizetype last = feedCompleteLines(state.parser, rest, true);
+        state.consumed += last;
+        settle(*state.store, state.parser.out);
     }
-    LastLineReading lastLine;
-    TextBlockList blocks = parseBlocksWith(state, m_text, true, !m_sawCarriageReturn, &lastLine);
-    if (m_sawCarriageReturn) {
-        state.lastLine = {};
-        state.lastTextSize = -1;
-        return blocks;
-    }
-    state.last = blocks;
-    state.lastTextSize = m_text.size();
-    state.lastLine = lastLine;
-    state.lastLineStart = m_text.lastIndexOf(u'\n') + 1;
-    return blocks;
+    return stepResult(state, QStringView(m_text).sliced(state.consumed), true,
+        [&] { return withCursor(normalisedLineEnds(m_text), true); });
 }
 
 void MarkdownBlockStream::clear()
 {
     m_text.clear();
-    m_sawCarriageReturn = false;
     *m_state = {};
 }
 

@@ -1,6 +1,7 @@
-// The Markdown block parser of the answer area: a flat, line-oriented dialect (headings, paragraphs,
-// bullets, numbered items, quotes, fenced code, copyable fences, tables, gaps). Inline markup stays in
-// the block text for the renderers. Main thread only: the caches are plain process-wide values.
+// The Markdown block parser of the answer area. Block structure as CommonMark reads it (quotes and list
+// items nest, fenced and indented code, ATX and setext headings, thematic breaks) with GitHub's tables,
+// flattened to typed blocks that carry their list depth. Inline markup stays in the block text for the
+// renderers. Main thread only: the caches are plain process-wide values.
 #pragma once
 
 #include "panel/markdown/TextBlockList.h"
@@ -22,9 +23,9 @@ inline bool endsWithStreamingCursor(QStringView text)
     return n >= 2 && text[n - 1] == streamingCursor[1] && text[n - 2] == streamingCursor[0];
 }
 
-/// The blocks of one turn. Streaming text is always parsed (reusing the blocks settled before: those
-/// that end before the last blank line outside code, or before a line no later text can change);
-/// finished text is served from a first-in-first-out memo of 256 texts.
+/// The blocks of one turn. Streaming text is always parsed (reading on from the state after the last
+/// complete line parsed before, whose closed blocks are reused); finished text is served from a
+/// first-in-first-out memo of 256 texts.
 TextBlockList markdownBlocks(const QString &text, bool isStreaming);
 
 /// Parses without the finished-text memo (the streaming prefix cache is used in streaming mode).
@@ -34,9 +35,9 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming);
 struct MarkdownStreamState;
 
 /// @brief One answer as it streams, parsed step by step. It owns the text, which only grows, so a step
-/// resumes the line walk where the one before left off (at the last line start whose reading cannot
-/// change, with the paragraph or fence open there) and never compares the settled text again. Each
-/// result equals `parseMarkdownBlocks(text(), true)`.
+/// resumes the line walk where the one before left off (after the last complete line, with the blocks
+/// open there) and never compares the settled text again. Each result equals
+/// `parseMarkdownBlocks(text(), true)`.
 class MarkdownBlockStream {
 public:
     MarkdownBlockStream();
@@ -51,33 +52,15 @@ public:
 
 private:
     QString m_text;
-    bool m_sawCarriageReturn = false;
     std::unique_ptr<MarkdownStreamState> m_state;
 };
 
-/// @brief How a trimmed line outside code reads when it is no fence, table line or blank line: its
-/// kind (heading, bullet, numbered, quote or paragraph), where its text starts, a heading's level.
-struct ProseLineShape {
-    TextBlock::Kind::Case kind = TextBlock::Kind::Case::paragraph;
-    qsizetype textStart = 0;
-    int level = 0;
-    friend bool operator==(const ProseLineShape &, const ProseLineShape &) = default;
-};
-ProseLineShape proseLineShape(QStringView trimmed);
 /// How many leading units of `text` are numerals (by the Unicode numeric property).
 qsizetype numeralRunLength(QStringView text);
 
-struct ParsedTable {
-    MarkdownTable table;
-    qsizetype nextLine = 0; ///< index of the first line after the table
-};
-/// A table starting at `line`: header row, separator row, at least one body row.
-std::optional<ParsedTable> parseTable(qsizetype line, const QList<QStringView> &lines);
-/// Appends the body rows from `from` on to `table` (whose headers are set); gives the first line after them.
-qsizetype appendTableRows(MarkdownTable &table, qsizetype from, const QList<QStringView> &lines);
 /// The trimmed cells of a row, without one outer "|" on each side.
 QStringList parseTableRow(QStringView line);
-/// At least two cells, each of three or more "-" or ":".
+/// A "|" and at least one cell, each of three or more "-" or ":" with at least one "-".
 bool isTableSeparatorRow(QStringView line);
 /// A `code` block, or a `copyable` one when the fence word is in the label table.
 TextBlock::Kind makeCodeBlock(const QString &fenceWord, const QStringList &codeLines);
@@ -94,6 +77,7 @@ QStringView trimWhitespace(QStringView text);
 namespace MarkdownBlockCaches {
 void reset();
 [[nodiscard]] qsizetype finishedMemoCount();
-/// The UTF-16 length of the cached streaming prefix (0 when there is none).
+/// The UTF-16 length of the cached streaming prefix: the normalised text up to its last complete line
+/// (0 when there is none).
 [[nodiscard]] qsizetype streamingPrefixLength();
 } // namespace MarkdownBlockCaches

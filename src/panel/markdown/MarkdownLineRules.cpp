@@ -29,19 +29,6 @@ QStringView trimWhitespace(QStringView text)
     return text.sliced(b, e - b);
 }
 
-namespace {
-
-// The number of "#" that open a heading line (1-3, then one space), or 0.
-qsizetype headingMarkerLength(QStringView t)
-{
-    qsizetype n = 0;
-    while (n < t.size() && t[n] == u'#')
-        ++n;
-    return n < 1 || n > 3 || n >= t.size() || t[n] != u' ' ? 0 : n;
-}
-
-} // namespace
-
 qsizetype numeralRunLength(QStringView t)
 {
     // Numerals by the Unicode numeric property, read by code point so that numerals outside the
@@ -66,22 +53,6 @@ qsizetype numeralRunLength(QStringView t)
     return i;
 }
 
-ProseLineShape proseLineShape(QStringView t)
-{
-    using C = TextBlock::Kind::Case;
-    if (const qsizetype n = headingMarkerLength(t))
-        return { C::heading, n + 1, int(n) };
-    const char16_t first = t.isEmpty() ? 0 : t[0].unicode();
-    const bool spaceSecond = t.size() >= 2 && t[1] == u' ';
-    if (spaceSecond && (first == u'-' || first == u'*' || first == u'\u2022'))
-        return { C::bullet, 2, 0 };
-    if (const qsizetype i = numeralRunLength(t); i > 0 && i + 1 < t.size() && t[i] == u'.' && t[i + 1] == u' ')
-        return { C::numbered, i + 2, 0 };
-    if (spaceSecond && first == u'>')
-        return { C::quote, 2, 0 };
-    return { C::paragraph, 0, 0 };
-}
-
 QStringList parseTableRow(QStringView line)
 {
     QStringView t = trimWhitespace(line);
@@ -103,57 +74,20 @@ QStringList parseTableRow(QStringView line)
 bool isTableSeparatorRow(QStringView line)
 {
     // Most lines hold some other character: refused before their cells are split.
+    bool bar = false;
     for (const QChar c : line) {
         if (c != u'-' && c != u':' && c != u'|' && !isWhitespace(c))
             return false;
+        bar = bar || c == u'|';
     }
-    const QStringList cells = parseTableRow(line);
-    if (cells.size() < 2)
+    if (!bar)
         return false;
+    const QStringList cells = parseTableRow(line);
     for (const QString &cell : cells) {
-        if (cell.size() < 3)
+        if (cell.size() < 3 || !cell.contains(u'-'))
             return false;
-        for (QChar c : cell) {
-            if (c != u'-' && c != u':')
-                return false;
-        }
     }
-    return true;
-}
-
-std::optional<ParsedTable> parseTable(qsizetype i, const QList<QStringView> &lines)
-{
-    if (i + 1 >= lines.size())
-        return std::nullopt;
-    const QStringView head = trimWhitespace(lines[i]);
-    if (!head.contains(u'|') || !isTableSeparatorRow(trimWhitespace(lines[i + 1])))
-        return std::nullopt;
-    QStringList headers = parseTableRow(head);
-    if (headers.size() < 2)
-        return std::nullopt;
-    ParsedTable out;
-    out.table.headers = std::move(headers);
-    out.nextLine = appendTableRows(out.table, i + 2, lines);
-    if (out.table.rows.isEmpty())
-        return std::nullopt;
-    return out;
-}
-
-qsizetype appendTableRows(MarkdownTable &table, qsizetype from, const QList<QStringView> &lines)
-{
-    qsizetype j = from;
-    for (; j < lines.size(); ++j) {
-        // A body row, split once: a "|", two cells, and not a separator.
-        const QStringView t = trimWhitespace(lines[j]);
-        if (!t.contains(u'|'))
-            break;
-        QStringList cells = parseTableRow(t);
-        if (cells.size() < 2 || isTableSeparatorRow(t))
-            break;
-        cells.resize(table.headers.size());
-        table.rows.append(std::move(cells));
-    }
-    return j;
+    return !cells.isEmpty();
 }
 
 std::optional<QString> copyableFenceLabel(const QString &fenceWord)

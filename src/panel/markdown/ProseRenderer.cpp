@@ -105,6 +105,8 @@ QString proseMemoKey(const TextBlockList &blocks)
         const TextBlock::Kind &k = blocks.at(i).kind;
         if (i > 0)
             key += u'\u0002';
+        if (k.depth > 0)
+            key += u'd' + QString::number(k.depth);
         switch (k.kind) {
         case C::heading:
             key += u'h' + QString::number(k.level) + u'\u0001' + k.text;
@@ -128,6 +130,9 @@ QString proseMemoKey(const TextBlockList &blocks)
             break;
         case C::gap:
             key += u'g';
+            break;
+        case C::rule:
+            key += u'r';
             break;
         }
     }
@@ -450,13 +455,15 @@ void appendParagraph(AttributedText &out, const AttributedText &piece, const Par
     out.appendParagraph(piece, lineFeed, style);
 }
 
+constexpr qreal listIndent = 18;
+
 ParagraphStyle listParagraphStyle()
 {
     static const ParagraphStyle style = [] {
         ParagraphStyle s = paragraphStyle(5, 8, 0);
-        s.headIndent = 18;
+        s.headIndent = listIndent;
         s.firstLineHeadIndent = 0;
-        s.tabStops = { 18 };
+        s.tabStops = { listIndent };
         return s;
     }();
     return style; // shares its tab stops
@@ -514,15 +521,15 @@ struct ProseBlockLook {
 };
 
 // `atStart`: nothing is drawn before the block (a heading then has no space above it).
-ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
+ProseBlockLook unindentedBlockLook(const TextBlock::Kind &k, bool atStart)
 {
     using C = TextBlock::Kind::Case;
     switch (k.kind) {
     case C::heading: {
-        const int level = std::clamp(k.level, 1, 3);
-        const qreal size = level == 1 ? 24 : level == 2 ? 20 : 17;
+        const int level = std::clamp(k.level, 1, 6);
+        const qreal size = level == 1 ? 24 : level == 2 ? 20 : level == 3 ? 17 : level == 4 ? 16 : 15;
         const qreal before = atStart ? 0 : (level == 1 ? 24 : level == 2 ? 20 : 16);
-        return { TextFont::system(size, 600), white(level == 1 ? 0.96 : 0.94),
+        return { TextFont::system(size, 600), white(level == 1 ? 0.96 : level <= 5 ? 0.94 : 0.8),
             paragraphStyle(4, level == 1 ? 10 : 8, before) };
     }
     case C::bullet:
@@ -534,6 +541,8 @@ ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
         s.firstLineHeadIndent = 12;
         return { TextFont::system(15), white(0.68), s };
     }
+    case C::rule:
+        return { TextFont::system(11), white(0.2), paragraphStyle(0, 12, 4) };
     case C::paragraph:
     case C::code:
     case C::copyable:
@@ -542,6 +551,20 @@ ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
         break;
     }
     return { TextFont::system(17), bodyColor(), paragraphStyle(5, 16, 0) };
+}
+
+// A block inside list items is indented by one list indent per item around it.
+ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
+{
+    ProseBlockLook look = unindentedBlockLook(k, atStart);
+    if (k.depth > 0) {
+        const qreal indent = listIndent * k.depth;
+        look.style.headIndent += indent;
+        look.style.firstLineHeadIndent += indent;
+        for (qreal &stop : look.style.tabStops)
+            stop += indent;
+    }
+    return look;
 }
 
 bool isProseText(const TextBlock::Kind &k)
@@ -566,6 +589,12 @@ void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settle
     if (!isProseText(k))
         return;
     const ProseBlockLook look = proseBlockLook(k, out.isEmpty());
+    if (k.kind == TextBlock::Kind::Case::rule) {
+        // A thin line of box-drawing strokes.
+        appendParagraph(out, AttributedText(QString(24, u'\u2500'), TextAttributes { look.font, look.color, {}, {}, false }),
+            look.style);
+        return;
+    }
     AttributedText piece;
     appendListMarker(piece, k);
     if (piece.isEmpty()) {
@@ -581,7 +610,7 @@ qsizetype growingProseBlock(const TextBlockList &blocks)
 {
     for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
         if (isProseText(blocks.at(i).kind))
-            return i;
+            return blocks.at(i).kind.kind == TextBlock::Kind::Case::rule ? -1 : i; // a rule never grows
     }
     return -1;
 }
@@ -605,6 +634,7 @@ struct GrowingBlockDraw {
     // drawing's. Plain text appended since reads as itself.
     qsizetype readLength = 0;
     qsizetype readSize = 0;
+    int depth = 0; ///< the block's list depth
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
@@ -658,7 +688,8 @@ QStringView withoutStreamingCursor(const QString &text)
 
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
 {
-    return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.itemIndex == k.index()
+    return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.depth == k.depth
+        && g.itemIndex == k.index()
         && k.text.size() >= g.finalLength
         && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
 }
@@ -729,7 +760,7 @@ void drawGrowingBlock(
         out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen));
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
         g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0,
-            leavesNothingOpen, now.size(), out.size() - (k.text.size() - now.size()) };
+            leavesNothingOpen, now.size(), out.size() - (k.text.size() - now.size()), k.depth };
     }
     if (g.valid)
         settleGrowingBlock(g, look);

@@ -36,7 +36,7 @@ const MarkdownTable &K::table() const
 
 bool operator==(const K &a, const K &b)
 {
-    if (a.kind != b.kind || a.level != b.level || a.text != b.text)
+    if (a.kind != b.kind || a.level != b.level || a.depth != b.depth || a.text != b.text)
         return false;
     if (a.m_extra == b.m_extra)
         return true;
@@ -116,4 +116,11 @@ K K::makeTable(MarkdownTable table)
 K K::gap()
 {
     return K {};
+}
+
+K K::rule()
+{
+    K k;
+    k.kind = Case::rule;
+    return k;
 }

@@ -1,4 +1,5 @@
-// The block model of a turn's text: a flat list of typed blocks made by the Markdown block parser.
+// The block model of a turn's text: a flat list of typed blocks made by the Markdown block parser; list
+// nesting is kept as each block's depth.
 #pragma once
 
 #include <QList>
@@ -23,10 +24,13 @@ struct TextBlock {
     /// (moved and stored by the thousand while an answer is parsed): the members only some cases have
     /// live in one shared, immutable side record.
     struct Kind {
-        enum class Case : quint8 { heading, paragraph, bullet, numbered, quote, code, copyable, table, gap };
+        enum class Case : quint8 { heading, paragraph, bullet, numbered, quote, code, copyable, table, gap, rule };
 
         Case kind = Case::gap;
-        int level = 0; // heading: 1-3
+        int level = 0; // heading: 1-6
+        /// How many list items hold the block: 0 outside lists; a list item's own block counts the items
+        /// around it, a paragraph or code block in a top-level item is at 1. The renderers indent by it.
+        int depth = 0;
         QString text; // heading, paragraph, bullet, numbered, quote, code, copyable
 
         /// numbered: the numeral as written
@@ -46,6 +50,8 @@ struct TextBlock {
         static Kind copyable(QString label, QString text);
         static Kind makeTable(MarkdownTable table);
         static Kind gap();
+        /// A thematic break ("---", "***", "___").
+        static Kind rule();
 
         [[nodiscard]] bool isGap() const { return kind == Case::gap; }
         /// Code, copyable and table blocks stand in a frame of their own; the rest is prose.

@@ -40,6 +40,8 @@ QString kindName(TextBlock::Kind::Case kind)
         return u"copyable"_s;
     case C::table:
         return u"table"_s;
+    case C::rule:
+        return u"rule"_s;
     case C::gap:
         break;
     }
@@ -137,6 +139,7 @@ QHash<int, QByteArray> AnswerBlocksModel::roleNames() const
         { TableColumnCountRole, "tableColumnCount" },
         { TableHeadersRole, "tableHeaders" },
         { TableRowsRole, "tableRows" },
+        { BlockDepthRole, "blockDepth" },
     };
 }
 
@@ -176,6 +179,8 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
         if (isProse)
             return proseOf(row).text();
         return kind.kind == TextBlock::Kind::Case::code ? kind.text : userBlockText(kind).text();
+    case BlockDepthRole:
+        return isProse ? 0 : kind.depth;
     case HeadingLevelRole:
         return kind.level;
     case ItemIndexRole:

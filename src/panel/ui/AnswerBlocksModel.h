@@ -48,6 +48,7 @@ public:
         TableColumnCountRole,
         TableHeadersRole, ///< a list of AttributedText, one per column
         TableRowsRole, ///< a list of rows, each a list of AttributedText of exactly the column count
+        BlockDepthRole, ///< framed blocks: how many list items hold the block (the view indents by it)
     };
     Q_ENUM(Role)
 

@@ -6,7 +6,8 @@ namespace MaildirMessage {
 
 namespace {
 
-void appendAddresses(InternetAddressList *list, QList<Address> &out)
+// `keepNameOnly`: a mailbox without an address ("MAILER DAEMON <>") still counts, by its name.
+void appendAddresses(InternetAddressList *list, QList<Address> &out, bool keepNameOnly = false)
 {
     if (!list)
         return;
@@ -18,10 +19,30 @@ void appendAddresses(InternetAddressList *list, QList<Address> &out)
         } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
             const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
             const char *name = internet_address_get_name(address);
-            if (addr && *addr)
-                out.append({ QString::fromUtf8(addr), name ? QString::fromUtf8(name).trimmed() : QString() });
+            const QString shownName = name ? MailGMime::oneLine(QString::fromUtf8(name)) : QString();
+            if ((addr && *addr) || (keepNameOnly && !shownName.isEmpty()))
+                out.append({ addr ? QString::fromUtf8(addr) : QString(), shownName });
         }
     }
+}
+
+// "MAILER DAEMON <>": a display name and an empty address, which the address parser passes over.
+std::optional<Address> nameOnlySender(GMimeObject *message)
+{
+    const char *raw = g_mime_object_get_header(message, "From");
+    if (!raw)
+        return std::nullopt;
+    const QString text = MailGMime::oneLine(MailGMime::takeUtf8(g_mime_utils_header_decode_text(nullptr, raw)));
+    const qsizetype open = text.lastIndexOf(u'<');
+    if (open < 0 || !text.endsWith(u'>'))
+        return std::nullopt;
+    QString name = text.first(open).trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.sliced(1, name.size() - 2).trimmed();
+    const QString address = text.sliced(open + 1, text.size() - open - 2).trimmed();
+    if (name.isEmpty() && address.isEmpty())
+        return std::nullopt;
+    return Address { address, name };
 }
 
 std::optional<qint64> headerDate(const char *text)
@@ -38,13 +59,25 @@ std::optional<qint64> headerDate(const char *text)
 
 std::optional<qint64> receivedDate(GMimeObject *message)
 {
-    // The first Received: field is the topmost, added by the last hop; its date follows the last ";".
-    const char *received = g_mime_object_get_header(message, "Received");
-    if (!received)
-        return std::nullopt;
-    const QByteArray text(received);
-    const qsizetype semicolon = text.lastIndexOf(';');
-    return semicolon < 0 ? std::nullopt : headerDate(text.mid(semicolon + 1).trimmed().constData());
+    // The newest date of the Received: fields (each added by a hop, its date after the last ";"): the
+    // topmost may carry none.
+    GMimeHeaderList *headers = g_mime_object_get_header_list(message);
+    const int count = headers ? g_mime_header_list_get_count(headers) : 0;
+    std::optional<qint64> newest;
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader *header = g_mime_header_list_get_header_at(headers, i);
+        const char *name = header ? g_mime_header_get_name(header) : nullptr;
+        if (!name || g_ascii_strcasecmp(name, "Received") != 0)
+            continue;
+        const char *value = g_mime_header_get_value(header);
+        const QByteArray text(value ? value : "");
+        const qsizetype semicolon = text.lastIndexOf(';');
+        if (semicolon < 0)
+            continue;
+        if (const auto date = headerDate(text.mid(semicolon + 1).trimmed().constData()); date && (!newest || *date > *newest))
+            newest = date;
+    }
+    return newest;
 }
 
 QString firstReference(GMimeObject *message, const char *header)
@@ -82,11 +115,13 @@ std::optional<Envelope> readEnvelope(const QByteArray &bytes)
     GMimeObject *object = GMIME_OBJECT(message.get());
     Envelope envelope;
     if (const char *subject = g_mime_message_get_subject(message.get()))
-        envelope.subject = QString::fromUtf8(subject).trimmed();
+        envelope.subject = MailGMime::oneLine(QString::fromUtf8(subject));
     QList<Address> from;
-    appendAddresses(g_mime_message_get_from(message.get()), from);
+    appendAddresses(g_mime_message_get_from(message.get()), from, true);
     if (!from.isEmpty())
         envelope.sender = from.first();
+    else
+        envelope.sender = nameOnlySender(object);
     appendAddresses(g_mime_message_get_to(message.get()), envelope.recipients);
     appendAddresses(g_mime_message_get_cc(message.get()), envelope.recipients);
     envelope.received = receivedDate(object);

@@ -22,6 +22,7 @@ Item {
     required property int tableColumnCount
     required property var tableHeaders
     required property var tableRows
+    required property int blockDepth
 
     property bool isUser: false
     property bool live: false
@@ -51,9 +52,11 @@ Item {
         text: root.isUser ? root.plainText.split("\n").reduce((a, b) => b.length > a.length ? b : a, "") : ""
     }
 
+    // A framed block inside list items stands under their text.
     Loader {
         id: loader
-        width: root.width
+        x: root.blockDepth * 18
+        width: root.width - x
         sourceComponent: {
             switch (root.segmentKind) {
             case "prose": return proseRow
@@ -79,7 +82,7 @@ Item {
     Component {
         id: codeBlock
         AnswerCodeBlock {
-            width: root.width
+            width: loader.width
             label: root.languageLabel
             labelMonospaced: root.languageMonospaced
             code: root.blockText
@@ -90,7 +93,7 @@ Item {
     Component {
         id: copyableBlock
         AnswerCopyableBlock {
-            width: root.width
+            width: loader.width
             label: root.copyableLabel
             content: root.body
             copyText: root.copyText
@@ -100,7 +103,7 @@ Item {
     Component {
         id: tableBlock
         AnswerTableBlock {
-            width: root.width
+            width: loader.width
             columnCount: root.tableColumnCount
             headers: root.tableHeaders
             rows: root.tableRows
