@@ -20,6 +20,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcBrain)
 
 class OnDeviceLanguageModel;
+class KeyringWait;
 class SealedFile;
 
 /// What a search_brain call answers: the text for the model and the things and moments it found.
@@ -107,6 +108,7 @@ private:
     void keepForLoad(std::function<void(BrainLogic::Snapshot &)> change);
 
     std::shared_ptr<SealedFile> m_file;
+    KeyringWait *m_keyWait;
     QPointer<CloudKitManager> m_memories;
     CloudKitManager::PrivateWorkspaces m_privateWorkspaces;
     std::optional<ChatClients> m_clients;

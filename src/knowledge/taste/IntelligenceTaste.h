@@ -16,6 +16,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcTaste)
 
+class KeyringWait;
 class SealedFile;
 class OnDeviceLanguageModel;
 
@@ -110,6 +111,7 @@ private:
     QCoro::Task<QList<TasteSourceBlocklist>> blocklists();
 
     std::shared_ptr<SealedFile> m_file;
+    KeyringWait *m_keyWait;
     IntelligenceTasteLogic::State m_state;
     bool m_isLoaded = false;
     bool m_isLoading = false;
