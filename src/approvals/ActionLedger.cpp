@@ -257,7 +257,8 @@ void ActionLedger::save()
         // The file is read first, so what it holds joins the list before anything replaces it.
         m_saveAfterLoad = true;
         m_keyWait->noteHeldBack();
-        if (!m_loading) {
+        // A read that found no key is tried again when the keyring changes.
+        if (!m_loading && !m_keyWait->loadWaits()) {
             auto loading = load();
             (void)loading;
         }

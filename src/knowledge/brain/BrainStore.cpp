@@ -34,7 +34,7 @@ BrainStore::BrainStore(const QString &path, CloudKitManager &memories, QObject *
           [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, u"brain file"_s,
           SealedFile::LogLines { &lcBrain(), "second brain", "the second brain" },
           [] { return atRestKey().has_value(); }))
-    , m_keyWait(new KeyringWait({ [this] { QCoro::connect(load(), this, [] {}); }, [this] { save(); } }, this))
+    , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); } }, this))
     , m_memories(&memories)
     , m_onDevice([] { return OnDeviceLanguageModel::shared(); })
 {
@@ -69,7 +69,8 @@ BrainLogic::MemoryTexts BrainStore::memoryTexts() const
 
 QCoro::Task<void> BrainStore::load()
 {
-    if (m_isLoaded)
+    // A read that found no key is tried again when the keyring changes, not at every use.
+    if (m_isLoaded || (m_keyWait->loadWaits() && !m_isLoading))
         co_return;
     if (m_isLoading) {
         co_await qCoro(this, &BrainStore::loadedChanged);
@@ -77,6 +78,14 @@ QCoro::Task<void> BrainStore::load()
     }
     m_isLoading = true;
     co_await runLoad();
+}
+
+void BrainStore::reloadWithKey()
+{
+    if (m_isLoaded || m_isLoading)
+        return;
+    m_isLoading = true;
+    QCoro::connect(runLoad(), this, [] {});
 }
 
 QCoro::Task<void> BrainStore::runLoad()

@@ -106,6 +106,8 @@ private:
     QCoro::Task<void> saveNow(BrainLogic::Snapshot snapshot, qint64 generation);
     /// Before the first load ends a change is also kept for the loaded snapshot.
     void keepForLoad(std::function<void(BrainLogic::Snapshot &)> change);
+    /// Reads the file again once the keyring changed after a read that found no key.
+    void reloadWithKey();
 
     std::shared_ptr<SealedFile> m_file;
     KeyringWait *m_keyWait;

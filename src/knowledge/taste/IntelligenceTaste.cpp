@@ -31,7 +31,13 @@ IntelligenceTaste::IntelligenceTaste(const QString &path, QObject *parent)
           [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, u"taste file"_s,
           SealedFile::LogLines { &lcTaste(), "answer style", "the answer style" },
           [] { return atRestKey().has_value(); }))
-    , m_keyWait(new KeyringWait({ [this] { QCoro::connect(load(), this, [] {}); }, [this] { save(); } }, this))
+    , m_keyWait(new KeyringWait({ [this] {
+                                      m_keyringChanged = true;
+                                      QCoro::connect(load(), this, [] {});
+                                      m_keyringChanged = false;
+                                  },
+                                      [this] { save(); } },
+          this))
     , m_onDevice([] { return OnDeviceLanguageModel::shared(); })
 {
 }
@@ -75,6 +81,9 @@ bool IntelligenceTaste::isEnabled()
 QCoro::Task<void> IntelligenceTaste::load()
 {
     if (m_isLoaded)
+        co_return;
+    // A read that found no key is tried again when the keyring changes, not at every use.
+    if (m_keyWait->loadWaits() && !m_isLoading && !m_keyringChanged)
         co_return;
     if (m_isLoading) {
         co_await qCoro(this, &IntelligenceTaste::loadedChanged);

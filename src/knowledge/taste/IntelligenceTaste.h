@@ -115,6 +115,8 @@ private:
     IntelligenceTasteLogic::State m_state;
     bool m_isLoaded = false;
     bool m_isLoading = false;
+    /// Set while the keyring's change starts a new read.
+    bool m_keyringChanged = false;
     QList<std::function<void(IntelligenceTasteLogic::State &)>> m_changesBeforeLoad;
     qint64 m_saveGeneration = 0;
     int m_pendingSaves = 0;
