@@ -3,6 +3,8 @@
 
 #include "support/TestMain.h"
 
+#include "account/AtRestEnvelope.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,8 @@ constexpr char runningTestVariable[] = "QUORVEL_RUNNING_TEST";
 
 int main(int argc, char *argv[])
 {
+    // As in the application: a store's worker may still seal while the program exits.
+    AtRestEnvelope::keepCryptoUntilExit();
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0)
         return listTests(argv[0], stdout);
     auto found = argc >= 2 ? registeredTests().find(argv[1]) : registeredTests().end();

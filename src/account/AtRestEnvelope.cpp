@@ -3,6 +3,7 @@
 
 #include <QtCore/QStringDecoder>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -329,6 +330,11 @@ constexpr QByteArrayView prefixBytes(AtRestEnvelope::prefix.data(), AtRestEnvelo
 } // namespace
 
 namespace AtRestEnvelope {
+
+void keepCryptoUntilExit()
+{
+    (void)OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+}
 
 std::optional<QByteArray> sealUtf8(QByteArrayView utf8, const AtRestKey &key)
 {

@@ -21,6 +21,11 @@
 /// on those directly; the QString forms convert around them.
 namespace AtRestEnvelope {
 
+/// Keeps the crypto library's state for the whole life of the process (no clean-up at exit), so a
+/// worker still sealing while the main thread exits never meets a library already torn down. Call
+/// first thing in main(), before anything else uses the library.
+void keepCryptoUntilExit();
+
 inline constexpr QLatin1String prefix { "enc1:" };
 inline constexpr int nonceSize = 12;
 inline constexpr int tagSize = 16;

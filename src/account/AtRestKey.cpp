@@ -141,8 +141,9 @@ bool AtRestKeyring::confirmStored()
 
 AtRestKeyring &AtRestKeyring::shared()
 {
-    static AtRestKeyring keyring;
-    return keyring;
+    // Never destroyed: workers that seal may still ask for the key while the process exits.
+    static auto *keyring = new AtRestKeyring();
+    return *keyring;
 }
 
 std::optional<AtRestKey> atRestKey()

@@ -35,8 +35,9 @@ public:
         missing,
         /// The file did not open or decode with the key and was set aside.
         setAside,
-        /// There is no key yet (the keyring is locked or absent): the file was left as it is and
-        /// every save is refused until a later load reads it.
+        /// There is no key yet (the keyring is locked or absent), or the file is there but cannot
+        /// be read now: the file was left as it is and every save is refused until a later load
+        /// reads it.
         waitingForKey,
     };
     enum class SaveResult {
@@ -66,15 +67,19 @@ public:
 
     [[nodiscard]] QString path() const { return m_path; }
 
-    /// Opens the file and hands its text to `decode`. A missing file is not decoded. Without a key
-    /// the file is left in place and nothing is decoded (load again once the key is there); a file
+    /// Opens the file and hands its text to `decode`. A missing file is not decoded. Without a key,
+    /// or when the file is there but cannot be read (no permission, a disk error: said once in the
+    /// log), the file is left in place, nothing is decoded and every save is refused until a later
+    /// load reads it; a file
     /// that does not open or decode with the key is renamed "<name>.unreadable-<time>" (a name no
     /// other copy has; copies are never removed), so that a later save does not destroy what
     /// another key may still open.
     QCoro::Task<LoadResult> load(Decode decode);
-    /// Seals and writes what `encode` gives when `generation` is newer than the last save handled.
-    /// Nothing is written (and the generation is not used up) while there is no key or while the
-    /// file a load found has not been read with a key. Failures are logged.
+    /// Seals and writes what `encode` gives when `generation` is newer than the last save handled,
+    /// as a file only its owner can read (in folders only the owner can enter). Nothing is written
+    /// (and the generation is not used up) while there is no key or while the file a load found
+    /// has not been read. Failures are logged. Saves still queued when the file goes are written
+    /// first.
     QCoro::Task<SaveResult> save(Encode encode, qint64 generation);
 
     /// "<path>.unreadable-<yyyyMMdd-HHmmss>", with "-2", "-3", ... added when that name is taken.
@@ -93,5 +98,7 @@ private:
     qint64 m_savedGeneration = 0;
     /// A load found the file but had no key to read it with (worker only).
     bool m_unreadForWantOfKey = false;
+    /// A load found the file but could not read it at all (worker only).
+    bool m_unopenable = false;
     std::unique_ptr<SerialExecutor> m_executor;
 };

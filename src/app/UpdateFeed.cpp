@@ -92,6 +92,7 @@ QCoro::Task<void> UpdateFeed::runCheck(std::stop_token token)
     HttpRequest request = HttpRequest::make(m_feedUrl);
     request.request.setTransferTimeout(int(std::chrono::milliseconds(feedTimeout).count()));
     request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.maxBodyBytes = maxFeedBytes;
     std::optional<HttpReply> reply;
     try {
         reply = co_await Transport::data(std::move(request), token);

@@ -2,10 +2,16 @@
 // through the status menu's quit entry. One runs per user session: a later start opens the
 // running one's panel and ends.
 #include "app/AppDelegate.h"
+#include "app/AppShutdown.h"
+#include "app/StatusItem.h"
 #include "app/SingleInstance.h"
 #include "onboarding/AudioInputProbe.h"
 
+#include "account/AtRestEnvelope.h"
+#include "account/KeyringWait.h"
+#include "base/AppPaths.h"
 #include "base/Endpoints.h"
+#include "base/PrivateFiles.h"
 #include "models/local/WordVectorFiles.h"
 
 #include "BuildConfig.h"
@@ -15,10 +21,12 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QQmlApplicationEngine>
 
 int main(int argc, char *argv[])
 {
+    AtRestEnvelope::keepCryptoUntilExit();
     // The watch panels' web views share the scene graph's GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -47,7 +55,18 @@ int main(int argc, char *argv[])
     if (instance.claim() == SingleInstance::Outcome::secondary)
         return 0;
     qCInfo(lcApp) << "Quorvel" << QCoreApplication::applicationVersion();
+    AppShutdown shutdown(app);
+    // Files written before their modes were set are made private before anything reads them.
+    const QString settingsFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/tamsorvell");
+    for (const QString &folder : { AppPaths::dataDirectory(), AppPaths::betaDirectory(), settingsFolder }) {
+        if (const int tightened = PrivateFiles::tighten(folder); tightened > 0)
+            qCInfo(lcApp) << "Made" << tightened << "files and folders private";
+    }
 
+    // A change that waits for a locked keyring is told once, as a desktop notification.
+    QObject::connect(&KeyringWaitNotice::shared(), &KeyringWaitNotice::savesHeldBack, &app,
+        [](const QString &title, const QString &body) { StatusItem::sendDesktopNotification({ title, body }); });
     AudioInputProbe::install();
     QQmlApplicationEngine engine;
     AppDelegate delegate(engine, AppDelegate::Services::standard());

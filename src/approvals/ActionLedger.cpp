@@ -6,6 +6,9 @@
 #include "base/AppPaths.h"
 #include "base/async/Clock.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
@@ -22,6 +25,9 @@ ActionLedger::ActionLedger(std::shared_ptr<SealedFile> file, Clock &clock, QObje
     : QObject(parent)
     , m_clock(clock)
     , m_file(std::move(file))
+    , m_keyWait(new KeyringWait({ [this] { m_saves.track(TaskHandle::start([this](std::stop_token) { return load(); })); },
+                                    [this] { save(); } },
+          this))
 {
 }
 
@@ -56,11 +62,21 @@ QDateTime ActionLedger::now() const
 
 QCoro::Task<void> ActionLedger::load()
 {
-    if (m_loaded || m_loading || !m_file) {
-        m_loaded = m_loaded || !m_file;
+    if (m_loaded || !m_file) {
+        m_loaded = true;
+        co_return;
+    }
+    if (m_loading) {
+        // A read under way (the one shared() starts): this one ends with it.
+        std::shared_ptr<AsyncDetail::Completion<void>> reading = m_loadEnded;
+        co_await reading->wait();
         co_return;
     }
     m_loading = true;
+    m_loadEnded = std::make_shared<AsyncDetail::Completion<void>>();
+    // Whoever waits for this read resumes once it has ended, however it ended; a save it started
+    // is tracked by then.
+    const auto ended = qScopeGuard([done = m_loadEnded] { done->setValue({}); });
     auto read = std::make_shared<std::optional<QList<ActionRecord>>>();
     const QDateTime loadTime = now();
     SealedFile::Decode decode = [read, loadTime](const QByteArray &json) {
@@ -70,9 +86,14 @@ QCoro::Task<void> ActionLedger::load()
     auto loading = m_file->load(std::move(decode));
     const SealedFile::LoadResult result = co_await loading;
     m_loading = false;
+    m_loadEnded.reset();
+    m_keyWait->noteLoad(result);
     if (result == SealedFile::LoadResult::waitingForKey) {
-        // Saves stay refused by the file until a later load reads it with the key.
+        // Saves stay refused by the file until a later load reads it with the key: the records
+        // made meanwhile are kept and saved once the keyring gives the key.
         qCInfo(lcActionLedger) << "The action ledger waits for the keyring";
+        if (m_saveAfterLoad)
+            m_keyWait->noteHeldBack();
         co_return;
     }
     m_loaded = true;
@@ -214,7 +235,10 @@ QList<ActionRecord> ActionLedger::normalized(const QList<ActionRecord> &records)
 
 QCoro::Task<void> ActionLedger::flush() const
 {
-    return m_saves.idle();
+    // A save asked for before the read ended is started by the read.
+    if (std::shared_ptr<AsyncDetail::Completion<void>> reading = m_loadEnded)
+        co_await reading->wait();
+    co_await m_saves.idle();
 }
 
 void ActionLedger::setRecords(QList<ActionRecord> records)
@@ -232,7 +256,9 @@ void ActionLedger::save()
     if (!m_loaded) {
         // The file is read first, so what it holds joins the list before anything replaces it.
         m_saveAfterLoad = true;
-        if (!m_loading) {
+        m_keyWait->noteHeldBack();
+        // A read that found no key is tried again when the keyring changes.
+        if (!m_loading && !m_keyWait->loadWaits()) {
             auto loading = load();
             (void)loading;
         }
@@ -243,11 +269,14 @@ void ActionLedger::save()
     // so no save outlives the ledger.
     SealedFile *file = m_file.get();
     QList<ActionRecord> snapshot = m_records;
-    m_saves.track(TaskHandle::start([file, snapshot, generation](std::stop_token) -> QCoro::Task<void> {
+    QPointer<ActionLedger> self(this);
+    m_saves.track(TaskHandle::start([self, file, snapshot, generation](std::stop_token) -> QCoro::Task<void> {
         SealedFile::Encode encode = [snapshot]() -> std::optional<QByteArray> {
             return ActionRecordCoding::encode(snapshot);
         };
         auto saving = file->save(std::move(encode), generation);
-        co_await saving;
+        const SealedFile::SaveResult result = co_await saving;
+        if (self && generation == self->m_generation)
+            self->m_keyWait->noteSave(result);
     }));
 }

@@ -3,7 +3,9 @@
 
 #include "approvals/ActionRecord.h"
 
+#include "account/KeyringWait.h"
 #include "account/SealedFile.h"
+#include "base/async/Completion.h"
 #include "base/async/RunningTasks.h"
 
 #include <QtCore/QLoggingCategory>
@@ -47,7 +49,7 @@ public:
     [[nodiscard]] static std::shared_ptr<SealedFile> sealedFile(
         QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey = {});
 
-    /// Reads the file: a record still "submitting" becomes "uncertain" with the fixed detail; the
+    /// Reads the file (or, while a read is under way, waits for it to end): a record still "submitting" becomes "uncertain" with the fixed detail; the
     /// list becomes the normalised union of what was read and what was recorded meanwhile. A file
     /// that does not decode leaves the list as it was (and is set aside).
     QCoro::Task<void> load();
@@ -82,7 +84,8 @@ public:
     /// Ledger order: a before b.
     [[nodiscard]] static bool comesBefore(const ActionRecord &a, const ActionRecord &b);
 
-    /// Resolves once every save started so far has been written (tests, benchmarks).
+    /// Resolves once every save started so far has been written, a save waiting for the read
+    /// included (tests, benchmarks).
     [[nodiscard]] QCoro::Task<void> flush() const;
 
 Q_SIGNALS:
@@ -96,10 +99,13 @@ private:
     QList<ActionRecord> m_records;
     bool m_loaded = false;
     bool m_loading = false;
+    /// Settled when the read under way ends; none when no read is under way.
+    std::shared_ptr<AsyncDetail::Completion<void>> m_loadEnded;
     /// A change came before the read ended: saved once it has.
     bool m_saveAfterLoad = false;
     qint64 m_generation = 0;
     /// Declared after the file, so the saves are let go before the file is closed.
     std::shared_ptr<SealedFile> m_file;
+    KeyringWait *m_keyWait;
     RunningTasks m_saves;
 };

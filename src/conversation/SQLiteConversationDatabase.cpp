@@ -1,5 +1,8 @@
 #include "conversation/SQLiteConversationDatabase.h"
 
+#include "base/PrivateFiles.h"
+#include "base/async/PendingSaves.h"
+
 #include "account/AtRestEnvelope.h"
 #include "account/SealedFile.h"
 #include "base/AppPaths.h"
@@ -57,11 +60,12 @@ constexpr const char *deleteAllStatement = "DELETE FROM conversations;";
 
 using Parameter = std::variant<QString, qint64>;
 
-/// Runs a write on `executor`, counted in `pending` from the call until its job has run.
+/// Runs a write on `executor`, counted in `pending` (and among the process's saves under way, which
+/// quitting waits for) from the call until its job has run.
 template <typename F> auto runCountedWrite(SerialExecutor &executor, std::atomic<int> &pending, F job)
 {
     ++pending;
-    return executor.run([&pending, job = std::move(job)]() mutable {
+    return executor.run([&pending, job = std::move(job), underWay = PendingSaves::Scope()]() mutable {
         const auto counted = qScopeGuard([&pending] { --pending; });
         return job();
     });
@@ -240,7 +244,8 @@ SQLiteConversationDatabase::SQLiteConversationDatabase(QString path, Sealer seal
     , m_sealer(std::move(sealer))
     , m_searchIndex(std::make_unique<ConversationSearchIndex>(m_path, m_sealer.open))
     , m_searchExecutor(std::make_unique<SerialExecutor>(u"ConversationSearch"_s))
-    , m_executor(std::make_unique<SerialExecutor>(u"ConversationDatabase"_s))
+    // Writes still queued when the database goes are written, not dropped.
+    , m_executor(std::make_unique<SerialExecutor>(u"ConversationDatabase"_s, SerialExecutor::AtDestruction::runQueued))
 {
 }
 
@@ -307,10 +312,14 @@ SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
         qCWarning(lcConversationStore, "Conversation database unavailable: no data folder.");
         return nullptr;
     }
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+    if (!PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath())) {
         qCCritical(lcConversationStore, "Conversation database unavailable: its folder could not be made.");
         return nullptr;
     }
+    // Made 0600 before SQLite opens it: its -wal and -shm files take the database's mode.
+    for (const QString &suffix : { QString(), u"-wal"_s, u"-shm"_s })
+        PrivateFiles::restrictPath(m_path + suffix);
+    PrivateFiles::createEmpty(m_path);
     bool damaged = false;
     std::unique_ptr<Connection> damagedConnection;
     m_connection = openAndSetUp(damaged, &damagedConnection);
@@ -318,6 +327,7 @@ SQLiteConversationDatabase::Connection *SQLiteConversationDatabase::connection()
         // What SQLite cannot read is kept for whoever wants to look at it, and a new file started.
         setAsideDamagedFile();
         damagedConnection.reset();
+        PrivateFiles::createEmpty(m_path);
         m_connection = openAndSetUp(damaged, nullptr);
     }
     return m_connection.get();

@@ -16,11 +16,17 @@
 struct HttpRequest {
     /// The usual time-out of a request: how long the transfer may go without any progress.
     static constexpr std::chrono::milliseconds defaultTimeout { std::chrono::seconds(60) };
+    /// The usual bound of a whole answer's body.
+    static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
 
     QNetworkRequest request;
     /// Empty counts as "GET".
     QByteArray method = "GET";
     QByteArray body;
+    /// The most of the answer's body a whole read takes: an answer that announces more, or sends
+    /// more, is aborted as it arrives and ends with TransportError::Code::tooLarge. Streams read
+    /// line by line have their own bound.
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
 
     /// A request to `url` with the default time-out.
     [[nodiscard]] static HttpRequest make(QUrl url, QByteArray method = "GET", QByteArray body = {});

@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -276,19 +277,44 @@ QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token 
     }
 }
 
+// Whether the answer's head announces a body longer than `limit` (a compressed body is undone by
+// Qt, so its announced length says nothing of what is read).
+bool announcesMoreThan(QNetworkReply *reply, qint64 limit)
+{
+    if (!hasHead(reply) || reply->hasRawHeader("Content-Encoding") || !reply->hasRawHeader("Content-Length"))
+        return false;
+    if (reply->operation() == QNetworkAccessManager::HeadOperation)
+        return false;
+    bool ok = false;
+    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && announced > limit;
+}
+
 QCoro::Task<HttpReply> sendWhole(
     HttpRequest request, QByteArray body, std::stop_token token, QNetworkAccessManager &manager)
 {
     throwIfCancelled(token);
+    const qint64 limit = std::max<qint64>(request.maxBodyBytes, 0);
     ReplyPointer reply = startReply(request, body, manager);
-    while (!reply->isFinished()) {
-        co_await waitForReply(reply.get(), WakeOn::finished, token);
+    // The body is taken as it arrives and counted, so a body without end (or a 2 GB one) is aborted
+    // at the bound instead of filling memory; the transfer time-out never fires while bytes come.
+    QByteArray received;
+    for (;;) {
+        if (announcesMoreThan(reply.get(), limit))
+            throw tooLargeError(); // the reply is aborted as its owner goes
+        if (reply->bytesAvailable() > 0) {
+            if (received.size() + reply->bytesAvailable() > limit)
+                throw tooLargeError();
+            received += reply->readAll();
+        }
+        if (reply->isFinished())
+            break;
+        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token);
         throwIfCancelled(token);
         reply.throwIfGone();
     }
     if (failedInTransport(reply.get()))
         throw failureOf(reply.get());
-    QByteArray received = reply->readAll();
     if (bodyCutShort(reply.get(), received.size()))
         throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
     co_return HttpReply { std::move(received), headOf(reply.get()) };

@@ -30,7 +30,7 @@ QCoro::Task<void> nextEventLoopTurn();
 /// The one network access manager, made on first use; lives on the main thread.
 [[nodiscard]] QNetworkAccessManager &network();
 
-/// Sends the request and reads the whole answer.
+/// Sends the request and reads the whole answer (at most `request.maxBodyBytes` of body).
 QCoro::Task<HttpReply> data(HttpRequest request, std::stop_token token = {});
 /// The same through another network access manager (one that lives on the main thread).
 QCoro::Task<HttpReply> dataThrough(QNetworkAccessManager &manager, HttpRequest request, std::stop_token token = {});

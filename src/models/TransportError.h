@@ -20,7 +20,7 @@ public:
         cannotConnectToHost, ///< the host refused or could not be reached
         secureConnectionFailed, ///< TLS handshake or certificate failure
         cancelled, ///< the transfer was aborted
-        tooLarge, ///< a line of the answer, or what waits to be read, passed the size a reader takes
+        tooLarge, ///< the answer's body, one of its lines, or what waits to be read, passed the size a reader takes
         other, ///< any other network failure
     };
 

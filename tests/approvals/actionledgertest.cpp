@@ -192,6 +192,48 @@ private Q_SLOTS:
         QCOMPARE(openLedger()->records().size(), 1);
     }
 
+    // The read a ledger starts on its own (as the shared one does) is the one a later load() and
+    // flush() wait for; a record added meanwhile is on disk once flush() resolves, and nothing
+    // is left queued when the ledger goes.
+    void loadAndFlushWaitForTheReadUnderWay()
+    {
+        writeStored("[{\"id\":\"11111111-1111-4111-8111-111111111111\",\"title\":\"Stored\","
+                    "\"state\":\"completed\",\"createdAt\":794048400,\"updatedAt\":794048400}]");
+        const AtRestKey key = m_key;
+        auto ledger = std::make_unique<ActionLedger>(
+            ActionLedger::sealedFile(
+                path(), [key](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+                [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); }),
+            m_clock);
+        auto started = ledger->load();
+        const ActionRecord added = finished(2);
+        ledger->add(added);
+        runLedgerTask(ledger->load());
+        QVERIFY(ledger->isLoaded());
+        QCOMPARE(ledger->records().size(), 2);
+        runLedgerTask(ledger->flush());
+        ledger.reset();
+        auto reopened = openLedger();
+        QVERIFY(idsOf(reopened->records()).contains(added.id));
+        QCOMPARE(reopened->records().size(), 2);
+    }
+
+    // Saves queued when the ledger goes are written, not dropped.
+    void savesQueuedWhenTheLedgerGoesAreWritten()
+    {
+        auto ledger = openLedger();
+        QList<QUuid> ids;
+        for (int i = 0; i < 30; ++i) {
+            const ActionRecord record = finished(i);
+            ids.append(record.id);
+            ledger->add(record);
+        }
+        ledger.reset();
+        auto reopened = openLedger();
+        for (const QUuid &id : ids)
+            QVERIFY(idsOf(reopened->records()).contains(id));
+    }
+
     void savedRecordsAreSealedAndReadBackAlike()
     {
         auto ledger = openLedger();

@@ -5,7 +5,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <latch>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -135,6 +137,39 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(CancelledError, QCoro::waitFor(queued).value());
         QVERIFY_THROWS_EXCEPTION(CancelledError, QCoro::waitFor(alsoQueued).value());
         QCOMPARE(ranLater->load(), 0);
+    }
+
+    // An executor that owns writes runs what is queued before its worker ends: nothing is dropped.
+    void destructionRunsTheQueuedJobsWhenAskedTo()
+    {
+        auto executor = std::make_unique<SerialExecutor>(u"writes"_s, SerialExecutor::AtDestruction::runQueued);
+        std::latch release(1);
+        auto order = std::make_shared<QList<int>>();
+        auto first = settle(executor->run([&release, order] {
+            release.wait();
+            order->append(1);
+            return 1;
+        }));
+        auto second = settle(executor->run([order] {
+            order->append(2);
+            return 2;
+        }));
+        auto third = settle(executor->run([order] {
+            order->append(3);
+            return 3;
+        }));
+        // The first job is let go a moment after the destruction began, so the destructor is the one
+        // that finds the other two still queued.
+        std::thread releaser([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            release.count_down();
+        });
+        executor.reset();
+        releaser.join();
+        QCOMPARE(*order, (QList<int> { 1, 2, 3 }));
+        QCOMPARE(QCoro::waitFor(third).value(), 3);
+        QCOMPARE(QCoro::waitFor(second).value(), 2);
+        QCOMPARE(QCoro::waitFor(first).value(), 1);
     }
 };
 

@@ -226,6 +226,55 @@ private Q_SLOTS:
         QCOMPARE(fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"main"_s));
     }
 
+    // Every call that takes a ref, branch, owner or name from its caller: a name git would read as
+    // an option is never passed on as one (nothing is written, the checkout stays).
+    void namesThatLookLikeOptionsStayNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("output option") << u"--output=%1/written"_s;
+        QTest::newRow("output option with a range") << u"--output=%1/range..HEAD"_s;
+        QTest::newRow("upload-pack option") << u"--upload-pack=touch %1/uploaded"_s;
+        QTest::newRow("exec option") << u"--exec=touch %1/executed"_s;
+        QTest::newRow("short option") << u"-o%1/short"_s;
+        QTest::newRow("lone dash") << u"-"_s;
+    }
+    void namesThatLookLikeOptionsStayNames()
+    {
+        QFETCH(QString, name);
+        const QString sentinel = tmp(u"sentinel"_s);
+        QVERIFY(QDir().mkpath(sentinel));
+        name = name.arg(sentinel);
+        const QString remote = fx->makeBareRemote(u"owner/hostile"_s);
+        const QString repo = fx->cloneRemote(remote, tmp(u"work/hostile"_s));
+        const auto refused = [](const std::function<void()> &work) {
+            return kindOf(work) == GitError::Kind::commandFailed;
+        };
+
+        QVERIFY(!GitService::refExists(name, repo));
+        QCOMPARE(GitService::baseRef(name, repo), std::nullopt);
+        QCOMPARE(GitService::commitCount(name, u"HEAD"_s, repo), 0);
+        QCOMPARE(GitService::commitCount(u"HEAD"_s, name, repo), 0);
+        QCOMPARE(GitService::diff(name, repo), QString());
+        QCOMPARE(GitService::changedFiles(name, repo), QStringList());
+        QVERIFY(!GitService::localBranchExists(name, repo));
+        QVERIFY(refused([&] { GitService::requireValidBranchName(name, repo); }));
+        QVERIFY(refused([&] { GitService::fetchAndCheckout(name, repo); }));
+        QVERIFY(refused([&] { GitService::returnToBranch(repo, name); }));
+        QVERIFY(refused([&] { GitService::clone(name, u"tool"_s, tmp(u"clones/a"_s), std::nullopt); }));
+        QVERIFY(refused([&] { GitService::clone(u"owner"_s, name, tmp(u"clones/b"_s), std::nullopt); }));
+        QVERIFY(GitFixture::writeFile(repo + u"/change.txt"_s, "1"));
+        GitService::BranchPushRequest request { repo, u"quorvel/safe"_s, name, u"owner"_s, u"hostile"_s, u"m"_s };
+        QVERIFY(refused([&] { GitService::createBranchCommitAndPush(request); }));
+        request.base = u"main"_s;
+        request.originalBranch = name;
+        QVERIFY(refused([&] { GitService::createBranchCommitAndPush(request); }));
+
+        QCOMPARE(QDir(sentinel).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(tmp(u"clones"_s)));
+        QCOMPARE(fx->git({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo), std::optional<QString>(u"main"_s));
+        QCOMPARE(fx->gitStatus({ u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/quorvel/safe"_s }, repo), 1);
+    }
+
     void fetchAndCheckoutSwitchesBranch()
     {
         const QString remote = fx->makeBareRemote(u"owner/co"_s);

@@ -47,6 +47,16 @@ private Q_SLOTS:
         QTest::newRow("local path") << u"/srv/git/tool.git"_s << QString();
         QTest::newRow("file URL") << u"file:///srv/git/o/tool.git"_s << QString();
         QTest::newRow("bare host:path") << u"host.example:o/r.git"_s << QString();
+        // Owner and name end up in API paths: a dot segment or an encoded slash would move the request.
+        QTest::newRow("owner ..") << u"https://github.com/../user.git"_s << QString();
+        QTest::newRow("name ..") << u"https://github.com/acme/.."_s << QString();
+        QTest::newRow("owner .") << u"git@github.com:./tool.git"_s << QString();
+        QTest::newRow("encoded slash in the name") << u"https://github.com/acme/a%2Fb"_s << QString();
+        QTest::newRow("encoded dots") << u"https://github.com/%2e%2e/user"_s << QString();
+        QTest::newRow("space in the owner") << u"https://github.com/ac%20me/tool"_s << QString();
+        QTest::newRow("query in scp form") << u"git@github.com:acme/tool?x=1"_s << QString();
+        QTest::newRow("dots inside a name are fine") << u"https://github.com/acme/tool.js.git"_s
+                                                     << u"github.com|acme|tool.js"_s;
     }
     void remoteURLs()
     {

@@ -379,6 +379,48 @@ private Q_SLOTS:
         QVERIFY(runTask(GitHubClient::setIssueState(u"o"_s, u"r"_s, 7, u"closed"_s)).has_value());
         QCOMPARE(m_server.lastRequest().json().object().value(u"state"_s).toString(), u"closed"_s);
     }
+    void hostileOwnersAndNamesSendNothing_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("owner ..") << u".."_s << u"user"_s;
+        QTest::newRow("name ..") << u"acme"_s << u".."_s;
+        QTest::newRow("owner .") << u"."_s << u"r"_s;
+        QTest::newRow("slash in the name") << u"acme"_s << u"a/b"_s;
+        QTest::newRow("encoded slash") << u"acme"_s << u"a%2Fb"_s;
+        QTest::newRow("query in the name") << u"acme"_s << u"r?x=1"_s;
+        QTest::newRow("empty owner") << QString() << u"r"_s;
+    }
+
+    void hostileOwnersAndNamesSendNothing()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, name);
+        m_server.onPrefix("*", u"/"_s).reply(FakeHttpResponse::json("{\"default_branch\":\"leak\"}"));
+        QCOMPARE(*runTask(GitHubClient::defaultBranch(owner, name)), std::optional<QString>());
+        QVERIFY(runTask(GitHubClient::listBranches(owner, name, u"main"_s)).hasError());
+        QVERIFY(runTask(GitHubClient::setIssueState(owner, name, 7, u"closed"_s)).hasError());
+        QCOMPARE(m_server.requests().size(), 0);
+    }
+
+    void dotSegmentsNeverReachTheAPI_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("up to the user") << u"/repos/../user"_s;
+        QTest::newRow("up to the repository list") << u"/repos/acme/.."_s;
+        QTest::newRow("a dot") << u"/repos/./r/issues"_s;
+        QTest::newRow("up from the end") << u"/repos/o/r/issues/../../.."_s;
+    }
+
+    void dotSegmentsNeverReachTheAPI()
+    {
+        QFETCH(QString, path);
+        m_server.onPrefix("*", u"/"_s).reply(FakeHttpResponse::json("{\"html_url\":\"https://g/1\"}", 201));
+        QVERIFY(runTask(GitHubClient::createItem(path, QJsonObject {})).hasError());
+        QVERIFY(runTask(GitHubClient::get(path)).hasError());
+        QCOMPARE(m_server.requests().size(), 0);
+    }
+
     void theBrowserLinkReadsTheConnectionAndRanks()
     {
         GitHubClientLink link;

@@ -86,6 +86,51 @@ private Q_SLOTS:
         QVERIFY(!result.bodyScanTruncated);
     }
 
+    // Terms past the bounds are dropped and long ones cut, so SQLite never refuses the statement
+    // (a pattern too complex, an expression tree too deep).
+    void outsizedQueriesStillSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QStringList many { u"budget"_s };
+        for (int i = 0; i < 5000; ++i)
+            many.append(u"w"_s + QString::number(i));
+        QTest::newRow("5,000 terms: the first ones count") << many.join(u' ') << u"Quarterly budget"_s;
+        QTest::newRow("a 200 KB term") << QString(200'000, u'x') << QString();
+        QTest::newRow("a 200 KB sender") << u"from:"_s + QString(200'000, u'x') << QString();
+        QTest::newRow("a 200 KB subject") << u"subject:"_s + QString(200'000, u'%') << QString();
+        QTest::newRow("a 200 KB recipient") << u"to:"_s + QString(200'000, u'y') << QString();
+    }
+    void outsizedQueriesStillSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        fillStandardTree();
+        try {
+            const LocalMailStore::SearchResult result = LocalMailStore::search(
+                *m_index, LocalMailStore::parseQuery(query, 15, storeTestNow), QTimeZone::utc());
+            QCOMPARE(subjects(result), expected);
+        } catch (const LocalMailStore::StoreError &error) {
+            QFAIL(qPrintable(error.description()));
+        }
+    }
+
+    void aFailedSearchSpeaksForItself()
+    {
+        fillStandardTree();
+        // A damaged index: the statement cannot be prepared.
+        QVERIFY(LocalMailStore::search(*m_index, LocalMailStore::parseQuery(u"budget"_s, 15, storeTestNow)).messages.size() > 0);
+        m_index->database().exec("DROP TABLE subjects");
+        try {
+            (void)LocalMailStore::search(*m_index, LocalMailStore::parseQuery(u"budget"_s, 15, storeTestNow));
+            QFAIL("the search did not fail");
+        } catch (const LocalMailStore::StoreError &error) {
+            QCOMPARE(error.kind(), LocalMailStore::StoreError::Kind::searchFailed);
+            QCOMPARE(error.description(),
+                u"Couldn't search the local mail. Try again with fewer or shorter search words."_s);
+        }
+    }
+
     void searchRowsAndSnippets()
     {
         fillStandardTree();

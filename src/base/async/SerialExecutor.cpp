@@ -18,8 +18,9 @@ private:
     SerialExecutor &m_owner;
 };
 
-SerialExecutor::SerialExecutor(const QString &name)
+SerialExecutor::SerialExecutor(const QString &name, AtDestruction atDestruction)
     : m_name(name)
+    , m_atDestruction(atDestruction)
     , m_worker(std::make_unique<Worker>(*this))
 {
     // The thread takes its system name from the object name.
@@ -34,7 +35,8 @@ SerialExecutor::~SerialExecutor()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        dropped.swap(m_queue);
+        if (m_atDestruction == AtDestruction::dropQueued)
+            dropped.swap(m_queue);
     }
     m_wake.notify_all();
     for (const auto &job : dropped)
@@ -96,7 +98,8 @@ void SerialExecutor::workLoop()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
+            // Stopping: what is still queued was dropped, or runs before the worker ends.
+            if (m_stopping && m_queue.empty())
                 return;
             job = std::move(m_queue.front());
             m_queue.pop_front();

@@ -18,8 +18,9 @@ class QThread;
 /// @brief A named worker thread that runs blocking jobs one at a time, in submission order.
 ///
 /// Jobs are plain functions (no event loop runs on the worker). Destruction lets the running job
-/// finish, drops the queued ones (their waiters get CancelledError) and joins the thread; it must
-/// not happen on the worker itself.
+/// finish, drops the queued ones (their waiters get CancelledError) or, for an executor made with
+/// AtDestruction::runQueued, runs them first, and joins the thread; it must not happen on the
+/// worker itself.
 ///
 /// With g++ 12, never write a capturing lambda inside the co_await expression itself: the
 /// compiler destroys its captures twice. Name it first (`auto job = [...] {...};
@@ -27,7 +28,10 @@ class QThread;
 /// co_await task;`).
 class SerialExecutor {
 public:
-    explicit SerialExecutor(const QString &name);
+    /// What destruction does with the jobs still queued.
+    enum class AtDestruction { dropQueued, runQueued };
+
+    explicit SerialExecutor(const QString &name, AtDestruction atDestruction = AtDestruction::dropQueued);
     SerialExecutor(const SerialExecutor &) = delete;
     SerialExecutor &operator=(const SerialExecutor &) = delete;
     ~SerialExecutor();
@@ -95,6 +99,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::unique_ptr<Job>> m_queue;
     bool m_stopping = false;
+    AtDestruction m_atDestruction;
     std::unique_ptr<Worker> m_worker;
 };
 

@@ -1,6 +1,7 @@
 #include "base/settings/SettingsJsonFormat.h"
 
 #include "base/Logging.h"
+#include "base/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -154,6 +155,9 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         object.insert(it.key(), toJson(it.value()));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // The settings name accounts, folders and repositories: for the user's eyes only.
+    if (auto *file = qobject_cast<QFileDevice *>(&device))
+        (void)PrivateFiles::restrict(*file);
     return device.write(bytes) == bytes.size();
 }
 

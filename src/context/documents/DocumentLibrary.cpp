@@ -1,6 +1,7 @@
 #include "context/documents/DocumentLibrary.h"
 
 #include "account/AtRestEnvelope.h"
+#include "base/PrivateFiles.h"
 #include "base/AppPaths.h"
 #include "base/json/JsonCoding.h"
 #include "context/documents/DocumentsLogging.h"
@@ -116,11 +117,11 @@ void DocumentLibrary::save(const StoredDocument &stored)
     const std::optional<QByteArray> sealed = m_options.seal ? m_options.seal(json) : std::nullopt;
     if (!sealed)
         throw DocumentLibraryError(DocumentLibraryError::Kind::unknown);
-    if (!QDir().mkpath(m_options.folder))
+    if (!PrivateFiles::makeFolder(m_options.folder))
         throw DocumentLibraryError(DocumentLibraryError::Kind::writeFailed);
-    QFile::setPermissions(m_options.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*sealed) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(*sealed) < 0
+        || !file.commit()) {
         qCWarning(lcDocuments, "Couldn't save a document: %s", qPrintable(file.errorString()));
         throw DocumentLibraryError(DocumentLibraryError::Kind::writeFailed);
     }

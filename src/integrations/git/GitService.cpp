@@ -87,10 +87,32 @@ QString gitCurrentBranch(const QString &repo)
     }
 }
 
+// A name from a caller that git would read as an option ("--output=...", "-f").
+bool gitLooksLikeOption(const QString &name)
+{
+    return name.startsWith(u'-');
+}
+
+GitError gitInvalidBranch(const QString &name)
+{
+    return GitError::commandFailed(u"\u201C"_s + name + u"\u201D isn't a valid branch name."_s);
+}
+
+void gitRequireRepositoryName(const QString &owner, const QString &name)
+{
+    for (const QString &part : { owner, name }) {
+        if (!LocalRepoLogic::isRepoNamePart(part) || gitLooksLikeOption(part))
+            throw GitError::commandFailed(u"\u201C"_s + part + u"\u201D isn't a valid GitHub repository name."_s);
+    }
+}
+
 /// Token push of `branch` to owner/name; exit 0 or pushAuthenticationFailed.
 void gitTokenPush(
     const QString &repo, const QString &owner, const QString &name, const QString &branch, const QString &token)
 {
+    gitRequireRepositoryName(owner, name);
+    if (gitLooksLikeOption(branch))
+        throw gitInvalidBranch(branch);
     const QString address = gitHubRemoteAddress(owner, name);
     if (addressIsRewritten(address, repo))
         throw GitError::pushAuthenticationFailed();
@@ -105,6 +127,7 @@ bool gitHasToken(const std::optional<QString> &token)
 {
     return token && !token->isEmpty();
 }
+
 
 } // namespace
 
@@ -293,8 +316,11 @@ GitHubOrigin gitHubOrigin(const QString &repo)
 
 int commitCount(const QString &from, const QString &to, const QString &repo)
 {
+    if (gitLooksLikeOption(from) || gitLooksLikeOption(to))
+        return 0;
     try {
-        const CommandOutput out = run({ u"rev-list"_s, u"--count"_s, from + u".."_s + to }, repo);
+        const CommandOutput out
+            = run({ u"rev-list"_s, u"--count"_s, u"--end-of-options"_s, from + u".."_s + to }, repo);
         if (out.status != 0)
             return 0;
         bool ok = false;
@@ -323,8 +349,10 @@ QString defaultBranch(const QString &repo)
 
 bool refExists(const QString &ref, const QString &repo)
 {
+    if (ref.isEmpty() || gitLooksLikeOption(ref))
+        return false;
     try {
-        return run({ u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, ref }, repo).status == 0;
+        return run({ u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"--end-of-options"_s, ref }, repo).status == 0;
     } catch (const GitError &) {
         return false;
     }
@@ -332,6 +360,8 @@ bool refExists(const QString &ref, const QString &repo)
 
 std::optional<QString> baseRef(const QString &base, const QString &repo)
 {
+    if (gitLooksLikeOption(base))
+        return std::nullopt;
     if (refExists(u"origin/"_s + base, repo))
         return u"origin/"_s + base;
     if (refExists(base, repo))
@@ -341,6 +371,8 @@ std::optional<QString> baseRef(const QString &base, const QString &repo)
 
 bool localBranchExists(const QString &name, const QString &repo)
 {
+    if (name.isEmpty() || gitLooksLikeOption(name))
+        return false;
     const CommandOutput out = run({ u"show-ref"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/"_s + name }, repo);
     if (out.status == 0)
         return true;
@@ -355,7 +387,7 @@ QString diff(const QString &base, const QString &repo)
     const auto ref = baseRef(base, repo);
     if (!ref)
         return {};
-    const CommandOutput out = run({ u"diff"_s, *ref + u"...HEAD"_s }, repo);
+    const CommandOutput out = run({ u"diff"_s, u"--end-of-options"_s, *ref + u"...HEAD"_s }, repo);
     if (out.status != 0)
         throw GitError::commandFailed(out.stderrText);
     return out.stdoutText;
@@ -367,7 +399,8 @@ QStringList changedFiles(const QString &base, const QString &repo)
     if (!ref)
         return {};
     try {
-        const CommandOutput out = run({ u"diff"_s, u"--name-only"_s, *ref + u"...HEAD"_s }, repo);
+        const CommandOutput out
+            = run({ u"diff"_s, u"--name-only"_s, u"--end-of-options"_s, *ref + u"...HEAD"_s }, repo);
         if (out.status != 0)
             return {};
         return gitSplitLines(out.stdoutText);
@@ -429,12 +462,11 @@ QString workingTreeDiff(const QString &repo)
 
 void requireValidBranchName(const QString &name, const QString &repo)
 {
-    const QString refused = u"\u201C"_s + name + u"\u201D isn't a valid branch name."_s;
-    if (name.isEmpty() || name.startsWith(u'-'))
-        throw GitError::commandFailed(refused);
+    if (name.isEmpty() || gitLooksLikeOption(name))
+        throw gitInvalidBranch(name);
     const CommandOutput out = run({ u"check-ref-format"_s, u"--branch"_s, name }, repo);
     if (out.status != 0)
-        throw GitError::commandFailed(refused);
+        throw gitInvalidBranch(name);
 }
 
 void fetchAndCheckout(const QString &branch, const QString &repo)
@@ -634,6 +666,7 @@ bool addressIsRewritten(const QString &address, const QString &directory)
 QString clone(
     const QString &owner, const QString &name, const QString &destination, const std::optional<QString> &token)
 {
+    gitRequireRepositoryName(owner, name);
     const QString dest = QDir::cleanPath(destination);
     const QFileInfo destInfo(dest);
     const QString parent = destInfo.absolutePath();
@@ -643,7 +676,8 @@ QString clone(
         throw GitError::commandFailed(destInfo.fileName() + u" already exists in "_s + parent + u"."_s);
 
     const QString address = gitHubRemoteAddress(owner, name);
-    const QStringList cloneArgs { u"clone"_s, u"--filter=blob:none"_s, address, dest };
+    // After "--", neither the address nor the folder can be read as an option.
+    const QStringList cloneArgs { u"clone"_s, u"--filter=blob:none"_s, u"--"_s, address, dest };
     CommandOutput out;
     if (gitHasToken(token)) {
         if (addressIsRewritten(address, parent))
@@ -727,6 +761,10 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
 {
     const QString &repo = r.repo;
     const QString &branch = r.branch;
+    for (const QString &name : { r.base, r.originalBranch.value_or(QString()), r.expectedBranch.value_or(QString()) }) {
+        if (gitLooksLikeOption(name))
+            throw gitInvalidBranch(name);
+    }
     const QString current = output({ u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s }, repo);
     if (r.expectedBranch && *r.expectedBranch != current)
         throw GitError::directPushRequiresBranch(*r.expectedBranch, current);
@@ -829,13 +867,13 @@ BranchPushResult createBranchCommitAndPush(const BranchPushRequest &r)
 
 void returnToBranch(const QString &repo, const QString &returnBranch)
 {
+    if (returnBranch.isEmpty() || gitLooksLikeOption(returnBranch))
+        throw gitInvalidBranch(returnBranch);
     if (gitCurrentBranch(repo) == returnBranch)
         return;
     const CommandOutput back = run({ u"checkout"_s, u"-"_s }, repo);
     if (back.status == 0 && gitCurrentBranch(repo) == returnBranch)
         return;
-    if (returnBranch.startsWith(u'-'))
-        throw GitError::commandFailed(u"\u201C"_s + returnBranch + u"\u201D isn't a valid branch name."_s);
     check({ u"checkout"_s, returnBranch }, repo);
 }
 

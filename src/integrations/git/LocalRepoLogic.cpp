@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVarLengthArray>
 
@@ -92,6 +93,12 @@ const QSet<QString> &skippedDirectoryNames()
     return names;
 }
 
+bool isRepoNamePart(const QString &part)
+{
+    static const QRegularExpression namePart(u"\\A[A-Za-z0-9_.-]+\\z"_s);
+    return part != u"."_s && part != u".."_s && namePart.match(part).hasMatch();
+}
+
 std::optional<ParsedRemote> parseRemoteURL(const QString &urlText)
 {
     const QString text = urlText.trimmed();
@@ -104,7 +111,9 @@ std::optional<ParsedRemote> parseRemoteURL(const QString &urlText)
         if (!url.isValid() || url.host().isEmpty())
             return std::nullopt;
         host = url.host(QUrl::FullyDecoded);
-        path = url.path(QUrl::FullyDecoded);
+        // Encoded, so that "%2F" stays inside its piece (and fails the name rule) instead of
+        // splitting it.
+        path = url.path(QUrl::FullyEncoded);
     } else {
         const qsizetype at = text.lastIndexOf(u'@');
         if (at < 0)
@@ -128,7 +137,11 @@ std::optional<ParsedRemote> parseRemoteURL(const QString &urlText)
     const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
     if (pieces.size() < 2 || host.isEmpty())
         return std::nullopt;
-    return ParsedRemote { host, pieces.at(pieces.size() - 2), pieces.last() };
+    const QString &owner = pieces.at(pieces.size() - 2);
+    const QString &name = pieces.last();
+    if (!isRepoNamePart(owner) || !isRepoNamePart(name))
+        return std::nullopt;
+    return ParsedRemote { host, owner, name };
 }
 
 std::optional<QString> remoteSectionName(const QString &line)

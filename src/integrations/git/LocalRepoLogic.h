@@ -58,6 +58,11 @@ struct Affiliation {
 /// Folder names the scanner never descends into.
 [[nodiscard]] const QSet<QString> &skippedDirectoryNames();
 
+/// Whether `part` may stand as a repository's owner or name: only the characters GitHub allows
+/// (letters, digits, "_", "." and "-"), never "." or "..". Owners and names go into API paths.
+[[nodiscard]] bool isRepoNamePart(const QString &part);
+/// Host, owner and name of a remote's address (scp form or URL); none when the last two pieces of
+/// its path are not owner and name by isRepoNamePart (a dot segment, an encoded slash).
 std::optional<ParsedRemote> parseRemoteURL(const QString &url);
 QList<Remote> parseRemotes(const QString &configText);
 std::optional<QString> remoteSectionName(const QString &line);

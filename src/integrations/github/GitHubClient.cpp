@@ -5,6 +5,7 @@
 #include "base/Endpoints.h"
 #include "integrations/github/ETagCache.h"
 #include "integrations/github/GitHubClientLogic.h"
+#include "integrations/git/LocalRepoLogic.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonArray>
@@ -89,10 +90,19 @@ std::optional<QUrl> githubWebAddress(const QJsonValue &value)
 
 QString githubRepoPath(const QString &owner, const QString &repo, const QString &rest = {})
 {
-    return u"/repos/"_s + owner + u'/' + repo + rest;
+    return repoPath(owner, repo, rest);
 }
 
 } // namespace
+
+QString repoPath(const QString &owner, const QString &repo, const QString &rest)
+{
+    // Owner and name come from a repository's configuration or a model: outside input. A dot
+    // segment or a slash would move the request (and its token) off the repository's path.
+    if (!LocalRepoLogic::isRepoNamePart(owner) || !LocalRepoLogic::isRepoNamePart(repo))
+        throw GitHubError::notFound();
+    return u"/repos/"_s + owner + u'/' + repo + rest;
+}
 
 QUrl apiBaseURL()
 {
@@ -108,6 +118,10 @@ bool isOnAPIBase(const QUrl &url)
 
 QUrl apiURL(const QString &path, const QueryItems &query)
 {
+    // A dot segment would be resolved on the way out, to another endpoint than the one named.
+    const QStringList segments = path.split(u'/');
+    if (segments.contains(u"."_s) || segments.contains(u".."_s))
+        throw GitHubError::notFound();
     QUrl url = apiBaseURL();
     url.setPath(path.startsWith(u'/') ? path : u'/' + path, QUrl::DecodedMode);
     if (!query.isEmpty()) {

@@ -41,8 +41,12 @@ inline constexpr int maxPages = 5;
 [[nodiscard]] QUrl apiBaseURL();
 /// Whether `url` lies on the API base: same scheme, host (any case) and port.
 [[nodiscard]] bool isOnAPIBase(const QUrl &url);
-/// The API base with `path` (given a leading "/") and the query items, in order.
+/// The API base with `path` (given a leading "/") and the query items, in order. Throws
+/// GitHubError::notFound for a path with a "." or ".." segment.
 [[nodiscard]] QUrl apiURL(const QString &path, const QueryItems &query);
+/// "/repos/<owner>/<repo>" followed by `rest`; throws GitHubError::notFound when owner or name
+/// fails LocalRepoLogic::isRepoNamePart.
+[[nodiscard]] QString repoPath(const QString &owner, const QString &repo, const QString &rest = {});
 /// A request with the standard headers, the 60-second time-out and the token.
 [[nodiscard]] HttpRequest makeRequest(const QUrl &url, const QString &token);
 /// The message of a 422 body.

@@ -1,6 +1,7 @@
 #include "integrations/github/GitHubToolLogic.h"
 
 #include "base/Endpoints.h"
+#include "integrations/git/LocalRepoLogic.h"
 #include "base/text/TextHelpers.h"
 
 #include <QtCore/QHash>
@@ -373,12 +374,7 @@ std::optional<RepoRef> parseRepoRef(const QString &text)
     if (rest.endsWith(u".git"))
         rest.chop(4);
     const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
-    // Owner and name go into API paths: only the characters GitHub allows in them, never "." or "..".
-    static const QRegularExpression namePart(u"\\A[A-Za-z0-9_.-]+\\z"_s);
-    const auto usable = [](const QString &part) {
-        return part != u"."_s && part != u".."_s && namePart.match(part).hasMatch();
-    };
-    if (parts.size() != 2 || !usable(parts[0]) || !usable(parts[1]))
+    if (parts.size() != 2 || !LocalRepoLogic::isRepoNamePart(parts[0]) || !LocalRepoLogic::isRepoNamePart(parts[1]))
         return std::nullopt;
     return RepoRef { parts[0], parts[1] };
 }

@@ -46,6 +46,8 @@ QCoro::Task<Attempt> sendOnce(QByteArray method, QUrl url, RequestBody body, QSt
 {
     HttpRequest request = HttpRequest::make(std::move(url), method);
     request.request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
+    // No answer of the API is larger than the largest message it takes.
+    request.maxBodyBytes = EmailAttachments::maxTotalBytes;
     // The token goes to the API host only: no redirect elsewhere is followed.
     request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setHeader("Authorization", "Bearer " + token.toUtf8());

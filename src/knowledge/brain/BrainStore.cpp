@@ -5,6 +5,7 @@
 #include "base/async/Cancellation.h"
 
 #include "account/AtRestEnvelope.h"
+#include "account/KeyringWait.h"
 #include "account/SealedFile.h"
 #include "base/AppPaths.h"
 #include "base/settings/Settings.h"
@@ -33,6 +34,7 @@ BrainStore::BrainStore(const QString &path, CloudKitManager &memories, QObject *
           [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, u"brain file"_s,
           SealedFile::LogLines { &lcBrain(), "second brain", "the second brain" },
           [] { return atRestKey().has_value(); }))
+    , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); } }, this))
     , m_memories(&memories)
     , m_onDevice([] { return OnDeviceLanguageModel::shared(); })
 {
@@ -67,7 +69,8 @@ BrainLogic::MemoryTexts BrainStore::memoryTexts() const
 
 QCoro::Task<void> BrainStore::load()
 {
-    if (m_isLoaded)
+    // A read that found no key is tried again when the keyring changes, not at every use.
+    if (m_isLoaded || (m_keyWait->loadWaits() && !m_isLoading))
         co_return;
     if (m_isLoading) {
         co_await qCoro(this, &BrainStore::loadedChanged);
@@ -75,6 +78,14 @@ QCoro::Task<void> BrainStore::load()
     }
     m_isLoading = true;
     co_await runLoad();
+}
+
+void BrainStore::reloadWithKey()
+{
+    if (m_isLoaded || m_isLoading)
+        return;
+    m_isLoading = true;
+    QCoro::connect(runLoad(), this, [] {});
 }
 
 QCoro::Task<void> BrainStore::runLoad()
@@ -89,17 +100,31 @@ QCoro::Task<void> BrainStore::runLoad()
     const SealedFile::LoadResult result = co_await file->load(std::move(decodeSnapshot));
     if (!self)
         co_return;
+    m_keyWait->noteLoad(result);
+    if (result == SealedFile::LoadResult::waitingForKey) {
+        // The file is read once the keyring gives the key; the changes made meanwhile are kept
+        // for that read (and shown now), then saved with what the file holds.
+        Snapshot shown;
+        for (const auto &change : std::as_const(m_changesBeforeLoad))
+            change(shown);
+        if (!m_changesBeforeLoad.isEmpty() || m_clearedBeforeLoad)
+            m_keyWait->noteHeldBack();
+        m_snapshot = std::move(shown);
+        m_isLoading = false;
+        Q_EMIT snapshotChanged();
+        Q_EMIT loadedChanged();
+        co_return;
+    }
     Snapshot loaded = read->value_or(Snapshot());
     const BrainLogic::MemoryTexts texts = memoryTexts();
     bool changed = BrainLogic::reconcile(loaded, texts);
     Settings &settings = Settings::shared();
-    const bool unread = result == SealedFile::LoadResult::waitingForKey;
     if (m_clearedBeforeLoad) {
         // A clear made while the file was read wins over what it held.
         loaded = Snapshot();
         changed = true;
         settings.setValue(SettingsKeys::secondBrainBackfilled, true);
-    } else if (loaded.isEmpty() && !unread && !settings.value(SettingsKeys::secondBrainBackfilled)) {
+    } else if (loaded.isEmpty() && !settings.value(SettingsKeys::secondBrainBackfilled)) {
         const CloudKitManager::Records records
             = m_memories ? m_memories->currentRecords() : CloudKitManager::loadRecordsFile();
         BrainLogic::backfill(records.values(), loaded, texts);
@@ -149,10 +174,12 @@ QCoro::Task<void> BrainStore::saveNow(Snapshot snapshot, qint64 generation)
             return std::nullopt;
         return BrainLogic::encode(snapshot);
     };
-    co_await file->save(std::move(encodeSnapshot), generation);
+    const SealedFile::SaveResult result = co_await file->save(std::move(encodeSnapshot), generation);
     if (!self)
         co_return;
     --m_pendingSaves;
+    if (generation == m_saveGeneration)
+        m_keyWait->noteSave(result);
 }
 
 void BrainStore::keepForLoad(std::function<void(Snapshot &)> change)
@@ -171,12 +198,25 @@ QCoro::Task<QStringList> BrainStore::update(
     co_await load();
     if (!self)
         co_return QStringList();
+    if (!m_isLoaded) {
+        // The file waits for the key: the conversation is applied again to what it holds.
+        keepForLoad([self, records, conversationID, opening, date](Snapshot &snapshot) {
+            if (self)
+                BrainLogic::applyConversation(records, conversationID, opening, snapshot, self->memoryTexts(), date);
+        });
+        m_keyWait->noteHeldBack();
+    }
     Snapshot changed = m_snapshot;
     const QStringList touched
         = BrainLogic::applyConversation(records, conversationID, opening, changed, memoryTexts(), date);
     const long things = long(changed.entities.size());
     const long moments = long(changed.episodes.size());
-    publish(std::move(changed));
+    if (m_isLoaded) {
+        publish(std::move(changed));
+    } else {
+        m_snapshot = std::move(changed);
+        Q_EMIT snapshotChanged();
+    }
     qCInfo(lcBrain, "Second brain: %ld things touched, %ld things, %ld moments.", long(touched.size()), things, moments);
     co_return touched;
 }

@@ -20,6 +20,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcBrain)
 
 class OnDeviceLanguageModel;
+class KeyringWait;
 class SealedFile;
 
 /// What a search_brain call answers: the text for the model and the things and moments it found.
@@ -105,8 +106,11 @@ private:
     QCoro::Task<void> saveNow(BrainLogic::Snapshot snapshot, qint64 generation);
     /// Before the first load ends a change is also kept for the loaded snapshot.
     void keepForLoad(std::function<void(BrainLogic::Snapshot &)> change);
+    /// Reads the file again once the keyring changed after a read that found no key.
+    void reloadWithKey();
 
     std::shared_ptr<SealedFile> m_file;
+    KeyringWait *m_keyWait;
     QPointer<CloudKitManager> m_memories;
     CloudKitManager::PrivateWorkspaces m_privateWorkspaces;
     std::optional<ChatClients> m_clients;

@@ -1,11 +1,13 @@
 // The memory store's operations: each writes the local files first, then mirrors to the cloud.
 #include "knowledge/memory/CloudKitManager.h"
 
+#include "account/KeyringWait.h"
 #include "knowledge/memory/MemoryGraphLogic.h"
 #include "knowledge/memory/MemoryTextSupport.h"
 
 #include "base/json/JsonCoding.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
 
@@ -41,6 +43,25 @@ CloudKitManager::CloudKitManager(CloudAccount &account, QObject *parent)
     : QObject(parent)
     , m_account(account)
 {
+    // Saves made while the keyring gives no key are kept by the file layer; once the keyring
+    // changes they are written over what the files hold then.
+    m_keyWait = new KeyringWait({ {}, [this] {
+        if (!writeHeldBackFiles())
+            return;
+        m_memoriesCache.reset();
+        m_linksCache.reset();
+        m_placementsCache.reset();
+        m_touchedCache.reset();
+        m_recordsCache.reset();
+        m_keyWait->noteSave(hasHeldBackFiles() ? SealedFile::SaveResult::waitingForKey : SealedFile::SaveResult::saved);
+        Q_EMIT memoriesChanged();
+    } },
+        this);
+    QPointer<KeyringWait> wait(m_keyWait);
+    setHeldBackHook([wait] {
+        if (wait)
+            wait->noteSave(SealedFile::SaveResult::waitingForKey);
+    });
 }
 
 CloudKitManager &CloudKitManager::shared()

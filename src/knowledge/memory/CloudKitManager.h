@@ -57,12 +57,15 @@ struct MemorySearchOutcome {
     QList<MemorySearchHit> hits;
 };
 
+class KeyringWait;
+
 /// @brief Every memory read and write. Main thread.
 ///
 /// Each change writes the local files first (whole, sealed, atomic, synchronously) and updates the
 /// caches, then mirrors to the private cloud database when the account is available. Readers use
 /// the current-map accessors, which never wait for the cloud and never fill a cache. No operation
-/// reports a failure: cloud problems are logged, the local change stays.
+/// reports a failure: cloud problems are logged, the local change stays; a change saved while the
+/// keyring gives no key is kept and written over the files once it does.
 class CloudKitManager : public QObject {
     Q_OBJECT
 
@@ -106,6 +109,13 @@ public:
     static void savePlacementsFile(const Placements &placements);
     static void saveTouchedFile(const Touched &touched);
     static void saveDeletionsFile(const Touched &deletions);
+    /// Whether a save to one of the files found no key and waits for it (what it changed is kept).
+    [[nodiscard]] static bool hasHeldBackFiles();
+    /// With the key there, writes what every waiting save changed over what its file holds now;
+    /// false when nothing waited or there is still no key.
+    static bool writeHeldBackFiles();
+    /// Called (on the saving thread) whenever a save is held back for want of the key.
+    static void setHeldBackHook(std::function<void()> hook);
 
     /// Merges one page of fetched "UserMemory" results into the maps (ties go to the cloud); the
     /// record of a key in `pendingDeletions` is skipped unless it was updated after the deletion.
@@ -185,6 +195,7 @@ private:
     QCoro::Task<void> deleteCloudRecord(QString key);
 
     CloudAccount &m_account;
+    KeyringWait *m_keyWait = nullptr;
     std::optional<Memories> m_memoriesCache;
     std::optional<Links> m_linksCache;
     std::optional<Placements> m_placementsCache;

@@ -4,7 +4,9 @@
 #include "knowledge/memory/MemoryGraphLogic.h"
 
 #include "account/AtRestEnvelope.h"
+#include "account/AtRestKey.h"
 #include "account/SealedFile.h"
+#include "base/PrivateFiles.h"
 #include "base/AppPaths.h"
 #include "base/json/JsonCoding.h"
 #include "base/settings/Settings.h"
@@ -16,6 +18,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 
 #include <cmath>
 #include <functional>
@@ -92,7 +95,7 @@ bool memoryWriteFile(
             QFile::rename(path, SealedFile::asideName(path));
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return false;
     if (file.write(*sealed) != sealed->size()) {
         file.cancelWriting();
@@ -196,13 +199,77 @@ Map memoryLoad(const QString &path, void (*decoder)(const QJsonObject &, Map *))
     return map;
 }
 
-template <typename Map>
-void memorySave(const QString &path, const Map &map, const QByteArray &json, void (*decoder)(const QJsonObject &, Map *))
+/// What was saved to a file while the keyring gave no key: the entries set and the keys removed,
+/// against what the file was read as then.
+template <typename Map> struct MemoryHeldChanges {
+    Map upserts;
+    QSet<QString> removals;
+};
+
+template <typename Map> QHash<QString, MemoryHeldChanges<Map>> &memoryHeldChanges()
 {
-    if (memoryWriteFile(path, json, [decoder](const QJsonObject &read) { decoder(read, nullptr); }))
+    static auto *held = new QHash<QString, MemoryHeldChanges<Map>>();
+    return *held;
+}
+
+/// Per file: writes its held changes over what the file holds now.
+QHash<QString, std::function<void()>> &memoryHeldReplays()
+{
+    static auto *replays = new QHash<QString, std::function<void()>>();
+    return *replays;
+}
+
+std::function<void()> &memoryHeldBackHook()
+{
+    static auto *hook = new std::function<void()>();
+    return *hook;
+}
+
+// Keeps the difference between `map` and the file as read now (nothing while locked, its last
+// known contents otherwise), to be written over the file once the keyring gives the key.
+template <typename Map>
+void memoryHoldBack(const QString &path, const Map &map, void (*decoder)(const QJsonObject &, Map *),
+    void (*save)(const Map &))
+{
+    const Map base = memoryLoad(path, decoder);
+    MemoryHeldChanges<Map> &held = memoryHeldChanges<Map>()[path];
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const auto was = base.constFind(it.key());
+        if (was == base.cend() || !(*was == it.value())) {
+            held.upserts.insert(it.key(), it.value());
+            held.removals.remove(it.key());
+        }
+    }
+    for (auto it = base.cbegin(); it != base.cend(); ++it) {
+        if (!map.contains(it.key())) {
+            held.upserts.remove(it.key());
+            held.removals.insert(it.key());
+        }
+    }
+    memoryHeldReplays().insert(path, [path, decoder, save] {
+        const MemoryHeldChanges<Map> changes = memoryHeldChanges<Map>().take(path);
+        Map current = memoryLoad(path, decoder);
+        for (auto it = changes.upserts.cbegin(); it != changes.upserts.cend(); ++it)
+            current.insert(it.key(), it.value());
+        for (const QString &key : changes.removals)
+            current.remove(key);
+        save(current);
+    });
+    if (memoryHeldBackHook())
+        memoryHeldBackHook()();
+}
+
+template <typename Map>
+void memorySave(const QString &path, const Map &map, const QByteArray &json, void (*decoder)(const QJsonObject &, Map *),
+    void (*save)(const Map &))
+{
+    if (memoryWriteFile(path, json, [decoder](const QJsonObject &read) { decoder(read, nullptr); })) {
         memoryFileMemo<Map>().insert(path, { memoryStampOf(path), map });
-    else
-        memoryFileMemo<Map>().remove(path);
+        return;
+    }
+    memoryFileMemo<Map>().remove(path);
+    if (!path.isEmpty() && !atRestKey())
+        memoryHoldBack(path, map, decoder, save);
 }
 
 void memoryAppendJsonString(QByteArray &out, const QString &text)
@@ -300,6 +367,26 @@ MemoryPlacement MemoryPlacement::fromJson(const QJsonObject &object)
     return placement;
 }
 
+bool CloudKitManager::hasHeldBackFiles()
+{
+    return !memoryHeldReplays().isEmpty();
+}
+
+bool CloudKitManager::writeHeldBackFiles()
+{
+    if (memoryHeldReplays().isEmpty() || !atRestKey())
+        return false;
+    const QHash<QString, std::function<void()>> replays = std::exchange(memoryHeldReplays(), {});
+    for (const std::function<void()> &replay : replays)
+        replay();
+    return true;
+}
+
+void CloudKitManager::setHeldBackHook(std::function<void()> hook)
+{
+    memoryHeldBackHook() = std::move(hook);
+}
+
 QString CloudKitManager::memoriesFilePath()
 {
     return AppPaths::dataFile(u"memories.dat"_s);
@@ -383,7 +470,7 @@ void CloudKitManager::saveMemoriesFile(const Memories &memories)
 {
     const QByteArray json = memoryObjectJson(
         memories, [](QByteArray &out, const QString &text, const QString &) { memoryAppendJsonString(out, text); });
-    memorySave<Memories>(memoriesFilePath(), memories, json, memoryDecodeTexts);
+    memorySave<Memories>(memoriesFilePath(), memories, json, memoryDecodeTexts, &CloudKitManager::saveMemoriesFile);
 }
 
 void CloudKitManager::saveRecordsFile(const Records &records)
@@ -401,7 +488,7 @@ void CloudKitManager::saveRecordsFile(const Records &records)
         for (auto it = encoded.begin(); it != encoded.end();)
             it = records.contains(it.key()) ? std::next(it) : encoded.erase(it);
     }
-    memorySave<Records>(recordsFilePath(), records, json, memoryDecodeRecords);
+    memorySave<Records>(recordsFilePath(), records, json, memoryDecodeRecords, &CloudKitManager::saveRecordsFile);
 }
 
 void CloudKitManager::saveLinksFile(const Links &links)
@@ -409,7 +496,7 @@ void CloudKitManager::saveLinksFile(const Links &links)
     QJsonObject object;
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         object.insert(it.key(), QJsonArray::fromStringList(it.value()));
-    memorySave<Links>(linksFilePath(), links, memoryCompact(object), memoryDecodeLinks);
+    memorySave<Links>(linksFilePath(), links, memoryCompact(object), memoryDecodeLinks, &CloudKitManager::saveLinksFile);
 }
 
 void CloudKitManager::savePlacementsFile(const Placements &placements)
@@ -417,17 +504,20 @@ void CloudKitManager::savePlacementsFile(const Placements &placements)
     QJsonObject object;
     for (auto it = placements.cbegin(); it != placements.cend(); ++it)
         object.insert(it.key(), it.value().toJson());
-    memorySave<Placements>(placementsFilePath(), placements, memoryCompact(object), memoryDecodePlacements);
+    memorySave<Placements>(
+        placementsFilePath(), placements, memoryCompact(object), memoryDecodePlacements, &CloudKitManager::savePlacementsFile);
 }
 
 void CloudKitManager::saveTouchedFile(const Touched &touched)
 {
-    memorySave<Touched>(touchedFilePath(), touched, memoryTimesJson(touched), memoryDecodeTimes);
+    memorySave<Touched>(
+        touchedFilePath(), touched, memoryTimesJson(touched), memoryDecodeTimes, &CloudKitManager::saveTouchedFile);
 }
 
 void CloudKitManager::saveDeletionsFile(const Touched &deletions)
 {
-    memorySave<Touched>(deletionsFilePath(), deletions, memoryTimesJson(deletions), memoryDecodeTimes);
+    memorySave<Touched>(deletionsFilePath(), deletions, memoryTimesJson(deletions), memoryDecodeTimes,
+        &CloudKitManager::saveDeletionsFile);
 }
 
 void CloudKitManager::mergeFetchedMemories(const QList<CloudRecordResult> &page, Memories &memories, Links &links,

@@ -3,6 +3,7 @@
 #include "knowledge/taste/TasteReactions.h"
 
 #include "account/AtRestEnvelope.h"
+#include "account/KeyringWait.h"
 #include "account/SealedFile.h"
 #include "base/AppPaths.h"
 #include "base/settings/Settings.h"
@@ -30,6 +31,13 @@ IntelligenceTaste::IntelligenceTaste(const QString &path, QObject *parent)
           [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, u"taste file"_s,
           SealedFile::LogLines { &lcTaste(), "answer style", "the answer style" },
           [] { return atRestKey().has_value(); }))
+    , m_keyWait(new KeyringWait({ [this] {
+                                      m_keyringChanged = true;
+                                      QCoro::connect(load(), this, [] {});
+                                      m_keyringChanged = false;
+                                  },
+                                      [this] { save(); } },
+          this))
     , m_onDevice([] { return OnDeviceLanguageModel::shared(); })
 {
 }
@@ -74,6 +82,9 @@ QCoro::Task<void> IntelligenceTaste::load()
 {
     if (m_isLoaded)
         co_return;
+    // A read that found no key is tried again when the keyring changes, not at every use.
+    if (m_keyWait->loadWaits() && !m_isLoading && !m_keyringChanged)
+        co_return;
     if (m_isLoading) {
         co_await qCoro(this, &IntelligenceTaste::loadedChanged);
         co_return;
@@ -88,17 +99,28 @@ QCoro::Task<void> IntelligenceTaste::load()
         return true;
     };
     std::shared_ptr<SealedFile> file = m_file;
-    co_await file->load(std::move(decodeTaste));
+    const SealedFile::LoadResult result = co_await file->load(std::move(decodeTaste));
     if (!self)
         co_return;
     State loaded = read->value_or(State());
     for (const auto &pending : std::as_const(m_changesBeforeLoad))
         pending(loaded);
     const bool changed = !m_changesBeforeLoad.isEmpty();
+    m_keyWait->noteLoad(result);
+    m_isLoading = false;
+    if (result == SealedFile::LoadResult::waitingForKey) {
+        // The file is read once the keyring gives the key; what changes meanwhile is kept for
+        // that read (and shown now), then saved with what the file holds.
+        m_state = std::move(loaded);
+        if (changed)
+            m_keyWait->noteHeldBack();
+        Q_EMIT stateChanged();
+        Q_EMIT loadedChanged();
+        co_return;
+    }
     m_changesBeforeLoad.clear();
     m_state = std::move(loaded);
     m_isLoaded = true;
-    m_isLoading = false;
     if (changed)
         save();
     Q_EMIT stateChanged();
@@ -118,8 +140,10 @@ QCoro::Task<std::optional<QString>> IntelligenceTaste::turnText(IntelligenceTast
 
 bool IntelligenceTaste::change(std::function<void(State &)> change, bool andSave)
 {
-    if (!m_isLoaded)
+    if (!m_isLoaded) {
         m_changesBeforeLoad.append(change);
+        m_keyWait->noteHeldBack();
+    }
     State changed = m_state;
     change(changed);
     if (changed == m_state)
@@ -462,8 +486,11 @@ void IntelligenceTaste::write(bool remove)
             return std::nullopt;
         return IntelligenceTasteLogic::encodeState(snapshot);
     };
-    QCoro::connect(file->save(std::move(encodeTaste), generation), this, [self](SealedFile::SaveResult) {
-        if (self)
-            --self->m_pendingSaves;
+    QCoro::connect(file->save(std::move(encodeTaste), generation), this, [self, generation](SealedFile::SaveResult result) {
+        if (!self)
+            return;
+        --self->m_pendingSaves;
+        if (generation == self->m_saveGeneration)
+            self->m_keyWait->noteSave(result);
     });
 }

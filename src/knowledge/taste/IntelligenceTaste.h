@@ -16,6 +16,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcTaste)
 
+class KeyringWait;
 class SealedFile;
 class OnDeviceLanguageModel;
 
@@ -110,9 +111,12 @@ private:
     QCoro::Task<QList<TasteSourceBlocklist>> blocklists();
 
     std::shared_ptr<SealedFile> m_file;
+    KeyringWait *m_keyWait;
     IntelligenceTasteLogic::State m_state;
     bool m_isLoaded = false;
     bool m_isLoading = false;
+    /// Set while the keyring's change starts a new read.
+    bool m_keyringChanged = false;
     QList<std::function<void(IntelligenceTasteLogic::State &)>> m_changesBeforeLoad;
     qint64 m_saveGeneration = 0;
     int m_pendingSaves = 0;

@@ -9,6 +9,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtConcurrent/QtConcurrentMap>
@@ -19,6 +20,8 @@
 #include <dirent.h>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcMailStore, "tamsorvell.pravel.MailStore")
 
 namespace LocalMailStore {
 
@@ -171,7 +174,48 @@ QString loadBody(MaildirIndex &index, qint64 id)
     return LocalMailLogic::bodyText(file.readAll());
 }
 
-SearchResult search(MaildirIndex &index, const Query &query, const QTimeZone &zone)
+namespace {
+
+// A value cut to the length a search takes, on a character boundary.
+QString boundedTerm(const QString &value)
+{
+    if (value.size() <= maxTermLength)
+        return value;
+    return value.left(Graphemes::offsetAfter(value, maxTermLength));
+}
+
+std::optional<QString> boundedTerm(const std::optional<QString> &value)
+{
+    return value ? std::optional(boundedTerm(*value)) : std::nullopt;
+}
+
+SearchResult searchBounded(MaildirIndex &index, const Query &query, const QTimeZone &zone);
+
+} // namespace
+
+SearchResult search(MaildirIndex &index, const Query &asked, const QTimeZone &zone)
+{
+    Query query = asked;
+    query.from = boundedTerm(query.from);
+    query.to = boundedTerm(query.to);
+    query.subject = boundedTerm(query.subject);
+    if (query.freeText.size() > maxSearchTerms)
+        query.freeText.resize(maxSearchTerms);
+    for (QString &term : query.freeText)
+        term = boundedTerm(term);
+    try {
+        return searchBounded(index, query, zone);
+    } catch (const StoreError &error) {
+        if (error.kind() != StoreError::Kind::indexUnavailable)
+            throw;
+        qCWarning(lcMailStore, "A local mail search did not run.");
+        throw StoreError::searchFailed();
+    }
+}
+
+namespace {
+
+SearchResult searchBounded(MaildirIndex &index, const Query &query, const QTimeZone &zone)
 {
     SQLite::Database &db = index.database();
     QStringList conditions { u"m.deleted = 0"_s };
@@ -273,6 +317,8 @@ SearchResult search(MaildirIndex &index, const Query &query, const QTimeZone &zo
         result.messages.append(row.message);
     return result;
 }
+
+} // namespace
 
 GoogleMailLogic::MailMessage readMessage(MaildirIndex &index, const QString &id, const QTimeZone &zone)
 {

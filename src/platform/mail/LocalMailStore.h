@@ -46,6 +46,10 @@ struct SearchResult {
 };
 
 inline constexpr int bodyScanLimit = 400;
+/// The free-text terms a search takes; the rest are dropped.
+inline constexpr int maxSearchTerms = 32;
+/// The characters of a term (or a from:, to: or subject: value) a search takes; the rest is cut.
+inline constexpr qsizetype maxTermLength = 256;
 inline constexpr qsizetype snippetLength = 240;
 inline constexpr int vocabularyAddressLimit = 20'000;
 inline constexpr int vocabularySubjectLimit = 5'000;
@@ -81,8 +85,9 @@ struct Row {
     qint64 oldestScannedReceived);
 
 /// The search: SQL filters (free-text terms against subject and sender, any term), then a scan of
-/// the bodies of the 400 newest otherwise-matching messages for every term. Index errors throw
-/// StoreError.
+/// the bodies of the 400 newest otherwise-matching messages for every term. Terms past
+/// maxSearchTerms are dropped, and every value is cut to maxTermLength. A statement that does not
+/// run throws StoreError::searchFailed.
 [[nodiscard]] SearchResult search(MaildirIndex &index, const Query &query,
     const QTimeZone &zone = QTimeZone::systemTimeZone());
 

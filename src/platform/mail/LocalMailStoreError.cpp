@@ -23,6 +23,8 @@ QString StoreError::description() const
         return u"No local mail folder found on this computer. A mail client or sync tool has to keep mail in a "
                "Maildir folder (choose it in Settings ▸ Integrations) before Quorvel can read mail locally. Tell "
                "the user that, and do not answer the question from memory — you cannot see their email."_s;
+    case Kind::searchFailed:
+        return u"Couldn't search the local mail. Try again with fewer or shorter search words."_s;
     case Kind::accessDenied:
         return u"Quorvel doesn't have permission to read this computer's mail. Tell the user to make their mail "
                "folder readable by their user account, then try again. Do not answer the question from memory — "

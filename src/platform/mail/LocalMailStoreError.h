@@ -11,12 +11,14 @@ namespace LocalMailStore {
 /// @brief Why a local mail search or read did not run; `description()` is the sentence shown.
 class StoreError : public std::exception {
 public:
-    enum class Kind { indexUnavailable, messageNotFound, noStore, accessDenied };
+    enum class Kind { indexUnavailable, messageNotFound, noStore, accessDenied, searchFailed };
 
     [[nodiscard]] static StoreError indexUnavailable(const QString &detail) { return { Kind::indexUnavailable, detail }; }
     [[nodiscard]] static StoreError messageNotFound(const QString &id) { return { Kind::messageNotFound, id }; }
     [[nodiscard]] static StoreError noStore() { return { Kind::noStore, QString() }; }
     [[nodiscard]] static StoreError accessDenied() { return { Kind::accessDenied, QString() }; }
+    /// The index opened but the search statement did not run (SQLite's words stay out of it).
+    [[nodiscard]] static StoreError searchFailed() { return { Kind::searchFailed, QString() }; }
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
     /// The detail of indexUnavailable or the id of messageNotFound.

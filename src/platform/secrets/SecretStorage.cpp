@@ -66,8 +66,9 @@ struct KnownPaths {
 
 KnownPaths &knownPaths()
 {
-    static KnownPaths known;
-    return known;
+    // Never destroyed: workers may still read a key while the process exits.
+    static auto *known = new KnownPaths();
+    return *known;
 }
 
 QString pathKey(const QString &service, const QString &account)

@@ -105,7 +105,7 @@ QCoro::Task<QUrl> openPullRequest(PRContext context)
         { u"base"_s, base }, { u"body"_s, context.draft.body } };
     std::optional<GitHubError> refusal;
     try {
-        const QString path = u"/repos/"_s + context.owner + u'/' + context.name + u"/pulls"_s;
+        const QString path = GitHubClient::repoPath(context.owner, context.name, u"/pulls"_s);
         const QUrl page = co_await GitHubClient::createItem(path, object);
         co_return page;
     } catch (const GitHubError &error) {
@@ -575,7 +575,7 @@ QCoro::Task<void> PullRequestFlow::runPublish(QPointer<PullRequestFlow> self, PR
     try {
         if (isIssue) {
             const QJsonObject object { { u"title"_s, context.draft.title }, { u"body"_s, context.draft.body } };
-            const QString path = u"/repos/"_s + context.owner + u'/' + context.name + u"/issues"_s;
+            const QString path = GitHubClient::repoPath(context.owner, context.name, u"/issues"_s);
             link = co_await GitHubClient::createItem(path, object);
         } else {
             GitService::BranchPushRequest request;
