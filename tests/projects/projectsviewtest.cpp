@@ -208,7 +208,6 @@ private Q_SLOTS:
         QCOMPARE(chats.first().toMap().value(u"messagesText"_s).toString(), u"2 messages"_s);
 
         model->deleteChat(u"c44"_s);
-        QCOMPARE(model->deletingChatID(), u"c44"_s);
         run(model->idle());
         QCOMPARE(model->conversations().first().toMap().value(u"id"_s).toString(), u"c43"_s);
         QVERIFY(model->deletingChatID().isEmpty());

@@ -70,7 +70,7 @@ Item {
                 id: row
                 required property var modelData
                 required property int index
-                width: ListView.view.width
+                width: ListView.view ? ListView.view.width : 0
                 height: rowButton.implicitHeight + 1
                 PlainClickableButton {
                     id: rowButton
@@ -159,7 +159,7 @@ Item {
                     x: 16
                     width: parent.width - 16
                     height: 1
-                    visible: row.index < ListView.view.count - 1
+                    visible: row.index < root.model.projects.length - 1
                     color: Qt.rgba(1, 1, 1, 0.05)
                 }
             }

@@ -52,6 +52,7 @@ ProjectsViewModel::ProjectsViewModel(QObject *parent)
 ProjectsViewModel::ProjectsViewModel(ProjectStore &store, Services services, QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_storeAlive(&store)
     , m_services(std::move(services))
 {
     connect(&m_store, &ProjectStore::projectsChanged, this, &ProjectsViewModel::projectsChanged);
@@ -61,7 +62,7 @@ ProjectsViewModel::ProjectsViewModel(ProjectStore &store, Services services, QOb
 ProjectsViewModel::~ProjectsViewModel()
 {
     // The screen going away by any road keeps what was typed; a delete has discarded it.
-    if (!m_discardDrafts)
+    if (!m_discardDrafts && m_storeAlive)
         commitDrafts();
 }
 
@@ -158,7 +159,8 @@ QVariantList ProjectsViewModel::files() const
     const std::optional<QUuid> id = selectedID();
     if (!id)
         return rows;
-    for (const ProjectFile &file : m_store.project(*id)->files)
+    const std::optional<Project> project = m_store.project(*id);
+    for (const ProjectFile &file : project->files)
         rows.append(QVariantMap { { u"id"_s, JsonCoding::uuidText(file.id) }, { u"filename"_s, file.filename } });
     return rows;
 }

@@ -134,6 +134,8 @@ private:
     [[nodiscard]] std::optional<QUuid> selectedID() const;
 
     ProjectStore &m_store;
+    /// Whether m_store still lives when the screen goes (an owner may destroy it first).
+    QPointer<ProjectStore> m_storeAlive;
     Services m_services;
     bool m_usesHost = false;
     QPointer<QObject> m_viewModel;
