@@ -53,6 +53,20 @@ std::vector<double> &updateMilliseconds()
     return times;
 }
 
+std::vector<double> &plainMilliseconds()
+{
+    static std::vector<double> times;
+    return times;
+}
+
+double percentile95(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, size_t(double(times.size()) * 0.95))];
+}
+
 QString fileText(int seed)
 {
     QString text;
@@ -126,6 +140,8 @@ void plainSave(benchmark::State &state)
     const QString path = benchDir().filePath(u"bench-plain.json"_s);
     int turn = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         projects[turn % projects.size()].instructions = u"Checked %1"_s.arg(turn);
         ++turn;
         const QByteArray json = ProjectCoding::encode(projects);
@@ -133,6 +149,7 @@ void plainSave(benchmark::State &state)
         QSaveFile file(path);
         if (!sealed || !file.open(QIODevice::WriteOnly) || file.write(*sealed) != sealed->size() || !file.commit())
             state.SkipWithError("write failed");
+        plainMilliseconds().push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 }
 
@@ -182,16 +199,11 @@ int main(int argc, char **argv)
     const auto store = reporter.medians.find("storeUpdate");
     const auto plain = reporter.medians.find("plainSave");
     const auto merge = reporter.medians.find("mergeFromCloud");
-    std::vector<double> times = updateMilliseconds();
-    double p95 = 0;
-    if (!times.empty()) {
-        std::sort(times.begin(), times.end());
-        p95 = times[std::min(times.size() - 1, size_t(double(times.size()) * 0.95))];
-    }
     if (store != reporter.medians.end() && plain != reporter.medians.end() && plain->second > 0)
         std::printf("updateInstructions, 20 projects x 5 files x 15,000 characters: median %.3f ms, p95 %.3f ms; "
-                    "sealed QSaveFile of the same bytes: median %.3f ms; ratio %.2f\n",
-            store->second, p95, plain->second, store->second / plain->second);
+                    "sealed QSaveFile of the same bytes: median %.3f ms, p95 %.3f ms; ratio %.2f\n",
+            store->second, percentile95(updateMilliseconds()), plain->second, percentile95(plainMilliseconds()),
+            store->second / plain->second);
     if (merge != reporter.medians.end())
         std::printf("syncFromCloud merging %d records: median %.3f ms\n", ProjectStore::syncLimit, merge->second);
     return 0;
