@@ -5,6 +5,7 @@
 #include "app/AppServices.h"
 #include "app/BetaTelemetry.h"
 #include "app/HotkeyManager.h"
+#include "app/OrganizerWiring.h"
 #include "app/PushToTalk.h"
 #include "app/RetiredAgentHooks.h"
 #include "app/StatusItem.h"
@@ -261,7 +262,11 @@ void AppDelegate::applicationDidFinishLaunching()
     LastBrowserTracker::shared().start();
     // The text recogniser loads ahead of the first Copy Text from Screen.
     QCoro::connect(ScreenTextCapture::warmUpRecognizer(systemClock()), this, [] {});
-    // The start-up loading task: the cloud account and sign-up record, the memories, then the second brain.
+    // Private workspaces stay out of recall, memory turns, the brain and taste from the first turn on.
+    OrganizerWiring::installWorkspaces();
+    OrganizerWiring::installProjects();
+    // The start-up loading task: the cloud account and sign-up record, the memories, the projects'
+    // and workspaces' records, then the second brain.
     QCoro::connect(BrainWiring::startUp(), this, [] {});
     if (m_services.removeRetiredAgentHooks)
         m_services.removeRetiredAgentHooks();
@@ -348,6 +353,7 @@ void AppDelegate::makePanel()
         static PanelDictationSource dictation;
         environment.dictation = &dictation;
         environment.skills = &SkillStore::shared();
+        environment.projects = &OrganizerWiring::projectSource();
         environment.conversations = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
         environment.memories = &CloudKitManager::shared();
         // Memory reads lead each turn and hand over to vault recall, leaving out the notes the memory
@@ -462,5 +468,8 @@ void AppDelegate::openProjects()
 {
     if (!isPanelVisible())
         togglePanel(false);
-    // The projects list comes with its feature; the panel is open for it already.
+    if (m_viewModel) {
+        m_viewModel->setShowingHistory(false);
+        m_viewModel->setProperty("showingProjects", true);
+    }
 }

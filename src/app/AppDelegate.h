@@ -182,6 +182,8 @@ public:
     [[nodiscard]] SpotlightViewModel *viewModel() const { return m_viewModel.get(); }
     [[nodiscard]] QQuickItem *panelView() const { return m_view; }
     [[nodiscard]] StatusItem *statusItem() const { return m_statusItem.get(); }
+    /// The menu's "Projects…": shows the panel with the projects screen.
+    void openProjects();
     [[nodiscard]] SignInWindowController *signInWindow() const { return m_signIn.get(); }
     /// The settings window's owner; made with the notification observers.
     [[nodiscard]] SettingsWindowController *settingsWindow() const { return m_settingsWindow.get(); }
@@ -244,7 +246,6 @@ private:
     void setPanelFrame(const PanelRect &frame);
     void animatePanelFrame(const PanelRect &frame, int durationMs, bool cubic);
     [[nodiscard]] std::optional<int> panelScreenIndex() const;
-    void openProjects();
 
     QQmlApplicationEngine &m_engine;
     Services m_services;

@@ -10,6 +10,7 @@
 #include "composer/stores/ZuzLinkStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
+#include "projects/ProjectStore.h"
 #include "vault/ObsidianVault.h"
 #include "vault/notes/NoteFlow.h"
 
@@ -47,6 +48,8 @@ void install(SpotlightViewModel &viewModel)
     });
     const auto startEmail = [](SpotlightViewModel &model, const QString &text) { model.startEmailCommand(text); };
     ports.startEmail = startEmail;
+    // The new project becomes the open one; the router shows the projects screen.
+    ports.createProject = [](SpotlightViewModel &, const QString &name) { (void)ProjectStore::shared().create(name); };
     QuickIntentPorts intents;
     intents.bus = &EventBus::shared();
     intents.startEmail = startEmail;

@@ -70,6 +70,8 @@ void SpotlightViewModel::loadSession(const ChatSession &session)
     }
     m_conversationDocumentIDs = DocumentSearchLogic::indexedDocumentIDs(userTexts);
     m_conversationProjectID = session.projectID ? JsonCoding::uuidFromText(*session.projectID) : std::nullopt;
+    if (m_conversationProjectID)
+        m_env.projects->conversationResumed(*m_conversationProjectID);
 
     setShowingHistory(false);
     if (m_turns.size() >= 2) {

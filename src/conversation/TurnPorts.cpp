@@ -189,6 +189,8 @@ std::optional<QString> TurnProjectSource::projectPromptBlock(const std::optional
     return std::nullopt;
 }
 
+void TurnProjectSource::conversationResumed(const QUuid &) {}
+
 TurnSkillSource &noSkillSource()
 {
     static TurnSkillSource source;

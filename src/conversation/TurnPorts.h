@@ -178,6 +178,8 @@ public:
     [[nodiscard]] virtual std::optional<QUuid> activeProjectID() const;
     /// The system prompt block of the project; none without a project or when it is gone.
     [[nodiscard]] virtual std::optional<QString> projectPromptBlock(const std::optional<QUuid> &projectID) const;
+    /// A stored conversation of that project was opened; its project becomes active when it still exists.
+    virtual void conversationResumed(const QUuid &projectID);
 };
 
 /// @brief Sends an approved e-mail; its result is the sent message's identifier. Throws an error

@@ -88,6 +88,8 @@ public:
     [[nodiscard]] static VaultRecall &shared();
     /// Replaces the spelling port of shared() (the composition root wires the system checker).
     void setSpelling(VaultSpelling spelling) { m_spelling = std::move(spelling); }
+    /// Replaces the exclusion port of shared() (the composition root wires the workspaces).
+    void setExclusion(ExclusionSource exclusion) { m_exclusion = std::move(exclusion); }
 
     QCoro::Task<VaultRecallOutcome> recallForTurn(QString query, int budget, bool gated, QSet<QString> excluded);
     QCoro::Task<VaultRecallHits> recallFromVault(QString query, bool unrestricted);
@@ -96,7 +98,7 @@ public:
     QCoro::Task<std::optional<VaultSpellingCorrection>> correctedQuery(QString query);
     QCoro::Task<VaultNoteRead> readVaultNote(QString pathOrTitle, bool unrestricted);
     QCoro::Task<VaultMap> vaultOverview();
-    /// The exclusion of the connected vault (least form: none, until workspaces exist).
+    /// The exclusion of the connected vault (none until a source is set).
     [[nodiscard]] RecallExclusion currentRecallExclusion() const;
 
     /// The lower-cased words of a query of at least 4 characters, without digits, not followed by

@@ -5,6 +5,7 @@
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "conversation/tools/ToolInput.h"
+#include "organizer/WorkspaceStore.h"
 #include "vault/VaultToolLogic.h"
 #include "vault/notes/ObsidianWriter.h"
 #include "vault/notes/VaultAutoFiler.h"
@@ -283,7 +284,13 @@ void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     static VaultTurnToolService service(ObsidianVault::shared(), VaultRecall::shared());
     dispatcher.add(ToolOrder::vault, std::make_unique<VaultToolExecutor>(ObsidianVault::shared(), VaultRecall::shared()));
-    dispatcher.add(ToolOrder::organizer, std::make_unique<VaultShapeToolExecutor>(ObsidianWriter::Services::shared()));
+    // A confirmed new vault gets a workspace filing into its root.
+    dispatcher.add(ToolOrder::organizer,
+        std::make_unique<VaultShapeToolExecutor>(
+            ObsidianWriter::Services::shared(), [](const VaultScaffold::Plan &plan) -> std::optional<QString> {
+                WorkspaceStore::shared().add(Workspace::forNewVault(plan.name, plan.path));
+                return plan.name;
+            }));
     services.services.append(&service);
 }
 

@@ -146,14 +146,31 @@ private Q_SLOTS:
         QVERIFY(notice->endsWith(u"<screen>\nPage\n</screen>"_qs));
     }
 
+    static Project project(const QString &name, const QString &instructions, const QList<ProjectFile> &files = {})
+    {
+        Project made;
+        made.name = name;
+        made.instructions = instructions;
+        made.files = files;
+        return made;
+    }
+
+    static ProjectFile file(const QString &filename, const QString &text)
+    {
+        ProjectFile made;
+        made.filename = filename;
+        made.text = text;
+        return made;
+    }
+
     void projectBlock()
     {
         QCOMPARE(ContextBlocks::projectBlock(std::nullopt), std::nullopt);
-        QCOMPARE(ContextBlocks::projectBlock(Project { u"P"_qs, u"  \n"_qs, {} }), std::nullopt);
-        QCOMPARE(ContextBlocks::projectBlock(Project { u"P"_qs, u" Be brief. \n"_qs, {} }),
+        QCOMPARE(ContextBlocks::projectBlock(project(u"P"_qs, u"  \n"_qs)), std::nullopt);
+        QCOMPARE(ContextBlocks::projectBlock(project(u"P"_qs, u" Be brief. \n"_qs)),
             u"The user is working inside the \"P\" project.\n\nFollow these project instructions:\nBe brief."_qs);
         const auto withFiles = ContextBlocks::projectBlock(
-            Project { u"P"_qs, QString(), { { u"a.md"_qs, u"alpha"_qs }, { u"b.md"_qs, secret } } });
+            project(u"P"_qs, QString(), { file(u"a.md"_qs, u"alpha"_qs), file(u"b.md"_qs, secret) }));
         QVERIFY(withFiles);
         QVERIFY(withFiles->startsWith(u"The user is working inside the \"P\" project.\n\nReference these project files "
                                       u"where relevant:\n<project_files>\n<file name=\"a.md\">\nalpha\n</file>\n\n"

@@ -30,6 +30,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "OrganizerPreviews.h"
 #include "PullRequestPreviews.h"
 #include <QSet>
 
@@ -401,7 +402,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
         actionLedger(),
         approvalDeck(),
     };
-    for (const SamplePreview &sample : pullRequestPreviews())
+    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews())
         list.append({ sample.name, sample.source, sample.size, sample.properties });
     return list;
 }

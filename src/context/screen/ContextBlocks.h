@@ -3,24 +3,12 @@
 
 #include "context/documents/AttachedDocument.h"
 #include "context/screen/CapturedContext.h"
+#include "projects/Project.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <optional>
-
-/// A text file of a project, as the project block reads it.
-struct ProjectFile {
-    QString filename;
-    QString text;
-};
-
-/// A project, as the project block reads it. Stand-in until the projects store exists.
-struct Project {
-    QString name;
-    QString instructions;
-    QList<ProjectFile> files;
-};
 
 namespace ContextBlocks {
 

@@ -1,5 +1,8 @@
 #include "knowledge/brain/BrainWiring.h"
 
+#include "organizer/WorkspaceStore.h"
+#include "projects/ProjectStore.h"
+
 #include "knowledge/brain/BrainStore.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "knowledge/taste/IntelligenceTaste.h"
@@ -44,6 +47,9 @@ QCoro::Task<void> startUp()
     static BrainHandoffs handoffs(BrainStore::shared());
     MemoryHandoffs::setShared(&handoffs);
     co_await CloudKitManager::shared().refreshAccount();
+    // Projects and workspaces merge their records once the account state is known.
+    co_await ProjectStore::shared().syncFromCloud();
+    co_await WorkspaceStore::shared().ensureLoaded();
     co_await BrainStore::shared().load();
     co_await IntelligenceTaste::shared().load();
 }

@@ -3,6 +3,8 @@
 
 #include "knowledge/memory/MemoryGraphLogic.h"
 
+#include "organizer/MemoryCategory.h"
+
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"
 #include "account/SealedFile.h"
@@ -341,9 +343,7 @@ QByteArray memoryTimesJson(const CloudKitManager::Touched &times)
 
 const QStringList &memoryCategoryNames()
 {
-    static const QStringList names { u"project"_s, u"person"_s, u"company"_s, u"decision"_s, u"task"_s, u"meeting"_s,
-        u"idea"_s, u"reference"_s, u"preference"_s, u"event"_s };
-    return names;
+    return MemoryCategories::rawNames();
 }
 
 QJsonObject MemoryPlacement::toJson() const

@@ -87,6 +87,17 @@ ColumnLayout {
         fillsContainer: true
     }
 
+    Loader {
+        objectName: "chatProjectsSection"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: root.opensSection("projects")
+        visible: active
+        sourceComponent: ProjectsView {
+            model: ProjectsViewModel { viewModel: root.viewState.viewModel; viewState: root.viewState }
+        }
+    }
+
     ClipboardSection {
         objectName: "chatClipboardSection"
         Layout.fillWidth: true

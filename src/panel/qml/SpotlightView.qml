@@ -210,6 +210,17 @@ Item {
                     }
 
                     Loader {
+                        objectName: "projectsSection"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: active ? viewState.sectionHeight : 0
+                        active: !root.chatMode && viewState.bodySection === "projects"
+                        visible: active
+                        sourceComponent: ProjectsView {
+                            model: ProjectsViewModel { viewModel: root.viewModel; viewState: root.viewState }
+                        }
+                    }
+
+                    Loader {
                         objectName: "repoSection"
                         Layout.fillWidth: true
                         Layout.preferredHeight: active ? viewState.sectionHeight : 0

@@ -34,6 +34,13 @@ std::function<bool()> &defaultUpdateAvailability()
     return available;
 }
 
+/// The project chip's ports given by the composition root.
+ComposerControls::Ports &defaultProjectPorts()
+{
+    static ComposerControls::Ports ports;
+    return ports;
+}
+
 /// The live instances, told when an update comes or goes.
 QList<ComposerControls *> &liveControls()
 {
@@ -94,7 +101,22 @@ ComposerControls::ComposerControls(EventBus &bus, SpotlightToolLabelModel &label
     , m_labels(labels)
 {
     m_ports.updateAvailable = defaultUpdateAvailability();
+    m_ports.activeProjectName = defaultProjectPorts().activeProjectName;
+    m_ports.leaveProject = defaultProjectPorts().leaveProject;
     liveControls() << this;
+}
+
+void ComposerControls::setDefaultProjectPorts(
+    std::function<QString()> activeProjectName, std::function<void()> leaveProject)
+{
+    defaultProjectPorts().activeProjectName = std::move(activeProjectName);
+    defaultProjectPorts().leaveProject = std::move(leaveProject);
+}
+
+void ComposerControls::projectChanged()
+{
+    for (ComposerControls *controls : std::as_const(liveControls()))
+        Q_EMIT controls->changed();
 }
 
 void ComposerControls::setDefaultUpdateAvailability(std::function<bool()> available)

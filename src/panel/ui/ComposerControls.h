@@ -102,6 +102,10 @@ public:
     /// Whether an update waits, for every instance made afterwards (the composition root sets it;
     /// until then none does).
     static void setDefaultUpdateAvailability(std::function<bool()> available);
+    /// The project ports every instance made afterwards starts with (the composition root's).
+    static void setDefaultProjectPorts(std::function<QString()> activeProjectName, std::function<void()> leaveProject);
+    /// Tells every instance that the open project changed.
+    static void projectChanged();
     /// Tells every instance that the answer of the update availability may have changed.
     static void updateAvailabilityChanged();
     /// The index applications are matched in; one scanning the desktop's folders unless set.

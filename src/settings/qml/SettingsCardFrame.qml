@@ -277,7 +277,12 @@ Item {
     }
     Component {
         id: vaultCard
-        SettingsVaultCard {}
+        // The workspaces card sits directly under the vault card it refers to.
+        ColumnLayout {
+            spacing: 12
+            SettingsVaultCard { Layout.fillWidth: true }
+            WorkspaceSettingsCard { Layout.fillWidth: true; model: WorkspaceCardModel {} }
+        }
     }
     Component {
         id: memoryCard

@@ -2,6 +2,8 @@
 
 #include "vault/notes/NoteDestinationLogic.h"
 
+#include "organizer/MemoryCategory.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
@@ -157,8 +159,9 @@ QString Refusal::text() const
 
 QStringList categoryFolders()
 {
-    return { u"Companies"_s, u"Decisions"_s, u"Events"_s, u"Ideas"_s, u"Meetings"_s, u"People"_s, u"Preferences"_s,
-        u"Projects"_s, u"References"_s, u"Tasks"_s };
+    QStringList folders = MemoryCategories::folderNames();
+    folders.sort();
+    return folders;
 }
 
 QString folderName(const QString &trimmedName)
