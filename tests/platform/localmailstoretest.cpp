@@ -146,6 +146,17 @@ private Q_SLOTS:
         QCOMPARE(result.messages.at(1).from, u"ada@example.com"_s);
     }
 
+    void aSenderWithoutAddressShowsItsName()
+    {
+        MaildirFixture tree(root());
+        tree.add(QString(), u"1.a"_s, storeMail("Undeliverable: budget", 17, "Delivery failed.", u"MAILER DAEMON <>"_s));
+        (void)m_index->refresh();
+        const LocalMailStore::SearchResult result
+            = LocalMailStore::search(*m_index, LocalMailStore::parseQuery(u"undeliverable"_s, 15, storeTestNow), QTimeZone::utc());
+        QCOMPARE(result.messages.size(), 1);
+        QCOMPARE(result.messages.at(0).from, u"MAILER DAEMON"_s);
+    }
+
     void scanTruncation_data()
     {
         QTest::addColumn<QString>("term");

@@ -60,9 +60,14 @@ QString mailColumnText(SQLite::Statement &statement, int column)
     return value.isNull() ? QString() : QString::fromUtf8(value.getText());
 }
 
+// A bounce's "MAILER DAEMON <>" has a name and no address: show the name alone.
 QString mailRowSender(const QString &address, const QString &name)
 {
-    return name.isEmpty() ? address : name + u" <"_s + address + u'>';
+    if (name.isEmpty())
+        return address;
+    if (address.isEmpty())
+        return name;
+    return name + u" <"_s + address + u'>';
 }
 
 template <typename F> auto withIndexErrors(F f) -> decltype(f())
