@@ -244,6 +244,9 @@ private Q_SLOTS:
         QFETCH(QStringList, kept);
         const QString key = TodoStore::key(u"user-a"_s);
         m_settings->setStoredValue(key, value);
+        const QRegularExpression warning(u"did not read wholly"_s);
+        QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::ignoreMessage(QtWarningMsg, warning);
         {
             auto store = makeStore();
             QCOMPARE(texts(store->notes()), kept);

@@ -93,24 +93,35 @@ QString trimmedWhite(const QString &text)
 
 QString normalizedText(const QString &text)
 {
-    QString unified = text;
-    unified.replace(u"\r\n"_s, u"\n"_s);
-    unified.replace(u'\r', u'\n');
     QString kept;
-    kept.reserve(unified.size());
-    for (qsizetype i = 0; i < unified.size(); ++i) {
-        const QChar c = unified.at(i);
-        char32_t code = c.unicode();
-        qsizetype width = 1;
-        if (c.isHighSurrogate() && i + 1 < unified.size() && unified.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(c, unified.at(i + 1));
-            width = 2;
+    kept.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            // CR LF and a lone CR both become one line feed.
+            kept.append(u'\n');
+            if (i + 1 < size && text.at(i + 1) == u'\n')
+                ++i;
+            continue;
         }
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+            kept.append(c);
+            continue;
+        }
+        char32_t code = c.unicode();
+        const bool pair = c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
         const QChar::Category category = QChar::category(code);
         const bool control = category == QChar::Other_Control || category == QChar::Other_Format;
-        if (!control || code == u'\t' || code == u'\n')
-            kept.append(unified.mid(i, width));
-        i += width - 1;
+        if (!control || code == u'\t' || code == u'\n') {
+            kept.append(c);
+            if (pair)
+                kept.append(text.at(i + 1));
+        }
+        if (pair)
+            ++i;
     }
     while (kept.contains(u"\n\n\n"_s))
         kept.replace(u"\n\n\n"_s, u"\n\n"_s);
