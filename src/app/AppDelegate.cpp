@@ -61,6 +61,7 @@
 #include "dictation/DictationClips.h"
 #include "dictation/DictationManager.h"
 #include "dictation/LocalTranscriber.h"
+#include "docks/todos/TodoStore.h"
 
 #include <QPointer>
 #include "panel/ui/QmlEngineSetup.h"
@@ -210,6 +211,12 @@ void AppDelegate::installSharedServices()
         team = new OrganizationStore(teamServices, this);
     }
     AppServices::installAccount(account, *team);
+    // The to-do list follows the account from the start: the dock, the "@todos" capture and the
+    // models' tools all work on this one store.
+    TodoStore::Services todoServices;
+    todoServices.settings = &settings();
+    todoServices.auth = &account;
+    TodoStore::setShared(new TodoStore(std::move(todoServices), this));
 }
 
 namespace {

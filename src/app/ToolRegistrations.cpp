@@ -1,14 +1,38 @@
 #include "app/ToolRegistrations.h"
 
+#include "app/BetaTelemetry.h"
 #include "context/documents/DocumentTools.h"
 #include "conversation/ContextSearchSources.h"
+#include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnToolServices.h"
+#include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
+#include "docks/todos/TodoTools.h"
 #include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
 #include "knowledge/brain/BrainTools.h"
 #include "knowledge/memory/MemoryTools.h"
 #include "vault/VaultTools.h"
+
+namespace {
+
+/// The to-do tools' beta event reads the running turn's attribution from the panel's view model.
+TodoTools::Ports todoPorts()
+{
+    TodoTools::Ports ports;
+    ports.attachedCatalogs = [](ToolCallScope &scope) -> std::optional<int> {
+        const auto *model = qobject_cast<SpotlightViewModel *>(scope.scopeOwner());
+        if (!model || !model->pendingToolAttribution())
+            return std::nullopt;
+        return int(model->pendingToolAttribution()->attached.size());
+    };
+    ports.workflowCompleted = [](int sources, bool corrected) {
+        BetaTelemetry::shared().record(BetaEvent::workflowCompleted(BetaJob::captureCommitment, sources, corrected));
+    };
+    return ports;
+}
+
+} // namespace
 
 namespace ToolRegistrations {
 
@@ -23,6 +47,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     VaultTools::registerInto(dispatcher, services);
     DocumentTools::registerInto(dispatcher, services);
     ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());
+    TodoTools::registerInto(dispatcher, services, todoPorts());
 }
 
 ToolDispatcher &appDispatcher()

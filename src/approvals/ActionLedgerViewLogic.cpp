@@ -1,10 +1,6 @@
 #include "approvals/ActionLedgerViewLogic.h"
 
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
-
-#include <memory>
+#include "base/text/LocalizedDate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,21 +9,10 @@ namespace {
 /// The month abbreviation and day in the locale's order ("Mar 4", "4 Mar").
 QString ledgerMonthDay(const QDate &date, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_FAILURE(status))
-        return locale.toString(date, u"MMM d"_s);
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMd"), status);
-    icu::SimpleDateFormat format(pattern, icuLocale, status);
-    if (U_FAILURE(status))
-        return locale.toString(date, u"MMM d"_s);
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
-    icu::UnicodeString text;
-    const UDate when = double(QDateTime(date, QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
-    format.format(when, text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    const QDateTime noon(date, QTime(12, 0), Qt::UTC);
+    if (std::optional<QString> text = LocalizedDate::format(noon, u"MMMd", locale, QTimeZone::utc()))
+        return *std::move(text);
+    return locale.toString(date, u"MMM d"_s);
 }
 
 } // namespace

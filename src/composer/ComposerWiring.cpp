@@ -8,6 +8,8 @@
 #include "composer/stores/CopilotStore.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/stores/ZuzLinkStore.h"
+#include "docks/todos/TodoLogic.h"
+#include "docks/todos/TodoStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
 #include "projects/ProjectStore.h"
@@ -53,6 +55,11 @@ void install(SpotlightViewModel &viewModel)
     QuickIntentPorts intents;
     intents.bus = &EventBus::shared();
     intents.startEmail = startEmail;
+    intents.addTodo = [](const QString &capture) -> std::optional<QString> {
+        TodoStore &store = TodoStore::shared();
+        const TodoLogic::Captured task = TodoLogic::capture(capture, store.now(), QTimeZone::systemTimeZone());
+        return store.add(task.text, 0, task.dueAt, task.hasTime, std::nullopt).refused();
+    };
     QList<SpotlightViewModel::Interceptor> interceptors { SlashCommandRouter::interceptor(std::move(ports)) };
     interceptors += QuickIntents::interceptors(std::move(intents));
     viewModel.setInterceptors(std::move(interceptors));

@@ -4,12 +4,7 @@
 #include "conversation/TurnContext.h"
 #include "integrations/google/GoogleMailLogic.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
-#include <memory>
+#include "base/text/LocalizedDate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,20 +12,12 @@ namespace {
 
 const QString separator = u" · "_s;
 
-/// A moment by an ICU skeleton, in the zone and locale; the locale's short date when ICU fails.
-QString formatted(const QDateTime &when, const char *skeleton, const QTimeZone &zone, const QLocale &locale)
+/// A moment by a localized template, in the zone and locale; the locale's short date when ICU fails.
+QString formatted(const QDateTime &when, QStringView skeleton, const QTimeZone &zone, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.bcp47Name().toLatin1().constData());
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton), icuLocale, status));
-    if (U_FAILURE(status) || !format)
-        return locale.toString(when.toTimeZone(zone).date(), QLocale::ShortFormat);
-    const QByteArray zoneID = zone.id();
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(when.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    if (std::optional<QString> text = LocalizedDate::format(when, skeleton, locale, zone))
+        return *std::move(text);
+    return locale.toString(when.toTimeZone(zone).date(), QLocale::ShortFormat);
 }
 
 /// The text as an address when it is one.
@@ -72,7 +59,7 @@ TurnContext::Item TurnContext::Item::fromMailMessage(const GoogleMailLogic::Mail
 TurnContext::Item TurnContext::Item::fromCalendarEvent(
     const GoogleToolLogic::CalendarEvent &event, const QTimeZone &zone, const QLocale &locale)
 {
-    const QString start = formatted(event.start, event.allDay ? "EEEMMMd" : "EEEMMMdjmm", zone, locale);
+    const QString start = formatted(event.start, event.allDay ? u"EEEMMMd" : u"EEEMMMdjmm", zone, locale);
     return { event.id, event.title, start, address(event.htmlLink) };
 }
 
@@ -94,5 +81,5 @@ TurnContext::Item TurnContext::Item::fromLinearIssue(const LinearIssueFields &is
 
 QString TurnContext::Item::editedLabel(const QDateTime &edited, const QTimeZone &zone, const QLocale &locale)
 {
-    return u"Edited "_s + formatted(edited, "MMMd", zone, locale);
+    return u"Edited "_s + formatted(edited, u"MMMd", zone, locale);
 }

@@ -5,6 +5,7 @@
 #include "context/documents/DocumentLibrary.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "docks/todos/TodoStore.h"
 
 #include <QLoggingCategory>
 
@@ -37,6 +38,7 @@ LocalDataWipe &LocalDataWipe::shared()
                 // An absent folder means nothing was left to delete.
             }
         }));
+        w->registerStep(Stage::todos, u"to-dos"_s, std::function<void()>([] { TodoStore::shared().wipe(); }));
         w->registerStep(Stage::summaries, u"summaries"_s,
             std::function<void()>([] { ConversationSummaryStore::shared().removeAll(); }));
         w->registerStep(Stage::secrets, u"keyring"_s, std::function<void()>([] { KeychainStore::deleteAll(); }));

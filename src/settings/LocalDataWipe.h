@@ -27,9 +27,9 @@ public:
     LocalDataWipe &operator=(const LocalDataWipe &) = delete;
 
     /// The application's wipe with the steps of the stores this build has: the conversations (the
-    /// local database and the synced copies), the clipboard history, the attached documents, the
-    /// conversation summaries and the keyring items (the device identifier stays). Other stores and
-    /// the shell (the conversation on screen) add theirs.
+    /// local database and the synced copies), the clipboard history, the attached documents, every
+    /// account's to-do list, the conversation summaries and the keyring items (the device identifier
+    /// stays). Other stores and the shell (the conversation on screen) add theirs.
     [[nodiscard]] static LocalDataWipe &shared();
 
     void registerStep(Stage stage, QString name, Step step);

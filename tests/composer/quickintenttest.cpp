@@ -118,6 +118,8 @@ private Q_SLOTS:
         QTest::newRow("a question mark") << u"@todos buy milk?"_s << true << true << false << QString() << QString();
         QTest::newRow("a question word") << u"@todos What is due"_s << true << true << false << QString()
                                          << QString();
+        QTest::newRow("an apostrophe after a question word") << u"@todos what's on my list"_s << true << true << false
+                                                             << QString() << QString();
         QTest::newRow("a show word") << u"@todos list mine"_s << true << true << false << QString() << QString();
         QTest::newRow("a task naming the calendar") << u"@todos book @calendar slot"_s << true << true << false
                                                     << QString() << QString();

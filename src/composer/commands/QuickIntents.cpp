@@ -5,10 +5,9 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/ComposerAvailabilityReader.h"
+#include "docks/todos/TodoLogic.h"
 #include "panel/composer/ComposerVocabulary.h"
 
-#include <QRegularExpression>
-#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -41,18 +40,6 @@ QString todoDockOffText()
 {
     return u"The to-do dock is switched off, so there's nowhere for this to appear. Turn it back on in "
            "Settings \u25B8 Desktop \u25B8 Edge Docks."_s;
-}
-
-bool readsAsQuestion(const QString &text)
-{
-    static const QSet<QString> questionWords { u"what"_s, u"whats"_s, u"which"_s, u"when"_s, u"who"_s, u"where"_s,
-        u"why"_s, u"how"_s, u"is"_s, u"are"_s, u"am"_s, u"do"_s, u"does"_s, u"did"_s, u"can"_s, u"could"_s,
-        u"should"_s, u"any"_s, u"anything"_s, u"show"_s, u"list"_s, u"read"_s, u"tell"_s };
-    const QString trimmed = text.trimmed();
-    if (trimmed.endsWith(u'?'))
-        return true;
-    const QString first = trimmed.section(QRegularExpression(u"\\s+"_s), 0, 0).toLower();
-    return questionWords.contains(first);
 }
 
 bool maySendMail(const std::optional<KeychainStore::GoogleAccount> &account)
@@ -98,7 +85,7 @@ bool captureTodoFromQuery(SpotlightViewModel &viewModel, const QuickIntentPorts 
     const std::optional<QString> capture = MentionSources::todoCaptureText(MentionSource::todos, query);
     if (!capture || capture->isEmpty())
         return false;
-    if (MentionSources::mentioned(query).contains(MentionSource::calendar) || readsAsQuestion(*capture))
+    if (MentionSources::mentioned(query).contains(MentionSource::calendar) || TodoLogic::isQuestion(*capture))
         return false;
     if (!dockSettings(ports).value(SettingsKeys::edgeDockTodosEnabled)) {
         viewModel.setProperty("documentError", todoDockOffText());

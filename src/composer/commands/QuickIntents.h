@@ -33,9 +33,6 @@ namespace QuickIntents {
 
 /// The sentence shown when a to-do is typed while its dock is switched off.
 [[nodiscard]] QString todoDockOffText();
-/// A capture text that asks something or asks to be shown something: it ends with "?" or its
-/// first word is a question or show word.
-[[nodiscard]] bool readsAsQuestion(const QString &text);
 /// Whether a stored account may send mail: it was granted the Gmail send scope, or its scopes were
 /// never recorded.
 [[nodiscard]] bool maySendMail(const std::optional<KeychainStore::GoogleAccount> &account);

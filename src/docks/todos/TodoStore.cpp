@@ -1,0 +1,297 @@
+#include "docks/todos/TodoStore.h"
+
+#include "docks/todos/TodoLogic.h"
+
+#include "account/AuthManager.h"
+#include "account/KeychainStore.h"
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcTodos, "tamsorvell.pravel.Todos")
+
+namespace {
+
+QPointer<TodoStore> g_shared;
+
+} // namespace
+
+const QString TodoStore::signedOutText
+    = u"Sign in to Quorvel to keep to-dos \u2014 your list is saved with your account."_s;
+const QString TodoStore::missingNoteText = u"That note no longer exists."_s;
+
+TodoStore::TodoStore(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    bind(readAccount());
+    if (AuthManager *auth = m_services.auth) {
+        connect(auth, &AuthManager::isAuthenticatedChanged, this, [this, auth] { followSignIn(auth->isAuthenticated()); });
+        // The flag as it stands arrives first, on the next pass of the event loop; a stored session
+        // the account has not accepted (yet) leaves the list empty until it does.
+        QTimer::singleShot(0, this, [this, auth = QPointer<AuthManager>(auth)] {
+            if (auth && !m_signedIn)
+                m_signedIn = auth->isAuthenticated();
+            if (auth && !auth->isAuthenticated())
+                bind(std::nullopt);
+        });
+    }
+}
+
+TodoStore::~TodoStore() = default;
+
+TodoStore &TodoStore::shared()
+{
+    if (!g_shared) {
+        Services services;
+        services.auth = &AuthManager::shared();
+        g_shared = new TodoStore(std::move(services), QCoreApplication::instance());
+    }
+    return *g_shared;
+}
+
+void TodoStore::setShared(TodoStore *store)
+{
+    g_shared = store;
+}
+
+void TodoStore::setNotes(QList<TodoItem> notes)
+{
+    m_notes = std::move(notes);
+    Q_EMIT notesChanged();
+}
+
+int TodoStore::openNotes() const
+{
+    return int(std::count_if(m_notes.cbegin(), m_notes.cend(), [](const TodoItem &note) { return !note.isDone; }));
+}
+
+QDateTime TodoStore::now() const
+{
+    return (m_services.clock ? *m_services.clock : systemClock()).wallNow();
+}
+
+TodoStore::Write TodoStore::add(const QString &text, int colorIndex, const std::optional<QDateTime> &due,
+    bool dueHasTime, const std::optional<QString> &source)
+{
+    if (!m_accountID)
+        return { std::nullopt, signedOutText };
+    if (std::optional<QString> refusal = TodoLogic::validate(text, m_notes.size(), true))
+        return { std::nullopt, *std::move(refusal) };
+    TodoItem note;
+    note.id = QUuid::createUuid();
+    note.text = TodoLogic::normalizedText(text);
+    note.colorIndex = colorIndex;
+    note.createdAt = now().toUTC();
+    note.updatedAt = note.createdAt;
+    note.dueAt = due;
+    note.dueHasTime = due && dueHasTime;
+    note.sourceURL = TodoLogic::sourceURL(source);
+    m_notes.append(note);
+    commit();
+    return { note, QString() };
+}
+
+std::optional<QString> TodoStore::updateText(const QUuid &id, const QString &text)
+{
+    TodoItem *note = find(id);
+    if (!note)
+        return missingNoteText;
+    if (std::optional<QString> refusal = TodoLogic::validate(text, m_notes.size(), false))
+        return refusal;
+    note->text = TodoLogic::normalizedText(text);
+    note->updatedAt = now().toUTC();
+    commit();
+    return std::nullopt;
+}
+
+void TodoStore::setColor(const QUuid &id, int colorIndex)
+{
+    TodoItem *note = find(id);
+    if (!note)
+        return;
+    note->colorIndex = colorIndex;
+    note->updatedAt = now().toUTC();
+    commit();
+}
+
+void TodoStore::setDue(const QUuid &id, const std::optional<QDateTime> &due, bool hasTime)
+{
+    TodoItem *note = find(id);
+    if (!note)
+        return;
+    note->dueAt = due;
+    note->dueHasTime = due && hasTime;
+    note->updatedAt = now().toUTC();
+    commit();
+}
+
+void TodoStore::toggle(const QUuid &id)
+{
+    TodoItem *note = find(id);
+    if (!note)
+        return;
+    const QDateTime stamp = now().toUTC();
+    note->isDone = !note->isDone;
+    note->completedAt = note->isDone ? std::optional<QDateTime>(stamp) : std::nullopt;
+    note->updatedAt = stamp;
+    commit();
+}
+
+void TodoStore::remove(const QUuid &id)
+{
+    m_notes.removeIf([&id](const TodoItem &note) { return note.id == id; });
+    commit();
+}
+
+void TodoStore::clearFinished()
+{
+    m_notes.removeIf([](const TodoItem &note) { return note.isDone; });
+    commit();
+}
+
+void TodoStore::wipe()
+{
+    m_notes.clear();
+    Q_EMIT notesChanged();
+    Settings &stored = settings();
+    stored.remove(SettingsKeys::quorvelTodoNotes);
+    const QString prefix = SettingsKeys::quorvelTodoNotes + u':';
+    for (const QString &name : stored.names()) {
+        if (name.startsWith(prefix))
+            stored.remove(name);
+    }
+}
+
+bool TodoStore::comesBefore(const TodoItem &a, const TodoItem &b)
+{
+    if (a.isDone != b.isDone)
+        return !a.isDone;
+    if (a.isDone) {
+        const QDateTime first = a.completedAt.value_or(a.updatedAt);
+        const QDateTime second = b.completedAt.value_or(b.updatedAt);
+        return first > second;
+    }
+    if (a.dueAt.has_value() != b.dueAt.has_value())
+        return a.dueAt.has_value();
+    if (a.dueAt && *a.dueAt != *b.dueAt)
+        return *a.dueAt < *b.dueAt;
+    if (a.dueAt && a.dueHasTime != b.dueHasTime)
+        return a.dueHasTime;
+    return a.createdAt > b.createdAt;
+}
+
+QString TodoStore::key(const QString &accountID)
+{
+    return Settings::perAccountKey(SettingsKeys::quorvelTodoNotes, accountID);
+}
+
+void TodoStore::bind(const std::optional<QString> &accountID)
+{
+    if (accountID == m_accountID)
+        return;
+    m_accountID = accountID;
+    load();
+}
+
+void TodoStore::followSignIn(bool signedIn)
+{
+    if (m_signedIn == signedIn)
+        return;
+    m_signedIn = signedIn;
+    bind(signedIn ? readAccount() : std::nullopt);
+}
+
+void TodoStore::load()
+{
+    if (!m_accountID) {
+        m_notes.clear();
+        Q_EMIT notesChanged();
+        return;
+    }
+    Settings &stored = settings();
+    const QString name = key(*m_accountID);
+    QVariant value = stored.storedValue(name);
+    if (!value.isValid()) {
+        const QVariant legacy = stored.storedValue(SettingsKeys::quorvelTodoNotes);
+        if (Settings::convert<QByteArray>(legacy)) {
+            stored.setStoredValue(name, legacy);
+            stored.remove(SettingsKeys::quorvelTodoNotes);
+            value = legacy;
+        }
+    }
+    QList<TodoItem> notes;
+    if (value.isValid()) {
+        const std::optional<QByteArray> data = Settings::convert<QByteArray>(value);
+        TodoItemCoding::Decoded decoded = data ? TodoItemCoding::decode(*data, now()) : TodoItemCoding::Decoded { {}, true };
+        if (decoded.damaged) {
+            qCWarning(lcTodos, "A stored to-do list did not read wholly: %lld notes kept, the value set aside.",
+                static_cast<long long>(decoded.items.size()));
+            setAside(name, value);
+        }
+        notes = std::move(decoded.items);
+    }
+    for (TodoItem &note : notes)
+        note.text = TodoLogic::normalizedText(note.text);
+    std::stable_sort(notes.begin(), notes.end(), &TodoStore::comesBefore);
+    m_notes = std::move(notes);
+    Q_EMIT notesChanged();
+}
+
+void TodoStore::setAside(const QString &key, const QVariant &value)
+{
+    Settings &stored = settings();
+    // An earlier unreadable value keeps its place: a later one takes the next free number.
+    QString aside = key + u":unreadable"_s;
+    for (int n = 2; stored.contains(aside) && stored.storedValue(aside) != value; ++n)
+        aside = key + u":unreadable-"_s + QString::number(n);
+    stored.setStoredValue(aside, value);
+}
+
+void TodoStore::save()
+{
+    if (!m_accountID)
+        return;
+    settings().setStoredValue(key(*m_accountID), TodoItemCoding::encode(m_notes));
+}
+
+void TodoStore::commit()
+{
+    std::stable_sort(m_notes.begin(), m_notes.end(), &TodoStore::comesBefore);
+    Q_EMIT notesChanged();
+    save();
+}
+
+std::optional<QString> TodoStore::readAccount() const
+{
+    std::optional<QString> id;
+    if (m_services.accountID) {
+        id = m_services.accountID();
+    } else if (const std::optional<KeychainStore::AuthSession> session = KeychainStore::loadAuthSession()) {
+        id = session->userId;
+    }
+    if (id && id->isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+Settings &TodoStore::settings() const
+{
+    return m_services.settings ? *m_services.settings : Settings::shared();
+}
+
+TodoItem *TodoStore::find(const QUuid &id)
+{
+    for (TodoItem &note : m_notes) {
+        if (note.id == id)
+            return &note;
+    }
+    return nullptr;
+}
