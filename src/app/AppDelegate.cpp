@@ -4,6 +4,7 @@
 
 #include "app/AppServices.h"
 #include "app/BetaTelemetry.h"
+#include "app/CardRegistrations.h"
 #include "app/HotkeyManager.h"
 #include "app/PushToTalk.h"
 #include "app/RetiredAgentHooks.h"
@@ -402,6 +403,7 @@ void AppDelegate::makePanel()
     ComposerWiring::install(*m_viewModel);
     PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
+    CardRegistrations::registerAll(*m_approvals, *m_viewModel);
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
         ComposerVocabularyFeed::follow(ComposerWiring::sources(), state,
             [state](ComposerVocabulary vocabulary) { state->setVocabulary(std::move(vocabulary)); });
