@@ -9,6 +9,7 @@
 #include "app/PushToTalk.h"
 #include "app/RetiredAgentHooks.h"
 #include "app/StatusItem.h"
+#include "app/PanelRowWiring.h"
 #include "app/PullRequestWiring.h"
 #include "app/ToolRegistrations.h"
 #include "app/UpdaterManager.h"
@@ -400,8 +401,10 @@ void AppDelegate::makePanel()
     QQuickItem *content = m_panel->contentItem();
     view->setParentItem(content);
     m_view = view;
-    ComposerWiring::install(*m_viewModel);
+    m_unsetComposerPorts = ComposerWiring::install(*m_viewModel);
     PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
+    if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()))
+        PanelRowWiring::install(*state, m_services.telemetry);
     m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
     CardRegistrations::registerAll(*m_approvals, *m_viewModel);
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
@@ -465,4 +468,18 @@ void AppDelegate::openProjects()
     if (!isPanelVisible())
         togglePanel(false);
     // The projects list comes with its feature; the panel is open for it already.
+}
+
+QStringList AppDelegate::unsetPorts() const
+{
+    if (!m_view)
+        return {};
+    QStringList unset = m_unsetComposerPorts;
+    if (auto *state = qobject_cast<SpotlightView *>(m_view->property("viewState").value<QObject *>())) {
+        unset += unsetPortNames(state->rowPorts());
+        unset += PanelRowWiring::factsLeftOut();
+    }
+    if (auto *controls = qobject_cast<ComposerControls *>(m_view->property("controls").value<QObject *>()))
+        unset += controls->unsetPortNames();
+    return unset;
 }

@@ -26,7 +26,7 @@ ComposerVocabularySources sources()
             } };
 }
 
-void install(SpotlightViewModel &viewModel)
+QStringList install(SpotlightViewModel &viewModel)
 {
     SlashCommandPorts ports;
     ports.availability = sources().availability;
@@ -50,9 +50,11 @@ void install(SpotlightViewModel &viewModel)
     QuickIntentPorts intents;
     intents.bus = &EventBus::shared();
     intents.startEmail = startEmail;
+    const QStringList unset = SlashCommandRouter::unsetPortNames(ports) + QuickIntents::unsetPortNames(intents);
     QList<SpotlightViewModel::Interceptor> interceptors { SlashCommandRouter::interceptor(std::move(ports)) };
     interceptors += QuickIntents::interceptors(std::move(intents));
     viewModel.setInterceptors(std::move(interceptors));
+    return unset;
 }
 
 } // namespace ComposerWiring

@@ -8,6 +8,7 @@
 #include "integrations/git/RepoBrowser.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -72,3 +73,7 @@ struct PanelRowPorts {
     std::function<void(const QString &projectID)> activateProject;
     std::function<bool(const QString &projectID)> projectExists;
 };
+
+/// The members of `ports` left empty, as "PanelRowPorts::<member>" ("PanelRowPorts::RepoActions" while
+/// any repository action is), for the check that the application joins every landed feature.
+[[nodiscard]] QStringList unsetPortNames(const PanelRowPorts &ports);

@@ -308,6 +308,7 @@ public:
     // Rows and sections.
     /// The features the rows reach; empty members keep their least forms.
     void setRowPorts(PanelRowPorts ports);
+    [[nodiscard]] const PanelRowPorts &rowPorts() const { return m_rowPorts; }
     /// What a port answers changed (the repository browser moved on, the accounts or the listed
     /// applications changed), or a review flow took a step: the rows, sections and height follow.
     void rowPortsChanged();
