@@ -43,15 +43,6 @@ const QHash<QString, QString> &waiting()
         { u"PanelRowPorts::repoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
         { u"PanelRowPorts::closeRepoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
         { u"PanelRowPorts::RepoActions"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
-        // Reached only by their own tests: the note review's and the vault creation's own models and the
-        // composer's application list replaced them.
-        { u"PanelRowPorts::saveNote"_s, u"replaced by the note review's own model"_s },
-        { u"PanelRowPorts::regenerateNote"_s, u"replaced by the note review's own model"_s },
-        { u"PanelRowPorts::browseNoteDestination"_s, u"replaced by the note review's own model"_s },
-        { u"PanelRowPorts::chooseNoteDestination"_s, u"replaced by the note review's own model"_s },
-        { u"PanelRowPorts::chooseVaultLocation"_s, u"replaced by the vault creation's own model"_s },
-        { u"PanelRowPorts::applications"_s, u"replaced by the composer's application list"_s },
-        { u"PanelRowPorts::openApplication"_s, u"replaced by the composer's application list"_s },
         { u"ComposerControls::Ports::activeProjectName"_s, u"waits for the projects screen"_s },
         { u"ComposerControls::Ports::leaveProject"_s, u"waits for the projects screen"_s },
         { u"SlashCommandPorts::createProject"_s, u"waits for the projects screen"_s },

@@ -15,17 +15,10 @@ QStringList unsetPortNames(const PanelRowPorts &ports)
     check(bool(ports.closeRepoBrowser), u"closeRepoBrowser"_s);
     check(bool(ports.postSlackDraft), u"postSlackDraft"_s);
     check(bool(ports.cancelSlackPost), u"cancelSlackPost"_s);
-    check(bool(ports.openApplication), u"openApplication"_s);
-    check(bool(ports.applications), u"applications"_s);
-    check(bool(ports.chooseNoteDestination), u"chooseNoteDestination"_s);
-    check(bool(ports.saveNote), u"saveNote"_s);
-    check(bool(ports.regenerateNote), u"regenerateNote"_s);
-    check(bool(ports.browseNoteDestination), u"browseNoteDestination"_s);
     const PanelRowPorts::RepoActions &repo = ports.repo;
     check(repo.updateQuery && repo.toggleExpansion && repo.clone && repo.useForPullRequest && repo.startPullRequest
             && repo.checkoutBranch && repo.useLocal && repo.pushLocal && repo.rescanLocal,
         u"RepoActions"_s);
-    check(bool(ports.chooseVaultLocation), u"chooseVaultLocation"_s);
     check(bool(ports.cancelReleaseCheck), u"cancelReleaseCheck"_s);
     check(bool(ports.openSlackDraft), u"openSlackDraft"_s);
     check(bool(ports.activateProject), u"activateProject"_s);
