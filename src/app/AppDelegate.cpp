@@ -4,11 +4,13 @@
 
 #include "app/AppServices.h"
 #include "app/BetaTelemetry.h"
+#include "app/CardRegistrations.h"
 #include "app/HotkeyManager.h"
 #include "app/OrganizerWiring.h"
 #include "app/PushToTalk.h"
 #include "app/RetiredAgentHooks.h"
 #include "app/StatusItem.h"
+#include "app/PanelRowWiring.h"
 #include "app/PullRequestWiring.h"
 #include "app/ToolRegistrations.h"
 #include "app/UpdaterManager.h"
@@ -412,9 +414,12 @@ void AppDelegate::makePanel()
     QQuickItem *content = m_panel->contentItem();
     view->setParentItem(content);
     m_view = view;
-    ComposerWiring::install(*m_viewModel);
+    m_unsetComposerPorts = ComposerWiring::install(*m_viewModel);
     PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
+    if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()))
+        PanelRowWiring::install(*state, m_services.telemetry);
     m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
+    CardRegistrations::registerAll(*m_approvals, *m_viewModel);
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
         ComposerVocabularyFeed::follow(ComposerWiring::sources(), state,
             [state](ComposerVocabulary vocabulary) { state->setVocabulary(std::move(vocabulary)); });
@@ -479,4 +484,18 @@ void AppDelegate::openProjects()
         m_viewModel->setShowingHistory(false);
         m_viewModel->setProperty("showingProjects", true);
     }
+}
+
+QStringList AppDelegate::unsetPorts() const
+{
+    if (!m_view)
+        return {};
+    QStringList unset = m_unsetComposerPorts;
+    if (auto *state = qobject_cast<SpotlightView *>(m_view->property("viewState").value<QObject *>())) {
+        unset += unsetPortNames(state->rowPorts());
+        unset += PanelRowWiring::factsLeftOut();
+    }
+    if (auto *controls = qobject_cast<ComposerControls *>(m_view->property("controls").value<QObject *>()))
+        unset += controls->unsetPortNames();
+    return unset;
 }

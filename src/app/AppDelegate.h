@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
@@ -197,6 +198,9 @@ public:
     [[nodiscard]] int observerCount() const { return int(m_observers.size()); }
     [[nodiscard]] bool hasPasteMonitor() const { return m_pasteMonitor != nullptr; }
     [[nodiscard]] int dictationMonitorCount() const;
+    /// The ports of the panel's rows, composer and commands that this wiring leaves on their least
+    /// forms (features that have not landed), by name; empty before the panel is made.
+    [[nodiscard]] QStringList unsetPorts() const;
 
     /// Takes the clipboard as an attachment when the view model can; false lets the field paste.
     std::function<bool()> pasteHandler;
@@ -256,6 +260,7 @@ private:
     std::unique_ptr<SpotlightPanel> m_panel;
     /// The floating approval panel and its keeper (made with the panel, gone before the view model).
     std::unique_ptr<ApprovalPanelSetup> m_approvals;
+    QStringList m_unsetComposerPorts;
     QPointer<QQuickItem> m_view;
     std::unique_ptr<SignInWindowController> m_signIn;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;

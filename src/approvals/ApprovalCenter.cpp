@@ -1,9 +1,7 @@
 #include "approvals/ApprovalCenter.h"
 
-#include "integrations/github/pr/PullRequestDeck.h"
-#include "integrations/github/pr/PullRequestFlow.h"
-
 #include "base/async/Clock.h"
+#include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
 
 #include <QPointer>
@@ -27,7 +25,6 @@ void ApprovalCenter::start(SpotlightViewModel &viewModel)
     m_started = true;
     connect(&viewModel, &SpotlightViewModel::emailFlowChanged, this, &ApprovalCenter::flowsChanged);
     connect(viewModel.reviewFlows(), &ReviewFlows::linearFlowChanged, this, &ApprovalCenter::flowsChanged);
-    connect(viewModel.reviewFlows()->pullRequest(), &PullRequestFlow::prFlowChanged, this, &ApprovalCenter::flowsChanged);
 }
 
 void ApprovalCenter::flowsChanged()
@@ -90,7 +87,5 @@ ApprovalFlows approvalFlowsOf(const SpotlightViewModel &viewModel)
     flows.email = viewModel.emailFlow();
     flows.emailDraftIsGenerating = viewModel.emailDraftIsGenerating();
     flows.linear = viewModel.reviewFlows()->linear().state();
-    if (const auto &pr = viewModel.reviewFlows()->pullRequest()->prFlow())
-        flows.pullRequest = pullRequestCardState(*pr);
     return flows;
 }

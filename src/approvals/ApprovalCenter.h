@@ -51,7 +51,8 @@ public:
     explicit ApprovalCenter(Environment environment, QObject *parent = nullptr);
     ~ApprovalCenter() override;
 
-    /// Watches the view model's e-mail, Linear and drafting changes; a second call does nothing.
+    /// Watches the view model's e-mail, Linear and drafting changes (an integration with flows of its
+    /// own connects their changes to flowsChanged); a second call does nothing.
     void start(SpotlightViewModel &viewModel);
     /// Queues one update for a change (never merged: n changes, n updates).
     void flowsChanged();
@@ -75,5 +76,6 @@ private:
     TaskHandle m_pendingHide;
 };
 
-/// What the panel reads of the view model now (the pull request has no flow yet: never pending).
+/// What the panel reads of the view model now: the e-mail and the Linear write (the integrations
+/// with flows of their own add theirs through the panel's readers).
 [[nodiscard]] ApprovalFlows approvalFlowsOf(const SpotlightViewModel &viewModel);

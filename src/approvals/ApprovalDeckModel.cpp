@@ -13,6 +13,12 @@ ApprovalDeckModel::ApprovalDeckModel(
 {
 }
 
+void ApprovalDeckModel::setActions(Actions actions)
+{
+    m_actions = std::move(actions);
+    Q_EMIT changed();
+}
+
 void ApprovalDeckModel::registerCard(ApprovalKind kind, const QUrl &source, QObject *cardModel)
 {
     m_cards.insert(int(kind), source);

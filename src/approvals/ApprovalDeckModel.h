@@ -40,6 +40,8 @@ public:
 
     ApprovalDeckModel(ApprovalCenter &center, std::function<ApprovalFlows()> flows, Actions actions = {},
         QObject *parent = nullptr);
+    /// Set by the integration whose progress row it cancels.
+    void setActions(Actions actions);
 
     /// The QML card a kind's review is drawn with (the integrations register theirs).
     /// `cardModel`, when given, is the object the card draws from and calls into: it is handed to

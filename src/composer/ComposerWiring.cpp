@@ -29,7 +29,7 @@ ComposerVocabularySources sources()
             } };
 }
 
-void install(SpotlightViewModel &viewModel)
+QStringList install(SpotlightViewModel &viewModel)
 {
     SlashCommandPorts ports;
     ports.availability = sources().availability;
@@ -60,9 +60,11 @@ void install(SpotlightViewModel &viewModel)
         const TodoLogic::Captured task = TodoLogic::capture(capture, store.now(), QTimeZone::systemTimeZone());
         return store.add(task.text, 0, task.dueAt, task.hasTime, std::nullopt).refused();
     };
+    const QStringList unset = SlashCommandRouter::unsetPortNames(ports) + QuickIntents::unsetPortNames(intents);
     QList<SpotlightViewModel::Interceptor> interceptors { SlashCommandRouter::interceptor(std::move(ports)) };
     interceptors += QuickIntents::interceptors(std::move(intents));
     viewModel.setInterceptors(std::move(interceptors));
+    return unset;
 }
 
 } // namespace ComposerWiring

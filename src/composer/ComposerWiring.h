@@ -4,12 +4,15 @@
 
 #include "composer/ComposerVocabularyFeed.h"
 
+#include <QStringList>
+
 class SpotlightViewModel;
 
 namespace ComposerWiring {
 /// The application's stores and the reading of its connections.
 [[nodiscard]] ComposerVocabularySources sources();
 /// Sets the view model's interceptors: the router, the quick intents, the to-do capture. The
-/// repository browser the router opens belongs to the view model.
-void install(SpotlightViewModel &viewModel);
+/// repository browser the router opens belongs to the view model. Returns the names of the ports
+/// it leaves on their least forms.
+QStringList install(SpotlightViewModel &viewModel);
 } // namespace ComposerWiring

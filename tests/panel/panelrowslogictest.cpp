@@ -5,7 +5,6 @@
 #include "panel/rows/ContextHUD.h"
 #include "panel/rows/FlowProgress.h"
 #include "panel/rows/ImageResultSave.h"
-#include "panel/rows/NoteDestinationPick.h"
 #include "panel/rows/PanelFileDrop.h"
 #include "panel/rows/TurnContextRowLogic.h"
 #include "panel/rows/WatchPanelLayout.h"
@@ -429,36 +428,6 @@ private Q_SLOTS:
         const QUrl image = QUrl::fromLocalFile(u"/tmp/b.png"_s);
         QCOMPARE(PanelFileDrop::fileUrls({ QUrl(u"https://example.com/"_s) }), QList<QUrl> {});
         QCOMPARE(PanelFileDrop::fileUrls({ QUrl(u"https://example.com/"_s), file, image }), (QList<QUrl> { file, image }));
-    }
-
-    void noteDestinations()
-    {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString root = dir.filePath(u"Vault"_s);
-        QVERIFY(QDir().mkpath(root + u"/Projects/2026"_s));
-        QVERIFY(QDir().mkpath(dir.filePath(u"Vault Archive"_s)));
-        QVERIFY(QDir().mkpath(dir.filePath(u"Elsewhere"_s)));
-        QVERIFY(QFile::link(dir.filePath(u"Elsewhere"_s), root + u"/Escape"_s));
-        QVERIFY(QFile::link(root + u"/Projects"_s, dir.filePath(u"Shortcut"_s)));
-
-        using NoteDestinationPick::destination;
-        using K = NoteDestination::Kind;
-        QCOMPARE(destination(root, root, true), (NoteDestination { K::folder, QString(), QString() }));
-        QCOMPARE(destination(root + u"/"_s, root, true), (NoteDestination { K::folder, QString(), QString() }));
-        QCOMPARE(destination(root + u"/Projects/2026"_s, root, true),
-            (NoteDestination { K::folder, u"Projects/2026"_s, QString() }));
-        QCOMPARE(destination(root + u"/Projects/plan.md"_s, root, false),
-            (NoteDestination { K::note, u"Projects/plan.md"_s, QString() }));
-        // A link from outside into the vault resolves to the place inside.
-        QCOMPARE(destination(dir.filePath(u"Shortcut/2026"_s), root, true),
-            (NoteDestination { K::folder, u"Projects/2026"_s, QString() }));
-        QCOMPARE(destination(dir.filePath(u"Vault Archive"_s), root, true), std::nullopt);
-        QCOMPARE(destination(root + u"/Escape"_s, root, true), std::nullopt);
-        QCOMPARE(destination(root, root, false), std::nullopt);
-        QCOMPARE(NoteDestinationPick::outsideMessage(root),
-            u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, "
-            u"or connect a different vault in Settings ▸ Integrations ▸ Obsidian."_s);
     }
 
     void imageSaveWritesTheBytesOrNothing()

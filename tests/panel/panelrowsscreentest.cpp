@@ -276,21 +276,12 @@ private Q_SLOTS:
         view.setViewModel(&model);
         ReviewFlows &flows = *model.reviewFlows();
 
-        flows.calendarDelete().set(CalendarDeleteFlowState::approval({}));
-        view.cancelCalendarDelete();
-        QVERIFY(flows.calendarDelete().state().has_value());
-        QTRY_VERIFY(!flows.calendarDelete().state().has_value());
-
+        // The folder deletion's cancel (the vault cards') leaves a running deletion alone.
         flows.folderDelete().set(FolderDeleteFlowState::running({}));
-        view.cancelFolderDelete();
+        flows.dismissFolderDelete();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(flows.folderDelete().state().has_value());
-
-        flows.note().set(NoteFlowState::review({}));
-        view.dismissNoteReview();
-        QVERIFY(flows.note().state().has_value());
-        QTRY_VERIFY(!flows.note().state().has_value());
 
         model.setProperty("showingActions", true);
         view.dismissActions();
@@ -364,16 +355,11 @@ private Q_SLOTS:
             if (name == EventNames::contentHeightChanged)
                 ++reports;
         });
-        PanelRowPorts ports;
-        ports.applications = [](const QString &query) -> QList<std::pair<QString, QUrl>> {
-            QList<std::pair<QString, QUrl>> apps;
-            if (query.startsWith(u"te"_s))
-                apps.append({ u"Terminal"_s, QUrl::fromLocalFile(u"/usr/share/applications/terminal.desktop"_s) });
-            if (query == u"te"_s)
-                apps.append({ u"Text Editor"_s, QUrl::fromLocalFile(u"/usr/share/applications/editor.desktop"_s) });
-            return apps;
-        };
-        view.setRowPorts(ports);
+        // The composer's application list, as its controls count it.
+        view.setApplicationRows({ [](const SpotlightViewInputs &in) {
+                                     return int(in.query.startsWith(u"te"_s)) + int(in.query == u"te"_s);
+                                 },
+            {} });
         clock.advance(1s);
         reports = 0;
 
@@ -385,11 +371,11 @@ private Q_SLOTS:
         QCOMPARE(reports, 1);
         clock.advance(1ms);
         QCOMPARE(reports, 2);
-        QCOMPARE(view.applicationRows().size(), 1);
+        QCOMPARE(view.inputs().applicationSuggestionCount, 1);
     }
 
-    // The card callbacks with a value hand their handler the draft with the card's edits or the
-    // listed row the key names; a key the browser no longer lists reaches nothing.
+    // The card callbacks with a value hand their handler the listed row the key names or the draft
+    // they carry; a key the browser no longer lists reaches nothing.
     void cardActionsReachTheirHandlers()
     {
         ManualClock clock;
@@ -426,15 +412,6 @@ private Q_SLOTS:
         ports.repo.useLocal = onLocal(u"useLocal"_s);
         ports.repo.pushLocal = onLocal(u"push"_s);
         ports.repo.rescanLocal = [&] { calls << u"rescan"_s; };
-        const auto describe = [](const NoteDraft &draft) -> QString {
-            return draft.title + u'|' + draft.body + u'|' + draft.tags.join(u',') + u'|' + draft.links.join(u',');
-        };
-        ports.saveNote = [&](const NoteDraft &draft) { calls << u"save "_s + describe(draft); };
-        ports.regenerateNote = [&](const NoteDraft &draft) { calls << u"redraft "_s + describe(draft); };
-        ports.browseNoteDestination = [&](const NoteDraft &draft, bool folder) {
-            calls << u"browse "_s + draft.title + (folder ? u" folder"_s : u" note"_s);
-        };
-        ports.chooseVaultLocation = [&] { calls << u"vault location"_s; };
         ports.cancelReleaseCheck = [&] {
             calls << u"release cancelled, screen "_s + (model.property("showingRelease").toBool() ? u"open"_s : u"closed"_s);
         };
@@ -455,14 +432,6 @@ private Q_SLOTS:
         view.pushLocalRepo(u"/home/ann/src/site"_s);
         view.rescanLocalRepos();
 
-        NoteDraft draft;
-        draft.title = u"Draft"_s;
-        draft.links = { u"[[Plan]]"_s };
-        model.reviewFlows()->note().set(NoteFlowState::review(draft));
-        view.saveNote(u"Q3 plan"_s, u"Ship it."_s, { u"q3"_s, u"plan"_s });
-        view.regenerateNote();
-        view.browseNoteDestination(true);
-        view.chooseVaultLocation();
         model.setProperty("showingRelease", true);
         view.reviewReleaseDraft(u"C1"_s, u"#release"_s, u"Ready"_s, QString());
         view.dismissRelease();
@@ -470,17 +439,14 @@ private Q_SLOTS:
         QCOMPARE(calls,
             (QStringList { u"query sit"_s, u"expand octo/site"_s, u"clone octo/site"_s, u"use octo/site"_s,
                 u"start octo/site"_s, u"checkout main octo/site"_s, u"useLocal /home/ann/src/site"_s,
-                u"push /home/ann/src/site"_s, u"rescan"_s, u"save Q3 plan|Ship it.|q3,plan|[[Plan]]"_s,
-                u"redraft Draft|||[[Plan]]"_s, u"browse Draft folder"_s,
-                u"vault location"_s, u"slack C1 new"_s, u"release cancelled, screen open"_s }));
+                u"push /home/ann/src/site"_s, u"rescan"_s, u"slack C1 new"_s, u"release cancelled, screen open"_s }));
         QCOMPARE(model.property("showingRelease").toBool(), false);
 
         // With nothing joined, each callback only leaves a log line.
         view.setRowPorts({});
-        view.saveNote(u"Q3 plan"_s, QString(), {});
         view.cloneRepo(u"octo/site"_s);
-        view.chooseVaultLocation();
-        QCOMPARE(calls.size(), 15);
+        view.dismissRelease();
+        QCOMPARE(calls.size(), 11);
     }
 
     // Projects: opening one makes it active, closes the screen and gives the composer the keyboard
@@ -562,59 +528,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!open);
         QCOMPARE(picked.property(u"length"_s).toInt(), 1);
         QCOMPARE(picked.property(0).toString(), file.toString());
-    }
-
-    // A picked note destination reaches the note flow's handler only from inside the vault.
-    void pickedNoteDestination()
-    {
-        ManualClock clock;
-        EventBus bus;
-        SpotlightViewModel model(environment());
-        SpotlightView view(bus, Settings::shared(), clock);
-        view.setViewModel(&model);
-        QList<NoteDestination> chosen;
-        PanelRowPorts ports;
-        ports.chooseNoteDestination = [&](const NoteDraft &, const NoteDestination &destination) { chosen << destination; };
-        view.setRowPorts(ports);
-        const QString vault = m_dir.filePath(u"Vault"_s);
-        QVERIFY(QDir().mkpath(vault + u"/Ideas"_s));
-        QVERIFY(QDir().mkpath(m_dir.filePath(u"Vault2"_s)));
-
-        QCOMPARE(view.finishNoteDestinationPick(vault + u"/Ideas"_s, vault, true), QVariantMap {});
-        QCOMPARE(chosen, (QList<NoteDestination> { { NoteDestination::Kind::folder, u"Ideas"_s, QString() } }));
-        const QVariantMap refused = view.finishNoteDestinationPick(m_dir.filePath(u"Vault2"_s), vault, true);
-        QCOMPARE(refused.value(u"title"_s).toString(), u"That's outside your vault."_s);
-        QVERIFY(refused.value(u"message"_s).toString().startsWith(u"Notes have to be saved inside Vault so"_s));
-        QCOMPARE(chosen.size(), 1);
-        QCOMPARE(view.finishNoteDestinationPick(QString(), vault, true), QVariantMap {});
-        QCOMPARE(chosen.size(), 1);
-    }
-
-    void launcherRowsOpenTheirApplication()
-    {
-        SpotlightViewModel model(environment());
-        RootScreenScene scene;
-        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
-        QVERIFY(scene.show(QSize(900, 600)));
-        QList<std::pair<QString, QUrl>> opened;
-        PanelRowPorts ports;
-        ports.applications = [](const QString &query) -> QList<std::pair<QString, QUrl>> {
-            if (!query.startsWith(u"te"_s))
-                return {};
-            return { { u"Terminal"_s, QUrl::fromLocalFile(u"/usr/share/applications/terminal.desktop"_s) },
-                { u"Text Editor"_s, QUrl::fromLocalFile(u"/usr/share/applications/editor.desktop"_s) } };
-        };
-        ports.openApplication = [&](const QString &name, const QUrl &url) { opened.append({ name, url }); };
-        scene.viewState()->setRowPorts(ports);
-        model.setQuery(u"te"_s);
-        QQuickItem *root = scene.root.get();
-        QTRY_VERIFY(one(root, u"launcherRows"_s) != nullptr);
-        QCOMPARE(one(root, u"launcherRow_1"_s)->property("tooltip").toString(), u"Open Text Editor"_s);
-        click(one(root, u"launcherRow_1"_s));
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().first, u"Text Editor"_s);
-        QCOMPARE(model.query(), QString());
-        QTRY_VERIFY(!one(root, u"launcherRows"_s));
     }
 
     void droppedFilesAttach()

@@ -14,6 +14,7 @@
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationTestSupport.h"
 #include "conversation/SQLiteConversationDatabase.h"
+#include "knowledge/brain/BrainStore.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/PrivateKeyring.h"
 #include "app/UpdaterManager.h"
@@ -364,6 +365,20 @@ private Q_SLOTS:
             controller().view()->openSearchResult(card);
             QTRY_VERIFY2(find(u"card-"_s + card), qPrintable(card));
         }
+    }
+
+    // The screen page holds the second brain's own card over the shared store, its switch on the
+    // stored preference.
+    void theSecondBrainCardIsOnTheScreenPage()
+    {
+        QTest::failOnWarning(QRegularExpression(u"(ReferenceError|TypeError|Unable to assign|is not a type)"_s));
+        start();
+        QVERIFY(openedWindow());
+        controller().view()->openSearchResult(u"brain"_s);
+        QTRY_VERIFY(find(u"card-brain"_s));
+        QQuickItem *toggle = nullptr;
+        QTRY_VERIFY((toggle = find(u"enabledSwitch"_s)) && toggle->isVisible());
+        QCOMPARE(toggle->property("checked").toBool(), BrainStore::isEnabled());
     }
 
     void aMentionsConnectButtonLeadsToTheIntegrationsCard()

@@ -97,6 +97,14 @@ private Q_SLOTS:
         QCOMPARE(pickedDestination(outside + u"/n.md"_s, false, vault.root), std::nullopt);
         QCOMPARE(pickedDestination(vault.root + u"/Linked/n.md"_s, false, vault.root), std::nullopt);
         QCOMPARE(pickedDestination(vault.root + u"/Projects"_s, false, vault.root), std::nullopt);
+        // The root with a trailing slash is the root; a link from outside into the vault resolves to
+        // the place inside; a sibling that shares the root's prefix is outside.
+        QCOMPARE(pickedDestination(vault.root + u"/"_s, true, vault.root), std::optional(NoteDestinationLogic::folder(QString())));
+        QVERIFY(QFile::link(vault.root + u"/Projects"_s, vault.dir.filePath(u"Shortcut"_s)));
+        QCOMPARE(pickedDestination(vault.dir.filePath(u"Shortcut/Alpha"_s), true, vault.root),
+            std::optional(NoteDestinationLogic::folder(u"Projects/Alpha"_s)));
+        QVERIFY(QDir().mkpath(vault.dir.filePath(u"Vault Archive"_s)));
+        QCOMPARE(pickedDestination(vault.dir.filePath(u"Vault Archive"_s), true, vault.root), std::nullopt);
         QCOMPARE(NoteCardLogic::outsideVaultText(vault.root),
             u"Notes have to be saved inside Vault so Quorvel can index and link them. Pick something in that folder, or connect a different vault in Settings ▸ Integrations ▸ Obsidian."_s);
     }

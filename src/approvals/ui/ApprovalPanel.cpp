@@ -1,11 +1,9 @@
 #include "approvals/ui/ApprovalPanel.h"
 
 #include "approvals/ApprovalDeckModel.h"
-#include "integrations/github/pr/PullRequestFlow.h"
-#include "integrations/github/pr/PullRequestSheet.h"
 #include "base/async/Clock.h"
+#include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
-#include "integrations/google/ui/EmailReviewCard.h"
 #include "panel/PanelScreens.h"
 #include "panel/ui/AccessibilitySettings.h"
 #include "panel/ui/QmlEngineSetup.h"
@@ -122,7 +120,12 @@ ApprovalPanelSetup ApprovalPanelSetup::install(QQmlEngine &engine, SpotlightView
 {
     ApprovalPanelSetup setup;
     QPointer<SpotlightViewModel> model(&viewModel);
-    auto flows = [model] { return model ? approvalFlowsOf(*model) : ApprovalFlows {}; };
+    auto flows = [model, readers = setup.readers] {
+        ApprovalFlows read = model ? approvalFlowsOf(*model) : ApprovalFlows {};
+        for (const FlowReader &reader : *readers)
+            reader(read);
+        return read;
+    };
     QQmlEngine *enginePtr = &engine;
     auto deckHolder = std::make_shared<ApprovalDeckModel *>(nullptr);
     setup.center = std::make_unique<ApprovalCenter>(ApprovalCenter::Environment { &systemClock(), flows,
@@ -132,21 +135,17 @@ ApprovalPanelSetup ApprovalPanelSetup::install(QQmlEngine &engine, SpotlightView
             return panel;
         },
         [] { return AccessibilitySettings::shared().reduceMotion(); } });
-    PullRequestFlow *pullRequest = viewModel.reviewFlows()->pullRequest();
-    QPointer<PullRequestFlow> prFlow(pullRequest);
-    setup.deck = std::make_unique<ApprovalDeckModel>(*setup.center, flows, ApprovalDeckModel::Actions { [prFlow] {
-        if (prFlow)
-            prFlow->dismissPullRequestFlow();
-    } });
+    setup.deck = std::make_unique<ApprovalDeckModel>(*setup.center, flows);
     *deckHolder = setup.deck.get();
     ApprovalDeckModel *deck = setup.deck.get();
-    deck->registerCard(ApprovalKind::email, QmlEngineSetup::screenUrl(u"EmailReviewSheet.qml"_s),
-        new EmailReviewCard(viewModel, *deck, deck));
     QObject::connect(&viewModel, &SpotlightViewModel::emailFlowChanged, deck, &ApprovalDeckModel::flowsChanged);
     QObject::connect(
         viewModel.reviewFlows(), &ReviewFlows::linearFlowChanged, deck, &ApprovalDeckModel::flowsChanged);
-    QObject::connect(pullRequest, &PullRequestFlow::prFlowChanged, deck, &ApprovalDeckModel::flowsChanged);
-    deck->registerCard(ApprovalKind::pullRequest, QmlEngineSetup::screenUrl(u"PRReviewSheet.qml"_s), pullRequest->sheet());
     setup.center->start(viewModel);
     return setup;
+}
+
+void ApprovalPanelSetup::addFlowReader(FlowReader reader)
+{
+    readers->push_back(std::move(reader));
 }

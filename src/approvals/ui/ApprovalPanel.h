@@ -7,8 +7,10 @@
 
 #include <QQuickWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "approvals/ApprovalDeckModel.h"
 class QQmlEngine;
@@ -45,12 +47,20 @@ private:
     std::optional<int> m_home;
 };
 
-/// @brief The approval center, its deck and panel for the running application.
+/// @brief The approval center, its deck and panel for the running application. The integrations
+/// join their cards through it (`deck->registerCard`, `addFlowReader`, and their flows' changes
+/// connected to the deck's and the center's `flowsChanged`); the deck names none of them.
 struct ApprovalPanelSetup {
+    /// Adds an integration's part to the flows the panel reads.
+    using FlowReader = std::function<void(ApprovalFlows &)>;
+
     // The deck outlives the center, whose panel draws it.
     std::unique_ptr<ApprovalDeckModel> deck;
     std::unique_ptr<ApprovalCenter> center;
+    /// Run in order at every read, after the view model's own flows.
+    std::shared_ptr<std::vector<FlowReader>> readers = std::make_shared<std::vector<FlowReader>>();
 
     /// Builds them over the view model and starts the center (the panel is made on first show).
     static ApprovalPanelSetup install(QQmlEngine &engine, SpotlightViewModel &viewModel);
+    void addFlowReader(FlowReader reader);
 };

@@ -36,6 +36,18 @@ std::optional<KeychainStore::GoogleAccount> storedGoogleAccount(const QuickInten
 
 namespace QuickIntents {
 
+QStringList unsetPortNames(const QuickIntentPorts &ports)
+{
+    QStringList unset;
+    if (!ports.bus)
+        unset << u"QuickIntentPorts::bus"_s;
+    if (!ports.startEmail)
+        unset << u"QuickIntentPorts::startEmail"_s;
+    if (!ports.addTodo)
+        unset << u"QuickIntentPorts::addTodo"_s;
+    return unset;
+}
+
 QString todoDockOffText()
 {
     return u"The to-do dock is switched off, so there's nowhere for this to appear. Turn it back on in "

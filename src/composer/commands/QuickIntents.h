@@ -6,6 +6,8 @@
 #include "account/KeychainStoreRecords.h"
 #include "conversation/SpotlightViewModel.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <optional>
 
@@ -30,6 +32,10 @@ struct QuickIntentPorts {
 };
 
 namespace QuickIntents {
+
+/// The handlers of `ports` left empty ("QuickIntentPorts::<member>"; the settings and the Google
+/// account have defaults of their own), for the check that the application joins every landed feature.
+[[nodiscard]] QStringList unsetPortNames(const QuickIntentPorts &ports);
 
 /// The sentence shown when a to-do is typed while its dock is switched off.
 [[nodiscard]] QString todoDockOffText();

@@ -80,6 +80,27 @@ void runSlashBuiltIn(SpotlightViewModel &viewModel, const SlashCommands::Parsed 
 
 namespace SlashCommandRouter {
 
+QStringList unsetPortNames(const SlashCommandPorts &ports)
+{
+    QStringList unset;
+    const auto check = [&unset](bool set, const QString &name) {
+        if (!set)
+            unset.append(u"SlashCommandPorts::"_s + name);
+    };
+    check(bool(ports.availability), u"availability"_s);
+    check(bool(ports.links), u"links"_s);
+    check(bool(ports.windows), u"windows"_s);
+    check(bool(ports.openURL), u"openURL"_s);
+    check(ports.bus != nullptr, u"bus"_s);
+    check(bool(ports.repoBrowser), u"repoBrowser"_s);
+    check(bool(ports.createProject), u"createProject"_s);
+    check(bool(ports.startPullRequest), u"startPullRequest"_s);
+    check(bool(ports.startEmail), u"startEmail"_s);
+    check(bool(ports.draftNote), u"draftNote"_s);
+    check(bool(ports.prepareRelease), u"prepareRelease"_s);
+    return unset;
+}
+
 QString recallHint()
 {
     return u"Ask something after `/recall` \u2014 for example, `/recall what did we decide about auth?`"_s;

@@ -6,6 +6,7 @@
 #include "panel/composer/ComposerVocabulary.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -40,6 +41,10 @@ struct SlashCommandPorts {
 };
 
 namespace SlashCommandRouter {
+
+/// The handlers and stores of `ports` left empty ("SlashCommandPorts::<member>"), for the check that
+/// the application joins every landed feature.
+[[nodiscard]] QStringList unsetPortNames(const SlashCommandPorts &ports);
 
 /// The hint shown for "/recall" without a question.
 [[nodiscard]] QString recallHint();

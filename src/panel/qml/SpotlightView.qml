@@ -298,16 +298,6 @@ Item {
             }
         }
 
-        // The applications the query names, floating under the card.
-        LauncherRows {
-            objectName: "launcherRows"
-            width: parent.width
-            height: implicitHeight
-            y: card.height + 10
-            visible: !root.chatMode && rows.length > 0
-            viewState: viewState
-        }
-
         IntentSuggestionCard {
             id: intentCard
             objectName: "intentSuggestionCard"

@@ -1,13 +1,14 @@
 // What the panel's rows and sections reach in features that join the panel on their own: the
 // accounts behind the context chips, the beta record of a corrected chip, the repository browser,
-// the note review, the vault creation, the release check and the projects. Every empty member has
-// a least form (none, or a log line).
+// the Slack review, the release check and the projects. Every empty member has a least form (none,
+// or a log line).
 #pragma once
 
 #include "conversation/ReviewFlowDrafts.h"
 #include "integrations/git/RepoBrowser.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -35,19 +36,6 @@ struct PanelRowPorts {
     /// The Slack review's post and cancel (the cancel marks the ledger record and answers the call).
     std::function<void(const SlackMessageDraft &)> postSlackDraft;
     std::function<void()> cancelSlackPost;
-    /// Starts the application of a launcher row (its desktop entry or path).
-    std::function<void(const QString &name, const QUrl &application)> openApplication;
-    /// The applications the composer lists for the query, in order: { name, url }.
-    std::function<QList<std::pair<QString, QUrl>>(const QString &query)> applications;
-    /// Stores the destination and re-targets the draft under review.
-    std::function<void(const NoteDraft &, const NoteDestination &)> chooseNoteDestination;
-
-    /// The note review: writes the edited draft; drafts it again from the current one (no
-    /// destination override); opens the vault picker for a folder or for a note to append to.
-    std::function<void(const NoteDraft &)> saveNote;
-    std::function<void(const NoteDraft &)> regenerateNote;
-    std::function<void(const NoteDraft &, bool chooseFolder)> browseNoteDestination;
-
     /// The repository browser's own operations; each replaces the task it runs.
     struct RepoActions {
         std::function<void(const QString &query)> updateQuery;
@@ -63,8 +51,6 @@ struct PanelRowPorts {
     };
     RepoActions repo;
 
-    /// The vault creation's "choose where" (an open panel of its own).
-    std::function<void()> chooseVaultLocation;
     /// The release check: stops its running checks; opens the Slack review of a draft it wrote.
     std::function<void()> cancelReleaseCheck;
     std::function<void(const SlackMessageDraft &)> openSlackDraft;
@@ -72,3 +58,7 @@ struct PanelRowPorts {
     std::function<void(const QString &projectID)> activateProject;
     std::function<bool(const QString &projectID)> projectExists;
 };
+
+/// The members of `ports` left empty, as "PanelRowPorts::<member>" ("PanelRowPorts::RepoActions" while
+/// any repository action is), for the check that the application joins every landed feature.
+[[nodiscard]] QStringList unsetPortNames(const PanelRowPorts &ports);

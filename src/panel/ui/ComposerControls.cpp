@@ -507,6 +507,16 @@ void ComposerControls::openProjects()
     vm->setProperty("showingProjects", true);
 }
 
+QStringList ComposerControls::unsetPortNames() const
+{
+    QStringList unset;
+    if (!m_ports.activeProjectName)
+        unset << u"ComposerControls::Ports::activeProjectName"_s;
+    if (!m_ports.leaveProject)
+        unset << u"ComposerControls::Ports::leaveProject"_s;
+    return unset;
+}
+
 void ComposerControls::leaveProject()
 {
     if (m_ports.leaveProject)

@@ -99,6 +99,10 @@ public:
     void setViewStateObject(QObject *view);
     [[nodiscard]] QObject *toolLabelsObject() const;
     void setPorts(Ports ports) { m_ports = std::move(ports); }
+    /// The ports left on their least forms ("ComposerControls::Ports::<member>"); those with a
+    /// default of their own (the update availability, the screen picker's request, the launcher)
+    /// are never named.
+    [[nodiscard]] QStringList unsetPortNames() const;
     /// Whether an update waits, for every instance made afterwards (the composition root sets it;
     /// until then none does).
     static void setDefaultUpdateAvailability(std::function<bool()> available);

@@ -412,11 +412,9 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.query = vm.query();
     in.messageBody = ComposerQueryLogic::messageBody(in.query, currentVocabulary());
     in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, currentVocabulary()).size());
-    // The application index when the composer's launcher has one, else the rows' own port.
+    // The composer's application list.
     if (m_applicationRows.count)
         in.applicationSuggestionCount = m_applicationRows.count(in);
-    else if (m_rowPorts.applications)
-        in.applicationSuggestionCount = int(m_rowPorts.applications(in.query).size());
     return in;
 }
 

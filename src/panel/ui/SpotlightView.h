@@ -155,8 +155,6 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QString capturedContextSymbol READ capturedContextSymbol NOTIFY stateChanged)
     /// The progress strip of the open section's working flow: { title, canCancel }; empty for none.
     Q_PROPERTY(QVariantMap sectionProgress READ sectionProgress NOTIFY stateChanged)
-    /// The launcher rows for the query: { name, url, tooltip ("Open " + name) }.
-    Q_PROPERTY(QVariantList applicationRows READ applicationRows NOTIFY stateChanged)
     /// A drag of files hovers over the card.
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY dropTargetedChanged)
 
@@ -308,6 +306,7 @@ public:
     // Rows and sections.
     /// The features the rows reach; empty members keep their least forms.
     void setRowPorts(PanelRowPorts ports);
+    [[nodiscard]] const PanelRowPorts &rowPorts() const { return m_rowPorts; }
     /// What a port answers changed (the repository browser moved on, the accounts or the listed
     /// applications changed), or a review flow took a step: the rows, sections and height follow.
     void rowPortsChanged();
@@ -336,23 +335,11 @@ public:
     /// A drop on the card: each file address is attached in order; false (nothing changes) when
     /// none of `urls` is a file.
     Q_INVOKABLE bool handleFileDrop(const QList<QUrl> &urls);
-    /// A folder or note picked for the note under review (`chooseFolder` for a folder): the
-    /// destination inside the vault at `vaultRoot`, or the "outside" alert's texts { title,
-    /// message } when it lies outside. The panel takes the keyboard back either way.
-    Q_INVOKABLE QVariantMap finishNoteDestinationPick(const QString &picked, const QString &vaultRoot, bool chooseFolder);
 
     // The review cards' and screens' callbacks. The cancels and dismisses run on the next turn
     // of the event loop, after the card's own click; the others at once.
-    Q_INVOKABLE void confirmCalendarDelete();
-    Q_INVOKABLE void cancelCalendarDelete();
-    Q_INVOKABLE void confirmFolderDelete();
-    Q_INVOKABLE void cancelFolderDelete();
-    Q_INVOKABLE void confirmVaultCreate();
-    Q_INVOKABLE void cancelVaultCreate();
     Q_INVOKABLE void confirmMemoryChange();
     Q_INVOKABLE void cancelMemoryChange();
-    /// The note card's dismiss: ends the drafting and closes the review.
-    Q_INVOKABLE void dismissNoteReview();
     /// An edit of the Slack draft under review reaches its ledger record (under Slack's account).
     Q_INVOKABLE void slackDraftChanged(const QString &channelID, const QString &channelName, const QString &text,
         const QString &threadTimestamp);
@@ -372,12 +359,6 @@ public:
     Q_INVOKABLE void reviewReleaseDraft(const QString &channelID, const QString &channelName, const QString &text,
         const QString &threadTimestamp);
 
-    // The note review card, over the draft under review with the card's edits.
-    Q_INVOKABLE void saveNote(const QString &title, const QString &body, const QStringList &tags);
-    Q_INVOKABLE void regenerateNote();
-    /// The card's browse buttons: a folder (`chooseFolder`) or a note to append to.
-    Q_INVOKABLE void browseNoteDestination(bool chooseFolder);
-
     // The repository browser card. Rows are named by their key: a GitHub row by its "owner/name",
     // a checkout by its folder; a key the browser no longer lists does nothing.
     Q_INVOKABLE void updateRepoQuery(const QString &text);
@@ -392,9 +373,6 @@ public:
     /// Opens a repository's page or folder in its default application.
     Q_INVOKABLE bool openRepoAddress(const QUrl &url);
 
-    /// The vault creation card's "choose where".
-    Q_INVOKABLE void chooseVaultLocation();
-
     /// The projects screen: on the next turn, the project becomes active, the screen closes and
     /// the composer takes the keyboard.
     Q_INVOKABLE void openProject(const QString &projectID);
@@ -404,10 +382,6 @@ public:
     /// The projects screen's "add files": the open panel for documents (never images); `onFile`
     /// (a function of one file address) is called once per chosen file, in order.
     Q_INVOKABLE void pickProjectFiles(const QJSValue &onFile);
-
-    [[nodiscard]] QVariantList applicationRows() const;
-    /// A launcher row's click: clears the query, hides the panel, then starts the application.
-    Q_INVOKABLE void launchApplication(int index);
 
     // Section callbacks.
     /// Where the history screens read and delete; the shared store unless set (tests set their own).
@@ -442,8 +416,6 @@ Q_SIGNALS:
     void scrollToBottomRequested();
 
 private:
-    /// The draft of the note under review (empty when there is none).
-    [[nodiscard]] NoteDraft noteUnderReview() const;
     void connectModel();
     void connectDocumentErrorAlert();
     void observe();

@@ -1,11 +1,10 @@
-// The root view's captured-context indicator, the progress rows of working flows, the file drop on
-// the card and the note destination picked in an open panel.
+// The root view's captured-context indicator, the progress rows of working flows and the file drop on
+// the card.
 #include "panel/ui/SpotlightView.h"
 
 #include "base/EventBus.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
-#include "panel/rows/NoteDestinationPick.h"
 #include "panel/rows/PanelFileDrop.h"
 #include "panel/ui/SpotlightPanel.h"
 
@@ -184,31 +183,4 @@ bool SpotlightView::handleFileDrop(const QList<QUrl> &urls)
     for (const QUrl &file : files)
         m_viewModel->attachFiles(file);
     return true;
-}
-
-QVariantMap SpotlightView::finishNoteDestinationPick(const QString &picked, const QString &vaultRoot, bool chooseFolder)
-{
-    QVariantMap outcome;
-    if (!picked.isEmpty()) {
-        const auto destination = NoteDestinationPick::destination(picked, vaultRoot, chooseFolder);
-        if (!destination) {
-            outcome = {
-                { u"title"_s, QString::fromUtf16(NoteDestinationPick::outsideTitle) },
-                { u"message"_s, NoteDestinationPick::outsideMessage(vaultRoot) },
-            };
-        } else if (m_viewModel) {
-            const auto &note = m_viewModel->reviewFlows()->note().state();
-            const NoteDraft draft = note && note->draft ? *note->draft : NoteDraft {};
-            if (m_rowPorts.chooseNoteDestination)
-                m_rowPorts.chooseNoteDestination(draft, *destination);
-            else
-                qCDebug(lcPanelRows, "No note destination handler");
-        }
-    }
-    if (SpotlightPanel *panel = SpotlightPanel::current()) {
-        panel->setAllowsResignKeyWithoutDismiss(false);
-        panel->raise();
-        panel->requestActivate();
-    }
-    return outcome;
 }

@@ -1,7 +1,6 @@
 // The root view's side of the review cards and screens: each callback calls one operation of the
 // view model or of the feature behind it (a handler not joined yet leaves a log line); cancels and
-// dismisses wait for the next turn of the event loop so the card's own click finishes first. Also
-// the application launcher rows.
+// dismisses wait for the next turn of the event loop so the card's own click finishes first.
 #include "panel/ui/SpotlightView.h"
 
 #include "base/EventBus.h"
@@ -72,39 +71,6 @@ std::optional<LocalRepoRow> listedLocalRepoRow(const PanelRowPorts &ports, const
 
 } // namespace
 
-void SpotlightView::confirmCalendarDelete()
-{
-    if (m_viewModel)
-        m_viewModel->reviewFlows()->confirmCalendarDelete();
-}
-
-void SpotlightView::cancelCalendarDelete()
-{
-    deferToModel(this, [](SpotlightViewModel &model) { model.reviewFlows()->dismissCalendarDelete(); });
-}
-
-void SpotlightView::confirmFolderDelete()
-{
-    if (m_viewModel)
-        m_viewModel->reviewFlows()->confirmFolderDelete();
-}
-
-void SpotlightView::cancelFolderDelete()
-{
-    deferToModel(this, [](SpotlightViewModel &model) { model.reviewFlows()->dismissFolderDelete(); });
-}
-
-void SpotlightView::confirmVaultCreate()
-{
-    if (m_viewModel)
-        m_viewModel->reviewFlows()->confirmVaultCreate();
-}
-
-void SpotlightView::cancelVaultCreate()
-{
-    deferToModel(this, [](SpotlightViewModel &model) { model.reviewFlows()->dismissVaultCreate(); });
-}
-
 void SpotlightView::confirmMemoryChange()
 {
     if (m_viewModel)
@@ -114,11 +80,6 @@ void SpotlightView::confirmMemoryChange()
 void SpotlightView::cancelMemoryChange()
 {
     deferToModel(this, [](SpotlightViewModel &model) { model.cancelMemoryChange(); });
-}
-
-void SpotlightView::dismissNoteReview()
-{
-    deferToModel(this, [](SpotlightViewModel &model) { model.closeNoteFlow(); });
 }
 
 void SpotlightView::slackDraftChanged(
@@ -182,33 +143,6 @@ void SpotlightView::reviewReleaseDraft(
     const QString &channelID, const QString &channelName, const QString &text, const QString &threadTimestamp)
 {
     reachPort(m_rowPorts.openSlackDraft, "a release draft's review", slackDraftOf(channelID, channelName, text, threadTimestamp));
-}
-
-NoteDraft SpotlightView::noteUnderReview() const
-{
-    if (!m_viewModel)
-        return {};
-    const auto &note = m_viewModel->reviewFlows()->note().state();
-    return note && note->draft ? *note->draft : NoteDraft {};
-}
-
-void SpotlightView::saveNote(const QString &title, const QString &body, const QStringList &tags)
-{
-    NoteDraft draft = noteUnderReview();
-    draft.title = title;
-    draft.body = body;
-    draft.tags = tags;
-    reachPort(m_rowPorts.saveNote, "the note's save", draft);
-}
-
-void SpotlightView::regenerateNote()
-{
-    reachPort(m_rowPorts.regenerateNote, "the note's redraft", noteUnderReview());
-}
-
-void SpotlightView::browseNoteDestination(bool chooseFolder)
-{
-    reachPort(m_rowPorts.browseNoteDestination, "the note's destination picker", noteUnderReview(), chooseFolder);
 }
 
 void SpotlightView::updateRepoQuery(const QString &text)
@@ -276,11 +210,6 @@ void SpotlightView::pickProjectFiles(const QJSValue &onFile)
     });
 }
 
-void SpotlightView::chooseVaultLocation()
-{
-    reachPort(m_rowPorts.chooseVaultLocation, "the vault location");
-}
-
 void SpotlightView::openProject(const QString &projectID)
 {
     QTimer::singleShot(0, this, [this, projectID] {
@@ -306,36 +235,4 @@ void SpotlightView::openProjectConversation(QObject *historyModel, const QString
             m_viewModel->loadSession(session);
         setMeasuredResponseHeight(0);
     });
-}
-
-QVariantList SpotlightView::applicationRows() const
-{
-    QVariantList rows;
-    if (!m_rowPorts.applications || !m_viewModel)
-        return rows;
-    for (const auto &[name, url] : m_rowPorts.applications(m_viewModel->query())) {
-        rows.append(QVariantMap {
-            { u"name"_s, name },
-            { u"url"_s, url.toString() },
-            { u"tooltip"_s, QString(u"Open "_s + name) },
-        });
-    }
-    return rows;
-}
-
-void SpotlightView::launchApplication(int index)
-{
-    if (!m_rowPorts.applications || !m_viewModel)
-        return;
-    const auto apps = m_rowPorts.applications(m_viewModel->query());
-    if (index < 0 || index >= apps.size())
-        return;
-    const auto [name, url] = apps.at(index);
-    m_viewModel->setQuery(QString());
-    if (SpotlightPanel *panel = SpotlightPanel::current())
-        panel->dismiss();
-    if (m_rowPorts.openApplication)
-        m_rowPorts.openApplication(name, url);
-    else
-        qCDebug(lcPanelRows) << "No application launcher for" << name;
 }

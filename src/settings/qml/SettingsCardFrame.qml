@@ -42,6 +42,7 @@ Item {
                 case "dictation": return dictationCard;
                 case "appearance": return appearanceCard;
                 case "memory": return memoryCard;
+                case "brain": return brainCard;
                 case "betaProgram": return betaProgramCard;
                 case "team": return teamCard;
                 case "feedback": return feedbackCard;
@@ -287,6 +288,11 @@ Item {
     Component {
         id: memoryCard
         SettingsMemoryCard { model: root.model }
+    }
+    Component {
+        id: brainCard
+        // The card over the shared second-brain store.
+        BrainSettingsCard { model: BrainSettingsModel {} }
     }
     Component {
         id: appearanceCard

@@ -1,0 +1,139 @@
+// The application's own wiring, signed in, against a local account server and a real GNOME Keyring
+// on a private bus: every port a screen or flow calls is joined by the composition root, except the
+// ones below, each waiting for a feature that has not landed. A feature that lands takes its line
+// off the list.
+// test-timeout: 120
+#include "app/AppDelegate.h"
+
+#include "app/BetaTelemetry.h"
+#include "app/PanelRowWiring.h"
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "conversation/ConversationTestSupport.h"
+#include "platform/PrivateKeyring.h"
+#include "support/AccountTestFixture.h"
+#include "vault/ObsidianVault.h"
+
+#include <QDir>
+
+#include <QHash>
+#include <QQmlApplicationEngine>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The ports the wiring leaves on their least forms, with what each waits for.
+const QHash<QString, QString> &waiting()
+{
+    static const QHash<QString, QString> ports {
+        { u"PanelRowPorts::postSlackDraft"_s, u"waits for Slack"_s },
+        { u"PanelRowPorts::cancelSlackPost"_s, u"waits for Slack"_s },
+        { u"PanelRowPorts::cancelReleaseCheck"_s, u"waits for release readiness"_s },
+        { u"PanelRowPorts::openSlackDraft"_s, u"waits for release readiness"_s },
+        { u"PanelRowPorts::activateProject"_s, u"waits for the projects screen"_s },
+        { u"PanelRowPorts::projectExists"_s, u"waits for the projects screen"_s },
+        { u"PanelRowPorts::ContextFacts::projectName"_s, u"waits for the projects screen"_s },
+        { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"waits for Slack"_s },
+        { u"PanelRowPorts::ContextFacts::linearWorkspace"_s, u"waits for Linear"_s },
+        { u"PanelRowPorts::repoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
+        { u"PanelRowPorts::closeRepoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
+        { u"PanelRowPorts::RepoActions"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
+        { u"ComposerControls::Ports::activeProjectName"_s, u"waits for the projects screen"_s },
+        { u"ComposerControls::Ports::leaveProject"_s, u"waits for the projects screen"_s },
+        { u"SlashCommandPorts::createProject"_s, u"waits for the projects screen"_s },
+        { u"SlashCommandPorts::prepareRelease"_s, u"waits for release readiness"_s },
+        { u"QuickIntentPorts::addTodo"_s, u"waits for the to-do dock"_s },
+    };
+    return ports;
+}
+
+} // namespace
+
+class AppWiringTest : public QObject {
+    Q_OBJECT
+    KeyringTesting::PrivateKeyring m_keyring;
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
+    }
+
+    void noPortIsLeftToTheTests()
+    {
+        AccountTestFixture account;
+        QVERIFY(account.start());
+        account.signIn(3600);
+        ConversationTestSupport::StoreOnFile conversations(systemClock());
+        AppDelegate::Services services;
+        services.settings = &Settings::shared();
+        services.auth = account.auth.get();
+        services.conversations = &conversations.store;
+        QQmlApplicationEngine engine;
+        AppDelegate delegate(engine, services);
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(delegate.panelView());
+
+        const QStringList unset = delegate.unsetPorts();
+        for (const QString &port : unset) {
+            QVERIFY2(waiting().contains(port),
+                qPrintable(port + u" is left unset by the application: join it in src/app/, or name what it waits for"_s));
+        }
+        for (auto it = waiting().cbegin(); it != waiting().cend(); ++it) {
+            QVERIFY2(unset.contains(it.key()),
+                qPrintable(it.key() + u" is joined now: take it off the list ("_s + it.value() + u")"_s));
+        }
+        account.stop();
+    }
+
+    // The chips name the GitHub account and the vault the user connected, and a corrected chip
+    // is kept in the beta record by its kind.
+    void contextChipsReadTheAccountsAndRecordCorrections()
+    {
+        ManualClock clock;
+        BetaTelemetry telemetry(Settings::shared(), clock, m_dir.filePath(u"beta-events.jsonl"_s), m_dir.filePath(u"exports"_s));
+        telemetry.setEnabled(true);
+        const PanelRowPorts ports = PanelRowWiring::ports(&telemetry);
+        QVERIFY(ports.contextFacts);
+        QVERIFY(ports.contextCorrected);
+
+        Settings::shared().setValue(SettingsKeys::githubLogin, QString());
+        ObsidianVault::shared().disconnect();
+        PanelRowPorts::ContextFacts facts = ports.contextFacts();
+        QCOMPARE(facts.githubLogin, std::nullopt);
+        QCOMPARE(facts.vaultName, std::nullopt);
+
+        const QString vault = m_dir.filePath(u"Field Notes"_s);
+        QVERIFY(QDir().mkpath(vault));
+        Settings::shared().setValue(SettingsKeys::githubLogin, u"octo"_s);
+        ObsidianVault::shared().connectTo(vault);
+        facts = ports.contextFacts();
+        QCOMPARE(facts.githubLogin, std::optional(u"octo"_s));
+        QCOMPARE(facts.vaultName, std::optional(u"Field Notes"_s));
+        QCOMPARE(facts.linearWorkspace, std::nullopt);
+        ObsidianVault::shared().disconnect();
+        Settings::shared().setValue(SettingsKeys::githubLogin, QString());
+
+        const qsizetype before = telemetry.records().size();
+        ports.contextCorrected(u"github"_s);
+        ports.contextCorrected(u"not-a-chip"_s);
+        ports.contextCorrected(u"notes"_s);
+        QCOMPARE(telemetry.records().size(), before + 2);
+        QCOMPARE(telemetry.records().at(before).name, u"context_corrected"_s);
+        QCOMPARE(telemetry.records().at(before).properties.value(u"kind"_s), u"github"_s);
+        QCOMPARE(telemetry.records().at(before + 1).properties.value(u"kind"_s), u"notes"_s);
+    }
+};
+
+QTEST_MAIN(AppWiringTest)
+#include "appwiringtest.moc"
