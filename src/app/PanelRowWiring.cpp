@@ -7,6 +7,7 @@
 #include "integrations/github/GitHubOAuth.h"
 #include "panel/rows/ContextHUD.h"
 #include "panel/ui/SpotlightView.h"
+#include "projects/ProjectStore.h"
 #include "vault/ObsidianVault.h"
 
 #include <QFileInfo>
@@ -43,13 +44,24 @@ ContextChipKind betaKind(ContextHUD::Chip::Kind kind)
 PanelRowPorts ports(BetaTelemetry *telemetry)
 {
     PanelRowPorts ports;
-    // The project, Slack's team and Linear's workspace come with their features (factsLeftOut).
+    // Slack's team and Linear's workspace come with their features (factsLeftOut).
     ports.contextFacts = [] {
         PanelRowPorts::ContextFacts facts;
         facts.githubLogin = GitHubOAuth::storedLogin();
+        if (const std::optional<Project> project = ProjectStore::shared().activeProject())
+            facts.projectName = project->name;
         if (const std::optional<QString> vault = ObsidianVault::shared().location())
             facts.vaultName = QFileInfo(*vault).fileName();
         return facts;
+    };
+    ports.activateProject = [](const QString &projectID) {
+        const QUuid id = QUuid::fromString(projectID);
+        if (!id.isNull() && ProjectStore::shared().project(id))
+            ProjectStore::shared().setActiveProjectID(id);
+    };
+    ports.projectExists = [](const QString &projectID) {
+        const QUuid id = QUuid::fromString(projectID);
+        return !id.isNull() && ProjectStore::shared().project(id).has_value();
     };
     QPointer<BetaTelemetry> beta(telemetry);
     ports.contextCorrected = [beta](const QString &kind) {
@@ -64,6 +76,7 @@ void install(SpotlightView &view, BetaTelemetry *telemetry)
 {
     view.setRowPorts(ports(telemetry));
     QObject::connect(&ObsidianVault::shared(), &ObsidianVault::changed, &view, &SpotlightView::rowPortsChanged);
+    QObject::connect(&ProjectStore::shared(), &ProjectStore::activeProjectIDChanged, &view, &SpotlightView::rowPortsChanged);
     QObject::connect(&Settings::shared(), &Settings::valueChanged, &view, [view = QPointer(&view)](const QString &name) {
         if (view && name == SettingsKeys::githubLogin.name)
             view->rowPortsChanged();
@@ -72,8 +85,7 @@ void install(SpotlightView &view, BetaTelemetry *telemetry)
 
 QStringList factsLeftOut()
 {
-    return { u"PanelRowPorts::ContextFacts::projectName"_s, u"PanelRowPorts::ContextFacts::slackTeamName"_s,
-        u"PanelRowPorts::ContextFacts::linearWorkspace"_s };
+    return { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"PanelRowPorts::ContextFacts::linearWorkspace"_s };
 }
 
 } // namespace PanelRowWiring

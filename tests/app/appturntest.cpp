@@ -11,10 +11,12 @@
 #include "conversation/ConversationTestSupport.h"
 #include "conversation/SpotlightViewModel.h"
 #include "platform/PrivateKeyring.h"
+#include "platform/secrets/SecretServiceWatch.h"
 #include "platform/secrets/SecretStorage.h"
 #include "support/AccountTestFixture.h"
 #include "support/FakeHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,6 +34,22 @@ const QByteArray reply = "event: message_start\ndata: {\"type\":\"message_start\
                          "event: message_delta\ndata: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":"
                          "\"end_turn\"}}\n\n"
                          "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+
+// Start-up and the account fixture write items of their own (the at-rest key, the profile); each
+// such change rightly makes the next turn read what it keeps again. Measured turns start once the
+// keyring has been quiet for a while.
+void waitForQuietKeyring()
+{
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    QElapsedTimer total;
+    total.start();
+    const QMetaObject::Connection connection
+        = QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, [&] { sinceChange.restart(); });
+    while (sinceChange.elapsed() < 800 && total.elapsed() < 10'000)
+        QTest::qWait(50);
+    QObject::disconnect(connection);
+}
 
 } // namespace
 
@@ -84,19 +102,32 @@ private Q_SLOTS:
         model.setSelectedModel(AIModel::claudeSonnet);
         model.setWebSearchEnabled(false);
 
-        for (int turn = 0; turn < 3; ++turn) {
+        // A turn is measured when no keyring change came in since the turn before it began: a change
+        // (our own at-rest key, the fixture's profile) rightly makes the next turn read again.
+        quint64 keyringChanges = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &SecretServiceWatch::shared(), &SecretServiceWatch::changed, [&] { ++keyringChanges; });
+        quint64 changesAtPreviousStart = 0;
+        int measured = 0;
+        for (int turn = 0; turn < 8 && measured < 2; ++turn) {
             QTest::qWait(100);
+            waitForQuietKeyring();
+            const bool settled = turn > 0 && keyringChanges == changesAtPreviousStart;
+            changesAtPreviousStart = keyringChanges;
             callsAtArrival.reset();
             model.setQuery(u"What should the launch plan say?"_s);
             const quint64 before = SecretStorage::callCount();
             model.send();
             QTRY_VERIFY_WITH_TIMEOUT(callsAtArrival.has_value(), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(!model.isStreaming(), 20000);
-            if (turn == 0)
+            if (!settled)
                 continue;
             QCOMPARE(*callsAtArrival - before, quint64(1));
             QCOMPARE(SecretStorage::callCount() - before, quint64(1));
+            ++measured;
         }
+        QObject::disconnect(counting);
+        QCOMPARE(measured, 2);
         QCoro::waitFor(model.waitForEndOfConversation());
         account.stop();
     }

@@ -35,19 +35,12 @@ const QHash<QString, QString> &waiting()
         { u"PanelRowPorts::cancelSlackPost"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::cancelReleaseCheck"_s, u"waits for release readiness"_s },
         { u"PanelRowPorts::openSlackDraft"_s, u"waits for release readiness"_s },
-        { u"PanelRowPorts::activateProject"_s, u"waits for the projects screen"_s },
-        { u"PanelRowPorts::projectExists"_s, u"waits for the projects screen"_s },
-        { u"PanelRowPorts::ContextFacts::projectName"_s, u"waits for the projects screen"_s },
         { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::ContextFacts::linearWorkspace"_s, u"waits for Linear"_s },
         { u"PanelRowPorts::repoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
         { u"PanelRowPorts::closeRepoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
         { u"PanelRowPorts::RepoActions"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
-        { u"ComposerControls::Ports::activeProjectName"_s, u"waits for the projects screen"_s },
-        { u"ComposerControls::Ports::leaveProject"_s, u"waits for the projects screen"_s },
-        { u"SlashCommandPorts::createProject"_s, u"waits for the projects screen"_s },
         { u"SlashCommandPorts::prepareRelease"_s, u"waits for release readiness"_s },
-        { u"QuickIntentPorts::addTodo"_s, u"waits for the to-do dock"_s },
     };
     return ports;
 }
