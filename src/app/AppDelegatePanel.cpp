@@ -32,6 +32,7 @@ SettingsUpdateState settingsUpdateState(const UpdaterManager *updater)
         return {};
     SettingsUpdateState state;
     state.canCheck = updater->canCheckForUpdates();
+    state.hasFeed = updater->hasFeed();
     state.version = updater->status().version();
     switch (updater->status().kind()) {
     case UpdateStatus::Kind::idle:
@@ -103,6 +104,8 @@ void AppDelegate::openPanel(
     const PanelScreen *target = panelScreenAt(screens, PanelScreens::targetScreen());
     const PanelScreen *mainScreen = panelScreenAt(screens, PanelScreens::mainScreen());
 
+    // Every show starts from the per-open choices: web search as stored, reasoning and model automatic.
+    m_viewModel->applyStartSettings();
     const bool hasContent = m_viewModel->hasConversationContent();
     if (resume && hasContent && m_viewModel->isInChatMode()) {
         m_isChatMode = true;

@@ -251,6 +251,38 @@ private Q_SLOTS:
         QCOMPARE(savedConversations(), QStringList { id });
     }
 
+    // Each show, fresh or resumed, goes back to the per-open choices: the model and the reasoning
+    // automatic again, web search as stored.
+    void everyShowAppliesThePerOpenChoices_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("resumed") << true;
+    }
+
+    void everyShowAppliesThePerOpenChoices()
+    {
+        QFETCH(bool, resume);
+        AppDelegate &delegate = start(true);
+        SpotlightViewModel &viewModel = *delegate.viewModel();
+        Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
+        viewModel.setAutoModelEnabled(false);
+        viewModel.setReasoningChoice(ReasoningChoice::high);
+        viewModel.setWebSearchEnabled(true);
+
+        delegate.togglePanel(resume);
+        QVERIFY(delegate.panel()->isVisible());
+        QVERIFY(viewModel.autoModelEnabled());
+        QCOMPARE(viewModel.reasoningChoice(), ReasoningChoice::automatic);
+        // Turning web search on stored it; the show reads that back.
+        QVERIFY(viewModel.webSearchEnabled());
+        delegate.panel()->hide();
+
+        Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
+        delegate.togglePanel(resume);
+        QVERIFY(!viewModel.webSearchEnabled());
+    }
+
     void presentWhileVisibleHidesThenReopensWithThePrompt()
     {
         AppDelegate &delegate = start(true);

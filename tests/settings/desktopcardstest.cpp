@@ -35,7 +35,7 @@ private Q_SLOTS:
         int hidden = 0;
         DesktopFeatureCards cards({ &fixture.settings, fixture.history.get(), [&hidden] { ++hidden; } });
 
-        QVERIFY(cards.clipboardHelp().endsWith(u"Open it with /clipboard or Ctrl+V."_s));
+        QVERIFY(cards.clipboardHelp().endsWith(u"Open it with /clipboard or Ctrl+Shift+V."_s));
         fixture.settings.setStoredValue(u"commandShortcut_clipboard"_s, u"K"_s);
         QVERIFY(cards.clipboardHelp().endsWith(u"Open it with /clipboard or Ctrl+K."_s));
 
