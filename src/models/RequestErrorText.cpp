@@ -192,7 +192,11 @@ std::optional<int> retryAfterSeconds(QByteArrayView header, const QDateTime &now
     const qint64 seconds = text.toLongLong(&isNumber);
     if (isNumber)
         return seconds < 0 ? std::nullopt : std::optional<int>(int(std::min(seconds, day)));
-    const QDateTime date = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    // An HTTP date ends in "GMT", which the RFC 2822 reader wants as an offset.
+    QString dateText = QString::fromLatin1(text);
+    if (dateText.endsWith(u" GMT"_s))
+        dateText = dateText.chopped(4) + u" +0000"_s;
+    const QDateTime date = QDateTime::fromString(dateText, Qt::RFC2822Date);
     if (!date.isValid())
         return std::nullopt;
     const qint64 ahead = now.secsTo(date);

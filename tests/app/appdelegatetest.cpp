@@ -268,19 +268,19 @@ private Q_SLOTS:
         Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
         viewModel.setAutoModelEnabled(false);
         viewModel.setReasoningChoice(ReasoningChoice::high);
-        viewModel.setWebSearchEnabled(true);
 
         delegate.togglePanel(resume);
         QVERIFY(delegate.panel()->isVisible());
         QVERIFY(viewModel.autoModelEnabled());
         QCOMPARE(viewModel.reasoningChoice(), ReasoningChoice::automatic);
-        // Turning web search on stored it; the show reads that back.
-        QVERIFY(viewModel.webSearchEnabled());
-        delegate.panel()->hide();
-
-        Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
-        delegate.togglePanel(resume);
         QVERIFY(!viewModel.webSearchEnabled());
+        // The globe turned on is stored; the next show reads it back.
+        viewModel.setWebSearchEnabled(true);
+        viewModel.setAutoModelEnabled(false);
+        delegate.panel()->hide();
+        delegate.togglePanel(resume);
+        QVERIFY(viewModel.webSearchEnabled());
+        QVERIFY(viewModel.autoModelEnabled());
     }
 
     void presentWhileVisibleHidesThenReopensWithThePrompt()

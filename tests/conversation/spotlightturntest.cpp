@@ -1086,7 +1086,7 @@ private Q_SLOTS:
         drive(*viewModel);
         QCOMPARE(viewModel->apiMessages().size(), 2);
         QVERIFY(viewModel->isInChatMode());
-        QCOMPARE(posted, QStringList { EventNames::chatModeActivated });
+        QTRY_COMPARE(posted, QStringList { EventNames::chatModeActivated });
         QCOMPARE(viewModel->turns().last().content, u"**Couldn't create the image.** The image service is busy."_s);
         QVERIFY(!viewModel->turns().last().thinkingSeconds);
         QVERIFY(!viewModel->isGeneratingImage());

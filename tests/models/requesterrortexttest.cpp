@@ -117,7 +117,7 @@ private Q_SLOTS:
                                          << u"Anthropic is rate limiting your API key. Wait 45 seconds and try again."_s;
         QTest::newRow("over the provider's own advice")
             << QByteArray("20") << u"{\"error\":{\"message\":\"Rate limit reached, try again later\"}}"_s
-            << u"Anthropic is rate limiting your API key. Wait 20 seconds and try again."_s;
+            << u"Anthropic is rate limiting your API key. Wait 20 seconds and try again. (Rate limit reached, try again later)"_s;
         QTest::newRow("date passed") << QByteArray("Mon, 02 Mar 2026 09:59:00 GMT") << QString() << few;
         QTest::newRow("negative") << QByteArray("-5") << QString() << few;
         QTest::newRow("word") << QByteArray("soon") << QString() << few;

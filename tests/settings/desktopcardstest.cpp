@@ -1,5 +1,6 @@
 // The dictation, selection bubble and clipboard history cards over temporary user defaults and a
-// clipboard history on an in-memory clipboard.
+// clipboard history on an in-memory clipboard. A GUI application, as the app is: the chord a
+// command letter answers to comes from the desktop's key bindings.
 #include "settings/cards/DesktopFeatureCards.h"
 
 #include "base/settings/SettingsKeys.h"
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DesktopCardsTest)
+QTEST_MAIN(DesktopCardsTest)
 #include "desktopcardstest.moc"
