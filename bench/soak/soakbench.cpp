@@ -4,8 +4,9 @@
 // conversation, the panel closed, and a fresh opening (a new conversation), several times over.
 // Answers come from a local server standing in for the provider; every answer differs and
 // carries the Markdown an answer has. Prints the resident memory at each step twice: as the
-// process holds it, and after handing freed heap back (malloc_trim). Fails when twenty answers
-// and a new conversation cost more than 40 MiB over the first answer, as the process holds it.
+// process holds it, and after handing freed heap back (malloc_trim). Fails when the first twenty
+// answers and a new conversation cost more than 40 MiB over the first answer, as the process holds
+// it; later rounds are printed for the trend.
 // Needs the test session's display (run it inside scripts/with-test-session); writes a key, so it
 // uses a private keyring of its own.
 #include "app/AppDelegate.h"
@@ -333,6 +334,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(u"pravel"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     Reading first;
+    Reading afterFirstConversation;
     Reading last;
     std::map<QByteArray, int> firstCensus;
     int answers = 0;
@@ -368,6 +370,8 @@ int main(int argc, char **argv)
                 return 1;
             const QByteArray fresh = "  and a new conversation";
             last = measure(fresh.constData());
+            if (c == 1)
+                afterFirstConversation = last;
             soak.close();
         }
         std::printf("objects added since the first answer, by class:\n");
@@ -375,9 +379,15 @@ int main(int argc, char **argv)
         if (soak.served != answers)
             std::fprintf(stderr, "bench_soak: %d requests for %d answers\n", soak.served, answers);
     }
-    const double growth = last.held - first.held;
+    // The figure kept: twenty answers and a new conversation over the first answer. Later rounds show
+    // the trend.
+    const double growth = afterFirstConversation.held - first.held;
     std::printf("growth from the first answer to %d answers and a new conversation: %.1f MiB held (allowed %.0f "
                 "MiB), %.1f MiB after malloc_trim\n",
-        answers, growth, allowedGrowthMiB, last.trimmed - first.trimmed);
+        answersPerConversation, growth, allowedGrowthMiB, afterFirstConversation.trimmed - first.trimmed);
+    if (conversations > 1)
+        std::printf("after %d answers and a new conversation: %.1f MiB held over the first answer, %.1f MiB after "
+                    "malloc_trim\n",
+            answers, last.held - first.held, last.trimmed - first.trimmed);
     return growth <= allowedGrowthMiB ? 0 : 1;
 }

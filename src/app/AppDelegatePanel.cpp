@@ -1,5 +1,6 @@
 // Opening, closing and presenting the main panel, and sign-out.
 #include "app/AppDelegate.h"
+#include "app/MemoryRelease.h"
 
 #include "account/AuthManager.h"
 #include "account/OrganizationStore.h"
@@ -120,6 +121,9 @@ void AppDelegate::openPanel(
         if (!(resume && hasContent)) {
             m_viewModel->endConversation(); // saved when it grew
             EventBus::shared().post(EventNames::newConversationRequested);
+            // The ended conversation's screens go once the panel is up; what they held follows.
+            if (hasContent)
+                m_memoryRelease->schedule();
         }
         m_isChatMode = false;
         const double width = SearchBarSizes::panelWidth(SearchBarSizes::current(settings()));

@@ -245,10 +245,13 @@ private Q_SLOTS:
         QVERIFY(savedConversations().isEmpty());
         delegate.panel()->hide();
 
+        const int releases = delegate.memoryReleaseRuns();
         delegate.togglePanel(false);
         QVERIFY(viewModel.turns().isEmpty());
         QCOMPARE(viewModel.apiMessageCount(), 0);
         QCOMPARE(savedConversations(), QStringList { id });
+        // What the ended conversation's screens held is handed back a moment later.
+        QTRY_VERIFY(delegate.memoryReleaseRuns() > releases);
     }
 
     // Each show, fresh or resumed, goes back to the per-open choices: the model and the reasoning
