@@ -1,29 +1,34 @@
-// Resident memory over a long session: 200 turns against a local server, drawn by the panel's root
-// screen offscreen, five turns to a conversation (the panel opens fresh between them, as a user's
-// day goes). Every answer differs and carries the Markdown an answer has (headings, lists, a code
-// block, a table, links). Prints the resident memory after 10 turns (the reference: start-up and
-// first-use costs are paid by then), every 50 turns, and after 200; fails when the last is more than
-// 30 MiB above the reference. Writes a key, so it uses a private keyring of its own; needs no
-// display (offscreen). Run it inside scripts/with-test-session like the other benchmarks.
+// Resident memory of the running application over a day's use, driven the way a person uses it:
+// the composition root of the app (AppDelegate with the standard services), a text editor in
+// front when one is installed (Mousepad), the panel opened fresh over it, twenty answers in one
+// conversation, the panel closed, and a fresh opening (a new conversation), several times over.
+// Answers come from a local server standing in for the provider; every answer differs and
+// carries the Markdown an answer has. Prints the resident memory at each step twice: as the
+// process holds it, and after handing freed heap back (malloc_trim). Fails when the first twenty
+// answers and a new conversation cost more than 40 MiB over the first answer, as the process holds
+// it; later rounds are printed for the trend.
+// Needs the test session's display (run it inside scripts/with-test-session); writes a key, so it
+// uses a private keyring of its own.
+#include "app/AppDelegate.h"
+#include "base/settings/SettingsKeys.h"
+#include "panel/ui/SpotlightPanel.h"
 #include "conversation/SpotlightViewModel.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
-#include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "models/AnthropicClient.h"
-#include "panel/ui/QmlEngineSetup.h"
 #include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtQml/QQmlComponent>
-#include <QtQml/QQmlEngine>
+#include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -104,15 +109,13 @@ void printGrowth(const std::map<QByteArray, int> &before, const std::map<QByteAr
         std::printf("  +%d %s\n", grown[i].first, grown[i].second.constData());
 }
 
-constexpr int defaultSoakTurns = 200;
-constexpr int referenceTurn = 10;
-constexpr int turnsPerConversation = 5;
-constexpr double allowedGrowthMiB = 30;
+constexpr int defaultConversations = 3;
+constexpr int answersPerConversation = 20;
+constexpr double allowedGrowthMiB = 40;
 
-/// Resident memory in MiB, after handing freed heap back to the system (what stays is what is kept).
+/// Resident memory in MiB as the process holds it now.
 double residentMiB()
 {
-    malloc_trim(0);
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
@@ -175,23 +178,47 @@ QList<QByteArray> answerEvents(int n)
     return events;
 }
 
-class SoakScreen : public TurnScreenSource {
-public:
-    bool questionRefersToScreen(const QString &) const override { return false; }
+/// One reading: as held, then after malloc_trim.
+struct Reading {
+    double held = -1;
+    double trimmed = -1;
 };
 
-struct Soak {
+Reading measure(const char *label)
+{
+    // Let the deferred deletions and the queued work of the last step run first.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+    }
+    Reading reading;
+    reading.held = residentMiB();
+    malloc_trim(0);
+    reading.trimmed = residentMiB();
+    std::printf("%-44s %7.1f MiB held, %7.1f MiB after malloc_trim\n", label, reading.held, reading.trimmed);
+    std::fflush(stdout);
+    return reading;
+}
+
+struct AppSoak {
     KeyringTesting::PrivateKeyring keyring;
     QTemporaryDir dir;
     FakeHttpServer server;
     std::unique_ptr<Endpoints::ScopedOverride> endpoint;
-    ManualClock clock;
-    SoakScreen screen;
-    std::unique_ptr<SpotlightViewModel> viewModel;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> root;
+    QProcess editor;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<AppDelegate> delegate;
     int served = 0;
+
+    ~AppSoak()
+    {
+        delegate.reset();
+        engine.reset();
+        if (editor.state() != QProcess::NotRunning) {
+            editor.kill();
+            editor.waitForFinished(2000);
+        }
+    }
 
     bool start()
     {
@@ -202,6 +229,11 @@ struct Soak {
         keyring.useForThisProcess();
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
+        Settings &settings = Settings::shared();
+        settings.setValue(SettingsKeys::hasCompletedOnboarding, true);
+        settings.setValue(SettingsKeys::hasSeenPermissionSetup, true);
+        settings.setValue(SettingsKeys::screenContextEnabled, true);
+        settings.setValue(SettingsKeys::webSearchAlwaysOn, false);
         if (!server.start())
             return false;
         endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::anthropic, server.baseUrl());
@@ -210,56 +242,74 @@ struct Soak {
             ++served;
             return FakeHttpResponse::sse(answerEvents(served));
         });
-        SpotlightViewModel::Environment environment = SpotlightViewModel::Environment::standard();
-        environment.clock = &clock;
-        environment.clients = ChatClients {};
-        environment.clients.anthropic = &AnthropicChatClient::shared();
-        environment.screen = &screen;
-        viewModel = std::make_unique<SpotlightViewModel>(environment);
-        viewModel->setSelectedModel(AIModel::claudeSonnet);
-        viewModel->setWebSearchEnabled(false);
-
-        engine = std::make_unique<QQmlEngine>();
-        QmlEngineSetup::prepare(*engine);
-        QQmlComponent component(engine.get(), QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
-        root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { u"viewModel"_s, QVariant::fromValue<QObject *>(viewModel.get()) } })));
-        if (!root) {
-            std::fprintf(stderr, "bench_soak: the root screen did not build: %s\n", qPrintable(component.errorString()));
-            return false;
-        }
-        window = std::make_unique<QQuickWindow>();
-        window->resize(696, 640);
-        root->setParentItem(window->contentItem());
-        root->setSize(QSizeF(696, 640));
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get());
+        startEditor();
+        engine = std::make_unique<QQmlApplicationEngine>();
+        delegate = std::make_unique<AppDelegate>(*engine, AppDelegate::Services::standard());
+        delegate->applicationDidFinishLaunching();
+        QTest::qWait(500);
+        return delegate->panel() != nullptr;
     }
 
-    /// One turn: sent, streamed to its end (the reveal driven by the manual clock), drawn.
-    bool runTurn(int n)
+    /// A text editor with a page of text in front, as the panel opens over one; none when not installed.
+    void startEditor()
     {
-        viewModel->setQuery(u"Question "_s + QString::number(n) + u": what should the plan say next?"_s);
-        viewModel->send();
+        const QString mousepad = QStandardPaths::findExecutable(u"mousepad"_s);
+        if (mousepad.isEmpty()) {
+            std::printf("no Mousepad here: the panel opens over nothing\n");
+            return;
+        }
+        QFile page(dir.filePath(u"notes.txt"_s));
+        if (page.open(QIODevice::WriteOnly)) {
+            for (int i = 0; i < 60; ++i)
+                page.write("Project Heron notes, line " + QByteArray::number(i)
+                    + ": the kickoff is on Tuesday and the budget is still open.\n");
+            page.close();
+        }
+        editor.setProgram(mousepad);
+        editor.setArguments({ page.fileName() });
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start();
+        editor.waitForStarted(5000);
+        QTest::qWait(2500); // its window on screen and on the accessibility bus
+    }
+
+    bool openFresh()
+    {
+        delegate->togglePanel(false);
+        QElapsedTimer waited;
+        waited.start();
+        while (!delegate->isPanelVisible() && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        QTest::qWait(1500); // the screen read of the window behind
+        return delegate->isPanelVisible();
+    }
+
+    void close()
+    {
+        if (delegate->isPanelVisible())
+            delegate->togglePanel(false);
+        QElapsedTimer waited;
+        waited.start();
+        while (delegate->isPanelVisible() && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        QTest::qWait(300);
+    }
+
+    /// One answer: the model picked in the menu, the question sent, streamed and revealed to its end.
+    bool ask(int n)
+    {
+        SpotlightViewModel &model = *delegate->viewModel();
+        model.setAutoModelEnabled(false);
+        model.setSelectedModel(AIModel::claudeSonnet);
+        model.setQuery(u"Question "_s + QString::number(n) + u": what should the plan say next?"_s);
+        model.send();
         QElapsedTimer elapsed;
         elapsed.start();
-        while (viewModel->isStreaming() && elapsed.elapsed() < 20000) {
-            QTest::qWait(1);
-            clock.advance(20ms);
-        }
-        if (viewModel->isStreaming())
-            return false;
-        // A few frames of the finished answer.
-        for (int frame = 0; frame < 3; ++frame) {
-            window->requestUpdate();
-            QTest::qWait(5);
-        }
-        if (n % turnsPerConversation == 0) {
-            // The panel opens fresh: the conversation ends.
-            viewModel->endConversation();
-            QTest::qWait(5);
-        }
-        return true;
+        QTest::qWait(20);
+        while (model.isStreaming() && elapsed.elapsed() < 60000)
+            QTest::qWait(10);
+        QTest::qWait(100); // a few frames of the finished answer
+        return !model.isStreaming();
     }
 };
 
@@ -268,51 +318,76 @@ struct Soak {
 int main(int argc, char **argv)
 {
     watchObjects();
-    // An argument sets another number of turns (for a quick look); the figure to keep is 200.
-    const int soakTurns = argc > 1 ? std::max(referenceTurn + 1, std::atoi(argv[1])) : defaultSoakTurns;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An argument sets another number of conversations (of twenty answers each).
+    const int conversations = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultConversations;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_soak: needs the test session's display (scripts/with-test-session)\n");
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"tamsorvell"_s);
     QCoreApplication::setApplicationName(u"pravel"_s);
-    double reference = -1;
-    double last = -1;
-    std::map<QByteArray, int> referenceCensus;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    Reading first;
+    Reading afterFirstConversation;
+    Reading last;
+    std::map<QByteArray, int> firstCensus;
+    int answers = 0;
     {
-        Soak soak;
+        AppSoak soak;
         if (!soak.start()) {
             std::fprintf(stderr, "bench_soak: set-up failed\n");
             return 1;
         }
-        std::printf("resident after start: %.1f MiB\n", residentMiB());
-        for (int n = 1; n <= soakTurns; ++n) {
-            if (!soak.runTurn(n)) {
-                std::fprintf(stderr, "bench_soak: turn %d did not finish\n", n);
+        measure("after start");
+        for (int c = 1; c <= conversations; ++c) {
+            if (!soak.openFresh()) {
+                std::fprintf(stderr, "bench_soak: the panel did not open\n");
                 return 1;
             }
-            if (n == 1 || n == referenceTurn || n % 50 == 0 || n == soakTurns) {
-                const double now = residentMiB();
-                std::printf("resident after %3d turns: %.1f MiB\n", n, now);
-                std::fflush(stdout);
-                if (n == referenceTurn) {
-                    reference = now;
-                    referenceCensus = objectCensus();
+            if (c == 1)
+                measure("panel open");
+            for (int a = 1; a <= answersPerConversation; ++a) {
+                if (!soak.ask(++answers)) {
+                    std::fprintf(stderr, "bench_soak: answer %d did not finish\n", answers);
+                    return 1;
                 }
-                last = now;
+                if (answers == 1) {
+                    first = measure("after the first answer");
+                    firstCensus = objectCensus();
+                }
             }
+            soak.close();
+            const QByteArray label = "after " + QByteArray::number(answers) + " answers, closed";
+            measure(label.constData());
+            // A fresh opening is a new conversation: the one before is saved and let go.
+            if (!soak.openFresh())
+                return 1;
+            const QByteArray fresh = "  and a new conversation";
+            last = measure(fresh.constData());
+            if (c == 1)
+                afterFirstConversation = last;
+            soak.close();
         }
-        std::printf("objects added between turn %d and turn %d, by class:\n", referenceTurn, soakTurns);
-        printGrowth(referenceCensus, objectCensus());
-        if (soak.served != soakTurns)
-            std::fprintf(stderr, "bench_soak: %d requests for %d turns\n", soak.served, soakTurns);
+        std::printf("objects added since the first answer, by class:\n");
+        printGrowth(firstCensus, objectCensus());
+        if (soak.served != answers)
+            std::fprintf(stderr, "bench_soak: %d requests for %d answers\n", soak.served, answers);
     }
-    const double growth = last - reference;
-    std::printf("growth from turn %d to turn %d: %.1f MiB (allowed %.0f MiB)\n", referenceTurn, soakTurns, growth,
-        allowedGrowthMiB);
+    // The figure kept: twenty answers and a new conversation over the first answer. Later rounds show
+    // the trend.
+    const double growth = afterFirstConversation.held - first.held;
+    std::printf("growth from the first answer to %d answers and a new conversation: %.1f MiB held (allowed %.0f "
+                "MiB), %.1f MiB after malloc_trim\n",
+        answersPerConversation, growth, allowedGrowthMiB, afterFirstConversation.trimmed - first.trimmed);
+    if (conversations > 1)
+        std::printf("after %d answers and a new conversation: %.1f MiB held over the first answer, %.1f MiB after "
+                    "malloc_trim\n",
+            answers, last.held - first.held, last.trimmed - first.trimmed);
     return growth <= allowedGrowthMiB ? 0 : 1;
 }

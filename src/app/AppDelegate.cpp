@@ -40,6 +40,7 @@
 #include "context/screen/ContextIntentSource.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "onboarding/OnboardingSources.h"
+#include "app/MemoryRelease.h"
 #include "onboarding/ui/FirstRunWindow.h"
 #include "knowledge/memory/MemoryTurnSource.h"
 #include "knowledge/spelling/QuerySpelling.h"
@@ -159,9 +160,15 @@ AppDelegate::AppDelegate(QQmlApplicationEngine &engine, Services services, QObje
     : QObject(parent)
     , m_engine(engine)
     , m_services(std::move(services))
+    , m_memoryRelease(std::make_unique<MemoryRelease>(engine))
 {
     g_current = this;
     QmlEngineSetup::prepare(m_engine);
+}
+
+int AppDelegate::memoryReleaseRuns() const
+{
+    return m_memoryRelease->runs();
 }
 
 AppDelegate::~AppDelegate()

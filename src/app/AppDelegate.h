@@ -27,6 +27,7 @@ class BetaTelemetry;
 class ConversationStore;
 class FirstRunWindow;
 class HotkeyManager;
+class MemoryRelease;
 class OnboardingSources;
 class OrganizationStore;
 class PushToTalk;
@@ -181,6 +182,8 @@ public:
 
     [[nodiscard]] SpotlightPanel *panel() const { return m_panel.get(); }
     [[nodiscard]] SpotlightViewModel *viewModel() const { return m_viewModel.get(); }
+    /// How many times finished conversations' leftovers were handed back.
+    [[nodiscard]] int memoryReleaseRuns() const;
     [[nodiscard]] QQuickItem *panelView() const { return m_view; }
     [[nodiscard]] StatusItem *statusItem() const { return m_statusItem.get(); }
     /// The menu's "Projects…": shows the panel with the projects screen.
@@ -253,6 +256,8 @@ private:
 
     QQmlApplicationEngine &m_engine;
     Services m_services;
+    /// Runs a moment after the panel hides or a conversation is let go.
+    std::unique_ptr<MemoryRelease> m_memoryRelease;
     bool m_started = false;
 
     std::unique_ptr<StatusItem> m_statusItem;

@@ -1,5 +1,6 @@
 // The event-bus observers of the shell, the paste monitor and the push-to-talk monitors.
 #include "app/AppDelegate.h"
+#include "app/MemoryRelease.h"
 
 #include "app/PushToTalk.h"
 #include "base/EventBus.h"
@@ -90,7 +91,11 @@ void AppDelegate::addNotificationObservers()
         const bool animated = EventBus::animatedFlag(userInfo);
         later([this, height = *height, animated] { animateResize(height, animated); });
     });
-    observe(EventNames::panelWillHide, [later, saveBoth](const QVariant &, const QVariantMap &) { later(saveBoth); });
+    observe(EventNames::panelWillHide, [this, later, saveBoth](const QVariant &, const QVariantMap &) {
+        later(saveBoth);
+        // Once off screen, what the last answers left behind goes back to the system.
+        m_memoryRelease->schedule();
+    });
     observe(EventNames::spotlightPanelMoved, [later, saveBoth](const QVariant &, const QVariantMap &) { later(saveBoth); });
     observe(EventNames::chatModeActivated,
         [this, later](const QVariant &, const QVariantMap &) { later([this] { enterChatMode(); }); });

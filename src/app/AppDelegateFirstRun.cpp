@@ -7,6 +7,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "onboarding/OnboardingSources.h"
+#include "vault/ObsidianVault.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/PermissionSetupView.h"
 #include "onboarding/ScreenPermissionAlerts.h"
@@ -34,8 +35,10 @@ void AppDelegate::showOnboardingWindow()
     if (!hasAccountAccess() || settings().value(SettingsKeys::hasCompletedOnboarding))
         return;
     if (!m_onboardingWindow) {
-        if (!m_services.sources && !m_ownSources)
+        if (!m_services.sources && !m_ownSources) {
             m_ownSources = std::make_unique<OnboardingSources>(settings());
+            m_ownSources->watchVault(ObsidianVault::shared());
+        }
         OnboardingView::Environment environment;
         environment.permissions = m_services.permissions;
         environment.sources = m_services.sources ? m_services.sources : m_ownSources.get();

@@ -1,5 +1,6 @@
 // Opening, closing and presenting the main panel, and sign-out.
 #include "app/AppDelegate.h"
+#include "app/MemoryRelease.h"
 
 #include "account/AuthManager.h"
 #include "account/OrganizationStore.h"
@@ -32,6 +33,7 @@ SettingsUpdateState settingsUpdateState(const UpdaterManager *updater)
         return {};
     SettingsUpdateState state;
     state.canCheck = updater->canCheckForUpdates();
+    state.hasFeed = updater->hasFeed();
     state.version = updater->status().version();
     switch (updater->status().kind()) {
     case UpdateStatus::Kind::idle:
@@ -103,6 +105,8 @@ void AppDelegate::openPanel(
     const PanelScreen *target = panelScreenAt(screens, PanelScreens::targetScreen());
     const PanelScreen *mainScreen = panelScreenAt(screens, PanelScreens::mainScreen());
 
+    // Every show starts from the per-open choices: web search as stored, reasoning and model automatic.
+    m_viewModel->applyStartSettings();
     const bool hasContent = m_viewModel->hasConversationContent();
     if (resume && hasContent && m_viewModel->isInChatMode()) {
         m_isChatMode = true;
@@ -117,6 +121,9 @@ void AppDelegate::openPanel(
         if (!(resume && hasContent)) {
             m_viewModel->endConversation(); // saved when it grew
             EventBus::shared().post(EventNames::newConversationRequested);
+            // The ended conversation's screens go once the panel is up; what they held follows.
+            if (hasContent)
+                m_memoryRelease->schedule();
         }
         m_isChatMode = false;
         const double width = SearchBarSizes::panelWidth(SearchBarSizes::current(settings()));

@@ -93,6 +93,7 @@ bool HotkeyManager::registerHotkey(quint32 keyCode, quint32 modifiers, quint32 i
     QString error = u"no key grabber"_s;
     if (m_grabber != nullptr && m_grabber->grab(id, keyCode, modifiers, &error)) {
         m_slots[std::size_t(slot)] = id;
+        m_grabbedKeys[std::size_t(slot)] = KeyPair { keyCode, modifiers };
         m_registeredModifiers[id] = modifiers & KeyCodeTable::relevantMask;
         return true;
     }
@@ -110,6 +111,7 @@ void HotkeyManager::unregisterHotkey(Slot slot, quint32 id)
             m_grabber->ungrab(*held);
         held.reset();
     }
+    m_grabbedKeys[std::size_t(slot)].reset();
     m_registeredModifiers.erase(id);
 }
 
@@ -139,10 +141,26 @@ void HotkeyManager::registerSavedHotkeys()
 bool HotkeyManager::replaceSlotKey(
     Slot slot, quint32 id, const QString &codeKey, const QString &modifiersKey, quint32 keyCode, quint32 modifiers)
 {
+    const QVariant previousCode = m_settings.storedValue(codeKey);
+    const QVariant previousModifiers = m_settings.storedValue(modifiersKey);
+    const std::optional<KeyPair> previousKey = m_grabbedKeys[std::size_t(slot)];
     m_settings.setStoredValue(codeKey, qint64(keyCode));
     m_settings.setStoredValue(modifiersKey, qint64(modifiers));
     unregisterHotkey(slot, id);
-    return registerHotkey(keyCode, modifiers, id, slot);
+    if (registerHotkey(keyCode, modifiers, id, slot))
+        return true;
+    // Refused (reserved, or held by another application): the working key stays, stored and grabbed.
+    const auto restore = [this](const QString &name, const QVariant &value) {
+        if (value.isValid())
+            m_settings.setStoredValue(name, value);
+        else
+            m_settings.remove(name);
+    };
+    restore(codeKey, previousCode);
+    restore(modifiersKey, previousModifiers);
+    if (previousKey)
+        registerHotkey(previousKey->first, previousKey->second, id, slot);
+    return false;
 }
 
 bool HotkeyManager::setCustomHotkey(quint32 keyCode, quint32 modifiers)

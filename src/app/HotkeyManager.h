@@ -57,6 +57,8 @@ public:
     /// Registers ids 1 to 4 from the saved keys, as start-up does.
     void registerSavedHotkeys();
 
+    /// Store and grab a new key for a slot; true on success. A key that can't be grabbed is not
+    /// kept: the slot's previous key is stored and grabbed again.
     bool setCustomHotkey(quint32 keyCode, quint32 modifiers);
     bool setResumeHotkey(quint32 keyCode, quint32 modifiers);
     bool setZuzHotkey(quint32 keyCode, quint32 modifiers);
@@ -90,6 +92,7 @@ private:
     QPointer<GlobalKeyGrabber> m_grabber;
     Settings &m_settings;
     std::array<std::optional<quint32>, 4> m_slots; // the id grabbed in each slot
+    std::array<std::optional<KeyPair>, 4> m_grabbedKeys; // the key and mask grabbed in each slot
     std::vector<quint32> m_transientIds;
     std::map<quint32, quint32> m_registeredModifiers;
     QMetaObject::Connection m_eventHandler;

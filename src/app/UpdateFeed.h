@@ -32,6 +32,8 @@ public:
     /// Starts the schedule: one check soon after start, then one a day.
     void startUpdater();
     [[nodiscard]] bool canCheckForUpdates() const;
+    /// The feed address is usable (https, or http on this computer).
+    [[nodiscard]] bool hasFeed() const { return isUsableAddress(m_feedUrl); }
     /// Reads the feed once. A check already running is not doubled.
     void checkForUpdates();
 

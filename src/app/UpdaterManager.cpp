@@ -57,6 +57,11 @@ UpdaterManager::UpdaterManager(QUrl feedUrl, QString runningVersion, QObject *pa
 
 UpdaterManager::~UpdaterManager() = default;
 
+bool UpdaterManager::hasFeed() const
+{
+    return m_feed->hasFeed();
+}
+
 void UpdaterManager::checkForUpdates()
 {
     if (m_status.kind() == UpdateStatus::Kind::idle)

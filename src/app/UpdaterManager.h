@@ -51,6 +51,8 @@ public:
     ~UpdaterManager() override;
 
     [[nodiscard]] bool canCheckForUpdates() const { return m_canCheckForUpdates; }
+    /// The build names a usable feed address.
+    [[nodiscard]] bool hasFeed() const;
     [[nodiscard]] const UpdateStatus &status() const { return m_status; }
     [[nodiscard]] bool hasUpdate() const { return m_status.hasUpdate(); }
     [[nodiscard]] QString updateMenuTitle() const { return m_status.menuTitle(); }

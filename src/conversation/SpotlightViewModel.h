@@ -524,6 +524,8 @@ private:
     void setCurrentSources(QList<WebSource> sources);
     void setLiveContexts(QList<TurnContext> contexts);
     void setInChatMode(bool chatMode);
+    /// Switches to the chat layout (and has the shell grow the panel) unless it is on already.
+    void activateChatMode();
     void setRecentPromptTitle(const QString &title);
     void appendTurn(ConversationTurn turn);
     void setApiMessages(QList<AnthropicClient::Message> messages);

@@ -4,12 +4,23 @@
 #include "models/ImageGeneration.h"
 #include "models/RequestErrorText.h"
 
+#include "base/EventBus.h"
 #include "base/async/Clock.h"
 
 #include <QtCore/QPointer>
 
 using namespace Qt::StringLiterals;
 using Message = AnthropicClient::Message;
+
+void SpotlightViewModel::activateChatMode()
+{
+    if (m_isInChatMode)
+        return;
+    setInChatMode(true);
+    // Posted from the event loop, after this turn start has run.
+    QMetaObject::invokeMethod(
+        &EventBus::shared(), [] { EventBus::shared().post(EventNames::chatModeActivated); }, Qt::QueuedConnection);
+}
 
 QCoro::Task<void> SpotlightViewModel::runImageTurn(
     std::stop_token stop, ImageProvider provider, QString modelText, QString displayText)
@@ -18,6 +29,9 @@ QCoro::Task<void> SpotlightViewModel::runImageTurn(
     Clock &clock = *m_env.clock;
     const std::optional<QUuid> requestID = QUuid::createUuid();
     m_activeRequestID = requestID;
+    // A picture asked for after an earlier turn continues the conversation in the chat layout.
+    if (!m_turns.isEmpty())
+        activateChatMode();
     setStreaming(true);
     setGeneratingImage(true);
     m_query.clear();

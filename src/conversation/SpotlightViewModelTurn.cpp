@@ -157,12 +157,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const QString systemStart = PromptAssembly::systemContextStart(clock.wallNow().date(),
         m_env.displayName ? m_env.displayName() : QString(), Settings::shared().value(SettingsKeys::customInstructions),
         m_env.projects->projectPromptBlock(m_conversationProjectID));
-    if (!m_isInChatMode && ((presentation && presentation->second) || !m_turns.isEmpty())) {
-        setInChatMode(true);
-        // Posted from the event loop, after this turn start has run.
-        QMetaObject::invokeMethod(
-            &EventBus::shared(), [] { EventBus::shared().post(EventNames::chatModeActivated); }, Qt::QueuedConnection);
-    }
+    if ((presentation && presentation->second) || !m_turns.isEmpty())
+        activateChatMode();
     if (routeForModel(model) == ChatRoute::unavailable) {
         m_reveal.setStreamingText(unavailableModelText(model));
         co_return;

@@ -35,7 +35,11 @@ QString Profile::errorText(int status, const QByteArray &body) const
 void Profile::fail(const HttpResponse &response, const QByteArray &body) const
 {
     const int status = AnthropicClient::reportedStatus(response);
-    std::rethrow_exception(httpError(status, errorText(status, body)));
+    const std::optional<int> retryAfter = status == 429
+        ? retryAfterSeconds(response.header("retry-after"), QDateTime::currentDateTimeUtc())
+        : std::nullopt;
+    std::rethrow_exception(httpError(status,
+        providerErrorText(status, AnthropicClient::utf8OrEmpty(body), ErrorService::provider(serviceName), retryAfter)));
 }
 
 qsizetype estimatedTokens(const QList<AnthropicClient::Message> &messages)

@@ -5,6 +5,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -169,14 +170,50 @@ bool isActionableProviderMessage(const QString &message, int status)
     return false;
 }
 
-QString providerErrorText(int status, const QString &body, const ErrorService &service)
+namespace {
+
+// "Wait 30 seconds", "Wait 1 second", "Wait about 3 minutes".
+QString waitPhrase(int seconds)
+{
+    if (seconds < 120)
+        return u"Wait "_s % QString::number(seconds) % (seconds == 1 ? u" second"_s : u" seconds"_s);
+    return u"Wait about "_s % QString::number((seconds + 59) / 60) % u" minutes"_s;
+}
+
+} // namespace
+
+std::optional<int> retryAfterSeconds(QByteArrayView header, const QDateTime &now)
+{
+    constexpr qint64 day = 24 * 3600;
+    const QByteArray text = header.trimmed().toByteArray();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 seconds = text.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds < 0 ? std::nullopt : std::optional<int>(int(std::min(seconds, day)));
+    // An HTTP date ends in "GMT", which the RFC 2822 reader wants as an offset.
+    QString dateText = QString::fromLatin1(text);
+    if (dateText.endsWith(u" GMT"_s))
+        dateText = dateText.chopped(4) + u" +0000"_s;
+    const QDateTime date = QDateTime::fromString(dateText, Qt::RFC2822Date);
+    if (!date.isValid())
+        return std::nullopt;
+    const qint64 ahead = now.secsTo(date);
+    return ahead > 0 ? std::optional<int>(int(std::min(ahead, day))) : std::nullopt;
+}
+
+QString providerErrorText(int status, const QString &body, const ErrorService &service, std::optional<int> retryAfter)
 {
     const QString masked = PrivacyRedactor::redact(body);
     const std::optional<QString> message = providerMessage(masked);
-    const QString generic = statusErrorText(status, service);
+    const bool namesItsWait = status == 429 && retryAfter && service.kind == ErrorService::Kind::provider;
+    const QString generic = namesItsWait
+        ? service.name % u" is rate limiting your API key. "_s % waitPhrase(*retryAfter) % u" and try again."_s
+        : statusErrorText(status, service);
     if (!message)
         return generic;
-    if (isActionableProviderMessage(*message, status))
+    if (isActionableProviderMessage(*message, status) && !namesItsWait)
         return *message;
     if ((status >= 500 && status <= 599) || *message == generic || message->size() > 120)
         return generic;

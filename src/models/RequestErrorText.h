@@ -3,6 +3,8 @@
 
 #include "models/TransportError.h"
 
+#include <QtCore/QByteArrayView>
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <exception>
@@ -31,8 +33,15 @@ struct ErrorService {
 
 /// The sentence for a failed answer: the body is masked first, then the provider's own message is
 /// shown alone (when it tells the user what to do), beside the generic sentence, or not at all.
-/// `body` is empty when the answer was not UTF-8.
-[[nodiscard]] QString providerErrorText(int status, const QString &body, const ErrorService &service);
+/// `body` is empty when the answer was not UTF-8. A 429 that names its wait (`retryAfter`, seconds)
+/// says that wait instead of "a few seconds", and no message of the provider replaces it.
+[[nodiscard]] QString providerErrorText(
+    int status, const QString &body, const ErrorService &service, std::optional<int> retryAfter = std::nullopt);
+
+/// The wait a reply's "retry-after" header asks for, in seconds: a whole number of seconds, or an
+/// HTTP date later than `now`; none when the header is absent, empty, negative or unreadable.
+/// At most a day.
+[[nodiscard]] std::optional<int> retryAfterSeconds(QByteArrayView header, const QDateTime &now);
 
 /// The provider's own error message in a body ("error.message", "error.detail", "error",
 /// "message", "detail"), or none.

@@ -21,6 +21,15 @@ QStringList LiveShortcutTry::keycaps() const
     return OnboardingLogic::keycapTexts(m_keyCode, m_modifiers);
 }
 
+QString LiveShortcutTry::openedText() const
+{
+    using namespace Qt::StringLiterals;
+    if (m_openingReadTheScreen)
+        return u"Quorvel opened over this window and read it. Press the same keys to close it."_s;
+    return u"Quorvel opened over this window. It didn't read it: reading the screen is off in Settings \u25B8 App "
+           "Context. Press the same keys to close it."_s;
+}
+
 void LiveShortcutTry::setShown(bool shown)
 {
     if (shown == m_shown)
@@ -37,6 +46,7 @@ void LiveShortcutTry::setShown(bool shown)
             if (name != EventNames::panelDidShow || m_opened)
                 return;
             m_opened = true;
+            m_openingReadTheScreen = !m_readsScreen || m_readsScreen();
             Q_EMIT openedChanged();
         });
     }

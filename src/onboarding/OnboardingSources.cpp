@@ -2,6 +2,7 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "vault/ObsidianVault.h"
 
 OnboardingSources::OnboardingSources(Settings &settings, QObject *parent)
     : QObject(parent)
@@ -22,7 +23,14 @@ bool OnboardingSources::slackConnected() const
 
 bool OnboardingSources::vaultConnected() const
 {
-    return false;
+    return m_vault && m_vault->isConnected();
+}
+
+void OnboardingSources::watchVault(ObsidianVault &vault)
+{
+    m_vault = &vault;
+    connect(&vault, &ObsidianVault::changed, this, &OnboardingSources::changed);
+    Q_EMIT changed();
 }
 
 QString OnboardingSources::githubLogin() const

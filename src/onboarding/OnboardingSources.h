@@ -6,12 +6,13 @@
 #include <QObject>
 #include <QPointer>
 
+class ObsidianVault;
 class Settings;
 
 /// @brief The connection state of Slack, the notes vault and GitHub, with a signal when any changes.
 ///
-/// The standard form reads GitHub from the "githubLogin" preference; Slack and the vault have no
-/// store in this build and read "not connected" until theirs replace slackConnected and vaultConnected.
+/// The standard form reads GitHub from the "githubLogin" preference and the vault from the vault it
+/// is given to watch (none: not connected); Slack has no store in this build and reads "not connected".
 class OnboardingSources : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
     /// A vault location is set.
     [[nodiscard]] virtual bool vaultConnected() const;
     [[nodiscard]] QString githubLogin() const;
+    /// Reads the vault's connection from `vault` from now on, and follows its changes.
+    void watchVault(ObsidianVault &vault);
 
     [[nodiscard]] bool isConnected(BetaService service) const;
     [[nodiscard]] OnboardingLogic::Connected connectedTest() const;
@@ -33,4 +36,5 @@ Q_SIGNALS:
 
 private:
     QPointer<Settings> m_settings;
+    QPointer<ObsidianVault> m_vault;
 };

@@ -33,7 +33,7 @@ QString SettingsTexts::connectedServiceCount(int count)
 QString SettingsTexts::clearMemoriesMessage(int count)
 {
     return u"Quorvel will forget all "_s + QString::number(count) + (count == 1 ? u" thing"_s : u" things"_s)
-        + u" it has learned about you, here and in your synced folder. This cannot be undone."_s;
+        + u" it has learned about you on this computer. This cannot be undone."_s;
 }
 
 QString SettingsTexts::accountName(const QString &displayName, const QString &email)

@@ -245,10 +245,45 @@ private Q_SLOTS:
         QVERIFY(savedConversations().isEmpty());
         delegate.panel()->hide();
 
+        const int releases = delegate.memoryReleaseRuns();
         delegate.togglePanel(false);
         QVERIFY(viewModel.turns().isEmpty());
         QCOMPARE(viewModel.apiMessageCount(), 0);
         QCOMPARE(savedConversations(), QStringList { id });
+        // What the ended conversation's screens held is handed back a moment later.
+        QTRY_VERIFY(delegate.memoryReleaseRuns() > releases);
+    }
+
+    // Each show, fresh or resumed, goes back to the per-open choices: the model and the reasoning
+    // automatic again, web search as stored.
+    void everyShowAppliesThePerOpenChoices_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("resumed") << true;
+    }
+
+    void everyShowAppliesThePerOpenChoices()
+    {
+        QFETCH(bool, resume);
+        AppDelegate &delegate = start(true);
+        SpotlightViewModel &viewModel = *delegate.viewModel();
+        Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
+        viewModel.setAutoModelEnabled(false);
+        viewModel.setReasoningChoice(ReasoningChoice::high);
+
+        delegate.togglePanel(resume);
+        QVERIFY(delegate.panel()->isVisible());
+        QVERIFY(viewModel.autoModelEnabled());
+        QCOMPARE(viewModel.reasoningChoice(), ReasoningChoice::automatic);
+        QVERIFY(!viewModel.webSearchEnabled());
+        // The globe turned on is stored; the next show reads it back.
+        viewModel.setWebSearchEnabled(true);
+        viewModel.setAutoModelEnabled(false);
+        delegate.panel()->hide();
+        delegate.togglePanel(resume);
+        QVERIFY(viewModel.webSearchEnabled());
+        QVERIFY(viewModel.autoModelEnabled());
     }
 
     void presentWhileVisibleHidesThenReopensWithThePrompt()

@@ -281,12 +281,20 @@ private Q_SLOTS:
         press({ XK_Control_L, XK_Alt_L }, XK_space, u"resume"_s);
         QCOMPARE(m_fired, (QStringList { u"primary"_s, u"resume"_s }));
 
-        // Another application holds Control+Alt+Q.
+        // Another application holds Control+Alt+Q: refused, and the working key stays grabbed and stored.
         QVERIFY(m_keyboard.grabElsewhere(XK_q, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
+        const HotkeyManager::KeyPair zuz = HotkeyManager::savedZuzHotkey(*m_settings);
         QVERIFY(!m_manager->setZuzHotkey(12, control | option));
-        QVERIFY(!m_manager->slotHoldsKey(HotkeyManager::Slot::zuzCapture));
-        QVERIFY(!m_manager->registeredModifiers(HotkeyManager::zuzCaptureId));
-        QCOMPARE(HotkeyManager::savedZuzHotkey(*m_settings), (HotkeyManager::KeyPair { 12, control | option }));
+        QVERIFY(m_manager->slotHoldsKey(HotkeyManager::Slot::zuzCapture));
+        QCOMPARE(m_manager->registeredModifiers(HotkeyManager::zuzCaptureId), std::optional<quint32>(zuz.second));
+        QCOMPARE(HotkeyManager::savedZuzHotkey(*m_settings), zuz);
+        QVERIFY(!m_settings->storedValue(SettingsKeys::zuzHotkeyCode.name).isValid());
+        press({ XK_Control_L, XK_Alt_L }, XK_z, u"zuz"_s);
+        // A key recorded before is put back as it was stored.
+        QVERIFY(m_manager->setCustomHotkey(40, control | option)); // Control+Alt+K
+        QVERIFY(!m_manager->setCustomHotkey(12, control | option));
+        QCOMPARE(HotkeyManager::savedCustomHotkey(*m_settings), (HotkeyManager::KeyPair { 40, control | option }));
+        press({ XK_Control_L, XK_Alt_L }, XK_k, u"primary"_s);
     }
 
     void transientKeys()

@@ -79,6 +79,25 @@ private Q_SLOTS:
         QCOMPARE(GoogleToolLogic::requestedAreas(u"what's on my plate"_s), std::set { GoogleToolArea::calendar });
     }
 
+    void ownCalendar_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("a named meeting") << u"When is the Project Heron kickoff meeting?"_s << false;
+        QTest::newRow("an event word inside another") << u"what eventually happened"_s << false;
+        QTest::newRow("no calendar phrase") << u"what is my budget"_s << false;
+        QTest::newRow("my meeting") << u"When is my next meeting?"_s << true;
+        QTest::newRow("do we have a meeting") << u"Do we have a meeting today"_s << true;
+        QTest::newRow("calendar word") << u"what's on the calendar"_s << true;
+        QTest::newRow("personal phrase") << u"Lunch with Sam on Monday"_s << true;
+    }
+    void ownCalendar()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QCOMPARE(GoogleToolLogic::asksAboutOwnCalendar(text), expected);
+    }
+
     // With the application's checks installed.
     void refersToScreen_data()
     {

@@ -1062,9 +1062,16 @@ private Q_SLOTS:
     {
         KeychainStore::saveString(u"sk-proj-openaikey0123456789abcdef"_s, KeychainStore::openAIAPIKeyItem);
         auto viewModel = makeViewModel();
+        QStringList posted;
+        connect(&EventBus::shared(), &EventBus::posted, viewModel.get(), [&posted](const QString &name) {
+            if (name == EventNames::chatModeActivated)
+                posted.append(name);
+        });
         viewModel->setQuery(u"draw an image of a red kite"_s);
         viewModel->send();
         drive(*viewModel);
+        // The first request of a panel stays compact; the next one, a picture too, opens the chat.
+        QVERIFY(!viewModel->isInChatMode());
         QCOMPARE(viewModel->apiMessages().size(), 2);
         QCOMPARE(viewModel->apiMessages()[0].content, u"draw an image of a red kite"_s);
         QCOMPARE(viewModel->apiMessages()[1].content,
@@ -1078,6 +1085,8 @@ private Q_SLOTS:
         viewModel->send();
         drive(*viewModel);
         QCOMPARE(viewModel->apiMessages().size(), 2);
+        QVERIFY(viewModel->isInChatMode());
+        QTRY_COMPARE(posted, QStringList { EventNames::chatModeActivated });
         QCOMPARE(viewModel->turns().last().content, u"**Couldn't create the image.** The image service is busy."_s);
         QVERIFY(!viewModel->turns().last().thinkingSeconds);
         QVERIFY(!viewModel->isGeneratingImage());

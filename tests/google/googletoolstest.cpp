@@ -231,6 +231,41 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(GoogleTools::calendarPreRead(zone, clock)).startsWith(u"The user is asking about"_s));
     }
 
+    // Without a Google account, the turn is told to have the user connect Google only when the
+    // question is about the user's own calendar or mail, not about a meeting their notes may hold.
+    void notConnectedNoteOnlyForTheUsersCalendar_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("mention");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("a project's meeting") << u"When is the Project Heron kickoff meeting and what is its budget?"_s
+                                             << QString() << false;
+        QTest::newRow("an event in the notes") << u"Summarise the launch event plan"_s << QString() << false;
+        QTest::newRow("my next meeting") << u"When is my next meeting?"_s << QString() << true;
+        QTest::newRow("free on a day") << u"Am I free on Friday?"_s << QString() << true;
+        QTest::newRow("the calendar mention") << u"the kickoff meeting"_s << u"calendar"_s << true;
+        QTest::newRow("mail") << u"anything unread from Sam"_s << QString() << true;
+    }
+
+    void notConnectedNoteOnlyForTheUsersCalendar()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, mention);
+        QFETCH(bool, noted);
+        KeychainStore::deleteItem(QString(KeychainStore::googleAccountItem));
+        GoogleTools::GoogleToolService service(&m_clock);
+        ToolTurnFacts facts;
+        facts.query = query;
+        if (!mention.isEmpty())
+            facts.mentions.insert(mention);
+        facts.toolsAllowed = true;
+        facts.googleEligible = true;
+        const std::optional<QString> note = QCoro::waitFor(service.unavailableNote(facts, false));
+        QCOMPARE(note.has_value(), noted);
+        if (note)
+            QVERIFY2(note->contains(u"Tell them to connect Google in Settings"_s), qPrintable(*note));
+    }
+
     void aCutShortBodyScanMarksTheReadIncomplete_data()
     {
         QTest::addColumn<QString>("query");

@@ -291,6 +291,24 @@ private Q_SLOTS:
         QVERIFY(streamed.chunks.isEmpty());
     }
 
+    // The wait a 429 names reaches the sentence, streamed or not.
+    void rateLimitSaysTheWaitItNames()
+    {
+        m_net.server->on("POST", u"/v1/chat/completions"_s)
+            .reply(FakeHttpResponse::json(R"({"error":{"message":"Rate limit reached"}})", 429)
+                    .withHeader("Retry-After", "12"));
+        const StreamResult streamed = streamChatForm();
+        const Outcome<QString> completed = run(OpenAIClient::complete(u"ping"_s, AIModel::gpt6Luna));
+        for (const std::exception_ptr &failure : { streamed.error, completed.error() }) {
+            OpenAIError storage = OpenAIError::missingAPIKey();
+            const OpenAIError *error = errorAs(failure, storage);
+            QVERIFY2(error, qPrintable(errorText(failure)));
+            QCOMPARE(error->status(), 429);
+            QCOMPARE(error->message(),
+                u"OpenAI is rate limiting your API key. Wait 12 seconds and try again. (Rate limit reached)"_s);
+        }
+    }
+
     void completeReadsTheFirstChoice_data()
     {
         QTest::addColumn<QByteArray>("reply");

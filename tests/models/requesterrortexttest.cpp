@@ -2,6 +2,7 @@
 #include "models/RequestErrorText.h"
 #include "models/StreamStalledError.h"
 
+#include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +98,42 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, text);
         QCOMPARE(providerErrorText(status, body, ErrorService::provider(u"Anthropic"_s)), text);
+    }
+
+    // A 429 that names its wait says it, also over a message of the provider's own.
+    void rateLimitNamesItsWait_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("text");
+        const QString few = u"Anthropic is rate limiting your API key. Wait a few seconds and try again."_s;
+        QTest::newRow("seconds") << QByteArray(" 30 ") << QString()
+                                 << u"Anthropic is rate limiting your API key. Wait 30 seconds and try again."_s;
+        QTest::newRow("one second") << QByteArray("1") << QString()
+                                    << u"Anthropic is rate limiting your API key. Wait 1 second and try again."_s;
+        QTest::newRow("minutes, rounded up") << QByteArray("130") << QString()
+                                             << u"Anthropic is rate limiting your API key. Wait about 3 minutes and try again."_s;
+        QTest::newRow("HTTP date ahead") << QByteArray("Mon, 02 Mar 2026 10:00:45 GMT") << QString()
+                                         << u"Anthropic is rate limiting your API key. Wait 45 seconds and try again."_s;
+        QTest::newRow("over the provider's own advice")
+            << QByteArray("20") << u"{\"error\":{\"message\":\"Rate limit reached, try again later\"}}"_s
+            << u"Anthropic is rate limiting your API key. Wait 20 seconds and try again. (Rate limit reached, try again later)"_s;
+        QTest::newRow("date passed") << QByteArray("Mon, 02 Mar 2026 09:59:00 GMT") << QString() << few;
+        QTest::newRow("negative") << QByteArray("-5") << QString() << few;
+        QTest::newRow("word") << QByteArray("soon") << QString() << few;
+        QTest::newRow("absent") << QByteArray() << QString() << few;
+        QTest::newRow("a day at most") << QByteArray("999999999") << QString()
+                                       << u"Anthropic is rate limiting your API key. Wait about 1440 minutes and try again."_s;
+    }
+
+    void rateLimitNamesItsWait()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, body);
+        QFETCH(QString, text);
+        const QDateTime now(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc());
+        QCOMPARE(providerErrorText(429, body, ErrorService::provider(u"Anthropic"_s), retryAfterSeconds(header, now)),
+            text);
     }
 
     void echoedKeyIsMasked()

@@ -9,8 +9,11 @@
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "panel/ui/QmlEngineSetup.h"
+#include "support/QuickItems.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -84,6 +87,38 @@ private Q_SLOTS:
         draw(window);
         window.close();
         QVERIFY(!view.isVisible());
+    }
+
+    // The welcome step's extra capabilities open into view: the step scrolls, with its bar shown.
+    void moreCapabilitiesScrollIntoView()
+    {
+        OnboardingSources sources(Settings::shared());
+        OnboardingView::Environment environment;
+        environment.permissions = permissions({ true, true, false });
+        environment.sources = &sources;
+        environment.bus = &m_bus;
+        OnboardingView view(std::move(environment));
+        FirstRunWindow window(*m_engine, u"OnboardingWindow.qml"_s,
+            { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
+        window.show();
+        view.goToStep(0);
+        view.toggleCapabilities();
+        QQuickItem *root = window.window()->contentItem();
+        const auto named = [](QQuickItem *under, const QString &name) {
+            const QList<QQuickItem *> items = QuickTesting::itemsNamed(under, name);
+            return items.isEmpty() ? nullptr : items.first();
+        };
+        QQuickItem *area = named(root, u"stepArea"_s);
+        QVERIFY(area);
+        QQuickItem *more = nullptr;
+        QTRY_VERIFY((more = named(area, u"moreCapabilities"_s)) && more->isVisible());
+        const auto bottomInArea = [&] { return more->mapToItem(area, QPointF(0, more->height())).y(); };
+        QTRY_VERIFY2(bottomInArea() <= area->height() + 0.5, qPrintable(QString::number(bottomInArea())));
+        if (area->property("contentHeight").toDouble() > area->height() + 1) {
+            QQuickItem *bar = named(window.window()->contentItem(), u"stepScrollBar"_s);
+            QVERIFY(bar && bar->property("visible").toBool());
+        }
+        window.close();
     }
 
     void thePermissionWindowAndAnAlertDraw()

@@ -7,6 +7,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "onboarding/LiveShortcutTry.h"
+#include "vault/ObsidianVault.h"
 #include "onboarding/OnboardingSources.h"
 
 #include <QSignalSpy>
@@ -155,6 +156,32 @@ private Q_SLOTS:
         QCOMPARE(prompts.at(0).at(0).toString(), OnboardingLogic::job(BetaJob::resumeProject).prompt);
     }
 
+    // The standard sources read the vault itself: connecting it turns the Obsidian row ready.
+    void theStandardSourcesFollowTheVault()
+    {
+        QTemporaryDir notes;
+        ObsidianVault vault;
+        vault.disconnect();
+        OnboardingSources sources(Settings::shared());
+        sources.watchVault(vault);
+        OnboardingView::Environment environment;
+        environment.permissions.read = [this] { return m_permissions; };
+        environment.permissions.clock = &m_clock;
+        environment.permissions.settings = &Settings::shared();
+        environment.sources = &sources;
+        environment.bus = &m_bus;
+        environment.settings = &Settings::shared();
+        OnboardingView view(std::move(environment));
+        view.toggleJob(u"resumeProject"_s);
+        QCOMPARE(view.serviceRows().at(0).toMap().value(u"name"_s).toString(), u"Obsidian"_s);
+        QVERIFY(!view.serviceRows().at(0).toMap().value(u"connected"_s).toBool());
+        QSignalSpy changed(&view, &OnboardingView::changed);
+        vault.connectTo(notes.path());
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(view.serviceRows().at(0).toMap().value(u"connected"_s).toBool());
+        vault.disconnect();
+    }
+
     void connectOpensSettingsThenItsCardEvenAfterTheWindowCloses_data()
     {
         QTest::addColumn<QString>("service");
@@ -217,6 +244,9 @@ private Q_SLOTS:
         view->setVisible(true);
         m_bus.post(EventNames::panelDidShow, QVariant(u"any sender"_s));
         QVERIFY(card->opened());
+        // Reading the screen is off by default: the card does not claim the window was read.
+        QCOMPARE(card->openedText(), u"Quorvel opened over this window. It didn't read it: reading the screen is off in "
+                                     "Settings \u25B8 App Context. Press the same keys to close it."_s);
         QSignalSpy changes(card, &LiveShortcutTry::openedChanged);
         m_bus.post(EventNames::panelDidShow);
         QCOMPARE(changes.count(), 0);
@@ -225,6 +255,9 @@ private Q_SLOTS:
         m_bus.post(EventNames::panelDidShow);
         view->goToStep(0);
         QVERIFY(!card->opened());
+        Settings::shared().setValue(SettingsKeys::screenContextEnabled, true);
+        m_bus.post(EventNames::panelDidShow);
+        QCOMPARE(card->openedText(), u"Quorvel opened over this window and read it. Press the same keys to close it."_s);
     }
 
     void theShortcutCardShowsTheRegisteredKey_data()

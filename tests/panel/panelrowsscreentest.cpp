@@ -62,7 +62,8 @@ ChatSession storedAnswer()
     slack.activities = { u"Listed channels"_s, u"Read #general"_s, u"Searched Slack"_s };
     slack.corrections = { { u"budjet"_s, u"budget"_s }, { u"Budjet"_s, u"budget"_s } };
     display.contexts = { mail, slack };
-    display.sources = { { u"https://news.example.com/a"_s, u"Budget news"_s }, { u"not a link"_s, std::nullopt } };
+    display.sources = { { u"https://news.example.com/a"_s, u"Budget news"_s }, { u"not a link"_s, std::nullopt },
+        { u"mailto:ann@example.com"_s, u"Ann"_s }, { u"obsidian://open?vault=V&file=a.md"_s, u"A note"_s } };
     display.toolActivities = { u"Searched mail"_s, u"Searched mail"_s };
     display.vaultSkippedCount = 2;
     ToolAttribution attribution;
@@ -165,8 +166,10 @@ private Q_SLOTS:
         // Tool chips (both equal labels), sources, the loose-match notice and the attribution line.
         QCOMPARE(one(root, u"toolActivityList"_s)->childItems().size(), 3); // two chips and the repeater
         QCOMPARE(textsOf(root, u"sourceCaption"_s, Visibility::VisibleOnly),
-            (QStringList { u"Budget news"_s, u"not a link"_s }));
-        click(one(root, u"sourceRow_2."_s));
+            (QStringList { u"Budget news"_s, u"not a link"_s, u"Ann"_s, u"A note"_s }));
+        // A source opens web pages only: not a mail address or a vault address the model wrote.
+        for (const QString &row : { u"sourceRow_2."_s, u"sourceRow_3."_s, u"sourceRow_4."_s })
+            click(one(root, row));
         QVERIFY(m_catcher.opened.size() == 1);
         click(one(root, u"sourceRow_1."_s));
         QCOMPARE(m_catcher.opened.last(), QUrl(u"https://news.example.com/a"_s));

@@ -9,6 +9,7 @@
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "context/insert/FieldInserter.h"
+#include "conversation/ConversationStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/answer/TasteFeedbackKind.h"
 #include "panel/ui/AnswerActions.h"
@@ -313,6 +314,19 @@ private Q_SLOTS:
         QCOMPARE(f.view.measuredResponseHeight(), 0.0);
         QCOMPARE(f.view.leadingGlyph(), u"magnifyingglass"_s);
         QCOMPARE(f.view.headerTitle(), u"New conversation"_s);
+    }
+
+    // The header names the conversation the way History lists it: by its first request, however
+    // many follow.
+    void headerTitleIsHistorysTitle()
+    {
+        Fixture f;
+        const QList<AnthropicClient::Message> messages { message(u"user"_s, u"Plan the Heron kickoff"_s),
+            message(u"assistant"_s, u"Sure."_s), message(u"user"_s, u"And the budget?"_s),
+            message(u"assistant"_s, u"Ten."_s) };
+        f.model.restoreMessages(messages);
+        QCOMPARE(f.view.headerTitle(), ConversationStore::title(messages));
+        QCOMPARE(f.view.headerTitle(), u"Plan the Heron kickoff"_s);
     }
 
     void transcriptFollowsUntilTheUserScrollsAway()

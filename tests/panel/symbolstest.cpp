@@ -1,6 +1,9 @@
 // Symbol names map to glyphs of the bundled icon font; the names the screens use are all mapped.
+#include "onboarding/OnboardingLogic.h"
+#include "panel/composer/ComposerVocabulary.h"
 #include "panel/ui/Symbols.h"
 #include "panel/ui/SymbolTable.h"
+#include "settings/SettingsCatalog.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -78,6 +81,42 @@ private Q_SLOTS:
         QVERIFY(files > 0);
         unmapped.sort();
         QVERIFY2(unmapped.isEmpty(), qPrintable(u"Symbols without a glyph: "_s + unmapped.join(u", "_s)));
+    }
+
+    // Screens also draw symbols that C++ tables hand them (the onboarding's tasks and prompts, the
+    // settings sidebar and search, the composer's lists): each of those names has a glyph too.
+    void tableSymbolsHaveGlyphs_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QStringList onboarding;
+        for (const OnboardingLogic::JobInfo &job : OnboardingLogic::jobs())
+            onboarding << job.icon;
+        for (const OnboardingLogic::StarterCard &card : OnboardingLogic::screenPrompts())
+            onboarding << card.icon;
+        QTest::newRow("onboarding") << onboarding;
+        QStringList settings;
+        for (SettingsSection section : SettingsSections::all())
+            settings << SettingsSections::icon(section);
+        for (SettingsCard card : SettingsCards::all())
+            settings << SettingsCards::icon(card);
+        QTest::newRow("settings") << settings;
+        QStringList composer;
+        for (SlashCommand command : SlashCommands::all)
+            composer << SlashCommands::symbolName(command);
+        for (MentionSource source : MentionSources::all)
+            composer << MentionSources::symbolName(source);
+        QTest::newRow("composer") << composer;
+    }
+
+    void tableSymbolsHaveGlyphs()
+    {
+        QFETCH(QStringList, names);
+        QStringList missing;
+        for (const QString &name : names) {
+            if (!name.isEmpty() && !Symbols::shared().hasGlyph(name) && !missing.contains(name))
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(u"Symbols without a glyph: "_s + missing.join(u", "_s)));
     }
 };
 

@@ -1,5 +1,6 @@
 // The dictation, selection bubble and clipboard history cards over temporary user defaults and a
-// clipboard history on an in-memory clipboard.
+// clipboard history on an in-memory clipboard. A GUI application, as the app is: the chord a
+// command letter answers to comes from the desktop's key bindings.
 #include "settings/cards/DesktopFeatureCards.h"
 
 #include "base/settings/SettingsKeys.h"
@@ -35,7 +36,7 @@ private Q_SLOTS:
         int hidden = 0;
         DesktopFeatureCards cards({ &fixture.settings, fixture.history.get(), [&hidden] { ++hidden; } });
 
-        QVERIFY(cards.clipboardHelp().endsWith(u"Open it with /clipboard or Ctrl+V."_s));
+        QVERIFY(cards.clipboardHelp().endsWith(u"Open it with /clipboard or Ctrl+Shift+V."_s));
         fixture.settings.setStoredValue(u"commandShortcut_clipboard"_s, u"K"_s);
         QVERIFY(cards.clipboardHelp().endsWith(u"Open it with /clipboard or Ctrl+K."_s));
 
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DesktopCardsTest)
+QTEST_MAIN(DesktopCardsTest)
 #include "desktopcardstest.moc"

@@ -65,7 +65,7 @@ class HotkeyCardTest : public QObject {
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void aRefusedKeyShowsTheErrorAndStaysRecorded()
+    void aRefusedKeyShowsTheErrorAndPutsThePreviousKeyBack()
     {
         Settings settings(m_dir.filePath(u"defaults.json"_s));
         settings.clear();
@@ -81,6 +81,8 @@ private Q_SLOTS:
         };
         SettingsView view(services);
         view.loadHotkeys();
+        const QString before = view.hotkeys().at(2).toMap().value(u"text"_s).toString();
+        QCOMPARE(before, u"Ctrl+Alt+Z"_s);
 
         // Another application holds Ctrl+Alt+Q (key code 12).
         auto other = std::make_unique<OtherClient>();
@@ -88,28 +90,27 @@ private Q_SLOTS:
         view.commitHotkey(2, 12, control | option);
         QCOMPARE(view.hotkeyError(),
             u"That shortcut couldn't be registered \u2014 it may be reserved or already in use. Try another."_s);
-        // Not rolled back: the row and the defaults hold the new combination, the old grab is gone.
-        QCOMPARE(view.hotkeys().at(2).toMap().value(u"text"_s).toString(), u"Ctrl+Alt+Q"_s);
-        QCOMPARE(HotkeyManager::savedZuzHotkey(settings), (HotkeyManager::KeyPair { 12, control | option }));
-        QVERIFY(!manager.slotHoldsKey(HotkeyManager::Slot::zuzCapture));
+        // The previous key stays the working one: shown, stored and grabbed.
+        QCOMPARE(view.hotkeys().at(2).toMap().value(u"text"_s).toString(), before);
+        QCOMPARE(HotkeyManager::savedZuzHotkey(settings), (HotkeyManager::KeyPair { 6, control | option }));
+        QVERIFY(manager.slotHoldsKey(HotkeyManager::Slot::zuzCapture));
 
         // Any hot key that takes clears the line, also one of another row.
         view.commitHotkey(1, 40, control | option); // Ctrl+Alt+K
         QVERIFY(view.hotkeyError().isEmpty());
         QVERIFY(manager.slotHoldsKey(HotkeyManager::Slot::resume));
 
-        // A restart registers what was stored once the other client no longer holds it.
+        // A restart registers what was stored.
         other.reset();
         manager.unregisterAll();
         HotkeyManager restarted(&grabber, settings);
         restarted.registerSavedHotkeys();
         QVERIFY(restarted.slotHoldsKey(HotkeyManager::Slot::zuzCapture));
-        QCOMPARE(restarted.registeredModifiers(HotkeyManager::zuzCaptureId), std::optional<quint32>(control | option));
         SettingsView reopened(services);
         reopened.loadHotkeys();
         QVERIFY(reopened.hotkeyError().isEmpty());
         QCOMPARE(reopened.hotkeys().at(1).toMap().value(u"text"_s).toString(), u"Ctrl+Alt+K"_s);
-        QCOMPARE(reopened.hotkeys().at(2).toMap().value(u"text"_s).toString(), u"Ctrl+Alt+Q"_s);
+        QCOMPARE(reopened.hotkeys().at(2).toMap().value(u"text"_s).toString(), before);
     }
 };
 

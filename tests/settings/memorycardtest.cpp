@@ -136,6 +136,7 @@ private Q_SLOTS:
         QCOMPARE(card.subtitle(), u"4 things Quorvel remembers about you"_s);
         QCOMPARE(card.showAllText(), u"Show all 4 memories"_s);
         QVERIFY(card.clearConfirmMessage().startsWith(u"Quorvel will forget all 4 things it has"_s));
+        QVERIFY(card.clearConfirmMessage().endsWith(u"learned about you on this computer. This cannot be undone."_s));
 
         // An open list stays open over a reload.
         card.setExpanded(true);

@@ -2,6 +2,7 @@
 // temporary user defaults and a private event bus.
 #include "settings/cards/PreferenceCards.h"
 #include "settings/cards/VaultSettingsLogic.h"
+#include "settings/cards/WebSearchCardLogic.h"
 
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
@@ -65,6 +66,60 @@ private Q_SLOTS:
         cards.setScreenContextEnabled(false);
         QCOMPARE(posted.size(), 2);
         QVERIFY(!m_settings->value(SettingsKeys::screenContextEnabled));
+    }
+
+    // The switch is the panel's globe: a change is stored and posted, a change made elsewhere
+    // shows; the instructions are stored as typed.
+    void webSearchAndInstructions()
+    {
+        PreferenceCards cards(services());
+        QSignalSpy posted(m_bus.get(), &EventBus::posted);
+        QSignalSpy changed(&cards, &PreferenceCards::changed);
+        QVERIFY(cards.webSearchAlwaysOn()); // absent reads as on
+        cards.setWebSearchAlwaysOn(false);
+        QVERIFY(!m_settings->value(SettingsKeys::webSearchAlwaysOn));
+        QCOMPARE(postedNames(posted), QStringList { EventNames::webSearchPreferenceChanged });
+        cards.setWebSearchAlwaysOn(false);
+        QCOMPARE(posted.size(), 1);
+        const qsizetype before = changed.size();
+        m_settings->setValue(SettingsKeys::webSearchAlwaysOn, true); // the globe in the panel
+        QVERIFY(changed.size() > before);
+        QVERIFY(cards.webSearchAlwaysOn());
+
+        QSignalSpy instructions(&cards, &PreferenceCards::instructionsChanged);
+        cards.setCustomInstructions(u"  Be brief.\n"_s);
+        QCOMPARE(m_settings->value(SettingsKeys::customInstructions), u"  Be brief.\n"_s);
+        QCOMPARE(instructions.size(), 1);
+        QCOMPARE(cards.browsingModelsBadge(), u"14 of 16"_s);
+        QVERIFY(cards.browsingModelsText().contains(
+            u"decides. Anthropic, OpenAI, Google Gemini, and Perplexity can search the web; anything else"_s));
+    }
+
+    void browsingProviderNames_data()
+    {
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none can browse") << QList<int> { AIModel::deepseekV4Flash, AIModel::deepseekV4Pro }
+                                         << u"No model here"_s << u"0 of 2"_s;
+        QTest::newRow("one, listed once") << QList<int> { AIModel::sonar, AIModel::sonarPro } << u"Perplexity"_s
+                                          << u"2 of 2"_s;
+        QTest::newRow("two: no comma") << QList<int> { AIModel::claudeSonnet55, AIModel::gpt6Luna,
+            AIModel::deepseekV4Pro } << u"Anthropic and OpenAI"_s << u"2 of 3"_s;
+        QTest::newRow("order of first use") << QList<int> { AIModel::geminiPro35, AIModel::claudeHaiku55,
+            AIModel::sonar, AIModel::geminiFlashLite } << u"Google Gemini, Anthropic, and Perplexity"_s << u"4 of 4"_s;
+    }
+
+    void browsingProviderNames()
+    {
+        QFETCH(QList<int>, values);
+        QFETCH(QString, names);
+        QFETCH(QString, badge);
+        QList<AIModel> catalogue;
+        for (const int value : values)
+            catalogue.append(AIModel(AIModel::Value(value)));
+        QCOMPARE(WebSearchCardLogic::browsingProviderList(catalogue), names);
+        QCOMPARE(WebSearchCardLogic::badgeText(catalogue), badge);
     }
 
     void transparencyPostsOncePerStep()
@@ -200,17 +255,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("badge");
+        QTest::addColumn<bool>("hasFeed");
         using K = SettingsUpdateState::Kind;
         QTest::newRow("idle") << int(K::idle) << true
                               << u"Quorvel checks its update feed and tells you when a new version is out. You can also check manually."_s
-                              << u"Check for Updates"_s << true << false;
+                              << u"Check for Updates"_s << true << false << true;
         QTest::newRow("idle without a feed") << int(K::idle) << false
                                              << u"Quorvel checks its update feed and tells you when a new version is out. You can also check manually."_s
-                                             << u"Check for Updates"_s << false << false;
+                                             << u"Check for Updates"_s << false << false << true;
+        QTest::newRow("no feed in this build")
+            << int(K::idle) << false << u"This build has no update feed, so Quorvel can't check for new versions."_s
+            << u"Check for Updates"_s << false << false << false;
         QTest::newRow("checking") << int(K::checking) << true << u"Checking for updates\u2026"_s << u"Check for Updates"_s
-                                  << true << false;
+                                  << true << false << true;
         QTest::newRow("available") << int(K::available) << false << u"Quorvel 1.4 (52) is available."_s
-                                   << u"View Update"_s << true << true;
+                                   << u"View Update"_s << true << true << true;
     }
 
     void updates()
@@ -221,9 +280,11 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(bool, enabled);
         QFETCH(bool, badge);
+        QFETCH(bool, hasFeed);
         int checks = 0;
         PreferenceCards::Services s = services();
-        s.updateState = [&] { return SettingsUpdateState { SettingsUpdateState::Kind(kind), u"1.4 (52)"_s, canCheck }; };
+        s.updateState
+            = [&] { return SettingsUpdateState { SettingsUpdateState::Kind(kind), u"1.4 (52)"_s, canCheck, hasFeed }; };
         s.checkForUpdates = [&] { ++checks; };
         PreferenceCards cards(s);
         QCOMPARE(cards.updateStatusText(), sentence);
@@ -238,6 +299,41 @@ private Q_SLOTS:
     {
         QCOMPARE(VaultSettingsLogic::subtitle(std::nullopt), u"Answer from your own notes"_s);
         QCOMPARE(VaultSettingsLogic::subtitle(u"/home/ada/Notes/Second Brain/"_s), u"Second Brain"_s);
+    }
+
+    // The vault chooser starts in the home folder (never the app's working folder); the note and
+    // folder choosers in the vault, or at home while there is none.
+    void vaultBrowseRequests_data()
+    {
+        QTest::addColumn<QString>("purpose");
+        QTest::addColumn<QString>("vault");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("accept");
+        QTest::newRow("vault") << u"vault"_s << u"/home/ada/Notes"_s << true << u"/home/ada"_s << u"Connect"_s;
+        QTest::newRow("instructions") << u"instructions"_s << u"/home/ada/Notes"_s << false << u"/home/ada/Notes"_s
+                                      << u"Use Note"_s;
+        QTest::newRow("note without a vault") << u"noteDestination"_s << QString() << false << u"/home/ada"_s
+                                              << u"Use Note"_s;
+        QTest::newRow("folder") << u"folderDestination"_s << u"/home/ada/Notes"_s << true << u"/home/ada/Notes"_s
+                                << u"Use Folder"_s;
+    }
+
+    void vaultBrowseRequests()
+    {
+        QFETCH(QString, purpose);
+        QFETCH(QString, vault);
+        QFETCH(bool, folder);
+        QFETCH(QString, start);
+        QFETCH(QString, accept);
+        const auto kind = VaultSettingsLogic::browsePurposeFromName(purpose);
+        QVERIFY(kind);
+        const VaultDestinationPicker::Request request = VaultSettingsLogic::browseRequest(*kind, vault, u"/home/ada"_s);
+        QCOMPARE(request.chooseFolder, folder);
+        QCOMPARE(request.startFolder, QUrl::fromLocalFile(start));
+        QCOMPARE(request.acceptText, accept);
+        QVERIFY(!request.message.isEmpty());
+        QVERIFY(!VaultSettingsLogic::browsePurposeFromName(u"elsewhere"_s));
     }
 };
 

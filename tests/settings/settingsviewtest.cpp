@@ -372,6 +372,23 @@ private Q_SLOTS:
                             u"huge=Extra Large"_s }));
     }
 
+    // The shortcut rows carry their full titles and a line saying what each does; the commands
+    // show their chords as the panel answers to them.
+    void shortcutRowsSayWhatTheyDo()
+    {
+        view().loadHotkeys();
+        QStringList commands;
+        for (const QVariant &row : view().commandShortcutRows()) {
+            const QVariantMap map = row.toMap();
+            QVERIFY2(!map.value(u"description"_s).toString().isEmpty(), qPrintable(map.value(u"title"_s).toString()));
+            commands << map.value(u"title"_s).toString() + u'=' + map.value(u"text"_s).toString();
+        }
+        QCOMPARE(commands, (QStringList { u"History=Ctrl+H"_s, u"Pin window=Ctrl+P"_s, u"Settings=Ctrl+S"_s,
+                               u"Attach file=Ctrl+Shift+A"_s, u"Clipboard history=Ctrl+Shift+V"_s }));
+        for (const QVariant &row : view().hotkeys())
+            QVERIFY(!row.toMap().value(u"description"_s).toString().isEmpty());
+    }
+
     void aStoredTokenWithoutALoginLooksTheLoginUp()
     {
         QStringList asked;

@@ -117,9 +117,10 @@ class SettingsWindowTest : public QObject {
     SecondaryWindowLog m_windows;
     LoggedPicker *m_picker = nullptr;
 
-    AppDelegate &start(UpdaterManager *updater = nullptr)
+    AppDelegate &start(UpdaterManager *updater = nullptr, bool signedIn = true)
     {
-        m_account.signIn(3600);
+        if (signedIn)
+            m_account.signIn(3600);
         AppDelegate::Services services;
         services.updater = updater;
         services.makeWatchPanel = [this](const QUrl &url) { return std::make_unique<LoggedWatchPanel>(m_windows, url); };
@@ -361,7 +362,7 @@ private Q_SLOTS:
         for (const QString &card : { u"team"_s, u"betaProgram"_s, u"memory"_s, u"dictation"_s, u"magicBubble"_s,
                  u"clipboardHistory"_s, u"feedback"_s, u"hotkeys"_s, u"builtInCommands"_s, u"zuzLinks"_s, u"copilot"_s,
                  u"skills"_s, u"screenContext"_s, u"edgeDocks"_s, u"appearance"_s, u"performance"_s, u"updates"_s,
-                 u"vault"_s, u"yourStyle"_s }) {
+                 u"vault"_s, u"yourStyle"_s, u"webSearch"_s, u"customInstructions"_s }) {
             controller().view()->openSearchResult(card);
             QTRY_VERIFY2(find(u"card-"_s + card), qPrintable(card));
         }
@@ -508,6 +509,58 @@ private Q_SLOTS:
         QCOMPARE(view->memoryCard().importSheet()->parsed().facts.size(), 2);
     }
 
+    // Signed out, the account cards offer nothing that needs an account: no Sign Out, no team
+    // forms, the answer-style switch off; the screen-share row offers no switch it can't honour.
+    void signedOutCardsOfferNoAccountActions()
+    {
+        start(nullptr, false);
+        QVERIFY(openedWindow());
+        const auto shown = [&](const QString &name) {
+            QQuickItem *item = find(name);
+            return item && item->isVisible();
+        };
+        controller().view()->openSearchResult(u"account"_s);
+        QTRY_VERIFY(find(u"accountName"_s));
+        QCOMPARE(find(u"accountName"_s)->property("text").toString(), u"Not signed in"_s);
+        QVERIFY(!shown(u"signOutButton"_s));
+        controller().view()->openSearchResult(u"team"_s);
+        QTRY_VERIFY(shown(u"teamSignedOut"_s));
+        QVERIFY(!shown(u"teamCreate"_s));
+        QVERIFY(!shown(u"teamJoinCode"_s));
+        controller().view()->openSearchResult(u"yourStyle"_s);
+        QTRY_VERIFY(find(u"yourStyleSwitch"_s));
+        QVERIFY(!find(u"yourStyleSwitch"_s)->property("checked").toBool());
+        QVERIFY(!find(u"yourStyleSwitch"_s)->isEnabled());
+        controller().view()->openSearchResult(u"dataPrivacy"_s);
+        QTRY_VERIFY(find(u"hideFromScreenShareSwitch"_s));
+        QCOMPARE(find(u"hideFromScreenShareSwitch"_s)->isVisible(), controller().view()->screenSharePrivacySupported());
+    }
+
+    // The instructions typed in the editor are what the requests read; the web-search switch
+    // shows the stored default.
+    void theInstructionsEditorStoresWhatIsTyped()
+    {
+        Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
+        start();
+        QQuickWindow *window = openedWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        controller().view()->openSearchResult(u"customInstructions"_s);
+        QQuickItem *editor = nullptr;
+        QTRY_VERIFY((editor = find(u"instructionsEditor"_s)) && editor->isVisible());
+        const QList<QQuickItem *> areas = QuickTesting::itemsNamed(editor, u"multilineTextArea"_s);
+        QVERIFY(!areas.isEmpty());
+        QQuickItem *area = areas.first();
+        area->forceActiveFocus();
+        for (const QChar c : u"Be brief"_s)
+            QTest::keyClick(window, c.toLatin1());
+        QTRY_COMPARE(Settings::shared().value(SettingsKeys::customInstructions), u"Be brief"_s);
+        controller().view()->openSearchResult(u"webSearch"_s);
+        QTRY_VERIFY(find(u"browsingModelsBadge"_s));
+        QCOMPARE(find(u"browsingModelsBadge"_s)->property("text").toString(), u"14 of 16"_s);
+        QVERIFY(!find(u"webSearchSwitch"_s)->property("checked").toBool());
+    }
+
     void theMemoryCardForgetsWhatIsClicked()
     {
         CloudKitManager::saveMemoriesFile({ { u"tea"_s, u"Likes green tea"_s }, { u"vim"_s, u"Uses Vim daily"_s } });
@@ -527,6 +580,10 @@ private Q_SLOTS:
         QTest::qWait(600); // the scroll to the card
         click(u"memoryShowAll"_s);
         QTest::qWait(300);
+        // A row reads as the memory's text, not its key.
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY((text = find(u"memoryText-tea"_s)));
+        QCOMPARE(text->property("text").toString(), u"Likes green tea"_s);
         click(u"memoryForget-tea"_s);
         QTRY_COMPARE(CloudKitManager::loadMemoriesFile().keys(), QStringList { u"vim"_s });
         QTRY_VERIFY(!find(u"memoryForget-tea"_s));

@@ -73,6 +73,24 @@ std::set<GoogleToolArea> requestedAreas(const QString &text)
     return areas;
 }
 
+bool asksAboutOwnCalendar(const QString &text)
+{
+    if (!requestedAreas(text).contains(GoogleToolArea::calendar))
+        return false;
+    const QString lowered = text.toLower();
+    if (containsAny(lowered,
+            { u"calendar", u"reschedule", u"availability", u"my week", u"my day", u"what's on my", u"whats on my",
+                u"free on", u"busy on", u"book a", u"move my", u"cancel my", u"push my", u"block off", u"block out",
+                u"pencil in", u"am i free", u"do i have anything", u"meet with", u"meeting with", u"lunch with",
+                u"dinner with", u"coffee with", u"drinks with", u"call with", u"catch up with", u"next week at",
+                u"tomorrow at" }))
+        return true;
+    // "meeting", "event", "schedule", "agenda", "appointment", "invite" alone name a thing, which
+    // may well be in the user's notes; with the user's own words they ask about the user's time.
+    static const QSet<QString> own = wordSet({ u"my", u"i", u"i'm", u"im", u"me", u"mine", u"we", u"our", u"us" });
+    return hasWordIn(lowered, own);
+}
+
 } // namespace GoogleToolLogic
 
 namespace TodoLogic {

@@ -12,6 +12,11 @@ namespace GoogleToolLogic {
 /// The Google areas the request asks about, by fixed phrase lists (substrings of the lower-cased
 /// text); empty when none.
 [[nodiscard]] std::set<GoogleToolArea> requestedAreas(const QString &text);
+/// True when the request asks about the user's own calendar, not only about a meeting or an event:
+/// a calendar phrase that is personal by itself ("calendar", "am i free", "my week", "lunch with"),
+/// or a bare calendar word ("meeting", "event", "schedule") beside the user's own words ("my", "i",
+/// "me", "we", "our"). The notes that tell the user to connect Google follow this, not every phrase.
+[[nodiscard]] bool asksAboutOwnCalendar(const QString &text);
 } // namespace GoogleToolLogic
 
 namespace TodoLogic {

@@ -432,11 +432,16 @@ QCoro::Task<std::optional<QString>> GoogleToolService::unavailableNote(ToolTurnF
         requested.insert(GoogleToolArea::mail);
     if (requested.empty())
         co_return std::nullopt;
+    // A note that the calendar can't be read only where the user asked about their own calendar:
+    // "the kickoff meeting" of a project may well be in their notes.
+    std::set<GoogleToolArea> noted = requested;
+    if (!facts.mentions.contains(u"calendar"_s) && !GoogleToolLogic::asksAboutOwnCalendar(facts.query))
+        noted.erase(GoogleToolArea::calendar);
     const auto available = GoogleToolLogic::availableAreas();
     if (available.empty())
-        co_return GoogleToolLogic::notConnectedNote(requested);
+        co_return GoogleToolLogic::notConnectedNote(noted);
     if (!facts.googleEligible)
-        co_return GoogleToolLogic::modelNotAllowedNote(requested);
+        co_return GoogleToolLogic::modelNotAllowedNote(noted);
     const bool asksCalendar = facts.mentions.contains(u"calendar"_s)
         || (requested.contains(GoogleToolArea::calendar) && !TodoLogic::mentionsTodoList(facts.query));
     if (!facts.toolsAllowed && !facts.isMath && asksCalendar && GoogleToolLogic::hasGoogleAccount()) {

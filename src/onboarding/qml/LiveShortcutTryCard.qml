@@ -52,7 +52,8 @@ Rectangle {
                 visible: root.opened
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: "Quorvel opened over this window and read it. Press the same keys to close it."
+                objectName: "liveTryOpenedText"
+                text: root.model ? root.model.openedText : ""
                 font.pointSize: Theme.textSize(10.5)
                 color: Qt.rgba(1, 1, 1, 0.36)
             }

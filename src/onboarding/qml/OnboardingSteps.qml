@@ -86,6 +86,7 @@ Item {
                     onClicked: root.model.toggleCapabilities()
                 }
                 Column {
+                    objectName: "moreCapabilities"
                     visible: root.model.showMoreCapabilities
                     spacing: 7
                     Repeater {

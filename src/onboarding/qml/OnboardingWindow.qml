@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Quorvel
 
@@ -137,11 +138,22 @@ Window {
                 }
                 Flickable {
                     id: area
+                    objectName: "stepArea"
                     x: 34; anchors.top: progressTrack.bottom; anchors.bottom: nav.top; anchors.bottomMargin: 12
                     width: parent.width - 68
                     clip: true
                     contentHeight: steps.implicitHeight
                     boundsBehavior: Flickable.StopAtBounds
+                    // A step taller than the area scrolls, with a bar that says so; opening the
+                    // welcome step's extra capabilities brings them into view.
+                    ScrollBar.vertical: ScrollBar {
+                        objectName: "stepScrollBar"
+                        policy: area.contentHeight > area.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
+                    onContentHeightChanged: {
+                        if (window.model && window.model.stepKind === "meet" && window.model.showMoreCapabilities)
+                            contentY = Math.max(0, contentHeight - height)
+                    }
                     OnboardingSteps { id: steps; width: area.width; model: window.model }
                 }
                 Row {

@@ -122,6 +122,8 @@ QString affordanceName(std::optional<BelowBarAffordance> affordance)
 
 QString headerTitle(const SpotlightViewInputs &in)
 {
+    if (!in.conversationTitle.isEmpty())
+        return in.conversationTitle;
     return in.recentPromptTitle.isEmpty() ? u"New conversation"_s : in.recentPromptTitle;
 }
 

@@ -42,6 +42,8 @@ struct SpotlightViewInputs {
     bool isSearchingWeb = false;
     std::optional<QString> activeToolStatus;
     QString recentPromptTitle;
+    /// The conversation's title as History lists it (from its first request); empty before one.
+    QString conversationTitle;
 
     // Screens and review flows (a flow counts while its state is present).
     bool showingRelease = false;
@@ -111,7 +113,7 @@ inline constexpr double rootMargin = 96;
 [[nodiscard]] std::optional<BelowBarAffordance> belowBarAffordance(const SpotlightViewInputs &in);
 /// The case name ("secretWarning", …), or "" for none.
 [[nodiscard]] QString affordanceName(std::optional<BelowBarAffordance> affordance);
-/// The latest prompt's title, else "New conversation".
+/// The conversation's title by History's rule, else the prompt being sent, else "New conversation".
 [[nodiscard]] QString headerTitle(const SpotlightViewInputs &in);
 /// A request runs and nothing of it is on screen yet.
 [[nodiscard]] bool isWaiting(const SpotlightViewInputs &in);

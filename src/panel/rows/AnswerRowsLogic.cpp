@@ -53,8 +53,11 @@ QString sourceCaption(const WebSource &source)
 
 std::optional<QUrl> sourceLink(const WebSource &source)
 {
+    // A source is a web page the answer cites: only http and https open, never a mail or vault
+    // address a model may have put there.
     const QUrl url(source.url, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || !isOpenableLink(source.url))
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isRelative() || (scheme != u"http" && scheme != u"https"))
         return std::nullopt;
     return url;
 }

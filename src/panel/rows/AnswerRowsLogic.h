@@ -26,7 +26,7 @@ using NoteLink = std::function<std::optional<QUrl>(const QString &notePath)>;
 inline constexpr char16_t searchPausedText[] = u"Search paused — results may be incomplete.";
 /// A source row's caption: the title when present (even empty), else the address.
 [[nodiscard]] QString sourceCaption(const WebSource &source);
-/// The address a source row opens; none when it is not an openable link (the row is inert).
+/// The address a source row opens: http and https only; none otherwise (the row is inert).
 [[nodiscard]] std::optional<QUrl> sourceLink(const WebSource &source);
 
 /// Whether the bytes read as an image (its header and size); the image block shows only then.

@@ -6,6 +6,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "context/insert/FieldInserter.h"
+#include "conversation/ConversationStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "integrations/github/pr/RepoBrowserSheetModel.h"
 #include "panel/DictationState.h"
@@ -248,6 +249,7 @@ void SpotlightView::connectModel()
     watch(&SpotlightViewModel::activeToolStatusChanged);
     watch(&SpotlightViewModel::isSearchingWebChanged);
     watch(&SpotlightViewModel::recentPromptTitleChanged);
+    watch(&SpotlightViewModel::apiMessagesChanged);
     watch(&SpotlightViewModel::isGeneratingImageChanged);
     watch(&SpotlightViewModel::hasConversationContentChanged);
     watch(&SpotlightViewModel::selectedModelChanged);
@@ -386,6 +388,10 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.isSearchingWeb = vm.isSearchingWeb();
     in.activeToolStatus = vm.activeToolStatus();
     in.recentPromptTitle = vm.recentPromptTitle();
+    // The header names the conversation as History does: by its first request.
+    const QList<AnthropicClient::Message> &messages = vm.apiMessages();
+    if (std::any_of(messages.begin(), messages.end(), [](const auto &m) { return m.role == u"user"_s; }))
+        in.conversationTitle = ConversationStore::title(messages);
     in.attachedDocumentCount = int(vm.attachedDocuments().size());
     in.loadingDocumentCount = vm.loadingDocumentCount();
     in.hasScreenSecretWarning = !vm.screenSecretWarning().isEmpty();

@@ -2,6 +2,7 @@
 
 #include "base/async/Cancellation.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QtGlobal>
 
 #include <tesseract/baseapi.h>
@@ -9,6 +10,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -28,6 +30,7 @@ void limitThreads()
 }
 
 struct Engine {
+    std::mutex busy;
     tesseract::TessBaseAPI api;
     bool ready = false;
     Engine()
@@ -39,10 +42,11 @@ struct Engine {
     }
 };
 
-// One engine per worker thread: an engine serves one recognition at a time.
+// One engine for the process, serving one recognition at a time: an engine holds its model (tens
+// of megabytes), and one per worker thread kept a model for every thread that ever recognised.
 Engine &engine()
 {
-    thread_local Engine instance;
+    static Engine instance;
     return instance;
 }
 
@@ -89,7 +93,10 @@ QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std
         enlarge = 2.0;
         gray = gray.scaled(gray.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    const std::lock_guard hold(e.busy);
     tesseract::TessBaseAPI &api = e.api;
+    // The page's results are let go however the recognition ends, cancelled or not.
+    const auto clearPage = qScopeGuard([&api] { api.Clear(); });
     api.SetVariable("tessedit_do_invert", level == RecognitionLevel::fast ? "0" : "1");
     api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, static_cast<int>(gray.bytesPerLine()));
     api.SetSourceResolution(static_cast<int>(96 * enlarge));
@@ -100,7 +107,6 @@ QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std
     const int status = api.Recognize(&monitor);
     throwIfCancelled(token);
     if (status != 0) {
-        api.Clear();
         throw ScreenCaptureError(QStringLiteral("Text recognition failed."));
     }
 
@@ -144,7 +150,7 @@ QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std
                 RecognizedWord { word, boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD) / 100.0f });
         } while (it->Next(tesseract::RIL_WORD));
     }
-    api.Clear();
+    it.reset();
     return lines;
 }
 

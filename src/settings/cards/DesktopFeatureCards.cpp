@@ -4,6 +4,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/clipboard/ClipboardHistoryLogic.h"
+#include "settings/ShortcutDisplay.h"
 #include "settings/SettingsHotkeys.h"
 
 using namespace Qt::StringLiterals;
@@ -90,11 +91,11 @@ void DesktopFeatureCards::setClipboardEnabled(bool on)
 QString DesktopFeatureCards::clipboardHelp() const
 {
     const QString letter = SettingsHotkeys::loadCommandShortcuts(settings()).value(u"clipboard"_s, u"v"_s);
-    const QString key = letter.left(1).toUpper();
+    // The chord the panel answers to: a letter the text field keeps for itself takes Shift too.
     return u"Remembers the last "_s + QString::number(ClipboardHistoryLogic::maximumEntries)
         + u" pieces of text you copy, encrypted on this computer. Password-manager copies and anything that looks "
-          "like a key or token are never saved. Open it with /clipboard or Ctrl+"_s
-        + key + u"."_s;
+          "like a key or token are never saved. Open it with /clipboard or "_s
+        + ShortcutDisplay::commandLetterText(letter.left(1)) + u"."_s;
 }
 
 QString DesktopFeatureCards::clipboardCountText() const

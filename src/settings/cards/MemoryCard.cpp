@@ -82,7 +82,7 @@ QString MemoryCard::clearConfirmMessage() const
 {
     const qsizetype n = m_memories.size();
     return u"Quorvel will forget all "_s + QString::number(n) + (n == 1 ? u" thing"_s : u" things"_s)
-        + u" it has learned about you, here and in your synced folder. This cannot be undone."_s;
+        + u" it has learned about you on this computer. This cannot be undone."_s;
 }
 
 void MemoryCard::setShowClearConfirm(bool show)

@@ -1,5 +1,7 @@
 #include "settings/cards/PreferenceCards.h"
 
+#include "settings/cards/WebSearchCardLogic.h"
+
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -61,9 +63,11 @@ PreferenceCards::PreferenceCards(Services services, QObject *parent)
             SettingsKeys::screenshotVisionEnabled.name, SettingsKeys::intentDetectionEnabled.name,
             SettingsKeys::searchBarSize.name, SettingsKeys::windowOpacity.name,
             SettingsKeys::edgeDockScheduleEnabled.name, SettingsKeys::edgeDockTodosEnabled.name,
-            SettingsKeys::edgeDockAccent.name, SettingsKeys::memoryLimitMB.name };
+            SettingsKeys::edgeDockAccent.name, SettingsKeys::memoryLimitMB.name, SettingsKeys::webSearchAlwaysOn.name };
         if (watched.contains(name))
             Q_EMIT changed();
+        if (name == SettingsKeys::customInstructions.name)
+            Q_EMIT instructionsChanged();
     });
 }
 
@@ -75,6 +79,41 @@ Settings &PreferenceCards::settings() const
 EventBus &PreferenceCards::bus() const
 {
     return m_services.bus ? *m_services.bus : EventBus::shared();
+}
+
+bool PreferenceCards::webSearchAlwaysOn() const
+{
+    return settings().value(SettingsKeys::webSearchAlwaysOn);
+}
+
+void PreferenceCards::setWebSearchAlwaysOn(bool on)
+{
+    if (on == webSearchAlwaysOn())
+        return;
+    settings().setValue(SettingsKeys::webSearchAlwaysOn, on);
+    bus().post(EventNames::webSearchPreferenceChanged);
+}
+
+QString PreferenceCards::browsingModelsText()
+{
+    return WebSearchCardLogic::browsingModelsSentence(AIModel::allCases());
+}
+
+QString PreferenceCards::browsingModelsBadge()
+{
+    return WebSearchCardLogic::badgeText(AIModel::allCases());
+}
+
+QString PreferenceCards::customInstructions() const
+{
+    return settings().value(SettingsKeys::customInstructions);
+}
+
+void PreferenceCards::setCustomInstructions(const QString &text)
+{
+    if (text == customInstructions())
+        return;
+    settings().setValue(SettingsKeys::customInstructions, text);
 }
 
 bool PreferenceCards::screenContextEnabled() const
@@ -281,6 +320,8 @@ QString PreferenceCards::updateStatusText(const SettingsUpdateState &state)
 {
     switch (state.kind) {
     case SettingsUpdateState::Kind::idle:
+        if (!state.hasFeed)
+            return u"This build has no update feed, so Quorvel can't check for new versions."_s;
         return u"Quorvel checks its update feed and tells you when a new version is out. You can also check manually."_s;
     case SettingsUpdateState::Kind::checking:
         return u"Checking for updates\u2026"_s;

@@ -19,6 +19,8 @@ struct SettingsUpdateState {
     Kind kind = Kind::idle;
     QString version; ///< available and readyToInstall
     bool canCheck = false;
+    /// The build names an update feed; without one nothing can be checked, and the card says so.
+    bool hasFeed = true;
     friend bool operator==(const SettingsUpdateState &, const SettingsUpdateState &) = default;
 };
 
@@ -34,6 +36,11 @@ class PreferenceCards : public QObject {
     Q_PROPERTY(bool screenContextEnabled READ screenContextEnabled WRITE setScreenContextEnabled NOTIFY changed)
     Q_PROPERTY(bool screenshotVisionEnabled READ screenshotVisionEnabled WRITE setScreenshotVisionEnabled NOTIFY changed)
     Q_PROPERTY(bool intentDetectionEnabled READ intentDetectionEnabled WRITE setIntentDetectionEnabled NOTIFY changed)
+    // Web search and custom instructions.
+    Q_PROPERTY(bool webSearchAlwaysOn READ webSearchAlwaysOn WRITE setWebSearchAlwaysOn NOTIFY changed)
+    Q_PROPERTY(QString browsingModelsText READ browsingModelsText CONSTANT)
+    Q_PROPERTY(QString browsingModelsBadge READ browsingModelsBadge CONSTANT)
+    Q_PROPERTY(QString customInstructions READ customInstructions WRITE setCustomInstructions NOTIFY instructionsChanged)
     // Appearance.
     Q_PROPERTY(QString searchBarWidthText READ searchBarWidthText NOTIFY changed)
     Q_PROPERTY(double windowOpacity READ windowOpacity WRITE setWindowOpacity NOTIFY changed)
@@ -96,6 +103,15 @@ public:
     [[nodiscard]] bool intentDetectionEnabled() const;
     void setIntentDetectionEnabled(bool on);
 
+    /// "webSearchAlwaysOn" (true when absent); a change is stored and posted so the panel's globe follows.
+    [[nodiscard]] bool webSearchAlwaysOn() const;
+    void setWebSearchAlwaysOn(bool on);
+    [[nodiscard]] static QString browsingModelsText();
+    [[nodiscard]] static QString browsingModelsBadge();
+    /// Stored on every edit, untrimmed.
+    [[nodiscard]] QString customInstructions() const;
+    void setCustomInstructions(const QString &text);
+
     [[nodiscard]] QString searchBarWidthText() const;
     /// The stored opacity clamped to 0.3–1.0 (1.0 when it is not a finite number).
     [[nodiscard]] double windowOpacity() const;
@@ -139,6 +155,7 @@ public:
 Q_SIGNALS:
     void changed();
     void updatesChanged();
+    void instructionsChanged();
 
 private:
     [[nodiscard]] Settings &settings() const;

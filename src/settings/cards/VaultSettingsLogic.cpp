@@ -100,4 +100,40 @@ QString instructionsOutsideText(const QString &vaultFolder)
     return u"The instructions note has to live inside "_s + QFileInfo(QDir::cleanPath(vaultFolder)).fileName() + u'.';
 }
 
+std::optional<BrowsePurpose> browsePurposeFromName(const QString &name)
+{
+    if (name == u"vault")
+        return BrowsePurpose::vault;
+    if (name == u"instructions")
+        return BrowsePurpose::instructions;
+    if (name == u"noteDestination")
+        return BrowsePurpose::noteDestination;
+    if (name == u"folderDestination")
+        return BrowsePurpose::folderDestination;
+    return std::nullopt;
+}
+
+VaultDestinationPicker::Request browseRequest(
+    BrowsePurpose purpose, const QString &vaultFolder, const QString &homeFolder)
+{
+    const QString inVault = vaultFolder.isEmpty() ? homeFolder : vaultFolder;
+    VaultDestinationPicker::Request request;
+    switch (purpose) {
+    case BrowsePurpose::vault:
+        request = { true, u"Choose your Obsidian vault folder."_s, u"Connect"_s, QUrl::fromLocalFile(homeFolder) };
+        break;
+    case BrowsePurpose::instructions:
+        request = { false, u"Choose the note holding your instructions for this vault."_s, u"Use Note"_s,
+            QUrl::fromLocalFile(inVault) };
+        break;
+    case BrowsePurpose::noteDestination:
+        request = VaultDestinationPicker::noteRequest(false, inVault);
+        break;
+    case BrowsePurpose::folderDestination:
+        request = VaultDestinationPicker::noteRequest(true, inVault);
+        break;
+    }
+    return request;
+}
+
 } // namespace VaultSettingsLogic

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversation/ReviewFlowDrafts.h"
+#include "vault/ui/VaultDestinationPicker.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -33,5 +34,14 @@ struct MenuItem {
 [[nodiscard]] QString destinationDetail(const NoteDestination &saved);
 /// The alert text of an instructions note outside the vault.
 [[nodiscard]] QString instructionsOutsideText(const QString &vaultFolder);
+
+/// What the card's browse buttons pick: the vault folder, the instructions note, a note or a
+/// folder for "Save notes to".
+enum class BrowsePurpose { vault, instructions, noteDestination, folderDestination };
+[[nodiscard]] std::optional<BrowsePurpose> browsePurposeFromName(const QString &name);
+/// The open panel of a browse button: choosing the vault starts in the home folder, everything
+/// else in the vault's folder (the home folder while there is none).
+[[nodiscard]] VaultDestinationPicker::Request browseRequest(
+    BrowsePurpose purpose, const QString &vaultFolder, const QString &homeFolder);
 
 } // namespace VaultSettingsLogic

@@ -58,6 +58,8 @@ Item {
                 case "updates": return generalCard;
                 case "vault": return vaultCard;
                 case "yourStyle": return yourStyleCard;
+                case "webSearch": return webSearchCard;
+                case "customInstructions": return customInstructionsCard;
                 default: return plainCard;
                 }
             }
@@ -420,6 +422,24 @@ Item {
             title: root.title
             subtitle: qsTr("Choose what Quorvel can read and suggest")
             SettingsAppContextContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: webSearchCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsWebSearchContent { Layout.fillWidth: true; model: root.model }
+        }
+    }
+    Component {
+        id: customInstructionsCard
+        GlassCard {
+            icon: root.icon
+            title: root.title
+            subtitle: root.subtitle
+            SettingsCustomInstructionsContent { Layout.fillWidth: true; model: root.model }
         }
     }
     Component {

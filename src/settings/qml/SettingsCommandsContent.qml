@@ -16,6 +16,7 @@ ColumnLayout {
             required property var modelData
             Layout.fillWidth: true
             title: modelData.title
+            description: modelData.description
             SettingsShortcutRecorderButton {
                 objectName: "commandRecorder-" + modelData.command
                 letterMode: true

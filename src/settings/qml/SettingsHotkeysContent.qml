@@ -15,6 +15,7 @@ ColumnLayout {
             required property var modelData
             Layout.fillWidth: true
             title: modelData.title
+            description: modelData.description
             SettingsShortcutRecorderButton {
                 objectName: "hotkeyRecorder-" + modelData.slot
                 letterMode: false

@@ -115,27 +115,17 @@ GlassCard {
                 Layout.fillWidth: true
                 Layout.minimumHeight: 44
                 spacing: 12
-                ColumnLayout {
+                // A memory is shown by what it says; its key is the store's own handle.
+                Text {
+                    objectName: "memoryText-" + row.modelData.key
                     Layout.fillWidth: true
-                    spacing: 3
-                    Text {
-                        Layout.fillWidth: true
-                        text: row.modelData.key
-                        font.family: Theme.monoFontFamily
-                        font.pointSize: Theme.textSize(13)
-                        font.weight: Font.DemiBold
-                        color: Theme.textPrimary
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: row.modelData.value
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11.5)
-                        color: Theme.textSecondary
-                        lineHeight: 1.1
-                        wrapMode: Text.Wrap
-                    }
+                    text: row.modelData.value
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(13)
+                    font.weight: Font.Medium
+                    color: Theme.textPrimary
+                    lineHeight: 1.1
+                    wrapMode: Text.Wrap
                 }
                 RowLayout {
                     spacing: 4

@@ -19,7 +19,10 @@ ColumnLayout {
         description: root.model.screenSharePrivacySupported
             ? qsTr("Excludes the Quorvel window from screen recordings, shares, and screenshots taken by other apps. Quorvel stays fully visible to you on your own display.")
             : root.model.screenSharePrivacyNote
+        // Where the desktop can't keep a window out of shares, there is no switch to offer.
         Switch {
+            objectName: "hideFromScreenShareSwitch"
+            visible: root.model.screenSharePrivacySupported
             enabled: root.model.screenSharePrivacySupported
             checked: root.model.hideFromScreenShare
             Accessible.name: qsTr("Hide from screen sharing")
@@ -32,7 +35,7 @@ ColumnLayout {
         spacing: 10
         Text {
             Layout.fillWidth: true
-            text: qsTr("Deletes conversations, projects, memories, and saved API keys on this computer and in your synced folder, then signs you out.")
+            text: qsTr("Deletes conversations, projects, memories, and saved API keys on this computer, then signs you out.")
             font.family: Theme.fontFamily
             font.pointSize: Theme.textSize(11.5)
             color: Theme.textTertiary
@@ -63,7 +66,7 @@ ColumnLayout {
         spacing: 10
         Text {
             Layout.fillWidth: true
-            text: qsTr("Closes your Quorvel account: your profile and memories are deleted from Quorvel's servers, and this computer and your synced folder are wiped too.")
+            text: qsTr("Closes your Quorvel account: your profile and memories are deleted from Quorvel's servers, and this computer is wiped too.")
             font.family: Theme.fontFamily
             font.pointSize: Theme.textSize(11.5)
             color: Theme.textTertiary

@@ -36,10 +36,17 @@ GlassCard {
     subtitle: team.subtitle
     Component.onCompleted: team.appeared()
 
+    // Signed out: a team needs an account first.
+    Caption {
+        objectName: "teamSignedOut"
+        visible: !root.model.isAuthenticated
+        text: qsTr("Sign in to create or join a team.")
+    }
+
     // No team yet: create one or join one.
     ColumnLayout {
         Layout.fillWidth: true
-        visible: !root.team.hasMembership
+        visible: root.model.isAuthenticated && !root.team.hasMembership
         spacing: 12
         ColumnLayout {
             Layout.fillWidth: true

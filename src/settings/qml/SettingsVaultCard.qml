@@ -33,16 +33,28 @@ GlassCard {
         size: 11
     }
 
-    FolderDialog {
-        id: vaultDialog
-        title: "Choose your Obsidian vault folder."
-        acceptLabel: "Connect"
-        onAccepted: {
-            if (vault.looksLikeVault(selectedFolder)) {
-                vault.connectVault(selectedFolder)
-            } else {
-                root.pendingFolder = selectedFolder
-                notVaultDialog.open()
+    // The open panels come up dark in a window of their own (VaultSettingsCard.browse); what
+    // they pick comes back here.
+    Connections {
+        target: vault
+        function onPicked(purpose, url) {
+            let refused = ""
+            if (purpose === "vault") {
+                if (vault.looksLikeVault(url)) {
+                    vault.connectVault(url)
+                } else {
+                    root.pendingFolder = url
+                    notVaultDialog.open()
+                }
+                return
+            }
+            if (purpose === "instructions")
+                refused = vault.chooseInstructionsNote(url)
+            else
+                refused = vault.choosePickedDestination(url, purpose === "folderDestination")
+            if (refused !== "") {
+                root.alertText = refused
+                outsideDialog.open()
             }
         }
     }
@@ -53,47 +65,6 @@ GlassCard {
                          + ". You can still connect it — Quorvel will index any Markdown it finds."
         buttons: MessageDialog.Ok | MessageDialog.Cancel
         onAccepted: vault.connectVault(root.pendingFolder)
-    }
-    FileDialog {
-        id: instructionsDialog
-        title: "Choose the note holding your instructions for this vault."
-        acceptLabel: "Use Note"
-        nameFilters: ["Markdown notes (*.md)"]
-        currentFolder: vault.vaultFolder
-        onAccepted: {
-            const refused = vault.chooseInstructionsNote(selectedFile)
-            if (refused !== "") {
-                root.alertText = refused
-                outsideDialog.open()
-            }
-        }
-    }
-    FileDialog {
-        id: noteDestinationDialog
-        title: "Choose the note Quorvel should append to."
-        acceptLabel: "Use Note"
-        nameFilters: ["Markdown notes (*.md)"]
-        currentFolder: vault.vaultFolder
-        onAccepted: {
-            const refused = vault.choosePickedDestination(selectedFile, false)
-            if (refused !== "") {
-                root.alertText = refused
-                outsideDialog.open()
-            }
-        }
-    }
-    FolderDialog {
-        id: folderDestinationDialog
-        title: "Choose the folder new notes should be created in."
-        acceptLabel: "Use Folder"
-        currentFolder: vault.vaultFolder
-        onAccepted: {
-            const refused = vault.choosePickedDestination(selectedFolder, true)
-            if (refused !== "") {
-                root.alertText = refused
-                outsideDialog.open()
-            }
-        }
     }
     MessageDialog {
         id: outsideDialog
@@ -118,7 +89,7 @@ GlassCard {
             objectName: "vaultChooseFolder"
             Layout.topMargin: 4
             text: "Choose Vault Folder…"
-            onClicked: vaultDialog.open()
+            onClicked: vault.browse("vault")
         }
     }
 
@@ -147,7 +118,7 @@ GlassCard {
                 spacing: 8
                 GlassSecondaryButton {
                     text: vault.routerNotePath === "" ? "Choose Note…" : "Change…"
-                    onClicked: instructionsDialog.open()
+                    onClicked: vault.browse("instructions")
                 }
                 GlassSecondaryButton {
                     visible: vault.routerNotePath !== ""
@@ -178,11 +149,11 @@ GlassCard {
                     MenuSeparator {}
                     MenuItem {
                         text: "Append to a Note…"
-                        onTriggered: noteDestinationDialog.open()
+                        onTriggered: vault.browse("noteDestination")
                     }
                     MenuItem {
                         text: "New Note in a Folder…"
-                        onTriggered: folderDestinationDialog.open()
+                        onTriggered: vault.browse("folderDestination")
                     }
                 }
             }
@@ -207,7 +178,7 @@ GlassCard {
                 spacing: 8
                 GlassSecondaryButton {
                     text: "Change…"
-                    onClicked: vaultDialog.open()
+                    onClicked: vault.browse("vault")
                 }
                 GlassSecondaryButton {
                     objectName: "vaultDisconnect"

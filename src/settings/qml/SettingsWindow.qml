@@ -102,7 +102,7 @@ Window {
         anchors.fill: parent
         visible: window.model.showDeleteAllConfirm
         title: qsTr("Delete all local data?")
-        message: qsTr("This permanently removes your conversations, projects, memories, and saved API keys from this computer, and signs you out. Copies in your synced folder will also be deleted. This cannot be undone.")
+        message: qsTr("This permanently removes your conversations, projects, memories, and saved API keys from this computer, and signs you out. This cannot be undone.")
         confirmTitle: qsTr("Delete Everything")
         onConfirmed: window.model.deleteEverything()
         onCancelled: window.model.showDeleteAllConfirm = false
@@ -111,7 +111,7 @@ Window {
         anchors.fill: parent
         visible: window.model.showDeleteAccountConfirm
         title: qsTr("Delete your Quorvel account?")
-        message: qsTr("This closes your account for good: your profile and memories are deleted from Quorvel's servers, and everything on this computer and in your synced folder is deleted too. This cannot be undone.")
+        message: qsTr("This closes your account for good: your profile and memories are deleted from Quorvel's servers, and everything on this computer is deleted too. This cannot be undone.")
         confirmTitle: qsTr("Delete Account")
         onConfirmed: window.model.deleteAccount()
         onCancelled: window.model.showDeleteAccountConfirm = false

@@ -52,9 +52,12 @@ ColumnLayout {
         title: qsTr("Adapt to how I like answers")
         description: root.card.statusText
         Switch {
-            checked: root.card.enabled
+            objectName: "yourStyleSwitch"
+            // Learning needs an account: signed out, the switch is off and can't be turned on.
+            enabled: root.card.signedIn
+            checked: root.card.enabled && root.card.signedIn
             Accessible.name: qsTr("Adapt to how I like answers")
-            onToggled: { root.card.setEnabledRequested(checked); checked = Qt.binding(() => root.card.enabled); }
+            onToggled: { root.card.setEnabledRequested(checked); checked = Qt.binding(() => root.card.enabled && root.card.signedIn); }
         }
     }
     ColumnLayout {

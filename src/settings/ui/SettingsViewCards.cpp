@@ -496,41 +496,45 @@ void SettingsView::loadHotkeys()
 
 QVariantList SettingsView::hotkeys() const
 {
-    const auto row = [](int slot, const QString &title, const SettingsHotkeys::KeyPair &pair) {
-        return QVariantMap { { u"slot"_s, slot }, { u"title"_s, title }, { u"code"_s, pair.code },
-            { u"modifiers"_s, pair.modifiers }, { u"text"_s, ShortcutDisplay::shortcutText(pair.code, pair.modifiers) } };
+    const auto row = [](int slot, const QString &title, const QString &description,
+                         const SettingsHotkeys::KeyPair &pair) {
+        return QVariantMap { { u"slot"_s, slot }, { u"title"_s, title }, { u"description"_s, description },
+            { u"code"_s, pair.code }, { u"modifiers"_s, pair.modifiers },
+            { u"text"_s, ShortcutDisplay::shortcutText(pair.code, pair.modifiers) } };
     };
     return {
-        row(0, u"New conversation"_s, m_hotkeys.open),
-        row(1, u"Resume conversation"_s, m_hotkeys.resume),
-        row(2, u"Add page to Zuz Links"_s, m_hotkeys.zuz),
-        row(3, u"Copy text from screen"_s, m_hotkeys.screenText),
+        row(0, u"New conversation"_s, u"Opens Quorvel with a fresh prompt"_s, m_hotkeys.open),
+        row(1, u"Resume conversation"_s, u"Reopens your last conversation"_s, m_hotkeys.resume),
+        row(2, u"Add page to Zuz Links"_s, u"Saves your current browser tab as a Zuz Link"_s, m_hotkeys.zuz),
+        row(3, u"Copy text from screen"_s, u"Drag over any text on screen to copy it, even in images and videos"_s,
+            m_hotkeys.screenText),
     };
 }
 
 QVariantList SettingsView::commandShortcutRows() const
 {
-    const auto title = [](CommandShortcut command) {
+    const auto texts = [](CommandShortcut command) -> std::pair<QString, QString> {
         switch (command) {
         case CommandShortcut::history:
-            return u"History"_s;
+            return { u"History"_s, u"Toggle recent conversations"_s };
         case CommandShortcut::pin:
-            return u"Pin"_s;
+            return { u"Pin window"_s, u"Keep the window on screen"_s };
         case CommandShortcut::settings:
-            return u"Settings"_s;
+            return { u"Settings"_s, u"Open Quorvel settings"_s };
         case CommandShortcut::attachment:
-            return u"Attach"_s;
+            return { u"Attach file"_s, u"Attach a PDF, Word, or text file"_s };
         case CommandShortcut::clipboard:
-            return u"Clipboard"_s;
+            return { u"Clipboard history"_s, u"Search and paste text you copied earlier"_s };
         }
-        return QString();
+        return {};
     };
     QVariantList rows;
     for (CommandShortcut command : SettingsHotkeys::commandOrder()) {
         const QString raw = CommandShortcuts::rawValue(command);
         const QString letter = m_commandChars.value(raw, CommandShortcuts::boundKey(command, settings()));
-        rows.append(QVariantMap { { u"command"_s, raw }, { u"title"_s, title(command) }, { u"letter"_s, letter },
-            { u"text"_s, ShortcutDisplay::commandLetterText(letter) } });
+        const auto [title, description] = texts(command);
+        rows.append(QVariantMap { { u"command"_s, raw }, { u"title"_s, title }, { u"description"_s, description },
+            { u"letter"_s, letter }, { u"text"_s, ShortcutDisplay::commandLetterText(letter) } });
     }
     return rows;
 }

@@ -3,6 +3,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "settings/cards/VaultSettingsLogic.h"
+#include "vault/ui/VaultDestinationPicker.h"
 #include "vault/ObsidianIndexer.h"
 #include "vault/ObsidianVault.h"
 #include "vault/WordEmbedding.h"
@@ -11,6 +12,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QStandardPaths>
+#include <QtQml/QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
@@ -180,4 +184,19 @@ QString VaultSettingsCard::choosePickedDestination(const QUrl &picked, bool choo
         return NoteCardLogic::outsideVaultText(*location);
     selectDestination(NoteDestinationLogic::storageValue(*destination));
     return {};
+}
+
+void VaultSettingsCard::browse(const QString &purpose)
+{
+    const std::optional<VaultSettingsLogic::BrowsePurpose> kind = VaultSettingsLogic::browsePurposeFromName(purpose);
+    if (!kind)
+        return;
+    const VaultDestinationPicker::Request request = VaultSettingsLogic::browseRequest(*kind,
+        connected() ? vaultFolder().toLocalFile() : QString(),
+        QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    QPointer<VaultSettingsCard> self(this);
+    VaultDestinationPicker::present(qmlEngine(this), request, [self, purpose](const QUrl &url) {
+        if (self)
+            Q_EMIT self->picked(purpose, url);
+    });
 }

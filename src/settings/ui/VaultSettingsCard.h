@@ -62,9 +62,13 @@ public:
     Q_INVOKABLE void selectDestination(const QString &storage);
     /// A note or folder picked for "Save notes to"; gives the alert text when it lies outside.
     Q_INVOKABLE QString choosePickedDestination(const QUrl &picked, bool chooseFolder);
+    /// Opens the dark open panel in a window of its own for "vault", "instructions",
+    /// "noteDestination" or "folderDestination"; `picked` follows once something is chosen.
+    Q_INVOKABLE void browse(const QString &purpose);
 
 Q_SIGNALS:
     void changed();
+    void picked(const QString &purpose, const QUrl &url);
 
 private:
     ObsidianVault &m_vault;
