@@ -14,6 +14,7 @@ Item {
 
     implicitWidth: 460
     implicitHeight: Math.max(360, column.implicitHeight)
+    Keys.onEscapePressed: root.model.dismiss()
 
     component Rule: Rectangle {
         Layout.fillWidth: true

@@ -7,6 +7,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "panel/rows/NoteDestinationPick.h"
 #include "panel/rows/PanelFileDrop.h"
+#include "integrations/github/pr/RepoBrowserSheetModel.h"
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QLoggingCategory>
@@ -140,8 +141,6 @@ FlowProgress::Flows SpotlightView::flowStates() const
         flows.calendarDelete = review.calendarDelete().state();
         flows.slack = review.slackPost().state();
     }
-    if (m_rowPorts.repoBrowser)
-        flows.repo = m_rowPorts.repoBrowser();
     return flows;
 }
 
@@ -157,13 +156,10 @@ void SpotlightView::cancelFlowProgress(const QString &section)
         if (m_viewModel)
             m_viewModel->closeNoteFlow();
         return;
-    case FlowProgress::CancelAction::closeRepoBrowser:
-        if (m_rowPorts.closeRepoBrowser)
-            m_rowPorts.closeRepoBrowser();
-        else
-            qCDebug(lcPanelRows, "No repository browser to close");
+    case FlowProgress::CancelAction::none:
+        if (section == u"repo"_s && m_repoBrowser)
+            m_repoBrowser->dismiss();
         return;
-    case FlowProgress::CancelAction::none: return;
     }
 }
 

@@ -103,6 +103,23 @@ void apply(QWindow *window)
     xcb_flush(c);
 }
 
+bool takeKeyboard(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    const auto w = xcb_window_t(window->winId());
+    constexpr quint32 sourceUser = 2; // a pager's request: the user's own choice of window
+    sendToRoot(c, w, atom(c, "_NET_ACTIVE_WINDOW"), { sourceUser, XCB_CURRENT_TIME, 0, 0, 0 });
+    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (viewable)
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return viewable;
+}
+
 QStringList netWmState(QWindow *window)
 {
     xcb_connection_t *c = connection();

@@ -1,0 +1,56 @@
+// test-env: display
+// test-timeout: 240
+// A provider key typed into Settings ▸ AI key by key stays whole: the field keeps the keyboard, and
+// the key the check sends is every character typed.
+#include "desktop/DesktopRoad.h"
+
+using namespace Qt::StringLiterals;
+using namespace DesktopRoad;
+
+class ApiKeyTypingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { DESKTOP_ROAD_REQUIREMENTS(); }
+    void cleanup() { KeychainStore::deleteAll(); }
+
+    void aTypedKeyReachesTheProviderWhole()
+    {
+        KeychainStore::deleteAll();
+        App app;
+        app.prepare();
+        app.provider.on("POST", u"/v1/messages"_s)
+            .reply(FakeHttpResponse::json(textMessage(u"pong"_s)));
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        // The panel's settings shortcut, then the AI section.
+        QVERIFY(key(u"ctrl+s"_s));
+        QVERIFY2(app.clickOn(u"AI"_s), qPrintable(app.failure()));
+
+        std::optional<Element> field;
+        QVERIFY2(waitFor(
+                     [&] {
+                         const QList<Element> secure = elements(app.pid(),
+                             [](const Element &e) { return e.subrole == u"AXSecureTextField"_s && !e.frame.isEmpty(); });
+                         field = secure.isEmpty() ? std::nullopt : std::optional(secure.constFirst());
+                         return field.has_value();
+                     },
+                     20000),
+            app.tail().constData());
+        QVERIFY(click(field->frame.center()));
+        const QString typed = u"sk-ant-api03-typed-by-hand-0123456789"_s;
+        QVERIFY(type(typed));
+        shot(u"key-typed"_s);
+        // The first masked field is the Anthropic key; its Save sends the check with the key.
+        const QList<Element> saves = named(app.pid(), u"Save"_s);
+        QVERIFY(!saves.isEmpty());
+        QVERIFY(click(saves.constFirst().frame.center()));
+        QVERIFY2(waitFor([&] { return !app.answerRequests().isEmpty(); }, 20000), app.tail().constData());
+        QCOMPARE(app.answerRequests().constLast().header("x-api-key"), typed.toUtf8());
+        QVERIFY2(app.waitForText(u"Valid"_s), app.tail().constData());
+        shot(u"key-valid"_s);
+    }
+};
+
+QTEST_MAIN(ApiKeyTypingTest)
+#include "apikeytypingtest.moc"
