@@ -165,6 +165,20 @@ inline QList<Element> elements(qint32 pid, const std::function<bool(const Elemen
     return found;
 }
 
+/// What the program shows, one element a line (role, subrole, text, frame), for failure messages.
+inline QByteArray describe(qint32 pid)
+{
+    QStringList lines;
+    for (const Element &e : elements(pid, [](const Element &) { return true; }, 1500)) {
+        if (e.text.isEmpty() && e.role == u"AXGroup"_s)
+            continue;
+        lines.append(e.role + u' ' + e.subrole + u" \"" + e.text.left(60) + u"\" "_s
+            + QString::number(e.frame.x()) + u',' + QString::number(e.frame.y()) + u' '
+            + QString::number(e.frame.width()) + u'x' + QString::number(e.frame.height()));
+    }
+    return lines.join(u'\n').toUtf8();
+}
+
 /// The showing elements of `pid` whose text is `text` (whole, after trimming).
 inline QList<Element> named(qint32 pid, const QString &text)
 {

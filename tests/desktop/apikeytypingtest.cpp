@@ -20,24 +20,25 @@ private Q_SLOTS:
         App app;
         app.prepare();
         app.provider.on("POST", u"/v1/messages"_s)
-            .reply(FakeHttpResponse::json(textMessage(u"pong"_s)));
+            .reply(answering(u"pong"_s));
         QVERIFY2(app.start(), qPrintable(app.failure()));
         QVERIFY2(app.openPanel(), qPrintable(app.failure()));
         // The panel's settings shortcut, then the AI section.
         QVERIFY(key(u"ctrl+s"_s));
         QVERIFY2(app.clickOn(u"AI"_s), qPrintable(app.failure()));
+        QTest::qWait(1000);
+        shot(u"key-section"_s);
 
-        std::optional<Element> field;
+        // The first key row is Anthropic's: its field runs from the row's start to the eye button.
+        std::optional<Element> eye;
         QVERIFY2(waitFor(
                      [&] {
-                         const QList<Element> secure = elements(app.pid(),
-                             [](const Element &e) { return e.subrole == u"AXSecureTextField"_s && !e.frame.isEmpty(); });
-                         field = secure.isEmpty() ? std::nullopt : std::optional(secure.constFirst());
-                         return field.has_value();
+                         eye = app.element(u"Show key"_s);
+                         return eye && !eye->frame.isEmpty();
                      },
                      20000),
-            app.tail().constData());
-        QVERIFY(click(field->frame.center()));
+            describe(app.pid()).constData());
+        QVERIFY(click(QPointF(eye->frame.left() - 120, eye->frame.center().y())));
         const QString typed = u"sk-ant-api03-typed-by-hand-0123456789"_s;
         QVERIFY(type(typed));
         shot(u"key-typed"_s);
@@ -47,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(click(saves.constFirst().frame.center()));
         QVERIFY2(waitFor([&] { return !app.answerRequests().isEmpty(); }, 20000), app.tail().constData());
         QCOMPARE(app.answerRequests().constLast().header("x-api-key"), typed.toUtf8());
-        QVERIFY2(app.waitForText(u"Valid"_s), app.tail().constData());
+        QVERIFY2(app.waitForText(u"Valid"_s), describe(app.pid()).constData());
         shot(u"key-valid"_s);
     }
 };

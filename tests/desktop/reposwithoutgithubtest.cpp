@@ -23,7 +23,10 @@ private Q_SLOTS:
         app.provider.on("POST", u"/v1/messages"_s).reply(answering(u"Here is the answer."_s));
         QVERIFY2(app.start(), qPrintable(app.failure()));
         QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        // The first Return arms the command (its chip and search field), the second opens the browser.
         QVERIFY(type(u"/repos"_s));
+        QVERIFY(key(u"Return"_s));
+        QTest::qWait(300);
         QVERIFY(key(u"Return"_s));
 
         QVERIFY2(app.waitForText(u"GitHub isn't connected yet"_s), app.tail().constData());

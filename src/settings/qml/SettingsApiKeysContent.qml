@@ -40,6 +40,9 @@ ColumnLayout {
                     objectName: "keyBadge-" + block.index
                     visible: block.modelData.status === "valid" || block.modelData.status === "invalid"
                     text: block.modelData.status === "valid" ? qsTr("Valid") : qsTr("Rejected")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: !visible
                     font.family: Theme.fontFamily
                     font.pointSize: Theme.textSize(11)
                     font.weight: Font.Medium

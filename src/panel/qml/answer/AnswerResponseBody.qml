@@ -82,6 +82,8 @@ Column {
             text: root.turnError
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.family: Theme.fontFamily
             font.pointSize: Theme.textSize(13)
             color: Qt.rgba(1, 0.55, 0.5, 0.95)
