@@ -62,8 +62,8 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         // A bad scheme, a bare word and an unknown key are passed over.
-        file.write(R"({"anthropic": "http://127.0.0.1:4567", "openAI": "file:///etc/passwd", "gemini": "nowhere",)"
-                   R"( "nothing": "http://127.0.0.1:1"})");
+        file.write("{\"anthropic\": \"http://127.0.0.1:4567\", \"openAI\": \"file:///etc/passwd\", "
+                   "\"gemini\": \"nowhere\", \"nothing\": \"http://127.0.0.1:1\"}");
         file.close();
         qputenv(Endpoints::overrideFileVariable, path.toLocal8Bit());
         const QStringList applied = Endpoints::applyOverrideFile();

@@ -56,8 +56,12 @@ inline bool type(const QString &text)
 /// Clicks the left button at a point of the screen.
 inline bool click(QPointF point)
 {
-    return xdotool({ u"mousemove"_s, u"--sync"_s, QString::number(qRound(point.x())), QString::number(qRound(point.y())),
-        u"click"_s, u"1"_s });
+    // The pointer rests a moment before the press, as a hand's does: a button that grows or fades
+    // in under a fresh hover takes the press only then.
+    if (!xdotool({ u"mousemove"_s, u"--sync"_s, QString::number(qRound(point.x())), QString::number(qRound(point.y())) }))
+        return false;
+    QTest::qWait(250);
+    return xdotool({ u"mousedown"_s, u"1"_s }) && (QTest::qWait(60), xdotool({ u"mouseup"_s, u"1"_s }));
 }
 
 /// The whole screen saved as <name>.png in the folder QUORVEL_DESKTOP_SHOTS names, for a person
@@ -179,10 +183,13 @@ inline QByteArray describe(qint32 pid)
     return lines.join(u'\n').toUtf8();
 }
 
-/// The showing elements of `pid` whose text is `text` (whole, after trimming).
+/// The showing elements of `pid` named `text`: their whole text, or its first line (the name before
+/// a description), after trimming.
 inline QList<Element> named(qint32 pid, const QString &text)
 {
-    return elements(pid, [&](const Element &e) { return e.text.trimmed() == text; });
+    return elements(pid, [&](const Element &e) {
+        return e.text.trimmed() == text || e.text.section(u'\n', 0, 0).trimmed() == text;
+    });
 }
 /// The showing elements of `pid` whose text holds `part`.
 inline QList<Element> containing(qint32 pid, const QString &part)

@@ -55,9 +55,19 @@ private Q_SLOTS:
 
         QVERIFY2(app.waitForText(answer), app.tail().constData());
         shot(u"insert-answer"_s);
-        QVERIFY2(app.clickOn(u"Insert"_s), qPrintable(app.failure() + u'\n' + QString::fromUtf8(app.tail())));
+        QVERIFY2(app.clickOn(u"Insert"_s), qPrintable(app.failure() + u'\n' + QString::fromUtf8(describe(app.pid()) + app.tail().right(3000))));
+        QTest::qWait(3000);
+        shot(u"insert-clicked"_s);
+        const auto insertLines = [&] {
+            QByteArrayList lines;
+            for (const QByteArray &line : app.log().split('\n')) {
+                if (line.contains("Insert"))
+                    lines.append(line);
+            }
+            return lines.join('\n');
+        };
         QVERIFY2(waitFor([&] { return editor.text().contains(answer); }, 20000),
-            qPrintable(editor.text() + u'\n' + QString::fromUtf8(app.tail())));
+            qPrintable(editor.text() + u'\n' + QString::fromUtf8(insertLines())));
         shot(u"insert-done"_s);
         // Not by the text recognizer.
         QVERIFY2(!app.log().contains("OCR captured"), app.tail().constData());
