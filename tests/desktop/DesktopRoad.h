@@ -27,6 +27,9 @@
 #include <QtTest/QTest>
 
 #include <atspi/atspi.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <memory>
@@ -237,8 +240,9 @@ inline QList<MenuRow> menuRows(qint32 pid)
         if (states)
             g_object_unref(states);
         const AtspiRole role = atspi_accessible_get_role(node, nullptr);
-        if (showing
-            && (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM || role == ATSPI_ROLE_RADIO_MENU_ITEM)) {
+        // A menu in a window of its own reports its rows without the showing state: a row counts
+        // when it has a frame on the screen.
+        if (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM || role == ATSPI_ROLE_RADIO_MENU_ITEM) {
             MenuRow row;
             if (gchar *name = atspi_accessible_get_name(node, nullptr)) {
                 row.label = QString::fromUtf8(name);
@@ -251,10 +255,12 @@ inline QList<MenuRow> menuRows(qint32 pid)
                 }
                 g_object_unref(component);
             }
-            rows.append(row);
+            if (!row.frame.isEmpty())
+                rows.append(row);
         }
         const bool application = role == ATSPI_ROLE_APPLICATION;
-        if (showing || application) {
+        const bool menu = role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU || role == ATSPI_ROLE_WINDOW;
+        if (showing || application || menu) {
             const gint count = atspi_accessible_get_child_count(node, nullptr);
             for (gint i = count - 1; i >= 0; --i) {
                 if (AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr))
@@ -264,6 +270,48 @@ inline QList<MenuRow> menuRows(qint32 pid)
         g_object_unref(node);
     }
     return rows;
+}
+
+/// The frames of the mapped windows of `pid` that bypass the window manager (menus and tooltips in
+/// windows of their own), read from the X server.
+inline QList<QRect> popupWindows(qint32 pid)
+{
+    QList<QRect> frames;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return frames;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char pidName[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof pidName - 1, pidName), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : XCB_ATOM_NONE;
+    std::free(atom);
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *attributes
+                = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            const bool popup = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!popup)
+                continue;
+            xcb_get_property_reply_t *owner = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            const bool ours = owner && xcb_get_property_value_length(owner) == 4
+                && qint32(*static_cast<quint32 *>(xcb_get_property_value(owner))) == pid;
+            std::free(owner);
+            if (!ours)
+                continue;
+            if (xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr)) {
+                frames.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+                std::free(geometry);
+            }
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(c);
+    return frames;
 }
 
 /// Waits until `condition` holds, running the event loop (the local server answers meanwhile).

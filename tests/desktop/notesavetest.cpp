@@ -37,6 +37,7 @@ private Q_SLOTS:
         // The draft fills the card's fields.
         QVERIFY2(app.waitForText(u"Heron kickoff"_s), app.tail().constData());
         QVERIFY2(app.waitForText(u"budget is 40k"_s), app.tail().constData());
+        QTest::qWait(1500);
         shot(u"note-card"_s);
         // Every button of the card lies inside the screen and inside the panel's window.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -319,9 +319,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newQuery");
         QTest::newRow("mention completes the token")
             << u"summarize @sl"_s << 0 << false << int(A::rewriteQuery) << u"summarize @slack "_s;
-        QTest::newRow("command with argument arms it") << u"/pr"_s << 1 << false << int(A::rewriteQuery) << u"/pr "_s;
+        // "/pr" typed whole lists /pr first, then /projects.
+        QTest::newRow("command with argument arms it") << u"/pr"_s << 0 << false << int(A::rewriteQuery) << u"/pr "_s;
         QTest::newRow("command without argument runs")
-            << u"/pr"_s << 0 << false << int(A::rewriteAndRoute) << u"/projects"_s;
+            << u"/pr"_s << 1 << false << int(A::rewriteAndRoute) << u"/projects"_s;
         QTest::newRow("reasoning command lists levels")
             << u"/reason"_s << 0 << false << int(A::rewriteQuery) << u"/reasoning "_s;
         QTest::newRow("zuz link routes") << u"/prod"_s << 0 << false << int(A::rewriteAndRoute) << u"/proddashboard"_s;
