@@ -131,21 +131,15 @@ void AppDelegate::openPanel(
     ObsidianIndexer::shared().refreshIfStale();
     Q_EMIT panelOpened();
 
-    // Beside the show: the prompt on the next turn; the screen read of the application behind once
-    // the panel's first frame is out, so the capture and the text recognizer never hold it back.
-    // A prompt sent on opening reads the screen first, as its turn waits for that read.
-    const bool sendsPrompt = prompt && displayText;
-    QTimer::singleShot(0, this, [this, prompt = std::move(prompt), displayText = std::move(displayText), frontmost] {
+    // Beside the show: the prompt and the screen read of the application behind, on the next turn.
+    QTimer::singleShot(0, this, [this, prompt = std::move(prompt), displayText = std::move(displayText), frontmost,
+                                    fromDictation] {
         if (prompt) {
-            if (displayText && m_services.beginScreenRead)
-                m_services.beginScreenRead(frontmost);
             m_viewModel->setQuery(*prompt);
             if (displayText)
                 m_viewModel->submit(*displayText, true);
         }
-    });
-    afterPanelFrame([this, frontmost, fromDictation, sendsPrompt] {
-        if (m_services.beginScreenRead && !sendsPrompt)
+        if (m_services.beginScreenRead)
             m_services.beginScreenRead(frontmost);
         // The suggestion under the bar and the composer's screen flags follow the read just started;
         // a dictation open skips the suggestion.

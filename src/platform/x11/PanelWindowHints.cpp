@@ -109,8 +109,8 @@ bool takeKeyboard(QWindow *window)
     if (!c || !window)
         return false;
     const auto w = xcb_window_t(window->winId());
-    constexpr quint32 sourceUser = 2; // a pager's request: the user's own choice of window
-    sendToRoot(c, w, atom(c, "_NET_ACTIVE_WINDOW"), { sourceUser, XCB_CURRENT_TIME, 0, 0, 0 });
+    // The focus itself, not a request to the window manager: an activation request makes it lay the
+    // window out again, racing the panel's own moves and resizes.
     ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;

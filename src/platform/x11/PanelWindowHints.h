@@ -14,10 +14,9 @@ namespace PanelWindowHints {
 /// An unmapped window gets the properties; a mapped one asks the window manager by client message.
 void apply(QWindow *window);
 
-/// Asks the window manager to give `window` the keyboard as a user's own request (the hot key is
-/// one): a window manager's focus-stealing guard would refuse the application's ordinary request,
-/// whose time stamp predates the key press that another connection received. A mapped window is
-/// also given the input focus directly. Returns whether the window was mapped.
+/// Gives a mapped `window` the keyboard directly (the hot key asked for it): a window manager's
+/// focus-stealing guard refuses the application's ordinary activation request, whose time stamp
+/// predates the key press that another connection received. Returns whether the window was mapped.
 bool takeKeyboard(QWindow *window);
 
 /// The atom names of the window's _NET_WM_STATE, as the server holds them.
