@@ -36,6 +36,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // Local stand-ins for the services, for the desktop tests: only when the variable names a file.
+    (void)Endpoints::applyOverrideFile();
+
     // The opt-in download of vault recall's word vectors, without starting the app.
     if (QCoreApplication::arguments().contains(QStringLiteral("--fetch-word-vectors"))) {
         try {

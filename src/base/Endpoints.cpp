@@ -1,6 +1,14 @@
 #include "base/Endpoints.h"
 
+#include "base/Logging.h"
+
 #include "BuildConfig.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +55,59 @@ Endpoints &Endpoints::shared()
 void Endpoints::setShared(const Endpoints &endpoints)
 {
     table() = endpoints;
+}
+
+QStringList Endpoints::applyOverrideFile()
+{
+    const QString path = qEnvironmentVariable(overrideFileVariable);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcBase, "The endpoints file named by %s could not be read.", overrideFileVariable);
+        return {};
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject()) {
+        qCWarning(lcBase, "The endpoints file named by %s is not a JSON object.", overrideFileVariable);
+        return {};
+    }
+    static const std::pair<const char16_t *, QUrl Endpoints::*> entries[] = {
+        { u"backend", &Endpoints::backend },
+        { u"anthropic", &Endpoints::anthropic },
+        { u"openAI", &Endpoints::openAI },
+        { u"gemini", &Endpoints::gemini },
+        { u"deepseek", &Endpoints::deepseek },
+        { u"perplexity", &Endpoints::perplexity },
+        { u"openRouter", &Endpoints::openRouter },
+        { u"githubAPI", &Endpoints::githubAPI },
+        { u"githubWeb", &Endpoints::githubWeb },
+        { u"googleAccounts", &Endpoints::googleAccounts },
+        { u"googleOAuth", &Endpoints::googleOAuth },
+        { u"googleCalendar", &Endpoints::googleCalendar },
+        { u"gmail", &Endpoints::gmail },
+        { u"linear", &Endpoints::linear },
+        { u"slack", &Endpoints::slack },
+        { u"notion", &Endpoints::notion },
+        { u"granola", &Endpoints::granola },
+        { u"modelHub", &Endpoints::modelHub },
+        { u"updateFeed", &Endpoints::updateFeed },
+    };
+    const QJsonObject object = doc.object();
+    QStringList applied;
+    for (const auto &[key, entry] : entries) {
+        const QString name = QString::fromUtf16(key);
+        const QUrl url(object.value(name).toString(), QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty()
+            || (url.scheme() != u"http"_s && url.scheme() != u"https"_s))
+            continue;
+        table().*entry = url;
+        applied.append(name);
+    }
+    if (!applied.isEmpty())
+        qCWarning(lcBase, "Service addresses replaced from the endpoints file: %s.",
+            qUtf8Printable(applied.join(u", "_s)));
+    return applied;
 }
 
 QUrl Endpoints::appending(const QUrl &base, QStringView path)

@@ -2,6 +2,7 @@
 // entries at local fake servers with Endpoints::ScopedOverride.
 #pragma once
 
+#include <QStringList>
 #include <QStringView>
 #include <QUrl>
 
@@ -37,6 +38,14 @@ struct Endpoints
     /// The table in use; starts as defaults().
     [[nodiscard]] static Endpoints &shared();
     static void setShared(const Endpoints &table);
+
+    /// The variable that may name a JSON file of replacement addresses ({"anthropic": "http://127.0.0.1:8080",
+    /// …}, keys as the entries here are named). Read only when set; a release build sets nothing.
+    static constexpr const char *overrideFileVariable = "QUORVEL_ENDPOINTS_FILE";
+    /// Applies the file named by overrideFileVariable to the shared table: each http or https address
+    /// under a known key replaces its entry. Returns the keys applied; empty when the variable is unset or
+    /// the file is unreadable (a warning says which).
+    static QStringList applyOverrideFile();
 
     /// `base` with `path` appended after exactly one "/", keeping the base's own path and dropping its
     /// query. `path` is a path only (percent-encoded parts stay as they are); add a query afterwards.

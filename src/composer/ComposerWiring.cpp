@@ -44,9 +44,11 @@ QStringList install(SpotlightViewModel &viewModel)
         NoteFlow::of(model).draftNote(true, std::nullopt, std::nullopt);
     };
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
+    // A new conversation closes the browser itself, not only its loading.
     viewModel.addResetHook([browser = QPointer<RepoBrowserFlow>(ports.repoBrowser)] {
         if (browser)
             browser->close();
+        RepoBrowserLoading::shared().close();
     });
     const auto startEmail = [](SpotlightViewModel &model, const QString &text) { model.startEmailCommand(text); };
     ports.startEmail = startEmail;

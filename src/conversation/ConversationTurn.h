@@ -55,6 +55,10 @@ struct ConversationTurn {
     std::optional<double> thinkingSeconds;
     /// From the first text to the end of the answer.
     std::optional<double> answerSeconds;
+    /// Why the answer failed, shown under whatever text arrived; never sent to the model.
+    std::optional<QString> error;
+    /// The failure was the provider's key (missing or refused): Settings is where to mend it.
+    bool errorAsksForKey = false;
 
     /// A user turn: only id, role and content.
     [[nodiscard]] static ConversationTurn user(QString content)

@@ -351,6 +351,9 @@ public:
     /// Sends `text`, trimmed, in place of the last prompt and everything after it, stopping the
     /// running turn first. Blank text does nothing at all.
     Q_INVOKABLE void resendEditedPrompt(const QString &text);
+    /// Try Again under a failed answer: the failed answer and its request leave the conversation and
+    /// the request is sent anew. Nothing happens unless the newest turn is a failed answer.
+    Q_INVOKABLE void retryFailedTurn();
     /// The last model-facing message whose role is exactly "assistant"; none when there is none.
     [[nodiscard]] std::optional<AnthropicClient::Message> lastAssistantMessage() const;
     /// The last model-facing message whose role is exactly "user"; none when there is none.

@@ -5,41 +5,62 @@
 #include "conversation/TurnContextMerge.h"
 
 #include "account/PrivacyRedactor.h"
+#include "models/ProviderClient.h"
 #include "models/RequestErrorText.h"
 
 #include "base/async/Clock.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using Message = AnthropicClient::Message;
 
+namespace {
+
+// The failure of a turn as the user reads it, and whether it is about the provider's key.
+std::pair<QString, bool> failureText(const std::exception_ptr &failure)
+{
+    QString text = transportErrorText(failure).value_or(QString());
+    bool key = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ProviderError &error) {
+        key = error.kind() == ProviderError::Case::missingAPIKey
+            || (error.kind() == ProviderError::Case::httpError && (error.status() == 401 || error.status() == 403));
+        if (text.isEmpty())
+            text = error.message();
+    } catch (const std::exception &error) {
+        if (text.isEmpty())
+            text = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return { text, key };
+}
+
+} // namespace
+
 void SpotlightViewModel::finishTurn(FinishedTurnParts parts)
 {
-    if (parts.failure) {
-        m_reveal.reset();
-        QString text = transportErrorText(parts.failure).value_or(QString());
-        if (text.isEmpty()) {
-            try {
-                std::rethrow_exception(parts.failure);
-            } catch (const std::exception &error) {
-                text = QString::fromUtf8(error.what());
-            } catch (...) {
-            }
-        }
-        m_reveal.setStreamingText(u"**Error:** "_s + text);
-    }
+    // A failure keeps the text that arrived before it; the error shows under that text and is never
+    // part of what the model is sent later.
+    std::optional<QString> error;
+    bool errorAsksForKey = false;
+    if (parts.failure)
+        std::tie(error, errorAsksForKey) = failureText(parts.failure);
     m_reveal.flush();
     setSearchingWeb(false);
     setActiveToolStatus(std::nullopt);
-    if (m_reveal.buffer()->text().isEmpty() && parts.actionNotes.isEmpty())
-        m_reveal.setStreamingText(
-            u"The model returned an empty response. Send that again — or switch models if it keeps happening."_s);
+    if (!error && m_reveal.buffer()->text().isEmpty() && parts.actionNotes.isEmpty())
+        error = u"The model returned an empty response. Send that again — or switch models if it keeps happening."_s;
     const auto now = m_env.clock->now();
     // Only credentials are masked here: numbers in code, ids and dates stay as written.
     const QString content = PrivacyRedactor::redactCredentials(m_reveal.buffer()->text());
-    if (!content.isEmpty() || !parts.actionNotes.isEmpty()) {
+    if (!content.isEmpty() || !parts.actionNotes.isEmpty() || error) {
         ConversationTurn answer;
+        answer.error = error;
+        answer.errorAsksForKey = error && errorAsksForKey;
         answer.role = ConversationTurn::Role::assistant;
         answer.content = content;
         answer.modelName = m_selectedModel.displayName();
@@ -75,7 +96,9 @@ void SpotlightViewModel::finishTurn(FinishedTurnParts parts)
         history.append(historyUser);
         history.append(answerMessage);
         appendTurn(std::move(answer));
-        setApiMessages(std::move(history));
+        // A failed turn leaves the model's history as it was: Try Again sends the request anew.
+        if (!error)
+            setApiMessages(std::move(history));
     }
     m_reveal.setStreamingText(QString());
     setCurrentSources({});

@@ -126,6 +126,21 @@ void SpotlightViewModel::resendEditedPrompt(const QString &text)
     send();
 }
 
+void SpotlightViewModel::retryFailedTurn()
+{
+    if (isStreaming() || m_turns.size() < 2 || !m_turns.constLast().error
+        || m_turns.at(m_turns.size() - 2).role != ConversationTurn::Role::user)
+        return;
+    const QString request = m_turns.at(m_turns.size() - 2).content;
+    const bool hadContent = hasConversationContent();
+    m_turns.resize(m_turns.size() - 2);
+    Q_EMIT turnsChanged();
+    if (hadContent != hasConversationContent())
+        Q_EMIT hasConversationContentChanged();
+    setQuery(request);
+    send();
+}
+
 std::optional<Message> SpotlightViewModel::lastAssistantMessage() const
 {
     return lastWithRole(m_apiMessages, u"assistant"_s);

@@ -37,9 +37,6 @@ const QHash<QString, QString> &waiting()
         { u"PanelRowPorts::openSlackDraft"_s, u"waits for release readiness"_s },
         { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::ContextFacts::linearWorkspace"_s, u"waits for Linear"_s },
-        { u"PanelRowPorts::repoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
-        { u"PanelRowPorts::closeRepoBrowser"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
-        { u"PanelRowPorts::RepoActions"_s, u"the dormant repository-browser strip, which the browser's own road replaces"_s },
         { u"SlashCommandPorts::prepareRelease"_s, u"waits for release readiness"_s },
     };
     return ports;

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,35 @@ private Q_SLOTS:
             QCOMPARE(Endpoints::shared().openAI, Endpoints::defaults().openAI);
         }
         QCOMPARE(Endpoints::shared().anthropic, original);
+    }
+
+    void overrideFileReplacesOnlyWhatItNames()
+    {
+        const Endpoints before = Endpoints::shared();
+        qunsetenv(Endpoints::overrideFileVariable);
+        QVERIFY(Endpoints::applyOverrideFile().isEmpty());
+        QCOMPARE(Endpoints::shared().anthropic, before.anthropic);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"endpoints.json"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // A bad scheme, a bare word and an unknown key are passed over.
+        file.write("{\"anthropic\": \"http://127.0.0.1:4567\", \"openAI\": \"file:///etc/passwd\", "
+                   "\"gemini\": \"nowhere\", \"nothing\": \"http://127.0.0.1:1\"}");
+        file.close();
+        qputenv(Endpoints::overrideFileVariable, path.toLocal8Bit());
+        const QStringList applied = Endpoints::applyOverrideFile();
+        qunsetenv(Endpoints::overrideFileVariable);
+        QCOMPARE(applied, QStringList { u"anthropic"_s });
+        QCOMPARE(Endpoints::shared().anthropic, QUrl(u"http://127.0.0.1:4567"_s));
+        QCOMPARE(Endpoints::shared().openAI, before.openAI);
+        QCOMPARE(Endpoints::shared().gemini, before.gemini);
+
+        qputenv(Endpoints::overrideFileVariable, dir.filePath(u"missing.json"_s).toLocal8Bit());
+        QVERIFY(Endpoints::applyOverrideFile().isEmpty());
+        qunsetenv(Endpoints::overrideFileVariable);
+        Endpoints::setShared(before);
     }
 
     void appendsPaths_data()

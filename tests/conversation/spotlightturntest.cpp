@@ -422,7 +422,9 @@ private Q_SLOTS:
         QCOMPARE(viewModel->turns().last().content, u"Done."_s);
     }
 
-    void aStalledStreamBecomesAnErrorTurn()
+    // A stall after text arrived: the text stays, the error shows under it, and neither goes back
+    // to the model; Try Again sends the request anew.
+    void aStalledStreamKeepsItsTextUnderAnError()
     {
         auto events = start();
         events.append(textBlock(0, { u"Half an "_s }));
@@ -443,10 +445,22 @@ private Q_SLOTS:
         m_server->releaseStalled();
 
         const ConversationTurn &answer = viewModel->turns().last();
-        QVERIFY2(answer.content.startsWith(u"**Error:** The response stopped partway through"_s),
-            qPrintable(answer.content));
+        QCOMPARE(answer.content, u"Half an "_s);
+        QVERIFY(answer.error);
+        QVERIFY2(answer.error->startsWith(u"The response stopped partway through"_s), qPrintable(*answer.error));
+        QVERIFY(!answer.errorAsksForKey);
+        QVERIFY(viewModel->apiMessages().isEmpty());
+
+        m_server->clearRoutes();
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"A whole answer."_s })));
+        viewModel->retryFailedTurn();
+        drive(*viewModel);
+        QCOMPARE(viewModel->turns().size(), 2);
+        QCOMPARE(viewModel->turns().last().content, u"A whole answer."_s);
+        QVERIFY(!viewModel->turns().last().error);
+        QVERIFY(m_server->requests().constLast().body.contains("tell me"));
+        QVERIFY(!m_server->requests().constLast().body.contains("stopped partway"));
         QCOMPARE(viewModel->apiMessages().size(), 2);
-        QCOMPARE(viewModel->apiMessages().at(1).content, answer.content);
     }
 
     // An answer that never ends is cut at the turn's cap with a sentence that says why; the turn
@@ -473,8 +487,8 @@ private Q_SLOTS:
         QVERIFY(!viewModel->isStreaming());
     }
 
-    // The service fails partway through the answer: the turn ends as an error turn with the service's
-    // sentence, not as a finished half answer.
+    // The service fails partway through the answer: the half answer stays with the service's
+    // sentence under it, and the next request carries neither.
     void anErrorMidStreamBecomesAnErrorTurn()
     {
         auto events = start();
@@ -491,9 +505,45 @@ private Q_SLOTS:
         const QString sentence
             = providerErrorText(529, QString::fromUtf8(QJsonDocument(overloaded).toJson(QJsonDocument::Compact)),
                 ErrorService::provider(u"Anthropic"_s));
-        QCOMPARE(viewModel->turns().last().content, u"**Error:** "_s + sentence);
-        QCOMPARE(viewModel->apiMessages().size(), 2);
+        QCOMPARE(viewModel->turns().last().content, u"Half an "_s);
+        QCOMPARE(viewModel->turns().last().error, std::optional(sentence));
+        QVERIFY(viewModel->apiMessages().isEmpty());
         QVERIFY(!viewModel->isStreaming());
+
+        m_server->clearRoutes();
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Fine."_s })));
+        viewModel->setQuery(u"and now"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QVERIFY(!m_server->requests().constLast().body.contains("Overloaded"));
+        QVERIFY(!m_server->requests().constLast().body.contains(sentence.left(30).toUtf8()));
+    }
+
+    // A refused key is an error with the way to Settings; other refusals are not about the key.
+    void aRefusedRequestIsAnErrorNotAnAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asksForKey");
+        QTest::newRow("key refused") << 401 << true;
+        QTest::newRow("request refused") << 400 << false;
+    }
+    void aRefusedRequestIsAnErrorNotAnAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asksForKey);
+        const QJsonObject refusal { { u"type"_s, u"error"_s },
+            { u"error"_s, QJsonObject { { u"type"_s, u"some_error"_s }, { u"message"_s, u"No."_s } } } };
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::json(refusal, status));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"tell me"_s);
+        viewModel->send();
+        drive(*viewModel);
+        const ConversationTurn &answer = viewModel->turns().last();
+        QCOMPARE(answer.role, ConversationTurn::Role::assistant);
+        QVERIFY(answer.content.isEmpty());
+        QVERIFY(answer.error && !answer.error->isEmpty());
+        QCOMPARE(answer.errorAsksForKey, asksForKey);
+        QVERIFY(viewModel->apiMessages().isEmpty());
     }
 
     void stopEndsASilentStreamAtOnce()

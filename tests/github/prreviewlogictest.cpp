@@ -1,4 +1,5 @@
 // What the pull-request card and its review form show and allow for each state and mode.
+#include "integrations/github/GitHubOAuth.h"
 #include "integrations/github/pr/PRReviewLogic.h"
 
 #include <QtTest/QTest>
@@ -98,6 +99,13 @@ private Q_SLOTS:
         QTEST(status.value(u"title"_s).toString(), "statusTitle");
         QTEST(status.value(u"footnote"_s).toString(), "footnote");
         QTEST(labelsOf(card), "buttons");
+        // Without a device sign-in in this build, only a pasted token connects GitHub: no "one click".
+        const QString connect = PRReviewCardLogic::card(PRFlowState::needsToken())
+                                    .value(u"status"_s)
+                                    .toMap()
+                                    .value(u"detail"_s)
+                                    .toString();
+        QCOMPARE(connect.contains(u"one click"_s), GitHubOAuth::isConfigured());
         // The review and the picker are their own bodies; a review shows no slug in the header.
         QCOMPARE(PRReviewCardLogic::card(PRFlowState::review(contextFor(PRMode::pullRequest())))
                      .value(u"trailing"_s)

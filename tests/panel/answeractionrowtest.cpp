@@ -163,13 +163,12 @@ private Q_SLOTS:
         QSignalSpy refine(row.get(), SIGNAL(refine(int)));
         QObject *menu = row->findChild<QObject *>(u"refineItems"_s);
         QVERIFY(menu);
-        QCOMPARE(menu->property("count").toInt(), 3);
+        const QVariantList rows = menu->property("rows").toList();
+        QCOMPARE(rows.size(), 3);
         QStringList titles;
         for (int i = 0; i < 3; ++i) {
-            QQuickItem *item = nullptr;
-            QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i)));
-            titles << item->property("text").toString();
-            QVERIFY(QMetaObject::invokeMethod(item, "triggered"));
+            titles << rows.at(i).toMap().value(u"label"_s).toString();
+            QVERIFY(QMetaObject::invokeMethod(menu, "trigger", Q_ARG(int, i)));
         }
         QCOMPARE(titles, QStringList({ u"Simpler"_s, u"Shorter"_s, u"More detail"_s }));
         QCOMPARE(refine.count(), 3);

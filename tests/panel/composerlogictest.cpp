@@ -127,8 +127,9 @@ private Q_SLOTS:
             << u"/"_s
             << u"/createproject /projects /pr /recall /note /repos /actions /release /clipboard /reasoning "
                "/proddashboard /docs /humanize /pressrelease"_s;
-        QTest::newRow("prefix") << u"/pr"_s << u"/projects /pr /proddashboard /pressrelease"_s;
-        QTest::newRow("prefix in capitals") << u"/PR"_s << u"/projects /pr /proddashboard /pressrelease"_s;
+        QTest::newRow("the whole word typed comes first") << u"/pr"_s << u"/pr /projects /proddashboard /pressrelease"_s;
+        QTest::newRow("in capitals too") << u"/PR"_s << u"/pr /projects /proddashboard /pressrelease"_s;
+        QTest::newRow("prefix keeps the list order") << u"/p"_s << u"/projects /pr /proddashboard /pressrelease"_s;
         QTest::newRow("a space closes the list") << u"/pr "_s << QString();
         QTest::newRow("reasoning levels") << u"/reasoning"_s << u"Auto Low Medium High"_s;
         QTest::newRow("reasoning with a space") << u"/reasoning "_s << u"Auto Low Medium High"_s;
@@ -318,9 +319,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newQuery");
         QTest::newRow("mention completes the token")
             << u"summarize @sl"_s << 0 << false << int(A::rewriteQuery) << u"summarize @slack "_s;
-        QTest::newRow("command with argument arms it") << u"/pr"_s << 1 << false << int(A::rewriteQuery) << u"/pr "_s;
+        // "/pr" typed whole lists /pr first, then /projects.
+        QTest::newRow("command with argument arms it") << u"/pr"_s << 0 << false << int(A::rewriteQuery) << u"/pr "_s;
         QTest::newRow("command without argument runs")
-            << u"/pr"_s << 0 << false << int(A::rewriteAndRoute) << u"/projects"_s;
+            << u"/pr"_s << 1 << false << int(A::rewriteAndRoute) << u"/projects"_s;
         QTest::newRow("reasoning command lists levels")
             << u"/reason"_s << 0 << false << int(A::rewriteQuery) << u"/reasoning "_s;
         QTest::newRow("zuz link routes") << u"/prod"_s << 0 << false << int(A::rewriteAndRoute) << u"/proddashboard"_s;
@@ -402,14 +404,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("content");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("newQuery");
-        QTest::newRow("cuts the mention") << u"ask @sl"_s << 1 << false << true << int(K::cutMention) << u"ask "_s;
+        QTest::addColumn<bool>("repos");
+        QTest::newRow("cuts the mention") << u"ask @sl"_s << 1 << false << true << int(K::cutMention) << u"ask "_s << false;
         QTest::newRow("unmatched mention is cut too")
-            << u"ask @zz"_s << 0 << false << false << int(K::cutMention) << u"ask "_s;
-        QTest::newRow("palette open") << u"/pr"_s << 4 << true << true << int(K::clearQuery) << QString();
-        QTest::newRow("projects open") << u"hi"_s << 0 << true << true << int(K::closeProjects) << QString();
+            << u"ask @zz"_s << 0 << false << false << int(K::cutMention) << u"ask "_s << false;
+        QTest::newRow("palette open") << u"/pr"_s << 4 << true << true << int(K::clearQuery) << QString() << false;
+        QTest::newRow("repository browser open")
+            << u""_s << 0 << true << true << int(K::closeRepoBrowser) << QString() << true;
+        QTest::newRow("projects open") << u"hi"_s << 0 << true << true << int(K::closeProjects) << QString() << false;
         QTest::newRow("conversation on screen")
-            << u"hi"_s << 0 << false << true << int(K::freshConversation) << QString();
-        QTest::newRow("nothing open") << u""_s << 0 << false << false << int(K::dismissPanel) << QString();
+            << u"hi"_s << 0 << false << true << int(K::freshConversation) << QString() << false;
+        QTest::newRow("nothing open") << u""_s << 0 << false << false << int(K::dismissPanel) << QString() << false;
     }
     void handlesEscape()
     {
@@ -419,7 +424,8 @@ private Q_SLOTS:
         QFETCH(bool, content);
         QFETCH(int, kind);
         QFETCH(QString, newQuery);
-        const auto action = ComposerKeyLogic::escapeAction(query, suggestions, projects, content);
+        QFETCH(bool, repos);
+        const auto action = ComposerKeyLogic::escapeAction(query, suggestions, projects, content, repos);
         QCOMPARE(int(action.kind), kind);
         QCOMPARE(action.query, newQuery);
     }

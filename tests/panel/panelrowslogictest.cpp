@@ -260,29 +260,6 @@ private Q_SLOTS:
         reply.slack = SlackPostFlowState::running({ u"C1"_s, u"#general"_s, u"hi"_s, u"123.4"_s });
         QTest::newRow("slack reply") << u"slack"_s << reply << Activity({ u"Posting Slack reply…"_s, false });
 
-        FlowProgress::Flows loading;
-        loading.repo = std::pair { RepoBrowser::Phase::loading, RepoBrowserContext {} };
-        QTest::newRow("repositories loading") << u"repo"_s << loading << Activity({ u"Loading repositories…"_s, true });
-        RepoBrowserContext scanning;
-        scanning.isScanningDisk = true;
-        FlowProgress::Flows finding;
-        finding.repo = std::pair { RepoBrowser::Phase::browsing, scanning };
-        QTest::newRow("finding") << u"repo"_s << finding << Activity({ u"Finding your repositories…"_s, true });
-        RepoBrowserContext typed = scanning;
-        typed.query = u"q"_s;
-        FlowProgress::Flows withQuery;
-        withQuery.repo = std::pair { RepoBrowser::Phase::browsing, typed };
-        QTest::newRow("search text shows the card") << u"repo"_s << withQuery << Activity();
-        RepoBrowserContext listed = scanning;
-        listed.all.append(RepoRow {});
-        FlowProgress::Flows withRows;
-        withRows.repo = std::pair { RepoBrowser::Phase::browsing, listed };
-        QTest::newRow("rows show the card") << u"repo"_s << withRows << Activity();
-        RepoBrowserContext erred = scanning;
-        erred.remoteError = u"offline"_s;
-        FlowProgress::Flows withError;
-        withError.repo = std::pair { RepoBrowser::Phase::browsing, erred };
-        QTest::newRow("an error shows the card") << u"repo"_s << withError << Activity();
     }
     void flowProgress()
     {

@@ -291,13 +291,8 @@ private Q_SLOTS:
         QCOMPARE(model.property("showingActions").toBool(), true);
         QTRY_COMPARE(model.property("showingActions").toBool(), false);
 
-        int closed = 0;
-        PanelRowPorts ports;
-        ports.closeRepoBrowser = [&] { ++closed; };
-        view.setRowPorts(ports);
         QSignalSpy posted(&bus, &EventBus::posted);
         view.openRepoSettings();
-        QCOMPARE(closed, 1);
         QCOMPARE(posted.size(), 1);
         QCOMPARE(posted.at(0).at(0).toString(), u"pravel.openSettingsRequested"_s);
         QTRY_COMPARE(posted.size(), 2);
@@ -330,18 +325,14 @@ private Q_SLOTS:
         clock.advance(32ms);
         QCOMPARE(heights.size(), 3);
 
-        std::optional<std::pair<RepoBrowser::Phase, RepoBrowserContext>> browser;
         PanelRowPorts ports;
-        ports.repoBrowser = [&] { return browser; };
+        ports.contextFacts = [] { return PanelRowPorts::ContextFacts { u"Heron"_s, {}, {}, {}, {} }; };
         view.setRowPorts(ports);
         clock.advance(32ms);
         heights.clear();
-        browser = std::pair { RepoBrowser::Phase::loading, RepoBrowserContext {} };
         view.rowPortsChanged();
         clock.advance(32ms);
         QCOMPARE(heights.size(), 1);
-        QCOMPARE(view.bodySection(), u"repo"_s);
-        QCOMPARE(view.sectionProgress().value(u"title"_s).toString(), u"Loading repositories…"_s);
     }
 
     // The launcher list growing is reported at once; shrinking in an empty panel is reported
@@ -377,8 +368,7 @@ private Q_SLOTS:
         QCOMPARE(view.inputs().applicationSuggestionCount, 1);
     }
 
-    // The card callbacks with a value hand their handler the listed row the key names or the draft
-    // they carry; a key the browser no longer lists reaches nothing.
+    // The release callbacks reach their handlers.
     void cardActionsReachTheirHandlers()
     {
         ManualClock clock;
@@ -386,35 +376,8 @@ private Q_SLOTS:
         SpotlightViewModel model(environment());
         SpotlightView view(bus, Settings::shared(), clock);
         view.setViewModel(&model);
-        RepoBrowserContext context;
-        RepoRow remote;
-        remote.repo.owner = u"octo"_s;
-        remote.repo.name = u"site"_s;
-        context.all = { remote };
-        LocalRepoRow local;
-        local.repo.path = u"/home/ann/src/site"_s;
-        context.localRepos = { local };
-
         QStringList calls;
         PanelRowPorts ports;
-        ports.repoBrowser = [&] { return std::optional(std::pair { RepoBrowser::Phase::browsing, context }); };
-        const auto onRow = [&](const QString &what) {
-            return [&calls, what](const RepoRow &row) { calls << what + u' ' + row.key(); };
-        };
-        const auto onLocal = [&](const QString &what) {
-            return [&calls, what](const LocalRepoRow &row) { calls << what + u' ' + row.repo.path; };
-        };
-        ports.repo.updateQuery = [&](const QString &query) { calls << u"query "_s + query; };
-        ports.repo.toggleExpansion = onRow(u"expand"_s);
-        ports.repo.clone = onRow(u"clone"_s);
-        ports.repo.useForPullRequest = onRow(u"use"_s);
-        ports.repo.startPullRequest = onRow(u"start"_s);
-        ports.repo.checkoutBranch = [&](const QString &branch, const RepoRow &row) {
-            calls << u"checkout "_s + branch + u' ' + row.key();
-        };
-        ports.repo.useLocal = onLocal(u"useLocal"_s);
-        ports.repo.pushLocal = onLocal(u"push"_s);
-        ports.repo.rescanLocal = [&] { calls << u"rescan"_s; };
         ports.cancelReleaseCheck = [&] {
             calls << u"release cancelled, screen "_s + (model.property("showingRelease").toBool() ? u"open"_s : u"closed"_s);
         };
@@ -423,33 +386,18 @@ private Q_SLOTS:
         };
         view.setRowPorts(ports);
 
-        view.updateRepoQuery(u"sit"_s);
-        view.toggleRepoExpansion(u"octo/site"_s);
-        view.toggleRepoExpansion(u"octo/gone"_s);
-        view.cloneRepo(u"octo/site"_s);
-        view.useRepoForPullRequest(u"octo/site"_s);
-        view.startPullRequestFromRepo(u"octo/site"_s);
-        view.checkoutRepoBranch(u"main"_s, u"octo/site"_s);
-        view.useLocalRepo(u"/home/ann/src/site"_s);
-        view.pushLocalRepo(u"/home/ann/src/gone"_s);
-        view.pushLocalRepo(u"/home/ann/src/site"_s);
-        view.rescanLocalRepos();
-
         model.setProperty("showingRelease", true);
         view.reviewReleaseDraft(u"C1"_s, u"#release"_s, u"Ready"_s, QString());
         view.dismissRelease();
 
         QCOMPARE(calls,
-            (QStringList { u"query sit"_s, u"expand octo/site"_s, u"clone octo/site"_s, u"use octo/site"_s,
-                u"start octo/site"_s, u"checkout main octo/site"_s, u"useLocal /home/ann/src/site"_s,
-                u"push /home/ann/src/site"_s, u"rescan"_s, u"slack C1 new"_s, u"release cancelled, screen open"_s }));
+            (QStringList { u"slack C1 new"_s, u"release cancelled, screen open"_s }));
         QCOMPARE(model.property("showingRelease").toBool(), false);
 
         // With nothing joined, each callback only leaves a log line.
         view.setRowPorts({});
-        view.cloneRepo(u"octo/site"_s);
         view.dismissRelease();
-        QCOMPARE(calls.size(), 11);
+        QCOMPARE(calls.size(), 2);
     }
 
     // Projects: opening one makes it active, closes the screen and gives the composer the keyboard

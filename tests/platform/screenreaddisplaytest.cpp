@@ -200,6 +200,14 @@ private Q_SLOTS:
         QVERIFY(!read->screenshot);
     }
 
+    // The screen's frozen picture behind Copy Text from Screen asks for no size: it comes whole.
+    void displayShotWithoutASizeIsTheWholeScreen()
+    {
+        const QImage shot = m_platform.screenshot({ CaptureFilter::Kind::display, 0 }, 0, 0);
+        QVERIFY(!shot.isNull());
+        QCOMPARE(shot.size(), QGuiApplication::primaryScreen()->geometry().size());
+    }
+
     void recognitionBoxesAreNormalisedBottomLeft()
     {
         QImage image(800, 400, QImage::Format_RGB32);

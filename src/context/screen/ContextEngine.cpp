@@ -215,6 +215,32 @@ QCoro::Task<std::optional<CapturedContext>> ContextEngine::runCapture(
         }
     }
 
+    // What the accessibility tree gives comes first; the text recognizer reads the pixels only when
+    // it gives nothing.
+    if (!inputs.browser) {
+        if (const std::optional<QString> text
+            = co_await DocumentRead::readWindowText(platform, inputs.pid, inputs.appName)) {
+            throwIfCancelled(token);
+            CapturedContext context = emptyRead();
+            context.source = CapturedContext::Source::accessibility;
+            context.detectedSecrets = PrivacyRedactor::detectedSecrets(*text);
+            if (inputs.screenshotVision && context.detectedSecrets.isEmpty() && platform->screenCaptureGranted()) {
+                std::exception_ptr error;
+                try {
+                    const CapturedContext window = co_await WindowCapture::captureWindow(
+                        platform, inputs.pid, inputs.appName, inputs.scale, true, false, token, clock);
+                    context.screenshot = window.screenshot;
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                if (error)
+                    co_return captureFailed(error);
+            }
+            context.ocrText = PrivacyRedactor::redact(*text);
+            co_return context;
+        }
+    }
+
     if (platform->screenCaptureGranted()) {
         std::exception_ptr error;
         try {

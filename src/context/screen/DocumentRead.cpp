@@ -247,17 +247,17 @@ FullDocumentOutcome walkDocument(AccessibleElement &application, const QString &
             stack.push_back(Entry { std::move(*it), inside, elementRegion });
     }
 
-    if (pageChars <= thinPageLimit) {
-        if (webAreaSeen)
-            return ThinPage { pageChars, bodyChars + chromeChars };
-        return NoWebContent { bodyChars + chromeChars };
-    }
     QStringList parts;
     if (pageTitle)
         parts.append(*pageTitle);
     for (const ScreenRegion r : { ScreenRegion::main, ScreenRegion::content, ScreenRegion::chrome })
         parts.append(buckets[static_cast<int>(r)]);
     const QString joined = parts.join(u'\n').trimmed();
+    if (pageChars <= thinPageLimit) {
+        if (webAreaSeen)
+            return ThinPage { pageChars, bodyChars + chromeChars };
+        return NoWebContent { bodyChars + chromeChars, joined };
+    }
     qCDebug(lcScreenContext,
         "Full-document read captured %lld chars (%lld of page text) across %lld accessibility nodes from %s.",
         static_cast<long long>(Graphemes::count(joined)), static_cast<long long>(pageChars),
@@ -311,6 +311,31 @@ void prime(AccessibleElement &application)
         for (auto &child : element->children())
             stack.push_back(std::move(child));
     }
+}
+
+QCoro::Task<std::optional<QString>> readWindowText(ScreenPlatform *platform, qint32 pid, QString appName)
+{
+    if (!platform->accessibilityTrusted())
+        co_return std::nullopt;
+    auto future = QtConcurrent::run([platform, pid, appName]() -> FullDocumentOutcome {
+        const AccessibleElementPtr application = platform->applicationElement(pid, walkTimeoutMs);
+        if (!application)
+            return NoWindow {};
+        return walkDocument(*application, appName);
+    });
+    const FullDocumentOutcome outcome = co_await future;
+    QString text;
+    if (const auto *captured = std::get_if<Captured>(&outcome))
+        text = captured->text;
+    else if (const auto *plain = std::get_if<NoWebContent>(&outcome))
+        text = plain->windowText;
+    if (text.trimmed().isEmpty()) {
+        qCDebug(lcScreenContext, "The accessibility tree of %s gave no text.", qUtf8Printable(appName));
+        co_return std::nullopt;
+    }
+    qCDebug(lcScreenContext, "Accessibility read captured %lld chars from %s.",
+        static_cast<long long>(Graphemes::count(text)), qUtf8Printable(appName));
+    co_return text;
 }
 
 QCoro::Task<std::optional<PageRead>> readFullDocument(

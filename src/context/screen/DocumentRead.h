@@ -28,9 +28,10 @@ struct Captured {
     QString text;
     std::optional<QString> title;
 };
-/// The window was walked but held no web area; body plus chrome characters.
+/// The window was walked but held no web area; body plus chrome characters, and that text.
 struct NoWebContent {
     qsizetype windowChars = 0;
+    QString windowText;
 };
 /// A web area yielded at most 199 characters.
 struct ThinPage {
@@ -72,6 +73,11 @@ using PageRead = std::pair<QString, std::optional<QString>>;
 
 /// Wakes the application's tree: visits at most 400 elements reading only their children.
 void prime(AccessibleElement &application);
+
+/// The text of the application's focused window as its accessibility tree gives it (an editor's
+/// document, a form's fields and labels): one walk on a worker thread; none when the bus is off,
+/// the application has no window or the walk found no text.
+QCoro::Task<std::optional<QString>> readWindowText(ScreenPlatform *platform, qint32 pid, QString appName);
 
 /// The page read with its retries (up to 10 walks, 0.25 s apart). Blocking walks run on a worker
 /// thread. A stopped token drops the pauses but not the walks.

@@ -178,7 +178,8 @@ bool attachmentOpensPicker(bool canAttachMoreDocuments, bool isStreaming)
     return canAttachMoreDocuments && !isStreaming;
 }
 
-EscapeAction escapeAction(const QString &query, int suggestionTotal, bool showingProjects, bool hasContentOrStreaming)
+EscapeAction escapeAction(
+    const QString &query, int suggestionTotal, bool showingProjects, bool hasContentOrStreaming, bool showingRepoBrowser)
 {
     using K = EscapeAction::Kind;
     const QList<MentionSources::Token> tokens = MentionSources::tokens(query);
@@ -186,6 +187,8 @@ EscapeAction escapeAction(const QString &query, int suggestionTotal, bool showin
         return { K::cutMention, query.left(tokens.last().start) };
     if (suggestionTotal >= 1)
         return { K::clearQuery, {} };
+    if (showingRepoBrowser)
+        return { K::closeRepoBrowser, {} };
     if (showingProjects)
         return { K::closeProjects, {} };
     if (hasContentOrStreaming)

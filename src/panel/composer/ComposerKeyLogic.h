@@ -70,13 +70,14 @@ void clipboardShortcut(Screens &screens);
 
 /// @brief What Escape does (always consumed).
 struct EscapeAction {
-    enum class Kind { cutMention, clearQuery, closeProjects, freshConversation, dismissPanel };
+    enum class Kind { cutMention, clearQuery, closeRepoBrowser, closeProjects, freshConversation, dismissPanel };
     Kind kind = Kind::dismissPanel;
     QString query; ///< cutMention: the query before the last @token
     friend bool operator==(const EscapeAction &, const EscapeAction &) = default;
 };
-[[nodiscard]] EscapeAction escapeAction(
-    const QString &query, int suggestionTotal, bool showingProjects, bool hasContentOrStreaming);
+/// `showingRepoBrowser`: the repository browser is open in the panel's body.
+[[nodiscard]] EscapeAction escapeAction(const QString &query, int suggestionTotal, bool showingProjects,
+    bool hasContentOrStreaming, bool showingRepoBrowser = false);
 
 /// @brief What Return does in a field, once no suggestion took it.
 enum class SubmitAction { acceptedSuggestion, acceptIntent, send };

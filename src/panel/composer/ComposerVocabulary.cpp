@@ -2,6 +2,8 @@
 
 #include "panel/composer/ComposerVocabularyText.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace SlashCommands {
@@ -410,6 +412,10 @@ QList<SlashSuggestion> suggestions(const QString &lowercasedPrefix, const Compos
         if (matches(skill.name))
             out.append(SlashSuggestion::ofSkill(skill));
     }
+    // The row whose whole word was typed comes first, so Return runs it ("/pr" before "/projects").
+    const QString typed = u'/' + lowercasedPrefix;
+    std::stable_partition(out.begin(), out.end(),
+        [&](const SlashSuggestion &row) { return row.title().toLower() == typed; });
     return out;
 }
 

@@ -95,6 +95,8 @@ Flickable {
                 required property var answerSeconds
                 required property string turnId
                 required property var rows
+                required property string error
+                required property bool errorAsksForKey
 
                 width: transcript.width
                 height: isUser ? bubble.height : answer.implicitHeight
@@ -145,6 +147,8 @@ Flickable {
                     turnAnswerSeconds: turn.answerSeconds
                     turnId: turn.turnId
                     turnRows: turn.rows
+                    turnError: turn.error
+                    turnErrorAsksForKey: turn.errorAsksForKey
                     area: root
                 }
             }

@@ -1,7 +1,5 @@
 #include "panel/rows/FlowProgress.h"
 
-#include "integrations/github/pr/RepoBrowserSheetLogic.h"
-
 using namespace Qt::StringLiterals;
 
 QVariantMap IntegrationLoadingActivity::toVariant(const std::optional<IntegrationLoadingActivity> &activity)
@@ -9,15 +7,6 @@ QVariantMap IntegrationLoadingActivity::toVariant(const std::optional<Integratio
     if (!activity)
         return {};
     return { { u"title"_s, activity->title }, { u"canCancel"_s, activity->canCancel } };
-}
-
-std::optional<IntegrationLoadingActivity> IntegrationLoadingActivity::forRepoBrowser(
-    RepoBrowser::Phase phase, const RepoBrowserContext &context)
-{
-    const std::optional<PRLoadingActivity> activity = RepoBrowserSheetLogic::loadingActivity(phase, context);
-    if (!activity)
-        return std::nullopt;
-    return IntegrationLoadingActivity { activity->title, activity->canCancel };
 }
 
 std::optional<IntegrationLoadingActivity> IntegrationLoadingActivity::forSlackPost(const SlackPostFlowState &flow)
@@ -55,8 +44,6 @@ std::optional<IntegrationLoadingActivity> activity(const QString &section, const
         return IntegrationLoadingActivity { u"Creating your vault…"_s, false };
     if (section == u"calendarDelete"_s && isRunning(flows.calendarDelete))
         return IntegrationLoadingActivity { u"Removing calendar event…"_s, false };
-    if (section == u"repo"_s && flows.repo)
-        return IntegrationLoadingActivity::forRepoBrowser(flows.repo->first, flows.repo->second);
     if (section == u"slack"_s && flows.slack)
         return IntegrationLoadingActivity::forSlackPost(*flows.slack);
     return std::nullopt;
@@ -66,8 +53,6 @@ CancelAction cancelAction(const QString &section)
 {
     if (section == u"note"_s)
         return CancelAction::dismissNoteFlow;
-    if (section == u"repo"_s)
-        return CancelAction::closeRepoBrowser;
     return CancelAction::none;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "conversation/ReviewFlowStates.h"
-#include "integrations/git/RepoBrowser.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -19,8 +18,6 @@ struct IntegrationLoadingActivity {
     [[nodiscard]] static QVariantMap toVariant(const std::optional<IntegrationLoadingActivity> &activity);
     friend bool operator==(const IntegrationLoadingActivity &, const IntegrationLoadingActivity &) = default;
 
-    [[nodiscard]] static std::optional<IntegrationLoadingActivity> forRepoBrowser(
-        RepoBrowser::Phase phase, const RepoBrowserContext &context);
     [[nodiscard]] static std::optional<IntegrationLoadingActivity> forSlackPost(const SlackPostFlowState &flow);
 };
 
@@ -32,16 +29,15 @@ struct Flows {
     std::optional<FolderDeleteFlowState> folderDelete;
     std::optional<VaultCreateFlowState> vaultCreate;
     std::optional<CalendarDeleteFlowState> calendarDelete;
-    /// The repository browser's phase and context; closed is none.
-    std::optional<std::pair<RepoBrowser::Phase, RepoBrowserContext>> repo;
     std::optional<SlackPostFlowState> slack;
 };
 
-/// The progress activity of the section (its case name, "note", "repo", …), or none.
+/// The progress activity of the section (its case name, "note", "slack", …), or none. The
+/// repository browser draws its own strip.
 [[nodiscard]] std::optional<IntegrationLoadingActivity> activity(const QString &section, const Flows &flows);
 
 /// What the cancel of a section's progress row does.
-enum class CancelAction { none, dismissNoteFlow, closeRepoBrowser };
+enum class CancelAction { none, dismissNoteFlow };
 [[nodiscard]] CancelAction cancelAction(const QString &section);
 
 } // namespace FlowProgress

@@ -11,14 +11,8 @@ QStringList unsetPortNames(const PanelRowPorts &ports)
     };
     check(bool(ports.contextFacts), u"contextFacts"_s);
     check(bool(ports.contextCorrected), u"contextCorrected"_s);
-    check(bool(ports.repoBrowser), u"repoBrowser"_s);
-    check(bool(ports.closeRepoBrowser), u"closeRepoBrowser"_s);
     check(bool(ports.postSlackDraft), u"postSlackDraft"_s);
     check(bool(ports.cancelSlackPost), u"cancelSlackPost"_s);
-    const PanelRowPorts::RepoActions &repo = ports.repo;
-    check(repo.updateQuery && repo.toggleExpansion && repo.clone && repo.useForPullRequest && repo.startPullRequest
-            && repo.checkoutBranch && repo.useLocal && repo.pushLocal && repo.rescanLocal,
-        u"RepoActions"_s);
     check(bool(ports.cancelReleaseCheck), u"cancelReleaseCheck"_s);
     check(bool(ports.openSlackDraft), u"openSlackDraft"_s);
     check(bool(ports.activateProject), u"activateProject"_s);

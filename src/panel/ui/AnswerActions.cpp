@@ -1,11 +1,15 @@
 #include "AnswerActions.h"
 
+#include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/answer/AnswerActionsLogic.h"
 
+#include "panel/ui/SpotlightPanel.h"
+
 #include <QQmlEngine>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace AnswerActionsLogic;
@@ -73,6 +77,15 @@ void AnswerActions::refineAnswer(QObject *viewModel, int kind) const
     model->setPendingTasteReaction(static_cast<TasteFeedbackLogic::Kind>(kind));
     model->setQuery(request->prompt);
     model->submit(request->displayText, false);
+}
+
+void AnswerActions::openKeySettings() const
+{
+    // The panel stays while the settings window takes the keyboard.
+    if (SpotlightPanel *panel = SpotlightPanel::current())
+        panel->setAllowsResignKeyWithoutDismiss(true);
+    EventBus::shared().post(EventNames::openSettingsRequested);
+    QTimer::singleShot(0, [] { EventBus::shared().post(EventNames::settingsSectionRequested, QStringLiteral("ai")); });
 }
 
 QString AnswerActions::timingText(const QVariant &thinkingSeconds, const QVariant &answerSeconds, bool compact) const

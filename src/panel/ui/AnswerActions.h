@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE void refineAnswer(QObject *viewModel, int kind) const;
     /// The timing text of a turn (seconds as numbers, or undefined when not known); empty when the
     /// turn has no label.
+    /// Open Settings under an answer whose key failed: the settings window at its AI section.
+    Q_INVOKABLE void openKeySettings() const;
     Q_INVOKABLE QString timingText(const QVariant &thinkingSeconds, const QVariant &answerSeconds, bool compact) const;
     /// The timing label's tooltip: the model's name, or "Quorvel" when it is empty.
     Q_INVOKABLE QString timingTooltip(const QString &modelName) const;

@@ -337,6 +337,15 @@ void ComposerControls::pickModel(const QString &modelID)
     vm->setSelectedModel(*picked);
 }
 
+void ComposerControls::focusComposer()
+{
+    QPointer<SpotlightView> view(m_view);
+    QTimer::singleShot(0, this, [view] {
+        if (view)
+            Q_EMIT view->focusRequested();
+    });
+}
+
 // Header and toolbar.
 
 QVariantMap ComposerControls::header() const

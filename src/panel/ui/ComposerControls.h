@@ -153,6 +153,8 @@ public:
     // Model menu.
     Q_INVOKABLE void pickAuto();
     Q_INVOKABLE void pickModel(const QString &modelID);
+    /// The composer's field takes the keyboard again (after a menu of the bar closed).
+    Q_INVOKABLE void focusComposer();
 
     // Header and toolbar.
     Q_INVOKABLE void startPromptTitleEdit();

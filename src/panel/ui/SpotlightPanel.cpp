@@ -92,11 +92,21 @@ void SpotlightPanel::show()
     installOutsideClickMonitor();
     requestActivate();
     post(EventNames::panelDidShow);
-    // The window system may hand the keyboard back to the previous window after this event.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !isActive())
-            requestActivate();
-    });
+    takeKeyboardSoon();
+}
+
+void SpotlightPanel::takeKeyboardSoon()
+{
+    // The keys typed right after the hot key are the panel's: the window manager may refuse the
+    // ordinary activation (its time stamp predates the press), so the keyboard is taken as the user's
+    // own request, again on the next turns until the panel has it or is gone.
+    const int generation = ++m_keyboardGeneration;
+    for (const int delayMs : { 0, 15, 40, 90, 200, 400 }) {
+        QTimer::singleShot(delayMs, this, [this, generation] {
+            if (generation == m_keyboardGeneration && isVisible() && !m_isDismissing && !isActive())
+                PanelWindowHints::takeKeyboard(this);
+        });
+    }
 }
 
 void SpotlightPanel::dismiss(std::function<void()> completion)

@@ -89,6 +89,7 @@ private:
         std::function<void()> completion, Clock *clock, std::stop_token token);
     void finishDismiss(qint64 generation, const std::function<void()> &completion);
     void orderFrontAndMakeKey();
+    void takeKeyboardSoon();
     void post(const QString &name);
     void outsidePress(QPoint globalPosition);
     /// The input shape to the card, and the drawn shape to it while no compositor runs.
@@ -96,6 +97,7 @@ private:
 
     Clock &m_clock;
     bool m_isDismissing = false;
+    int m_keyboardGeneration = 0;
     qint64 m_dismissGeneration = 0;
     std::unique_ptr<PanelOutsideClickMonitor> m_outsideClickMonitor;
     bool m_allowsResignKeyWithoutDismiss = false;

@@ -408,7 +408,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.vaultCreateFlow = flows.vaultCreate.has_value();
     in.calendarDeleteFlow = flows.calendarDelete.has_value();
     in.slackPostFlow = flows.slack.has_value();
-    in.repoFlow = (m_repoBrowser && m_repoBrowser->isOpen()) || flows.repo.has_value();
+    in.repoFlow = m_repoBrowser && m_repoBrowser->isOpen();
     in.screenContextCaptured = vm.screenContextCaptured();
     in.contextStripDismissed = vm.property("contextStripDismissed").toBool();
     in.contextChipCount = int(contextChipList().size());

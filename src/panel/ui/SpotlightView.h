@@ -155,6 +155,8 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QString capturedContextSymbol READ capturedContextSymbol NOTIFY stateChanged)
     /// The progress strip of the open section's working flow: { title, canCancel }; empty for none.
     Q_PROPERTY(QVariantMap sectionProgress READ sectionProgress NOTIFY stateChanged)
+    /// The repository browser's screen model (a RepoBrowserSheetModel); null until the app sets it.
+    Q_PROPERTY(RepoBrowserSheetModel *repoBrowser READ repoBrowser NOTIFY repoBrowserChanged)
     /// A drag of files hovers over the card.
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY dropTargetedChanged)
 
@@ -359,17 +361,6 @@ public:
     Q_INVOKABLE void reviewReleaseDraft(const QString &channelID, const QString &channelName, const QString &text,
         const QString &threadTimestamp);
 
-    // The repository browser card. Rows are named by their key: a GitHub row by its "owner/name",
-    // a checkout by its folder; a key the browser no longer lists does nothing.
-    Q_INVOKABLE void updateRepoQuery(const QString &text);
-    Q_INVOKABLE void toggleRepoExpansion(const QString &slug);
-    Q_INVOKABLE void cloneRepo(const QString &slug);
-    Q_INVOKABLE void useRepoForPullRequest(const QString &slug);
-    Q_INVOKABLE void startPullRequestFromRepo(const QString &slug);
-    Q_INVOKABLE void checkoutRepoBranch(const QString &branch, const QString &slug);
-    Q_INVOKABLE void useLocalRepo(const QString &path);
-    Q_INVOKABLE void pushLocalRepo(const QString &path);
-    Q_INVOKABLE void rescanLocalRepos();
     /// Opens a repository's page or folder in its default application.
     Q_INVOKABLE bool openRepoAddress(const QUrl &url);
 

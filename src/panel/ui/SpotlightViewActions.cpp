@@ -5,6 +5,7 @@
 
 #include "base/EventBus.h"
 #include "conversation/SpotlightViewModel.h"
+#include "integrations/github/pr/RepoBrowserSheetModel.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
 #include "panel/composer/SuggestionPanelLogic.h"
@@ -119,14 +120,18 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return false;
     case Qt::Key_Escape: {
         using K = ComposerKeyLogic::EscapeAction::Kind;
-        const auto action = ComposerKeyLogic::escapeAction(
-            query, slashCount, m_viewModel->property("showingProjects").toBool(), hasContentOrStreaming);
+        const auto action = ComposerKeyLogic::escapeAction(query, slashCount,
+            m_viewModel->property("showingProjects").toBool(), hasContentOrStreaming,
+            m_repoBrowser && m_repoBrowser->isOpen());
         switch (action.kind) {
         case K::cutMention:
             m_viewModel->setQuery(action.query);
             break;
         case K::clearQuery:
             m_viewModel->setQuery(QString());
+            break;
+        case K::closeRepoBrowser:
+            m_repoBrowser->dismiss();
             break;
         case K::closeProjects:
             m_viewModel->setProperty("showingProjects", false);
@@ -197,6 +202,10 @@ ComposerKeyLogic::Screens SpotlightView::openScreens() const
 
 void SpotlightView::setOpenScreens(const ComposerKeyLogic::Screens &screens)
 {
+    // A screen opened by its shortcut takes the body from the repository browser.
+    if ((screens.showingProjects || screens.showingHistory || screens.showingClipboard) && m_repoBrowser
+        && m_repoBrowser->isOpen())
+        m_repoBrowser->dismiss();
     // In the order the shortcuts close and open them.
     m_viewModel->setProperty("showingProjects", screens.showingProjects);
     m_viewModel->setShowingHistory(screens.showingHistory);
@@ -264,6 +273,8 @@ void SpotlightView::updateSearchBarHeight(double measured)
 void SpotlightView::startNewConversation()
 {
     m_lifecycle->startNewConversation();
+    // The fresh conversation is typed into at once.
+    QTimer::singleShot(0, this, [this] { Q_EMIT focusRequested(); });
 }
 
 void SpotlightView::stopResponse()

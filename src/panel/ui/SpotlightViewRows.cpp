@@ -6,6 +6,7 @@
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/rows/PanelFileDrop.h"
+#include "integrations/github/pr/RepoBrowserSheetModel.h"
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QLoggingCategory>
@@ -139,8 +140,6 @@ FlowProgress::Flows SpotlightView::flowStates() const
         flows.calendarDelete = review.calendarDelete().state();
         flows.slack = review.slackPost().state();
     }
-    if (m_rowPorts.repoBrowser)
-        flows.repo = m_rowPorts.repoBrowser();
     return flows;
 }
 
@@ -156,13 +155,10 @@ void SpotlightView::cancelFlowProgress(const QString &section)
         if (m_viewModel)
             m_viewModel->closeNoteFlow();
         return;
-    case FlowProgress::CancelAction::closeRepoBrowser:
-        if (m_rowPorts.closeRepoBrowser)
-            m_rowPorts.closeRepoBrowser();
-        else
-            qCDebug(lcPanelRows, "No repository browser to close");
+    case FlowProgress::CancelAction::none:
+        if (section == u"repo"_s && m_repoBrowser)
+            m_repoBrowser->dismiss();
         return;
-    case FlowProgress::CancelAction::none: return;
     }
 }
 

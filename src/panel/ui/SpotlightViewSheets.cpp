@@ -43,32 +43,6 @@ template <typename Port, typename... Args> void reachPort(const Port &port, cons
         qCDebug(lcPanelRows, "No handler for %s", what);
 }
 
-/// The GitHub row of the open browser whose "owner/name" is `slug`.
-std::optional<RepoRow> listedRepoRow(const PanelRowPorts &ports, const QString &slug)
-{
-    const auto browser = ports.repoBrowser ? ports.repoBrowser() : std::nullopt;
-    if (!browser)
-        return std::nullopt;
-    for (const RepoRow &row : browser->second.all) {
-        if (row.key() == slug)
-            return row;
-    }
-    return std::nullopt;
-}
-
-/// The checkout row of the open browser in the folder `path`.
-std::optional<LocalRepoRow> listedLocalRepoRow(const PanelRowPorts &ports, const QString &path)
-{
-    const auto browser = ports.repoBrowser ? ports.repoBrowser() : std::nullopt;
-    if (!browser)
-        return std::nullopt;
-    for (const LocalRepoRow &row : browser->second.localRepos) {
-        if (row.repo.path == path)
-            return row;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 void SpotlightView::confirmMemoryChange()
@@ -145,56 +119,6 @@ void SpotlightView::reviewReleaseDraft(
     reachPort(m_rowPorts.openSlackDraft, "a release draft's review", slackDraftOf(channelID, channelName, text, threadTimestamp));
 }
 
-void SpotlightView::updateRepoQuery(const QString &text)
-{
-    reachPort(m_rowPorts.repo.updateQuery, "the repository search", text);
-}
-
-void SpotlightView::toggleRepoExpansion(const QString &slug)
-{
-    if (const auto row = listedRepoRow(m_rowPorts, slug))
-        reachPort(m_rowPorts.repo.toggleExpansion, "a repository's branches", *row);
-}
-
-void SpotlightView::cloneRepo(const QString &slug)
-{
-    if (const auto row = listedRepoRow(m_rowPorts, slug))
-        reachPort(m_rowPorts.repo.clone, "a repository's clone", *row);
-}
-
-void SpotlightView::useRepoForPullRequest(const QString &slug)
-{
-    if (const auto row = listedRepoRow(m_rowPorts, slug))
-        reachPort(m_rowPorts.repo.useForPullRequest, "the /pr repository", *row);
-}
-
-void SpotlightView::startPullRequestFromRepo(const QString &slug)
-{
-    if (const auto row = listedRepoRow(m_rowPorts, slug))
-        reachPort(m_rowPorts.repo.startPullRequest, "a pull request from a repository", *row);
-}
-
-void SpotlightView::checkoutRepoBranch(const QString &branch, const QString &slug)
-{
-    if (const auto row = listedRepoRow(m_rowPorts, slug))
-        reachPort(m_rowPorts.repo.checkoutBranch, "a branch checkout", branch, *row);
-}
-
-void SpotlightView::useLocalRepo(const QString &path)
-{
-    if (const auto row = listedLocalRepoRow(m_rowPorts, path))
-        reachPort(m_rowPorts.repo.useLocal, "the /pr checkout", *row);
-}
-
-void SpotlightView::pushLocalRepo(const QString &path)
-{
-    if (const auto row = listedLocalRepoRow(m_rowPorts, path))
-        reachPort(m_rowPorts.repo.pushLocal, "a checkout's push", *row);
-}
-
-void SpotlightView::rescanLocalRepos()
-{
-    reachPort(m_rowPorts.repo.rescanLocal, "the checkout scan");
 }
 
 bool SpotlightView::openRepoAddress(const QUrl &url)

@@ -41,6 +41,8 @@ QHash<int, QByteArray> TurnListModel::roleNames() const
         { ThinkingSecondsRole, "thinkingSeconds" },
         { AnswerSecondsRole, "answerSeconds" },
         { RowsRole, "rows" },
+        { ErrorRole, "error" },
+        { ErrorAsksForKeyRole, "errorAsksForKey" },
     };
 }
 
@@ -73,6 +75,10 @@ QVariant TurnListModel::data(const QModelIndex &index, int role) const
             return QVariantMap();
         return AnswerRowsLogic::describe(turn, false, false,
             [](const QString &path) { return ObsidianVault::shared().openURL(path); });
+    case ErrorRole:
+        return turn.error.value_or(QString());
+    case ErrorAsksForKeyRole:
+        return turn.errorAsksForKey;
     default:
         return {};
     }

@@ -28,6 +28,8 @@ public:
         ThinkingSecondsRole, ///< a number, or undefined when not known
         AnswerSecondsRole,
         RowsRole, ///< what shows under the answer (AnswerRowsLogic::describe)
+        ErrorRole, ///< why the answer failed; empty when it did not
+        ErrorAsksForKeyRole, ///< the failure was the provider's key
     };
     Q_ENUM(Role)
 

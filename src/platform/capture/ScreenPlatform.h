@@ -134,7 +134,8 @@ public:
     [[nodiscard]] virtual AccessibleElementPtr applicationElement(qint32 pid, int timeoutMs) = 0;
     /// Displays and windows that can be captured. Throws when the system refuses.
     [[nodiscard]] virtual QList<ScreenDisplay> displays() = 0;
-    /// A screenshot scaled to the given pixel size, without the cursor. Throws ScreenCaptureError.
+    /// A screenshot scaled to the given pixel size (a size of 0 or less: as captured), without the
+    /// cursor. Throws ScreenCaptureError.
     /// Main thread.
     [[nodiscard]] virtual QImage screenshot(const CaptureFilter &filter, int width, int height) = 0;
     /// The recognised lines of an image, top to bottom. Throws CancelledError when `token` is

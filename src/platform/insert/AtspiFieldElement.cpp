@@ -78,6 +78,60 @@ AtspiAccessible *findBelow(AtspiAccessible *root, int maxDepth, Accept accept, D
     return found;
 }
 
+bool isEditableText(AtspiAccessible *accessible)
+{
+    const std::optional<AtspiRole> found = roleOf(accessible);
+    if (!found)
+        return false;
+    const AtspiRole role = *found;
+    if (role != ATSPI_ROLE_TEXT && role != ATSPI_ROLE_ENTRY && role != ATSPI_ROLE_DOCUMENT_TEXT
+        && role != ATSPI_ROLE_PARAGRAPH)
+        return false;
+    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
+    const bool editable = states && atspi_state_set_contains(states, ATSPI_STATE_EDITABLE)
+        && atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+        && atspi_state_set_contains(states, ATSPI_STATE_FOCUSABLE);
+    if (states)
+        g_object_unref(states);
+    return editable;
+}
+
+// The one showing, editable text element of the showing windows; null when there are none or
+// several. The result carries a reference.
+AtspiAccessible *soleShowingEditable(const std::vector<AtspiAccessible *> &windows)
+{
+    AtspiAccessible *sole = nullptr;
+    int count = 0;
+    for (AtspiAccessible *window : windows) {
+        if (count > 1 || !hasState(window, ATSPI_STATE_SHOWING))
+            continue;
+        // Every editable element under the window, counted up to two.
+        std::vector<AtspiAccessible *> stack = childrenOf(window);
+        int visited = 0;
+        while (!stack.empty() && visited++ < focusWalkLimit && count <= 1) {
+            AtspiAccessible *node = stack.back();
+            stack.pop_back();
+            if (isEditableText(node)) {
+                ++count;
+                if (count == 1) {
+                    sole = node;
+                    continue;
+                }
+            } else if (hasState(node, ATSPI_STATE_SHOWING)) {
+                for (AtspiAccessible *child : childrenOf(node))
+                    stack.push_back(child);
+            }
+            g_object_unref(node);
+        }
+        unrefAll(stack);
+    }
+    if (count != 1 && sole) {
+        g_object_unref(sole);
+        sole = nullptr;
+    }
+    return sole;
+}
+
 class AtspiFieldNode : public FieldElement {
 public:
     // Takes over one reference.
@@ -188,6 +242,11 @@ public:
                     window, 64, [](AtspiAccessible *a) { return hasState(a, ATSPI_STATE_FOCUSED); },
                     [](AtspiAccessible *a) { return hasState(a, ATSPI_STATE_SHOWING); });
             }
+            // The panel may have taken the keyboard before this read: the application's window is no
+            // longer active and many toolkits then drop the focused state. Its one showing editable
+            // text element is the field the user was in; with several, none is guessed.
+            if (!found)
+                found = soleShowingEditable(windows);
             unrefAll(windows);
             return found ? std::make_shared<AtspiFieldNode>(found, m_timeoutMs) : nullptr;
         }

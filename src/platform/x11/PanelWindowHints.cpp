@@ -103,6 +103,23 @@ void apply(QWindow *window)
     xcb_flush(c);
 }
 
+bool takeKeyboard(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    const auto w = xcb_window_t(window->winId());
+    // The focus itself, not a request to the window manager: an activation request makes it lay the
+    // window out again, racing the panel's own moves and resizes.
+    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (viewable)
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return viewable;
+}
+
 QStringList netWmState(QWindow *window)
 {
     xcb_connection_t *c = connection();

@@ -14,6 +14,11 @@ namespace PanelWindowHints {
 /// An unmapped window gets the properties; a mapped one asks the window manager by client message.
 void apply(QWindow *window);
 
+/// Gives a mapped `window` the keyboard directly (the hot key asked for it): a window manager's
+/// focus-stealing guard refuses the application's ordinary activation request, whose time stamp
+/// predates the key press that another connection received. Returns whether the window was mapped.
+bool takeKeyboard(QWindow *window);
+
 /// The atom names of the window's _NET_WM_STATE, as the server holds them.
 [[nodiscard]] QStringList netWmState(QWindow *window);
 /// The window's _NET_WM_DESKTOP, when set.

@@ -162,7 +162,8 @@ QImage X11ScreenPlatform::screenshot(const CaptureFilter &filter, int width, int
     const QImage pixels = X11WindowList::grabRoot(*area);
     if (pixels.isNull())
         throw ScreenCaptureError(QStringLiteral("The screenshot could not be taken."));
-    if (pixels.width() == width && pixels.height() == height)
+    // No size asked: the pixels as they are.
+    if ((pixels.width() == width && pixels.height() == height) || width <= 0 || height <= 0)
         return pixels;
     return pixels.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

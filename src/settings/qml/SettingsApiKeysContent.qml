@@ -10,11 +10,13 @@ ColumnLayout {
 
     spacing: 14
     Repeater {
-        model: root.model.providerKeys
+        // A fixed count, not the list itself: a new list after every typed character would make new
+        // rows and take the focus from the field being typed in.
+        model: root.model.providerKeyCount
         delegate: ColumnLayout {
             id: block
-            required property var modelData
             required property int index
+            readonly property var modelData: root.model.providerKeys[index]
             Layout.fillWidth: true
             spacing: 8
 
@@ -38,6 +40,9 @@ ColumnLayout {
                     objectName: "keyBadge-" + block.index
                     visible: block.modelData.status === "valid" || block.modelData.status === "invalid"
                     text: block.modelData.status === "valid" ? qsTr("Valid") : qsTr("Rejected")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: !visible
                     font.family: Theme.fontFamily
                     font.pointSize: Theme.textSize(11)
                     font.weight: Font.Medium

@@ -44,6 +44,9 @@ RowLayout {
                 color: "white"
                 selectionColor: Theme.tint
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                Accessible.role: Accessible.EditableText
+                Accessible.name: root.placeholder
+                Accessible.passwordEdit: !root.revealed
                 onTextEdited: root.edited(text)
                 Keys.onReturnPressed: {}
                 Text {

@@ -94,6 +94,7 @@ class SettingsView : public QObject {
 
     // Provider keys: one map per provider (label, text, visible, status, message, placeholder, help).
     Q_PROPERTY(QVariantList providerKeys READ providerKeys NOTIFY providerKeysChanged)
+    Q_PROPERTY(int providerKeyCount READ providerKeyCount CONSTANT)
 
     // Integrations.
     Q_PROPERTY(QVariantList integrationRows READ integrationRows NOTIFY integrationsChanged)
@@ -336,6 +337,7 @@ public:
 
     // Provider keys.
     [[nodiscard]] QVariantList providerKeys() const;
+    [[nodiscard]] static int providerKeyCount() { return int(keyProviders.size()); }
     [[nodiscard]] QString providerText(AIProvider provider) const;
     [[nodiscard]] KeyFieldStatus providerStatus(AIProvider provider) const;
     [[nodiscard]] bool teamKeyInUse(AIProvider provider) const;

@@ -15,8 +15,10 @@ Item {
     property string loadedKey: ""
     property string alertText: ""
 
+    // Reads the card itself, not `stage`: that binding may not have followed the card yet when the
+    // card's change arrives here.
     function load() {
-        if (stage !== "review" || card.loadKey === loadedKey)
+        if (card.stage !== "review" || card.loadKey === loadedKey)
             return
         loadedKey = card.loadKey
         titleField.text = card.title
@@ -24,9 +26,11 @@ Item {
         tagField.text = card.tagText
     }
     onCardChanged: load()
+    onStageChanged: load()
     Component.onCompleted: load()
 
-    implicitHeight: Math.max(300, column.implicitHeight)
+    // The panel gives the card its section's height; the draft scrolls inside it.
+    implicitHeight: 300
     focus: true
     Keys.onEscapePressed: root.cards.dismissNote()
 
@@ -148,14 +152,27 @@ Item {
             }
         }
 
-        // The editable draft.
-        ColumnLayout {
+        // The editable draft, scrolled inside the card so the buttons below stay in the panel.
+        Flickable {
+            id: draftScroll
+            objectName: "noteDraftScroll"
             visible: root.stage === "review"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 14
-            Layout.bottomMargin: 14
+            Layout.fillHeight: true
+            Layout.minimumHeight: 60
+            clip: true
+            contentWidth: width
+            contentHeight: draftColumn.implicitHeight + 28
+            boundsBehavior: Flickable.StopAtBounds
+            Basic.ScrollBar.vertical: Basic.ScrollBar {
+                policy: draftScroll.contentHeight > draftScroll.height ? Basic.ScrollBar.AlwaysOn : Basic.ScrollBar.AlwaysOff
+            }
+
+        ColumnLayout {
+            id: draftColumn
+            x: 16
+            y: 14
+            width: draftScroll.width - 32
             spacing: 14
 
             Text {
@@ -244,6 +261,8 @@ Item {
             }
         }
 
+        }
+
         // Saved, or failed.
         ColumnLayout {
             visible: root.stage === "done" || root.stage === "failed"
@@ -293,7 +312,7 @@ Item {
             }
         }
 
-        Item { Layout.fillHeight: true }
+        Item { Layout.fillHeight: true; visible: root.stage !== "review" }
         Rule { visible: root.stage === "review" }
 
         RowLayout {

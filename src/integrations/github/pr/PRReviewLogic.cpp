@@ -1,6 +1,7 @@
 #include "integrations/github/pr/PRReviewLogic.h"
 
 #include "base/text/TextHelpers.h"
+#include "integrations/github/GitHubOAuth.h"
 
 using namespace Qt::StringLiterals;
 
@@ -163,7 +164,9 @@ QVariantMap card(const PRFlowState &state)
         title = u"Connect GitHub"_s;
         subtitle = u"GitHub isn't ready yet"_s;
         view = status(u"symbol"_s, u"link"_s, u"standing"_s, u"GitHub isn't connected yet"_s,
-            u"Connect GitHub in Settings ▸ Integrations — one click and Quorvel can open pull requests and issues as you."_s,
+            GitHubOAuth::isConfigured()
+                ? u"Connect GitHub in Settings ▸ Integrations — one click and Quorvel can open pull requests and issues as you."_s
+                : u"Paste a GitHub token in Settings ▸ Integrations and Quorvel can open pull requests and issues as you."_s,
             5, false);
         buttons = { button(u"Open Settings"_s, u"primary"_s, u"confirm"_s, u"openSettings"_s),
             button(u"Cancel"_s, u"secondary"_s, u"cancel"_s, u"dismiss"_s) };

@@ -467,8 +467,10 @@ Item {
         }
     }
 
+    // Only while shown: a hidden screen's Escape would make every other Escape ambiguous.
     Shortcut {
         sequence: "Escape"
+        enabled: root.visible
         onActivated: root.sheet.dismiss()
     }
     Shortcut {

@@ -45,7 +45,7 @@ Item {
             Layout.fillHeight: true
             spacing: 12
             ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
-            Text { text: "Reading your repositories from GitHub…"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+            Text { text: "Reading your repositories from GitHub…"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
         }
 
         // Not connected.
@@ -66,7 +66,7 @@ Item {
             ColumnLayout {
                 spacing: 5
                 Layout.fillWidth: true
-                Text { text: "GitHub isn't connected yet"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(16); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
+                Text { text: "GitHub isn't connected yet"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(16); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
                 Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: "Connect GitHub in Settings › Integrations and Quorvel can list, search, and clone your repositories here."; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
             }
             Row {
@@ -176,8 +176,6 @@ Item {
         }
     }
 
-    Shortcut {
-        sequence: "Escape"
-        onActivated: root.model.dismiss()
-    }
+    // Escape is the header's close control: a second Escape shortcut here would make both ambiguous,
+    // and neither would fire.
 }

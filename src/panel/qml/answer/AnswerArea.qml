@@ -127,6 +127,8 @@ Item {
                         required property var answerSeconds
                         required turnId
                         required property var rows
+                        required property string error
+                        required property bool errorAsksForKey
 
                         width: stack.width
                         turnIsUser: isUser
@@ -137,6 +139,8 @@ Item {
                         turnThinkingSeconds: thinkingSeconds
                         turnAnswerSeconds: answerSeconds
                         turnRows: rows
+                        turnError: error
+                        turnErrorAsksForKey: errorAsksForKey
                         live: false
                         area: root
                     }

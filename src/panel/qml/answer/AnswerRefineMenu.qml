@@ -14,20 +14,13 @@ AnswerChipButton {
     symbolWeight: Font.Bold
     symbolTrailing: true
     tooltip: qsTr("Ask again: simpler, shorter, or with more detail")
-    onClicked: menu.popup(root, 0, root.height + 4)
+    onClicked: menu.open(root)
 
-    Menu {
+    // In a window of its own, so it is never cut off by the panel's edge.
+    PopupMenu {
         id: menu
         objectName: "refineItems"
-    }
-    Instantiator {
-        model: AnswerActions.refineItems()
-        delegate: MenuItem {
-            required property var modelData
-            text: modelData.title
-            onTriggered: root.refine(modelData.kind)
-        }
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
+        rows: AnswerActions.refineItems().map(item => ({ id: item.kind, label: item.title }))
+        onTriggered: id => root.refine(id)
     }
 }

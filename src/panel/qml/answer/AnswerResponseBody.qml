@@ -16,6 +16,9 @@ Column {
     property string turnId
     /// What shows under the text (AnswerRowsLogic's description of the turn).
     property var turnRows: ({})
+    /// Why the answer failed, under whatever text arrived; empty when it did not fail.
+    property string turnError
+    property bool turnErrorAsksForKey: false
     /// The running answer, still arriving.
     property bool live: false
     /// What hosts the answer: it offers viewModel, activity, toolStatus, isPanelVisible and the
@@ -67,8 +70,51 @@ Column {
             : null
     }
 
+    // The failure, and the ways on from it in place of Copy and Adjust.
+    Column {
+        objectName: "answerError"
+        visible: !root.live && root.turnError !== ""
+        width: root.width
+        spacing: 10
+        Text {
+            objectName: "answerErrorText"
+            width: parent.width
+            text: root.turnError
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(13)
+            color: Qt.rgba(1, 0.55, 0.5, 0.95)
+        }
+        Row {
+            spacing: 8
+            AnswerChipButton {
+                objectName: "tryAgainButton"
+                text: qsTr("Try Again")
+                symbolName: "arrow.clockwise"
+                foreground: Qt.rgba(1, 1, 1, 0.9)
+                fill: Qt.rgba(1, 1, 1, 0.14)
+                enabled: root.turnIsLast
+                visible: root.turnIsLast
+                onClicked: if (root.area && root.area.viewModel) root.area.viewModel.retryFailedTurn()
+            }
+            AnswerChipButton {
+                objectName: "openSettingsButton"
+                visible: root.turnErrorAsksForKey
+                text: qsTr("Open Settings")
+                symbolName: "gearshape"
+                foreground: Qt.rgba(1, 1, 1, 0.9)
+                fill: Qt.rgba(1, 1, 1, 0.10)
+                onClicked: AnswerActions.openKeySettings()
+            }
+        }
+    }
+
     AnswerActionRow {
         objectName: "answerActionRow"
+        visible: root.turnError === ""
         width: root.width
         copyModel: AnswerView.copyModel(root)
         insertModel: AnswerView.insertModel()

@@ -15,6 +15,8 @@ Item {
     property var turnAnswerSeconds
     property string turnId
     property var turnRows: ({})
+    property string turnError
+    property bool turnErrorAsksForKey: false
     /// The running answer, still arriving.
     property bool live: false
     /// The AnswerArea (activity, follow-ups).
@@ -71,6 +73,8 @@ Item {
         turnAnswerSeconds: root.turnAnswerSeconds
         turnId: root.turnId
         turnRows: root.turnRows
+        turnError: root.turnError
+        turnErrorAsksForKey: root.turnErrorAsksForKey
         live: root.live
         area: root.area
     }

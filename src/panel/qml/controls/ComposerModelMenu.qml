@@ -41,33 +41,22 @@ AbstractButton {
         }
     }
     background: Item {}
-    onClicked: menu.open()
+    onClicked: {
+        // In a window of its own, so every row shows whatever the panel's size.
+        const rows = [{ id: "__auto__", label: qsTr("Auto"), checked: !!root.look.autoChecked, enabled: true,
+                        tooltip: "" }, { separator: true }]
+        const models = root.controls ? root.controls.modelRows : []
+        for (let i = 0; i < models.length; ++i)
+            rows.push({ id: models[i].id, label: models[i].label, checked: models[i].checked,
+                        enabled: models[i].enabled, tooltip: models[i].tooltip })
+        menu.rows = rows
+        menu.open(root)
+    }
 
-    Menu {
+    PopupMenu {
         id: menu
         objectName: "modelMenuPopup"
-        y: root.height
-        MenuItem {
-            text: qsTr("Auto")
-            icon.name: ""
-            checkable: true
-            checked: !!root.look.autoChecked
-            onTriggered: root.controls.pickAuto()
-        }
-        MenuSeparator {}
-        Repeater {
-            model: root.controls ? root.controls.modelRows : []
-            delegate: MenuItem {
-                required property var modelData
-                text: modelData.label
-                checkable: true
-                checked: modelData.checked
-                enabled: modelData.enabled
-                hoverEnabled: true
-                ToolTip.visible: hovered && modelData.tooltip.length > 0
-                ToolTip.text: modelData.tooltip
-                onTriggered: root.controls.pickModel(modelData.id)
-            }
-        }
+        onTriggered: id => id === "__auto__" ? root.controls.pickAuto() : root.controls.pickModel(id)
+        onClosed: if (root.controls) root.controls.focusComposer()
     }
 }
