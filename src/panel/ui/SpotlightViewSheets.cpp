@@ -119,8 +119,6 @@ void SpotlightView::reviewReleaseDraft(
     reachPort(m_rowPorts.openSlackDraft, "a release draft's review", slackDraftOf(channelID, channelName, text, threadTimestamp));
 }
 
-}
-
 bool SpotlightView::openRepoAddress(const QUrl &url)
 {
     return url.isValid() && !url.isRelative() && QDesktopServices::openUrl(url);
