@@ -373,15 +373,17 @@ QCoro::Task<std::optional<BrainLogic::TurnContext>> BrainStore::turnBlock(QStrin
         co_return std::nullopt;
     const BrainLogic::Date now = BrainLogic::Date::now();
     const QSet<QString> privateKeys = privateFactKeys();
+    const BrainLogic::MemoryTexts texts = memoryTexts();
+    m_terms.update(m_snapshot.entities, m_snapshot.episodes, texts);
     const BrainLogic::TurnSelection selection
-        = BrainLogic::turnSelection(text, context, m_snapshot.entities, now, privateKeys);
+        = BrainLogic::turnSelection(text, context, m_snapshot.entities, now, privateKeys, &m_terms);
     // A moment carrying a private fact stays out of the block as well.
     QList<Episode> shown;
     for (const Episode &episode : m_snapshot.episodes) {
         if (!BrainLogic::carriesAny(episode.factKeys, privateKeys))
             shown.append(episode);
     }
-    co_return BrainLogic::promptBlock(selection, m_snapshot.entities, shown, memoryTexts(), now);
+    co_return BrainLogic::promptBlock(selection, m_snapshot.entities, shown, texts, now);
 }
 
 QCoro::Task<BrainSearchOutcome> BrainStore::search(QString query, int limit)
@@ -393,8 +395,9 @@ QCoro::Task<BrainSearchOutcome> BrainStore::search(QString query, int limit)
     const BrainLogic::Date now = BrainLogic::Date::now();
     const BrainLogic::MemoryTexts texts = memoryTexts();
     const QSet<QString> privateKeys = privateFactKeys();
+    m_terms.update(m_snapshot.entities, m_snapshot.episodes, texts);
     const BrainLogic::SearchResult result = BrainLogic::search(
-        query, m_snapshot.entities, m_snapshot.episodes, texts, now, limit, privateKeys);
+        query, m_snapshot.entities, m_snapshot.episodes, texts, now, limit, privateKeys, &m_terms);
     BrainSearchOutcome outcome;
     outcome.text = BrainLogic::searchText(result, query, m_snapshot.entities, m_snapshot.episodes, texts, now);
     for (const QString &id : result.thingIDs) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "knowledge/brain/BrainLogic.h"
+#include "knowledge/brain/BrainTermIndex.h"
 #include "knowledge/memory/CloudKitManager.h"
 
 #include "conversation/TurnContext.h"
@@ -112,6 +113,8 @@ private:
     std::optional<ChatClients> m_clients;
     OnDeviceModel m_onDevice;
     BrainLogic::Snapshot m_snapshot;
+    /// The terms of m_snapshot's things and moments, brought up to date before each turn and search.
+    BrainLogic::TermIndex m_terms;
     bool m_isLoaded = false;
     bool m_isLoading = false;
     bool m_clearedBeforeLoad = false;
