@@ -13,8 +13,10 @@
 #include "models/ChatEntry.h"
 #include "models/OnDeviceLanguageModel.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 
 #include <algorithm>
@@ -120,8 +122,31 @@ QCoro::Task<void> BrainStore::runLoad()
         save();
     m_isLoaded = true;
     m_isLoading = false;
+    // The term index reads every thing and moment once: on a worker, off the first turn.
+    m_termsBuild = QtConcurrent::run(
+        [things = m_snapshot.entities, episodes = m_snapshot.episodes, texts = memoryTexts()] {
+            BrainLogic::TermIndex index;
+            index.update(things, episodes, texts);
+            return index;
+        });
     Q_EMIT snapshotChanged();
     Q_EMIT loadedChanged();
+}
+
+QCoro::Task<void> BrainStore::updateTerms(BrainLogic::MemoryTexts texts)
+{
+    if (m_termsBuild.isValid()) {
+        QPointer<BrainStore> self(this);
+        QFuture<BrainLogic::TermIndex> building = m_termsBuild;
+        BrainLogic::TermIndex built = co_await building;
+        if (!self)
+            co_return;
+        if (m_termsBuild.isValid()) {
+            m_termsBuild = {};
+            m_terms = std::move(built);
+        }
+    }
+    m_terms.update(m_snapshot.entities, m_snapshot.episodes, texts);
 }
 
 // Saving.
@@ -374,7 +399,9 @@ QCoro::Task<std::optional<BrainLogic::TurnContext>> BrainStore::turnBlock(QStrin
     const BrainLogic::Date now = BrainLogic::Date::now();
     const QSet<QString> privateKeys = privateFactKeys();
     const BrainLogic::MemoryTexts texts = memoryTexts();
-    m_terms.update(m_snapshot.entities, m_snapshot.episodes, texts);
+    co_await updateTerms(texts);
+    if (!self || m_snapshot.entities.isEmpty())
+        co_return std::nullopt;
     const BrainLogic::TurnSelection selection
         = BrainLogic::turnSelection(text, context, m_snapshot.entities, now, privateKeys, &m_terms);
     // A moment carrying a private fact stays out of the block as well.
@@ -395,7 +422,9 @@ QCoro::Task<BrainSearchOutcome> BrainStore::search(QString query, int limit)
     const BrainLogic::Date now = BrainLogic::Date::now();
     const BrainLogic::MemoryTexts texts = memoryTexts();
     const QSet<QString> privateKeys = privateFactKeys();
-    m_terms.update(m_snapshot.entities, m_snapshot.episodes, texts);
+    co_await updateTerms(texts);
+    if (!self)
+        co_return BrainSearchOutcome();
     const BrainLogic::SearchResult result = BrainLogic::search(
         query, m_snapshot.entities, m_snapshot.episodes, texts, now, limit, privateKeys, &m_terms);
     BrainSearchOutcome outcome;

@@ -10,6 +10,7 @@
 #include "conversation/TurnContext.h"
 #include "models/ChatStreamingClient.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -106,6 +107,8 @@ private:
     QCoro::Task<void> saveNow(BrainLogic::Snapshot snapshot, qint64 generation);
     /// Before the first load ends a change is also kept for the loaded snapshot.
     void keepForLoad(std::function<void(BrainLogic::Snapshot &)> change);
+    /// Brings m_terms up to date, taking the index the load built on a worker first (once it is done).
+    QCoro::Task<void> updateTerms(BrainLogic::MemoryTexts texts);
 
     std::shared_ptr<SealedFile> m_file;
     QPointer<CloudKitManager> m_memories;
@@ -115,6 +118,8 @@ private:
     BrainLogic::Snapshot m_snapshot;
     /// The terms of m_snapshot's things and moments, brought up to date before each turn and search.
     BrainLogic::TermIndex m_terms;
+    /// The first index of the loaded snapshot, built on a worker; invalid once taken.
+    QFuture<BrainLogic::TermIndex> m_termsBuild;
     bool m_isLoaded = false;
     bool m_isLoading = false;
     bool m_clearedBeforeLoad = false;
