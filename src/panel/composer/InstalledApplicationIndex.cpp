@@ -90,27 +90,30 @@ InstalledApplicationIndex::InstalledApplicationIndex(QObject *parent)
     m_rescan.setSingleShot(true);
     m_rescan.setInterval(300);
     connect(&m_rescan, &QTimer::timeout, this, [this] { startScan(m_roots); });
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_rescan.start(); });
 }
 
 void InstalledApplicationIndex::watch(const QStringList &roots)
 {
-    if (!m_watcher.directories().isEmpty())
-        m_watcher.removePaths(m_watcher.directories());
+    if (!m_watcher) {
+        m_watcher = std::make_unique<QFileSystemWatcher>();
+        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { m_rescan.start(); });
+    }
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
     QStringList existing;
     for (const QString &root : roots) {
         if (QFileInfo(root).isDir())
             existing.append(root);
     }
     if (!existing.isEmpty())
-        m_watcher.addPaths(existing);
+        m_watcher->addPaths(existing);
 }
 
 QStringList InstalledApplicationIndex::defaultRoots() { return ApplicationIcon::applicationDirectories(); }
 
 void InstalledApplicationIndex::startScan(const QStringList &roots)
 {
-    if (roots != m_roots || m_watcher.directories().isEmpty()) {
+    if (roots != m_roots || !m_watcher || m_watcher->directories().isEmpty()) {
         m_roots = roots;
         watch(roots);
     }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 /// @brief The desktop entries of this computer and their ranking against a query. Main thread;
@@ -83,6 +84,7 @@ private:
     /// The roots of the last scan and the folders watched for changes (inotify), with the pause
     /// that gathers a burst of changes (an install writes several files) into one scan.
     QStringList m_roots;
-    QFileSystemWatcher m_watcher;
+    /// Made by the first scan: an index that is only given its list opens no watch.
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_rescan;
 };
