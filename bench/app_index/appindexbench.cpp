@@ -1,7 +1,9 @@
 // The installed-application index: an uncached match of 1- to 4-letter queries over 2,000
 // applications against a bare case-insensitive QString::contains loop over the same names, and a
-// scan of 2,000 desktop entries against a bare QDirIterator + QFile::readAll of the same files.
-// Prints the medians and their ratios.
+// scan of 2,000 desktop entries against a bare QDirIterator + QFile::readAll of the same files and
+// against a bare GKeyFile load of each of them (what the desktop-entry parse alone costs). The scan runs
+// on a worker at start and after each change of the folders, never on the main thread. Prints the
+// medians and their ratios.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDirIterator>
@@ -15,6 +17,8 @@
 #include "BenchRepetitions.h"
 #include "MedianReporter.h"
 #include "panel/composer/InstalledApplicationIndex.h"
+
+#include <glib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -135,10 +139,29 @@ void plainRead(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+void keyFileLoad(benchmark::State &state)
+{
+    const QString root = entryFolder();
+    qsizetype loaded = 0;
+    for (auto _ : state) {
+        loaded = 0;
+        QDirIterator it(root, { u"*.desktop"_s }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            GKeyFile *file = g_key_file_new();
+            if (g_key_file_load_from_file(file, QFile::encodeName(it.next()).constData(), G_KEY_FILE_NONE, nullptr))
+                ++loaded;
+            g_key_file_free(file);
+        }
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["loaded"] = double(loaded);
+}
+
 BENCHMARK(plainContains)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(indexMatches)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 BENCHMARK(indexScan)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
+BENCHMARK(keyFileLoad)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 
 } // namespace
 
@@ -163,5 +186,8 @@ int main(int argc, char **argv)
     if (read > 0 && scan > 0)
         std::printf("Scan of %d desktop entries: QDirIterator + readAll %8.2f ms, scan %8.2f ms, ratio %.2f\n",
             appCount, read, scan, scan / read);
+    const double keyFiles = median("keyFileLoad");
+    if (keyFiles > 0 && scan > 0)
+        std::printf("  beside a bare GKeyFile load of the same files %8.2f ms: ratio %.2f\n", keyFiles, scan / keyFiles);
     return 0;
 }

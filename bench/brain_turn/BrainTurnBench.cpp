@@ -1,9 +1,13 @@
-// The second brain on every turn, over 2,000 things and 4,000 moments:
+// The second brain on every turn, over 2,000 things and 4,000 moments, with the term index the store
+// keeps (built once per load, brought up to date after each change):
 // - the turn's selection and block (what the store's turn block computes once loaded), against
-//   BrainLogic::terms of every thing's name and aliases (ratio; target under 10 ms);
+//   BrainLogic::terms of every thing's name and aliases (target under 10 ms);
 // - a 3-word search_brain query, against BrainLogic::terms of every thing's and moment's text
-//   (ratio 2 or less; target under 20 ms).
+//   (target under 20 ms);
+// - both beside one lookup in the prebuilt index (every thing's and moment's terms looked up and
+//   tested for the three words), and the index's first build and an update after one change.
 #include "knowledge/brain/BrainLogic.h"
+#include "knowledge/brain/BrainTermIndex.h"
 
 #include "BestTimeReporter.h"
 #include "MedianReporter.h"
@@ -66,12 +70,24 @@ const BrainFixture &fixture()
     return made;
 }
 
+const TermIndex &prebuiltIndex()
+{
+    static const TermIndex index = [] {
+        TermIndex built;
+        built.update(fixture().snapshot.entities, fixture().snapshot.episodes, fixture().texts);
+        return built;
+    }();
+    return index;
+}
+
 void turnSelectionAndBlock(benchmark::State &state)
 {
     const BrainFixture &f = fixture();
     const QString request = u"what did we decide about "_s + f.snapshot.entities.first().name + u" and the budget review"_s;
+    const TermIndex &index = prebuiltIndex();
     for (auto _ : state) {
-        const TurnSelection selection = turnSelection(request, u"earlier notes"_s, f.snapshot.entities, benchNow, {});
+        const TurnSelection selection
+            = turnSelection(request, u"earlier notes"_s, f.snapshot.entities, benchNow, {}, &index);
         benchmark::DoNotOptimize(promptBlock(selection, f.snapshot.entities, f.snapshot.episodes, f.texts, benchNow));
     }
 }
@@ -93,11 +109,67 @@ BENCHMARK(termsOfNamesAndAliases)->Unit(benchmark::kMillisecond);
 void searchThreeWords(benchmark::State &state)
 {
     const BrainFixture &f = fixture();
+    const TermIndex &index = prebuiltIndex();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(search(
+            u"atlas budget review"_s, f.snapshot.entities, f.snapshot.episodes, f.texts, benchNow, 6, {}, &index));
+}
+BENCHMARK(searchThreeWords)->Unit(benchmark::kMillisecond);
+
+void searchWithoutIndex(benchmark::State &state)
+{
+    const BrainFixture &f = fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(
             search(u"atlas budget review"_s, f.snapshot.entities, f.snapshot.episodes, f.texts, benchNow, 6, {}));
 }
-BENCHMARK(searchThreeWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchWithoutIndex)->Unit(benchmark::kMillisecond);
+
+void indexLookup(benchmark::State &state)
+{
+    const BrainFixture &f = fixture();
+    const TermIndex &index = prebuiltIndex();
+    const QSet<QString> asked = terms(u"atlas budget review"_s);
+    for (auto _ : state) {
+        int held = 0;
+        for (const Entity &thing : f.snapshot.entities) {
+            for (const QString &term : asked)
+                held += index.thing(thing.id)->terms.contains(term) ? 1 : 0;
+        }
+        for (qsizetype i = 0; i < index.momentCount(); ++i) {
+            for (const QString &term : asked)
+                held += index.moment(i)->terms.contains(term) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(held);
+    }
+}
+BENCHMARK(indexLookup)->Unit(benchmark::kMillisecond);
+
+void indexFirstBuild(benchmark::State &state)
+{
+    const BrainFixture &f = fixture();
+    for (auto _ : state) {
+        TermIndex index;
+        index.update(f.snapshot.entities, f.snapshot.episodes, f.texts);
+        benchmark::DoNotOptimize(index.momentCount());
+    }
+}
+BENCHMARK(indexFirstBuild)->Unit(benchmark::kMillisecond);
+
+void indexUpdateAfterOneChange(benchmark::State &state)
+{
+    const BrainFixture &f = fixture();
+    TermIndex index;
+    index.update(f.snapshot.entities, f.snapshot.episodes, f.texts);
+    QMap<QString, Entity> things = f.snapshot.entities;
+    int round = 0;
+    for (auto _ : state) {
+        things.first().digest = u"rewritten %1"_s.arg(++round);
+        index.update(things, f.snapshot.episodes, f.texts);
+        benchmark::DoNotOptimize(index.momentCount());
+    }
+}
+BENCHMARK(indexUpdateAfterOneChange)->Unit(benchmark::kMillisecond);
 
 void termsOfEveryText(benchmark::State &state)
 {
@@ -124,10 +196,14 @@ int main(int argc, char **argv)
     const double names = ms("termsOfNamesAndAliases");
     const double found = ms("searchThreeWords");
     const double every = ms("termsOfEveryText");
-    std::printf("turn block, 2,000 things and 4,000 moments: %.3f ms, reference terms of names and aliases %.3f ms, "
-                "ratio %.2f\n",
-        block, names, names > 0 ? block / names : 0.0);
-    std::printf("search, 3-word query: %.3f ms, reference terms of every text %.3f ms, ratio %.2f\n", found, every,
-        every > 0 ? found / every : 0.0);
+    const double lookup = ms("indexLookup");
+    std::printf("turn block, 2,000 things and 4,000 moments: %.3f ms (target <= 10), reference terms of names and "
+                "aliases %.3f ms, ratio %.2f; one lookup in the prebuilt index %.3f ms\n",
+        block, names, names > 0 ? block / names : 0.0, lookup);
+    std::printf("search, 3-word query: %.3f ms (target <= 20), without the index %.3f ms, reference terms of every "
+                "text %.3f ms, ratio %.2f; one lookup in the prebuilt index %.3f ms\n",
+        found, ms("searchWithoutIndex"), every, every > 0 ? found / every : 0.0, lookup);
+    std::printf("term index: first build %.3f ms (once per load), update after one changed thing %.3f ms\n",
+        ms("indexFirstBuild"), ms("indexUpdateAfterOneChange"));
     return 0;
 }

@@ -1,7 +1,8 @@
 // One keystroke of the clipboard history's search: two terms over 200 entries of 20,000 characters
 // of accented text, against the same two plain case-insensitive substring tests on the same texts
-// in the same program. Prints the medians and their ratio, and the first keystroke, which folds
-// every entry once.
+// in the same program. Prints the medians and their ratio, the first keystroke after the history
+// folded its entries on a worker at load (what the screen meets), that fold itself, and a first
+// keystroke with nothing folded beforehand.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
@@ -67,8 +68,35 @@ void historyFilter(benchmark::State &state)
     state.counters["listed"] = double(listed);
 }
 
-/// The first keystroke after the screen opens: every entry folded.
+/// The first keystroke after the screen opens: the screen's folds start from the history's.
 void historyFirstKeystroke(benchmark::State &state)
+{
+    const QList<ClipboardEntry> &entries = sharedClipboardEntries();
+    ClipboardHistoryLogic::FoldedTexts loaded;
+    loaded.prepare(entries);
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        ClipboardHistoryLogic::FoldedTexts folds;
+        folds.absorb(loaded);
+        listed = ClipboardHistoryLogic::filtered(entries, clipboardSearchText, folds).size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["listed"] = double(listed);
+}
+
+/// The history's fold of every entry, on a worker once it has loaded.
+void historyLoadFold(benchmark::State &state)
+{
+    const QList<ClipboardEntry> &entries = sharedClipboardEntries();
+    for (auto _ : state) {
+        ClipboardHistoryLogic::FoldedTexts folds;
+        folds.prepare(entries);
+        benchmark::DoNotOptimize(folds.size());
+    }
+}
+
+/// A first keystroke with nothing folded beforehand: every entry folded on the keystroke.
+void historyFirstKeystrokeUnfolded(benchmark::State &state)
 {
     const QList<ClipboardEntry> &entries = sharedClipboardEntries();
     qsizetype listed = 0;
@@ -101,6 +129,8 @@ void plainContains(benchmark::State &state)
 BENCHMARK(plainContains)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(historyFilter)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(historyFirstKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3));
+BENCHMARK(historyLoadFold)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3));
+BENCHMARK(historyFirstKeystrokeUnfolded)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3));
 
 } // namespace
 
@@ -119,6 +149,10 @@ int main(int argc, char **argv)
     std::printf("  ClipboardHistoryLogic::filtered, later keystroke: %8.2f ms\n", measured->second);
     std::printf("  ratio: %.2f\n", measured->second / reference->second);
     if (const auto first = reporter.medians.find("historyFirstKeystroke"); first != reporter.medians.end())
-        std::printf("  first keystroke (every entry folded once):        %8.2f ms\n", first->second);
+        std::printf("  first keystroke after the load's fold:            %8.2f ms (target <= 20)\n", first->second);
+    if (const auto fold = reporter.medians.find("historyLoadFold"); fold != reporter.medians.end())
+        std::printf("  the fold at load, on a worker:                     %8.2f ms\n", fold->second);
+    if (const auto bare = reporter.medians.find("historyFirstKeystrokeUnfolded"); bare != reporter.medians.end())
+        std::printf("  first keystroke with nothing folded:               %8.2f ms\n", bare->second);
     return 0;
 }

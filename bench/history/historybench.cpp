@@ -178,9 +178,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         HistoryFixture fixture(rows);
 
-        // The opening at launch: a fresh database object on the file, two threads (the default).
+        // The opening at launch: a fresh database object on the file, its default threads.
         // CPU time of the whole process as well: on a loaded machine the wall time mostly counts waits
-        // for a core; CPU time over two threads is what an idle machine would take.
+        // for a core; CPU time over the threads is what an idle machine would take.
         const auto processCpuMs = [] {
             rusage usage {};
             getrusage(RUSAGE_SELF, &usage);
@@ -221,10 +221,11 @@ int main(int argc, char **argv)
         }
         std::sort(buildTimes.begin(), buildTimes.end());
         std::sort(buildCpu.begin(), buildCpu.end());
-        std::printf("  opening %d rows for search, 2 threads: wall best %.0f ms, median %.0f ms; CPU best %.0f ms "
+        const int threads = ConversationSearchIndex::defaultThreads();
+        std::printf("  opening %d rows for search, %d threads: wall best %.0f ms, median %.0f ms; CPU best %.0f ms "
                     "(%.0f ms per thread) (%d runs)\n",
-            rows, buildTimes.front(), buildTimes[buildTimes.size() / 2], buildCpu.front(), buildCpu.front() / 2,
-            builds);
+            rows, threads, buildTimes.front(), buildTimes[buildTimes.size() / 2], buildCpu.front(),
+            buildCpu.front() / threads, builds);
 
         SQLiteConversationDatabase &db = *fixture.db;
         run(db.search(u"warm"_s, historyListLimit));

@@ -5,7 +5,8 @@
 //   laying out the finished text once. The ratio shows how much a whole stream costs in full parses; a
 //   parse of every prefix from scratch would cost about (length / step / 2) full parses. The same with
 //   the whole text handed over at each step (as a caller holding only the text does) shows what reading
-//   the settled prefix again costs.
+//   the settled prefix again costs. Through the answer model: fed piece by piece from the reveal's buffer
+//   (what the answer view does) at every size, and handed the whole text at each step at 200 KB.
 // - The block parse of the finished 200 KB against md4c's md_parse of the same text (written to a file
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
@@ -34,6 +35,7 @@
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/ProseSegment.h"
+#include "conversation/StreamingResponseBuffer.h"
 #include "panel/ui/AnswerBlocksModel.h"
 
 using namespace Qt::StringLiterals;
@@ -213,9 +215,46 @@ void wholeTextInSteps(benchmark::State &state)
 }
 BENCHMARK(wholeTextInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
 
-// The path the answer view takes: the answer model handed the whole text at each step, its changed
-// prose rows drawn.
+// Draws the prose rows of `model` from `from` on (the rows a step changed or added).
+void drawRows(const AnswerBlocksModel &model, int from)
+{
+    for (int row = std::max(0, std::min(from, model.rowCount() - 1)); row < model.rowCount(); ++row) {
+        const QVariant prose = model.data(model.index(row), AnswerBlocksModel::ProseRole);
+        benchmark::DoNotOptimize(prose);
+    }
+}
+
+// The path the answer view takes: the reveal's buffer appended to at each step, the answer model
+// following it, its changed prose rows drawn.
 void answerModelInSteps(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    for (auto _ : state) {
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        StreamingResponseBuffer buffer;
+        AnswerBlocksModel model;
+        model.setStreaming(true);
+        model.setSource(&buffer);
+        int from = 0;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+            [&](const QModelIndex &topLeft, const QModelIndex &) { from = std::min(from, topLeft.row()); });
+        // Counted here: a copy of the buffer's text held across a step would make its next append copy it.
+        qsizetype revealed = 0;
+        while (revealed < text.size()) {
+            const QString piece = nextPiece(text, revealed).toString();
+            revealed += piece.size();
+            from = model.rowCount();
+            buffer.append(piece);
+            drawRows(model, from);
+        }
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(answerModelInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
+
+// The answer model handed the whole text at each step (a caller holding only the text).
+void answerModelWholeText(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
     for (auto _ : state) {
@@ -232,15 +271,12 @@ void answerModelInSteps(benchmark::State &state)
             revealed.append(nextPiece(text, revealed.size()));
             from = model.rowCount();
             model.setText(revealed);
-            for (int row = std::max(0, std::min(from, model.rowCount() - 1)); row < model.rowCount(); ++row) {
-                const QVariant prose = model.data(model.index(row), AnswerBlocksModel::ProseRole);
-                benchmark::DoNotOptimize(prose);
-            }
+            drawRows(model, from);
         }
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(answerModelInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
+BENCHMARK(answerModelWholeText)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
 
 void blockParse(benchmark::State &state)
 {
@@ -339,9 +375,20 @@ int main(int argc, char **argv)
             std::printf(
                 "          whole text handed over at each step: %9.2f ms, ratio %5.2f\n", *whole * 1e3, *whole / *once);
         if (const auto model = best("answerModelInSteps/" + std::to_string(kb)))
-            std::printf("          through the answer model:            %9.2f ms, ratio %5.2f\n", *model * 1e3,
-                *model / *once);
+            std::printf("          through the answer model (appended pieces): %9.2f ms, ratio %5.2f (target <= 3 at 200 KB)\n",
+                *model * 1e3, *model / *once);
+        if (const auto whole = best("answerModelWholeText/" + std::to_string(kb)))
+            std::printf("          the answer model handed the whole text:     %9.2f ms, ratio %5.2f\n", *whole * 1e3,
+                *whole / *once);
     }
+    std::printf("  Growth per doubling through the answer model (target <= 2.2):");
+    for (const int kb : { 100, 200 }) {
+        const auto model = best("answerModelInSteps/" + std::to_string(kb));
+        const auto half = best("answerModelInSteps/" + std::to_string(kb / 2));
+        if (model && half)
+            std::printf("  %d -> %d KB x%.2f", kb / 2, kb, *model / *half);
+    }
+    std::printf("\n");
     const auto ours = best("blockParse");
     const auto md4c = best("md4cParse");
     if (ours && md4c)

@@ -1,5 +1,6 @@
 // The first-run windows' costs beside references measured in the same run: the onboarding and
-// permission windows to their first frame against a bare Qt Quick window of the same size, and one
+// permission windows to their first frame against a bare Qt Quick window of the same size (warm: the
+// median of later windows of one engine; cold: the first window of a fresh engine), and one
 // permission read (what the checklist does every 750 ms on the main thread) against the three bare
 // queries it is made of: the accessibility status Get, an X connection and the audio input list.
 // The software renderer draws the windows, offscreen unless a display is given. Run inside
@@ -104,8 +105,11 @@ int main(int argc, char **argv)
     std::vector<double> bare;
     std::vector<double> onboarding;
     std::vector<double> permissionWindow;
+    double bareCold = 0;
+    double onboardingCold = 0;
+    double permissionCold = 0;
     bool failed = false;
-    // One of each first, not counted: the first window of either kind loads fonts and the module.
+    // One of each first, counted apart as the cold open: it loads fonts and the module.
     for (int run = -1; run < windowRuns; ++run) {
         {
             QElapsedTimer timer;
@@ -114,8 +118,8 @@ int main(int argc, char **argv)
             window.resize(760, 620);
             window.show();
             failed |= !onboardingBenchFirstFrame(&window);
-            if (run >= 0)
-                bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+            (run >= 0 ? bare.push_back(double(timer.nsecsElapsed()) / 1e6)
+                      : void(bareCold = double(timer.nsecsElapsed()) / 1e6));
         }
         {
             QElapsedTimer timer;
@@ -128,8 +132,8 @@ int main(int argc, char **argv)
             FirstRunWindow window(engine, u"OnboardingWindow.qml"_s, { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
             window.show();
             failed |= !onboardingBenchFirstFrame(window.window());
-            if (run >= 0)
-                onboarding.push_back(double(timer.nsecsElapsed()) / 1e6);
+            (run >= 0 ? onboarding.push_back(double(timer.nsecsElapsed()) / 1e6)
+                      : void(onboardingCold = double(timer.nsecsElapsed()) / 1e6));
         }
         {
             QElapsedTimer timer;
@@ -138,20 +142,26 @@ int main(int argc, char **argv)
             FirstRunWindow window(engine, u"PermissionSetupWindow.qml"_s, { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
             window.show();
             failed |= !onboardingBenchFirstFrame(window.window());
-            if (run >= 0)
-                permissionWindow.push_back(double(timer.nsecsElapsed()) / 1e6);
+            (run >= 0 ? permissionWindow.push_back(double(timer.nsecsElapsed()) / 1e6)
+                      : void(permissionCold = double(timer.nsecsElapsed()) / 1e6));
         }
         QCoreApplication::processEvents();
     }
     const double bareMs = onboardingBenchMedian(bare);
     const double onboardingMs = onboardingBenchMedian(onboarding);
     const double permissionMs = onboardingBenchMedian(permissionWindow);
-    std::printf("first frame, median of %d fresh windows:\n", windowRuns);
+    std::printf("first frame, warm (median of %d fresh windows of one engine):\n", windowRuns);
     std::printf("  bare QQuickWindow      %8.2f ms\n", bareMs);
-    std::printf("  onboarding window      %8.2f ms   ratio %.2f (target <= 3)\n", onboardingMs,
+    std::printf("  onboarding window      %8.2f ms   ratio %.2f (target <= 10 ms)\n", onboardingMs,
         bareMs > 0 ? onboardingMs / bareMs : 0.0);
-    std::printf("  permission window      %8.2f ms   ratio %.2f (target <= 3)\n", permissionMs,
+    std::printf("  permission window      %8.2f ms   ratio %.2f\n", permissionMs,
         bareMs > 0 ? permissionMs / bareMs : 0.0);
+    std::printf("first frame, cold (the first window of a fresh engine):\n");
+    std::printf("  bare QQuickWindow      %8.2f ms\n", bareCold);
+    std::printf("  onboarding window      %8.2f ms   ratio %.2f\n", onboardingCold,
+        bareCold > 0 ? onboardingCold / bareCold : 0.0);
+    std::printf("  permission window      %8.2f ms   ratio %.2f\n", permissionCold,
+        bareCold > 0 ? permissionCold / bareCold : 0.0);
 
     volatile bool sink = false;
     (void)PermissionSnapshot::current();

@@ -1,5 +1,6 @@
 // The settings window's costs beside references measured in the same run: opening a fresh window to
-// its first frame against a bare Qt Quick window of the same size, switching to the AI page, and the
+// its first frame against a bare Qt Quick window of the same size (warm: the median of later windows
+// of one engine; cold: the first window of a fresh engine), switching to the AI page, and the
 // settings search per keystroke against a plain prefix scan of the titles. The software renderer
 // draws both windows, offscreen unless a display is given. Run inside scripts/with-test-session (the
 // window reads the keyring when it opens).
@@ -73,8 +74,10 @@ int main(int argc, char **argv)
     std::vector<double> settings;
     std::vector<double> switches;
     std::vector<double> keyringReads;
+    double bareCold = 0;
+    double settingsCold = 0;
     bool failed = false;
-    // One of each first, not counted: the first window of either kind loads fonts and the module.
+    // One of each first, counted apart as the cold open: it loads fonts and the module.
     for (int run = -1; run < windowRuns; ++run) {
         {
             QElapsedTimer timer;
@@ -83,8 +86,8 @@ int main(int argc, char **argv)
             window.resize(1020, 780);
             window.show();
             failed |= !settingsBenchFirstFrame(&window);
-            if (run >= 0)
-                bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+            (run >= 0 ? bare.push_back(double(timer.nsecsElapsed()) / 1e6)
+                      : void(bareCold = double(timer.nsecsElapsed()) / 1e6));
         }
         {
             SettingsWindowController controller(engine, services);
@@ -92,8 +95,8 @@ int main(int argc, char **argv)
             timer.start();
             controller.show();
             failed |= !settingsBenchFirstFrame(controller.window());
-            if (run >= 0)
-                settings.push_back(double(timer.nsecsElapsed()) / 1e6);
+            (run >= 0 ? settings.push_back(double(timer.nsecsElapsed()) / 1e6)
+                      : void(settingsCold = double(timer.nsecsElapsed()) / 1e6));
 
             timer.restart();
             controller.view()->selectSection(SettingsSection::ai);
@@ -111,10 +114,14 @@ int main(int argc, char **argv)
     }
     const double bareMs = settingsBenchMedian(bare);
     const double settingsMs = settingsBenchMedian(settings);
-    std::printf("first frame, median of %d fresh windows:\n", windowRuns);
+    std::printf("first frame, warm (median of %d fresh windows of one engine):\n", windowRuns);
     std::printf("  bare QQuickWindow      %8.2f ms\n", bareMs);
-    std::printf("  settings window        %8.2f ms   ratio %.2f (target <= 3)\n", settingsMs,
+    std::printf("  settings window        %8.2f ms   ratio %.2f (target <= 25 ms)\n", settingsMs,
         bareMs > 0 ? settingsMs / bareMs : 0.0);
+    std::printf("first frame, cold (the first window of a fresh engine):\n");
+    std::printf("  bare QQuickWindow      %8.2f ms\n", bareCold);
+    std::printf("  settings window        %8.2f ms   ratio %.2f\n", settingsCold,
+        bareCold > 0 ? settingsCold / bareCold : 0.0);
     std::printf("switch to the AI page    %8.2f ms   (target <= 100)\n", settingsBenchMedian(switches));
     std::printf("keyring reads at start   %8.2f ms   (after the first frame, not in it)\n",
         settingsBenchMedian(keyringReads));

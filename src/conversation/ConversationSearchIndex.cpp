@@ -11,6 +11,8 @@
 #include <numeric>
 #include <string.h>
 
+#include <zlib.h>
+
 namespace {
 
 // Rows handed from an opening thread to the index at a time.
@@ -29,6 +31,62 @@ quint32 searchTripleHash(const unsigned char *bytes)
 {
     const quint32 triple = (quint32(bytes[0]) << 16) | (quint32(bytes[1]) << 8) | bytes[2];
     return triple * 0x9E3779B1u;
+}
+
+// The fastest level: the text is opened once and inflated at each query that its filter lets through.
+QByteArray searchDeflate(const QByteArray &text)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray packed(qsizetype(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    const int status = deflate(&stream, Z_FINISH);
+    const qsizetype size = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return {};
+    packed.truncate(size);
+    packed.squeeze();
+    return packed;
+}
+
+// Whether the deflated text of `size` bytes holds the needle; inflated into `into` a piece at a
+// time, stopping at the first match (a common word is mostly found in the title or first message).
+bool searchInflatedHolds(const QByteArray &packed, qsizetype size, const QByteArray &needle, QByteArray &into)
+{
+    constexpr qsizetype piece = 2048;
+    if (into.size() < size)
+        into.resize(size);
+    z_stream stream {};
+    if (inflateInit2(&stream, -15) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(into.data());
+    bool found = false;
+    qsizetype searched = 0;
+    int status = Z_OK;
+    while (!found && status == Z_OK) {
+        const qsizetype done = qsizetype(stream.total_out);
+        stream.avail_out = uInt(std::min(piece, size - done));
+        if (stream.avail_out == 0)
+            break;
+        status = inflate(&stream, Z_NO_FLUSH);
+        const qsizetype produced = qsizetype(stream.total_out);
+        // From where a match could start that the pieces before did not hold whole.
+        const qsizetype from = std::max<qsizetype>(0, searched - (needle.size() - 1));
+        if (produced - from >= needle.size())
+            found = memmem(into.constData() + from, std::size_t(produced - from), needle.constData(),
+                        std::size_t(needle.size()))
+                != nullptr;
+        searched = produced;
+    }
+    inflateEnd(&stream);
+    return found;
 }
 
 QString searchColumnText(const SQLite::Column &column)
@@ -52,6 +110,11 @@ void SearchPreparation::publish(State state)
     Q_EMIT changed();
 }
 
+int ConversationSearchIndex::defaultThreads()
+{
+    return std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+}
+
 ConversationSearchIndex::ConversationSearchIndex(QString path, Open open, int threads)
     : m_path(std::move(path))
     , m_open(std::move(open))
@@ -69,10 +132,45 @@ void ConversationSearchIndex::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        m_closed = true;
     }
     m_readyChanged.notify_all();
+    std::lock_guard join(m_joinMutex);
     if (m_builder.joinable())
         m_builder.join();
+}
+
+void ConversationSearchIndex::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        m_stop = true;
+    }
+    m_readyChanged.notify_all();
+    {
+        std::lock_guard join(m_joinMutex);
+        if (m_builder.joinable())
+            m_builder.join();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
+        m_started = false;
+        m_ready = false;
+        m_stop = m_closed;
+        m_written.clear();
+        m_entries = {};
+        m_slots = {};
+        m_order = {};
+        m_orderStale = false;
+        m_inflated = {};
+        m_opened = 0;
+        m_total = 0;
+        m_published = -1;
+    }
+    m_preparation.publish({});
 }
 
 void ConversationSearchIndex::start()
@@ -107,13 +205,13 @@ QByteArray ConversationSearchIndex::searchText(const QString &title, const QList
 ConversationSearchIndex::Entry ConversationSearchIndex::entryFor(
     ChatSession row, double startedAt, qint64 rowID, QByteArray text)
 {
-    Entry entry { std::move(row), startedAt, rowID, std::move(text), {}, 0 };
-    const int bits = std::clamp(int(std::bit_width(quint64(std::max<qsizetype>(entry.text.size(), 1) - 1))),
+    Entry entry { std::move(row), startedAt, rowID, searchDeflate(text), text.size(), {}, 0 };
+    const int bits = std::clamp(int(std::bit_width(quint64(std::max<qsizetype>(text.size(), 1) - 1))),
         searchFilterMinBits, searchFilterMaxBits);
     entry.filter.assign(std::size_t(1) << (bits - 6), 0);
     entry.filterShift = 32 - bits;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(entry.text.constData());
-    for (qsizetype i = 0; i + 3 <= entry.text.size(); ++i) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.constData());
+    for (qsizetype i = 0; i + 3 <= text.size(); ++i) {
         const quint32 bit = searchTripleHash(bytes + i) >> entry.filterShift;
         entry.filter[bit >> 6] |= quint64(1) << (bit & 63);
     }
@@ -344,13 +442,16 @@ QList<ChatSession> ConversationSearchIndex::findLocked(const QByteArray &needle,
             const quint32 bit = hash >> entry.filterShift;
             return (entry.filter[bit >> 6] >> (bit & 63)) & 1;
         });
-        if (!mayHold
-            || !memmem(entry.text.constData(), std::size_t(entry.text.size()), needle.constData(),
-                std::size_t(needle.size())))
+        if (!mayHold || !holdsLocked(entry, needle))
             continue;
         found.append(entry.row);
         if (found.size() >= limit)
             break;
     }
     return found;
+}
+
+bool ConversationSearchIndex::holdsLocked(const Entry &entry, const QByteArray &needle)
+{
+    return needle.size() <= entry.textSize && searchInflatedHolds(entry.packed, entry.textSize, needle, m_inflated);
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QThread>
 
 #include <atomic>
 #include <condition_variable>
@@ -49,20 +50,25 @@ private:
 };
 
 /// @brief For each saved conversation, its title and message texts lower-cased (as
-/// QString::toLower does) in UTF-8, with a small filter of the byte triples they hold, and its row
-/// as the lists show it (every field but the messages, as the file gives them back).
+/// QString::toLower does) in UTF-8 as one text, held deflated, with a small filter of the byte
+/// triples it holds, and its row as the lists show it (every field but the messages, as the file
+/// gives them back).
 ///
 /// `start` opens every row of the database file on threads of its own, each reading the file
 /// through a read-only connection; writes made meanwhile (`put`, `remove`, `clear`, called in the
 /// order of the database's writes) win over what the opening read before them. A query waits for
 /// the opening, then scans the conversations newest first, skipping those whose filter lacks a
-/// triple of the query. Nothing opened leaves memory. Thread-safe.
+/// triple of the query and inflating only the others. Nothing opened leaves memory; `release`
+/// drops it all until the next start. Thread-safe.
 class ConversationSearchIndex {
 public:
     using Open = std::function<std::optional<QString>(const QString &)>;
 
+    /// Threads that open the rows unless told: half the cores, two to four.
+    [[nodiscard]] static int defaultThreads();
+
     /// Over the database file at `path`, its sealed columns opened with `open`, by `threads` threads.
-    ConversationSearchIndex(QString path, Open open, int threads = 2);
+    ConversationSearchIndex(QString path, Open open, int threads = defaultThreads());
     ~ConversationSearchIndex();
     ConversationSearchIndex(const ConversationSearchIndex &) = delete;
     ConversationSearchIndex &operator=(const ConversationSearchIndex &) = delete;
@@ -72,6 +78,9 @@ public:
     [[nodiscard]] bool isStarted() const;
     /// Ends the opening (waiting for its threads) and answers every query, waiting or later, with none.
     void stop();
+    /// Ends the opening and drops what it holds, as if never started: queries waiting meanwhile
+    /// are answered with none, and the next start opens the file again. Call it where start is called.
+    void release();
 
     /// The conversation as saved in row `rowID`; nothing until started.
     void put(const ChatSession &session, qint64 rowID);
@@ -97,7 +106,9 @@ private:
         ChatSession row;
         double startedAt = 0;
         qint64 rowID = 0;
-        QByteArray text;
+        // The search text, raw-deflated, and its size inflated.
+        QByteArray packed;
+        qsizetype textSize = 0;
         std::vector<quint64> filter;
         int filterShift = 0;
     };
@@ -105,6 +116,7 @@ private:
 
     [[nodiscard]] static Entry entryFor(ChatSession row, double startedAt, qint64 rowID, QByteArray text);
     [[nodiscard]] QList<ChatSession> findLocked(const QByteArray &needle, int limit);
+    [[nodiscard]] bool holdsLocked(const Entry &entry, const QByteArray &needle);
     void build();
     void openPart(qint64 firstRow, qint64 lastRow, quint64 generation);
     void addOpened(std::vector<Entry> &entries, quint64 generation);
@@ -130,10 +142,16 @@ private:
     // Slots newest first; rebuilt on the next query after a change.
     std::vector<qsizetype> m_order;
     bool m_orderStale = false;
+    // Where a query inflates an entry's text.
+    QByteArray m_inflated;
+    // Set by stop(): no start after it.
+    bool m_closed = false;
 
     std::atomic<bool> m_stop { false };
     std::atomic<qint64> m_opened { 0 };
     std::atomic<qint64> m_total { 0 };
     std::atomic<qint64> m_published { -1 };
     std::thread m_builder;
+    // Held while the builder is joined (stop and release may both wait for it).
+    std::mutex m_joinMutex;
 };

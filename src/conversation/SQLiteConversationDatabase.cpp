@@ -15,6 +15,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
+#include <QtCore/QTimer>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -251,6 +252,7 @@ SQLiteConversationDatabase::SQLiteConversationDatabase(QString path, Sealer seal
 
 SQLiteConversationDatabase::~SQLiteConversationDatabase()
 {
+    m_searchRelease.reset();
     // A search waiting for the index gives up first, so that its worker can stop.
     m_searchIndex->stop();
     m_searchExecutor.reset();
@@ -414,11 +416,24 @@ QList<ChatSession> SQLiteConversationDatabase::sessionsWithIDs(const QStringList
 
 SearchPreparation *SQLiteConversationDatabase::prepareSearch()
 {
+    if (m_searchRelease)
+        m_searchRelease->stop();
     m_executor->post([this] {
         if (connection())
             m_searchIndex->start();
     });
     return m_searchIndex->preparation();
+}
+
+void SQLiteConversationDatabase::closeSearch(std::chrono::milliseconds after)
+{
+    if (!m_searchRelease) {
+        m_searchRelease = std::make_unique<QTimer>();
+        m_searchRelease->setSingleShot(true);
+        // Where the index starts, so that a search asked for before the release opens the rows anew after it.
+        m_searchRelease->callOnTimeout([this] { m_executor->post([this] { m_searchIndex->release(); }); });
+    }
+    m_searchRelease->start(after);
 }
 
 QCoro::Task<SQLiteConversationDatabase::SaveResult> SQLiteConversationDatabase::save(ChatSession session)

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ namespace SQLite {
 class Database;
 }
 class ConversationSearchIndex;
+class QTimer;
 class SearchPreparation;
 
 /// How a conversation's save ended.
@@ -87,7 +89,14 @@ public:
     /// The conversation with that id, whole; none when there is no such row or it does not open.
     QCoro::Task<std::optional<ChatSession>> sessionWithID(QString id);
     /// Starts opening the rows for search, unless started before; the result reports its progress.
+    /// Calls off a release that closeSearch set.
     SearchPreparation *prepareSearch();
+    /// How long search keeps the opened rows after the history screen closed.
+    static constexpr std::chrono::milliseconds searchReleaseDelay = std::chrono::minutes(5);
+    /// The history screen closed: unless prepareSearch is called within `after`, what the search
+    /// opened is dropped then (the next search opens the rows again). Call it on the thread that
+    /// calls prepareSearch.
+    void closeSearch(std::chrono::milliseconds after = searchReleaseDelay);
     /// The newest `limit` conversations of a project, newest first.
     QCoro::Task<QList<ChatSession>> projectSessions(QString projectID, int limit);
     /// Deletes the conversation's row.
@@ -121,6 +130,8 @@ private:
     Sealer m_sealer;
     // Outlives both workers (the database's writes update it, searches wait on it).
     std::unique_ptr<ConversationSearchIndex> m_searchIndex;
+    // Drops the search's rows a while after the history screen closed; made at the first close.
+    std::unique_ptr<QTimer> m_searchRelease;
     std::unique_ptr<Connection> m_connection;
     bool m_opened = false;
     // Saves and deletions called but not yet run; a search waits for them.

@@ -9,6 +9,7 @@ void StreamingResponseBuffer::append(const QString &piece)
     Q_EMIT aboutToChange();
     m_text += piece;
     m_length += Graphemes::count(piece);
+    Q_EMIT appended(piece);
     Q_EMIT changed();
 }
 
@@ -19,5 +20,6 @@ void StreamingResponseBuffer::replace(const QString &text)
     Q_EMIT aboutToChange();
     m_text = text;
     m_length = Graphemes::count(text);
+    Q_EMIT replaced();
     Q_EMIT changed();
 }

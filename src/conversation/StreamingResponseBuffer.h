@@ -5,7 +5,9 @@
 #include <QtCore/QString>
 
 /// @brief The visible streamed answer. Each change announces itself with `aboutToChange` before it
-/// writes and `changed` after, so a reveal step redraws only what observes this object.
+/// writes and `changed` after, so a reveal step redraws only what observes this object. Between the
+/// two, `appended` hands over the piece a step added, or `replaced` tells that the whole text changed,
+/// so a reader that keeps its own copy never reads the whole text again while it grows.
 class StreamingResponseBuffer : public QObject {
     Q_OBJECT
     /// The revealed answer text of the running turn; empty between turns.
@@ -26,6 +28,10 @@ public:
 
 Q_SIGNALS:
     void aboutToChange();
+    /// `piece` was added to the end of `text`.
+    void appended(const QString &piece);
+    /// `text` was set anew.
+    void replaced();
     void changed();
 
 private:

@@ -117,8 +117,6 @@ QString placeholders(qsizetype n)
     return marks.join(u", "_s);
 }
 
-const QString candidateColumns = u"SELECT title, heading, text, tags, path, links, modified_at"_s;
-
 } // namespace ObsidianIndexSql
 
 using namespace ObsidianIndexSql;
@@ -279,9 +277,28 @@ void ObsidianIndexDatabase::clearCaches()
     m_cachedVocabulary.reset();
 }
 
+SQLite::Statement *ObsidianIndexDatabase::cached(const char *sql)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        auto statement = prepare(*m_db, QString::fromUtf8(sql));
+        if (!statement)
+            return nullptr;
+        found = m_statements.emplace(sql, std::move(statement)).first;
+    }
+    SQLite::Statement &statement = *found->second;
+    (void)statement.tryReset();
+    try {
+        statement.clearBindings();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    return &statement;
+}
+
 bool ObsidianIndexDatabase::replaceLinks(const ObsidianNote &note)
 {
-    auto remove = prepare(*m_db, u"DELETE FROM links WHERE source = ?;"_s);
+    SQLite::Statement *remove = cached("DELETE FROM links WHERE source = ?;");
     if (!remove)
         return false;
     remove->bind(1, utf8(note.path));
@@ -289,18 +306,25 @@ bool ObsidianIndexDatabase::replaceLinks(const ObsidianNote &note)
         return false;
     const QString own = ObsidianParser::linkKey(note.path);
     QStringList keys;
+    QSet<QString> seen;
     for (const ObsidianChunk &chunk : note.chunks) {
         for (const QString &link : chunk.links) {
             const QString key = ObsidianParser::linkKey(link);
-            if (!key.isEmpty() && key != own && !keys.contains(key))
+            if (!key.isEmpty() && key != own && !seen.contains(key)) {
+                seen.insert(key);
                 keys.append(key);
+            }
         }
     }
+    if (keys.isEmpty())
+        return true;
+    SQLite::Statement *insert = cached("INSERT INTO links (source, target_key) VALUES (?, ?);");
+    if (!insert)
+        return false;
+    const std::string source = utf8(note.path);
     for (const QString &key : std::as_const(keys)) {
-        auto insert = prepare(*m_db, u"INSERT INTO links (source, target_key) VALUES (?, ?);"_s);
-        if (!insert)
-            return false;
-        insert->bind(1, utf8(note.path));
+        (void)insert->tryReset();
+        insert->bind(1, source);
         insert->bind(2, utf8(key));
         if (!stepOnce(*insert))
             return false;
@@ -313,7 +337,7 @@ bool ObsidianIndexDatabase::replaceVector(const ObsidianNote &note)
     const std::shared_ptr<const WordEmbedding> table = WordEmbeddings::current();
     if (!table)
         return true;
-    auto remove = prepare(*m_db, u"DELETE FROM note_vectors WHERE path = ?;"_s);
+    SQLite::Statement *remove = cached("DELETE FROM note_vectors WHERE path = ?;");
     if (!remove)
         return false;
     remove->bind(1, utf8(note.path));
@@ -324,7 +348,7 @@ bool ObsidianIndexDatabase::replaceVector(const ObsidianNote &note)
     const auto vector = ObsidianIndex::embeddingVector(ObsidianIndex::vectorText(note), table.get());
     if (!vector)
         return true;
-    auto insert = prepare(*m_db, u"INSERT OR REPLACE INTO note_vectors (path, vector) VALUES (?, ?);"_s);
+    SQLite::Statement *insert = cached("INSERT OR REPLACE INTO note_vectors (path, vector) VALUES (?, ?);");
     if (!insert)
         return false;
     const QByteArray blob = ObsidianIndex::vectorData(*vector);
@@ -338,41 +362,51 @@ bool ObsidianIndexDatabase::addWords(const ObsidianNote &note)
     const QSet<QString> words = ObsidianIndex::vocabularyWords(note);
     if (words.isEmpty())
         return true;
-    auto insert = prepare(*m_db, u"INSERT OR IGNORE INTO words (word) VALUES (?);"_s);
-    if (!insert)
+    // Many words a statement: a short batch is filled up with its last word, which the insert ignores.
+    constexpr int perStatement = 64;
+    SQLite::Statement *insert = cached("INSERT OR IGNORE INTO words (word) VALUES (?), (?), (?), (?), (?), (?), (?), "
+                                       "(?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), "
+                                       "(?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), "
+                                       "(?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), "
+                                       "(?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?), (?);");
+    if (!insert || insert->getBindParameterCount() != perStatement)
         return false;
+    std::vector<std::string> batch;
+    batch.reserve(perStatement);
+    auto flush = [&] {
+        (void)insert->tryReset();
+        for (int i = 0; i < perStatement; ++i)
+            insert->bind(i + 1, batch[size_t(std::min<qsizetype>(i, qsizetype(batch.size()) - 1))]);
+        batch.clear();
+        return stepOnce(*insert);
+    };
     for (const QString &word : words) {
-        insert->bind(1, utf8(word));
-        if (!stepOnce(*insert))
+        batch.push_back(utf8(word));
+        if (int(batch.size()) == perStatement && !flush())
             return false;
-        insert->reset();
     }
-    return true;
+    return batch.empty() || flush();
 }
 
-bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime &modifiedAt, qint64 size)
+bool ObsidianIndexDatabase::writeNote(const ObsidianNote &note, const QDateTime &modifiedAt, qint64 size)
 {
-    if (!m_usable)
-        return false;
-    const bool inTransaction = execute(u"BEGIN IMMEDIATE;"_s, false);
     clearCaches();
-    bool ok = true;
     const std::string path = utf8(note.path);
     const double seconds = secondsOf(modifiedAt);
-    ok = removeChunks(note.path);
+    bool ok = removeChunks(note.path);
     ok = ok && replaceLinks(note);
     ok = ok && replaceVector(note);
     const std::string key = utf8(ObsidianParser::linkKey(note.path));
     // One prepared insert for the note's chunks, reset between them.
-    auto insert = note.chunks.isEmpty() ? nullptr
-                                        : prepare(*m_db,
-                                              u"INSERT INTO chunks (title, heading, text, tags, path, link_key, links, "
-                                              u"modified_at, ordinal)\nVALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);"_s);
+    SQLite::Statement *insert = note.chunks.isEmpty() ? nullptr
+                                                      : cached("INSERT INTO chunks (title, heading, text, tags, path, "
+                                                               "link_key, links, modified_at, ordinal)\nVALUES (?, ?, "
+                                                               "?, ?, ?, ?, ?, ?, ?);");
     if (!note.chunks.isEmpty() && !insert)
         ok = false;
     for (int i = 0; ok && i < note.chunks.size(); ++i) {
         const ObsidianChunk &chunk = note.chunks[i];
-        insert->reset();
+        (void)insert->tryReset();
         insert->bind(1, utf8(chunk.title));
         insert->bind(2, utf8(chunk.headingPath.join(u" > "_s)));
         insert->bind(3, utf8(chunk.text));
@@ -388,7 +422,7 @@ bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime
     }
     ok = ok && addWords(note);
     if (ok) {
-        if (auto stamp = prepare(*m_db, u"INSERT OR REPLACE INTO files (path, modified_at, size) VALUES (?, ?, ?);"_s)) {
+        if (SQLite::Statement *stamp = cached("INSERT OR REPLACE INTO files (path, modified_at, size) VALUES (?, ?, ?);")) {
             stamp->bind(1, path);
             stamp->bind(2, seconds);
             stamp->bind(3, static_cast<int64_t>(size));
@@ -397,6 +431,22 @@ bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime
             ok = false;
         }
     }
+    return ok;
+}
+
+void ObsidianIndexDatabase::forgetAfterRollback()
+{
+    clearCaches();
+    m_rowids.clear();
+    m_rowidsLoaded = false;
+}
+
+bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime &modifiedAt, qint64 size)
+{
+    if (!m_usable)
+        return false;
+    const bool inTransaction = execute(u"BEGIN IMMEDIATE;"_s, false);
+    const bool ok = writeNote(note, modifiedAt, size);
     if (!inTransaction) {
         if (!ok)
             m_rowidsLoaded = false;
@@ -406,10 +456,48 @@ bool ObsidianIndexDatabase::insertNote(const ObsidianNote &note, const QDateTime
         return true;
     // A half-written note must not look indexed: undo it, stamp included.
     execute(u"ROLLBACK;"_s, false);
-    clearCaches();
-    m_rowids.clear();
-    m_rowidsLoaded = false;
+    forgetAfterRollback();
     return false;
+}
+
+int ObsidianIndexDatabase::insertNotes(const QList<NoteWrite> &notes, std::stop_token stop)
+{
+    if (!m_usable || notes.isEmpty())
+        return 0;
+    if (notes.size() == 1)
+        return stop.stop_requested() ? 0 : int(insertNote(notes.first().note, notes.first().modifiedAt, notes.first().size));
+    if (!execute(u"BEGIN IMMEDIATE;"_s, false)) {
+        int written = 0;
+        for (const NoteWrite &write : notes) {
+            if (stop.stop_requested())
+                break;
+            written += insertNote(write.note, write.modifiedAt, write.size) ? 1 : 0;
+        }
+        return written;
+    }
+    int written = 0;
+    for (const NoteWrite &write : notes) {
+        if (stop.stop_requested())
+            break;
+        // A note that fails is undone alone: its savepoint is rolled back, the others stay.
+        if (!execute(u"SAVEPOINT note;"_s, false)) {
+            forgetAfterRollback();
+            continue;
+        }
+        if (writeNote(write.note, write.modifiedAt, write.size)) {
+            execute(u"RELEASE note;"_s, false);
+            ++written;
+        } else {
+            execute(u"ROLLBACK TO note;"_s, false);
+            execute(u"RELEASE note;"_s, false);
+            forgetAfterRollback();
+        }
+    }
+    if (execute(u"COMMIT;"_s, false))
+        return written;
+    execute(u"ROLLBACK;"_s, false);
+    forgetAfterRollback();
+    return 0;
 }
 
 void ObsidianIndexDatabase::removeFile(const QString &path)
@@ -447,14 +535,14 @@ bool ObsidianIndexDatabase::removeChunks(const QString &path)
     const QList<qint64> rows = m_rowids.take(path);
     if (rows.isEmpty())
         return true;
-    auto remove = prepare(*m_db, u"DELETE FROM chunks WHERE rowid = ?;"_s);
+    SQLite::Statement *remove = cached("DELETE FROM chunks WHERE rowid = ?;");
     if (!remove)
         return false;
     for (qint64 row : rows) {
+        (void)remove->tryReset();
         remove->bind(1, static_cast<int64_t>(row));
         if (!stepOnce(*remove))
             return false;
-        remove->reset();
     }
     return true;
 }
@@ -525,32 +613,22 @@ QList<VaultCandidate> ObsidianIndexDatabase::readCandidates(SQLite::Statement &s
     return result;
 }
 
-QList<VaultCandidate> ObsidianIndexDatabase::candidates(const QString &sql, const QStringList &binds, int limit,
-    const char *prepareFailure)
-{
-    QString error;
-    auto statement = prepare(*m_db, sql, &error);
-    if (!statement) {
-        if (prepareFailure)
-            qCCritical(lcVault, prepareFailure, qUtf8Printable(error));
-        return {};
-    }
-    int index = 1;
-    for (const QString &value : binds)
-        statement->bind(index++, utf8(value));
-    if (limit >= 0)
-        statement->bind(index, limit);
-    return readCandidates(*statement);
-}
-
 QList<VaultCandidate> ObsidianIndexDatabase::search(const QString &expression, int limit)
 {
     if (!m_usable)
         return {};
-    const QString sql = candidateColumns
-        + u",\n       bm25(chunks, 3.0, 2.0, 1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.0) AS rank\nFROM chunks\nWHERE chunks MATCH ?\n"
-          u"ORDER BY rank\nLIMIT ?;"_s;
-    return candidates(sql, { expression }, limit, "Vault search failed to prepare: %s");
+    SQLite::Statement *statement = cached("SELECT title, heading, text, tags, path, links, modified_at,\n"
+                                          "       bm25(chunks, 3.0, 2.0, 1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.0) AS rank\n"
+                                          "FROM chunks\nWHERE chunks MATCH ?\nORDER BY rank\nLIMIT ?;");
+    if (!statement) {
+        qCCritical(lcVault, "Vault search failed to prepare.");
+        return {};
+    }
+    statement->bind(1, utf8(expression));
+    statement->bind(2, limit);
+    QList<VaultCandidate> found = readCandidates(*statement);
+    (void)statement->tryReset();
+    return found;
 }
 
 // The full-text table has no index on its unindexed columns: a note's rows are found through the
@@ -586,18 +664,19 @@ QList<VaultCandidate> ObsidianIndexDatabase::rowsOf(const QString &path, bool fi
     const QList<qint64> rows = m_rowids.value(path);
     if (rows.isEmpty())
         return result;
-    auto statement = prepare(*m_db,
-        u"SELECT title, heading, text, tags, path, links, modified_at, 0.0 AS rank FROM chunks WHERE rowid = ?;"_s);
+    SQLite::Statement *statement
+        = cached("SELECT title, heading, text, tags, path, links, modified_at, 0.0 AS rank FROM chunks WHERE rowid = ?;");
     if (!statement)
         return result;
     for (qint64 row : rows) {
+        (void)statement->tryReset();
         statement->bind(1, static_cast<int64_t>(row));
         const QList<VaultCandidate> one = readCandidates(*statement);
         result += one;
-        statement->reset();
         if (firstOnly && !result.isEmpty())
             break;
     }
+    (void)statement->tryReset();
     return result;
 }
 

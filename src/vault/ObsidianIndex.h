@@ -17,6 +17,9 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace SQLite {
@@ -81,6 +84,16 @@ public:
     /// Replaces what the index holds for the note, in one transaction; a transaction that fails
     /// is rolled back and leaves no stamp, so the next crawl retries the note. False then.
     bool insertNote(const ObsidianNote &note, const QDateTime &modifiedAt, qint64 size);
+    /// A note of a batch and its file's stamp.
+    struct NoteWrite {
+        ObsidianNote note;
+        QDateTime modifiedAt;
+        qint64 size = 0;
+    };
+    /// Replaces what the index holds for each note in one transaction, each note under a savepoint
+    /// of its own: a note that fails is rolled back alone and leaves no stamp. Stops before the next
+    /// note once `stop` is requested. The number of notes written.
+    int insertNotes(const QList<NoteWrite> &notes, std::stop_token stop = {});
     void removeFile(const QString &path);
     void reset();
     /// Ties stored vectors to `tableID` (0: no table). A present table with another id than the
@@ -103,6 +116,13 @@ public:
     [[nodiscard]] VaultStats stats(int folderLimit, int tagLimit);
 
 private:
+    /// The statement for `sql`, prepared once per connection and handed out reset, its values
+    /// cleared; none when it cannot be prepared.
+    SQLite::Statement *cached(const char *sql);
+    /// Writes the note inside the running transaction; false when a step fails.
+    bool writeNote(const ObsidianNote &note, const QDateTime &modifiedAt, qint64 size);
+    /// Forgets what a rolled-back write may have left in the caches.
+    void forgetAfterRollback();
     bool createSchema();
     bool execute(const QString &sql, bool logFailure = true);
     void checkTokenizer();
@@ -118,10 +138,10 @@ private:
     QList<VaultCandidate> rowsOf(const QString &path, bool firstOnly);
     QStringList pathsWithKey(const QString &linkKey);
     QList<VaultCandidate> readCandidates(SQLite::Statement &statement);
-    QList<VaultCandidate> candidates(const QString &sql, const QStringList &binds, int limit = -1,
-        const char *prepareFailure = nullptr);
 
     std::unique_ptr<SQLite::Database> m_db;
+    /// Declared after the connection, so they are finalised before it closes.
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     bool m_usable = false;
     std::optional<VaultStats> m_cachedStats;
     std::optional<QList<NoteVector>> m_cachedVectors;
@@ -153,8 +173,8 @@ public:
         ObsidianIndexDatabase *db = m_db.get();
         return m_executor->run([db, f = std::move(f)]() mutable { return f(*db); });
     }
-    /// Runs `f(database)` on the worker and blocks the calling thread (a crawl's worker) until done.
-    template <typename F> auto call(F f) -> std::invoke_result_t<F, ObsidianIndexDatabase &>
+    /// Queues `f(database)` on the worker; the future holds its result once it has run.
+    template <typename F> auto post(F f) -> std::future<std::invoke_result_t<F, ObsidianIndexDatabase &>>
     {
         using R = std::invoke_result_t<F, ObsidianIndexDatabase &>;
         auto promise = std::make_shared<std::promise<R>>();
@@ -168,7 +188,12 @@ public:
                 promise->set_value(f(*db));
             }
         });
-        return result.get();
+        return result;
+    }
+    /// Runs `f(database)` on the worker and blocks the calling thread (a crawl's worker) until done.
+    template <typename F> auto call(F f) -> std::invoke_result_t<F, ObsidianIndexDatabase &>
+    {
+        return post(std::move(f)).get();
     }
 
     /// The vector of a text: the normalised sum of its words' vectors; none without a table or a

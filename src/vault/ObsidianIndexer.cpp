@@ -14,6 +14,9 @@
 
 #include <QCoroFuture>
 
+#include <future>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 ObsidianIndexer::ObsidianIndexer(ObsidianVault &vault, IndexSource index, Clock &clock, QObject *parent)
@@ -135,6 +138,23 @@ ObsidianIndexer::CrawlResult ObsidianIndexer::crawl(ObsidianIndex &index, const 
                 + u". Check that the folder still exists and Quorvel can read it."_s };
     }
     int reindexed = 0;
+    // Notes go to the index in batches, one transaction each; the next batch is read and parsed
+    // while the index writes the one before.
+    constexpr qsizetype batchNotes = 64;
+    constexpr qsizetype batchBytes = 1 << 20;
+    QList<ObsidianIndexDatabase::NoteWrite> batch;
+    qsizetype batchSize = 0;
+    std::future<void> writing;
+    auto flush = [&] {
+        if (writing.valid())
+            writing.get();
+        if (batch.isEmpty())
+            return;
+        writing = index.post([batch = std::exchange(batch, {}), stop](ObsidianIndexDatabase &db) {
+            (void)db.insertNotes(batch, stop);
+        });
+        batchSize = 0;
+    };
     for (const VaultFile &file : files) {
         if (!reparseAll) {
             const auto found = stamps.constFind(file.relativePath);
@@ -147,15 +167,17 @@ ObsidianIndexer::CrawlResult ObsidianIndexer::crawl(ObsidianIndex &index, const 
             qCInfo(lcVault, "Skipped unreadable note %s.", qUtf8Printable(file.relativePath));
             continue;
         }
-        ObsidianNote note = ObsidianParser::parse(*text, file.relativePath);
-        index.call([note = std::move(note), file, stop](ObsidianIndexDatabase &db) {
-            if (!stop.stop_requested())
-                (void)db.insertNote(note, file.modifiedAt, file.size);
-        });
+        batch.append({ ObsidianParser::parse(*text, file.relativePath), file.modifiedAt, file.size });
+        batchSize += text->size();
         ++reindexed;
         if (stop.stop_requested())
             break;
+        if (batch.size() >= batchNotes || batchSize >= batchBytes)
+            flush();
     }
+    flush();
+    if (writing.valid())
+        writing.get();
     if (!stop.stop_requested()) {
         QSet<QString> listed;
         for (const VaultFile &file : files)

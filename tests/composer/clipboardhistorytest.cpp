@@ -124,10 +124,31 @@ private Q_SLOTS:
         entries.removeFirst();
         QCOMPARE(filtered(entries, QString(), folds).size(), 1);
         QCOMPARE(folds.size(), 1);
+        // Folds made ahead (as the history does after each change) give the same answers, and a
+        // search's own folds take only what they lack.
+        FoldedTexts ahead;
+        entries.append({ QUuid::createUuid(), u"Zürich CRÈME"_s, QDateTime(), std::nullopt });
+        ahead.prepare(entries);
+        QCOMPARE(ahead.size(), 2);
+        FoldedTexts screen;
+        screen.absorb(ahead);
+        QCOMPARE(screen.size(), 2);
+        QCOMPARE(filtered(entries, u"zurich creme"_s, screen), filtered(entries, u"zurich creme"_s));
+        QCOMPARE(filtered(entries, u"brulee"_s, screen), filtered(entries, u"brulee"_s));
         // Marks after plain letters, capitals with accents and other scripts fold alike.
         QVERIFY(matches(u"Nai\u0308ve \u00C9T\u00C9 \u00C6r\u00F8 \u0391\u0398\u0389\u039D\u0391"_s,
             { u"NA\u00CFVE"_s, u"ete"_s, u"\u00E6r\u00F8"_s, u"\u03B1\u03B8\u03B7\u03BD\u03B1"_s }));
         QVERIFY(!matches(u"cafe"_s, { u"caff"_s }));
+    }
+
+    void historyFoldsItsEntriesAfterAChange()
+    {
+        HistoryFixture f;
+        f.copy(u"Crème brûlée"_s);
+        f.copy(u"plain cream"_s);
+        QTRY_COMPARE(f.history->folds().size(), 2);
+        f.history->setEntries({});
+        QCOMPARE(f.history->folds().size(), 0);
     }
 
     void copiesWithoutTextAndOlderContentsAreIgnored()

@@ -243,6 +243,28 @@ private Q_SLOTS:
         QCOMPARE(ids(run(db().search(u"apple"_s, 40))), QStringList { u"d"_s });
     }
 
+    // A while after the history screen closed, the opened rows are dropped; writes meanwhile reach
+    // the file, and the next search opens the rows again and finds what is on file. Opening the
+    // screen again before the delay keeps them.
+    void closedSearchIsDroppedAndOpensAgain()
+    {
+        QVERIFY(run(db().save(session(u"a"_s, u"Apple pie"_s, 1))));
+        QCOMPARE(ids(run(db().search(u"apple"_s, 40))), QStringList { u"a"_s });
+        SearchPreparation *preparation = db().prepareSearch();
+        db().closeSearch(std::chrono::milliseconds(50));
+        db().prepareSearch();
+        QTest::qWait(150);
+        QVERIFY(preparation->state().ready);
+
+        db().closeSearch(std::chrono::milliseconds(0));
+        QTRY_VERIFY(!preparation->state().started);
+        QVERIFY(run(db().save(session(u"b"_s, u"Apple tart"_s, 2))));
+        run(db().remove(u"a"_s));
+        QCOMPARE(ids(run(db().search(u"APPLE"_s, 40))), QStringList { u"b"_s });
+        QVERIFY(preparation->state().ready);
+        QCOMPARE(preparation->state().opened, 1);
+    }
+
     // Writes queued while the rows are being opened win over what the opening read (however the
     // threads interleave), and a fresh database object (the next launch) finds the same.
     void writesDuringTheOpeningAreKept()

@@ -1,6 +1,7 @@
 // The second brain's pure rules: records and their JSON, absorption, the rewrite check, turn
 // selection and its block, search and its text.
 #include "knowledge/brain/BrainLogic.h"
+#include "knowledge/brain/BrainTermIndex.h"
 #include "knowledge/memory/MemoryTextSupport.h"
 
 #include <QtCore/QJsonArray>
@@ -559,6 +560,52 @@ private Q_SLOTS:
         QVERIFY(searchText({}, u"x"_s, {}, {}, {}, now).startsWith(u"The second brain is empty so far."_s));
     }
 
+    void termIndexFollowsChanges()
+    {
+        Snapshot snapshot;
+        MemoryTexts texts { { u"k1"_s, u"Uses the kestrel router."_s }, { u"k2"_s, u"Plans the atlas budget."_s } };
+        for (const QString &name : { u"Atlas"_s, u"Jane Doe"_s, u"Kestrel"_s, u"Orbit"_s }) {
+            Entity entity = thing(name, Kind::project, { ago(day) }, { u"k1"_s });
+            entity.digest = u"digest of "_s + name;
+            snapshot.entities.insert(entity.id, entity);
+        }
+        for (int i = 0; i < 4; ++i)
+            snapshot.episodes.append({ u"m%1"_s.arg(i), EpisodeKind::conversation, ago(i * day), u"Plan %1"_s.arg(i),
+                u"How do I ship"_s, { u"k%1"_s.arg(1 + i % 2) }, {} });
+        const QStringList queries { u"atlas budget"_s, u"kestrel router"_s, u"ship plan"_s, u"jane"_s, u"comet"_s };
+        TermIndex index;
+        // After each change the indexed answers are the ones read from scratch.
+        auto check = [&](const char *step) {
+            index.update(snapshot.entities, snapshot.episodes, texts);
+            for (const QString &query : queries) {
+                const SearchResult fresh = search(query, snapshot.entities, snapshot.episodes, texts, now, 6, {});
+                const SearchResult indexed
+                    = search(query, snapshot.entities, snapshot.episodes, texts, now, 6, {}, &index);
+                QVERIFY2(indexed.thingIDs == fresh.thingIDs && indexed.episodeIDs == fresh.episodeIDs,
+                    qPrintable(QString::fromLatin1(step) + u": "_s + query));
+                const TurnSelection turn = turnSelection(query, u"jane doe"_s, snapshot.entities, now, {}, &index);
+                QVERIFY2(turn.asked == turnSelection(query, u"jane doe"_s, snapshot.entities, now, {}).asked,
+                    qPrintable(QString::fromLatin1(step) + u": "_s + query));
+            }
+        };
+        check("built");
+        snapshot.entities[u"orbit"_s].digest = u"now about the comet"_s;
+        check("a digest rewritten");
+        snapshot.entities[u"atlas"_s].aliases = { u"Comet Launch"_s };
+        check("an alias added");
+        texts[u"k2"_s] = u"Plans the comet review."_s;
+        check("a memory text changed");
+        Entity &kestrel = snapshot.entities[u"kestrel"_s];
+        kestrel.digestSource = DigestSource::model;
+        kestrel.pendingKeys = { u"k2"_s };
+        check("a pending fact shown");
+        snapshot.episodes.removeFirst();
+        snapshot.episodes.append({ u"m9"_s, EpisodeKind::conversation, now, u"Comet budget"_s, {}, {}, {} });
+        check("the oldest moment dropped, a new one added");
+        snapshot.episodes[1].title = u"Router notes"_s;
+        snapshot.entities.remove(u"jane doe"_s);
+        check("a moment retitled, a thing removed");
+    }
 };
 
 QTEST_GUILESS_MAIN(BrainLogicTest)

@@ -94,6 +94,43 @@ private Q_SLOTS:
         QVERIFY(usableMemories({}).isEmpty());
     }
 
+    // The ranking cache keeps what each memory's content decides: with it, every answer is the one read
+    // from scratch, also after a text, a record or the set of memories changed.
+    void rankingCacheFollowsChanges()
+    {
+        QList<Memory> store = fillers(30);
+        store.append(recorded(u"works_at_acme"_s, u"Works at Acme"_s, Predicate::worksAt, u"Acme"_s, 5));
+        store.append(plain(u"dark_mode"_s, u"Prefers dark mode"_s, 1));
+        store.append(plain(u"berlin"_s, u"user lives in berlin"_s, 2));
+        store.append(plain(u"berlin_again"_s, u"User lives in Berlin"_s, 3));
+        RankingCache cache;
+        const QStringList queries { u"dark mode"_s, u"acme cello"_s, u"berlin bicycle"_s, u"sourdough bread"_s };
+        auto check = [&](const char *step) {
+            for (const QString &query : queries) {
+                for (const bool firstPerson : { false, true }) {
+                    QVERIFY2(turnSelection(query, u"cats"_s, std::nullopt, store, firstPerson, &cache)
+                            == turnSelection(query, u"cats"_s, std::nullopt, store, firstPerson),
+                        qPrintable(QString::fromLatin1(step) + u": "_s + query));
+                }
+                QVERIFY2(searchKeys(query, std::nullopt, store, 5, &cache) == searchKeys(query, std::nullopt, store, 5),
+                    qPrintable(QString::fromLatin1(step) + u": "_s + query));
+            }
+            QCOMPARE(keysOf(usableMemories(store, &cache)), keysOf(usableMemories(store)));
+            cache.prune();
+        };
+        check("first");
+        check("again");
+        store[0].text = u"Bakes dark rye bread"_s;
+        check("a text changed");
+        store[30].record->object = u"Initech"_s;
+        store[30].record->predicate = Predicate::prefers;
+        check("a record changed");
+        store.removeAt(31);
+        store[31].text = u"The user said my name is Ana"_s;
+        check("a memory gone, another now unusable");
+        QCOMPARE(cache.size(), store.size());
+    }
+
     void sortsBreakTiesAsDefined()
     {
         QList<ScoredKey> keys { { u"b"_s, 0.5 }, { u"a"_s, 0.5 }, { u"c"_s, 0.9 }, { u"\U0001F600"_s, 0.1 },

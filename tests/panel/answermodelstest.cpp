@@ -5,6 +5,7 @@
 
 #include "base/settings/Settings.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/StreamingResponseBuffer.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/ui/AnswerBlocksModel.h"
@@ -76,7 +77,9 @@ private Q_SLOTS:
     {
         AnswerBlocksModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy displayChanges(&model, &AnswerBlocksModel::displayTextChanged);
         model.setText(finishedAnswer);
+        QCOMPARE(displayChanges.size(), 1);
         QCOMPARE(rowsOf(model),
             QStringList({ u"prose:Plan\nFirst read the docs:\n\u2022\tone\n\u2022\ttwo"_s, u"code:print(1)"_s,
                 u"table:"_s, u"prose:Done."_s }));
@@ -102,6 +105,18 @@ private Q_SLOTS:
         QVERIFY(roleAt(model, 0, AnswerBlocksModel::InsertIsMarkdownRole).toBool());
         model.setText(QString());
         QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(displayChanges.size(), 3);
+
+        // Made by QML: the text set before the component completes is announced once it is read.
+        AnswerBlocksModel declared;
+        QSignalSpy declaredChanges(&declared, &AnswerBlocksModel::displayTextChanged);
+        declared.classBegin();
+        declared.setText(finishedAnswer);
+        declared.setSource(nullptr);
+        declared.componentComplete();
+        QCOMPARE(declaredChanges.size(), 1);
+        QCOMPARE(declared.displayText(), finishedAnswer);
+        QCOMPARE(declared.rowCount(), 4);
     }
 
     void userTurnRowsPerBlock()
@@ -172,6 +187,26 @@ private Q_SLOTS:
 
         model.setStreaming(false);
         QCOMPARE(rowsOf(model), finishedRows);
+
+        // Followed from the reveal's buffer, piece by piece, the rows are the same at every step.
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        StreamingResponseBuffer buffer;
+        AnswerBlocksModel followed;
+        QAbstractItemModelTester followedTester(&followed, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        followed.setStreaming(true);
+        followed.setSource(&buffer);
+        step = 0;
+        for (qsizetype n = 4; n < text.size() + 4; n += 4, ++step) {
+            buffer.append(text.mid(n - 4, 4));
+            QCOMPARE(segmentsOf(followed.segments()), expected.at(step));
+            QCOMPARE(rowsOf(followed), expectedRows.at(step));
+        }
+        QCOMPARE(followed.text(), text);
+        QCOMPARE(followed.displayText(), model.displayText());
+        QCOMPARE(followed.streamedText(), followed.displayText());
+        followed.setStreaming(false);
+        QCOMPARE(rowsOf(followed), finishedRows);
     }
 
     void streamReadsOnlyAppendedText()
@@ -196,6 +231,27 @@ private Q_SLOTS:
         fresh.setText(retry);
         QCOMPARE(rowsOf(model), rowsOf(fresh));
         QCOMPARE(segmentsOf(model.segments()), segmentsOf(fresh.segments()));
+
+        // Followed from a buffer: appended pieces read on, a replaced text is read again from the start,
+        // and letting go of the buffer empties the model.
+        StreamingResponseBuffer buffer;
+        buffer.append(finishedAnswer.left(3));
+        AnswerBlocksModel followed;
+        QAbstractItemModelTester followedTester(&followed, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy hasText(&followed, &AnswerBlocksModel::hasTextChanged);
+        followed.setStreaming(true);
+        followed.setSource(&buffer);
+        for (qsizetype n = 3; n < finishedAnswer.size(); ++n)
+            buffer.append(finishedAnswer.mid(n, 1));
+        QCOMPARE(followed.streamedText(), finishedAnswer);
+        QCOMPARE(followed.streamRestarts(), 0);
+        buffer.replace(retry);
+        QCOMPARE(followed.streamRestarts(), 1);
+        QCOMPARE(rowsOf(followed), rowsOf(fresh));
+        QCOMPARE(hasText.size(), 1);
+        followed.setSource(nullptr);
+        QVERIFY(!followed.hasText());
+        QCOMPARE(followed.rowCount(), 0);
     }
 
     void linkSchemes_data()

@@ -180,6 +180,16 @@ private Q_SLOTS:
         QVERIFY(index.applications().isEmpty());
         QVERIFY(changed.wait(5000));
         QCOMPARE(names(index.applications()), QStringList { u"Calculator"_s });
+        // An entry installed later is found by a scan of its own; one removed goes.
+        writeFile(root.filePath(u"notes.desktop"_s), entry(u"Notes"_s));
+        const auto sortedNames = [&index] {
+            QStringList listed = names(index.applications());
+            listed.sort();
+            return listed;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(sortedNames(), (QStringList { u"Calculator"_s, u"Notes"_s }), 10000);
+        QVERIFY(QFile::remove(root.filePath(u"calc.desktop"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(names(index.applications()), QStringList { u"Notes"_s }, 10000);
     }
 
     void iconsComeFromPathsAndTheThemeAndAreCached()

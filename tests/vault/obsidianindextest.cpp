@@ -137,6 +137,43 @@ private Q_SLOTS:
         QVERIFY(db.search(u"\"poison\""_s, 10).isEmpty());
     }
 
+    void batchRollsBackOnlyTheFailedNote()
+    {
+        ObsidianIndexDatabase db(m_file);
+        {
+            SQLite::Database raw(m_file.toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("CREATE TRIGGER poison BEFORE INSERT ON words WHEN NEW.word = 'poison' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        }
+        // More distinct words than one insert of the vocabulary takes.
+        QStringList many;
+        for (int i = 0; i < 150; ++i)
+            many.append(u"word"_s + QChar(u'a' + i % 26) + QChar(u'a' + i / 26));
+        const QList<ObsidianIndexDatabase::NoteWrite> batch {
+            { note(u"first.md"_s, many.join(u' ') + u" [[second]]"_s), at(0), 10 },
+            { note(u"bad.md"_s, u"a poison word"_s), at(0), 11 },
+            { note(u"second.md"_s, u"fine words"_s), at(0), 12 },
+        };
+        QCOMPARE(db.insertNotes(batch), 2);
+        QVERIFY(db.chunks(u"bad.md"_s).isEmpty());
+        const QHash<QString, FileStamp> stamps = db.fileStamps();
+        QCOMPARE(QSet<QString>(stamps.keyBegin(), stamps.keyEnd()), (QSet<QString> { u"first.md"_s, u"second.md"_s }));
+        QCOMPARE(db.chunks(u"second.md"_s).size(), 1);
+        QCOMPARE(db.backlinks({ u"second"_s }, 5).value(u"second"_s).size(), 1);
+        QVERIFY(db.search(u"\"poison\""_s, 10).isEmpty());
+        for (const QString &word : std::as_const(many))
+            QVERIFY2(db.vocabulary().contains(word), qPrintable(word));
+        QVERIFY(db.vocabulary().contains(u"fine"_s));
+
+        // A stopped batch writes nothing more.
+        std::stop_source stop;
+        stop.request_stop();
+        QCOMPARE(db.insertNotes({ { note(u"late.md"_s, u"late"_s), at(0), 1 }, { note(u"later.md"_s, u"x"_s), at(0), 1 } },
+                     stop.get_token()),
+            0);
+        QVERIFY(!db.fileStamps().contains(u"late.md"_s));
+    }
+
     void readsOfLinkGraph()
     {
         ObsidianIndexDatabase db(m_file);

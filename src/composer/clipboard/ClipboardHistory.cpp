@@ -10,7 +10,9 @@
 #include "platform/x11/X11ActivationWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
 
+#include <QtConcurrent/QtConcurrent>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 
@@ -69,6 +71,26 @@ void ClipboardHistory::setEntries(QList<ClipboardEntry> entries)
         m_clearedBeforeLoad = true;
     m_entries = std::move(entries);
     Q_EMIT entriesChanged();
+    foldInBackground();
+}
+
+void ClipboardHistory::foldInBackground()
+{
+    const qint64 generation = ++m_foldGeneration;
+    if (m_entries.isEmpty()) {
+        m_folds = {};
+        return;
+    }
+    auto *watcher = new QFutureWatcher<ClipboardHistoryLogic::FoldedTexts>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        if (generation == m_foldGeneration)
+            m_folds = watcher->result();
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([entries = m_entries, folds = m_folds]() mutable {
+        folds.prepare(entries);
+        return folds;
+    }));
 }
 
 std::optional<ClipboardEntry> ClipboardHistory::entry(const QUuid &id) const

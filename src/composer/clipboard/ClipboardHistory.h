@@ -4,6 +4,7 @@
 
 #include "base/async/RunningTasks.h"
 #include "composer/clipboard/ClipboardEntry.h"
+#include "composer/clipboard/ClipboardHistoryLogic.h"
 #include "platform/capture/ScreenPlatform.h"
 
 #include <QtCore/QLoggingCategory>
@@ -68,6 +69,9 @@ public:
     [[nodiscard]] bool isEnabled() const;
 
     [[nodiscard]] const QList<ClipboardEntry> &entries() const { return m_entries; }
+    /// The entries' texts folded for the search, made on a worker after each change (so the first
+    /// keystroke of a search does not fold them); a search folds what is missing here itself.
+    [[nodiscard]] const ClipboardHistoryLogic::FoldedTexts &folds() const { return m_folds; }
     /// Replaces the list (the clear actions pass an empty one); callers then call scheduleSave().
     void setEntries(QList<ClipboardEntry> entries);
     [[nodiscard]] int count() const { return int(m_entries.size()); }
@@ -103,11 +107,15 @@ private:
     void waitForKeyring();
     void keyringChanged();
     void noteFrontmost();
+    void foldInBackground();
     [[nodiscard]] QString ownName() const;
 
     Desktop m_desktop;
     std::shared_ptr<ClipboardHistoryFile> m_file;
     QList<ClipboardEntry> m_entries;
+    ClipboardHistoryLogic::FoldedTexts m_folds;
+    /// Only the newest fold is kept.
+    qint64 m_foldGeneration = 0;
     qint64 m_lastChangeCount = 0;
     QTimer *m_timer = nullptr;
     std::optional<RunningApplication> m_lastOtherApp;

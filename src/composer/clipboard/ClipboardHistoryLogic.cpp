@@ -170,6 +170,21 @@ void FoldedTexts::retainOnly(const QList<ClipboardEntry> &entries)
     m_folds.removeIf([&kept](const QHash<QUuid, Fold>::iterator &it) { return !kept.contains(it.key()); });
 }
 
+void FoldedTexts::prepare(const QList<ClipboardEntry> &entries)
+{
+    retainOnly(entries);
+    for (const ClipboardEntry &entry : entries)
+        (void)of(entry);
+}
+
+void FoldedTexts::absorb(const FoldedTexts &other)
+{
+    for (auto it = other.m_folds.cbegin(); it != other.m_folds.cend(); ++it) {
+        if (!it->folded.isNull() && !m_folds.contains(it.key()))
+            m_folds.insert(it.key(), *it);
+    }
+}
+
 QList<ClipboardEntry> filtered(const QList<ClipboardEntry> &entries, const QString &searchText, FoldedTexts &folds)
 {
     const QStringList terms = searchTerms(searchText);

@@ -66,6 +66,10 @@ public:
     [[nodiscard]] const QString &of(const ClipboardEntry &entry);
     /// Forgets the entries that are not in `entries`.
     void retainOnly(const QList<ClipboardEntry> &entries);
+    /// Folds every entry of `entries` not folded yet and forgets the others (any thread, on a copy).
+    void prepare(const QList<ClipboardEntry> &entries);
+    /// Takes the folds of `other` for the entries not folded here.
+    void absorb(const FoldedTexts &other);
     [[nodiscard]] qsizetype size() const { return m_folds.size(); }
 
 private:

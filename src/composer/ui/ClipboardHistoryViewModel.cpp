@@ -116,6 +116,8 @@ void ClipboardHistoryViewModel::setSearchText(const QString &text)
 void ClipboardHistoryViewModel::refresh()
 {
     beginResetModel();
+    if (m_history)
+        m_folds.absorb(m_history->folds());
     m_rows = m_history ? ClipboardHistoryLogic::filtered(m_history->entries(), m_searchText, m_folds)
                        : QList<ClipboardEntry> {};
     endResetModel();

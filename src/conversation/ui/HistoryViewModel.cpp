@@ -28,6 +28,7 @@ HistoryViewModel::Sources sharedSources()
         &systemClock(),
         [] { return SQLiteConversationDatabase::shared().prepareSearch(); },
         [](QString id) { return SQLiteConversationDatabase::shared().sessionWithID(std::move(id)); },
+        [] { SQLiteConversationDatabase::shared().closeSearch(); },
     };
 }
 
@@ -44,7 +45,11 @@ HistoryViewModel::HistoryViewModel(Sources sources, QObject *parent)
 {
 }
 
-HistoryViewModel::~HistoryViewModel() = default;
+HistoryViewModel::~HistoryViewModel()
+{
+    if (m_searchPreparation && m_sources.closeSearch)
+        m_sources.closeSearch();
+}
 
 int HistoryViewModel::rowCount(const QModelIndex &parent) const
 {

@@ -49,6 +49,8 @@ public:
         /// The whole conversation with an id. When set, `search` may give rows without their
         /// messages: such a row is opened with it when picked. Empty: `search` gives whole ones.
         std::function<QCoro::Task<std::optional<ChatSession>>(QString)> open;
+        /// Called when the screen that started the search preparation closes; may be empty.
+        std::function<void()> closeSearch;
     };
 
     explicit HistoryViewModel(QObject *parent = nullptr);

@@ -17,6 +17,8 @@
 
 namespace BrainLogic {
 
+class TermIndex;
+
 enum class Kind { person, project, company, tool, place, topic };
 enum class DigestSource { facts, model };
 enum class EpisodeKind { conversation, meeting, note };
@@ -148,8 +150,10 @@ struct TurnSelection {
 [[nodiscard]] double matchScore(const Entity &thing, const QString &text, const QSet<QString> &textTerms);
 /// matchScore of a text already folded with MemoryRecordLogic::foldedPhraseText.
 [[nodiscard]] double foldedMatchScore(const Entity &thing, const QString &foldedText, const QSet<QString> &textTerms);
+/// With `index` (brought up to date with `things`), the things' labels are read from it.
 [[nodiscard]] TurnSelection turnSelection(const QString &text, const std::optional<QString> &context,
-    const QMap<QString, Entity> &things, Date now, const QSet<QString> &privateKeys);
+    const QMap<QString, Entity> &things, Date now, const QSet<QString> &privateKeys,
+    const TermIndex *index = nullptr);
 [[nodiscard]] QStringList idsByActivation(const QList<Entity> &things, Date now);
 [[nodiscard]] QString relativeAge(Date date, Date now);
 [[nodiscard]] QString dayString(Date date);
@@ -184,8 +188,10 @@ inline constexpr int maxSearchLimit = 15;
 [[nodiscard]] QString entityText(const Entity &thing, const MemoryTexts &texts);
 [[nodiscard]] double episodeBoost(const Episode &episode, Date now);
 [[nodiscard]] QString searchHeader(const Entity &thing, Date now);
+/// With `index` (brought up to date with the same things, moments and texts), the terms are read from it.
 [[nodiscard]] SearchResult search(const QString &query, const QMap<QString, Entity> &things,
-    const QList<Episode> &episodes, const MemoryTexts &texts, Date now, int limit, const QSet<QString> &privateKeys);
+    const QList<Episode> &episodes, const MemoryTexts &texts, Date now, int limit, const QSet<QString> &privateKeys,
+    const TermIndex *index = nullptr);
 [[nodiscard]] QString searchText(const SearchResult &result, const QString &query, const QMap<QString, Entity> &things,
     const QList<Episode> &episodes, const MemoryTexts &texts, Date now);
 

@@ -1,5 +1,6 @@
 #include "knowledge/brain/BrainLogic.h"
 
+#include "knowledge/brain/BrainTermIndex.h"
 #include "knowledge/brain/BrainTextSupport.h"
 
 #include "base/json/JsonCoding.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -21,20 +23,18 @@ int clampedLimit(qint64 limit)
     return int(std::clamp<qint64>(limit, 1, maxSearchLimit));
 }
 
+/// Ranks the items by the summed rarity of the query terms they hold, plus their boost; `itemTerms`
+/// holds each item's terms.
 template <typename Item>
-QStringList rankByTerms(const QList<const Item *> &items, const QSet<QString> &queryTerms, int limit, Date now,
-    const std::function<QString(const Item &)> &text, const std::function<double(const Item &, Date)> &boost)
+QStringList rankByTerms(const QList<const Item *> &items, const QList<const QSet<QString> *> &itemTerms,
+    const QSet<QString> &queryTerms, int limit, Date now, const std::function<double(const Item &, Date)> &boost)
 {
-    QList<QSet<QString>> itemTerms;
-    itemTerms.reserve(items.size());
     QHash<QString, int> frequency;
-    for (const Item *item : items) {
-        QSet<QString> found = BrainLogic::terms(text(*item));
+    for (const QSet<QString> *found : itemTerms) {
         for (const QString &term : queryTerms) {
-            if (found.contains(term))
+            if (found->contains(term))
                 ++frequency[term];
         }
-        itemTerms.append(std::move(found));
     }
     const double count = double(items.size());
     QList<std::pair<double, QString>> scored;
@@ -42,7 +42,7 @@ QStringList rankByTerms(const QList<const Item *> &items, const QSet<QString> &q
         double score = 0;
         bool shares = false;
         for (const QString &term : queryTerms) {
-            if (!itemTerms.at(i).contains(term))
+            if (!itemTerms.at(i)->contains(term))
                 continue;
             shares = true;
             score += std::log(count / double(frequency.value(term)) + 1);
@@ -127,7 +127,7 @@ QString searchHeader(const Entity &thing, Date now)
 }
 
 SearchResult search(const QString &query, const QMap<QString, Entity> &things, const QList<Episode> &episodes,
-    const MemoryTexts &texts, Date now, int limit, const QSet<QString> &privateKeys)
+    const MemoryTexts &texts, Date now, int limit, const QSet<QString> &privateKeys, const TermIndex *index)
 {
     const int cap = clampedLimit(limit);
     QList<const Entity *> candidateThings;
@@ -136,17 +136,34 @@ SearchResult search(const QString &query, const QMap<QString, Entity> &things, c
             candidateThings.append(&thing);
     }
     QList<const Episode *> candidateEpisodes;
-    for (const Episode &episode : episodes) {
-        if (!carriesAny(episode.factKeys, privateKeys))
-            candidateEpisodes.append(&episode);
+    QList<qsizetype> episodePositions;
+    for (qsizetype i = 0; i < episodes.size(); ++i) {
+        if (!carriesAny(episodes.at(i).factKeys, privateKeys)) {
+            candidateEpisodes.append(&episodes.at(i));
+            episodePositions.append(i);
+        }
     }
     SearchResult result;
     const QSet<QString> queryTerms = BrainLogic::terms(query);
     if (!queryTerms.isEmpty()) {
-        result.thingIDs = rankByTerms<Entity>(candidateThings, queryTerms, cap, now,
-            [&](const Entity &thing) { return entityText(thing, texts); }, activationBoost);
-        result.episodeIDs = rankByTerms<Episode>(candidateEpisodes, queryTerms, cap, now,
-            [&](const Episode &episode) { return episodeText(episode, texts); }, episodeBoost);
+        // Terms from the index where it has them, read here otherwise (kept in a list that never moves).
+        std::deque<QSet<QString>> read;
+        QList<const QSet<QString> *> thingTerms;
+        thingTerms.reserve(candidateThings.size());
+        for (const Entity *thing : std::as_const(candidateThings)) {
+            const TermIndex::Thing *entry = index ? index->thing(thing->id) : nullptr;
+            thingTerms.append(entry ? &entry->terms : &read.emplace_back(BrainLogic::terms(entityText(*thing, texts))));
+        }
+        QList<const QSet<QString> *> episodeTerms;
+        episodeTerms.reserve(candidateEpisodes.size());
+        const bool momentsIndexed = index && index->momentCount() == episodes.size();
+        for (qsizetype i = 0; i < candidateEpisodes.size(); ++i) {
+            const TermIndex::Moment *entry = momentsIndexed ? index->moment(episodePositions.at(i)) : nullptr;
+            episodeTerms.append(
+                entry ? &entry->terms : &read.emplace_back(BrainLogic::terms(episodeText(*candidateEpisodes.at(i), texts))));
+        }
+        result.thingIDs = rankByTerms<Entity>(candidateThings, thingTerms, queryTerms, cap, now, activationBoost);
+        result.episodeIDs = rankByTerms<Episode>(candidateEpisodes, episodeTerms, queryTerms, cap, now, episodeBoost);
         return result;
     }
     result.listing = true;

@@ -14,8 +14,10 @@
 #include "models/ChatEntry.h"
 #include "models/OnDeviceLanguageModel.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 
 #include <algorithm>
@@ -145,8 +147,31 @@ QCoro::Task<void> BrainStore::runLoad()
         save();
     m_isLoaded = true;
     m_isLoading = false;
+    // The term index reads every thing and moment once: on a worker, off the first turn.
+    m_termsBuild = QtConcurrent::run(
+        [things = m_snapshot.entities, episodes = m_snapshot.episodes, texts = memoryTexts()] {
+            BrainLogic::TermIndex index;
+            index.update(things, episodes, texts);
+            return index;
+        });
     Q_EMIT snapshotChanged();
     Q_EMIT loadedChanged();
+}
+
+QCoro::Task<void> BrainStore::updateTerms(BrainLogic::MemoryTexts texts)
+{
+    if (m_termsBuild.isValid()) {
+        QPointer<BrainStore> self(this);
+        QFuture<BrainLogic::TermIndex> building = m_termsBuild;
+        BrainLogic::TermIndex built = co_await building;
+        if (!self)
+            co_return;
+        if (m_termsBuild.isValid()) {
+            m_termsBuild = {};
+            m_terms = std::move(built);
+        }
+    }
+    m_terms.update(m_snapshot.entities, m_snapshot.episodes, texts);
 }
 
 // Saving.
@@ -413,15 +438,19 @@ QCoro::Task<std::optional<BrainLogic::TurnContext>> BrainStore::turnBlock(QStrin
         co_return std::nullopt;
     const BrainLogic::Date now = BrainLogic::Date::now();
     const QSet<QString> privateKeys = privateFactKeys();
+    const BrainLogic::MemoryTexts texts = memoryTexts();
+    co_await updateTerms(texts);
+    if (!self || m_snapshot.entities.isEmpty())
+        co_return std::nullopt;
     const BrainLogic::TurnSelection selection
-        = BrainLogic::turnSelection(text, context, m_snapshot.entities, now, privateKeys);
+        = BrainLogic::turnSelection(text, context, m_snapshot.entities, now, privateKeys, &m_terms);
     // A moment carrying a private fact stays out of the block as well.
     QList<Episode> shown;
     for (const Episode &episode : m_snapshot.episodes) {
         if (!BrainLogic::carriesAny(episode.factKeys, privateKeys))
             shown.append(episode);
     }
-    co_return BrainLogic::promptBlock(selection, m_snapshot.entities, shown, memoryTexts(), now);
+    co_return BrainLogic::promptBlock(selection, m_snapshot.entities, shown, texts, now);
 }
 
 QCoro::Task<BrainSearchOutcome> BrainStore::search(QString query, int limit)
@@ -433,8 +462,11 @@ QCoro::Task<BrainSearchOutcome> BrainStore::search(QString query, int limit)
     const BrainLogic::Date now = BrainLogic::Date::now();
     const BrainLogic::MemoryTexts texts = memoryTexts();
     const QSet<QString> privateKeys = privateFactKeys();
+    co_await updateTerms(texts);
+    if (!self)
+        co_return BrainSearchOutcome();
     const BrainLogic::SearchResult result = BrainLogic::search(
-        query, m_snapshot.entities, m_snapshot.episodes, texts, now, limit, privateKeys);
+        query, m_snapshot.entities, m_snapshot.episodes, texts, now, limit, privateKeys, &m_terms);
     BrainSearchOutcome outcome;
     outcome.text = BrainLogic::searchText(result, query, m_snapshot.entities, m_snapshot.episodes, texts, now);
     for (const QString &id : result.thingIDs) {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "knowledge/brain/BrainLogic.h"
+#include "knowledge/brain/BrainTermIndex.h"
 #include "knowledge/memory/CloudKitManager.h"
 
 #include "conversation/TurnContext.h"
 #include "models/ChatStreamingClient.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -108,6 +110,8 @@ private:
     void keepForLoad(std::function<void(BrainLogic::Snapshot &)> change);
     /// Reads the file again once the keyring changed after a read that found no key.
     void reloadWithKey();
+    /// Brings m_terms up to date, taking the index the load built on a worker first (once it is done).
+    QCoro::Task<void> updateTerms(BrainLogic::MemoryTexts texts);
 
     std::shared_ptr<SealedFile> m_file;
     KeyringWait *m_keyWait;
@@ -116,6 +120,10 @@ private:
     std::optional<ChatClients> m_clients;
     OnDeviceModel m_onDevice;
     BrainLogic::Snapshot m_snapshot;
+    /// The terms of m_snapshot's things and moments, brought up to date before each turn and search.
+    BrainLogic::TermIndex m_terms;
+    /// The first index of the loaded snapshot, built on a worker; invalid once taken.
+    QFuture<BrainLogic::TermIndex> m_termsBuild;
     bool m_isLoaded = false;
     bool m_isLoading = false;
     bool m_clearedBeforeLoad = false;

@@ -1,5 +1,6 @@
 #include "knowledge/brain/BrainLogic.h"
 
+#include "knowledge/brain/BrainTermIndex.h"
 #include "knowledge/brain/BrainTextSupport.h"
 
 #include <QtCore/QLocale>
@@ -84,7 +85,7 @@ double foldedMatchScore(const Entity &thing, const QString &foldedText, const QS
 }
 
 TurnSelection turnSelection(const QString &text, const std::optional<QString> &context,
-    const QMap<QString, Entity> &things, Date now, const QSet<QString> &privateKeys)
+    const QMap<QString, Entity> &things, Date now, const QSet<QString> &privateKeys, const TermIndex *index)
 {
     TurnSelection selection;
     QList<const Entity *> eligible;
@@ -104,9 +105,13 @@ TurnSelection turnSelection(const QString &text, const std::optional<QString> &c
     };
     QList<Match> matches;
     for (const Entity *thing : std::as_const(eligible)) {
-        double score = foldedMatchScore(*thing, foldedText, textTerms);
+        const TermIndex::Thing *entry = index ? index->thing(thing->id) : nullptr;
+        const auto scoreOf = [&](const QString &folded, const QSet<QString> &terms) {
+            return entry ? indexedMatchScore(*entry, folded, terms) : foldedMatchScore(*thing, folded, terms);
+        };
+        double score = scoreOf(foldedText, textTerms);
         if (context && score == 0)
-            score = foldedMatchScore(*thing, foldedContext, contextTerms) * 0.5;
+            score = scoreOf(foldedContext, contextTerms) * 0.5;
         if (score > 0)
             matches.append({ thing, score + std::max(0.0, activation(thing->mentions, now)) * 0.05 });
     }

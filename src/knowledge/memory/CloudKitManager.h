@@ -4,6 +4,7 @@
 
 #include "knowledge/memory/MemoryChange.h"
 #include "knowledge/memory/MemoryRecordLogic.h"
+#include "knowledge/memory/MemoryRetrievalLogic.h"
 
 #include "platform/cloud/CloudDatabase.h"
 
@@ -136,6 +137,8 @@ public:
     [[nodiscard]] const std::optional<Records> &memoryRecordsCache() const { return m_recordsCache; }
     [[nodiscard]] const std::optional<Placements> &memoryPlacementsCache() const { return m_placementsCache; }
     [[nodiscard]] QHash<QString, MemoryVector> &memoryVectorCache() { return m_vectorCache; }
+    /// What the memory ranking keeps of each memory's content between calls.
+    [[nodiscard]] MemoryRetrievalLogic::RankingCache &rankingCache() { return m_rankingCache; }
 
     /// The effective link map (legacy links, typed relationships, shared subjects and objects).
     [[nodiscard]] Links memoryLinks() const;
@@ -202,6 +205,7 @@ private:
     std::optional<Touched> m_touchedCache;
     std::optional<Records> m_recordsCache;
     QHash<QString, MemoryVector> m_vectorCache;
+    MemoryRetrievalLogic::RankingCache m_rankingCache;
     Embedding m_embedding;
     PrivateWorkspaces m_privateWorkspaces;
 };

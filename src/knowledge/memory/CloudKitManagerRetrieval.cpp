@@ -9,6 +9,8 @@
 
 #include <QCoroFuture>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,6 +22,8 @@ struct RetrievalInputs {
     CloudKitManager::Touched touched;
     QHash<QString, qint64> recency;
     QHash<QString, MemoryVector> cached;
+    /// A copy of the store's ranking cache; the work hands it back brought up to date.
+    MemoryRetrievalLogic::RankingCache ranking;
 };
 
 using Vectors = QHash<QString, MemoryVector>;
@@ -57,11 +61,13 @@ QList<MemoryRetrievalLogic::Memory> buildRetrievalMemories(
 struct ContextWork {
     std::optional<MemoryRetrievalLogic::Rendered> rendered;
     Vectors vectors;
+    MemoryRetrievalLogic::RankingCache ranking;
 };
 
 struct SearchWork {
     MemorySearchOutcome outcome;
     Vectors vectors;
+    MemoryRetrievalLogic::RankingCache ranking;
 };
 
 } // namespace
@@ -99,6 +105,7 @@ std::optional<RetrievalInputs> retrievalInputs(CloudKitManager &store, const QSe
             inputs.recency.insert(byRecency[i], i);
     }
     inputs.cached = store.memoryVectorCache();
+    inputs.ranking = std::exchange(store.rankingCache(), {});
     return inputs;
 }
 
@@ -113,12 +120,14 @@ QCoro::Task<std::optional<MemoryTurnContext>> CloudKitManager::memoryContext(
     QPointer<CloudKitManager> self(this);
     const Embedding embedding = m_embedding;
     QFuture<ContextWork> ranking
-        = QtConcurrent::run([inputs = std::move(*inputs), embedding, query, context, firstPerson] {
+        = QtConcurrent::run([inputs = std::move(*inputs), embedding, query, context, firstPerson]() mutable {
               ContextWork work;
+              work.ranking = std::move(inputs.ranking);
               const QList<MemoryRetrievalLogic::Memory> memories = buildRetrievalMemories(inputs, work.vectors, embedding);
               const std::optional<QList<float>> queryVector = embedding ? embedding(query) : std::nullopt;
-              const MemoryRetrievalLogic::Selection selection
-                  = MemoryRetrievalLogic::turnSelection(query, context, queryVector, memories, firstPerson);
+              const MemoryRetrievalLogic::Selection selection = MemoryRetrievalLogic::turnSelection(
+                  query, context, queryVector, memories, firstPerson, &work.ranking);
+              work.ranking.prune();
               work.rendered = MemoryRetrievalLogic::renderBlock(
                   selection.standing, selection.relevant, selection.coversAll, memories);
               return work;
@@ -127,6 +136,7 @@ QCoro::Task<std::optional<MemoryTurnContext>> CloudKitManager::memoryContext(
     if (!self)
         co_return std::nullopt;
     m_vectorCache = std::move(work.vectors);
+    m_rankingCache = std::move(work.ranking);
     if (!work.rendered)
         co_return std::nullopt;
     MemoryTurnContext turn;
@@ -147,13 +157,15 @@ QCoro::Task<MemorySearchOutcome> CloudKitManager::searchMemories(QString query, 
         co_return MemorySearchOutcome { MemoryRetrievalLogic::searchResultText({}, query, {}, 0), {} };
     QPointer<CloudKitManager> self(this);
     const Embedding embedding = m_embedding;
-    QFuture<SearchWork> searching = QtConcurrent::run([inputs = std::move(*inputs), embedding, query, limit] {
+    QFuture<SearchWork> searching = QtConcurrent::run([inputs = std::move(*inputs), embedding, query, limit]() mutable {
         SearchWork work;
+        work.ranking = std::move(inputs.ranking);
         const QList<MemoryRetrievalLogic::Memory> memories = buildRetrievalMemories(inputs, work.vectors, embedding);
         const std::optional<QList<float>> queryVector
             = (embedding && !query.isEmpty()) ? embedding(query) : std::nullopt;
-        const QStringList ranked = MemoryRetrievalLogic::searchKeys(query, queryVector, memories, limit);
-        const qsizetype usable = MemoryRetrievalLogic::usableMemories(memories).size();
+        const QStringList ranked = MemoryRetrievalLogic::searchKeys(query, queryVector, memories, limit, &work.ranking);
+        const qsizetype usable = MemoryRetrievalLogic::usableMemories(memories, &work.ranking).size();
+        work.ranking.prune();
         work.outcome.text = MemoryRetrievalLogic::searchResultText(ranked, query, memories, usable);
         const QHash<QString, MemoryRetrievalLogic::Memory> byKey = MemoryRetrievalLogic::memoriesByKey(memories);
         for (const QString &key : ranked) {
@@ -164,7 +176,9 @@ QCoro::Task<MemorySearchOutcome> CloudKitManager::searchMemories(QString query, 
         return work;
     });
     SearchWork work = co_await searching;
-    if (self)
+    if (self) {
         m_vectorCache = std::move(work.vectors);
+        m_rankingCache = std::move(work.ranking);
+    }
     co_return work.outcome;
 }

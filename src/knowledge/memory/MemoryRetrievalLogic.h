@@ -57,12 +57,46 @@ struct ScoredEntry {
     qint64 recencyRank = 0;
 };
 
+/// @brief What ranking reads of each memory that its content alone decides (its comparison forms,
+/// whether its text is usable and standing, the terms of its searchable text), kept from one call
+/// to the next by key: a call reads again only the memories whose text or record changed. One call
+/// at a time; a copy may be handed to another thread and back.
+class RankingCache {
+public:
+    struct Entry {
+        QString text;
+        std::optional<MemoryRecordLogic::Record> record;
+        /// normalizedMemoryText of the text.
+        QString form;
+        /// The recorded fact's identity; empty without a record.
+        QString fact;
+        /// Neither vague nor of mixed perspective.
+        bool usableText = false;
+        /// isStanding with identity facts, and with preferences only.
+        bool standingWithIdentity = false;
+        bool standingPreference = false;
+        /// The terms of searchableText, read on first use.
+        std::optional<QSet<QString>> terms;
+    };
+    /// The entry of `memory`, read now unless held for the same key, text and record.
+    [[nodiscard]] Entry &entry(const Memory &memory);
+    /// The terms of `memory`'s searchable text.
+    [[nodiscard]] const QSet<QString> &terms(const Memory &memory);
+    /// Forgets the keys not asked for since the last prune.
+    void prune();
+    [[nodiscard]] qsizetype size() const { return m_entries.size(); }
+
+private:
+    QHash<QString, Entry> m_entries;
+    QSet<QString> m_asked;
+};
+
 // Cleaning and orderings.
 /// Memories with a record first, each group by recency; later duplicates (same comparison form,
-/// or the same recorded fact) dropped.
-[[nodiscard]] QList<Memory> deduplicated(const QList<Memory> &memories);
+/// or the same recorded fact) dropped. `cache` (optional) keeps what each memory's content decides.
+[[nodiscard]] QList<Memory> deduplicated(const QList<Memory> &memories, RankingCache *cache = nullptr);
 /// The deduplicated memories without vague or mixed-perspective texts.
-[[nodiscard]] QList<Memory> usableMemories(const QList<Memory> &memories);
+[[nodiscard]] QList<Memory> usableMemories(const QList<Memory> &memories, RankingCache *cache = nullptr);
 void sortByRecency(QList<Memory> &memories);
 /// Score descending; ties by key in code-point order of the canonical composition.
 void sortScoredKeys(QList<ScoredKey> &entries);
@@ -87,10 +121,11 @@ using MemoryIndex = QHash<QString, const Memory *>;
 /// At most 3 keys linked to the seeds by record relationships, one per seed.
 [[nodiscard]] QStringList linkedKeys(const QStringList &seeds, const QList<Memory> &memories);
 [[nodiscard]] Selection turnSelection(const QString &query, const std::optional<QString> &context,
-    const std::optional<QList<float>> &queryVector, const QList<Memory> &memories, bool firstPerson);
+    const std::optional<QList<float>> &queryVector, const QList<Memory> &memories, bool firstPerson,
+    RankingCache *cache = nullptr);
 [[nodiscard]] bool isFirstPerson(const QString &message, bool force);
-[[nodiscard]] QStringList searchKeys(
-    const QString &query, const std::optional<QList<float>> &queryVector, const QList<Memory> &memories, qint64 limit);
+[[nodiscard]] QStringList searchKeys(const QString &query, const std::optional<QList<float>> &queryVector,
+    const QList<Memory> &memories, qint64 limit, RankingCache *cache = nullptr);
 
 // Rendering.
 [[nodiscard]] QSet<QString> contentWords(const QString &text);

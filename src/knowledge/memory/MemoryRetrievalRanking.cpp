@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -42,12 +43,12 @@ struct Indexed {
     QSet<QString> terms;
 };
 
-QList<Indexed> indexed(const QList<Memory> &usable)
+QList<Indexed> indexed(const QList<Memory> &usable, RankingCache *cache)
 {
     QList<Indexed> result;
     result.reserve(usable.size());
     for (const Memory &memory : usable)
-        result.append({ &memory, BrainLogic::terms(searchableText(memory)) });
+        result.append({ &memory, cache ? cache->terms(memory) : BrainLogic::terms(searchableText(memory)) });
     return result;
 }
 
@@ -74,14 +75,14 @@ QList<std::optional<double>> vectorScoresOf(const std::optional<QList<float>> &q
 }
 
 QStringList rankedUsable(const QString &query, const std::optional<QString> &context,
-    const std::optional<QList<float>> &queryVector, const QList<Memory> &usable)
+    const std::optional<QList<float>> &queryVector, const QList<Memory> &usable, RankingCache *cache)
 {
     const QSet<QString> q = BrainLogic::terms(query);
     QSet<QString> x = BrainLogic::terms(context.value_or(QString()));
     x.subtract(q);
     if (q.isEmpty() && x.isEmpty() && !queryVector)
         return {};
-    const QList<Indexed> index = indexed(usable);
+    const QList<Indexed> index = indexed(usable, cache);
     QSet<QString> asked = q;
     asked.unite(x);
     const QHash<QString, qsizetype> df = documentFrequencies(index, asked);
@@ -124,7 +125,7 @@ QStringList rankedUsable(const QString &query, const std::optional<QString> &con
     return keys;
 }
 
-bool isStanding(const Memory &memory, bool identity)
+bool readStanding(const Memory &memory, bool identity)
 {
     using MemoryRecordLogic::Predicate;
     if (memory.record) {
@@ -152,6 +153,38 @@ bool isStanding(const Memory &memory, bool identity)
     return MemoryTextSupport::findsMatch((identity ? identityOrPreference : preferenceOnly).get(), lowered);
 }
 
+bool isStanding(const Memory &memory, bool identity, RankingCache *cache)
+{
+    if (!cache)
+        return readStanding(memory, identity);
+    const RankingCache::Entry &entry = cache->entry(memory);
+    return identity ? entry.standingWithIdentity : entry.standingPreference;
+}
+
+/// The comparison form of a memory's text and its recorded fact's identity (empty without a record).
+std::pair<QString, QString> comparisonForms(const Memory &memory)
+{
+    QString fact;
+    if (memory.record) {
+        // The fact identity's parts, joined without its JSON escaping (the same equality).
+        fact = MemoryRecordLogic::foldedText(memory.record->subject) + QChar(0x1F)
+            + MemoryRecordLogic::predicateName(memory.record->predicate) + QChar(0x1F)
+            + MemoryRecordLogic::foldedText(memory.record->object);
+    }
+    return { normalizedMemoryText(memory.text), fact };
+}
+
+bool readUsableText(const Memory &memory)
+{
+    static const auto mixedPerspective
+        = MemoryTextSupport::compilePattern(u"^(the )?user\\b.*\\b(my|me|i|i'm|we|our)\\b"_s);
+    const QString lowered = MemoryTextSupport::lower(memory.text);
+    // The pattern is anchored at "user" or "the user": other texts need no search.
+    const bool speaksOfUser = lowered.startsWith(u"user"_s) || lowered.startsWith(u"the user"_s);
+    return !((speaksOfUser && MemoryTextSupport::findsMatch(mixedPerspective.get(), lowered))
+        || MemoryRecordLogic::isVague(lowered));
+}
+
 QStringList keysByRecency(QList<Memory> memories, qsizetype limit)
 {
     sortByRecency(memories);
@@ -163,7 +196,7 @@ QStringList keysByRecency(QList<Memory> memories, qsizetype limit)
 
 } // namespace
 
-QList<Memory> deduplicated(const QList<Memory> &memories)
+QList<Memory> deduplicated(const QList<Memory> &memories, RankingCache *cache)
 {
     // Ordered through pointers, so each kept memory is copied once.
     QList<const Memory *> ordered;
@@ -181,15 +214,15 @@ QList<Memory> deduplicated(const QList<Memory> &memories)
     kept.reserve(memories.size());
     for (const Memory *entry : std::as_const(ordered)) {
         const Memory &memory = *entry;
-        const QString form = normalizedMemoryText(memory.text);
+        std::pair<QString, QString> read;
+        if (!cache)
+            read = comparisonForms(memory);
+        const QString &form = cache ? cache->entry(memory).form : read.first;
         if (forms.contains(form))
             continue;
         forms.insert(form);
         if (memory.record) {
-            // The fact identity's parts, joined without its JSON escaping (the same equality).
-            const QString fact = MemoryRecordLogic::foldedText(memory.record->subject) + QChar(0x1F)
-                + MemoryRecordLogic::predicateName(memory.record->predicate) + QChar(0x1F)
-                + MemoryRecordLogic::foldedText(memory.record->object);
+            const QString &fact = cache ? cache->entry(memory).fact : read.second;
             if (facts.contains(fact))
                 continue;
             facts.insert(fact);
@@ -199,21 +232,46 @@ QList<Memory> deduplicated(const QList<Memory> &memories)
     return kept;
 }
 
-QList<Memory> usableMemories(const QList<Memory> &memories)
+QList<Memory> usableMemories(const QList<Memory> &memories, RankingCache *cache)
 {
-    static const auto mixedPerspective
-        = MemoryTextSupport::compilePattern(u"^(the )?user\\b.*\\b(my|me|i|i'm|we|our)\\b"_s);
     QList<Memory> usable;
-    for (const Memory &memory : deduplicated(memories)) {
-        const QString lowered = MemoryTextSupport::lower(memory.text);
-        // The pattern is anchored at "user" or "the user": other texts need no search.
-        const bool speaksOfUser = lowered.startsWith(u"user"_s) || lowered.startsWith(u"the user"_s);
-        if ((speaksOfUser && MemoryTextSupport::findsMatch(mixedPerspective.get(), lowered))
-            || MemoryRecordLogic::isVague(lowered))
-            continue;
-        usable.append(memory);
+    for (const Memory &memory : deduplicated(memories, cache)) {
+        if (cache ? cache->entry(memory).usableText : readUsableText(memory))
+            usable.append(memory);
     }
     return usable;
+}
+
+RankingCache::Entry &RankingCache::entry(const Memory &memory)
+{
+    m_asked.insert(memory.key);
+    Entry &entry = m_entries[memory.key];
+    if (!entry.form.isNull() && entry.text == memory.text && entry.record == memory.record)
+        return entry;
+    entry = Entry();
+    entry.text = memory.text;
+    entry.record = memory.record;
+    std::tie(entry.form, entry.fact) = comparisonForms(memory);
+    if (entry.form.isNull())
+        entry.form = u""_s;
+    entry.usableText = readUsableText(memory);
+    entry.standingWithIdentity = readStanding(memory, true);
+    entry.standingPreference = readStanding(memory, false);
+    return entry;
+}
+
+const QSet<QString> &RankingCache::terms(const Memory &memory)
+{
+    Entry &found = entry(memory);
+    if (!found.terms)
+        found.terms = BrainLogic::terms(searchableText(memory));
+    return *found.terms;
+}
+
+void RankingCache::prune()
+{
+    m_entries.removeIf([this](const QHash<QString, Entry>::iterator &it) { return !m_asked.contains(it.key()); });
+    m_asked.clear();
 }
 
 void sortByRecency(QList<Memory> &memories)
@@ -341,7 +399,7 @@ QList<std::optional<double>> vectorScores(
 QStringList rankedKeys(const QString &query, const std::optional<QString> &context,
     const std::optional<QList<float>> &queryVector, const QList<Memory> &memories)
 {
-    return rankedUsable(query, context, queryVector, usableMemories(memories));
+    return rankedUsable(query, context, queryVector, usableMemories(memories), nullptr);
 }
 
 QStringList linkedKeys(const QStringList &seeds, const QList<Memory> &memories)
@@ -378,9 +436,10 @@ QStringList linkedKeys(const QStringList &seeds, const QList<Memory> &memories)
 }
 
 Selection turnSelection(const QString &query, const std::optional<QString> &context,
-    const std::optional<QList<float>> &queryVector, const QList<Memory> &memories, bool firstPerson)
+    const std::optional<QList<float>> &queryVector, const QList<Memory> &memories, bool firstPerson,
+    RankingCache *cache)
 {
-    const QList<Memory> usable = usableMemories(memories);
+    const QList<Memory> usable = usableMemories(memories, cache);
     Selection selection;
     if (usable.isEmpty())
         return selection;
@@ -389,11 +448,11 @@ Selection turnSelection(const QString &query, const std::optional<QString> &cont
         selection.coversAll = true;
         return selection;
     }
-    selection.relevant = rankedUsable(query, context, queryVector, usable);
+    selection.relevant = rankedUsable(query, context, queryVector, usable, cache);
     const QSet<QString> relevant(selection.relevant.cbegin(), selection.relevant.cend());
     QList<Memory> standing;
     for (const Memory &memory : usable) {
-        if (!relevant.contains(memory.key) && isStanding(memory, firstPerson))
+        if (!relevant.contains(memory.key) && isStanding(memory, firstPerson, cache))
             standing.append(memory);
     }
     selection.standing = keysByRecency(standing, standingLimit);
@@ -406,15 +465,15 @@ bool isFirstPerson(const QString &message, bool force)
     return force || MemoryTextSupport::findsMatch(firstPerson.get(), MemoryTextSupport::lower(message));
 }
 
-QStringList searchKeys(
-    const QString &query, const std::optional<QList<float>> &queryVector, const QList<Memory> &memories, qint64 limit)
+QStringList searchKeys(const QString &query, const std::optional<QList<float>> &queryVector,
+    const QList<Memory> &memories, qint64 limit, RankingCache *cache)
 {
     const qsizetype clamped = std::clamp<qint64>(limit, 1, 25);
-    const QList<Memory> usable = usableMemories(memories);
+    const QList<Memory> usable = usableMemories(memories, cache);
     const QSet<QString> q = BrainLogic::terms(query);
     if (q.isEmpty())
         return keysByRecency(usable, clamped);
-    const QList<Indexed> index = indexed(usable);
+    const QList<Indexed> index = indexed(usable, cache);
     const QHash<QString, qsizetype> df = documentFrequencies(index, q);
     const auto n = static_cast<double>(usable.size());
     const QList<std::optional<double>> z = vectorScoresOf(queryVector, usable);

@@ -60,8 +60,8 @@ void forwardLog(ggml_log_level level, const char *text, void *)
         flush();
 }
 
-// Threads for decoding: one per physical core this process may run on (hyper-threads share a
-// core's arithmetic units and only slow the decode down), within ggml's own thread limit.
+// The physical cores this process may run on (hyper-threads share a core's arithmetic units and
+// only slow a decode down), within ggml's own thread limit.
 int physicalCoreCount()
 {
     static const int count = [] {
@@ -158,7 +158,10 @@ LlamaModel::~LlamaModel() = default;
 
 int LlamaModel::decodeThreads()
 {
-    return physicalCoreCount();
+    // One core left to the rest of the desktop (the window, the audio, the compositor), and no more
+    // than eight: past that a decode waits on memory, not arithmetic, and on a busy machine every
+    // extra thread makes each step wait for the slowest one.
+    return std::clamp(physicalCoreCount() - 1, 1, 8);
 }
 
 QString LlamaModel::generate(const QString &prompt, int maxTokens, float temperature)

@@ -45,7 +45,8 @@ public:
     };
     [[nodiscard]] Timing lastTiming() const { return m_timing; }
 
-    /// The threads a generation decodes with: one per physical core this process may run on.
+    /// The threads a generation decodes with: the physical cores this process may run on less one,
+    /// at least one and at most eight.
     [[nodiscard]] static int decodeThreads();
 
 private:

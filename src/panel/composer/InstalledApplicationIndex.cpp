@@ -87,12 +87,36 @@ InstalledApplicationIndex::InstalledApplicationIndex(QObject *parent)
 {
     // Made once: a collator is costly to open, and matches are asked for on every keystroke.
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_rescan.setSingleShot(true);
+    m_rescan.setInterval(300);
+    connect(&m_rescan, &QTimer::timeout, this, [this] { startScan(m_roots); });
+}
+
+void InstalledApplicationIndex::watch(const QStringList &roots)
+{
+    if (!m_watcher) {
+        m_watcher = std::make_unique<QFileSystemWatcher>();
+        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { m_rescan.start(); });
+    }
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    QStringList existing;
+    for (const QString &root : roots) {
+        if (QFileInfo(root).isDir())
+            existing.append(root);
+    }
+    if (!existing.isEmpty())
+        m_watcher->addPaths(existing);
 }
 
 QStringList InstalledApplicationIndex::defaultRoots() { return ApplicationIcon::applicationDirectories(); }
 
 void InstalledApplicationIndex::startScan(const QStringList &roots)
 {
+    if (roots != m_roots || !m_watcher || m_watcher->directories().isEmpty()) {
+        m_roots = roots;
+        watch(roots);
+    }
     const int generation = ++m_scanGeneration;
     QPointer<InstalledApplicationIndex> self(this);
     auto future = QtConcurrent::run([roots] { return scan(roots); });

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <QCollator>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 /// @brief The desktop entries of this computer and their ranking against a query. Main thread;
@@ -36,7 +39,9 @@ public:
     /// An empty index; call startScan() to fill it.
     explicit InstalledApplicationIndex(QObject *parent = nullptr);
 
-    /// Scans `roots` on a worker and assigns the result on the main thread when it is done.
+    /// Scans `roots` on a worker and assigns the result on the main thread when it is done; then
+    /// watches the roots and scans them again (on a worker) shortly after an entry is added, changed or
+    /// removed there.
     void startScan(const QStringList &roots);
     /// The desktop's application folders: the data home first, then the data dirs, each "/applications".
     [[nodiscard]] static QStringList defaultRoots();
@@ -63,6 +68,7 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] QList<Application> computeMatches(const QString &query, int limit) const;
+    void watch(const QStringList &roots);
 
     struct LastMatch {
         QString query;
@@ -75,4 +81,10 @@ private:
     QHash<QString, QImage> m_icons;
     QCollator m_collator;
     int m_scanGeneration = 0;
+    /// The roots of the last scan and the folders watched for changes (inotify), with the pause
+    /// that gathers a burst of changes (an install writes several files) into one scan.
+    QStringList m_roots;
+    /// Made by the first scan: an index that is only given its list opens no watch.
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_rescan;
 };

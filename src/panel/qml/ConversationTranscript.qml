@@ -162,7 +162,7 @@ Flickable {
             visible: active
             sourceComponent: AnswerResponseBody {
                 width: transcript.width
-                turnText: root.viewModel && root.viewModel.streamingBuffer ? root.viewModel.streamingBuffer.text : ""
+                turnSource: (root.viewModel && root.viewModel.streamingBuffer) || null
                 live: root.viewModel ? root.viewModel.isStreaming : false
                 area: root
             }

@@ -1,11 +1,14 @@
 #include "panel/ui/AnswerBlocksModel.h"
 
 #include "composer/ui/MentionTokenImage.h"
+#include "conversation/StreamingResponseBuffer.h"
 
 #include "panel/markdown/AssistantDisplayText.h"
 #include "panel/markdown/BlockViewLogic.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
+
+#include <QtCore/QMetaProperty>
 
 #include <algorithm>
 #include <cstring>
@@ -90,10 +93,17 @@ bool isPlainForDisplay(QStringView text)
     return !text.contains(u'\uE200') && !text.contains(u"[[");
 }
 
-/// Whether two segments draw the same.
+/// Whether two segments draw the same. The leading blocks both take from the same range of the
+/// parser's settled store are the same without a look (a growing segment compares only its open end).
 bool sameSegment(const ProseSegment &a, const ProseSegment &b)
 {
-    return a.kind == b.kind && a.blocks == b.blocks;
+    if (a.kind != b.kind || a.blocks.size() != b.blocks.size())
+        return false;
+    for (qsizetype i = a.blocks.sharedStorePrefix(b.blocks); i < a.blocks.size(); ++i) {
+        if (!(a.blocks.at(i) == b.blocks.at(i)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -221,9 +231,72 @@ void AnswerBlocksModel::setText(const QString &text)
 {
     if (text == m_text)
         return;
-    m_text = text;
+    replaceText(text);
+}
+
+void AnswerBlocksModel::replaceText(QString text)
+{
+    const bool had = hasText();
+    if (m_textRebuilt) {
+        m_rebuiltText = std::move(m_text);
+        m_textRebuilt = false;
+    }
+    m_text = std::move(text);
     Q_EMIT textChanged();
+    if (had != hasText())
+        Q_EMIT hasTextChanged();
     rebuild();
+}
+
+void AnswerBlocksModel::appendText(const QString &piece)
+{
+    if (piece.isEmpty())
+        return;
+    // Reads on from where the block stream is when the last rebuild streamed this very text, shown as
+    // it is, and the piece (with the character before it, for a "[[" split between steps) keeps it so.
+    const qsizetype before = m_text.size();
+    const bool readsOn = m_complete && m_textRebuilt && m_isStreaming && !m_isUser && m_rawIsPlain
+        && m_renderedStreaming && m_stream.text().size() == before
+        && (before == 0 || m_text.back() != u'[' || !piece.startsWith(u'[')) && isPlainForDisplay(piece);
+    if (!readsOn) {
+        replaceText(m_text + piece);
+        return;
+    }
+    m_text.append(piece);
+    Q_EMIT textChanged();
+    if (before == 0)
+        Q_EMIT hasTextChanged();
+    const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
+    const QList<ProseSegment> next = m_grouping.update(m_stream.append(piece));
+    applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
+    Q_EMIT displayTextChanged();
+}
+
+void AnswerBlocksModel::setSource(QObject *source)
+{
+    if (source == m_source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (auto *buffer = qobject_cast<StreamingResponseBuffer *>(source)) {
+        connect(buffer, &StreamingResponseBuffer::appended, this, &AnswerBlocksModel::appendText);
+        connect(buffer, &StreamingResponseBuffer::replaced, this, &AnswerBlocksModel::readSource);
+    } else if (source) {
+        const QMetaObject *meta = source->metaObject();
+        const int property = meta->indexOfProperty("text");
+        if (property >= 0 && meta->property(property).hasNotifySignal()) {
+            connect(source, meta->property(property).notifySignal(), this,
+                metaObject()->method(metaObject()->indexOfSlot("readSource()")));
+        }
+    }
+    Q_EMIT sourceChanged();
+    readSource();
+}
+
+void AnswerBlocksModel::readSource()
+{
+    setText(m_source ? m_source->property("text").toString() : QString());
 }
 
 void AnswerBlocksModel::setStreaming(bool streaming)
@@ -260,7 +333,8 @@ QList<ProseSegment> AnswerBlocksModel::makeSegments(const TextBlockList &blocks)
 bool AnswerBlocksModel::updateDisplayText(const QString &previousRaw)
 {
     if (m_isUser) {
-        m_displayText = m_text;
+        m_displayIsRaw = true;
+        m_displayText.clear();
         return false;
     }
     // A text that grew from a plain one needs only its new part (and the character before it, for a
@@ -270,53 +344,65 @@ bool AnswerBlocksModel::updateDisplayText(const QString &previousRaw)
     const bool extends = wasPlain && startsWithUnits(m_text, previousRaw);
     m_rawIsPlain = extends ? isPlainForDisplay(QStringView(m_text).sliced(std::max<qsizetype>(0, n - 1)))
                            : isPlainForDisplay(m_text);
-    m_displayText = m_rawIsPlain ? m_text : AssistantDisplayText::cleaned(m_text);
+    m_displayIsRaw = m_rawIsPlain;
+    m_displayText = m_rawIsPlain ? QString() : AssistantDisplayText::cleaned(m_text);
     return extends && m_rawIsPlain;
 }
 
 TextBlockList AnswerBlocksModel::streamedBlocks(const QString &previousDisplay, bool extendsPrevious)
 {
+    const QString &shown = shownText();
     const QString &fed = m_stream.text();
     const qsizetype n = fed.size();
     // The stream read the previous display text, which the new one continues: nothing to compare.
     const bool continues = extendsPrevious && n == previousDisplay.size() && n > 0;
-    if (!continues && (n == 0 || !startsWithUnits(m_displayText, fed))) {
+    if (!continues && (n == 0 || !startsWithUnits(shown, fed))) {
         if (n > 0)
             ++m_streamRestarts;
         m_stream.clear();
-        return m_stream.append(m_displayText);
+        return m_stream.append(shown);
     }
-    if (n == m_displayText.size())
+    if (n == shown.size())
         return m_stream.append({});
-    return m_stream.append(QStringView(m_displayText).sliced(n));
+    return m_stream.append(QStringView(shown).sliced(n));
 }
 
 void AnswerBlocksModel::rebuild()
 {
     if (!m_complete)
         return;
-    const QString previousDisplay = m_displayText;
-    const QString previousRaw = std::exchange(m_rebuiltText, m_text);
+    const QString previousRaw = m_textRebuilt ? m_text : std::exchange(m_rebuiltText, QString());
+    // What the last rebuild showed: its raw text, unless the cleaning changed it.
+    const QString previousDisplay = m_displayIsRaw ? previousRaw : m_displayText;
+    m_textRebuilt = true;
     const bool extendsPrevious = updateDisplayText(previousRaw);
-    const bool displayChanged = previousDisplay != m_displayText; // sizes first: cheap while it grows
+    const QString &shown = shownText();
+    const bool displayChanged = previousDisplay != shown; // sizes first: cheap while it grows
 
     QList<ProseSegment> next;
     qsizetype firstChanged = 0;
-    const bool streamsAnswer = m_isStreaming && !m_isUser && !m_displayText.isEmpty();
+    const bool streamsAnswer = m_isStreaming && !m_isUser && !shown.isEmpty();
     if (!streamsAnswer)
         m_stream.clear();
-    if (m_displayText.isEmpty()) {
+    if (shown.isEmpty()) {
         m_grouping.clear();
     } else if (m_isUser) {
         m_grouping.clear();
-        next = makeSegments(markdownBlocks(m_displayText, m_isStreaming));
+        next = makeSegments(markdownBlocks(shown, m_isStreaming));
     } else {
         // The leading segments the grouping kept are the rows shown already.
         const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
-        next = m_grouping.update(streamsAnswer ? streamedBlocks(previousDisplay, extendsPrevious)
-                                               : markdownBlocks(m_displayText, false));
+        next = m_grouping.update(
+            streamsAnswer ? streamedBlocks(previousDisplay, extendsPrevious) : markdownBlocks(shown, false));
         firstChanged = continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0;
     }
+    applySegments(next, firstChanged);
+    if (displayChanged)
+        Q_EMIT displayTextChanged();
+}
+
+void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype firstChanged)
+{
     const qsizetype common = std::min(m_segments.size(), next.size());
     while (firstChanged < common && sameSegment(m_segments.at(firstChanged), next.at(firstChanged)))
         ++firstChanged;
@@ -334,7 +420,8 @@ void AnswerBlocksModel::rebuild()
     qsizetype from = -1;
     qsizetype to = -1;
     for (qsizetype i = modeChanged ? 0 : firstChanged; i < common; ++i) {
-        if (modeChanged || !sameSegment(m_segments.at(i), next.at(i))) {
+        // The first segment past the equal ones is known to differ.
+        if (modeChanged || i == firstChanged || !sameSegment(m_segments.at(i), next.at(i))) {
             m_segments[i] = next.at(i);
             m_prose[i].reset();
             from = from < 0 ? i : from;
@@ -351,6 +438,4 @@ void AnswerBlocksModel::rebuild()
         }
         endInsertRows();
     }
-    if (displayChanged)
-        Q_EMIT displayTextChanged();
 }

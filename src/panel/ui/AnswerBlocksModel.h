@@ -7,15 +7,17 @@
 #include "panel/markdown/ProseSegment.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 /// @brief One row per segment of an assistant answer (or per block of a user turn).
 ///
-/// Set `text` and `isStreaming`; while an answer streams, the part of its display text that extends
-/// what was shown before goes to the model's own block stream (the text is read again from the start
-/// only when it is not an extension), and only the rows that changed are announced, so a growing answer
-/// redraws its last row.
+/// Set `text` (or `source`) and `isStreaming`; while an answer streams, the part of its display text
+/// that extends what was shown before goes to the model's own block stream (the text is read again from
+/// the start only when it is not an extension), and only the rows that changed are announced, so a
+/// growing answer redraws its last row. Fed from a StreamingResponseBuffer, the model receives only each
+/// appended piece, so a step costs what the piece adds, not what the answer holds.
 class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -28,6 +30,11 @@ class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_PROPERTY(bool isUser READ isUser WRITE setUser NOTIFY isUserChanged)
     /// The text the answer shows and hands to Copy and Insert (the request as typed for a user turn).
     Q_PROPERTY(QString displayText READ displayText NOTIFY displayTextChanged)
+    /// What `text` follows while set: a StreamingResponseBuffer (each appended piece handed over alone)
+    /// or any object with a notifying `text` property (read whole at each change). Null: `text` as set.
+    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
+    /// `text` is not empty.
+    Q_PROPERTY(bool hasText READ hasText NOTIFY hasTextChanged)
 
 public:
     enum Role {
@@ -66,7 +73,13 @@ public:
     void setStreaming(bool streaming);
     [[nodiscard]] bool isUser() const { return m_isUser; }
     void setUser(bool user);
-    [[nodiscard]] QString displayText() const { return m_displayText; }
+    [[nodiscard]] QString displayText() const { return shownText(); }
+    [[nodiscard]] QObject *source() const { return m_source; }
+    void setSource(QObject *source);
+    [[nodiscard]] bool hasText() const { return !m_text.isEmpty(); }
+    /// Adds `piece` to the end of `text`: what setText(text() + piece) does, reading only the piece
+    /// while the answer streams and its display text is its raw text.
+    void appendText(const QString &piece);
 
     /// The segments shown now (for tests).
     [[nodiscard]] const QList<ProseSegment> &segments() const { return m_segments; }
@@ -80,9 +93,18 @@ Q_SIGNALS:
     void isStreamingChanged();
     void isUserChanged();
     void displayTextChanged();
+    void sourceChanged();
+    void hasTextChanged();
 
 private:
+    Q_SLOT void readSource();
+    /// Makes `text` the new raw text (the one of the last rebuild kept for the comparison).
+    void replaceText(QString text);
     void rebuild();
+    /// Shows `next`, announcing the rows from `firstChanged` on that differ from the shown ones.
+    void applySegments(const QList<ProseSegment> &next, qsizetype firstChanged);
+    /// The display text: the raw text itself while the cleaning leaves it as it is.
+    [[nodiscard]] const QString &shownText() const { return m_displayIsRaw ? m_text : m_displayText; }
     /// The display text of the current raw text; `previousRaw` is the raw text of the last rebuild.
     /// True when the new display text is known to continue the previous one (both plain, appended to).
     bool updateDisplayText(const QString &previousRaw);
@@ -96,11 +118,17 @@ private:
     bool m_isUser = false;
     bool m_complete = true;
     bool m_renderedStreaming = false;
+    /// The cleaned display text when it differs from the raw text (kept apart only then, so that a
+    /// growing raw text is never shared and each piece appends in place).
     QString m_displayText;
-    /// The raw text of the last rebuild, and whether it holds nothing the display cleaning would change
-    /// (no citation marker, no "[["): then the display text is the raw text itself.
+    bool m_displayIsRaw = true;
+    /// The last rebuild read `m_text` as it is; otherwise it read `m_rebuiltText`.
+    bool m_textRebuilt = true;
     QString m_rebuiltText;
+    /// The raw text of the last rebuild holds nothing the display cleaning would change (no citation
+    /// marker, no "[["): then the display text is the raw text itself.
     bool m_rawIsPlain = true;
+    QPointer<QObject> m_source;
     /// The streaming answer's display text, read step by step.
     MarkdownBlockStream m_stream;
     int m_streamRestarts = 0;

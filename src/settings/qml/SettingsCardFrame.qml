@@ -15,6 +15,8 @@ Item {
     property string subtitle
     readonly property bool highlighted: model.highlightedCard === card
     readonly property Item content: loader.item
+    // Cards after the first are made after the first frame (they enter one after another anyway).
+    readonly property bool loading: loader.status === Loader.Loading
 
     function anchorItem(name) {
         return content && content.anchorItem ? content.anchorItem(name) : null;
@@ -30,6 +32,7 @@ Item {
         Loader {
             id: loader
             width: root.width
+            asynchronous: root.index >= 1
             sourceComponent: {
                 switch (root.card) {
                 case "account": return accountCard;

@@ -10,6 +10,25 @@ Item {
     required property SettingsView model
     property var cardItems: ({})
 
+    // A card asked for while cards above it are still being made: scrolled to once they are.
+    property string pendingCard
+    function scrollWhenMade() {
+        for (const key in root.cardItems) {
+            if (root.cardItems[key].loading) {
+                madeCheck.start();
+                return;
+            }
+        }
+        madeCheck.stop();
+        root.scrollTo(root.cardItems[root.pendingCard], true);
+    }
+    Timer {
+        id: madeCheck
+        interval: 16
+        repeat: true
+        onTriggered: root.scrollWhenMade()
+    }
+
     function scrollTo(item, animated) {
         if (!item)
             return;
@@ -27,7 +46,7 @@ Item {
     Connections {
         target: root.model
         function onScrollToTopRequested() { scroll.stop(); flick.contentY = 0; }
-        function onScrollToCardRequested(card) { root.scrollTo(root.cardItems[card], true); }
+        function onScrollToCardRequested(card) { root.pendingCard = card; root.scrollWhenMade(); }
         function onScrollToAnchorRequested(anchor) {
             const card = root.cardItems["integrations"];
             if (card && card.anchorItem)

@@ -60,60 +60,92 @@ Window {
         }
     }
 
-    SettingsConfirmation {
-        objectName: "clearMemoriesConfirm"
+    // The confirmations and sheets are made when they show, not with the window.
+    Loader {
         anchors.fill: parent
-        visible: window.model.memoryCard.showClearConfirm
-        title: qsTr("Clear all memories?")
-        message: window.model.memoryCard.clearConfirmMessage
-        confirmTitle: qsTr("Clear All")
-        onConfirmed: window.model.memoryCard.confirmClearAll()
-        onCancelled: window.model.memoryCard.showClearConfirm = false
+        active: window.model.memoryCard.showClearConfirm
+        onLoaded: item.forceActiveFocus()
+        sourceComponent: SettingsConfirmation {
+            objectName: "clearMemoriesConfirm"
+            title: qsTr("Clear all memories?")
+            message: window.model.memoryCard.clearConfirmMessage
+            confirmTitle: qsTr("Clear All")
+            onConfirmed: window.model.memoryCard.confirmClearAll()
+            onCancelled: window.model.memoryCard.showClearConfirm = false
+        }
     }
-    SettingsConfirmation {
+    Loader {
         anchors.fill: parent
-        visible: window.model.yourStyle.showDisableConfirm
-        title: qsTr("Turn off Your style?")
-        message: qsTr("Everything Quorvel learned about how you like answers is deleted, along with the choices you made here.")
-        confirmTitle: qsTr("Turn Off and Delete")
-        onConfirmed: window.model.yourStyle.confirmDisable()
-        onCancelled: window.model.yourStyle.showDisableConfirm = false
+        active: window.model.yourStyle.showDisableConfirm
+        onLoaded: item.forceActiveFocus()
+        sourceComponent: SettingsConfirmation {
+            title: qsTr("Turn off Your style?")
+            message: qsTr("Everything Quorvel learned about how you like answers is deleted, along with the choices you made here.")
+            confirmTitle: qsTr("Turn Off and Delete")
+            onConfirmed: window.model.yourStyle.confirmDisable()
+            onCancelled: window.model.yourStyle.showDisableConfirm = false
+        }
     }
-    SettingsConfirmation {
+    Loader {
         anchors.fill: parent
-        visible: window.model.yourStyle.showResetConfirm
-        title: qsTr("Reset what Quorvel learned?")
-        message: qsTr("Quorvel forgets what it learned and starts again from your next conversations. Your choices on this card stay.")
-        confirmTitle: qsTr("Reset")
-        onConfirmed: window.model.yourStyle.confirmReset()
-        onCancelled: window.model.yourStyle.showResetConfirm = false
+        active: window.model.yourStyle.showResetConfirm
+        onLoaded: item.forceActiveFocus()
+        sourceComponent: SettingsConfirmation {
+            title: qsTr("Reset what Quorvel learned?")
+            message: qsTr("Quorvel forgets what it learned and starts again from your next conversations. Your choices on this card stay.")
+            confirmTitle: qsTr("Reset")
+            onConfirmed: window.model.yourStyle.confirmReset()
+            onCancelled: window.model.yourStyle.showResetConfirm = false
+        }
     }
-    SettingsMemoryImportSheet {
-        objectName: "memoryImportSheet"
+    Loader {
         anchors.fill: parent
-        sheet: window.model.memoryCard.importSheet
+        z: 10
+        // Made when first opened, then kept; the sheet is handed over once made, as it would change.
+        active: false
+        readonly property var sheet: window.model.memoryCard.importSheet
+        onSheetChanged: if (sheet) active = true
+        Component.onCompleted: if (sheet) active = true
+        onLoaded: item.sheet = Qt.binding(() => window.model.memoryCard.importSheet)
+        sourceComponent: SettingsMemoryImportSheet {
+            objectName: "memoryImportSheet"
+        }
     }
-    SettingsMemoryEditSheet {
-        objectName: "memoryEditSheet"
+    Loader {
         anchors.fill: parent
-        sheet: window.model.memoryCard.editSheet
+        z: 10
+        // Made when first opened, then kept; the sheet is handed over once made, as it would change.
+        active: false
+        readonly property var sheet: window.model.memoryCard.editSheet
+        onSheetChanged: if (sheet) active = true
+        Component.onCompleted: if (sheet) active = true
+        onLoaded: item.sheet = Qt.binding(() => window.model.memoryCard.editSheet)
+        sourceComponent: SettingsMemoryEditSheet {
+            objectName: "memoryEditSheet"
+        }
     }
-    SettingsConfirmation {
+    Loader {
         anchors.fill: parent
-        visible: window.model.showDeleteAllConfirm
-        title: qsTr("Delete all local data?")
-        message: qsTr("This permanently removes your conversations, projects, memories, and saved API keys from this computer, and signs you out. This cannot be undone.")
-        confirmTitle: qsTr("Delete Everything")
-        onConfirmed: window.model.deleteEverything()
-        onCancelled: window.model.showDeleteAllConfirm = false
+        active: window.model.showDeleteAllConfirm
+        onLoaded: item.forceActiveFocus()
+        sourceComponent: SettingsConfirmation {
+            title: qsTr("Delete all local data?")
+            message: qsTr("This permanently removes your conversations, projects, memories, and saved API keys from this computer, and signs you out. This cannot be undone.")
+            confirmTitle: qsTr("Delete Everything")
+            onConfirmed: window.model.deleteEverything()
+            onCancelled: window.model.showDeleteAllConfirm = false
+        }
     }
-    SettingsConfirmation {
+    Loader {
         anchors.fill: parent
-        visible: window.model.showDeleteAccountConfirm
-        title: qsTr("Delete your Quorvel account?")
-        message: qsTr("This closes your account for good: your profile and memories are deleted from Quorvel's servers, and everything on this computer is deleted too. This cannot be undone.")
-        confirmTitle: qsTr("Delete Account")
-        onConfirmed: window.model.deleteAccount()
-        onCancelled: window.model.showDeleteAccountConfirm = false
+        active: window.model.showDeleteAccountConfirm
+        onLoaded: item.forceActiveFocus()
+        sourceComponent: SettingsConfirmation {
+            title: qsTr("Delete your Quorvel account?")
+            message: qsTr("This closes your account for good: your profile and memories are deleted from Quorvel's servers, and everything on this computer is deleted too. This cannot be undone.")
+            confirmTitle: qsTr("Delete Account")
+            onConfirmed: window.model.deleteAccount()
+            onCancelled: window.model.showDeleteAccountConfirm = false
+        }
     }
 }

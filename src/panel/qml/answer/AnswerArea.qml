@@ -171,8 +171,7 @@ Item {
                     sourceComponent: AnswerTurnRow {
                         width: stack.width
                         turnIsUser: false
-                        turnText: root.viewModel && root.viewModel.streamingBuffer
-                            ? root.viewModel.streamingBuffer.text : ""
+                        turnSource: (root.viewModel && root.viewModel.streamingBuffer) || null
                         live: root.isStreaming
                         area: root
                         opacity: 0

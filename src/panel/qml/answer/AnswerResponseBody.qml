@@ -8,6 +8,8 @@ Column {
     id: root
 
     property string turnText
+    /// The running answer's buffer, which the segments follow piece by piece (instead of turnText).
+    property QtObject turnSource: null
     property string turnModelName
     property bool turnHasGeneratedImage: false
     property bool turnIsLast: false
@@ -31,11 +33,12 @@ Column {
         id: blocks
         isStreaming: root.live
         text: root.turnText
+        source: root.turnSource
     }
 
     AssistantActivityLabel {
         objectName: "liveActivity"
-        visible: root.live && root.area !== null && !(root.area.activity === "thinking" && root.turnText !== "")
+        visible: root.live && root.area !== null && !(root.area.activity === "thinking" && blocks.hasText)
         activity: root.area ? root.area.activity : "thinking"
         toolStatus: root.area ? root.area.toolStatus : ""
         size: 12
@@ -118,7 +121,8 @@ Column {
         width: root.width
         copyModel: AnswerView.copyModel(root)
         insertModel: AnswerView.insertModel()
-        text: blocks.displayText
+        // Read once the answer is complete: the buttons are inert while it streams.
+        text: root.live ? "" : blocks.displayText
         live: root.live
         hasGeneratedImage: root.turnHasGeneratedImage
         isLastTurn: !root.live && root.turnIsLast

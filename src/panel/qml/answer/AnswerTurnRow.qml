@@ -8,6 +8,8 @@ Item {
 
     property bool turnIsUser: false
     property string turnText
+    /// The running answer's buffer (see AnswerResponseBody.turnSource).
+    property QtObject turnSource: null
     property string turnModelName
     property bool turnHasGeneratedImage: false
     property bool turnIsLast: false
@@ -66,6 +68,7 @@ Item {
         visible: !root.turnIsUser
         width: root.width
         turnText: root.turnIsUser ? "" : root.turnText
+        turnSource: root.turnIsUser ? null : root.turnSource
         turnModelName: root.turnModelName
         turnHasGeneratedImage: root.turnHasGeneratedImage
         turnIsLast: root.turnIsLast
