@@ -158,7 +158,8 @@ private Q_SLOTS:
         const auto read = QCoro::waitFor(m_engine->awaitCapture());
         QCOMPARE(read, CapturedContext::empty(u"Editor"_qs));
         QCOMPARE(notices(posted), 1);
-        QCOMPARE(m_platform->walks.load(), 0);
+        // The accessibility read needs no screen capture: it is tried, and gives nothing here.
+        QCOMPARE(m_platform->walks.load(), 1);
     }
 
     void failedWindowCaptureYieldsNothingAndNotifies()

@@ -230,6 +230,37 @@ private Q_SLOTS:
         QVERIFY(tokens[0].reachesEnd);
     }
 
+    // The cursor's place in the text is marked with "|".
+    void insertsMentionsAtTheCursor_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("token at the end") << u"summarize @ob|"_s << true << u"summarize @obsidian |"_s;
+        QTest::newRow("token before the typed text")
+            << u"@ob| what I wrote"_s << true << u"@obsidian |what I wrote"_s;
+        QTest::newRow("bare @ in the middle") << u"find @| in notes"_s << true << u"find @obsidian |in notes"_s;
+        QTest::newRow("token after the cursor stays")
+            << u"ask | and @sl"_s << false << u"ask @obsidian |and @sl"_s;
+        QTest::newRow("inside a word") << u"@ob|s later"_s << false << u"@ob@obsidian |s later"_s;
+    }
+    void insertsMentionsAtTheCursor()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, listed);
+        QFETCH(QString, after);
+        const qsizetype cursor = before.indexOf(u'|');
+        const QString text = QString(before).remove(cursor, 1);
+        QCOMPARE(ComposerQueryLogic::isMentionQuery(text, cursor), listed);
+        const auto rows = ComposerQueryLogic::slashSuggestions(text, vocabulary(), cursor);
+        QCOMPARE(!rows.isEmpty() && rows.first().kind == SlashSuggestion::Kind::mention, listed);
+        SuggestionHighlight h;
+        const auto pick = SuggestionPanelLogic::pick(
+            SlashSuggestion::ofMention(MentionSource::obsidian), text, false, h, cursor);
+        QCOMPARE(pick.query, QString(after).remove(u'|'));
+        QCOMPARE(pick.cursor, after.indexOf(u'|'));
+    }
+
     void tintsMentionSources_data()
     {
         QTest::addColumn<int>("source");

@@ -10,6 +10,7 @@
 #include "base/settings/Settings.h"
 #include "context/insert/FieldInserter.h"
 #include "conversation/ConversationStore.h"
+#include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/answer/TasteFeedbackKind.h"
 #include "panel/ui/AnswerActions.h"
@@ -202,13 +203,14 @@ private Q_SLOTS:
     void arrowsWrapAndReturnPicksTheHighlight()
     {
         Fixture f;
-        f.model.setQuery(u"/pr"_s); // projects, then the pull-request command
+        f.model.setQuery(u"/pr"_s); // the pull-request command typed whole, then projects
         QCOMPARE(f.view.suggestions().size(), 2);
         QVERIFY(f.view.handleKey(Qt::Key_Up, Qt::NoModifier)); // from the first row to the last
         QCOMPARE(f.view.highlightedIndex(), 1);
         QVERIFY(f.view.handleKey(Qt::Key_Down, Qt::NoModifier));
         QCOMPARE(f.view.highlightedIndex(), 0);
         QVERIFY(f.view.handleKey(Qt::Key_Down, Qt::NoModifier));
+        QVERIFY(f.view.handleKey(Qt::Key_Up, Qt::NoModifier));
         f.view.submitMainQuery();
         QCOMPARE(f.model.query(), u"/pr "_s); // armed, nothing sent
         QCOMPARE(f.view.placeholder(), u"Describe the change\u2026"_s);
@@ -220,6 +222,22 @@ private Q_SLOTS:
         f.view.setMessageBody(u"fix the login"_s);
         QCOMPARE(f.model.query(), u"/pr fix the login"_s);
         QCOMPARE(f.view.messageBody(), u"fix the login"_s);
+    }
+
+    void aPickedMentionGoesWhereTheCursorIs()
+    {
+        Fixture f;
+        f.model.setQuery(u"/pr @ob the login fix"_s);
+        f.view.moveComposerCursor(0); // the body's start: no @token before the cursor
+        QVERIFY(!f.view.isMentionQuery());
+        f.view.moveComposerCursor(3); // after "@ob" in the body
+        QVERIFY(f.view.isMentionQuery());
+        QSignalSpy placed(&f.view, &SpotlightView::composerCursorPlaced);
+        f.view.applySuggestion(0);
+        QCOMPARE(f.model.query(), u"/pr @obsidian the login fix"_s);
+        QCOMPARE(placed.size(), 1);
+        QCOMPARE(placed.first().first().toInt(), 10); // after "@obsidian " in the body
+        QCOMPARE(f.view.composerCursor(), 10);
     }
 
     void returnSendsOnTheNextTurn_data()
@@ -298,6 +316,20 @@ private Q_SLOTS:
         f.view.setManuallyResizing(false);
         f.clock.advance(1s);
         QCOMPARE(f.heights.size(), 3);
+    }
+
+    void theNoteCardGrowsThePanelOnceTheDraftArrives()
+    {
+        Fixture f;
+        auto &note = f.model.reviewFlows()->note();
+        note.set(NoteFlowState::drafting());
+        f.clock.advance(1s);
+        QCOMPARE(f.view.bodySection(), u"note"_s);
+        QCOMPARE(f.heights.last().first, 146.0 + 1 + 56); // the "Drafting…" strip
+        note.set(NoteFlowState::review(NoteDraft { .title = u"Standup"_s }));
+        f.clock.advance(1s);
+        QCOMPARE(f.heights.last().first, 146.0 + 1 + f.view.sectionHeight());
+        QVERIFY(f.view.sectionHeight() > 56);
     }
 
     void newConversationRequestStartsOver()

@@ -1,14 +1,39 @@
 #include "panel/composer/ComposerQueryLogic.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ComposerQueryLogic {
 
-QList<SlashSuggestion> slashSuggestions(const QString &query, const ComposerVocabulary &vocabulary)
+std::optional<MentionSources::Token> openMentionToken(const QString &text, qsizetype cursor)
 {
-    const QList<MentionSources::Token> tokens = MentionSources::tokens(query);
-    if (!tokens.isEmpty() && tokens.last().reachesEnd)
-        return SlashSuggestions::mentionSuggestions(tokens.last().text);
+    cursor = std::clamp<qsizetype>(cursor, 0, text.size());
+    if (cursor < text.size() && !text[cursor].isSpace())
+        return std::nullopt;
+    const QList<MentionSources::Token> found = MentionSources::tokens(text.left(cursor));
+    if (found.isEmpty() || !found.last().reachesEnd)
+        return std::nullopt;
+    return found.last();
+}
+
+Edit insertingMentionAt(const QString &text, MentionSource source, qsizetype cursor)
+{
+    cursor = std::clamp<qsizetype>(cursor, 0, text.size());
+    const auto open = openMentionToken(text, cursor);
+    const qsizetype start = open ? open->start : cursor;
+    QString rest = text.mid(cursor);
+    // The mention brings its own space; one already after the cursor is not doubled.
+    if (rest.startsWith(u' '))
+        rest.remove(0, 1);
+    const QString mention = MentionSources::token(source) + u' ';
+    return Edit { text.left(start) + mention + rest, start + mention.size() };
+}
+
+QList<SlashSuggestion> slashSuggestions(const QString &query, const ComposerVocabulary &vocabulary, qsizetype cursor)
+{
+    if (const auto open = openMentionToken(query, cursor))
+        return SlashSuggestions::mentionSuggestions(open->text);
 
     if (const auto parsed = SlashCommands::parse(query, vocabulary.availability);
         parsed && parsed->command == SlashCommand::reasoning) {
@@ -30,10 +55,9 @@ QList<SlashSuggestion> slashSuggestions(const QString &query, const ComposerVoca
     return {};
 }
 
-bool isMentionQuery(const QString &query)
+bool isMentionQuery(const QString &query, qsizetype cursor)
 {
-    const QList<MentionSources::Token> tokens = MentionSources::tokens(query);
-    return !tokens.isEmpty() && tokens.last().reachesEnd;
+    return openMentionToken(query, cursor).has_value();
 }
 
 std::optional<SlashCommand> typedCommand(const QString &query, const ComposerVocabulary &vocabulary)

@@ -5,12 +5,32 @@
 
 #include "panel/composer/ComposerVocabulary.h"
 
+#include <limits>
+
 namespace ComposerQueryLogic {
 
-/// The rows of the suggestion panel; empty means no panel is open.
-[[nodiscard]] QList<SlashSuggestion> slashSuggestions(const QString &query, const ComposerVocabulary &vocabulary);
-/// The query ends in an @token: the source chooser is shown rather than the command palette.
-[[nodiscard]] bool isMentionQuery(const QString &query);
+/// A cursor at the end of any query.
+inline constexpr qsizetype maxCursor = std::numeric_limits<qsizetype>::max();
+
+/// The @token the cursor at `cursor` (a UTF-16 index; past the end means the end) is typing: one that
+/// ends right at the cursor with no letter after it. A bare "@" before the cursor counts.
+[[nodiscard]] std::optional<MentionSources::Token> openMentionToken(const QString &text, qsizetype cursor);
+/// @brief A text after an edit and where the cursor stands in it.
+struct Edit {
+    QString text;
+    qsizetype cursor = 0;
+    friend bool operator==(const Edit &, const Edit &) = default;
+};
+/// `text` with the @token open at `cursor` completed to "@source ", or "@source " put at the cursor;
+/// the cursor lands after the mention's space.
+[[nodiscard]] Edit insertingMentionAt(const QString &text, MentionSource source, qsizetype cursor);
+
+/// The rows of the suggestion panel with the cursor at `cursor` (past the end: at the end); empty
+/// means no panel is open.
+[[nodiscard]] QList<SlashSuggestion> slashSuggestions(
+    const QString &query, const ComposerVocabulary &vocabulary, qsizetype cursor = maxCursor);
+/// The cursor stands after an @token: the source chooser is shown rather than the command palette.
+[[nodiscard]] bool isMentionQuery(const QString &query, qsizetype cursor = maxCursor);
 /// The command armed at the head of the message (a space follows its keyword).
 [[nodiscard]] std::optional<SlashCommand> typedCommand(const QString &query, const ComposerVocabulary &vocabulary);
 /// The skill armed at the head of the message ("/" + its slug and a space).

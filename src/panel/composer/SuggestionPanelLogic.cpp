@@ -1,5 +1,7 @@
 #include "panel/composer/SuggestionPanelLogic.h"
 
+#include "panel/composer/ComposerQueryLogic.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,7 +42,8 @@ bool scrollsToHighlight(const SuggestionHighlight &highlight, int index, int row
     return highlight.source == SuggestionHighlight::Source::keyboard && index >= 0 && index < rowCount;
 }
 
-Pick pick(const SlashSuggestion &row, const QString &query, bool isStreaming, SuggestionHighlight &highlight)
+Pick pick(const SlashSuggestion &row, const QString &query, bool isStreaming, SuggestionHighlight &highlight,
+    qsizetype cursor)
 {
     using K = SlashSuggestion::Kind;
     using A = Pick::Action;
@@ -56,8 +59,12 @@ Pick pick(const SlashSuggestion &row, const QString &query, bool isStreaming, Su
         break;
     case K::mention:
         out.action = A::rewriteQuery;
-        out.query = MentionSources::insertingMention(query, row.mention);
+    {
+        const ComposerQueryLogic::Edit edit = ComposerQueryLogic::insertingMentionAt(query, row.mention, cursor);
+        out.query = edit.text;
+        out.cursor = edit.cursor;
         break;
+    }
     case K::command:
         if (SlashCommands::runsWithoutArgument(row.command)) {
             out.action = A::rewriteAndRoute;
@@ -80,6 +87,8 @@ Pick pick(const SlashSuggestion &row, const QString &query, bool isStreaming, Su
         out.query = u'/' + SlashSuggestions::commandSlug(row.skill.name.toLower()) + u' ';
         break;
     }
+    if (row.kind != K::mention)
+        out.cursor = out.query.size();
     return out;
 }
 

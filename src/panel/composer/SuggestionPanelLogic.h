@@ -5,6 +5,8 @@
 #include "panel/composer/ComposerVocabulary.h"
 #include "panel/composer/SpotlightViewLogic.h"
 
+#include <limits>
+
 namespace SuggestionPanelLogic {
 
 inline constexpr double maxHeight = 372;
@@ -30,11 +32,13 @@ struct Pick {
     };
     Action action = Action::nothing;
     QString query;
+    qsizetype cursor = 0; ///< where the cursor stands in `query` after a rewrite
     ReasoningChoice reasoning = ReasoningChoice::automatic;
     bool focusesComposer = false;
 };
-/// The pick of `row`; the highlight goes back to the first row and the keyboard either way.
-[[nodiscard]] Pick pick(
-    const SlashSuggestion &row, const QString &query, bool isStreaming, SuggestionHighlight &highlight);
+/// The pick of `row` with the composer's cursor at `cursor` (past the end: at the end); the highlight
+/// goes back to the first row and the keyboard either way.
+[[nodiscard]] Pick pick(const SlashSuggestion &row, const QString &query, bool isStreaming,
+    SuggestionHighlight &highlight, qsizetype cursor = std::numeric_limits<qsizetype>::max());
 
 } // namespace SuggestionPanelLogic

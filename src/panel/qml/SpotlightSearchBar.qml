@@ -111,6 +111,7 @@ Item {
 
             Component.onCompleted: if (root.viewState) text = root.viewState.messageBody
             onTextChanged: if (root.viewState && text !== root.viewState.messageBody) root.viewState.messageBody = text
+            onCursorPositionChanged: if (root.viewState && activeFocus) root.viewState.moveComposerCursor(cursorPosition)
 
             Keys.onPressed: event => {
                 if (!root.viewState)
@@ -209,6 +210,9 @@ Item {
         function onStateChanged() {
             if (field.text !== root.viewState.messageBody)
                 field.text = root.viewState.messageBody
+        }
+        function onComposerCursorPlaced(position) {
+            field.cursorPosition = Math.min(position, field.length)
         }
     }
 

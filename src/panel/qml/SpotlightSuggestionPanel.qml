@@ -193,9 +193,11 @@ Rectangle {
                 rightPadding: 20
                 onClicked: root.viewState.applySuggestion(index)
                 hoverEnabled: true
-                ToolTip.visible: hovered && (row.modelData.tooltip || "").length > 0
-                ToolTip.text: row.modelData.tooltip || ""
-                ToolTip.delay: 600
+                PanelToolTip {
+                    target: row
+                    shown: row.hovered && (row.modelData.tooltip || "").length > 0
+                    text: row.modelData.tooltip || ""
+                }
 
                 HoverHandler {
                     onPointChanged: {

@@ -310,6 +310,8 @@ void SpotlightView::observe()
     now.flows = int(in.noteFlow) | int(in.folderDeleteFlow) << 1 | int(in.vaultCreateFlow) << 2
         | int(in.calendarDeleteFlow) << 3 | int(in.memoryChangeFlow) << 4 | int(in.slackPostFlow) << 5
         | int(in.repoFlow) << 6;
+    const auto section = SpotlightViewLogic::currentBodySection(in);
+    now.sectionHasProgress = section && sectionHasProgress(*section);
     now.hasDetectedIntent = in.hasDetectedIntent;
     now.applicationCount = in.applicationSuggestionCount;
     now.slashCount = in.slashSuggestionCount;
@@ -333,7 +335,8 @@ void SpotlightView::observe()
             && SpotlightViewLogic::currentBodySection(in) == std::nullopt);
     }
     if (now.showingProjects != was.showingProjects || now.showingRelease != was.showingRelease
-        || now.flows != was.flows || now.hasDetectedIntent != was.hasDetectedIntent)
+        || now.flows != was.flows || now.sectionHasProgress != was.sectionHasProgress
+        || now.hasDetectedIntent != was.hasDetectedIntent)
         m_heights->scheduleHeightBroadcast();
     if (now.query != was.query)
         queryChanged();
@@ -417,7 +420,8 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.webSearchEnabled = vm.webSearchEnabled();
     in.query = vm.query();
     in.messageBody = ComposerQueryLogic::messageBody(in.query, currentVocabulary());
-    in.slashSuggestionCount = int(ComposerQueryLogic::slashSuggestions(in.query, currentVocabulary()).size());
+    in.slashSuggestionCount
+        = int(ComposerQueryLogic::slashSuggestions(in.query, currentVocabulary(), m_queryCursor).size());
     // The composer's application list.
     if (m_applicationRows.count)
         in.applicationSuggestionCount = m_applicationRows.count(in);
@@ -562,8 +566,9 @@ QString SpotlightView::followUpPlaceholder() const
 
 QList<SlashSuggestion> SpotlightView::slashRows() const
 {
-    return m_viewModel ? ComposerQueryLogic::slashSuggestions(m_viewModel->query(), currentVocabulary())
-                       : QList<SlashSuggestion> {};
+    return m_viewModel
+        ? ComposerQueryLogic::slashSuggestions(m_viewModel->query(), currentVocabulary(), m_queryCursor)
+        : QList<SlashSuggestion> {};
 }
 
 
@@ -597,7 +602,7 @@ QVariantList SpotlightView::suggestions() const
 
 bool SpotlightView::isMentionQuery() const
 {
-    return m_viewModel && ComposerQueryLogic::isMentionQuery(m_viewModel->query());
+    return m_viewModel && ComposerQueryLogic::isMentionQuery(m_viewModel->query(), m_queryCursor);
 }
 
 double SpotlightView::suggestionPanelHeight() const

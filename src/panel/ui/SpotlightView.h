@@ -10,6 +10,7 @@
 #include "panel/ConversationScrollBox.h"
 #include "panel/DictationState.h"
 #include "panel/composer/ComposerKeyLogic.h"
+#include "panel/composer/ComposerQueryLogic.h"
 #include "panel/composer/ComposerVocabulary.h"
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
@@ -262,6 +263,10 @@ public:
     Q_INVOKABLE bool handleKey(int key, int modifiers);
     /// A click on the suggestion row at `index`.
     Q_INVOKABLE void applySuggestion(int index);
+    /// The focused composer's cursor moved to `position` in the message body.
+    Q_INVOKABLE void moveComposerCursor(int position);
+    /// Where the composer's cursor stands in the message body.
+    [[nodiscard]] Q_INVOKABLE int composerCursor() const;
     /// The pointer over the row at `index`, in global coordinates.
     Q_INVOKABLE void hoverSuggestion(int index, double x, double y);
     /// Whether the list scrolls to the row now highlighted (keyboard moves only).
@@ -395,6 +400,8 @@ Q_SIGNALS:
     void clipboardHistoryChanged();
     void repoBrowserChanged();
     void stateChanged();
+    /// A pick rewrote the text: the composer puts its cursor at `position` in the message body.
+    void composerCursorPlaced(int position);
     void transcriptChanged();
     /// The attached documents or the number still loading changed (not on every state change, so
     /// the chips are not rebuilt while the user types).
@@ -433,6 +440,7 @@ private:
     std::unique_ptr<HeightBroadcaster> m_heights;
     std::unique_ptr<SpotlightViewLifecycle> m_lifecycle;
     SuggestionHighlight m_highlight;
+    qsizetype m_queryCursor = ComposerQueryLogic::maxCursor; ///< in the query; past the end means the end
     double m_measuredSearchBarHeight = SpotlightViewLogic::defaultSearchBarHeight;
     ConversationScrollState::Geometry m_scrollGeometry;
     std::unique_ptr<PanelAlerts> m_alerts; ///< after m_heights: gone first, its changes schedule reports
@@ -458,6 +466,7 @@ private:
         bool showingProjects = false;
         bool showingRelease = false;
         int flows = 0; ///< one bit per open review flow
+        bool sectionHasProgress = false; ///< the section shows its progress strip, not its card
         bool hasDetectedIntent = false;
         int applicationCount = 0;
         int slashCount = 0;

@@ -14,6 +14,8 @@
 #include <QKeySequence>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void SpotlightView::sendAndFollow()
@@ -224,8 +226,8 @@ void SpotlightView::applyRow(const SlashSuggestion &row)
 {
     if (!m_viewModel)
         return;
-    const auto pick
-        = SuggestionPanelLogic::pick(row, m_viewModel->query(), m_viewModel->isStreaming(), m_highlight);
+    const auto pick = SuggestionPanelLogic::pick(
+        row, m_viewModel->query(), m_viewModel->isStreaming(), m_highlight, m_queryCursor);
     using A = SuggestionPanelLogic::Pick::Action;
     switch (pick.action) {
     case A::nothing:
@@ -235,6 +237,7 @@ void SpotlightView::applyRow(const SlashSuggestion &row)
         m_viewModel->setQuery(QString());
         break;
     case A::rewriteQuery:
+        m_queryCursor = pick.cursor;
         m_viewModel->setQuery(pick.query);
         break;
     case A::rewriteAndRoute:
@@ -243,8 +246,37 @@ void SpotlightView::applyRow(const SlashSuggestion &row)
         break;
     }
     Q_EMIT stateChanged();
+    if (pick.action == A::rewriteQuery) {
+        m_queryCursor = pick.cursor;
+        Q_EMIT composerCursorPlaced(composerCursor());
+    }
     if (pick.focusesComposer)
         Q_EMIT focusRequested();
+}
+
+void SpotlightView::moveComposerCursor(int position)
+{
+    if (!m_viewModel)
+        return;
+    const QString query = m_viewModel->query();
+    const qsizetype moved = std::clamp<qsizetype>(query.size() - messageBody().size() + position, 0, query.size());
+    if (moved == m_queryCursor)
+        return;
+    const bool wasMention = isMentionQuery();
+    const int rowsBefore = int(slashRows().size());
+    m_queryCursor = moved;
+    // The list under the bar follows the @token the cursor stands after.
+    if (wasMention || isMentionQuery() || rowsBefore != int(slashRows().size()))
+        Q_EMIT stateChanged();
+}
+
+int SpotlightView::composerCursor() const
+{
+    if (!m_viewModel)
+        return 0;
+    const QString query = m_viewModel->query();
+    const qsizetype offset = query.size() - messageBody().size();
+    return int(std::clamp<qsizetype>(m_queryCursor, offset, query.size()) - offset);
 }
 
 void SpotlightView::hoverSuggestion(int index, double x, double y)

@@ -32,9 +32,11 @@ ListView {
         height: 60
         hoverEnabled: true
         Accessible.name: modelData.tooltip
-        ToolTip.visible: hovered
-        ToolTip.text: modelData.tooltip
-        ToolTip.delay: 600
+        PanelToolTip {
+            target: row
+            shown: row.hovered
+            text: modelData.tooltip
+        }
         onClicked: root.controls.openApplication(index)
         HoverHandler {
             onPointChanged: {

@@ -41,9 +41,10 @@ Row {
         border.color: branded ? Qt.rgba(tint.r, tint.g, tint.b, 0.3) : Qt.rgba(1, 1, 1, 0.13)
         border.width: 0.5
         HoverHandler { id: chipHover }
-        ToolTip.visible: chipHover.hovered
-        ToolTip.text: look.tooltip || ""
-        ToolTip.delay: 600
+        PanelToolTip {
+            shown: chipHover.hovered
+            text: look.tooltip || ""
+        }
         Row {
             id: chipRow
             height: parent.height
@@ -107,9 +108,10 @@ Row {
         border.width: 0.5
         clip: true
         HoverHandler { id: projectHover }
-        ToolTip.visible: projectHover.hovered
-        ToolTip.text: root.project.tooltip || ""
-        ToolTip.delay: 600
+        PanelToolTip {
+            shown: projectHover.hovered
+            text: root.project.tooltip || ""
+        }
         Row {
             id: projectRow
             height: parent.height
@@ -181,9 +183,10 @@ Row {
         Accessible.role: Accessible.StaticText
         Accessible.name: root.sources.accessibilityLabel || ""
         HoverHandler { id: sourcesHover }
-        ToolTip.visible: sourcesHover.hovered
-        ToolTip.text: root.sources.tooltip || ""
-        ToolTip.delay: 600
+        PanelToolTip {
+            shown: sourcesHover.hovered
+            text: root.sources.tooltip || ""
+        }
         SourceIconStack {
             id: stack
             x: 7

@@ -16,9 +16,11 @@ AbstractButton {
     implicitWidth: content.implicitWidth + 8
     implicitHeight: 26
     Accessible.name: look.tooltip || ""
-    ToolTip.visible: hovered && !menu.visible
-    ToolTip.text: look.tooltip || ""
-    ToolTip.delay: 600
+    PanelToolTip {
+        target: root
+        shown: root.hovered && !menu.visible
+        text: look.tooltip || ""
+    }
 
     contentItem: Row {
         id: content

@@ -20,9 +20,11 @@ RowLayout {
         hoverEnabled: true
         scale: pressed && !AccessibilitySettings.reduceMotion ? pressedScale : 1
         Accessible.name: tip
-        ToolTip.visible: hovered
-        ToolTip.text: tip
-        ToolTip.delay: 600
+        PanelToolTip {
+            target: button
+            shown: button.hovered
+            text: tip
+        }
         background: Item {}
     }
 

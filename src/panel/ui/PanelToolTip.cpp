@@ -1,0 +1,112 @@
+#include "panel/ui/PanelToolTip.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QQuickItem>
+#include <QToolTip>
+#include <QWidget>
+
+PanelToolTip::PanelToolTip(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(600);
+    connect(&m_timer, &QTimer::timeout, this, &PanelToolTip::show);
+}
+
+PanelToolTip::~PanelToolTip()
+{
+    if (m_showing)
+        QToolTip::hideText();
+}
+
+QQuickItem *PanelToolTip::target() const
+{
+    if (m_target)
+        return m_target;
+    for (QObject *o = parent(); o; o = o->parent()) {
+        if (auto *item = qobject_cast<QQuickItem *>(o))
+            return item;
+    }
+    return nullptr;
+}
+
+void PanelToolTip::setTarget(QQuickItem *target)
+{
+    if (target == m_target)
+        return;
+    m_target = target;
+    Q_EMIT targetChanged();
+}
+
+void PanelToolTip::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    if (m_showing)
+        show();
+    else
+        update();
+}
+
+void PanelToolTip::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    update();
+}
+
+void PanelToolTip::setDelay(int delay)
+{
+    if (delay == m_timer.interval())
+        return;
+    m_timer.setInterval(delay);
+    Q_EMIT delayChanged();
+}
+
+void PanelToolTip::update()
+{
+    if (m_shown && !m_text.isEmpty()) {
+        if (!m_showing && !m_timer.isActive())
+            m_timer.start();
+        return;
+    }
+    m_timer.stop();
+    if (std::exchange(m_showing, false))
+        QToolTip::hideText();
+}
+
+void PanelToolTip::show()
+{
+    QQuickItem *item = target();
+    if (!m_shown || m_text.isEmpty() || !item || !item->window() || !qobject_cast<QApplication *>(qApp))
+        return;
+    // The panel's dark surface; set once for every tip of the app.
+    static const bool styled = [] {
+        QPalette palette = QToolTip::palette();
+        palette.setColor(QPalette::ToolTipBase, QColor(44, 45, 54));
+        palette.setColor(QPalette::ToolTipText, QColor(255, 255, 255, 235));
+        palette.setColor(QPalette::Window, QColor(44, 45, 54));
+        palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 235));
+        QToolTip::setPalette(palette);
+        return true;
+    }();
+    Q_UNUSED(styled);
+    // Below the control's left edge; the tip moves itself to stay on the control's screen.
+    const QPoint at = item->mapToGlobal(QPointF(0, item->height())).toPoint();
+    QToolTip::showText(at, m_text);
+    m_showing = true;
+}
+
+QWidget *PanelToolTip::tipWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}

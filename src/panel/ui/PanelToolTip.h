@@ -1,0 +1,56 @@
+// A tooltip in a window of its own for the panel's controls: the panel window is only as big as its
+// card, so a tip drawn inside it would be cut off at the card's edge. The tip stays on the screen
+// and follows the panel's dark look.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickItem;
+class QWidget;
+
+/// @brief The tip of one control; QML declares it inside the control.
+class PanelToolTip : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The control the tip belongs to; unset, the nearest item it is declared in.
+    Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    /// Whether the tip is wanted (the control is hovered); it appears after `delay` ms.
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
+    Q_PROPERTY(int delay READ delay WRITE setDelay NOTIFY delayChanged)
+
+public:
+    explicit PanelToolTip(QObject *parent = nullptr);
+    ~PanelToolTip() override;
+
+    [[nodiscard]] QQuickItem *target() const;
+    void setTarget(QQuickItem *target);
+    [[nodiscard]] QString text() const { return m_text; }
+    void setText(const QString &text);
+    [[nodiscard]] bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+    [[nodiscard]] int delay() const { return m_timer.interval(); }
+    void setDelay(int delay);
+
+    /// The tip's window while it shows (for tests); null otherwise.
+    [[nodiscard]] static QWidget *tipWindow();
+
+Q_SIGNALS:
+    void targetChanged();
+    void textChanged();
+    void shownChanged();
+    void delayChanged();
+
+private:
+    void update();
+    void show();
+
+    QPointer<QQuickItem> m_target;
+    QString m_text;
+    bool m_shown = false;
+    bool m_showing = false;
+    QTimer m_timer;
+};

@@ -1,0 +1,84 @@
+// test-env: display
+// The panel's tooltips in a window of their own: a control at the panel's right or bottom edge,
+// with the panel in a screen corner, gets a tip that is whole on the screen and outside the panel's
+// window; it goes when the control is no longer hovered.
+#include "panel/ui/PanelToolTip.h"
+#include "panel/ui/QmlEngineSetup.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class PanelToolTipTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void staysWholeOnScreen_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("bottom");
+        QTest::newRow("lower right corner") << true << true;
+        QTest::newRow("upper right corner") << true << false;
+        QTest::newRow("lower left corner") << false << true;
+    }
+    void staysWholeOnScreen()
+    {
+        QFETCH(bool, right);
+        QFETCH(bool, bottom);
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Quorvel
+            Window {
+                width: 320; height: 60; flags: Qt.FramelessWindowHint
+                property alias tip: tip
+                Rectangle {
+                    id: button
+                    width: 24; height: 24; x: parent.width - 24; y: parent.height - 24
+                    PanelToolTip {
+                        id: tip
+                        delay: 0
+                        text: "Choose the model that answers, or let Quorvel pick one for each question"
+                    }
+                }
+            }
+        )",
+            QUrl(u"qrc:/test/PanelToolTipScene.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY(window);
+        const QRect screen = window->screen()->geometry();
+        window->setPosition(right ? screen.right() + 1 - window->width() : screen.left(),
+            bottom ? screen.bottom() + 1 - window->height() : screen.top());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        auto *tip = object->property("tip").value<PanelToolTip *>();
+        QVERIFY(tip);
+        tip->setShown(true);
+        QTRY_VERIFY(PanelToolTip::tipWindow());
+        QWidget *shown = PanelToolTip::tipWindow();
+        QTRY_VERIFY(shown->width() > 100);
+        QVERIFY2(screen.contains(shown->frameGeometry()),
+            qPrintable(u"tip at %1,%2 %3x%4"_s.arg(shown->x()).arg(shown->y()).arg(shown->width()).arg(shown->height())));
+        QVERIFY(shown->windowHandle() != window);
+        QVERIFY(shown->palette().color(QPalette::ToolTipBase).lightness() < 80);
+
+        tip->setShown(false);
+        QTRY_VERIFY(!PanelToolTip::tipWindow());
+    }
+};
+
+QTEST_MAIN(PanelToolTipTest)
+#include "paneltooltiptest.moc"
