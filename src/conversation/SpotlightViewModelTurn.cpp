@@ -115,6 +115,12 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         const bool haiku = AccountTokenProvider::shared().isAuthenticated()
             && routeForModel(AIModel::claudeHaiku55) != ChatRoute::unavailable;
         setSelectedModel(haiku ? AIModel::claudeHaiku55 : AIModel::gpt6Luna);
+        // Auto never picks a model this user cannot reach (only an Anthropic key, say): it takes
+        // the first model that has a route instead.
+        if (routeForModel(m_selectedModel) == ChatRoute::unavailable) {
+            if (const auto fallback = defaultModel())
+                setSelectedModel(*fallback);
+        }
         const QString lowered = modelText.toLower();
         webFromAddress
             = lowered.contains(u"http://"_s) || lowered.contains(u"https://"_s) || lowered.contains(u"www."_s);
