@@ -5,7 +5,7 @@
 #include "base/AppPaths.h"
 #include "base/text/TextHelpers.h"
 #include "platform/cloud/CloudDatabase.h"
-#include "platform/secrets/SecretServiceWatch.h"
+#include "account/KeyringWait.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -33,6 +33,12 @@ QCoro::Task<void> saveWorkspacesFile(std::shared_ptr<SealedFile> file, SealedFil
 WorkspaceStore::WorkspaceStore(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_keyWait(new KeyringWait({ [this] {
+                                     if (!m_loading)
+                                         m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
+                                 },
+                                    {} },
+          this))
 {
 }
 
@@ -56,8 +62,6 @@ WorkspaceStore &WorkspaceStore::shared()
         services.cloud = []() -> CloudDatabase & { return CloudDatabase::shared(); };
         services.account = &CloudAccount::shared();
         auto *created = new WorkspaceStore(std::move(services));
-        QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, created,
-            &WorkspaceStore::keyringChanged);
         return created;
     }();
     return *store;
@@ -78,8 +82,7 @@ QCoro::Task<void> WorkspaceStore::ensureLoaded()
 
 void WorkspaceStore::keyringChanged()
 {
-    if (m_loadWaitsForKey && !m_loading)
-        m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
+    m_keyWait->keyringChanged();
 }
 
 QCoro::Task<void> WorkspaceStore::load()
@@ -101,15 +104,14 @@ QCoro::Task<void> WorkspaceStore::load()
     if (!self)
         co_return;
     m_loading = false;
+    m_keyWait->noteLoad(result);
     if (result == SealedFile::LoadResult::waitingForKey) {
         // Not nothing: the first-run set would replace what the key will open.
-        m_loadWaitsForKey = true;
         qCInfo(lcWorkspaces) << "The workspaces wait for the keyring";
         m_firstAttemptEnded = true;
         Q_EMIT loadAttemptEnded();
         co_return;
     }
-    m_loadWaitsForKey = false;
     QList<Workspace> list = normalized(*read);
     const bool seeded = list.isEmpty();
     if (seeded)

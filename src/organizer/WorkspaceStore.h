@@ -28,6 +28,8 @@ class CloudDatabase;
 /// A file the keyring cannot open yet is not nothing: the store waits for the key and loads again.
 /// Changes asked for before the list is loaded wait for the load. Each change is saved at once,
 /// then mirrored, then the re-plan hook runs.
+class KeyringWait;
+
 class WorkspaceStore : public QObject {
     Q_OBJECT
     /// True once the file step of the load has set the list.
@@ -118,8 +120,8 @@ private:
     bool m_loadStarted = false;
     bool m_loading = false;
     bool m_firstAttemptEnded = false;
-    bool m_loadWaitsForKey = false;
     qint64 m_saveGeneration = 0;
     QList<std::function<void()>> m_waitingChanges;
     RunningTasks m_tasks;
+    KeyringWait *m_keyWait;
 };

@@ -7,7 +7,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "platform/cloud/CloudDatabase.h"
-#include "platform/secrets/SecretServiceWatch.h"
+#include "account/KeyringWait.h"
 
 #include <QtCore/QPointer>
 
@@ -31,6 +31,12 @@ QCoro::Task<void> saveProjectsFile(std::shared_ptr<SealedFile> file, SealedFile:
 ProjectStore::ProjectStore(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_keyWait(new KeyringWait({ [this] {
+                                     if (!m_loading)
+                                         m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
+                                 },
+                                    {} },
+          this))
 {
 }
 
@@ -56,8 +62,6 @@ ProjectStore &ProjectStore::shared()
         services.settings = &Settings::shared();
         services.now = [] { return QDateTime::currentDateTimeUtc(); };
         auto *created = new ProjectStore(std::move(services));
-        QObject::connect(
-            &SecretServiceWatch::shared(), &SecretServiceWatch::changed, created, &ProjectStore::keyringChanged);
         created->m_tasks.track(TaskHandle::start([created](std::stop_token) { return created->load(); }));
         return created;
     }();
@@ -94,14 +98,13 @@ QCoro::Task<void> ProjectStore::load()
     if (!self)
         co_return;
     m_loading = false;
+    m_keyWait->noteLoad(result);
     if (result == SealedFile::LoadResult::waitingForKey) {
         // Changes meanwhile stay in memory; nothing is written over the file the key will open.
-        m_loadWaitsForKey = true;
         qCInfo(lcProjects) << "The projects wait for the keyring";
         Q_EMIT loadAttemptEnded();
         co_return;
     }
-    m_loadWaitsForKey = false;
     QList<Project> stored = m_clearedBeforeLoad ? QList<Project>() : sortNewestFirst(std::move(*read));
     stored.removeIf([this](const Project &project) { return m_removedBeforeLoad.contains(project.id); });
     // Projects made or changed before the read win over their stored copies.
@@ -135,8 +138,7 @@ QCoro::Task<void> ProjectStore::load()
 
 void ProjectStore::keyringChanged()
 {
-    if (m_loadWaitsForKey && !m_loading)
-        m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
+    m_keyWait->keyringChanged();
 }
 
 // --- State -----------------------------------------------------------------------------------

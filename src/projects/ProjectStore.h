@@ -29,6 +29,8 @@ class Settings;
 /// ends are kept and merged over it, and nothing is written until then. A file the keyring cannot
 /// open yet is loaded again when the keyring changes. Every change saves the whole list and
 /// uploads the changed project; nothing the mirror lacks is ever removed here.
+class KeyringWait;
+
 class ProjectStore : public QObject {
     Q_OBJECT
 
@@ -109,10 +111,10 @@ private:
     std::optional<QUuid> m_activeProjectID;
     bool m_isLoaded = false;
     bool m_loading = false;
-    bool m_loadWaitsForKey = false;
     bool m_saveAfterLoad = false;
     bool m_clearedBeforeLoad = false;
     QSet<QUuid> m_removedBeforeLoad;
     qint64 m_saveGeneration = 0;
     RunningTasks m_tasks;
+    KeyringWait *m_keyWait;
 };
