@@ -1,5 +1,6 @@
 // The repository browser screen: its texts and push controls from the browser's state, and the sheet
 // rendered offscreen with GitHub and local rows.
+#include "integrations/github/pr/RepoBrowserEntries.h"
 #include "integrations/github/pr/RepoBrowserSheetLogic.h"
 
 #include "panel/ui/QmlEngineSetup.h"
@@ -45,14 +46,25 @@ LocalRepoRow localRow(const QString &path, const QString &owner)
 }
 
 /// Exposes a fixed sheet to the screen, as the browser's model would.
+// The screen's model as RepoBrowserSheetModel gives it: the sheet without its row lists, the entries
+// as a list model.
 class FixedSheet : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap sheet MEMBER sheet CONSTANT)
     Q_PROPERTY(QVariantMap progress MEMBER progress CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *entries READ entriesModel CONSTANT)
 
 public:
+    void setWhole(QVariantMap whole)
+    {
+        entries.takeFrom(whole);
+        sheet = std::move(whole);
+    }
+    QAbstractItemModel *entriesModel() { return &entries; }
+
     QVariantMap sheet;
     QVariantMap progress;
+    RepoBrowserEntries entries;
     QStringList calls;
     Q_INVOKABLE void cancelProgress() { calls.append(u"cancel"_s); }
     Q_INVOKABLE void queryChange(const QString &text) { calls.append(u"query "_s + text); }
@@ -163,7 +175,7 @@ private Q_SLOTS:
         FixedSheet loading;
         loading.progress = { { u"title"_s, u"Loading repositories…"_s }, { u"canCancel"_s, true } };
         FixedSheet browsing;
-        browsing.sheet = RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, RepoBrowserContext {}, u"/home/me"_s);
+        browsing.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, RepoBrowserContext {}, u"/home/me"_s));
         for (FixedSheet *model : { &loading, &browsing }) {
             std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
                 component.createWithInitialProperties({ { u"browser"_s, QVariant::fromValue<QObject *>(model) } })));
@@ -216,7 +228,7 @@ private Q_SLOTS:
         QQmlEngine engine;
         QmlEngineSetup::prepare(engine);
         FixedSheet model;
-        model.sheet = sheet;
+        model.setWhole(sheet);
         QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(

@@ -20,7 +20,16 @@ RepoBrowserSheetModel::RepoBrowserSheetModel(
     , m_flow(&flow)
     , m_actions(std::move(actions))
 {
-    connect(&browser, &RepoBrowser::changed, this, &RepoBrowserSheetModel::changed);
+    connect(&browser, &RepoBrowser::changed, this, &RepoBrowserSheetModel::refresh);
+    refresh();
+}
+
+void RepoBrowserSheetModel::refresh()
+{
+    QVariantMap whole = sheet();
+    m_entries.takeFrom(whole);
+    m_viewSheet = std::move(whole);
+    Q_EMIT changed();
 }
 
 QVariantMap RepoBrowserSheetModel::sheet() const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "integrations/git/RepoBrowserState.h"
+#include "integrations/github/pr/RepoBrowserEntries.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -16,8 +17,11 @@ class RepoBrowser;
 
 class RepoBrowserSheetModel : public QObject {
     Q_OBJECT
-    /// See RepoBrowserSheetLogic::sheet.
-    Q_PROPERTY(QVariantMap sheet READ sheet NOTIFY changed)
+    /// See RepoBrowserSheetLogic::sheet; for the view without its row lists ("entries", "rows",
+    /// "sections"): the list is `entries`.
+    Q_PROPERTY(QVariantMap sheet READ viewSheet NOTIFY changed)
+    /// The sheet's "entries" as a list model (one role, "modelData").
+    Q_PROPERTY(QAbstractItemModel *entries READ entries CONSTANT)
     /// The browser is open (the panel shows its section).
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
     /// The progress strip shown instead of the screen: { title, canCancel }; empty when the screen shows.
@@ -32,7 +36,10 @@ public:
 
     RepoBrowserSheetModel(RepoBrowser &browser, PullRequestFlow &flow, Actions actions, QObject *parent = nullptr);
 
+    /// The whole sheet, row lists included.
     [[nodiscard]] QVariantMap sheet() const;
+    [[nodiscard]] QVariantMap viewSheet() const { return m_viewSheet; }
+    [[nodiscard]] RepoBrowserEntries *entries() { return &m_entries; }
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] QVariantMap progress() const;
 
@@ -59,9 +66,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    /// Reads the browser's sheet once per change: the view's part and the list model.
+    void refresh();
     [[nodiscard]] std::optional<RepoRow> rowOf(const QString &slug) const;
 
     QPointer<RepoBrowser> m_browser;
     QPointer<PullRequestFlow> m_flow;
     Actions m_actions;
+    QVariantMap m_viewSheet;
+    RepoBrowserEntries m_entries;
 };

@@ -137,7 +137,7 @@ Item {
                 // Only the rows in sight are built, so a long list opens as quickly as a short one;
                 // rows further down are built as they scroll in.
                 cacheBuffer: 0
-                model: root.sheet.entries || []
+                model: root.model ? root.model.entries : null
                 delegate: Item {
                     id: entryItem
                     required property var modelData
