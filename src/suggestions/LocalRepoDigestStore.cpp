@@ -107,7 +107,8 @@ QCoro::Task<void> LocalRepoDigestStore::load()
         return read->has_value();
     };
     std::shared_ptr<SealedFile> file = m_file;
-    co_await file->load(std::move(decodeFile));
+    auto loading = file->load(std::move(decodeFile));
+    co_await loading;
     if (*read)
         m_entries = std::move(**read);
     m_loading.reset();
@@ -119,7 +120,8 @@ QCoro::Task<void> LocalRepoDigestStore::save()
     const QByteArray json = encode(m_entries);
     SealedFile::Encode encodeFile = [json]() -> std::optional<QByteArray> { return json; };
     std::shared_ptr<SealedFile> file = m_file;
-    co_await file->save(std::move(encodeFile), ++m_generation);
+    auto saving = file->save(std::move(encodeFile), ++m_generation);
+    co_await saving;
 }
 
 QCoro::Task<QHash<QString, RepoDigest>> LocalRepoDigestStore::stored(QStringList paths)
@@ -140,8 +142,10 @@ QCoro::Task<void> LocalRepoDigestStore::prune(QStringList keep)
     const QSet<QString> kept(keep.cbegin(), keep.cend());
     const qsizetype before = m_entries.size();
     m_entries.removeIf([&](const QHash<QString, Entry>::iterator it) { return !kept.contains(it.key()); });
-    if (m_entries.size() != before)
-        co_await save();
+    if (m_entries.size() != before) {
+        auto saving = save();
+        co_await saving;
+    }
 }
 
 QCoro::Task<void> LocalRepoDigestStore::refresh(
@@ -153,12 +157,14 @@ QCoro::Task<void> LocalRepoDigestStore::refresh(
     co_await load();
     LocalRepoLogic::sortByActivity(repos);
     // The fingerprints read the checkouts' folders: off the main thread.
-    const QStringList fingerprints = co_await m_worker->run([repos] {
+    auto fingerprintAll = [repos] {
         QStringList all;
         for (const LocalRepo &repo : repos)
             all.append(LocalRepoDigestLogic::fingerprint(repo));
         return all;
-    });
+    };
+    auto fingerprinting = m_worker->run(fingerprintAll);
+    const QStringList fingerprints = co_await fingerprinting;
     QList<LocalRepo> selected;
     for (qsizetype i = 0; i < repos.size(); ++i) {
         const auto it = m_entries.constFind(repos.at(i).path);
@@ -175,10 +181,14 @@ QCoro::Task<void> LocalRepoDigestStore::refresh(
         if (m_inFlight.contains(repo.path))
             continue;
         m_inFlight.insert(repo.path);
-        const QString fingerprint = co_await m_worker->run([repo] { return LocalRepoDigestLogic::fingerprint(repo); });
-        const std::optional<RepoDigest> digest = co_await describe(repo);
+        auto fingerprintOne = [repo] { return LocalRepoDigestLogic::fingerprint(repo); };
+        auto fingerprinting = m_worker->run(fingerprintOne);
+        const QString fingerprint = co_await fingerprinting;
+        auto describing = describe(repo);
+        const std::optional<RepoDigest> digest = co_await describing;
         m_entries.insert(repo.path, Entry { fingerprint, digest });
-        co_await save();
+        auto saving = save();
+        co_await saving;
         if (digest && apply)
             apply(repo.path, *digest);
         m_inFlight.remove(repo.path);
@@ -187,8 +197,9 @@ QCoro::Task<void> LocalRepoDigestStore::refresh(
 
 QCoro::Task<std::optional<RepoDigest>> LocalRepoDigestStore::describe(LocalRepo repo)
 {
-    const LocalRepoDigestLogic::Evidence evidence
-        = co_await m_worker->run([repo] { return LocalRepoDigestLogic::evidence(repo); });
+    auto gather = [repo] { return LocalRepoDigestLogic::evidence(repo); };
+    auto gathering = m_worker->run(gather);
+    const LocalRepoDigestLogic::Evidence evidence = co_await gathering;
     if (!evidence.readmeExcerpt && evidence.topLevelNames.size() <= 2)
         co_return std::nullopt;
     const QString prompt = LocalRepoDigestLogic::prompt(evidence);

@@ -165,7 +165,8 @@ QCoro::Task<void> MeetingEndMonitor::poll()
     m_polling = true;
     QPointer<MeetingEndMonitor> self(this);
     const quint64 session = m_session;
-    const QSet<QString> active = co_await activeMicrophoneApps();
+    auto listing = activeMicrophoneApps();
+    const QSet<QString> active = co_await listing;
     if (!self)
         co_return;
     m_polling = false;
@@ -214,15 +215,18 @@ QCoro::Task<std::optional<CalendarCandidate>> MeetingEndMonitor::calendarCandida
 QCoro::Task<void> MeetingEndMonitor::offerFollowUp(EndedCall call)
 {
     QPointer<MeetingEndMonitor> self(this);
-    const std::optional<CalendarCandidate> event = co_await calendarCandidate(call);
+    auto lookingUp = calendarCandidate(call);
+    const std::optional<CalendarCandidate> event = co_await lookingUp;
     if (!self)
         co_return;
     const QTimeZone zone = m_deps.timeZone ? m_deps.timeZone() : QTimeZone::systemTimeZone();
     const MeetingEndLogic::Request request = MeetingEndLogic::request(call, event, zone, QLocale());
     ActionNotifications *notifications = m_deps.notifications;
     bool granted = false;
-    if (notifications)
-        granted = co_await notifications->supportsActions();
+    if (notifications) {
+        auto asking = notifications->supportsActions();
+        granted = co_await asking;
+    }
     if (!self)
         co_return;
     if (!granted) {
@@ -235,7 +239,8 @@ QCoro::Task<void> MeetingEndMonitor::offerFollowUp(EndedCall call)
     notice.actions = { { kDefaultAction, u"Plan follow-ups"_s }, { planActionKey, u"Plan follow-ups"_s } };
     notice.replacesId = m_offerId;
     notice.soundName = u"message-new-instant"_s;
-    const std::optional<quint32> id = co_await notifications->notify(notice);
+    auto showing = notifications->notify(notice);
+    const std::optional<quint32> id = co_await showing;
     if (!self || !id)
         co_return; // a notification that could not be shown is not retried
     m_offerId = *id;

@@ -58,7 +58,7 @@ class IntentRefinerTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_settings = std::make_unique<Settings>(m_dir.filePath(u"settings-%1.json"_s.arg(QTest::currentTestFunction())));
+        m_settings = std::make_unique<Settings>(m_dir.filePath(u"settings-%1.json"_s.arg(QString::fromLatin1(QTest::currentTestFunction()))));
         m_settings->setValue(SettingsKeys::localLLMInstalled, true);
     }
 

@@ -17,7 +17,7 @@ QDateTime at(qint64 seconds)
     return t0.addSecs(seconds);
 }
 
-CalendarCandidate event(const QString &title, qint64 from, qint64 to, bool allDay = false, QStringList guests = {})
+CalendarCandidate meeting(const QString &title, qint64 from, qint64 to, bool allDay = false, QStringList guests = {})
 {
     return CalendarCandidate { title, at(from), at(to), allDay, std::move(guests) };
 }
@@ -111,11 +111,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<CalendarCandidate>>("events");
         QTest::addColumn<QString>("expected"); // empty: none
-        QTest::newRow("all day never") << QList<CalendarCandidate> { event(u"Day"_s, -3600, 7200, true) } << QString();
-        QTest::newRow("touching ends") << QList<CalendarCandidate> { event(u"Before"_s, -1800, 0) } << QString();
-        QTest::newRow("first of equals") << QList<CalendarCandidate> { event(u"A"_s, 0, 600), event(u"B"_s, 0, 600) }
+        QTest::newRow("all day never") << QList<CalendarCandidate> { meeting(u"Day"_s, -3600, 7200, true) } << QString();
+        QTest::newRow("touching ends") << QList<CalendarCandidate> { meeting(u"Before"_s, -1800, 0) } << QString();
+        QTest::newRow("first of equals") << QList<CalendarCandidate> { meeting(u"A"_s, 0, 600), meeting(u"B"_s, 0, 600) }
                                          << u"A"_s;
-        QTest::newRow("largest overlap") << QList<CalendarCandidate> { event(u"A"_s, -600, 300), event(u"B"_s, 200, 4000) }
+        QTest::newRow("largest overlap") << QList<CalendarCandidate> { meeting(u"A"_s, -600, 300), meeting(u"B"_s, 200, 4000) }
                                          << u"B"_s;
         QTest::newRow("none") << QList<CalendarCandidate> {} << QString();
     }
@@ -141,12 +141,12 @@ private Q_SLOTS:
                                   << u"Plan follow-ups from my last call"_s << u"Your call ended"_s;
         QTest::newRow("titled with seven guests")
             << 1800
-            << std::optional(event(u"  Weekly sync\n"_s, 0, 1800, false,
+            << std::optional(meeting(u"  Weekly sync\n"_s, 0, 1800, false,
                    { u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s }))
             << u"My call \"Weekly sync\" with A, B, C, D, E, F just ended \u2014 it ran from 2:00\u202FPM to 2:30\u202FPM "
                u"(30 min) today."_s
             << u"Plan follow-ups from \"Weekly sync\""_s << u"\"Weekly sync\" ended"_s;
-        QTest::newRow("blank title keeps guests") << 80 << std::optional(event(u" \n "_s, 0, 80, false, { u"kim@x.org"_s }))
+        QTest::newRow("blank title keeps guests") << 80 << std::optional(meeting(u" \n "_s, 0, 80, false, { u"kim@x.org"_s }))
                                                   << u"My call with kim@x.org just ended \u2014 it ran from 2:00\u202FPM to "
                                                      u"2:01\u202FPM (1 min) today."_s
                                                   << u"Plan follow-ups from my last call"_s << u"Your call ended"_s;

@@ -280,10 +280,12 @@ QCoro::Task<void> RepoBrowser::runDetails(QList<LocalRepo> repos, std::stop_toke
     co_await GitService::offMainThread(prune);
     if (!self)
         co_return;
-    co_await applyCachedDigests(repos);
+    auto applying = applyCachedDigests(repos);
+    co_await applying;
     if (!self)
         co_return;
-    co_await m_deps.digests->prune(paths);
+    auto pruning = m_deps.digests->prune(paths);
+    co_await pruning;
     if (!self || stop.stop_requested())
         co_return;
     auto refreshing = m_deps.digests->refresh(
@@ -299,7 +301,8 @@ QCoro::Task<void> RepoBrowser::runDetails(QList<LocalRepo> repos, std::stop_toke
 QCoro::Task<void> RepoBrowser::applyCachedDigests(QList<LocalRepo> repos)
 {
     QPointer<RepoBrowser> self(this);
-    const QHash<QString, RepoDigest> stored = co_await m_deps.digests->stored(browserPathsOf(repos));
+    auto reading = m_deps.digests->stored(browserPathsOf(repos));
+    const QHash<QString, RepoDigest> stored = co_await reading;
     if (!self || stored.isEmpty() || !isBrowsing())
         co_return;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)

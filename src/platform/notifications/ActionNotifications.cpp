@@ -45,8 +45,8 @@ ActionNotifications::ActionNotifications(QDBusConnection bus, QObject *parent)
 
 QCoro::Task<bool> ActionNotifications::supportsActions()
 {
-    const QDBusMessage reply
-        = co_await replyOf(m_bus, QDBusMessage::createMethodCall(kService, kPath, kInterface, u"GetCapabilities"_s));
+    auto asking = replyOf(m_bus, QDBusMessage::createMethodCall(kService, kPath, kInterface, u"GetCapabilities"_s));
+    const QDBusMessage reply = co_await asking;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return false;
     co_return reply.arguments().constFirst().toStringList().contains(u"actions"_s);
@@ -65,7 +65,8 @@ QCoro::Task<std::optional<quint32>> ActionNotifications::notify(Notice notice)
     call << u"Quorvel"_s << notice.replacesId << u"quorvel"_s << notice.title << notice.body << actions << hints
          << qint32(-1);
     QPointer<ActionNotifications> self(this);
-    const QDBusMessage reply = co_await replyOf(m_bus, call);
+    auto showing = replyOf(m_bus, call);
+    const QDBusMessage reply = co_await showing;
     if (!self || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return std::nullopt;
     m_server = reply.service();
