@@ -22,14 +22,18 @@ namespace {
 struct TerminalScreen final : TurnScreenSource {
     std::optional<CapturedContext> read;
     std::optional<QString> lastTargetAppName() const override { return std::nullopt; }
-    QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token) override { co_return read; }
+    QCoro::Task<std::optional<CapturedContext>> awaitCapture(std::stop_token) override
+    {
+        // A copy: the compiler moves from a member named in co_return.
+        std::optional<CapturedContext> copy = read;
+        co_return copy;
+    }
 };
 
 } // namespace
 
 class SuggestionRowTest : public QObject {
     Q_OBJECT
-    ManualClock m_clock;
     TerminalScreen m_screen;
     QTemporaryDir m_dir;
 
@@ -68,7 +72,8 @@ private Q_SLOTS:
         IntentRefiner refiner;
         ContextIntentSource source(ContextEngine::shared(), &refiner);
         auto environment = SpotlightViewModel::Environment::standard();
-        environment.clock = &m_clock;
+        ManualClock clock;
+        environment.clock = &clock;
         environment.screen = &m_screen;
         environment.intents = &source;
         environment.summaries = nullptr;
