@@ -83,6 +83,12 @@ MeetingEndMonitor &MeetingEndMonitor::shared()
     return *monitor;
 }
 
+void MeetingEndMonitor::setNotesValidated(std::function<bool()> validated)
+{
+    m_deps.notesValidated = std::move(validated);
+    updateMonitoringSoon();
+}
+
 void MeetingEndMonitor::start()
 {
     updateMonitoring();

@@ -64,6 +64,8 @@ public:
     /// Runs an accepted offer: the prompt and the text the conversation shows. Unset: nothing runs.
     std::function<void(QString, QString)> onPlanRequested;
 
+    /// Replaces the notes connection's validation (the port its workspace fills); re-decides a turn later.
+    void setNotesValidated(std::function<bool()> validated);
     /// Begins: decides once now whether to monitor.
     void start();
     /// Monitors when the option, the notes validation and sign-in all hold; stops otherwise.
