@@ -303,6 +303,21 @@ private Q_SLOTS:
         QCOMPARE(m_planned.size(), runs ? 2 : 0);
     }
 
+    void calendarFailureGivesTheUntitledOffer()
+    {
+        storeCalendarAccount();
+        m_net.server->on("GET", u"/calendar/v3/calendars/primary/events"_s)
+            .reply(FakeHttpResponse::json(QByteArray(R"({"error":{"message":"Backend Error"}})"), 500));
+        m_monitor->start();
+        QSignalSpy posted(m_monitor.get(), &MeetingEndMonitor::offerPosted);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Calendar lookup failed: .+"_s));
+        QCoro::waitFor(m_monitor->offerFollowUp(
+            { QDateTime::currentDateTimeUtc().addSecs(-600), QDateTime::currentDateTimeUtc(), { u"zoom"_s } }));
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(m_server.shown.first().summary, u"Your call ended"_s);
+        QVERIFY(m_net.server->requests().size() >= 1);
+    }
+
     void laterOfferReplacesTheLast()
     {
         m_monitor->start();
