@@ -37,6 +37,7 @@
 #include "knowledge/brain/BrainWiring.h"
 #include "knowledge/taste/IntelligenceTaste.h"
 #include "knowledge/taste/TasteTurnAdapter.h"
+#include "app/SuggestionsWiring.h"
 #include "context/screen/ContextIntentSource.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "onboarding/OnboardingSources.h"
@@ -289,6 +290,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_services.telemetry)
         m_services.telemetry->record(BetaEvent::sessionStarted(m_services.telemetry->sessionIsAssisted));
     makePanel();
+    SuggestionsWiring::startCallMonitor(*this);
     // Vault recall's word vectors, when they were fetched, load at first use off the main thread.
     WordEmbeddings::setProvider([] {
         return WordVectorFiles::loadRecorded(

@@ -17,28 +17,6 @@ namespace {
 const QString noReadableTextError = u"Couldn't find readable text in that browser window. Try a page with visible "
                                     u"text, or use the screen picker to choose a different window."_s;
 
-QString kindName(DetectedIntent::Kind kind)
-{
-    using K = DetectedIntent::Kind;
-    switch (kind) {
-    case K::error:
-        return u"error"_s;
-    case K::chat:
-        return u"chat"_s;
-    case K::email:
-        return u"email"_s;
-    case K::meeting:
-        return u"meeting"_s;
-    case K::code:
-        return u"code"_s;
-    case K::document:
-        return u"document"_s;
-    case K::form:
-        return u"form"_s;
-    }
-    return {};
-}
-
 QVariant optionalText(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant();
@@ -60,7 +38,7 @@ QVariant SpotlightViewModel::detectedIntentValue() const
         return {};
     const DetectedIntent &intent = *m_detectedIntent;
     return QVariantMap {
-        { u"kind"_s, kindName(intent.kind) },
+        { u"kind"_s, DetectedIntent::rawValue(intent.kind) },
         { u"label"_s, intent.label },
         { u"sourceApp"_s, optionalText(intent.sourceApp) },
         { u"detail"_s, optionalText(intent.detail) },

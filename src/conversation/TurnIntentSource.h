@@ -18,6 +18,8 @@ public:
         bool declined = false;
         /// Otherwise the suggestion shown instead.
         std::optional<DetectedIntent> intent;
+
+        friend bool operator==(const Refinement &, const Refinement &) = default;
     };
 
     virtual ~TurnIntentSource();

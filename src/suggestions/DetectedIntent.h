@@ -1,6 +1,7 @@
 // The suggested next action read from the user's screen, as the panel offers it under the bar.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <optional>
@@ -28,4 +29,20 @@ struct DetectedIntent {
     QString prompt;
 
     friend bool operator==(const DetectedIntent &, const DetectedIntent &) = default;
+
+    /// The identity: the kind's raw value, so two suggestions of one kind share it.
+    [[nodiscard]] QString id() const { return rawValue(kind); }
+
+    /// "error", "chat", "email", "meeting", "code", "document" or "form".
+    [[nodiscard]] static QString rawValue(Kind kind);
+    /// The kind of exactly one of the seven raw values (case matters); none for any other text.
+    [[nodiscard]] static std::optional<Kind> kindFromRawValue(const QString &raw);
+    /// Every kind, in declaration order.
+    [[nodiscard]] static const QList<Kind> &allKinds();
+
+    /// The standard suggestion of a kind: its label, action title, symbol and prompt; no source
+    /// application, no detail, safe.
+    [[nodiscard]] static DetectedIntent defaultIntent(Kind kind);
+    /// A copy whose source application is `appName` trimmed, or none when that is blank.
+    [[nodiscard]] DetectedIntent withSourceApp(const QString &appName) const;
 };

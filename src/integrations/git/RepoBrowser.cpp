@@ -17,6 +17,16 @@ using LocalRepoLogic::LocalRepo;
 
 RepoDigestStore::~RepoDigestStore() = default;
 
+QCoro::Task<QHash<QString, RepoDigest>> NoRepoDigests::stored(QStringList)
+{
+    co_return {};
+}
+
+QCoro::Task<void> NoRepoDigests::prune(QStringList)
+{
+    co_return;
+}
+
 QCoro::Task<void> NoRepoDigests::refresh(QList<LocalRepo>, std::function<void(QString, RepoDigest)>, std::stop_token)
 {
     co_return;
@@ -270,8 +280,14 @@ QCoro::Task<void> RepoBrowser::runDetails(QList<LocalRepo> repos, std::stop_toke
     co_await GitService::offMainThread(prune);
     if (!self)
         co_return;
-    applyCachedDigests(repos);
-    m_deps.digests->prune(paths);
+    auto applying = applyCachedDigests(repos);
+    co_await applying;
+    if (!self)
+        co_return;
+    auto pruning = m_deps.digests->prune(paths);
+    co_await pruning;
+    if (!self || stop.stop_requested())
+        co_return;
     auto refreshing = m_deps.digests->refresh(
         repos,
         [self](QString path, RepoDigest digest) {
@@ -282,11 +298,13 @@ QCoro::Task<void> RepoBrowser::runDetails(QList<LocalRepo> repos, std::stop_toke
     co_await refreshing;
 }
 
-void RepoBrowser::applyCachedDigests(const QList<LocalRepo> &repos)
+QCoro::Task<void> RepoBrowser::applyCachedDigests(QList<LocalRepo> repos)
 {
-    const QHash<QString, RepoDigest> stored = m_deps.digests->stored(browserPathsOf(repos));
-    if (stored.isEmpty() || !isBrowsing())
-        return;
+    QPointer<RepoBrowser> self(this);
+    auto reading = m_deps.digests->stored(browserPathsOf(repos));
+    const QHash<QString, RepoDigest> stored = co_await reading;
+    if (!self || stored.isEmpty() || !isBrowsing())
+        co_return;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         m_context.updateLocalRows(it.key(), [&](LocalRepoRow &row) { row.digest = it.value(); });
     publish();

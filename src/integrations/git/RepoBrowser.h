@@ -16,14 +16,15 @@
 class Clock;
 class Settings;
 
-/// The stored descriptions of checkouts. The least form, NoRepoDigests, has none.
+/// The stored descriptions of checkouts. The least form, NoRepoDigests, has none. Called on the
+/// main thread; a store reads and writes its file elsewhere.
 class RepoDigestStore {
 public:
     virtual ~RepoDigestStore();
     /// The stored description of each path that has one.
-    virtual QHash<QString, RepoDigest> stored(const QStringList &paths) = 0;
+    virtual QCoro::Task<QHash<QString, RepoDigest>> stored(QStringList paths) = 0;
     /// Drops the descriptions of paths not in `keep`.
-    virtual void prune(const QStringList &keep) = 0;
+    virtual QCoro::Task<void> prune(QStringList keep) = 0;
     /// Describes the checkouts whose evidence changed, calling `apply` for each new description.
     virtual QCoro::Task<void> refresh(
         QList<LocalRepoLogic::LocalRepo> repos, std::function<void(QString, RepoDigest)> apply, std::stop_token stop)
@@ -32,8 +33,8 @@ public:
 
 class NoRepoDigests final : public RepoDigestStore {
 public:
-    QHash<QString, RepoDigest> stored(const QStringList &) override { return {}; }
-    void prune(const QStringList &) override { }
+    QCoro::Task<QHash<QString, RepoDigest>> stored(QStringList) override;
+    QCoro::Task<void> prune(QStringList) override;
     QCoro::Task<void> refresh(
         QList<LocalRepoLogic::LocalRepo>, std::function<void(QString, RepoDigest)>, std::stop_token) override;
 };
@@ -94,7 +95,7 @@ private:
     QCoro::Task<void> runRescan(std::stop_token stop);
     void publish();
     [[nodiscard]] bool isBrowsing() const { return m_phase == Phase::browsing; }
-    void applyCachedDigests(const QList<LocalRepoLogic::LocalRepo> &repos);
+    QCoro::Task<void> applyCachedDigests(QList<LocalRepoLogic::LocalRepo> repos);
 
     Dependencies m_deps;
     Phase m_phase = Phase::closed;

@@ -3,6 +3,7 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "integrations/github/GitHubClientLink.h"
+#include "suggestions/LocalRepoDigestStore.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -62,9 +63,8 @@ RepoBrowserFlow::Loader loaderFor(QPointer<RepoBrowser> browser)
 RepoBrowser &shared()
 {
     static GitHubClientLink github;
-    static NoRepoDigests digests;
-    static RepoBrowser *browser
-        = new RepoBrowser(RepoBrowser::Dependencies { &github, &Settings::shared(), &systemClock(), &digests, {} });
+    static RepoBrowser *browser = new RepoBrowser(RepoBrowser::Dependencies {
+        &github, &Settings::shared(), &systemClock(), &LocalRepoDigestStore::shared(), {} });
     return *browser;
 }
 

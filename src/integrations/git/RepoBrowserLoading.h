@@ -13,8 +13,8 @@ namespace RepoBrowserLoading {
 /// what the browser shows at that moment (the flow drops it).
 [[nodiscard]] RepoBrowserFlow::Loader loaderFor(QPointer<RepoBrowser> browser);
 
-/// The application's browser: GitHub through the GitHub client, the checkouts on disk, no
-/// descriptions yet. Main thread.
+/// The application's browser: GitHub through the GitHub client, the checkouts on disk and their
+/// on-device descriptions. Main thread.
 [[nodiscard]] RepoBrowser &shared();
 
 } // namespace RepoBrowserLoading

@@ -1,0 +1,26 @@
+#include "app/SuggestionsWiring.h"
+
+#include "account/AuthManager.h"
+#include "app/AppDelegate.h"
+#include "suggestions/MeetingEndMonitor.h"
+
+#include <QtCore/QPointer>
+
+namespace SuggestionsWiring {
+
+void startCallMonitor(AppDelegate &app)
+{
+    MeetingEndMonitor &monitor = MeetingEndMonitor::shared();
+    QPointer<AppDelegate> delegate(&app);
+    monitor.onPlanRequested = [delegate](QString prompt, QString displayText) {
+        if (delegate)
+            delegate->presentPanel(prompt, displayText);
+    };
+    // A turn later, so the decision reads the state the change left. The notes connection's
+    // validation signal joins here once that connection is built; until then monitoring stays off.
+    QObject::connect(&AuthManager::shared(), &AuthManager::isAuthenticatedChanged, &monitor,
+        [&monitor] { monitor.updateMonitoringSoon(); });
+    monitor.start();
+}
+
+} // namespace SuggestionsWiring
