@@ -44,14 +44,58 @@ std::optional<qint64> decimal(const QString &text)
     return value;
 }
 
-const QRegularExpression &keyExpression()
+/// A word character of a Unicode word boundary: a letter, a number or "_".
+bool isWordCharacter(char32_t c)
 {
-    static const QRegularExpression expression = [] {
-        QRegularExpression e(issueKeyPattern(), QRegularExpression::UseUnicodePropertiesOption);
-        e.optimize();
-        return e;
-    }();
-    return expression;
+    return c == U'_' || QChar::isLetterOrNumber(c);
+}
+
+/// The code point that ends at `end` (exclusive) in `text` of `size` UTF-16 units; 0 at the start.
+char32_t codePointBefore(const char16_t *text, qsizetype end)
+{
+    if (end <= 0)
+        return 0;
+    const char16_t last = text[end - 1];
+    if (QChar::isLowSurrogate(last) && end >= 2 && QChar::isHighSurrogate(text[end - 2]))
+        return QChar::surrogateToUcs4(text[end - 2], last);
+    return last;
+}
+
+/// The code point that starts at `start`; 0 at the end.
+char32_t codePointAt(const char16_t *text, qsizetype size, qsizetype start)
+{
+    if (start >= size)
+        return 0;
+    const char16_t first = text[start];
+    if (QChar::isHighSurrogate(first) && start + 1 < size && QChar::isLowSurrogate(text[start + 1]))
+        return QChar::surrogateToUcs4(first, text[start + 1]);
+    return first;
+}
+
+constexpr bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
+constexpr bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+/// The length of the key that starts at `start` (a capital), or 0. Matches what the key pattern
+/// matches there with Unicode word boundaries: the run of capitals and digits is 2 to 16 long and
+/// ends at "-"; the whole number must end at a boundary (a shorter one would end between digits).
+qsizetype keyLengthAt(const char16_t *text, qsizetype size, qsizetype start)
+{
+    if (isWordCharacter(codePointBefore(text, start)))
+        return 0;
+    qsizetype i = start + 1;
+    while (i < size && (isCapital(text[i]) || isDigit(text[i])))
+        ++i;
+    const qsizetype prefix = i - start;
+    if (prefix < 2 || prefix > 16 || i >= size || text[i] != u'-')
+        return 0;
+    ++i;
+    if (i >= size || text[i] < u'1' || text[i] > u'9')
+        return 0;
+    while (i < size && isDigit(text[i]))
+        ++i;
+    if (isWordCharacter(codePointAt(text, size, i)))
+        return 0;
+    return i - start;
 }
 
 } // namespace ReadinessLogicDetail
@@ -108,16 +152,30 @@ QString issueKeyPattern()
 
 QStringList issueKeys(const QString &text)
 {
+    // A single pass equal to a global match of issueKeyPattern() with Unicode properties (PCRE's
+    // word characters: letters, numbers, "_"), several times faster on long discussions.
     QStringList keys;
     QSet<QStringView> seen;
-    QRegularExpressionMatchIterator it = keyExpression().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const QStringView key = QStringView(text).mid(match.capturedStart(), match.capturedLength());
-        if (seen.contains(key))
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        // Most of a discussion is skipped here, one comparison per unit.
+        while (i < size && !isCapital(data[i]))
+            ++i;
+        if (i >= size)
+            break;
+        const qsizetype length = keyLengthAt(data, size, i);
+        if (length == 0) {
+            ++i;
             continue;
-        seen.insert(key);
-        keys.append(key.toString());
+        }
+        const QStringView key(data + i, length);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key.toString());
+        }
+        i += length;
     }
     return keys;
 }

@@ -1,7 +1,11 @@
 // Pull-request references, the issue-key scan and the snapshot text of the release readiness check.
 #include "readiness/ReleaseReadinessLogic.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
 #include <QtTest/QTest>
+
+#include <random>
 
 using namespace Qt::StringLiterals;
 using ReleaseReadinessLogic::PullRequest;
@@ -113,6 +117,36 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QTEST(ReleaseReadinessLogic::issueKeys(text), "keys");
+    }
+
+    // The one-pass scan finds what the pattern finds with Unicode word boundaries, on random text
+    // dense with near misses (astral letters and combining marks included).
+    void issueKeysMatchThePattern_data()
+    {
+        QTest::addColumn<uint>("seed");
+        for (const uint seed : { 1u, 7u, 2026u, 99991u })
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
+    }
+    void issueKeysMatchThePattern()
+    {
+        QFETCH(uint, seed);
+        const QStringList pieces { u"AB-1"_s, u"QX-07"_s, u"Z-3"_s, u"K9-5"_s, u"ABCDEFGHIJKLMNOP"_s, u"C"_s, u"-"_s,
+            u"12"_s, u"0"_s, u"a"_s, u"_"_s, u" "_s, u" "_s, u" "_s, u"\n"_s, u"é"_s, u"\u0301"_s, u"日"_s,
+            u"\U0001D400"_s, u"\U0001F600"_s, u"٣"_s, u"."_s };
+        std::mt19937 random(seed);
+        QString text;
+        for (int i = 0; i < 40000; ++i)
+            text += pieces.at(int(random() % pieces.size()));
+        const QRegularExpression pattern(ReleaseReadinessLogic::issueKeyPattern(), QRegularExpression::UseUnicodePropertiesOption);
+        QStringList expected;
+        QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+        while (it.hasNext()) {
+            const QString key = it.next().captured();
+            if (!expected.contains(key))
+                expected << key;
+        }
+        QVERIFY(expected.size() >= 5);
+        QCOMPARE(ReleaseReadinessLogic::issueKeys(text), expected);
     }
 
     void snapshotSections_data()
