@@ -79,6 +79,8 @@ class ReleaseReadinessCheckTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The snapshot time is written in the system zone, pinned here before its format is made.
+        qputenv("TZ", "Europe/Berlin");
         const QString failure = m_github.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_clock.setWallNow(QDateTime(QDate(2026, 12, 19), QTime(10, 0), Qt::UTC));
@@ -162,6 +164,9 @@ private Q_SLOTS:
         QCOMPARE(model->sources().at(1).status, Texts::noIssueReferences);
         QCOMPARE(model->sources().at(2).status, Texts::noVaultConnected);
         QCOMPARE(model->checkedAt(), std::optional(m_clock.wallNow()));
+        const QString timeLine = model->draft().section(u'\n', 2, 2);
+        QVERIFY2(timeLine.startsWith(u"Snapshot: "_s) && timeLine.contains(u"11"_s) && timeLine.contains(u"2026"_s),
+            qPrintable(timeLine));
         QCOMPARE(model->draft(),
             ReleaseReadinessLogic::snapshotText(shape.title, u"https://github.com/acme/api/pull/42"_s, blockers,
                 model->unknowns(), {}, {}, m_clock.wallNow()));

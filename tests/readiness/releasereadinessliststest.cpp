@@ -4,9 +4,12 @@
 // test-lock: github-token
 #include "ReadinessFixture.h"
 
+#include "app/ReleaseReadinessWiring.h"
+#include "base/EventBus.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/ComposerWiring.h"
 #include "conversation/SpotlightViewModel.h"
+#include "panel/ui/SpotlightView.h"
 #include "readiness/ReleaseReadinessTexts.h"
 
 #include <QtTest/QSignalSpy>
@@ -364,6 +367,40 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(model.phase(), Phase::setup);
         QCOMPARE(model.sources().at(0).status, Texts::readingPullRequest);
+    }
+
+    // The application's wiring: the sheet's close cancels, then closes, at once; its review hands
+    // the draft to the model; the panel's other row ports stay as they were.
+    void theSheetsCloseAndReviewReachTheModel()
+    {
+        ManualClock clock;
+        EventBus bus;
+        SpotlightViewModel viewModel;
+        SpotlightView view(bus, Settings::shared(), clock);
+        view.setViewModel(&viewModel);
+        PanelRowPorts rows;
+        rows.projectExists = [](const QString &) { return true; };
+        view.setRowPorts(rows);
+        ReleaseReadinessWiring::install(viewModel, &view);
+        QVERIFY(view.rowPorts().projectExists);
+        QCOMPARE(ReleaseReadinessWiring::unsetPorts(viewModel),
+            (QStringList { u"ReleaseReadinessPorts::linearOrganizationName"_s, u"ReleaseReadinessPorts::readLinearIssue"_s,
+                u"ReleaseReadinessPorts::slackUserName"_s, u"ReleaseReadinessPorts::listSlackChannels"_s,
+                u"ReleaseReadinessPorts::openSlackDraft"_s }));
+
+        ReleaseReadinessModel &model = ReleaseReadinessModel::of(viewModel);
+        FakeHttpResponse held = FakeHttpResponse::json(pullObject(42, PullShape {}));
+        held.stallAfterChunks = 0;
+        m_github.server.on("GET", u"/repos/acme/api/pulls/42"_s).reply(held);
+        viewModel.setProperty("showingRelease", true);
+        model.start(pull42());
+        QVERIFY(m_github.server.waitForStalled());
+        view.dismissRelease();
+        QCOMPARE(model.phase(), Phase::setup);
+        QVERIFY(!viewModel.property("showingRelease").toBool());
+
+        view.reviewReleaseDraft(u"C1"_s, u"#release"_s, u"Ready"_s, QString());
+        QCOMPARE(model.channelError(), std::optional(Texts::reconnectSlack));
     }
 };
 
