@@ -12,6 +12,7 @@
 #include "app/StatusItem.h"
 #include "app/PanelRowWiring.h"
 #include "app/PullRequestWiring.h"
+#include "app/ReleaseReadinessWiring.h"
 #include "app/ToolRegistrations.h"
 #include "app/UpdaterManager.h"
 
@@ -427,6 +428,7 @@ void AppDelegate::makePanel()
     PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()))
         PanelRowWiring::install(*state, m_services.telemetry);
+    ReleaseReadinessWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
     CardRegistrations::registerAll(*m_approvals, *m_viewModel);
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>())) {
@@ -500,6 +502,8 @@ QStringList AppDelegate::unsetPorts() const
     if (!m_view)
         return {};
     QStringList unset = m_unsetComposerPorts;
+    if (m_viewModel)
+        unset += ReleaseReadinessWiring::unsetPorts(*m_viewModel);
     if (auto *state = qobject_cast<SpotlightView *>(m_view->property("viewState").value<QObject *>())) {
         unset += unsetPortNames(state->rowPorts());
         unset += PanelRowWiring::factsLeftOut();

@@ -13,6 +13,7 @@
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
 #include "projects/ProjectStore.h"
+#include "readiness/ReleaseReadinessModel.h"
 #include "vault/ObsidianVault.h"
 #include "vault/notes/NoteFlow.h"
 
@@ -42,6 +43,9 @@ QStringList install(SpotlightViewModel &viewModel)
     };
     ports.draftNote = [](SpotlightViewModel &model, const QString &) {
         NoteFlow::of(model).draftNote(true, std::nullopt, std::nullopt);
+    };
+    ports.prepareRelease = [](SpotlightViewModel &model, const QString &text) {
+        ReleaseReadinessModel::of(model).prepareForCommand(text);
     };
     ports.repoBrowser = new RepoBrowserFlow(RepoBrowserLoading::loaderFor(&RepoBrowserLoading::shared()), &viewModel);
     // A new conversation closes the browser itself, not only its loading.

@@ -33,11 +33,13 @@ const QHash<QString, QString> &waiting()
     static const QHash<QString, QString> ports {
         { u"PanelRowPorts::postSlackDraft"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::cancelSlackPost"_s, u"waits for Slack"_s },
-        { u"PanelRowPorts::cancelReleaseCheck"_s, u"waits for release readiness"_s },
-        { u"PanelRowPorts::openSlackDraft"_s, u"waits for release readiness"_s },
         { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::ContextFacts::linearWorkspace"_s, u"waits for Linear"_s },
-        { u"SlashCommandPorts::prepareRelease"_s, u"waits for release readiness"_s },
+        { u"ReleaseReadinessPorts::linearOrganizationName"_s, u"waits for Linear"_s },
+        { u"ReleaseReadinessPorts::readLinearIssue"_s, u"waits for Linear"_s },
+        { u"ReleaseReadinessPorts::slackUserName"_s, u"waits for Slack"_s },
+        { u"ReleaseReadinessPorts::listSlackChannels"_s, u"waits for Slack"_s },
+        { u"ReleaseReadinessPorts::openSlackDraft"_s, u"waits for Slack"_s },
     };
     return ports;
 }
