@@ -116,7 +116,7 @@ QCoro::Task<std::optional<QString>> sessionToken()
 std::optional<QUrl> functionURL()
 {
     const QString base = Endpoints::shared().backend.toString().trimmed();
-    if (base.isEmpty() || base.contains(u"YOUR_PROJECT_REF"_s))
+    if (base.isEmpty() || base.contains(u"YOUR_PROJECT_REF"_s, Qt::CaseInsensitive))
         return std::nullopt;
     const QString joined = base + (base.endsWith(u'/') ? u"functions/v1/linear-oauth"_s : u"/functions/v1/linear-oauth"_s);
     const QUrl url(joined, QUrl::StrictMode);
