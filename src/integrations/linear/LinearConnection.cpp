@@ -2,19 +2,20 @@
 
 #include "account/KeychainStore.h"
 #include "base/async/Cancellation.h"
+#include "base/async/Clock.h"
 #include "integrations/linear/LinearClient.h"
 #include "integrations/linear/LinearOAuth.h"
+#include "integrations/linear/LinearTokenStore.h"
 #include "integrations/linear/LinearWorkspace.h"
 #include "settings/SettingsTexts.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QDesktopServices>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString tokenItem = QString(KeychainStore::linearTokenItem);
+const QString connectionTokenItem = QString(KeychainStore::linearTokenItem);
 
 /// The credential as it was before a connect wrote it, so a failed connect can put it back.
 struct SavedCredential {
@@ -23,9 +24,9 @@ struct SavedCredential {
     void restore() const
     {
         if (before.status == SecretStatus::ok)
-            KeychainStore::save(before.value, tokenItem);
+            KeychainStore::save(before.value, connectionTokenItem);
         else if (before.status == SecretStatus::notFound)
-            KeychainStore::deleteItem(tokenItem);
+            KeychainStore::deleteItem(connectionTokenItem);
     }
 };
 
@@ -141,24 +142,13 @@ QCoro::Task<void> LinearConnection::runSignIn(std::stop_token stop)
     QString failure;
     bool cancelled = false;
     try {
-        const std::optional<QUrl> function = LinearOAuth::functionURL();
-        if (!function || !offersSignIn())
-            throw LinearOAuth::OAuthError(LinearOAuth::OAuthError::Kind::notConfigured);
-        const std::optional<QString> session = co_await LinearOAuth::sessionToken();
-        throwIfCancelled(stop);
-        if (!session)
-            throw LinearOAuth::OAuthError(LinearOAuth::OAuthError::Kind::notSignedIn);
-        const LinearOAuth::StartedFlow flow = co_await LinearOAuth::startRequest(*function, *session, stop);
-        if (!self)
-            co_return;
-        if (m_deps.openURL) {
-            m_deps.openURL(flow.authorizeURL);
-        } else {
-            const QString scheme = flow.authorizeURL.scheme().toLower();
-            if (scheme == u"https" || scheme == u"http")
-                QDesktopServices::openUrl(flow.authorizeURL);
-        }
-        const LinearOAuth::Grant grant = co_await LinearOAuth::poll(*function, flow.state, stop);
+        if (!offersSignIn())
+            throw LinearOAuth::error(LinearOAuth::OAuthError::Kind::notConfigured);
+        // The kit's brokered sign-in: the function's address, the account session, the start,
+        // the browser and the poll.
+        BrokeredSignIn::Environment kit = LinearOAuth::environment();
+        kit.openBrowser = m_deps.openURL;
+        const LinearOAuth::Grant grant = co_await BrokeredSignIn::signIn(LinearOAuth::row(), kit, stop);
         if (!self)
             co_return;
         KeychainStore::LinearAccount account;
@@ -166,8 +156,9 @@ QCoro::Task<void> LinearConnection::runSignIn(std::stop_token stop)
         account.refreshToken = grant.refreshToken;
         if (grant.expiresIn)
             account.expiresAt = LinearClient::clock().wallNow().addMSecs(qint64(std::clamp(*grant.expiresIn, 0.0, 1e12) * 1000));
-        saved = SavedCredential { KeychainStore::readItem(tokenItem) };
-        KeychainStore::save(account.toJson(), tokenItem);
+        saved = SavedCredential { KeychainStore::readItem(connectionTokenItem) };
+        LinearTokenStore::shared().invalidate();
+        KeychainStore::save(account.toJson(), connectionTokenItem);
         const LinearClient::Identity identity = co_await LinearClient::viewer(stop);
         if (!self)
             co_return;
@@ -216,8 +207,9 @@ QCoro::Task<void> LinearConnection::runKeyCheck(QString key, std::stop_token sto
         setKeyStatus(KeyStatus::invalid, LinearClient::LinearError::badToken().message());
         co_return;
     }
-    const SavedCredential saved { KeychainStore::readItem(tokenItem) };
-    if (!KeychainStore::save(KeychainStore::LinearAccount { key, std::nullopt, std::nullopt }.toJson(), tokenItem)) {
+    const SavedCredential saved { KeychainStore::readItem(connectionTokenItem) };
+    LinearTokenStore::shared().invalidate();
+    if (!KeychainStore::save(KeychainStore::LinearAccount { key, std::nullopt, std::nullopt }.toJson(), connectionTokenItem)) {
         setKeyStatus(KeyStatus::invalid, SettingsTexts::keySaveFailure());
         co_return;
     }

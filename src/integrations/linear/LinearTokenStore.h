@@ -3,19 +3,14 @@
 #pragma once
 
 #include "account/KeychainStoreRecords.h"
-#include "base/async/RunningTasks.h"
+#include "integrations/SingleFlight.h"
 
 #include <QtCore/QString>
 
 #include <QCoroTask>
 
 #include <functional>
-#include <memory>
 #include <optional>
-
-namespace AsyncDetail {
-template <typename T> class Completion;
-}
 
 /// @brief Hands out the access token. Main thread.
 class LinearTokenStore {
@@ -26,18 +21,18 @@ public:
     [[nodiscard]] static LinearTokenStore &shared();
 
     /// The token to send now. `rejecting`: the token Linear has just refused. Throws
-    /// LinearError::missingToken or badToken, or the refresh's own error.
+    /// LinearError::missingToken or badToken, or the renewal's own error.
     QCoro::Task<QString> accessToken(std::optional<QString> rejecting = std::nullopt);
     /// Joins a renewal under way, else starts one; the renewed record is saved unless the stored
-    /// credential changed meanwhile (a disconnect or a new connection).
+    /// credential changed meanwhile.
     QCoro::Task<KeychainStore::LinearAccount> refresh(KeychainStore::LinearAccount stored);
+    /// The credential was removed or replaced: a renewal under way saves nothing.
+    void invalidate() { m_renewal.invalidate(); }
 
     /// Replaces the renewal (tests); unset: LinearOAuth::refresh.
     void setRefresher(Refresher refresher) { m_refresher = std::move(refresher); }
 
 private:
-    using Shared = AsyncDetail::Completion<KeychainStore::LinearAccount>;
     Refresher m_refresher;
-    std::shared_ptr<Shared> m_inFlight;
-    RunningTasks m_renewals;
+    SingleFlight<KeychainStore::LinearAccount> m_renewal;
 };

@@ -3,6 +3,7 @@
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "integrations/linear/LinearTokenStore.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void LinearWorkspace::disconnect()
     store.remove(SettingsKeys::linearUserName);
     store.remove(SettingsKeys::linearUserID);
     store.remove(SettingsKeys::linearURLKey);
+    LinearTokenStore::shared().invalidate();
     KeychainStore::deleteItem(QString(KeychainStore::linearTokenItem));
     Q_EMIT changed();
 }
