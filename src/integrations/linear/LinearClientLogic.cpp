@@ -7,6 +7,7 @@
 #include <QtCore/QLocale>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace LinearClient;
@@ -48,6 +49,33 @@ std::optional<QDateTime> date(const QJsonObject &object, QLatin1StringView key)
     if (!raw)
         return std::nullopt;
     return parseISO8601Date(*raw);
+}
+
+/// Sorts stably by `rank` first (when given), then by the collated name; each name's sort key is
+/// made once.
+template <typename T, typename Name, typename Rank>
+void sortByName(QList<T> &items, Name name, Rank rank)
+{
+    const QCollator &names = collator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(items.size()));
+    for (const T &item : items)
+        keys.push_back(names.sortKey(name(item)));
+    std::vector<qsizetype> order(size_t(items.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int ra = rank(items.at(a));
+        const int rb = rank(items.at(b));
+        if (ra != rb)
+            return ra < rb;
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+    });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(items[index]));
+    items = std::move(sorted);
 }
 
 } // namespace
@@ -231,15 +259,8 @@ bool memberOrder(const Member &a, const Member &b, const std::optional<QString> 
 QList<Project> openProjects(QList<Project> projects)
 {
     projects.removeIf([](const Project &p) { return p.state && isClosedStateWord(*p.state); });
-    const auto started = [](const Project &p) { return p.state && p.state->toLower() == u"started"; };
-    const QCollator &names = collator();
-    std::stable_sort(projects.begin(), projects.end(), [&](const Project &a, const Project &b) {
-        const bool sa = started(a);
-        const bool sb = started(b);
-        if (sa != sb)
-            return sa;
-        return names.compare(a.name, b.name) < 0;
-    });
+    sortByName(projects, [](const Project &p) { return p.name; },
+        [](const Project &p) { return p.state && p.state->toLower() == u"started" ? 0 : 1; });
     return projects;
 }
 
@@ -267,8 +288,9 @@ IssueOptions issueOptions(const QJsonObject &data, const QString &teamID)
                 options.members.append(std::move(*read));
         }
         const std::optional<QString> viewerID = options.viewerID;
-        std::stable_sort(options.members.begin(), options.members.end(),
-            [&viewerID](const Member &a, const Member &b) { return memberOrder(a, b, viewerID); });
+        // memberOrder, with each name's sort key made once.
+        sortByName(options.members, [](const Member &m) { return m.name; },
+            [&viewerID](const Member &m) { return viewerID && m.id == *viewerID ? 0 : 1; });
     }
 
     for (const QJsonObject &node : nodes(data.value("issueLabels"_L1))) {
@@ -283,9 +305,7 @@ IssueOptions issueOptions(const QJsonObject &data, const QString &teamID)
             continue;
         options.labels.append(Label { *id, *name, text(node, "color"_L1) });
     }
-    const QCollator &names = collator();
-    std::stable_sort(options.labels.begin(), options.labels.end(),
-        [&names](const Label &a, const Label &b) { return names.compare(a.name, b.name) < 0; });
+    sortByName(options.labels, [](const Label &l) { return l.name; }, [](const Label &) { return 0; });
 
     QList<Project> projects;
     for (const QJsonObject &node : nodes(data.value("projects"_L1))) {
