@@ -1,5 +1,6 @@
 // What the models see of Linear: the tool specifications and prompt block, the input readers, the
 // result texts, and the titles, change lines, ledger texts and inputs of the write drafts.
+#include "integrations/linear/LinearContextSearch.h"
 #include "integrations/linear/LinearDrafts.h"
 #include "integrations/linear/LinearToolLogic.h"
 
@@ -193,6 +194,21 @@ private Q_SLOTS:
         QCOMPARE(receiptText({ u"ENG-12"_s, QString(), std::nullopt }, u"Updated"_s, std::nullopt), u"Updated ENG-12."_s);
         QCOMPARE(receiptText({ u"ENG-12"_s, QString(), std::nullopt }, u"Created"_s, u"Mobile"_s),
             u"Created ENG-12 in Mobile."_s);
+    }
+
+    void contextSearchHitsNameWhatIsKnown()
+    {
+        IssueSummary issue { u"i"_s, u"ENG-3"_s, u"Crash"_s, {}, {}, {}, {}, {}, u"No Priority"_s, {},
+            QDateTime(QDate(2026, 2, 1), QTime(12, 0), Qt::UTC) };
+        ContextSearchLogic::Hit hit = LinearContextSearch::contextHit(issue);
+        QCOMPARE(hit.locator, u"ENG-3"_s);
+        QCOMPARE(hit.title, u"Crash"_s);
+        QCOMPARE(hit.detail, std::optional(u"updated 2026-02-01"_s));
+        QCOMPARE(hit.snippet, std::nullopt);
+        issue = { u"i"_s, u"ENG-3"_s, u"Crash"_s, u"Todo"_s, {}, u"Ada"_s, {}, u"Mobile"_s, u"Urgent"_s, {}, {} };
+        QCOMPARE(LinearContextSearch::contextHit(issue).detail, std::optional(u"Todo · Ada · Mobile · Urgent"_s));
+        issue = { u"i"_s, u"ENG-3"_s, u"Crash"_s, {}, {}, {}, {}, {}, {}, {}, {} };
+        QCOMPARE(LinearContextSearch::contextHit(issue).detail, std::optional(QString()));
     }
 
     void draftsReadAsTheirChanges()
