@@ -8,6 +8,7 @@
 #include "base/Endpoints.h"
 #include "integrations/linear/LinearOAuth.h"
 #include "integrations/linear/LinearQueries.h"
+#include "integrations/linear/LinearReviewFlow.h"
 #include "integrations/linear/LinearTokenStore.h"
 #include "platform/PrivateKeyring.h"
 #include "support/AccountTestFixture.h"
@@ -314,6 +315,34 @@ private Q_SLOTS:
         m_linear->on(u"QuorvelIssueCreate"_s, { FakeLinear::json(answer) });
         const auto result = drive(createIssue(QJsonObject { { u"teamId"_s, u"t"_s }, { u"title"_s, u"T"_s } }), clock());
         QCOMPARE(result.value ? result.value->identifier + u'|' + result.value->title : result.errorText(), outcome);
+    }
+
+    // The create is stored, then the connection drops (twice: the transport's retry too); the
+    // issue found under the write id is the outcome, titled from the draft when Linear gives none.
+    void anIssueThatLandedCountsAsCreated()
+    {
+        storeAccount(u"lin_api_k"_s);
+        m_linear->on(u"QuorvelIssueCreate"_s, { FakeLinear::drop() });
+        m_linear->onData(u"QuorvelIssueLanded"_s,
+            QJsonDocument::fromJson("{\"issue\":{\"identifier\":\"ENG-77\",\"url\":\"https://linear.app/a/issue/ENG-77\"}}").object());
+        LinearWriteDraft draft;
+        draft.teamID = u"t-eng"_s;
+        draft.title = u"Fix login"_s;
+        draft.writeID = u"6f1c0b5e-0000-4000-8000-000000000077"_s;
+        const auto landed = drive(LinearReviewFlow::writeDraft(draft, {}), clock(), 1ms);
+        QVERIFY2(!landed.error, qPrintable(landed.errorText()));
+        QCOMPARE(landed.value->identifier, u"ENG-77"_s);
+        QCOMPARE(landed.value->title, u"Fix login"_s);
+        QCOMPARE(m_linear->operations(),
+            (QStringList { u"QuorvelIssueCreate"_s, u"QuorvelIssueCreate"_s, u"QuorvelIssueLanded"_s }));
+        QCOMPARE(m_linear->bodies().last()[u"variables"_s][u"id"_s].toString(), *draft.writeID);
+
+        // A draft without its team is refused before any request.
+        m_linear->server.clearRequests();
+        draft.teamID.reset();
+        QCOMPARE(drive(LinearReviewFlow::writeDraft(draft, {}), clock()).errorText(),
+            u"Linear didn't apply the new issue. Nothing was changed."_s);
+        QCOMPARE(m_linear->server.requests().size(), 0);
     }
 
     void aCommentThatLandedCountsAsPosted()
