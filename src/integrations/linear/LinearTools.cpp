@@ -16,6 +16,8 @@
 #include "integrations/linear/LinearWorkspace.h"
 #include "knowledge/spelling/TolerantSearch.h"
 
+#include <QtCore/QPointer>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -115,7 +117,7 @@ QString joined(const QStringList &names)
     return names.join(u", "_s);
 }
 
-QCoro::Task<Answer> create(QJsonObject input, LinearReviewFlow *flow, std::optional<QUuid> requestID,
+QCoro::Task<Answer> create(QJsonObject input, QPointer<LinearReviewFlow> flow, std::optional<QUuid> requestID,
     std::function<std::optional<QUuid>()> currentRequest)
 {
     const QString teamText = requiredString(input, u"team"_s);
@@ -149,11 +151,14 @@ QCoro::Task<Answer> create(QJsonObject input, LinearReviewFlow *flow, std::optio
     draft.body = requiredString(input, u"description"_s);
     draft.priority = priority(input);
     draft.sourceURL = sourceURL(input);
+    // The panel may have gone while Linear answered.
+    if (!flow)
+        throw CancelledError();
     const LinearWriteOutcome outcome = co_await flow->request(std::move(draft), requestID, std::move(currentRequest));
     co_return outcomeAnswer(outcome);
 }
 
-QCoro::Task<Answer> comment(QJsonObject input, LinearReviewFlow *flow, std::optional<QUuid> requestID,
+QCoro::Task<Answer> comment(QJsonObject input, QPointer<LinearReviewFlow> flow, std::optional<QUuid> requestID,
     std::function<std::optional<QUuid>()> currentRequest)
 {
     const QString reference = issueReference(input, u"issue"_s);
@@ -165,11 +170,14 @@ QCoro::Task<Answer> comment(QJsonObject input, LinearReviewFlow *flow, std::opti
     draft.issueID = found.summary.id;
     draft.issueDisplayName = found.summary.identifier + u": "_s + found.summary.title;
     draft.sourceURL = found.summary.url;
+    // The panel may have gone while Linear answered.
+    if (!flow)
+        throw CancelledError();
     const LinearWriteOutcome outcome = co_await flow->request(std::move(draft), requestID, std::move(currentRequest));
     co_return outcomeAnswer(outcome);
 }
 
-QCoro::Task<Answer> update(QJsonObject input, LinearReviewFlow *flow, std::optional<QUuid> requestID,
+QCoro::Task<Answer> update(QJsonObject input, QPointer<LinearReviewFlow> flow, std::optional<QUuid> requestID,
     std::function<std::optional<QUuid>()> currentRequest)
 {
     const QString reference = issueReference(input, u"issue"_s);
@@ -223,6 +231,9 @@ QCoro::Task<Answer> update(QJsonObject input, LinearReviewFlow *flow, std::optio
     if (LinearDrafts::changeLines(draft).isEmpty())
         throw ToolInputError(
             u"Nothing to change — pass at least one of 'state', 'assignee', 'title', or 'priority'."_s);
+    // The panel may have gone while Linear answered.
+    if (!flow)
+        throw CancelledError();
     const LinearWriteOutcome outcome = co_await flow->request(std::move(draft), requestID, std::move(currentRequest));
     co_return outcomeAnswer(outcome);
 }
