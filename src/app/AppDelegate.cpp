@@ -11,6 +11,7 @@
 #include "app/RetiredAgentHooks.h"
 #include "app/StatusItem.h"
 #include "app/PanelRowWiring.h"
+#include "app/LinearWiring.h"
 #include "app/PullRequestWiring.h"
 #include "app/ReleaseReadinessWiring.h"
 #include "app/ToolRegistrations.h"
@@ -228,6 +229,7 @@ void AppDelegate::installSharedServices()
     todoServices.settings = &settings();
     todoServices.auth = &account;
     TodoStore::setShared(new TodoStore(std::move(todoServices), this));
+    LinearWiring::installShared();
 }
 
 namespace {
@@ -425,6 +427,7 @@ void AppDelegate::makePanel()
     view->setParentItem(content);
     m_view = view;
     m_unsetComposerPorts = ComposerWiring::install(*m_viewModel);
+    LinearWiring::install(*m_viewModel);
     PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()))
         PanelRowWiring::install(*state, m_services.telemetry);
@@ -510,5 +513,6 @@ QStringList AppDelegate::unsetPorts() const
     }
     if (auto *controls = qobject_cast<ComposerControls *>(m_view->property("controls").value<QObject *>()))
         unset += controls->unsetPortNames();
+    unset += LinearWiring::portsLeftOut();
     return unset;
 }

@@ -4,6 +4,7 @@
 
 #include "account/AuthManager.h"
 #include "account/OrganizationStore.h"
+#include "integrations/linear/LinearWorkspace.h"
 #include "app/BetaUsageLog.h"
 #include "app/HotkeyManager.h"
 #include "base/EventBus.h"
@@ -211,6 +212,7 @@ void AppDelegate::makeSettingsWindowController()
     services.settings = &settings();
     services.auth = &auth();
     services.version = QCoreApplication::applicationVersion();
+    services.linearOrganizationName = [] { return LinearWorkspace::shared().organizationName(); };
     if (m_services.telemetry) {
         if (!m_usageLog)
             m_usageLog = new BetaUsageLog(*m_services.telemetry, this);

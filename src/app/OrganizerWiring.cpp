@@ -5,6 +5,7 @@
 #include "knowledge/taste/IntelligenceTaste.h"
 #include "organizer/WorkspaceStore.h"
 #include "panel/ui/ComposerControls.h"
+#include "panel/ui/SpotlightView.h"
 #include "projects/ProjectStore.h"
 #include "projects/ProjectTurnSource.h"
 #include "settings/LocalDataWipe.h"

@@ -5,6 +5,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "integrations/github/GitHubOAuth.h"
+#include "integrations/linear/LinearWorkspace.h"
 #include "panel/rows/ContextHUD.h"
 #include "panel/ui/SpotlightView.h"
 #include "projects/ProjectStore.h"
@@ -44,10 +45,11 @@ ContextChipKind betaKind(ContextHUD::Chip::Kind kind)
 PanelRowPorts ports(BetaTelemetry *telemetry)
 {
     PanelRowPorts ports;
-    // Slack's team and Linear's workspace come with their features (factsLeftOut).
+    // Slack's team comes with its feature (factsLeftOut).
     ports.contextFacts = [] {
         PanelRowPorts::ContextFacts facts;
         facts.githubLogin = GitHubOAuth::storedLogin();
+        facts.linearWorkspace = LinearWorkspace::shared().organizationName();
         if (const std::optional<Project> project = ProjectStore::shared().activeProject())
             facts.projectName = project->name;
         if (const std::optional<QString> vault = ObsidianVault::shared().location())
@@ -77,6 +79,7 @@ void install(SpotlightView &view, BetaTelemetry *telemetry)
     view.setRowPorts(ports(telemetry));
     QObject::connect(&ObsidianVault::shared(), &ObsidianVault::changed, &view, &SpotlightView::rowPortsChanged);
     QObject::connect(&ProjectStore::shared(), &ProjectStore::activeProjectIDChanged, &view, &SpotlightView::rowPortsChanged);
+    QObject::connect(&LinearWorkspace::shared(), &LinearWorkspace::changed, &view, &SpotlightView::rowPortsChanged);
     QObject::connect(&Settings::shared(), &Settings::valueChanged, &view, [view = QPointer(&view)](const QString &name) {
         if (view && name == SettingsKeys::githubLogin.name)
             view->rowPortsChanged();
@@ -85,7 +88,7 @@ void install(SpotlightView &view, BetaTelemetry *telemetry)
 
 QStringList factsLeftOut()
 {
-    return { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"PanelRowPorts::ContextFacts::linearWorkspace"_s };
+    return { u"PanelRowPorts::ContextFacts::slackTeamName"_s };
 }
 
 } // namespace PanelRowWiring

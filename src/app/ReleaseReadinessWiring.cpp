@@ -1,6 +1,9 @@
 #include "app/ReleaseReadinessWiring.h"
 
 #include "conversation/SpotlightViewModel.h"
+#include "integrations/linear/LinearClient.h"
+#include "integrations/linear/LinearToolLogic.h"
+#include "integrations/linear/LinearWorkspace.h"
 #include "panel/ui/SpotlightView.h"
 #include "readiness/ReleaseReadinessModel.h"
 
@@ -8,12 +11,32 @@
 
 namespace ReleaseReadinessWiring {
 
+namespace {
+
+QCoro::Task<ReleaseReadinessPorts::LinearIssue> readLinearIssue(QString key, std::stop_token stop)
+{
+    const LinearClient::Issue issue = co_await LinearClient::issue(std::move(key), stop);
+    co_return ReleaseReadinessPorts::LinearIssue { LinearToolLogic::issueText(issue), issue.summary.title,
+        issue.summary.state, issue.summary.stateType,
+        issue.summary.url ? std::optional<QString>(issue.summary.url->toString()) : std::nullopt };
+}
+
+ReleaseReadinessPorts landedPorts()
+{
+    ReleaseReadinessPorts ports;
+    ports.linearOrganizationName = [] { return LinearWorkspace::shared().organizationName(); };
+    ports.readLinearIssue = &readLinearIssue;
+    // Slack (user name, channels, review hand-off) joins here when it lands; until then each is its
+    // not-connected path.
+    return ports;
+}
+
+} // namespace
+
 void install(SpotlightViewModel &viewModel, SpotlightView *panel)
 {
     ReleaseReadinessModel &model = ReleaseReadinessModel::of(viewModel);
-    // Linear (organisation name, issue read) and Slack (user name, channels, review hand-off) join
-    // here when they land; until then each is its not-connected path.
-    model.setPorts(ReleaseReadinessPorts {});
+    model.setPorts(landedPorts());
     if (!panel)
         return;
     PanelRowPorts ports = panel->rowPorts();

@@ -10,6 +10,7 @@
 #include "docks/todos/TodoTools.h"
 #include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
+#include "integrations/linear/LinearTools.h"
 #include "knowledge/brain/BrainTools.h"
 #include "knowledge/memory/MemoryTools.h"
 #include "vault/VaultTools.h"
@@ -47,6 +48,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     VaultTools::registerInto(dispatcher, services);
     DocumentTools::registerInto(dispatcher, services);
     ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());
+    LinearTools::registerInto(dispatcher, services);
     TodoTools::registerInto(dispatcher, services, todoPorts());
 }
 

@@ -12,6 +12,7 @@
 #include "docks/todos/TodoStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
+#include "integrations/linear/LinearWorkspace.h"
 #include "projects/ProjectStore.h"
 #include "readiness/ReleaseReadinessModel.h"
 #include "vault/ObsidianVault.h"
@@ -26,6 +27,7 @@ ComposerVocabularySources sources()
     return { &SkillStore::shared(), &ZuzLinkStore::shared(), &CopilotStore::shared(), [] {
                 ComposerConnectionPorts ports;
                 ports.vaultConnected = [] { return ObsidianVault::shared().isConnected(); };
+                ports.linearConnected = [] { return LinearWorkspace::shared().isConnected(); };
                 return ComposerAvailabilityReader::read(ports);
             } };
 }

@@ -2,6 +2,8 @@
 
 #include "base/text/Graphemes.h"
 #include "integrations/google/LocalMailQuery.h"
+#include "integrations/linear/LinearContextSearch.h"
+#include "integrations/linear/LinearWorkspace.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/mail/LocalMailService.h"
 #include "platform/mail/LocalMailStoreError.h"
@@ -65,6 +67,7 @@ PromptParts::Connections DesktopContextSourceSearcher::connections() const
 {
     PromptParts::Connections connections;
     connections.vaultConnected = m_ports.vault && m_ports.vault->isConnected();
+    connections.linearHasOrganization = LinearWorkspace::shared().isConnected();
     LocalMailService *mail = m_ports.mail ? m_ports.mail() : nullptr;
     connections.localMailReadable
         = mail && mail->availability().kind == LocalMailStore::Availability::Kind::ready;
@@ -114,7 +117,12 @@ QCoro::Task<ContextSourceSearch> DesktopContextSourceSearcher::search(
         found = co_await searching;
         co_return found;
     }
-    case Source::linear:
+    case Source::linear: {
+        if (!LinearWorkspace::shared().isConnected())
+            break;
+        auto searching = LinearContextSearch::search(query, stop);
+        co_return co_await searching;
+    }
     case Source::slack:
     case Source::notion:
         break;

@@ -1,5 +1,6 @@
-// The searches search_context runs on this computer: memory, the vault and the local mail store.
-// Linear, Slack and Notion have no client in this build, so they never count as connected.
+// The searches search_context runs on this computer: memory, the vault, the local mail store and a
+// connected Linear workspace. Slack and Notion have no client in this build, so they never count as
+// connected.
 #pragma once
 
 #include "conversation/ContextSearch.h"

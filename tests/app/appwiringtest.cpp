@@ -11,6 +11,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "conversation/ConversationTestSupport.h"
+#include "integrations/linear/LinearWorkspace.h"
 #include "platform/PrivateKeyring.h"
 #include "support/AccountTestFixture.h"
 #include "vault/ObsidianVault.h"
@@ -34,9 +35,7 @@ const QHash<QString, QString> &waiting()
         { u"PanelRowPorts::postSlackDraft"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::cancelSlackPost"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"waits for Slack"_s },
-        { u"PanelRowPorts::ContextFacts::linearWorkspace"_s, u"waits for Linear"_s },
-        { u"ReleaseReadinessPorts::linearOrganizationName"_s, u"waits for Linear"_s },
-        { u"ReleaseReadinessPorts::readLinearIssue"_s, u"waits for Linear"_s },
+        { u"LinearWorkspace::FeedHooks"_s, u"waits for the Linear dock feed"_s },
         { u"ReleaseReadinessPorts::slackUserName"_s, u"waits for Slack"_s },
         { u"ReleaseReadinessPorts::listSlackChannels"_s, u"waits for Slack"_s },
         { u"ReleaseReadinessPorts::openSlackDraft"_s, u"waits for Slack"_s },
@@ -88,7 +87,7 @@ private Q_SLOTS:
         account.stop();
     }
 
-    // The chips name the GitHub account and the vault the user connected, and a corrected chip
+    // The chips name the GitHub account, the Linear workspace and the vault the user connected, and a corrected chip
     // is kept in the beta record by its kind.
     void contextChipsReadTheAccountsAndRecordCorrections()
     {
@@ -113,6 +112,10 @@ private Q_SLOTS:
         QCOMPARE(facts.githubLogin, std::optional(u"octo"_s));
         QCOMPARE(facts.vaultName, std::optional(u"Field Notes"_s));
         QCOMPARE(facts.linearWorkspace, std::nullopt);
+        LinearWorkspace::shared().update({ u"user-1"_s, u"Ada"_s, u"Acme"_s, u"acme"_s });
+        QCOMPARE(ports.contextFacts().linearWorkspace, std::optional(u"Acme"_s));
+        LinearWorkspace::shared().disconnect();
+        QCOMPARE(ports.contextFacts().linearWorkspace, std::nullopt);
         ObsidianVault::shared().disconnect();
         Settings::shared().setValue(SettingsKeys::githubLogin, QString());
 

@@ -117,6 +117,36 @@ void FakeAccountBackend::addAuthCode(const QString &code, const QString &verifie
     m_authCodes.insert(code, { verifier, userId });
 }
 
+FakeAccountBackend::BrokeredFunction &FakeAccountBackend::addBrokeredFunction(
+    const QString &name, const QJsonObject &payload)
+{
+    auto function = std::make_shared<BrokeredFunction>();
+    function->finalAnswer = QJsonObject { { u"status"_s, u"ready"_s }, { u"payload"_s, payload } };
+    m_brokered.insert(name, function);
+    m_server.on("*", u"/functions/v1/"_s + name).reply([this, name](const RecordedRequest &r) {
+        return brokered(name, r);
+    });
+    return *function;
+}
+
+FakeHttpResponse FakeAccountBackend::brokered(const QString &name, const RecordedRequest &request)
+{
+    BrokeredFunction &function = *m_brokered.value(name);
+    if (!keyAccepted(request) || !bearerUser(request))
+        return authError(401, { { u"error"_s, u"unauthorized"_s } });
+    if (request.method == "POST") {
+        ++function.starts;
+        return FakeHttpResponse::json(
+            QJsonObject { { u"state"_s, function.state }, { u"authorize_url"_s, function.authorizeURL } });
+    }
+    ++function.polls;
+    if (request.query.queryItemValue(u"poll"_s, QUrl::FullyDecoded) != function.state)
+        return authError(400, { { u"error"_s, u"unknown_flow"_s } });
+    if (function.polls <= function.pendingPolls)
+        return FakeHttpResponse::json(QJsonObject { { u"status"_s, u"pending"_s } });
+    return FakeHttpResponse::json(function.finalAnswer);
+}
+
 bool FakeAccountBackend::keyAccepted(const RecordedRequest &request) const
 {
     return request.header("apikey") == publishableKey().toUtf8();
@@ -134,8 +164,7 @@ int FakeAccountBackend::count(const QString &path, const QString &grantType) con
 {
     int n = 0;
     for (const RecordedRequest &request : m_server.requests())
-        if (request.path == path
-            && (grantType.isEmpty() || request.query.queryItemValue(u"grant_type"_s) == grantType))
+        if (request.path == path && (grantType.isEmpty() || request.query.queryItemValue(u"grant_type"_s) == grantType))
             ++n;
     return n;
 }
@@ -148,11 +177,13 @@ FakeHttpResponse FakeAccountBackend::signup(const RecordedRequest &request)
     const QString email = body.value(u"email"_s).toString();
     const QString password = body.value(u"password"_s).toString();
     if (user(email))
-        return authError(422, { { u"code"_s, 422 }, { u"error_code"_s, u"user_already_exists"_s },
-                                  { u"msg"_s, u"User already registered"_s } });
+        return authError(422,
+            { { u"code"_s, 422 }, { u"error_code"_s, u"user_already_exists"_s },
+                { u"msg"_s, u"User already registered"_s } });
     if (password.size() < 6)
-        return authError(422, { { u"code"_s, 422 }, { u"error_code"_s, u"weak_password"_s },
-                                  { u"msg"_s, u"Password should be at least 6 characters."_s } });
+        return authError(422,
+            { { u"code"_s, 422 }, { u"error_code"_s, u"weak_password"_s },
+                { u"msg"_s, u"Password should be at least 6 characters."_s } });
     const QString name = body.value(u"data"_s).toObject().value(u"full_name"_s).toString();
     const QString id = addUser(email, password, name, !requireConfirmation);
     if (requireConfirmation)
@@ -169,19 +200,21 @@ FakeHttpResponse FakeAccountBackend::token(const RecordedRequest &request)
     if (grant == u"password"_s) {
         const std::optional<User> found = user(body.value(u"email"_s).toString());
         if (!found || found->password != body.value(u"password"_s).toString())
-            return authError(400, { { u"error"_s, u"invalid_grant"_s },
-                                      { u"error_description"_s, u"Invalid login credentials"_s } });
+            return authError(400,
+                { { u"error"_s, u"invalid_grant"_s }, { u"error_description"_s, u"Invalid login credentials"_s } });
         if (!found->confirmed)
-            return authError(400, { { u"code"_s, 400 }, { u"error_code"_s, u"email_not_confirmed"_s },
-                                      { u"msg"_s, u"Email not confirmed"_s } });
+            return authError(400,
+                { { u"code"_s, 400 }, { u"error_code"_s, u"email_not_confirmed"_s },
+                    { u"msg"_s, u"Email not confirmed"_s } });
         return FakeHttpResponse::json(issueSession(found->id));
     }
     if (grant == u"refresh_token"_s) {
         const QString refresh = body.value(u"refresh_token"_s).toString();
         const auto found = m_refreshTokens.constFind(refresh);
         if (found == m_refreshTokens.constEnd())
-            return authError(400, { { u"error"_s, u"invalid_grant"_s },
-                                      { u"error_description"_s, u"Invalid Refresh Token: Refresh Token Not Found"_s } });
+            return authError(400,
+                { { u"error"_s, u"invalid_grant"_s },
+                    { u"error_description"_s, u"Invalid Refresh Token: Refresh Token Not Found"_s } });
         const QString userId = *found;
         m_refreshTokens.remove(refresh); // refresh tokens are used once
         return FakeHttpResponse::json(issueSession(userId));
@@ -189,8 +222,9 @@ FakeHttpResponse FakeAccountBackend::token(const RecordedRequest &request)
     if (grant == u"pkce"_s) {
         const auto found = m_authCodes.constFind(body.value(u"auth_code"_s).toString());
         if (found == m_authCodes.constEnd() || found->first != body.value(u"code_verifier"_s).toString())
-            return authError(400, { { u"error"_s, u"invalid_grant"_s },
-                                      { u"error_description"_s, u"invalid flow state, no valid flow state found"_s } });
+            return authError(400,
+                { { u"error"_s, u"invalid_grant"_s },
+                    { u"error_description"_s, u"invalid flow state, no valid flow state found"_s } });
         const QString userId = found->second;
         m_authCodes.erase(found);
         return FakeHttpResponse::json(issueSession(userId));
@@ -211,8 +245,9 @@ FakeHttpResponse FakeAccountBackend::verify(const RecordedRequest &request)
             return FakeHttpResponse::json(issueSession(user.id));
         }
     }
-    return authError(403, { { u"code"_s, 403 }, { u"error_code"_s, u"otp_expired"_s },
-                              { u"msg"_s, u"Token has expired or is invalid"_s } });
+    return authError(403,
+        { { u"code"_s, 403 }, { u"error_code"_s, u"otp_expired"_s },
+            { u"msg"_s, u"Token has expired or is invalid"_s } });
 }
 
 FakeHttpResponse FakeAccountBackend::profilesRoute(const RecordedRequest &request)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 /// @brief A small account backend on FakeHttpServer: users, codes, sessions, profiles, feedback and
@@ -72,6 +73,23 @@ public:
     /// Access tokens sent to "logout".
     QStringList loggedOutTokens;
 
+    /// @brief A brokered sign-in function ("slack-oauth", "notion-oauth", "linear-oauth"): POST
+    /// starts a flow, GET with "poll" = the state answers the polls. Both check the "apikey" and
+    /// the bearer (401 {"error":"unauthorized"} otherwise); a poll of another state gets 400.
+    struct BrokeredFunction {
+        QString state = QStringLiteral("flow-1");
+        QString authorizeURL = QStringLiteral("https://auth.example/oauth/authorize");
+        /// Polls answered {"status":"pending"} before `finalAnswer`.
+        int pendingPolls = 0;
+        /// The answer after the pending ones; the payload of a sign-in approved by default.
+        QJsonObject finalAnswer;
+        int starts = 0;
+        int polls = 0;
+    };
+    /// Routes a brokered function; the returned record scripts and counts it (stable until the
+    /// backend's end).
+    BrokeredFunction &addBrokeredFunction(const QString &name, const QJsonObject &payload);
+
     /// Requests recorded for this path (and grant type, for "token").
     [[nodiscard]] int count(const QString &path, const QString &grantType = {}) const;
 
@@ -85,7 +103,10 @@ private:
     [[nodiscard]] bool keyAccepted(const RecordedRequest &request) const;
     [[nodiscard]] QJsonObject userObject(const User &user) const;
 
+    FakeHttpResponse brokered(const QString &name, const RecordedRequest &request);
+
     FakeHttpServer m_server;
+    QHash<QString, std::shared_ptr<BrokeredFunction>> m_brokered;
     QList<User> m_users;
     QHash<QString, QString> m_accessTokens; // token -> user id
     QHash<QString, QString> m_refreshTokens; // token -> user id

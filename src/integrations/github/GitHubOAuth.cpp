@@ -47,37 +47,10 @@ std::chrono::nanoseconds oauthWait(double seconds)
 
 } // namespace
 
-OAuthError::OAuthError(Kind kind, const QString &message)
-    : m_kind(kind)
-    , m_message(message)
+const SignInKit::ServiceWords &words()
 {
-    m_what = description().toStdString();
-}
-
-OAuthError OAuthError::unexpected(const QString &message)
-{
-    return OAuthError(Kind::unexpected, message);
-}
-OAuthError OAuthError::denied()
-{
-    return OAuthError(Kind::denied, {});
-}
-OAuthError OAuthError::expired()
-{
-    return OAuthError(Kind::expired, {});
-}
-
-QString OAuthError::description() const
-{
-    switch (m_kind) {
-    case Kind::unexpected:
-        return m_message;
-    case Kind::denied:
-        return u"GitHub authorization was declined \u2014 nothing was connected."_s;
-    case Kind::expired:
-        return u"The code expired before it was entered on GitHub. Try connecting again."_s;
-    }
-    return m_message;
+    static const SignInKit::ServiceWords github { u"GitHub"_s, {} };
+    return github;
 }
 
 QString clientID()
@@ -100,16 +73,7 @@ double clampedPollSeconds(double seconds)
 
 QCoro::Task<QJsonObject> postForm(QUrl url, QString form, std::stop_token stop)
 {
-    HttpRequest request = HttpRequest::make(std::move(url), "POST", form.toUtf8());
-    request.setHeader("Accept", "application/json");
-    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.setHeader("User-Agent", "Quorvel");
-    const HttpReply reply = co_await Transport::data(std::move(request), std::move(stop));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw OAuthError::unexpected(oauthUnexpectedAnswer);
-    co_return document.object();
+    return SignInKit::postForm(std::move(url), form.toUtf8(), oauthUnexpectedAnswer, std::move(stop));
 }
 
 QCoro::Task<DeviceCode> requestDeviceCode(QString clientId, Clock &clock, std::stop_token stop)
@@ -140,7 +104,7 @@ QCoro::Task<DeviceCode> requestDeviceCode(QString clientId, Clock &clock, std::s
 QCoro::Task<QString> pollForToken(DeviceCode code, QString clientId, Clock &clock, std::stop_token stop)
 {
     if (clock.wallNow() >= code.expiresAt)
-        throw OAuthError::expired();
+        throw OAuthError::of(OAuthError::Kind::expired, words());
     const QUrl url = Endpoints::appending(Endpoints::shared().githubWeb, u"login/oauth/access_token");
     const QString form = u"client_id="_s + clientId.trimmed() + u"&device_code="_s + code.deviceCode
         + u"&grant_type=urn:ietf:params:oauth:grant-type:device_code"_s;
@@ -160,13 +124,13 @@ QCoro::Task<QString> pollForToken(DeviceCode code, QString clientId, Clock &cloc
                     wait = clampedPollSeconds(asked ? *asked : wait + 5);
                 }
                 if (clock.wallNow() >= code.expiresAt)
-                    throw OAuthError::expired();
+                    throw OAuthError::of(OAuthError::Kind::expired, words());
                 continue;
             }
             if (name == u"expired_token")
-                throw OAuthError::expired();
+                throw OAuthError::of(OAuthError::Kind::expired, words());
             if (name == u"access_denied")
-                throw OAuthError::denied();
+                throw OAuthError::of(OAuthError::Kind::denied, words());
         }
         const QJsonValue detail = answer.value(u"error_description"_s);
         throw OAuthError::unexpected(detail.isString()

@@ -8,10 +8,10 @@
 
 #include <QCoroTask>
 
-#include <exception>
+#include "integrations/SignInKit.h"
+
 #include <optional>
 #include <stop_token>
-#include <string>
 
 class Clock;
 
@@ -20,26 +20,11 @@ class Clock;
 /// the login lookup goes to the API host. Main thread only.
 namespace GitHubOAuth {
 
-/// @brief A failed sign-in, with the sentence the user sees as `what()`.
-class OAuthError : public std::exception {
-public:
-    enum class Kind { unexpected, denied, expired };
+/// A failed sign-in (the kit's one error type), with the sentence the user sees as `what()`.
+using OAuthError = SignInKit::OAuthError;
 
-    [[nodiscard]] static OAuthError unexpected(const QString &message);
-    [[nodiscard]] static OAuthError denied();
-    [[nodiscard]] static OAuthError expired();
-
-    [[nodiscard]] Kind kind() const noexcept { return m_kind; }
-    [[nodiscard]] QString description() const;
-    [[nodiscard]] const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    OAuthError(Kind kind, const QString &message);
-
-    Kind m_kind;
-    QString m_message;
-    std::string m_what;
-};
+/// GitHub's words in the sign-in sentences.
+[[nodiscard]] const SignInKit::ServiceWords &words();
 
 /// @brief A code handed out for one sign-in.
 struct DeviceCode {

@@ -3,16 +3,12 @@
 #include "integrations/google/GoogleDataDisclosure.h"
 
 #include "BuildConfig.h"
-#include "account/SupabaseOAuth.h"
 #include "base/Endpoints.h"
-#include "integrations/LoopbackRedirectServer.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QUrlQuery>
-#include <QtGui/QDesktopServices>
 
 #include <algorithm>
 #include <cmath>
@@ -57,43 +53,10 @@ QUrl googleTokenURL()
 
 } // namespace
 
-OAuthError::OAuthError(Kind kind, const QString &message)
-    : m_kind(kind)
-    , m_message(message)
+const SignInKit::ServiceWords &words()
 {
-    m_what = description().toStdString();
-}
-
-OAuthError OAuthError::unexpected(const QString &message)
-{
-    return OAuthError(Kind::unexpected, message);
-}
-OAuthError OAuthError::denied()
-{
-    return OAuthError(Kind::denied, {});
-}
-OAuthError OAuthError::stateMismatch()
-{
-    return OAuthError(Kind::stateMismatch, {});
-}
-OAuthError OAuthError::revoked()
-{
-    return OAuthError(Kind::revoked, {});
-}
-
-QString OAuthError::description() const
-{
-    switch (m_kind) {
-    case Kind::unexpected:
-        return m_message;
-    case Kind::denied:
-        return u"Google authorization was declined — nothing was connected."_s;
-    case Kind::stateMismatch:
-        return u"The response didn't match this sign-in attempt, so it was discarded. Try connecting again."_s;
-    case Kind::revoked:
-        return u"Google access was revoked. Reconnect Google in Settings → Integrations."_s;
-    }
-    return m_message;
+    static const SignInKit::ServiceWords google { QString(serviceName), {} };
+    return google;
 }
 
 QString clientID()
@@ -151,30 +114,15 @@ std::optional<QString> emailFromIDToken(const QString &idToken)
     return email.toString();
 }
 
-QString formBody(const FormFields &fields)
+namespace {
+
+QCoro::Task<QJsonObject> postForm(QUrl url, FormFields fields, std::stop_token stop = {})
 {
-    QStringList parts;
-    parts.reserve(fields.size());
-    for (const auto &[name, value] : fields)
-        parts.append(name + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    std::sort(parts.begin(), parts.end());
-    return parts.join(u'&');
+    return SignInKit::postForm(
+        std::move(url), SignInKit::formBody(fields).toUtf8(), googleUnexpectedAnswer, std::move(stop));
 }
 
-QCoro::Task<QJsonObject> postForm(QUrl url, FormFields fields, std::stop_token stop)
-{
-    HttpRequest request = HttpRequest::make(std::move(url), "POST", formBody(fields).toUtf8());
-    request.request.setTransferTimeout(int(std::chrono::milliseconds(formTimeout).count()));
-    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.setHeader("Accept", "application/json");
-    request.setHeader("User-Agent", "Quorvel");
-    const HttpReply reply = co_await Transport::data(std::move(request), std::move(stop));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw OAuthError::unexpected(googleUnexpectedAnswer);
-    co_return document.object();
-}
+} // namespace
 
 QUrl authorizationURL(const QUrl &redirectURI, const QString &challenge, const QString &state)
 {
@@ -205,7 +153,8 @@ KeychainStore::GoogleAccount accountFromExchange(const QJsonObject &reply, const
     account.refreshToken = refreshToken.toString();
     account.expiresAt = googleExpiry(now, *lifetime);
     const QJsonValue idToken = reply.value(u"id_token"_s);
-    account.email = (idToken.isString() ? emailFromIDToken(idToken.toString()) : std::nullopt).value_or(u"Google account"_s);
+    account.email
+        = (idToken.isString() ? emailFromIDToken(idToken.toString()) : std::nullopt).value_or(u"Google account"_s);
     const QJsonValue scope = reply.value(u"scope"_s);
     account.grantedScopes = scope.isString() ? scope.toString() : requestedScopes().join(u' ');
     return account;
@@ -218,7 +167,7 @@ KeychainStore::GoogleAccount accountFromRefresh(
     const auto lifetime = googleLifetime(reply.value(u"expires_in"_s));
     if (!access.isString() || !lifetime) {
         if (reply.value(u"error"_s).toString() == u"invalid_grant"_s)
-            throw OAuthError::revoked();
+            throw OAuthError::of(OAuthError::Kind::revoked, words());
         throw OAuthError::unexpected(googleFailureText(reply, u"Google didn't return a refreshed token."_s));
     }
     KeychainStore::GoogleAccount refreshed = account;
@@ -233,37 +182,16 @@ KeychainStore::GoogleAccount accountFromRefresh(
 
 QCoro::Task<KeychainStore::GoogleAccount> signIn(std::stop_token stop, Clock *clock)
 {
-    const QString verifier = SupabaseOAuth::randomURLSafeString(64);
-    const QString state = SupabaseOAuth::randomURLSafeString(32);
-    const QString challenge = SupabaseOAuth::codeChallenge(verifier);
+    SignInKit::BrowserRedirect redirect;
+    redirect.words = words();
+    redirect.consentURL = &authorizationURL;
+    redirect.timeout = redirectTimeout;
+    const SignInKit::AuthorizationCode granted
+        = co_await SignInKit::authorizeInBrowser(std::move(redirect), stop, clock);
 
-    LoopbackRedirectServer server { QString(serviceName), std::nullopt, clock };
-    const quint16 port = server.start();
-    const auto stopListening = qScopeGuard([&server] { server.stop(); });
-    const QUrl redirectURI = LoopbackRedirectServer::redirectURI(port);
-    const QUrl consent = authorizationURL(redirectURI, challenge, state);
-    if (!consent.isValid())
-        throw OAuthError::unexpected(u"Could not build the Google sign-in URL."_s);
-    QDesktopServices::openUrl(consent);
-
-    const LoopbackRedirectServer::Redirect redirect = co_await server.waitForRedirect(redirectTimeout, stop);
-    const LoopbackRedirectServer::Verdict verdict = LoopbackRedirectServer::judge(redirect, state);
-    switch (verdict.kind) {
-    case LoopbackRedirectServer::Verdict::Kind::authorized:
-        break;
-    case LoopbackRedirectServer::Verdict::Kind::denied:
-        throw OAuthError::denied();
-    case LoopbackRedirectServer::Verdict::Kind::failed:
-        throw OAuthError::unexpected(u"Google sign-in failed ("_s + verdict.value + u")."_s);
-    case LoopbackRedirectServer::Verdict::Kind::stateMismatch:
-        throw OAuthError::stateMismatch();
-    case LoopbackRedirectServer::Verdict::Kind::missingCode:
-        throw OAuthError::unexpected(u"Google's response was missing the authorization code."_s);
-    }
-
-    FormFields fields { { u"code"_s, verdict.value }, { u"client_id"_s, clientID() },
-        { u"client_secret"_s, clientSecret() }, { u"redirect_uri"_s, redirectURI.toString() },
-        { u"grant_type"_s, u"authorization_code"_s }, { u"code_verifier"_s, verifier } };
+    FormFields fields { { u"code"_s, granted.code }, { u"client_id"_s, clientID() },
+        { u"client_secret"_s, clientSecret() }, { u"redirect_uri"_s, granted.redirectURI.toString() },
+        { u"grant_type"_s, u"authorization_code"_s }, { u"code_verifier"_s, granted.verifier } };
     const QJsonObject reply = co_await postForm(googleTokenURL(), std::move(fields), stop);
     co_return accountFromExchange(reply, QDateTime::currentDateTimeUtc());
 }
@@ -280,8 +208,8 @@ QCoro::Task<void> revoke(QString token)
 {
     // The token goes in the body, so no proxy or server log keeps it with the address.
     const QUrl url = Endpoints::appending(Endpoints::shared().googleOAuth, u"revoke");
-    HttpRequest request = HttpRequest::make(url, "POST", formBody({ { u"token"_s, token } }).toUtf8());
-    request.request.setTransferTimeout(int(std::chrono::milliseconds(formTimeout).count()));
+    HttpRequest request = HttpRequest::make(url, "POST", SignInKit::formBody({ { u"token"_s, token } }).toUtf8());
+    request.request.setTransferTimeout(int(std::chrono::milliseconds(SignInKit::formTimeout).count()));
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setHeader("User-Agent", "Quorvel");
     try {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "account/KeychainStoreRecords.h"
+#include "integrations/SignInKit.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonObject>
@@ -14,10 +15,8 @@
 #include <QCoroTask>
 
 #include <chrono>
-#include <exception>
 #include <optional>
 #include <stop_token>
-#include <string>
 #include <utility>
 
 class Clock;
@@ -27,32 +26,11 @@ class Clock;
 /// googleAccounts (consent) and googleOAuth (token, revoke) entries. Main thread only.
 namespace GoogleOAuth {
 
-/// @brief A failed sign-in or refresh, with the sentence the user sees as `what()`.
-class OAuthError : public std::exception {
-public:
-    enum class Kind { unexpected, denied, stateMismatch, revoked };
-
-    [[nodiscard]] static OAuthError unexpected(const QString &message);
-    [[nodiscard]] static OAuthError denied();
-    [[nodiscard]] static OAuthError stateMismatch();
-    [[nodiscard]] static OAuthError revoked();
-
-    [[nodiscard]] Kind kind() const noexcept { return m_kind; }
-    [[nodiscard]] QString description() const;
-    [[nodiscard]] const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    OAuthError(Kind kind, const QString &message);
-
-    Kind m_kind;
-    QString m_message;
-    std::string m_what;
-};
-
-using FormFields = QList<std::pair<QString, QString>>;
+/// A failed sign-in or refresh (the kit's one error type), with the sentence the user sees as `what()`.
+using OAuthError = SignInKit::OAuthError;
+using FormFields = SignInKit::FormFields;
 
 inline constexpr std::chrono::seconds redirectTimeout { 300 };
-inline constexpr std::chrono::seconds formTimeout { 60 };
 inline constexpr QLatin1String serviceName { "Google" };
 inline constexpr QLatin1String calendarScope { "https://www.googleapis.com/auth/calendar.events" };
 inline constexpr QLatin1String mailSendScope { "https://www.googleapis.com/auth/gmail.send" };
@@ -71,11 +49,8 @@ inline constexpr QLatin1String mailSendScope { "https://www.googleapis.com/auth/
 /// The "email" claim of an ID token's payload (not verified: it comes straight from the token endpoint).
 [[nodiscard]] std::optional<QString> emailFromIDToken(const QString &idToken);
 
-/// "name=value" per field, values percent-encoded but for unreserved characters, sorted, joined by "&".
-[[nodiscard]] QString formBody(const FormFields &fields);
-/// POSTs the form and gives the answer's JSON object whatever the status; throws OAuthError
-/// `unexpected` for anything else, and transport failures unchanged.
-QCoro::Task<QJsonObject> postForm(QUrl url, FormFields fields, std::stop_token stop = {});
+/// Google's words in the sign-in sentences.
+[[nodiscard]] const SignInKit::ServiceWords &words();
 
 /// The consent address with its nine parameters in order.
 [[nodiscard]] QUrl authorizationURL(const QUrl &redirectURI, const QString &challenge, const QString &state);

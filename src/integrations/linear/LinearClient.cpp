@@ -1,0 +1,186 @@
+#include "integrations/linear/LinearClient.h"
+
+#include "base/Endpoints.h"
+#include "base/async/Cancellation.h"
+#include "base/async/Clock.h"
+#include "base/text/TextHelpers.h"
+#include "integrations/linear/LinearTokenStore.h"
+#include "models/Transport.h"
+
+#include <QtCore/QJsonDocument>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace LinearClient {
+
+namespace {
+
+Clock *g_clock = nullptr;
+
+bool isTransient(const TransportError &error)
+{
+    switch (error.code()) {
+    case TransportError::Code::connectionLost:
+    case TransportError::Code::timedOut:
+    case TransportError::Code::cannotConnectToHost:
+    case TransportError::Code::secureConnectionFailed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Sends once, and once more 0.4 seconds after a transient failure.
+QCoro::Task<HttpReply> dataWithOneRetry(HttpRequest request, std::stop_token stop)
+{
+    try {
+        co_return co_await Transport::data(request, stop);
+    } catch (const TransportError &error) {
+        if (!isTransient(error))
+            throw;
+    }
+    co_await clock().sleep(400ms, stop);
+    co_return co_await Transport::data(std::move(request), stop);
+}
+
+} // namespace
+
+QString webHost()
+{
+    return u"linear.app"_s;
+}
+
+QUrl endpoint()
+{
+    return Endpoints::appending(Endpoints::shared().linear, u"graphql");
+}
+
+void setClock(Clock *c)
+{
+    g_clock = c;
+}
+
+Clock &clock()
+{
+    return g_clock ? *g_clock : systemClock();
+}
+
+bool hasControlCharacter(const QString &token)
+{
+    return std::any_of(token.begin(), token.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QByteArray authorization(const QString &token)
+{
+    if (token.startsWith(personalKeyPrefix))
+        return token.toUtf8();
+    return "Bearer " + token.toUtf8();
+}
+
+LinearError graphQLError(const QJsonArray &errors, int status)
+{
+    QStringList codes;
+    std::optional<QString> message;
+    for (const QJsonValue &item : errors) {
+        const QJsonObject error = item.toObject();
+        const QJsonValue extensions = error.value("extensions"_L1);
+        if (extensions.isObject()) {
+            const QJsonValue code = extensions.toObject().value("code"_L1);
+            if (code.isString())
+                codes.append(code.toString().toUpper());
+        }
+        const QJsonValue text = error.value("message"_L1);
+        if (!message && text.isString())
+            message = text.toString();
+    }
+    const QString said = message.value_or(u"Linear rejected the request."_s);
+    const auto any = [&codes](std::initializer_list<QLatin1StringView> words) {
+        for (const QString &code : codes)
+            for (const QLatin1StringView word : words)
+                if (code.contains(word))
+                    return true;
+        return false;
+    };
+    if (any({ "AUTHENTICATION"_L1, "UNAUTHENTICATED"_L1 }) || status == 401 || status == 403)
+        return LinearError::badToken();
+    if (any({ "RATELIMIT"_L1 }) || status == 429)
+        return LinearError::rateLimited();
+    if (any({ "FORBIDDEN"_L1, "PERMISSION"_L1 }))
+        return LinearError::missingScope(said);
+    if (any({ "NOT_FOUND"_L1, "ENTITY_NOT_FOUND"_L1 }))
+        return LinearError::notFound();
+    return LinearError::api(said);
+}
+
+Envelope parseEnvelope(int status, const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonObject object = document.isObject() ? document.object() : QJsonObject();
+    if (!object.isEmpty()) {
+        const QJsonValue errors = object.value("errors"_L1);
+        if (errors.isArray()) {
+            const QJsonArray list = errors.toArray();
+            const bool objects = !list.isEmpty()
+                && std::all_of(list.begin(), list.end(), [](const QJsonValue &v) { return v.isObject(); });
+            if (objects)
+                return graphQLError(list, status);
+        }
+    }
+    if (status < 200 || status > 299) {
+        if (status == 401 || status == 403)
+            return LinearError::badToken();
+        if (status == 429)
+            return LinearError::rateLimited();
+        const QString text = decodeUtf8(body).value_or(QString());
+        return LinearError::http(status, text.left(300));
+    }
+    const QJsonValue data = object.value("data"_L1);
+    if (!object.isEmpty() && data.isObject())
+        return data.toObject();
+    return LinearError::malformedResponse();
+}
+
+QCoro::Task<Envelope> send(QString query, QJsonObject variables, QString token, std::stop_token stop)
+{
+    // A credential that cannot be a header value is never sent.
+    if (hasControlCharacter(token))
+        co_return LinearError::badToken();
+    HttpRequest request = HttpRequest::make(endpoint(), "POST");
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Authorization", authorization(token));
+    request.setHeader("User-Agent", "Quorvel");
+    QJsonObject body { { u"query"_s, query } };
+    if (!variables.isEmpty())
+        body.insert(u"variables"_s, variables);
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    HttpReply reply;
+    try {
+        reply = co_await dataWithOneRetry(std::move(request), stop);
+    } catch (const CancelledError &) {
+        throw;
+    } catch (const std::exception &error) {
+        co_return LinearError::api(u"Couldn't reach Linear: "_s + QString::fromUtf8(error.what()), false);
+    }
+    co_return parseEnvelope(reply.response.status, reply.body);
+}
+
+QCoro::Task<QJsonObject> perform(QString query, QJsonObject variables, std::stop_token stop)
+{
+    LinearTokenStore &tokens = LinearTokenStore::shared();
+    const QString token = co_await tokens.accessToken();
+    throwIfCancelled(stop);
+    Envelope first = co_await send(query, variables, token, stop);
+    if (auto *error = std::get_if<LinearError>(&first); error && error->kind() == LinearError::Kind::badToken) {
+        const QString renewed = co_await tokens.accessToken(token);
+        throwIfCancelled(stop);
+        first = co_await send(query, variables, renewed, stop);
+    }
+    if (auto *error = std::get_if<LinearError>(&first))
+        throw *error;
+    co_return std::get<QJsonObject>(std::move(first));
+}
+
+} // namespace LinearClient
