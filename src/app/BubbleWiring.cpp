@@ -67,6 +67,7 @@ QCoro::Task<std::optional<QString>> bubbleReadSelection(qint32 pid)
         = co_await QtConcurrent::run([pid] { return AtspiTextSelection::readFocused(pid, selectionCallTimeoutMs); });
     if (read.outcome == AtspiTextSelection::Outcome::text)
         co_return read.text;
+    qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
     if (read.outcome == AtspiTextSelection::Outcome::refused || !g_bubble)
         co_return std::nullopt;
     // No focused element or no text reading: the PRIMARY selection, when someone else set it since the press.
@@ -129,7 +130,7 @@ void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
     ports.isBubbleEnabled = [] { return Settings::shared().value(SettingsKeys::quorvelBubbleEnabled); };
     ports.isOwnApplicationActive = [] {
         const std::optional<qint32> pid = bubbleActivePid();
-        return QGuiApplication::focusWindow() != nullptr || (pid && *pid == QCoreApplication::applicationPid());
+        return pid && *pid == QCoreApplication::applicationPid();
     };
     ports.frontmostPid = [] { return bubbleActivePid(); };
     ports.readSelection = bubbleReadSelection;
@@ -177,6 +178,8 @@ void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
     QObject::connect(pointer, &X11PointerMonitor::leftReleased, controller, [controller](QPoint at) {
         if (!bubbleOwnWindowAt(at))
             controller->handleMouseUp(PanelScreens::pointFromQt(QPointF(at)));
+        else
+            qCDebug(lcBubble) << "A release over one of our windows";
     });
     QObject::connect(pointer, &X11PointerMonitor::primaryOwnerChanged, controller, [](quint32 owner) {
         QClipboard *clipboard = QGuiApplication::clipboard();

@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QLocale>
+#include <QtCore/QMetaType>
 #include <QtCore/QString>
 
 #include <optional>
@@ -61,6 +62,8 @@ private:
 };
 
 [[nodiscard]] size_t qHash(const QuorvelBubbleAction &action, size_t seed = 0);
+
+Q_DECLARE_METATYPE(QuorvelBubbleAction)
 
 namespace BubbleText {
 

@@ -91,6 +91,7 @@ void QuorvelBubbleController::checkSelection()
     const bool ownActive = m_ports.isOwnApplicationActive && m_ports.isOwnApplicationActive();
     const std::optional<qint32> pid = m_ports.frontmostPid ? m_ports.frontmostPid() : std::nullopt;
     if (!enabled || ownActive || !pid) {
+        qCDebug(lcBubble) << "No selection check: enabled" << enabled << "ours active" << ownActive << "front" << pid.has_value();
         hideBubble();
         return;
     }

@@ -138,6 +138,7 @@ QCoro::Task<void> QuorvelResultModel::streamBody(quint64 generation, QString pro
     m_revealTransportFinished = false;
     if (m_requestGeneration != generation || stop.stop_requested())
         co_return;
+    qCInfo(lcBubble) << "Answer complete:" << m_text.size() << "units" << (failure ? "after an error" : "");
     setStreaming(false);
     if (m_onComplete) {
         const CompleteCallback done = m_onComplete;

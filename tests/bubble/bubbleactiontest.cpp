@@ -8,7 +8,7 @@
 using namespace Qt::StringLiterals;
 using Kind = QuorvelBubbleAction::Kind;
 
-Q_DECLARE_METATYPE(QuorvelBubbleAction)
+
 
 class BubbleActionTest : public QObject {
     Q_OBJECT

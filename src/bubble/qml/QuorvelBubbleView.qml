@@ -12,15 +12,15 @@ Item {
     property bool reduceMotion: AccessibilitySettings.reduceMotion
     readonly property var motion: Theme.glassCurve
 
-    implicitWidth: pill.width + 2 * contentInset
-    implicitHeight: pill.height + 2 * contentInset
+    implicitWidth: pillItem.width + 2 * contentInset
+    implicitHeight: pillItem.height + 2 * contentInset
 
     HoverHandler {
         onHoveredChanged: root.viewState.handleHover(hovered)
     }
 
     Item {
-        id: pill
+        id: pillItem
         x: root.contentInset
         y: root.contentInset
         width: content.implicitWidth + 8
@@ -120,7 +120,7 @@ Item {
                             BubbleIconButton {
                                 required property var modelData
                                 symbol: modelData.symbol
-                                pill: pill
+                                pill: pillItem
                                 onClicked: root.viewState.activate(modelData.key)
                                 onHoverReported: (inside, centerX) => root.viewState.buttonHovered(modelData.key, inside, centerX)
                             }
@@ -138,7 +138,7 @@ Item {
                             BubbleIconButton {
                                 required property var modelData
                                 symbol: modelData.symbol
-                                pill: pill
+                                pill: pillItem
                                 onClicked: root.viewState.activate(modelData.key)
                                 onHoverReported: (inside, centerX) => root.viewState.buttonHovered(modelData.key, inside, centerX)
                             }
@@ -149,14 +149,14 @@ Item {
                     Rectangle { x: 3; width: 1; height: 15; radius: 0.5; color: Qt.rgba(1, 1, 1, 0.1) } }
                 BubbleIconButton {
                     symbol: "sparkles"
-                    pill: pill
+                    pill: pillItem
                     onClicked: root.viewState.activate("ask")
                     onHoverReported: (inside, centerX) => root.viewState.buttonHovered("ask", inside, centerX)
                 }
                 BubbleIconButton {
                     symbol: "chevron.right"
                     symbolRotation: root.viewState.showingSecondaryRail ? 180 : 0
-                    pill: pill
+                    pill: pillItem
                     onClicked: root.viewState.activate("chevron")
                     onHoverReported: (inside, centerX) => root.viewState.buttonHovered("chevron", inside, centerX)
                 }

@@ -83,7 +83,12 @@ QRect QuorvelBubblePanel::contentRect() const
 void QuorvelBubblePanel::updateInputRegion()
 {
     const int inset = int(m_inset);
-    PanelInputRegion::set(this, QRect(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset)));
+    const QRect content(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+    PanelInputRegion::set(this, content);
+    // Without a compositor the transparent gutter would come out black: only the content is drawn.
+    const qreal ratio = devicePixelRatio();
+    if (!X11CompositorWatcher::shared().isActive())
+        X11WindowShape::setBounding(this, { QRect((content.topLeft() * ratio), content.size() * ratio) });
 }
 
 void QuorvelBubblePanel::fadeIn(bool reduceMotion)

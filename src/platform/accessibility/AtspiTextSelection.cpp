@@ -52,32 +52,43 @@ AtspiAccessible *applicationOf(qint32 pid)
     return found;
 }
 
-// The focused element under the application's active window (a reference) or null.
-AtspiAccessible *focusedElementOf(AtspiAccessible *app)
+// The focused element under `window` (a reference) or null.
+AtspiAccessible *focusedBelow(AtspiAccessible *window)
 {
     AtspiAccessible *found = nullptr;
-    for (AtspiAccessible *window : childrenOf(app)) {
-        if (!found && hasState(window, ATSPI_STATE_ACTIVE)) {
-            std::vector<AtspiAccessible *> stack = childrenOf(window);
-            int visited = 0;
-            while (!stack.empty() && !found && visited++ < walkLimit) {
-                AtspiAccessible *node = stack.back();
-                stack.pop_back();
-                if (hasState(node, ATSPI_STATE_FOCUSED)) {
-                    found = node;
-                    continue;
-                }
-                if (hasState(node, ATSPI_STATE_SHOWING)) {
-                    auto children = childrenOf(node);
-                    stack.insert(stack.end(), children.rbegin(), children.rend());
-                }
-                g_object_unref(node);
-            }
-            for (AtspiAccessible *left : stack)
-                g_object_unref(left);
+    std::vector<AtspiAccessible *> stack = childrenOf(window);
+    int visited = 0;
+    while (!stack.empty() && !found && visited++ < walkLimit) {
+        AtspiAccessible *node = stack.back();
+        stack.pop_back();
+        if (hasState(node, ATSPI_STATE_FOCUSED)) {
+            found = node;
+            continue;
         }
-        g_object_unref(window);
+        auto children = childrenOf(node);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+        g_object_unref(node);
     }
+    for (AtspiAccessible *left : stack)
+        g_object_unref(left);
+    return found;
+}
+
+// The focused element of the application (a reference) or null: under its active window first,
+// else under any of its windows (some window managers leave the active state unset).
+AtspiAccessible *focusedElementOf(AtspiAccessible *app)
+{
+    std::vector<AtspiAccessible *> windows = childrenOf(app);
+    AtspiAccessible *found = nullptr;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (AtspiAccessible *window : windows) {
+            if (found || (pass == 0 && !hasState(window, ATSPI_STATE_ACTIVE)))
+                continue;
+            found = focusedBelow(window);
+        }
+    }
+    for (AtspiAccessible *window : windows)
+        g_object_unref(window);
     return found;
 }
 
