@@ -4,6 +4,8 @@
 
 #include "app/AppServices.h"
 #include "app/BetaTelemetry.h"
+#include "app/BubbleWiring.h"
+#include "app/DockWiring.h"
 #include "app/CardRegistrations.h"
 #include "app/HotkeyManager.h"
 #include "app/OrganizerWiring.h"
@@ -322,6 +324,9 @@ void AppDelegate::applicationDidFinishLaunching()
     installHotkeys();
     installKeyDownMonitor();
     installDictationKeyMonitors();
+    // After the key monitors: the selection bubble, then the edge docks.
+    BubbleWiring::install(*this, m_engine, m_services.hotkeys);
+    DockWiring::install(*this, m_engine);
     connectDictationToPanel(*this);
     (void)ConversationSummaryStore::shared();
     auth().restoreSession();

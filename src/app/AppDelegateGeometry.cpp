@@ -1,5 +1,6 @@
 // The main panel's two layouts, their remembered positions, resizing to the content, opacity and
 // the screen-share preference.
+#include "app/DockWiring.h"
 #include "app/AppDelegate.h"
 
 #include "base/settings/Settings.h"
@@ -200,4 +201,5 @@ void AppDelegate::applyScreenSharePrivacy()
         qCDebug(lcApp) << "Hiding windows from screen sharing is not supported on this desktop";
     for (const std::unique_ptr<WatchPanelWindow> &panel : m_watchPanels)
         panel->setHiddenFromCapture(hide);
+    DockWiring::applyScreenSharePrivacy();
 }

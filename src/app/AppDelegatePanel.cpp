@@ -1,4 +1,6 @@
 // Opening, closing and presenting the main panel, and sign-out.
+#include "app/BubbleWiring.h"
+#include "app/DockWiring.h"
 #include "app/AppDelegate.h"
 #include "app/MemoryRelease.h"
 
@@ -210,6 +212,7 @@ void AppDelegate::makeSettingsWindowController()
         return;
     SettingsView::Services services;
     services.settings = &settings();
+    services.hideBubble = [] { BubbleWiring::switchOff(); };
     services.auth = &auth();
     services.version = QCoreApplication::applicationVersion();
     services.linearOrganizationName = [] { return LinearWorkspace::shared().organizationName(); };
@@ -274,6 +277,7 @@ void AppDelegate::closePanelsForSignOut()
         if (m_panel->isVisible())
             m_panel->hide(); // at once, not the delayed dismiss
     }
+    DockWiring::stop();
     // The settings window goes with its state; the next request makes a new one.
     if (m_settingsWindow)
         m_settingsWindow->close();

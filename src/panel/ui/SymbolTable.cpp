@@ -110,6 +110,7 @@ const QHash<QString, QString> &table()
         { u"key.fill"_s, u"key"_s },
         { u"keyboard"_s, u"keyboard-outline"_s },
         { u"largecircle.fill.circle"_s, u"record-circle-outline"_s },
+        { u"lightbulb"_s, u"lightbulb-outline"_s },
         { u"link"_s, u"link-variant"_s },
         { u"list.bullet.rectangle.portrait"_s, u"format-list-bulleted"_s },
         { u"lock"_s, u"lock-outline"_s },

@@ -1,0 +1,198 @@
+#include "app/BubbleWiring.h"
+
+#include "app/AppDelegate.h"
+#include "app/HotkeyManager.h"
+
+#include "bubble/BubbleLogging.h"
+#include "bubble/QuorvelBubbleController.h"
+#include "bubble/QuorvelResultModel.h"
+#include "bubble/ui/BubbleWindows.h"
+#include "bubble/ui/QuorvelBubblePanel.h"
+
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "models/ModelRouting.h"
+#include "panel/PanelScreens.h"
+#include "platform/accessibility/AtspiTextSelection.h"
+#include "platform/clipboard/QtPasteboard.h"
+#include "platform/keys/X11EscapeGrab.h"
+#include "platform/permissions/PermissionProbes.h"
+#include "platform/x11/X11PointerMonitor.h"
+#include "platform/x11/X11ScreenPlatform.h"
+#include "platform/x11/X11WindowList.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int selectionCallTimeoutMs = 250;
+constexpr int writeCallTimeoutMs = 500;
+
+/// Everything the bubble needs for the life of the process.
+struct BubbleRuntime {
+    QtPasteboard pasteboard;
+    std::unique_ptr<QuorvelResultModel> model;
+    std::unique_ptr<BubbleWindows> windows;
+    std::unique_ptr<QuorvelBubbleController> controller;
+    std::unique_ptr<X11PointerMonitor> pointer;
+    std::unique_ptr<X11EscapeGrab> escape;
+    /// PRIMARY got a new owner, not us, since the last press.
+    bool primaryIsFresh = false;
+};
+
+BubbleRuntime *g_bubble = nullptr;
+
+std::optional<qint32> bubbleActivePid()
+{
+    auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
+    const std::optional<quint32> window = platform ? X11WindowList::activeWindow() : std::nullopt;
+    const std::optional<RunningApplication> app = window ? platform->applicationOfWindow(*window) : std::nullopt;
+    if (!app || app->pid <= 0)
+        return std::nullopt;
+    return app->pid;
+}
+
+QCoro::Task<std::optional<QString>> bubbleReadSelection(qint32 pid)
+{
+    const AtspiTextSelection::Read read
+        = co_await QtConcurrent::run([pid] { return AtspiTextSelection::readFocused(pid, selectionCallTimeoutMs); });
+    if (read.outcome == AtspiTextSelection::Outcome::text)
+        co_return read.text;
+    qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
+    if (read.outcome == AtspiTextSelection::Outcome::refused || !g_bubble)
+        co_return std::nullopt;
+    // No focused element or no text reading: the PRIMARY selection, when someone else set it since the press.
+    if (!g_bubble->primaryIsFresh)
+        co_return std::nullopt;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || clipboard->ownsSelection())
+        co_return std::nullopt;
+    qCInfo(lcBubble) << "Selection read from PRIMARY";
+    co_return clipboard->text(QClipboard::Selection);
+}
+
+bool bubbleOwnWindowAt(QPoint position)
+{
+    if (g_bubble && g_bubble->windows->containsOwnInput(position))
+        return true;
+    // The main panel, settings and the other windows of this application.
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->opacity() > 0.01 && window->geometry().contains(position)
+            && window != g_bubble->windows->bubblePanel() && window != g_bubble->windows->resultPanel()
+            && !window->flags().testFlag(Qt::WindowTransparentForInput) && window->type() != Qt::ToolTip)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace BubbleWiring {
+
+bool isInstalled()
+{
+    return g_bubble != nullptr;
+}
+
+void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
+{
+    if (g_bubble)
+        return;
+    if (PermissionProbes::isWaylandSession(QProcessEnvironment::systemEnvironment())
+        || QGuiApplication::platformName() != u"xcb"_s) {
+        qCInfo(lcBubble) << "The selection bubble is off: it needs an X11 session";
+        return;
+    }
+    auto runtime = new BubbleRuntime;
+    g_bubble = runtime;
+    QObject::connect(&app, &QObject::destroyed, [] {
+        delete g_bubble;
+        g_bubble = nullptr;
+    });
+    QuorvelResultModel::Services modelServices;
+    modelServices.pasteboard = &runtime->pasteboard;
+    QPointer<AppDelegate> delegate(&app);
+    modelServices.isSignedIn = [delegate] { return delegate && delegate->hasAccountAccess(); };
+    runtime->model = std::make_unique<QuorvelResultModel>(std::move(modelServices));
+    runtime->windows = std::make_unique<BubbleWindows>(engine, *runtime->model);
+    runtime->escape = std::make_unique<X11EscapeGrab>();
+
+    QuorvelBubbleController::Ports ports;
+    ports.isBubbleEnabled = [] { return Settings::shared().value(SettingsKeys::quorvelBubbleEnabled); };
+    ports.isOwnApplicationActive = [] {
+        const std::optional<qint32> pid = bubbleActivePid();
+        return pid && *pid == QCoreApplication::applicationPid();
+    };
+    ports.frontmostPid = [] { return bubbleActivePid(); };
+    ports.readSelection = bubbleReadSelection;
+    ports.focusedField = [](qint32 pid) { return AtspiTextSelection::focusedField(pid, writeCallTimeoutMs); };
+    ports.canRequest = [delegate] { return delegate && delegate->hasAccountAccess() && defaultModel().has_value(); };
+    ports.openPanel = [delegate](const QString &prompt, const QString &displayText) {
+        if (!delegate)
+            return false;
+        delegate->presentPanel(prompt, displayText);
+        return true;
+    };
+    if (hotkeys) {
+        ports.registerTransientHotkeys = [hotkeys](const std::vector<quint32> &codes, quint32 modifiers) {
+            hotkeys->registerTransientHotkeys(codes, modifiers);
+        };
+        ports.unregisterTransientHotkeys = [hotkeys] { hotkeys->unregisterTransientHotkeys(); };
+    }
+    X11EscapeGrab *escape = runtime->escape.get();
+    ports.holdEscape = [escape](bool held) { escape->hold(held); };
+    ports.surfaces = runtime->windows.get();
+    runtime->controller = std::make_unique<QuorvelBubbleController>(std::move(ports), *runtime->model);
+    QuorvelBubbleController *controller = runtime->controller.get();
+    runtime->windows->setController(controller);
+    if (hotkeys)
+        hotkeys->onTransientHotkey = [controller](int index) { controller->handleShortcut(index); };
+
+    QObject::connect(escape, &X11EscapeGrab::pressed, controller, [controller] {
+        // Escape in one of our own windows is theirs (the card and the ask field handle it).
+        if (QGuiApplication::focusWindow())
+            return;
+        controller->handleEscape();
+    });
+    runtime->pointer = X11PointerMonitor::create();
+    if (!runtime->pointer) {
+        qCWarning(lcBubble) << "The selection bubble is off: the display offers no XInput 2.2";
+        return;
+    }
+    X11PointerMonitor *pointer = runtime->pointer.get();
+    QObject::connect(pointer, &X11PointerMonitor::pressed, controller, [controller](int button, QPoint at) {
+        if (g_bubble)
+            g_bubble->primaryIsFresh = false;
+        if ((button == 1 || button == 3) && !bubbleOwnWindowAt(at))
+            controller->handleMouseDown();
+    });
+    QObject::connect(pointer, &X11PointerMonitor::leftReleased, controller, [controller](QPoint at) {
+        if (!bubbleOwnWindowAt(at))
+            controller->handleMouseUp(PanelScreens::pointFromQt(QPointF(at)));
+        else
+            qCDebug(lcBubble) << "A release over one of our windows";
+    });
+    QObject::connect(pointer, &X11PointerMonitor::primaryOwnerChanged, controller, [](quint32 owner) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (g_bubble)
+            g_bubble->primaryIsFresh = owner != 0 && !(clipboard && clipboard->ownsSelection());
+    });
+    qCInfo(lcBubble) << "The selection bubble is on";
+}
+
+void switchOff()
+{
+    if (g_bubble)
+        g_bubble->controller->switchOff();
+}
+
+} // namespace BubbleWiring

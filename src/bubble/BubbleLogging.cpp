@@ -1,0 +1,3 @@
+#include "bubble/BubbleLogging.h"
+
+Q_LOGGING_CATEGORY(lcBubble, "tamsorvell.pravel.Bubble")

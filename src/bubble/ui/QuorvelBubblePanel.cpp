@@ -1,0 +1,163 @@
+#include "bubble/ui/QuorvelBubblePanel.h"
+
+#include "bubble/BubbleLogging.h"
+
+#include "panel/PanelScreens.h"
+#include "panel/ui/PanelInputRegion.h"
+#include "panel/ui/QmlEngineSetup.h"
+#include "platform/x11/PanelWindowHints.h"
+#include "platform/x11/X11WindowShape.h"
+
+#include <QEasingCurve>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+QuorvelBubblePanel::QuorvelBubblePanel(
+    QQmlEngine &engine, const QString &screen, const QVariantMap &properties, double contentInset)
+    : m_inset(contentInset)
+{
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setTitle(u"Quorvel"_s);
+    setProperty("_q_showWithoutActivating", true);
+    QSurfaceFormat surfaceFormat = format();
+    surfaceFormat.setAlphaBufferSize(8);
+    setFormat(surfaceFormat);
+    setColor(Qt::transparent);
+    resize(44, 30);
+    QVariantMap initial = properties;
+    initial.insert(u"contentInset"_s, contentInset);
+    QQmlComponent component(&engine, QmlEngineSetup::screenUrl(screen));
+    QObject *made = component.createWithInitialProperties(initial);
+    m_root.reset(qobject_cast<QQuickItem *>(made));
+    if (!m_root) {
+        delete made;
+        qCWarning(lcBubble) << "A bubble screen failed to build:" << screen << component.errorString();
+        return;
+    }
+    QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
+    m_root->setParentItem(contentItem());
+    connect(m_root.get(), &QQuickItem::implicitWidthChanged, this, &QuorvelBubblePanel::reportedSizeChanged);
+    connect(m_root.get(), &QQuickItem::implicitHeightChanged, this, &QuorvelBubblePanel::reportedSizeChanged);
+    m_fade = new QVariantAnimation(this);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setOpacity(value.toReal()); });
+}
+
+QuorvelBubblePanel::~QuorvelBubblePanel()
+{
+    m_root.reset();
+}
+
+PanelSize QuorvelBubblePanel::reportedSize() const
+{
+    if (!m_root)
+        return {};
+    return { m_root->implicitWidth(), m_root->implicitHeight() };
+}
+
+void QuorvelBubblePanel::setFrameSize(PanelSize size)
+{
+    const QRect g = geometry();
+    // The top edge stays where it is; place() moves the window right after.
+    setGeometry(QRect(g.topLeft(), QSize(int(std::ceil(size.width)), int(std::ceil(size.height)))));
+    if (m_root)
+        m_root->setSize(QSizeF(size.width, size.height));
+    updateInputRegion();
+}
+
+void QuorvelBubblePanel::setOrigin(PanelPoint origin)
+{
+    const QRectF frame = PanelScreens::rectToQt({ origin.x, origin.y, double(width()), double(height()) });
+    setPosition(frame.topLeft().toPoint());
+}
+
+QRect QuorvelBubblePanel::contentRect() const
+{
+    const int inset = int(m_inset);
+    return QRect(x() + inset, y() + inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+}
+
+void QuorvelBubblePanel::updateInputRegion()
+{
+    const int inset = int(m_inset);
+    const QRect content(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+    PanelInputRegion::set(this, content);
+    // Without a compositor the transparent gutter would come out black: only the content is drawn.
+    const qreal ratio = devicePixelRatio();
+    if (!X11CompositorWatcher::shared().isActive())
+        X11WindowShape::setBounding(this, { QRect((content.topLeft() * ratio), content.size() * ratio) });
+}
+
+void QuorvelBubblePanel::fadeIn(bool reduceMotion)
+{
+    m_fade->stop();
+    disconnect(m_fadeEnd);
+    m_fadingOut = false;
+    if (isVisible()) {
+        setOpacity(1);
+        return;
+    }
+    if (!m_hintsApplied) {
+        PanelWindowHints::apply(this);
+        m_hintsApplied = true;
+    }
+    setOpacity(reduceMotion ? 1 : 0);
+    show();
+    raise();
+    updateInputRegion();
+    if (reduceMotion)
+        return;
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.22, 1.0), QPointF(0.36, 1.0), QPointF(1, 1));
+    m_fade->setEasingCurve(curve);
+    m_fade->setDuration(200);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->start();
+}
+
+void QuorvelBubblePanel::fadeOut(bool reduceMotion, std::function<void()> done)
+{
+    if (!isVisible() || m_fadingOut) {
+        if (!isVisible() && done)
+            done();
+        return;
+    }
+    if (reduceMotion) {
+        hide();
+        setOpacity(1);
+        if (done)
+            done();
+        return;
+    }
+    m_fadingOut = true;
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.4, 0.0), QPointF(1.0, 1.0), QPointF(1, 1));
+    m_fade->stop();
+    m_fade->setEasingCurve(curve);
+    m_fade->setDuration(140);
+    m_fade->setStartValue(opacity());
+    m_fade->setEndValue(0.0);
+    disconnect(m_fadeEnd);
+    m_fadeEnd = connect(m_fade, &QVariantAnimation::finished, this, [this, done = std::move(done)] {
+        disconnect(m_fadeEnd);
+        if (!m_fadingOut)
+            return;
+        m_fadingOut = false;
+        hide();
+        setOpacity(1);
+        if (done)
+            done();
+    });
+    m_fade->start();
+}
+
+void QuorvelBubblePanel::makeKey()
+{
+    setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    requestActivate();
+    PanelWindowHints::takeKeyboard(this);
+}

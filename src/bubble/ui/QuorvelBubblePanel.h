@@ -1,0 +1,59 @@
+// The floating window of the bubble and of the result card: frameless, above other windows, out
+// of the taskbar, taking the pointer only over its content (the gutter lets clicks through) and
+// the keyboard only when asked.
+#pragma once
+
+#include "panel/PanelGeometry.h"
+
+#include <QQuickWindow>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+class QVariantAnimation;
+
+/// @brief One bubble panel hosting a QML root whose implicit size is the whole panel (content
+/// plus `contentInset` on every side).
+class QuorvelBubblePanel : public QQuickWindow {
+    Q_OBJECT
+
+public:
+    QuorvelBubblePanel(QQmlEngine &engine, const QString &screen, const QVariantMap &properties, double contentInset);
+    ~QuorvelBubblePanel() override;
+
+    [[nodiscard]] double contentInset() const { return m_inset; }
+    [[nodiscard]] QQuickItem *root() const { return m_root.get(); }
+    /// The size the root reports (its implicit size).
+    [[nodiscard]] PanelSize reportedSize() const;
+    /// The frame size in points.
+    [[nodiscard]] PanelSize frameSize() const { return { double(width()), double(height()) }; }
+    /// Resizes the window (content size plus gutters) and limits its input to the content.
+    void setFrameSize(PanelSize size);
+    /// Moves the window so that its bottom-left corner sits at `origin` (y-up points).
+    void setOrigin(PanelPoint origin);
+    /// Shows it in front without taking the keyboard and fades it in (at once with reduce motion).
+    void fadeIn(bool reduceMotion);
+    /// Fades it out and hides it; `done` runs once it is hidden (at once when it was not shown).
+    void fadeOut(bool reduceMotion, std::function<void()> done = {});
+    /// Takes the keyboard (the ask field or a card).
+    void makeKey();
+    [[nodiscard]] bool isShown() const { return isVisible() && !m_fadingOut; }
+    /// The content rectangle in Qt global coordinates (the part that takes the pointer).
+    [[nodiscard]] QRect contentRect() const;
+
+Q_SIGNALS:
+    void reportedSizeChanged();
+
+private:
+    void updateInputRegion();
+
+    double m_inset;
+    std::unique_ptr<QQuickItem> m_root;
+    QVariantAnimation *m_fade = nullptr;
+    QMetaObject::Connection m_fadeEnd;
+    bool m_fadingOut = false;
+    bool m_hintsApplied = false;
+};

@@ -1,0 +1,367 @@
+#include "docks/EdgeDockManager.h"
+
+#include "docks/EdgeDockGeometry.h"
+
+#include "base/EventBus.h"
+#include "base/async/Clock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcDocks, "tamsorvell.pravel.Docks")
+
+using namespace Qt::StringLiterals;
+
+EdgeDockPanelPort::~EdgeDockPanelPort() = default;
+
+namespace EdgeDockRegistry {
+
+namespace {
+
+std::array<Entry, 2> &entries()
+{
+    static std::array<Entry, 2> table;
+    return table;
+}
+
+} // namespace
+
+void set(EdgeDockKind kind, Entry entry)
+{
+    entries()[kind == EdgeDockKind::todos ? 0 : 1] = std::move(entry);
+}
+
+const Entry &entry(EdgeDockKind kind)
+{
+    return entries()[kind == EdgeDockKind::todos ? 0 : 1];
+}
+
+} // namespace EdgeDockRegistry
+
+namespace {
+
+QPointer<EdgeDockManager> g_sharedDockManager;
+
+} // namespace
+
+EdgeDockManager *EdgeDockManager::shared()
+{
+    return g_sharedDockManager.data();
+}
+
+void EdgeDockManager::setShared(EdgeDockManager *manager)
+{
+    g_sharedDockManager = manager;
+}
+
+EdgeDockManager::EdgeDockManager(Ports ports, QObject *parent)
+    : QObject(parent)
+    , m_ports(std::move(ports))
+{
+}
+
+EdgeDockManager::~EdgeDockManager()
+{
+    disconnect(m_busObserver);
+}
+
+Settings &EdgeDockManager::settings() const
+{
+    return m_ports.settings ? *m_ports.settings : Settings::shared();
+}
+
+Clock &EdgeDockManager::clock() const
+{
+    return m_ports.clock ? *m_ports.clock : systemClock();
+}
+
+bool EdgeDockManager::isEnabled(EdgeDockKind kind, const Settings &settings)
+{
+    return kind == EdgeDockKind::todos ? settings.value(SettingsKeys::edgeDockTodosEnabled)
+                                       : settings.value(SettingsKeys::edgeDockScheduleEnabled);
+}
+
+bool EdgeDockManager::isEnabled(EdgeDockKind kind)
+{
+    return isEnabled(kind, Settings::shared());
+}
+
+void EdgeDockManager::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    EventBus &bus = m_ports.bus ? *m_ports.bus : EventBus::shared();
+    m_busObserver = connect(&bus, &EventBus::posted, this,
+        [this](const QString &name, const QVariant &object, const QVariantMap &) {
+            if (name == EventNames::edgeDockSettingsChanged) {
+                settingsChanged();
+            } else if (name == EventNames::edgeDockRevealRequested) {
+                const std::optional<QString> raw = EventBus::textObject(object);
+                if (const auto kind = raw ? EdgeDockKinds::fromRawValue(*raw) : std::nullopt)
+                    reveal(*kind);
+            }
+        });
+}
+
+bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const
+{
+    const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
+    return screen && EdgeDockGeometry::isOuterEdge(kind, m_screens[size_t(*screen)], point, m_screens);
+}
+
+void EdgeDockManager::pointerMoved(PanelPoint point)
+{
+    for (const EdgeDockKind kind : EdgeDockKinds::all)
+        pointerMoved(kind, point);
+}
+
+void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
+{
+    const size_t i = index(kind);
+    EdgeDockPanelPort *p = m_panels[i].get();
+    if (p && p->isVisible()) {
+        const PanelRect column = EdgeDockGeometry::columnRect(kind, p->frame());
+        const bool inside = EdgeDockGeometry::contains(column, point);
+        if (p->ignoresMouseEvents() == inside)
+            p->setIgnoresMouseEvents(!inside);
+        // Entering and leaving the column come from this evaluation.
+        m_pointerInside[i] = inside;
+        if (!p->isKey() && !m_pointerInside[i]) {
+            const bool away = !EdgeDockGeometry::contains(
+                                  EdgeDockGeometry::grown(column, EdgeDockGeometry::keepOpenMargin), point)
+                && !isAtOuterEdge(kind, point);
+            if (away) {
+                scheduleConceal(kind);
+                return;
+            }
+        }
+        cancelConceal(kind);
+        return;
+    }
+    if (canReveal(kind, point))
+        startDwell(kind);
+    else
+        cancelDwell(kind);
+}
+
+bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point) const
+{
+    // Cheapest first: the window list is walked only at an outer edge with every other test passed.
+    if (!isAtOuterEdge(kind, point) || !isEnabled(kind, settings()))
+        return false;
+    if (m_ports.isSignedIn && !m_ports.isSignedIn())
+        return false;
+    if (m_ports.hasModalWindow && m_ports.hasModalWindow())
+        return false;
+    const size_t other = index(kind) == 0 ? 1 : 0;
+    const EdgeDockKind otherKind = other == 0 ? EdgeDockKind::todos : EdgeDockKind::schedule;
+    if (EdgeDockPanelPort *p = m_panels[other].get(); p && p->isVisible()
+        && EdgeDockGeometry::contains(EdgeDockGeometry::columnRect(otherKind, p->frame()), point))
+        return false;
+    return !(m_ports.coveredByWindow && m_ports.coveredByWindow(point));
+}
+
+void EdgeDockManager::startDwell(EdgeDockKind kind)
+{
+    const size_t i = index(kind);
+    if (m_dwellArmed[i])
+        return;
+    m_dwellArmed[i] = true;
+    ++m_timersStarted;
+    m_dwell[i] = TaskHandle::start([this, kind, i](std::stop_token stop) -> QCoro::Task<void> {
+        QPointer<EdgeDockManager> self(this);
+        co_await clock().sleep(dwellDelay, stop);
+        if (!self || stop.stop_requested())
+            co_return;
+        m_dwellArmed[i] = false;
+        dwellFired(kind);
+    });
+}
+
+void EdgeDockManager::cancelDwell(EdgeDockKind kind)
+{
+    m_dwellArmed[index(kind)] = false;
+    m_dwell[index(kind)].cancel();
+}
+
+void EdgeDockManager::scheduleConceal(EdgeDockKind kind)
+{
+    const size_t i = index(kind);
+    if (m_concealArmed[i])
+        return;
+    m_concealArmed[i] = true;
+    ++m_timersStarted;
+    m_conceal[i] = TaskHandle::start([this, kind, i](std::stop_token stop) -> QCoro::Task<void> {
+        QPointer<EdgeDockManager> self(this);
+        co_await clock().sleep(concealDelay, stop);
+        if (!self || stop.stop_requested())
+            co_return;
+        m_concealArmed[i] = false;
+        concealCheck(kind);
+    });
+}
+
+void EdgeDockManager::cancelConceal(EdgeDockKind kind)
+{
+    m_concealArmed[index(kind)] = false;
+    m_conceal[index(kind)].cancel();
+}
+
+void EdgeDockManager::dwellFired(EdgeDockKind kind)
+{
+    const PanelPoint point = m_ports.pointer ? m_ports.pointer() : PanelPoint {};
+    if (canReveal(kind, point))
+        revealAtPointer(kind, point);
+}
+
+EdgeDockPanelPort &EdgeDockManager::panelFor(EdgeDockKind kind)
+{
+    auto &slot = m_panels[index(kind)];
+    if (!slot)
+        slot = m_ports.makePanel(kind);
+    return *slot;
+}
+
+void EdgeDockManager::refresh(EdgeDockKind kind)
+{
+    if (const auto &hook = EdgeDockRegistry::entry(kind).onReveal)
+        hook();
+}
+
+void EdgeDockManager::revealAtPointer(EdgeDockKind kind, PanelPoint point)
+{
+    const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
+    if (!screen || !m_ports.makePanel)
+        return;
+    cancelConceal(kind);
+    EdgeDockPanelPort &p = panelFor(kind);
+    p.setExcludedFromCapture(settings().value(SettingsKeys::hideFromScreenShare));
+    m_homeFrame[index(kind)] = m_screens[size_t(*screen)].frame;
+    p.slideIn(m_screens[size_t(*screen)], *screen);
+    const bool inside = EdgeDockGeometry::contains(EdgeDockGeometry::columnRect(kind, p.frame()), point);
+    if (p.ignoresMouseEvents() == inside)
+        p.setIgnoresMouseEvents(!inside);
+    qCInfo(lcDocks) << "Dock revealed at the edge:" << EdgeDockKinds::rawValue(kind);
+    refresh(kind);
+    Q_EMIT revealed(kind);
+}
+
+void EdgeDockManager::reveal(EdgeDockKind kind)
+{
+    if (!isEnabled(kind, settings()) || !m_ports.makePanel)
+        return;
+    std::optional<int> screen = m_ports.targetScreen ? m_ports.targetScreen() : std::nullopt;
+    if (!screen || *screen < 0 || *screen >= int(m_screens.size()))
+        screen = m_screens.empty() ? std::nullopt : std::optional<int>(0);
+    if (!screen)
+        return;
+    cancelConceal(kind);
+    EdgeDockPanelPort &p = panelFor(kind);
+    p.setExcludedFromCapture(settings().value(SettingsKeys::hideFromScreenShare));
+    m_homeFrame[index(kind)] = m_screens[size_t(*screen)].frame;
+    p.slideIn(m_screens[size_t(*screen)], *screen);
+    refresh(kind);
+    p.setIgnoresMouseEvents(false);
+    if (m_ports.activateApplication)
+        m_ports.activateApplication();
+    p.makeKey();
+    qCInfo(lcDocks) << "Dock revealed on request:" << EdgeDockKinds::rawValue(kind);
+    Q_EMIT revealed(kind);
+}
+
+void EdgeDockManager::conceal(EdgeDockKind kind)
+{
+    cancelDwell(kind);
+    cancelConceal(kind);
+    m_pointerInside[index(kind)] = false;
+    if (EdgeDockPanelPort *p = panel(kind))
+        p->slideOut(true);
+    if (const auto &hook = EdgeDockRegistry::entry(kind).onConceal)
+        hook();
+    Q_EMIT concealed(kind);
+}
+
+void EdgeDockManager::concealCheck(EdgeDockKind kind)
+{
+    EdgeDockPanelPort *p = panel(kind);
+    if (!p || !p->isVisible())
+        return;
+    const PanelPoint point = m_ports.pointer ? m_ports.pointer() : PanelPoint {};
+    const PanelRect margin
+        = EdgeDockGeometry::grown(EdgeDockGeometry::columnRect(kind, p->frame()), EdgeDockGeometry::keepOpenMargin);
+    if (p->isKey() || m_pointerInside[index(kind)] || EdgeDockGeometry::contains(margin, point))
+        return;
+    if (isAtOuterEdge(kind, point))
+        return;
+    conceal(kind);
+}
+
+void EdgeDockManager::pointerEntered(EdgeDockKind kind)
+{
+    m_pointerInside[index(kind)] = true;
+    cancelConceal(kind);
+}
+
+void EdgeDockManager::pointerExited(EdgeDockKind kind)
+{
+    m_pointerInside[index(kind)] = false;
+    scheduleConceal(kind);
+}
+
+void EdgeDockManager::panelResignedKey(EdgeDockKind kind)
+{
+    if (m_ports.pointer)
+        pointerMoved(kind, m_ports.pointer());
+}
+
+void EdgeDockManager::settingsChanged()
+{
+    for (const EdgeDockKind kind : EdgeDockKinds::all) {
+        const auto &key = kind == EdgeDockKind::todos ? SettingsKeys::edgeDockTodosEnabled
+                                                      : SettingsKeys::edgeDockScheduleEnabled;
+        if (settings().contains(key) && !settings().value(key))
+            conceal(kind);
+    }
+}
+
+void EdgeDockManager::applyScreenSharePrivacy()
+{
+    const bool hide = settings().value(SettingsKeys::hideFromScreenShare);
+    for (const auto &p : m_panels) {
+        if (p)
+            p->setExcludedFromCapture(hide);
+    }
+}
+
+void EdgeDockManager::setScreens(std::vector<PanelScreen> screens)
+{
+    m_screens = std::move(screens);
+    for (const EdgeDockKind kind : EdgeDockKinds::all) {
+        EdgeDockPanelPort *p = panel(kind);
+        if (!p || !p->isVisible())
+            continue;
+        const auto &home = m_homeFrame[index(kind)];
+        const auto still = std::find_if(m_screens.begin(), m_screens.end(),
+            [&](const PanelScreen &screen) { return home && screen.frame == *home; });
+        if (still != m_screens.end())
+            p->setFrameNow(EdgeDockGeometry::revealedFrame(kind, *still));
+        else
+            p->orderOutNow();
+    }
+}
+
+void EdgeDockManager::stop()
+{
+    for (const EdgeDockKind kind : EdgeDockKinds::all) {
+        cancelDwell(kind);
+        cancelConceal(kind);
+        if (EdgeDockPanelPort *p = panel(kind); p && p->isVisible())
+            p->orderOutNow();
+        m_pointerInside[index(kind)] = false;
+        if (const auto &hook = EdgeDockRegistry::entry(kind).onConceal)
+            hook();
+    }
+}

@@ -1,0 +1,162 @@
+// The two screen-edge docks: resting the pointer at a display's outer edge reveals one, leaving
+// its column conceals it again; requests, settings, display changes and sign-out are handled.
+#pragma once
+
+#include "docks/EdgeDockKind.h"
+
+#include "base/async/TaskHandle.h"
+#include "panel/PanelGeometry.h"
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+class EventBus;
+class Settings;
+
+/// @brief One dock's window as the manager drives it (the Qt window lives in docks/ui).
+class EdgeDockPanelPort {
+public:
+    virtual ~EdgeDockPanelPort();
+    [[nodiscard]] virtual bool isVisible() const = 0;
+    [[nodiscard]] virtual bool isKey() const = 0;
+    /// The current frame (y-up points); during a slide the moving frame.
+    [[nodiscard]] virtual PanelRect frame() const = 0;
+    [[nodiscard]] virtual bool ignoresMouseEvents() const = 0;
+    virtual void setIgnoresMouseEvents(bool ignores) = 0;
+    /// Slides in to the revealed frame on the screen (index into the manager's screens).
+    virtual void slideIn(const PanelScreen &screen, int screenIndex) = 0;
+    virtual void slideOut(bool animated) = 0;
+    /// Moves a shown panel to its revealed frame on a screen, or orders it out at once.
+    virtual void setFrameNow(const PanelRect &frame) = 0;
+    virtual void orderOutNow() = 0;
+    virtual void setExcludedFromCapture(bool excluded) = 0;
+    /// Gives the panel the keyboard (an explicit request).
+    virtual void makeKey() = 0;
+};
+
+/// @brief What each dock kind shows and does when it is revealed or concealed. Docks that have
+/// not landed show a placeholder and their hooks do nothing.
+namespace EdgeDockRegistry {
+
+struct Entry {
+    /// The QML screen shown in the column (a file of the Quorvel module); empty: the placeholder.
+    QString screen;
+    /// Refreshes the dock's data when it is revealed.
+    std::function<void()> onReveal;
+    /// Runs when the dock is concealed or stopped.
+    std::function<void()> onConceal;
+};
+
+void set(EdgeDockKind kind, Entry entry);
+[[nodiscard]] const Entry &entry(EdgeDockKind kind);
+
+} // namespace EdgeDockRegistry
+
+/// @brief Owns the docks' panels, dwell and conceal timers (main thread).
+class EdgeDockManager : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds dwellDelay { 250 };
+    static constexpr std::chrono::milliseconds concealDelay { 350 };
+
+    struct Ports {
+        /// Makes a dock's panel; the manager keeps it for the rest of the process.
+        std::function<std::unique_ptr<EdgeDockPanelPort>(EdgeDockKind kind)> makePanel;
+        /// The current pointer (y-up points).
+        std::function<PanelPoint()> pointer;
+        /// Signed in, or no account backend.
+        std::function<bool()> isSignedIn;
+        /// The application shows a modal window.
+        std::function<bool()> hasModalWindow;
+        /// Another visible window of this application (not a dock panel) lies under the point.
+        std::function<bool(PanelPoint)> coveredByWindow;
+        /// The screen an explicit reveal uses (the main panel's target screen, else the primary).
+        std::function<std::optional<int>()> targetScreen;
+        /// Brings this application to the front for an explicit reveal.
+        std::function<void()> activateApplication;
+        Settings *settings = nullptr; ///< none: Settings::shared()
+        EventBus *bus = nullptr; ///< none: EventBus::shared()
+        Clock *clock = nullptr; ///< none: the system clock
+    };
+
+    explicit EdgeDockManager(Ports ports, QObject *parent = nullptr);
+    ~EdgeDockManager() override;
+
+    /// Whether the dock's setting is on (absent: on).
+    [[nodiscard]] static bool isEnabled(EdgeDockKind kind, const Settings &settings);
+    [[nodiscard]] static bool isEnabled(EdgeDockKind kind);
+    /// The running application's manager; null before the docks start (dock screens reach it).
+    [[nodiscard]] static EdgeDockManager *shared();
+    static void setShared(EdgeDockManager *manager);
+
+    /// Observes the bus once (settings changes and reveal requests).
+    void start();
+    /// Sign-out: both docks hide at once, timers stop; the docks reveal again after the next sign-in.
+    void stop();
+    /// Keeps every panel's exclusion from capture in line with "hideFromScreenShare".
+    void applyScreenSharePrivacy();
+    /// The display arrangement changed: shown docks follow it, a dock on a vanished display goes at once.
+    void setScreens(std::vector<PanelScreen> screens);
+    /// The pointer moved (or is evaluated) at `point`, for each kind given.
+    void pointerMoved(PanelPoint point);
+    void pointerMoved(EdgeDockKind kind, PanelPoint point);
+    /// The pointer entered or left a dock's column (from the panel).
+    void pointerEntered(EdgeDockKind kind);
+    void pointerExited(EdgeDockKind kind);
+    /// A dock panel lost the keyboard.
+    void panelResignedKey(EdgeDockKind kind);
+    /// Explicit reveal: opens the dock on the target screen and gives it the keyboard.
+    void reveal(EdgeDockKind kind);
+    /// Slides the dock out.
+    void conceal(EdgeDockKind kind);
+
+    [[nodiscard]] EdgeDockPanelPort *panel(EdgeDockKind kind) const { return m_panels[index(kind)].get(); }
+    [[nodiscard]] bool hasDwellTimer(EdgeDockKind kind) const { return m_dwellArmed[index(kind)]; }
+    [[nodiscard]] bool hasConcealTimer(EdgeDockKind kind) const { return m_concealArmed[index(kind)]; }
+    [[nodiscard]] bool isPointerInside(EdgeDockKind kind) const { return m_pointerInside[index(kind)]; }
+    [[nodiscard]] int timersStarted() const { return m_timersStarted; }
+    [[nodiscard]] const std::vector<PanelScreen> &screens() const { return m_screens; }
+
+Q_SIGNALS:
+    void revealed(EdgeDockKind kind);
+    void concealed(EdgeDockKind kind);
+
+private:
+    static constexpr size_t index(EdgeDockKind kind) { return kind == EdgeDockKind::todos ? 0 : 1; }
+    [[nodiscard]] bool canReveal(EdgeDockKind kind, PanelPoint point) const;
+    void revealAtPointer(EdgeDockKind kind, PanelPoint point);
+    void dwellFired(EdgeDockKind kind);
+    void concealCheck(EdgeDockKind kind);
+    void scheduleConceal(EdgeDockKind kind);
+    void startDwell(EdgeDockKind kind);
+    void cancelDwell(EdgeDockKind kind);
+    void cancelConceal(EdgeDockKind kind);
+    EdgeDockPanelPort &panelFor(EdgeDockKind kind);
+    [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const;
+    void settingsChanged();
+    [[nodiscard]] Settings &settings() const;
+    [[nodiscard]] Clock &clock() const;
+    void refresh(EdgeDockKind kind);
+
+    Ports m_ports;
+    std::array<std::unique_ptr<EdgeDockPanelPort>, 2> m_panels;
+    std::array<TaskHandle, 2> m_dwell;
+    std::array<TaskHandle, 2> m_conceal;
+    /// A timer runs for the dock (set when started, cleared when cancelled or fired).
+    std::array<bool, 2> m_dwellArmed { false, false };
+    std::array<bool, 2> m_concealArmed { false, false };
+    std::array<bool, 2> m_pointerInside { false, false };
+    /// The frame of the display each dock last slid in on.
+    std::array<std::optional<PanelRect>, 2> m_homeFrame;
+    std::vector<PanelScreen> m_screens;
+    QMetaObject::Connection m_busObserver;
+    bool m_started = false;
+    int m_timersStarted = 0;
+};

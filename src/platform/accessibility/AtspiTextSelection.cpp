@@ -1,0 +1,308 @@
+#include "platform/accessibility/AtspiTextSelection.h"
+
+#include "platform/accessibility/AtspiElement.h"
+#include "platform/accessibility/AtspiRoles.h"
+
+#include <QtCore/QMutexLocker>
+
+#include <atspi/atspi.h>
+
+#include <vector>
+
+SelectedTextField::~SelectedTextField() = default;
+
+namespace atspi_text_selection_detail {
+
+constexpr int walkLimit = 5000;
+
+bool hasState(AtspiAccessible *accessible, AtspiStateType state)
+{
+    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
+    const bool found = states && atspi_state_set_contains(states, state);
+    if (states)
+        g_object_unref(states);
+    return found;
+}
+
+std::vector<AtspiAccessible *> childrenOf(AtspiAccessible *accessible)
+{
+    std::vector<AtspiAccessible *> result;
+    const gint count = atspi_accessible_get_child_count(accessible, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        if (AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr))
+            result.push_back(child);
+    }
+    return result;
+}
+
+// The application element of `pid` (a reference) or null. Caller holds the lock.
+AtspiAccessible *applicationOf(qint32 pid)
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    AtspiAccessible *found = nullptr;
+    for (AtspiAccessible *app : childrenOf(desktop)) {
+        if (!found && static_cast<qint32>(atspi_accessible_get_process_id(app, nullptr)) == pid)
+            found = app;
+        else
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+// The focused element under `window` (a reference) or null.
+AtspiAccessible *focusedBelow(AtspiAccessible *window)
+{
+    AtspiAccessible *found = nullptr;
+    std::vector<AtspiAccessible *> stack = childrenOf(window);
+    int visited = 0;
+    while (!stack.empty() && !found && visited++ < walkLimit) {
+        AtspiAccessible *node = stack.back();
+        stack.pop_back();
+        if (hasState(node, ATSPI_STATE_FOCUSED)) {
+            found = node;
+            continue;
+        }
+        auto children = childrenOf(node);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+        g_object_unref(node);
+    }
+    for (AtspiAccessible *left : stack)
+        g_object_unref(left);
+    return found;
+}
+
+// The focused element of the application (a reference) or null: under its active window first,
+// else under any of its windows (some window managers leave the active state unset).
+AtspiAccessible *focusedElementOf(AtspiAccessible *app)
+{
+    std::vector<AtspiAccessible *> windows = childrenOf(app);
+    AtspiAccessible *found = nullptr;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (AtspiAccessible *window : windows) {
+            if (found || (pass == 0 && !hasState(window, ATSPI_STATE_ACTIVE)))
+                continue;
+            found = focusedBelow(window);
+        }
+    }
+    for (AtspiAccessible *window : windows)
+        g_object_unref(window);
+    return found;
+}
+
+class AtspiSelectedTextField final : public SelectedTextField {
+public:
+    AtspiSelectedTextField(AtspiAccessible *accessible, AtspiText *text, AtspiEditableText *editable, int timeoutMs)
+        : m_accessible(accessible)
+        , m_text(text)
+        , m_editable(editable)
+        , m_timeoutMs(timeoutMs)
+    {
+    }
+    ~AtspiSelectedTextField() override
+    {
+        const QMutexLocker lock(&Atspi::lock());
+        g_object_unref(m_editable);
+        g_object_unref(m_text);
+        g_object_unref(m_accessible);
+    }
+
+    std::optional<std::pair<int, int>> selection() override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        GError *error = nullptr;
+        const gint count = atspi_text_get_n_selections(m_text, &error);
+        if (error || count < 1)
+            return failed(error);
+        AtspiRange *range = atspi_text_get_selection(m_text, 0, &error);
+        if (error || !range) {
+            if (range)
+                g_free(range);
+            return failed(error);
+        }
+        const auto result = std::make_pair(std::min(range->start_offset, range->end_offset),
+            std::max(range->start_offset, range->end_offset));
+        g_free(range);
+        return result;
+    }
+
+    std::optional<QString> text(int start, int end) override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        GError *error = nullptr;
+        gchar *content = atspi_text_get_text(m_text, start, end, &error);
+        if (error) {
+            g_free(content);
+            g_error_free(error);
+            return std::nullopt;
+        }
+        return Atspi::takeString(content);
+    }
+
+    std::optional<int> characterCount() override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        GError *error = nullptr;
+        const gint count = atspi_text_get_character_count(m_text, &error);
+        if (error) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+        return count;
+    }
+
+    bool setSelection(int start, int end) override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        GError *error = nullptr;
+        const gint count = atspi_text_get_n_selections(m_text, &error);
+        bool done = false;
+        if (!error) {
+            done = count > 0 ? atspi_text_set_selection(m_text, 0, start, end, &error)
+                             : atspi_text_add_selection(m_text, start, end, &error);
+        }
+        return finished(done, error);
+    }
+
+    bool replace(int start, int end, const QString &text) override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        GError *error = nullptr;
+        bool done = true;
+        if (end > start)
+            done = atspi_editable_text_delete_text(m_editable, start, end, &error);
+        if (done && !error && !text.isEmpty()) {
+            const QByteArray utf8 = text.toUtf8();
+            done = atspi_editable_text_insert_text(m_editable, start, utf8.constData(), gint(utf8.size()), &error);
+        }
+        return finished(done, error);
+    }
+
+    bool setCaret(int offset) override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        GError *error = nullptr;
+        const bool done = atspi_text_set_caret_offset(m_text, offset, &error);
+        return finished(done, error);
+    }
+
+private:
+    static std::nullopt_t failed(GError *error)
+    {
+        if (error)
+            g_error_free(error);
+        return std::nullopt;
+    }
+    static bool finished(bool done, GError *error)
+    {
+        if (error) {
+            g_error_free(error);
+            return false;
+        }
+        return done;
+    }
+
+    AtspiAccessible *m_accessible;
+    AtspiText *m_text;
+    AtspiEditableText *m_editable;
+    int m_timeoutMs;
+};
+
+} // namespace atspi_text_selection_detail
+
+namespace AtspiTextSelection {
+
+using namespace atspi_text_selection_detail;
+
+Read readFocused(qint32 pid, int timeoutMs)
+{
+    Read read;
+    if (!Atspi::available())
+        return read;
+    const Atspi::Call call(timeoutMs);
+    AtspiAccessible *app = applicationOf(pid);
+    if (!app)
+        return read;
+    AtspiAccessible *focused = focusedElementOf(app);
+    g_object_unref(app);
+    if (!focused)
+        return read;
+    if (!Atspi::mayReadText(Atspi::roleOf(focused))) {
+        g_object_unref(focused);
+        read.outcome = Outcome::refused;
+        return read;
+    }
+    AtspiText *text = atspi_accessible_get_text_iface(focused);
+    g_object_unref(focused);
+    read.outcome = Outcome::noText;
+    if (!text)
+        return read;
+    GError *error = nullptr;
+    const gint count = atspi_text_get_n_selections(text, &error);
+    if (!error) {
+        read.outcome = Outcome::text;
+        if (count > 0) {
+            AtspiRange *range = atspi_text_get_selection(text, 0, &error);
+            if (!error && range && range->end_offset != range->start_offset) {
+                gchar *content = atspi_text_get_text(text, std::min(range->start_offset, range->end_offset),
+                    std::max(range->start_offset, range->end_offset), &error);
+                if (!error)
+                    read.text = Atspi::takeString(content);
+                else
+                    g_free(content);
+            }
+            if (range)
+                g_free(range);
+        }
+    }
+    if (error) {
+        g_error_free(error);
+        read.outcome = Outcome::noText;
+        read.text.clear();
+    }
+    g_object_unref(text);
+    return read;
+}
+
+std::shared_ptr<SelectedTextField> focusedField(qint32 pid, int timeoutMs)
+{
+    if (!Atspi::available())
+        return nullptr;
+    const Atspi::Call call(timeoutMs);
+    AtspiAccessible *app = applicationOf(pid);
+    if (!app)
+        return nullptr;
+    AtspiAccessible *focused = focusedElementOf(app);
+    g_object_unref(app);
+    if (!focused)
+        return nullptr;
+    if (!Atspi::mayReadText(Atspi::roleOf(focused)) || !hasState(focused, ATSPI_STATE_EDITABLE)) {
+        g_object_unref(focused);
+        return nullptr;
+    }
+    AtspiText *text = atspi_accessible_get_text_iface(focused);
+    AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(focused);
+    if (!text || !editable) {
+        if (text)
+            g_object_unref(text);
+        if (editable)
+            g_object_unref(editable);
+        g_object_unref(focused);
+        return nullptr;
+    }
+    return std::make_shared<AtspiSelectedTextField>(focused, text, editable, timeoutMs);
+}
+
+int codePoints(const QString &text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace AtspiTextSelection
