@@ -12,6 +12,7 @@
 #include "integrations/github/GitHubTools.h"
 #include "knowledge/brain/BrainTools.h"
 #include "knowledge/memory/MemoryTools.h"
+#include "organizer/OrganizerTools.h"
 #include "vault/VaultTools.h"
 
 namespace {
@@ -48,6 +49,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     DocumentTools::registerInto(dispatcher, services);
     ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());
     TodoTools::registerInto(dispatcher, services, todoPorts());
+    OrganizerTools::registerInto(dispatcher, services);
 }
 
 ToolDispatcher &appDispatcher()

@@ -447,6 +447,10 @@ public:
     [[nodiscard]] std::optional<QUuid> requestID() const override { return m_activeRequestID; }
     [[nodiscard]] ConversationToolUse marksSoFar() const override { return m_toolUse; }
     [[nodiscard]] QObject *scopeOwner() override { return this; }
+    [[nodiscard]] ToolConversationSource conversationSource() const override
+    {
+        return { m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets };
+    }
     [[nodiscard]] ActionLedger &ledger() override { return *m_env.ledger; }
 
     /// Puts an open e-mail, Slack or Linear draft of the ledger back into its review card under the same
