@@ -315,7 +315,8 @@ QCoro::Task<QList<OrganizationPlan>> MemoryOrganizer::organizeAll(QList<Extracte
             qCInfo(lcWorkspaces).noquote() << u"No workspace accepted \"%1\" — nothing was filed."_s.arg(item.title);
             continue;
         }
-        co_await dispose(*made, item);
+        auto disposing = dispose(*made, item);
+        co_await disposing;
         plans.append(*made);
     }
     co_return plans;
@@ -336,15 +337,18 @@ QCoro::Task<std::optional<OrganizationPlan>> MemoryOrganizer::organize(
         qCInfo(lcWorkspaces).noquote() << u"No workspace accepted \"%1\" — nothing was filed."_s.arg(item.title);
         co_return std::nullopt;
     }
-    co_await dispose(*made, item);
+    auto disposing = dispose(*made, item);
+    co_await disposing;
     co_return made;
 }
 
 QCoro::Task<void> MemoryOrganizer::dispose(OrganizationPlan plan, ExtractedItem item)
 {
-    if (!item.key.isEmpty() && m_services.memories)
-        co_await m_services.memories->updatePlacement(
+    if (!item.key.isEmpty() && m_services.memories) {
+        auto placing = m_services.memories->updatePlacement(
             MemoryPlacement { plan.workspaceID, MemoryCategories::rawName(plan.category), std::nullopt }, item.key);
+        co_await placing;
+    }
     if (!m_services.settings || !m_services.settings->value(SettingsKeys::workspaceOrganizerEnabled))
         co_return;
     if (!plan.disposition.isReview()) {
@@ -361,8 +365,9 @@ QString MemoryOrganizer::addedSection(const OrganizationPlan &plan, const QStrin
     const std::optional<QString> &bodyLine, bool withSupersedes, const QMap<QString, QString> &targets)
 {
     QStringList lines { u"## "_s + headingWord + day, QString(), bodyLine.value_or(plan.item.summary).trimmed() };
+    // The writer ends the note with one line break after the section.
     if (bodyLine) // a superseding section carries nothing else
-        return lines.join(u'\n') + u'\n';
+        return lines.join(u'\n');
     if (withSupersedes && plan.conflict && !plan.conflict->existingClaim.isEmpty()) {
         lines.append(QString());
         lines.append(u"Supersedes: "_s + OrganizedNoteLogic::singleLine(plan.conflict->existingClaim));
@@ -376,7 +381,7 @@ QString MemoryOrganizer::addedSection(const OrganizationPlan &plan, const QStrin
         lines.append(OrganizedNoteLogic::recordSection(*plan.item.record, targets));
     else if (plan.item.sourceEvidence && !plan.item.sourceEvidence->isEmpty())
         lines.append(OrganizedNoteLogic::evidenceSection(*plan.item.sourceEvidence));
-    return lines.join(u'\n') + u'\n';
+    return lines.join(u'\n');
 }
 
 QString MemoryOrganizer::writeNewNote(const OrganizationPlan &plan) const
@@ -442,10 +447,12 @@ QCoro::Task<std::optional<QString>> MemoryOrganizer::file(
                     : std::nullopt;
                 if (text && text->contains(MemoryRecordLogic::organizedRecordBlock(*plan.item.record))) {
                     const QString path = *target;
-                    if (m_services.memories)
-                        co_await m_services.memories->updatePlacement(
+                    if (m_services.memories) {
+                        auto placing = m_services.memories->updatePlacement(
                             MemoryPlacement { plan.workspaceID, MemoryCategories::rawName(plan.category), path },
                             plan.item.record->key);
+                        co_await placing;
+                    }
                     co_return path;
                 }
             }
@@ -464,9 +471,11 @@ QCoro::Task<std::optional<QString>> MemoryOrganizer::file(
         qCCritical(lcWorkspaces).noquote() << u"Organized write FAILED for %1: %2"_s.arg(plan.title, failure);
         co_return std::nullopt;
     }
-    if (!plan.item.key.isEmpty() && m_services.memories)
-        co_await m_services.memories->updatePlacement(
+    if (!plan.item.key.isEmpty() && m_services.memories) {
+        auto placing = m_services.memories->updatePlacement(
             MemoryPlacement { plan.workspaceID, MemoryCategories::rawName(plan.category), written }, plan.item.key);
+        co_await placing;
+    }
     qCInfo(lcWorkspaces).noquote() << u"Organized: %1 → %2"_s.arg(plan.summary(), written);
     co_return written;
 }

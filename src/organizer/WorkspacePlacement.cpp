@@ -74,7 +74,8 @@ QCoro::Task<void> WorkspaceStore::migrateMemoriesIfNeeded(
 {
     if (settings.value(SettingsKeys::workspaceMemoryMigrationCompleted))
         co_return;
-    const CloudKitManager::Memories loaded = co_await memories.loadMemories();
+    auto loading = memories.loadMemories();
+    const CloudKitManager::Memories loaded = co_await loading;
     if (loaded.isEmpty()) {
         settings.setValue(SettingsKeys::workspaceMemoryMigrationCompleted, true);
         co_return;
@@ -85,7 +86,8 @@ QCoro::Task<void> WorkspaceStore::migrateMemoriesIfNeeded(
     for (auto it = assignments.cbegin(); it != assignments.cend(); ++it) {
         if (placements.contains(it.key()))
             continue;
-        co_await memories.updatePlacement(MemoryPlacement { it.value(), std::nullopt, std::nullopt }, it.key());
+        auto placing = memories.updatePlacement(MemoryPlacement { it.value(), std::nullopt, std::nullopt }, it.key());
+        co_await placing;
         ++placed;
     }
     settings.setValue(SettingsKeys::workspaceMemoryMigrationCompleted, true);

@@ -38,8 +38,10 @@ void BrainHandoffs::setOrganizer(Organize organize)
 QCoro::Task<void> BrainHandoffs::organize(QList<MemoryExtractedItem> items, QString defaultCategory)
 {
     const Organize port = organizerPort();
-    if (port)
-        co_await port(std::move(items), std::move(defaultCategory));
+    if (port) {
+        auto organizing = port(std::move(items), std::move(defaultCategory));
+        co_await organizing;
+    }
 }
 
 namespace BrainWiring {
