@@ -180,9 +180,12 @@ QCoro::Task<MemoryOrganizer::RoutingContext> MemoryOrganizer::routingContext(QLi
             NoteNeighbour { hit.chunk.path, hit.chunk.title, std::isfinite(hit.score) ? hit.score : 0.0, hit.chunk.tags });
         if (!context.recalledPaths.contains(hit.chunk.path)) {
             context.recalledPaths.insert(hit.chunk.path);
-            context.existingNotes.append(ExistingNote { hit.chunk.path, hit.chunk.title, hit.chunk.text, std::nullopt, std::nullopt });
+            context.existingNotes.append(ExistingNote { hit.chunk.path, hit.chunk.title, hit.chunk.text, std::nullopt,
+                std::nullopt, std::nullopt, std::nullopt });
         }
     }
+    // Every item of the batch is matched against these: their words are split once.
+    context.existingNotes = OrganizedNoteLogic::withWords(std::move(context.existingNotes));
     co_return context;
 }
 
@@ -200,7 +203,8 @@ QCoro::Task<std::optional<ExistingNote>> MemoryOrganizer::placedNote(ExtractedIt
     const QList<VaultCandidate> chunks = co_await reading;
     if (chunks.isEmpty())
         co_return std::nullopt;
-    co_return ExistingNote { path, chunks.first().chunk.title, chunks.first().chunk.text, item.key, category };
+    co_return ExistingNote { path, chunks.first().chunk.title, chunks.first().chunk.text, item.key, category,
+        std::nullopt, std::nullopt };
 }
 
 // --- Planning ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 
 #include <optional>
 
@@ -60,8 +61,15 @@ struct ExistingNote {
     QString summary;
     std::optional<QString> memoryKey;
     std::optional<MemoryCategory> category;
+    /// The word set of the summary and the words of the title, when computed ahead (`withWords`);
+    /// the matchers compute what is missing.
+    std::optional<QSet<QString>> summaryWords;
+    std::optional<QStringList> titleWords;
     friend bool operator==(const ExistingNote &, const ExistingNote &) = default;
 };
+
+/// The notes with their words computed once, for matching many items against them.
+[[nodiscard]] QList<ExistingNote> withWords(QList<ExistingNote> notes);
 
 /// Lower-cased words (letters and numbers), in order with repeats, without stop words and
 /// single characters.

@@ -37,10 +37,15 @@ QSet<QString> wordSet(const QString &text)
     return QSet<QString>(words.cbegin(), words.cend());
 }
 
-bool sameTitleWords(const QString &a, const QString &existing)
+QSet<QString> summaryWordsOf(const ExistingNote &note)
 {
-    const QStringList theirs = contentWords(existing);
-    return !theirs.isEmpty() && contentWords(a) == theirs;
+    return note.summaryWords ? *note.summaryWords : wordSet(note.summary);
+}
+
+bool sameTitleWords(const QStringList &mine, const ExistingNote &note)
+{
+    const QStringList theirs = note.titleWords ? *note.titleWords : contentWords(note.title);
+    return !theirs.isEmpty() && mine == theirs;
 }
 
 } // namespace
@@ -68,6 +73,15 @@ QStringList contentWords(const QString &text)
     return words;
 }
 
+QList<ExistingNote> withWords(QList<ExistingNote> notes)
+{
+    for (ExistingNote &note : notes) {
+        note.summaryWords = wordSet(note.summary);
+        note.titleWords = contentWords(note.title);
+    }
+    return notes;
+}
+
 double setSimilarity(const QSet<QString> &a, const QSet<QString> &b)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -90,8 +104,9 @@ std::optional<DuplicateMatch> findDuplicate(
     const QString &title, const QString &summary, const QString &memoryKey, const QList<ExistingNote> &existing)
 {
     const QSet<QString> mine = wordSet(summary);
+    const QStringList titleWords = contentWords(title);
     const auto match = [&mine](const ExistingNote &note, QString basis) {
-        return DuplicateMatch { note.path, note.title, setSimilarity(mine, wordSet(note.summary)), std::move(basis) };
+        return DuplicateMatch { note.path, note.title, setSimilarity(mine, summaryWordsOf(note)), std::move(basis) };
     };
     if (!memoryKey.isEmpty()) {
         for (const ExistingNote &note : existing) {
@@ -100,12 +115,12 @@ std::optional<DuplicateMatch> findDuplicate(
         }
     }
     for (const ExistingNote &note : existing) {
-        if (sameTitleWords(title, note.title))
+        if (sameTitleWords(titleWords, note))
             return match(note, u"same title"_s);
     }
     QList<std::pair<double, const ExistingNote *>> scored;
     for (const ExistingNote &note : existing) {
-        const double s = setSimilarity(mine, wordSet(note.summary));
+        const double s = setSimilarity(mine, summaryWordsOf(note));
         if (s >= duplicateThreshold)
             scored.append({ s, &note });
     }
@@ -150,11 +165,12 @@ std::optional<ConflictMatch> findConflict(
     const QString &title, const QString &summary, const QString &memoryKey, const QList<ExistingNote> &existing)
 {
     const QSet<QString> mine = wordSet(summary);
+    const QStringList titleWords = contentWords(title);
     const QString lowered = summary.toLower();
     for (const ExistingNote &note : existing) {
-        const double similarity = setSimilarity(mine, wordSet(note.summary));
+        const double similarity = setSimilarity(mine, summaryWordsOf(note));
         const bool candidate = (!memoryKey.isEmpty() && note.memoryKey && *note.memoryKey == memoryKey)
-            || sameTitleWords(title, note.title) || similarity >= conflictThreshold;
+            || sameTitleWords(titleWords, note) || similarity >= conflictThreshold;
         if (!candidate || similarity >= duplicateThreshold)
             continue;
         for (const QString &phrase : changePhrases()) {
