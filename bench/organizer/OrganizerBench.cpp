@@ -20,6 +20,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 
@@ -266,6 +267,8 @@ BENCHMARK(plainSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetiti
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The "Queued for review" line is not the work measured.
+    QLoggingCategory::setFilterRules(u"tamsorvell.pravel.*.info=false"_s);
     MedianReporter reporter;
     if (!BenchMain::runBenchmarks(argc, argv, reporter))
         return 1;

@@ -69,16 +69,32 @@ QList<InboxItem> InboxState::pendingItems() const
     return items;
 }
 
+QByteArray InboxState::encodeItem(const InboxItem &item)
+{
+    return QJsonDocument(QJsonObject { { u"id"_s, JsonCoding::uuidText(item.id) },
+                             { u"plan"_s, OrganizerCoding::toJson(item.plan) },
+                             { u"queuedAt"_s, JsonCoding::secondsSinceReferenceDate(item.queuedAt) } })
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray InboxState::encode(const QList<QByteArray> &encodedItems) const
+{
+    QByteArray dismissedText = QJsonDocument(QJsonArray::fromStringList(dismissed)).toJson(QJsonDocument::Compact);
+    QByteArray text = "{\"pending\":[";
+    for (qsizetype i = 0; i < encodedItems.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += encodedItems.at(i);
+    }
+    return text + "],\"dismissed\":" + dismissedText + '}';
+}
+
 QByteArray InboxState::encode() const
 {
-    QJsonArray items;
-    for (const InboxItem &item : pending) {
-        items.append(QJsonObject { { u"id"_s, JsonCoding::uuidText(item.id) },
-            { u"plan"_s, OrganizerCoding::toJson(item.plan) },
-            { u"queuedAt"_s, JsonCoding::secondsSinceReferenceDate(item.queuedAt) } });
-    }
-    return QJsonDocument(QJsonObject { { u"pending"_s, items }, { u"dismissed"_s, QJsonArray::fromStringList(dismissed) } })
-        .toJson(QJsonDocument::Compact);
+    QList<QByteArray> items;
+    for (const InboxItem &item : pending)
+        items.append(encodeItem(item));
+    return encode(items);
 }
 
 std::optional<InboxState> InboxState::decode(const QByteArray &json)

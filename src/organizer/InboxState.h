@@ -37,6 +37,10 @@ struct InboxState {
 
     /// The compact JSON text of the file.
     [[nodiscard]] QByteArray encode() const;
+    /// The compact JSON text of one item object.
+    [[nodiscard]] static QByteArray encodeItem(const InboxItem &item);
+    /// The file's text from the items' texts already encoded (in pending order).
+    [[nodiscard]] QByteArray encode(const QList<QByteArray> &encodedItems) const;
     /// None when a member is missing, of the wrong type, or a plan does not decode.
     [[nodiscard]] static std::optional<InboxState> decode(const QByteArray &json);
 

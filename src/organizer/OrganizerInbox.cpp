@@ -103,7 +103,16 @@ void OrganizerInbox::save()
 {
     if (m_services.path.isEmpty() || m_waitingForKey || !m_services.seal)
         return;
-    const std::optional<QByteArray> sealed = m_services.seal(m_state.encode());
+    QList<QByteArray> items;
+    QHash<QUuid, QByteArray> encoded;
+    for (const InboxItem &item : std::as_const(m_state.pending)) {
+        const auto cached = m_encoded.constFind(item.id);
+        const QByteArray text = cached != m_encoded.cend() ? *cached : InboxState::encodeItem(item);
+        encoded.insert(item.id, text);
+        items.append(text);
+    }
+    m_encoded = std::move(encoded);
+    const std::optional<QByteArray> sealed = m_services.seal(m_state.encode(items));
     if (!sealed)
         return;
     QSaveFile file(m_services.path);
@@ -119,9 +128,10 @@ void OrganizerInbox::save()
 
 void OrganizerInbox::enqueue(const OrganizationPlan &plan)
 {
-    InboxState next = m_state.enqueue(plan, m_services.now(), QUuid::createUuid());
-    if (next == m_state)
+    // A dismissed key is the one case that changes nothing.
+    if (m_state.dismissed.contains(InboxItem { {}, plan, {} }.dedupeKey()))
         return;
+    InboxState next = m_state.enqueue(plan, m_services.now(), QUuid::createUuid());
     publish(std::move(next));
     qCInfo(lcWorkspaces).noquote() << u"Queued for review: %1"_s.arg(plan.summary());
 }
@@ -165,6 +175,7 @@ void OrganizerInbox::updatePlan(const QUuid &id, const OrganizationPlan &plan)
     for (InboxItem &item : next.pending) {
         if (item.id == id) {
             item.plan = plan;
+            m_encoded.remove(id);
             publish(std::move(next));
             return;
         }

@@ -4,6 +4,7 @@
 
 #include "organizer/InboxState.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 
 #include <functional>
@@ -63,4 +64,6 @@ private:
     Services m_services;
     InboxState m_state;
     bool m_waitingForKey = false;
+    /// Each pending item's JSON text, so a change re-encodes only what changed.
+    QHash<QUuid, QByteArray> m_encoded;
 };
