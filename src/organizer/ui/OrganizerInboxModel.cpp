@@ -122,9 +122,17 @@ void OrganizerInboxModel::fileAs(const QString &id, const QString &category)
 
 QCoro::Task<void> OrganizerInboxModel::idle()
 {
-    QPointer<OrganizerInboxModel> self(this);
-    while (self && m_running > 0)
-        co_await qCoro(this, &OrganizerInboxModel::changed);
+    if (m_running > 0)
+        co_await qCoro(this, &OrganizerInboxModel::settled);
+}
+
+void OrganizerInboxModel::finished(const QUuid &id)
+{
+    --m_running;
+    setBusy(id, false);
+    if (m_running == 0)
+        QMetaObject::invokeMethod(
+            this, [this] { if (m_running == 0) Q_EMIT settled(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> OrganizerInboxModel::fileItem(QUuid id, std::optional<int> resolution)
@@ -146,8 +154,7 @@ QCoro::Task<void> OrganizerInboxModel::fileItem(QUuid id, std::optional<int> res
     }
     if (!self)
         co_return;
-    --m_running;
-    setBusy(id, false);
+    finished(id);
 }
 
 QCoro::Task<void> OrganizerInboxModel::replanItem(QUuid id, bool move, QString value)
@@ -187,6 +194,5 @@ QCoro::Task<void> OrganizerInboxModel::replanItem(QUuid id, bool move, QString v
     }
     if (!self)
         co_return;
-    --m_running;
-    setBusy(id, false);
+    finished(id);
 }

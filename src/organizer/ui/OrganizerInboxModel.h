@@ -54,11 +54,14 @@ public:
 
 Q_SIGNALS:
     void changed();
+    /// Every started filing and re-plan has ended (sent a turn of the event loop later).
+    void settled();
 
 private:
     QCoro::Task<void> fileItem(QUuid id, std::optional<int> resolution);
     QCoro::Task<void> replanItem(QUuid id, bool move, QString value);
     void setBusy(const QUuid &id, bool busy);
+    void finished(const QUuid &id);
 
     OrganizerInbox &m_inbox;
     WorkspaceStore &m_store;
