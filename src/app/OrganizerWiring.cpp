@@ -1,9 +1,15 @@
 #include "app/OrganizerWiring.h"
 
+#include "base/EventBus.h"
 #include "knowledge/brain/BrainStore.h"
+#include "knowledge/brain/BrainWiring.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "knowledge/taste/IntelligenceTaste.h"
+#include "organizer/MemoryOrganizer.h"
+#include "organizer/OrganizerInbox.h"
+#include "organizer/OrganizerInboxRequests.h"
 #include "organizer/WorkspaceStore.h"
+#include "platform/secrets/SecretServiceWatch.h"
 #include "panel/ui/ComposerControls.h"
 #include "panel/ui/SpotlightView.h"
 #include "projects/ProjectStore.h"
@@ -11,6 +17,8 @@
 #include "settings/LocalDataWipe.h"
 #include "vault/ObsidianVault.h"
 #include "vault/VaultRecall.h"
+
+#include <QtCore/QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +46,33 @@ QCoro::Task<QList<TasteSourceBlocklist>> sourceBlocklists()
     co_return lists;
 }
 
+QCoro::Task<void> organizeItems(QList<MemoryExtractedItem> items, QString defaultCategory)
+{
+    const MemoryCategory fallback = MemoryCategories::parse(defaultCategory).value_or(MemoryCategory::reference);
+    auto organizing = MemoryOrganizer::shared().organizeAll(std::move(items), fallback);
+    (void)co_await organizing;
+}
+
 } // namespace
+
+void installOrganizer(EventBus &bus)
+{
+    // The memory job's and the takeaway's items are filed or queued.
+    BrainHandoffs::setOrganizer(&organizeItems);
+    QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, &OrganizerInbox::shared(),
+        &OrganizerInbox::keyringChanged);
+    // The inbox comes up in front of the user: Settings opens at the vault card, whose workspace
+    // card takes the request and opens the sheet.
+    QObject::connect(&bus, &EventBus::posted, &OrganizerInboxRequests::shared(),
+        [busPointer = &bus](const QString &name, const QVariant &, const QVariantMap &) {
+            if (name != EventNames::showOrganizerInbox)
+                return;
+            OrganizerInboxRequests::shared().request();
+            busPointer->post(EventNames::openSettingsRequested);
+            QTimer::singleShot(0, busPointer,
+                [busPointer] { busPointer->post(EventNames::settingsCardRequested, u"vault"_s); });
+        });
+}
 
 void installWorkspaces()
 {
@@ -49,6 +83,7 @@ void installWorkspaces()
     CloudKitManager::shared().setPrivateWorkspaces(&privateWorkspaceIDs);
     BrainStore::shared().setPrivateWorkspaces(&privateWorkspaceIDs);
     IntelligenceTaste::shared().setSourceBlocklists(&sourceBlocklists);
+    installOrganizer(EventBus::shared());
 }
 
 TurnProjectSource &projectSource()

@@ -13,6 +13,7 @@
 #include "integrations/linear/LinearTools.h"
 #include "knowledge/brain/BrainTools.h"
 #include "knowledge/memory/MemoryTools.h"
+#include "organizer/OrganizerTools.h"
 #include "vault/VaultTools.h"
 
 namespace {
@@ -50,6 +51,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());
     LinearTools::registerInto(dispatcher, services);
     TodoTools::registerInto(dispatcher, services, todoPorts());
+    OrganizerTools::registerInto(dispatcher, services);
 }
 
 ToolDispatcher &appDispatcher()

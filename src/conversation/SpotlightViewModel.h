@@ -447,6 +447,10 @@ public:
     [[nodiscard]] std::optional<QUuid> requestID() const override { return m_activeRequestID; }
     [[nodiscard]] ConversationToolUse marksSoFar() const override { return m_toolUse; }
     [[nodiscard]] QObject *scopeOwner() override { return this; }
+    [[nodiscard]] ToolConversationSource conversationSource() const override
+    {
+        return { m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets };
+    }
     [[nodiscard]] ActionLedger &ledger() override { return *m_env.ledger; }
     /// The questions asked before a draft is sent (the review flows of the services use them too).
     [[nodiscard]] DraftSendAlerts &draftAlerts() const { return *m_env.draftAlerts; }

@@ -106,3 +106,20 @@ QString filingHelp(const QString &folder)
 }
 
 } // namespace WorkspaceCardLogic
+
+namespace WorkspaceCardLogic {
+
+QString inboxSummary(qsizetype waiting)
+{
+    if (waiting == 0)
+        return u"Anything Quorvel isn't confident about waits here for your approval. Nothing is waiting."_s;
+    return QString::number(waiting) + (waiting == 1 ? u" item"_s : u" items"_s)
+        + u" waiting for your approval before anything is written."_s;
+}
+
+QString inboxButton(qsizetype waiting)
+{
+    return waiting > 0 ? u"Review "_s + QString::number(waiting) : u"Open"_s;
+}
+
+} // namespace WorkspaceCardLogic

@@ -13,6 +13,10 @@ namespace WorkspaceCardLogic {
 /// The row description: folder or "vault root", "default", rules, "on-device only", blocked apps,
 /// "separate vault", joined with " · ".
 [[nodiscard]] QString summary(const Workspace &workspace);
+/// The Inbox row's description for `waiting` items.
+[[nodiscard]] QString inboxSummary(qsizetype waiting);
+/// "Review <n>" or "Open".
+[[nodiscard]] QString inboxButton(qsizetype waiting);
 /// The workspace "Add Workspace…" starts with.
 [[nodiscard]] Workspace newWorkspace(qsizetype existing);
 

@@ -6,6 +6,9 @@
 #include "base/text/TextHelpers.h"
 #include "platform/cloud/CloudDatabase.h"
 #include "account/KeyringWait.h"
+#include "base/settings/Settings.h"
+#include "knowledge/memory/CloudKitManager.h"
+#include "organizer/MemoryOrganizer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -61,6 +64,14 @@ WorkspaceStore &WorkspaceStore::shared()
             [] { return atRestKey().has_value(); });
         services.cloud = []() -> CloudDatabase & { return CloudDatabase::shared(); };
         services.account = &CloudAccount::shared();
+        // A saved workspace re-plans the inbox; the first load places the older memories.
+        services.replanInbox = [] {
+            auto replanning = MemoryOrganizer::shared().replanInbox();
+            (void)replanning;
+        };
+        services.placeMemories = [](QList<Workspace> workspaces) {
+            return migrateMemoriesIfNeeded(std::move(workspaces), CloudKitManager::shared(), Settings::shared());
+        };
         auto *created = new WorkspaceStore(std::move(services));
         return created;
     }();
@@ -125,6 +136,12 @@ QCoro::Task<void> WorkspaceStore::load()
     Q_EMIT isLoadedChanged();
     for (const std::function<void()> &change : std::exchange(m_waitingChanges, {}))
         change();
+    if (m_services.placeMemories) {
+        auto placing = m_services.placeMemories(m_workspaces);
+        co_await placing;
+        if (!self)
+            co_return;
+    }
     co_await reconcileWithCloud();
     if (!self)
         co_return;

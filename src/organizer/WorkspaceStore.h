@@ -8,6 +8,7 @@
 #include "base/async/RunningTasks.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -20,6 +21,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcWorkspaces)
 
 class CloudAccount;
 class CloudDatabase;
+class CloudKitManager;
+class Settings;
 
 /// @brief The main-thread store of workspaces, kept in one normal form: ordered by sort index and
 /// name, dense sort indexes, unique ids, cleaned names and folders, exactly one default.
@@ -43,6 +46,9 @@ public:
         const CloudAccount *account = nullptr;
         /// Runs after each change's mirror step, removals included; unset: nothing to re-plan.
         std::function<void()> replanInbox;
+        /// The one-time placement of memories older than the workspaces (load step 4, after the
+        /// list is set and before the cloud merge); unset: nothing to place.
+        std::function<QCoro::Task<void>(QList<Workspace>)> placeMemories;
     };
 
     explicit WorkspaceStore(Services services, QObject *parent = nullptr);
@@ -89,6 +95,16 @@ public:
     [[nodiscard]] static std::pair<QList<Workspace>, bool> removing(const QUuid &id, QList<Workspace> from);
     /// Remote copies replace local ones of the same id whole; nothing is removed; normalized.
     [[nodiscard]] static QList<Workspace> merged(const QList<Workspace> &local, const QList<Workspace> &remote);
+
+    // The one-time placement of memories that existed before workspaces.
+    /// Memory key → workspace id: routed one by one, then moved to the workspace most of its
+    /// linked memories went to when they are more than half.
+    [[nodiscard]] static QMap<QString, QUuid> memoryAssignments(const QMap<QString, QString> &memories,
+        const QMap<QString, QStringList> &links, const QList<Workspace> &workspaces);
+    /// The keys linked to `key` either way, without it, each once.
+    [[nodiscard]] static QStringList linkedKeys(const QString &key, const QMap<QString, QStringList> &links);
+    /// Places every memory without a placement once per installation; writes no note.
+    static QCoro::Task<void> migrateMemoriesIfNeeded(QList<Workspace> workspaces, CloudKitManager &memories, Settings &settings);
 
     // The mirror.
     static constexpr int reconcileLimit = 100;

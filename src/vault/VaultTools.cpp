@@ -290,6 +290,10 @@ void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services)
             ObsidianWriter::Services::shared(), [](const VaultScaffold::Plan &plan) -> std::optional<QString> {
                 WorkspaceStore::shared().add(Workspace::forNewVault(plan.name, plan.path));
                 return plan.name;
+            },
+            []() -> QCoro::Task<void> {
+                if (!WorkspaceStore::shared().isLoaded())
+                    co_await WorkspaceStore::shared().ensureLoaded();
             }));
     services.services.append(&service);
 }

@@ -18,6 +18,14 @@
 
 class ActionLedger;
 
+/// @brief Where the conversation's material came from: the application and web domain it was
+/// started over and the kinds of secret found in it (labels, never values).
+struct ToolConversationSource {
+    std::optional<QString> app;
+    std::optional<QString> domain;
+    QStringList detectedSecrets;
+};
+
 /// @brief The conversation as one tool call sees it; the panel's view model implements it.
 ///
 /// Main thread only. An executor that suspends must not keep the reference across the
@@ -48,6 +56,8 @@ public:
     [[nodiscard]] virtual ConversationToolUse marksSoFar() const = 0;
     /// The object whose life bounds the scope.
     [[nodiscard]] virtual QObject *scopeOwner() = 0;
+    /// The conversation's source; none by default.
+    [[nodiscard]] virtual ToolConversationSource conversationSource() const { return {}; }
 };
 
 /// @brief A scope held across a suspension: none once its owner is gone.

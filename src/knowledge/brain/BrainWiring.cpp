@@ -20,6 +20,30 @@ QCoro::Task<void> BrainHandoffs::ingestConversation(
     co_await m_store.ingestConversation(std::move(records), std::move(conversationID), std::move(title));
 }
 
+namespace {
+
+BrainHandoffs::Organize &organizerPort()
+{
+    static BrainHandoffs::Organize port;
+    return port;
+}
+
+} // namespace
+
+void BrainHandoffs::setOrganizer(Organize organize)
+{
+    organizerPort() = std::move(organize);
+}
+
+QCoro::Task<void> BrainHandoffs::organize(QList<MemoryExtractedItem> items, QString defaultCategory)
+{
+    const Organize port = organizerPort();
+    if (port) {
+        auto organizing = port(std::move(items), std::move(defaultCategory));
+        co_await organizing;
+    }
+}
+
 namespace BrainWiring {
 
 void installTurnPorts(MemoryTurnPorts &ports, BrainStore &store)

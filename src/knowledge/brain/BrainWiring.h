@@ -5,14 +5,24 @@
 #include "knowledge/memory/MemoryExtractionJob.h"
 #include "knowledge/memory/MemoryTurnSource.h"
 
+#include <functional>
+
 class BrainStore;
 
-/// @brief Hands each conversation's accepted records to the second brain.
+/// @brief Hands each conversation's accepted records to the second brain, and its items to the
+/// organizer port.
 class BrainHandoffs : public MemoryHandoffs {
 public:
+    /// The organizer's filing of the items; unset: nothing is filed.
+    using Organize = std::function<QCoro::Task<void>(QList<MemoryExtractedItem>, QString)>;
+
     explicit BrainHandoffs(BrainStore &store);
     QCoro::Task<void> ingestConversation(
         QList<MemoryRecordLogic::Record> records, QString conversationID, QString title) override;
+    QCoro::Task<void> organize(QList<MemoryExtractedItem> items, QString defaultCategory) override;
+
+    /// Sets the organizer port of the installed hand-off.
+    static void setOrganizer(Organize organize);
 
 private:
     BrainStore &m_store;

@@ -2,6 +2,7 @@
 // user's own words before it becomes a memory; new facts retire stale ones.
 #pragma once
 
+#include "knowledge/memory/MemoryExtractedItem.h"
 #include "knowledge/memory/MemoryRecordLogic.h"
 
 #include "models/ChatEntry.h"
@@ -13,22 +14,6 @@
 
 class CloudKitManager;
 class OnDeviceLanguageModel;
-
-/// @brief One accepted memory as the organizer files it.
-struct MemoryExtractedItem {
-    QString key;
-    QString title;
-    QString summary;
-    std::optional<QString> proposedCategory;
-    QStringList links;
-    QStringList tags;
-    std::optional<QString> sourceApp;
-    std::optional<QString> sourceDomain;
-    std::optional<QDateTime> occurredAt;
-    QStringList detectedSecrets;
-    std::optional<MemoryRecordLogic::Record> record;
-    std::optional<QList<MemoryRecordLogic::Evidence>> sourceEvidence;
-};
 
 /// @brief Where the accepted records of a conversation go besides the memory store. The defaults
 /// do nothing; the second brain and the organizer install their own.

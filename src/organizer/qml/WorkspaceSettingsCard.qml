@@ -34,6 +34,31 @@ GlassCard {
         visible: root.model.vaultConnected
         spacing: 10
 
+        GlassRow {
+            Layout.fillWidth: true
+            title: "Organize notes into workspaces"
+            description: "Quorvel decides which workspace and category something belongs to, writes a real note, and explains why. Off means everything behaves exactly as it did before — takeaways go to your single destination and nothing new appears in your vault."
+            Switch {
+                objectName: "organizerSwitch"
+                checked: root.model.organizerEnabled
+                Accessible.name: "Organize notes into workspaces"
+                onToggled: root.model.organizerEnabled = checked
+            }
+        }
+        GlassInnerDivider { Layout.fillWidth: true }
+        GlassRow {
+            objectName: "inboxRow"
+            Layout.fillWidth: true
+            title: "Inbox"
+            description: root.model.inboxSummary
+            GlassSecondaryButton {
+                objectName: "inboxButton"
+                text: root.model.inboxButtonText
+                onClicked: root.model.openInbox()
+            }
+        }
+        GlassInnerDivider { Layout.fillWidth: true }
+
         Repeater {
             objectName: "workspaceRows"
             model: root.model.rows
@@ -64,6 +89,26 @@ GlassCard {
         }
         Help {
             text: "A workspace is a folder in your vault plus the rules for what lands there. Notes are filed by category — Projects, People, Decisions — and anything Quorvel isn't sure about waits in the inbox instead of being written."
+        }
+    }
+
+    Popup {
+        id: inboxSheet
+        objectName: "inboxSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        padding: 0
+        modal: true
+        visible: root.model.showingInbox
+        closePolicy: Popup.CloseOnEscape
+        onClosed: root.model.closeInbox()
+        background: Rectangle { color: Qt.rgba(0.1, 0.11, 0.14, 0.98); radius: 12; border.color: Theme.rim }
+        contentItem: Loader {
+            active: inboxSheet.visible
+            sourceComponent: OrganizerInboxView {
+                model: OrganizerInboxModel {}
+                onCloseRequested: root.model.closeInbox()
+            }
         }
     }
 

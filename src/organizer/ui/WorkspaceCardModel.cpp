@@ -3,6 +3,8 @@
 #include "base/json/JsonCoding.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "organizer/OrganizerInbox.h"
+#include "organizer/OrganizerInboxRequests.h"
 #include "organizer/WorkspaceStore.h"
 #include "vault/ObsidianVault.h"
 
@@ -14,6 +16,15 @@ WorkspaceCardModel::WorkspaceCardModel(QObject *parent)
     : WorkspaceCardModel(WorkspaceStore::shared(), Settings::shared(), parent)
 {
     connect(&ObsidianVault::shared(), &ObsidianVault::changed, this, &WorkspaceCardModel::changed);
+    connect(&OrganizerInbox::shared(), &OrganizerInbox::stateChanged, this, &WorkspaceCardModel::changed);
+    // The organizer's tools bring the inbox up, also before this card existed.
+    OrganizerInboxRequests &requests = OrganizerInboxRequests::shared();
+    connect(&requests, &OrganizerInboxRequests::requested, this, [this] {
+        if (OrganizerInboxRequests::shared().takePending())
+            openInbox();
+    });
+    if (requests.takePending())
+        m_showingInbox = true;
 }
 
 WorkspaceCardModel::WorkspaceCardModel(WorkspaceStore &store, Settings &settings, QObject *parent)
@@ -48,6 +59,43 @@ QVariantList WorkspaceCardModel::rows() const
             { u"summary"_s, WorkspaceCardLogic::summary(workspace) } });
     }
     return rows;
+}
+
+bool WorkspaceCardModel::organizerEnabled() const
+{
+    return m_settings.value(SettingsKeys::workspaceOrganizerEnabled);
+}
+
+void WorkspaceCardModel::setOrganizerEnabled(bool enabled)
+{
+    if (enabled != organizerEnabled())
+        m_settings.setValue(SettingsKeys::workspaceOrganizerEnabled, enabled);
+}
+
+QString WorkspaceCardModel::inboxSummary() const
+{
+    return WorkspaceCardLogic::inboxSummary(OrganizerInbox::shared().pendingCount());
+}
+
+QString WorkspaceCardModel::inboxButtonText() const
+{
+    return WorkspaceCardLogic::inboxButton(OrganizerInbox::shared().pendingCount());
+}
+
+void WorkspaceCardModel::openInbox()
+{
+    if (m_showingInbox)
+        return;
+    m_showingInbox = true;
+    Q_EMIT showingInboxChanged();
+}
+
+void WorkspaceCardModel::closeInbox()
+{
+    if (!m_showingInbox)
+        return;
+    m_showingInbox = false;
+    Q_EMIT showingInboxChanged();
 }
 
 void WorkspaceCardModel::start()

@@ -22,6 +22,12 @@ class WorkspaceCardModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool vaultConnected READ vaultConnected NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    /// The "workspaceOrganizerEnabled" setting.
+    Q_PROPERTY(bool organizerEnabled READ organizerEnabled WRITE setOrganizerEnabled NOTIFY changed)
+    Q_PROPERTY(QString inboxSummary READ inboxSummary NOTIFY changed)
+    Q_PROPERTY(QString inboxButtonText READ inboxButtonText NOTIFY changed)
+    /// Whether the inbox sheet is shown.
+    Q_PROPERTY(bool showingInbox READ showingInbox NOTIFY showingInboxChanged)
     /// Rows: { id, name, summary }, in store order.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool editorOpen READ editorOpen NOTIFY editorChanged)
@@ -37,6 +43,13 @@ public:
     [[nodiscard]] bool vaultConnected() const;
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] bool organizerEnabled() const;
+    void setOrganizerEnabled(bool enabled);
+    [[nodiscard]] QString inboxSummary() const;
+    [[nodiscard]] QString inboxButtonText() const;
+    [[nodiscard]] bool showingInbox() const { return m_showingInbox; }
+    Q_INVOKABLE void openInbox();
+    Q_INVOKABLE void closeInbox();
     [[nodiscard]] bool editorOpen() const { return m_editing.has_value(); }
     [[nodiscard]] QVariantMap editor() const;
 
@@ -58,12 +71,14 @@ public:
 Q_SIGNALS:
     void changed();
     void editorChanged();
+    void showingInboxChanged();
 
 private:
     WorkspaceStore &m_store;
     Settings &m_settings;
     std::function<bool()> m_vaultConnected;
     std::optional<Workspace> m_editing;
+    bool m_showingInbox = false;
     QUuid m_openedID;
     WorkspaceCardLogic::EditorTexts m_texts;
 };

@@ -76,9 +76,11 @@ DispatchedTool shapeResult(const ToolCallRequest &call, const QString &text, boo
 
 } // namespace
 
-VaultShapeToolExecutor::VaultShapeToolExecutor(ObsidianWriter::Services services, AddWorkspace addWorkspace)
+VaultShapeToolExecutor::VaultShapeToolExecutor(
+    ObsidianWriter::Services services, AddWorkspace addWorkspace, WaitForWorkspaces waitForWorkspaces)
     : m_services(std::move(services))
     , m_addWorkspace(std::move(addWorkspace))
+    , m_waitForWorkspaces(std::move(waitForWorkspaces))
 {
 }
 
@@ -90,13 +92,21 @@ QStringList VaultShapeToolExecutor::toolNames() const
 QCoro::Task<DispatchedTool> VaultShapeToolExecutor::execute(ToolCallRequest call, ToolCallScope &scope)
 {
     scope.showProgress(toolProgressLabel(call.name));
-    installWrites(scope);
+    ToolScopeRef ref(scope);
+    if (m_waitForWorkspaces) {
+        auto waiting = m_waitForWorkspaces();
+        co_await waiting;
+    }
+    ToolCallScope *live = ref.get();
+    if (!live)
+        co_return shapeResult(call, u"The conversation ended before the tool could run."_s, true);
+    installWrites(*live);
     if (toolIndex(call.name) == 0) {
-        auto running = createVault(std::move(call), scope);
+        auto running = createVault(std::move(call), *live);
         co_return co_await running;
     }
     if (toolIndex(call.name) == 1) {
-        auto running = deleteFolder(std::move(call), scope);
+        auto running = deleteFolder(std::move(call), *live);
         co_return co_await running;
     }
     co_return TurnToolDispatcher::unknownTool(call);

@@ -34,7 +34,11 @@ public:
     /// Adds a workspace filing into a new vault and gives its name. Least form: none added.
     using AddWorkspace = std::function<std::optional<QString>(const VaultScaffold::Plan &)>;
 
-    explicit VaultShapeToolExecutor(ObsidianWriter::Services services, AddWorkspace addWorkspace = {});
+    /// Resumes once the workspaces are loaded (every call waits for it first). Least form: no wait.
+    using WaitForWorkspaces = std::function<QCoro::Task<void>()>;
+
+    explicit VaultShapeToolExecutor(
+        ObsidianWriter::Services services, AddWorkspace addWorkspace = {}, WaitForWorkspaces waitForWorkspaces = {});
 
     [[nodiscard]] QStringList toolNames() const override;
     QCoro::Task<DispatchedTool> execute(ToolCallRequest call, ToolCallScope &scope) override;
@@ -46,4 +50,5 @@ private:
 
     ObsidianWriter::Services m_services;
     AddWorkspace m_addWorkspace;
+    WaitForWorkspaces m_waitForWorkspaces;
 };
