@@ -15,7 +15,9 @@ namespace {
 
 QCoro::Task<ReleaseReadinessPorts::LinearIssue> readLinearIssue(QString key, std::stop_token stop)
 {
-    const LinearClient::Issue issue = co_await LinearClient::issue(std::move(key), stop);
+    // The task is named before the await: g++ 12 can destroy a call's temporaries inside co_await twice.
+    QCoro::Task<LinearClient::Issue> read = LinearClient::issue(std::move(key), stop);
+    const LinearClient::Issue issue = co_await std::move(read);
     co_return ReleaseReadinessPorts::LinearIssue { LinearToolLogic::issueText(issue), issue.summary.title,
         issue.summary.state, issue.summary.stateType,
         issue.summary.url ? std::optional<QString>(issue.summary.url->toString()) : std::nullopt };
