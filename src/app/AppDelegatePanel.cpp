@@ -1,5 +1,7 @@
 // Opening, closing and presenting the main panel, and sign-out.
 #include "app/AppDelegate.h"
+#include "integrations/slack/SlackConnection.h"
+#include "integrations/slack/SlackWorkspace.h"
 #include "app/MemoryRelease.h"
 
 #include "account/AuthManager.h"
@@ -211,6 +213,8 @@ void AppDelegate::makeSettingsWindowController()
     services.settings = &settings();
     services.auth = &auth();
     services.version = QCoreApplication::applicationVersion();
+    services.slackUserName = [] { return SlackWorkspace::shared().userName(); };
+    services.slackConnection = SlackConnection::make(this);
     if (m_services.telemetry) {
         if (!m_usageLog)
             m_usageLog = new BetaUsageLog(*m_services.telemetry, this);

@@ -44,7 +44,7 @@ ContextChipKind betaKind(ContextHUD::Chip::Kind kind)
 PanelRowPorts ports(BetaTelemetry *telemetry)
 {
     PanelRowPorts ports;
-    // Slack's team and Linear's workspace come with their features (factsLeftOut).
+    // Slack's team is added by SlackWiring; Linear's workspace comes with its feature (factsLeftOut).
     ports.contextFacts = [] {
         PanelRowPorts::ContextFacts facts;
         facts.githubLogin = GitHubOAuth::storedLogin();
@@ -85,7 +85,7 @@ void install(SpotlightView &view, BetaTelemetry *telemetry)
 
 QStringList factsLeftOut()
 {
-    return { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"PanelRowPorts::ContextFacts::linearWorkspace"_s };
+    return { u"PanelRowPorts::ContextFacts::linearWorkspace"_s };
 }
 
 } // namespace PanelRowWiring

@@ -1,4 +1,5 @@
 #include "composer/ComposerWiring.h"
+#include "integrations/slack/SlackWorkspace.h"
 
 #include "base/EventBus.h"
 #include "composer/ComposerAvailabilityReader.h"
@@ -25,6 +26,7 @@ ComposerVocabularySources sources()
     return { &SkillStore::shared(), &ZuzLinkStore::shared(), &CopilotStore::shared(), [] {
                 ComposerConnectionPorts ports;
                 ports.vaultConnected = [] { return ObsidianVault::shared().isConnected(); };
+                ports.slackConnected = [] { return SlackWorkspace::shared().isConnected(); };
                 return ComposerAvailabilityReader::read(ports);
             } };
 }

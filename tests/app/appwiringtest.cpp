@@ -31,11 +31,7 @@ namespace {
 const QHash<QString, QString> &waiting()
 {
     static const QHash<QString, QString> ports {
-        { u"PanelRowPorts::postSlackDraft"_s, u"waits for Slack"_s },
-        { u"PanelRowPorts::cancelSlackPost"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::cancelReleaseCheck"_s, u"waits for release readiness"_s },
-        { u"PanelRowPorts::openSlackDraft"_s, u"waits for release readiness"_s },
-        { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"waits for Slack"_s },
         { u"PanelRowPorts::ContextFacts::linearWorkspace"_s, u"waits for Linear"_s },
         { u"SlashCommandPorts::prepareRelease"_s, u"waits for release readiness"_s },
     };
