@@ -4,7 +4,9 @@
 #include "app/BetaTelemetry.h"
 #include "approvals/DraftAccounts.h"
 #include "base/Logging.h"
+#include "conversation/ContextSearchSources.h"
 #include "conversation/SpotlightViewModel.h"
+#include "integrations/slack/SlackTools.h"
 #include "integrations/slack/SlackPostFlow.h"
 #include "integrations/slack/SlackWorkspace.h"
 #include "panel/ui/SpotlightView.h"
@@ -22,6 +24,9 @@ void installIdentity()
             return std::nullopt;
         return workspace.userID();
     });
+    DesktopContextSourceSearcher::shared().setSlackSearch(
+        [] { return SlackWorkspace::shared().isConnected(); },
+        [](QString query, std::stop_token stop) { return SlackTools::contextSearch(std::move(query), std::move(stop)); });
 }
 
 void install(SpotlightViewModel &viewModel, SpotlightView *panel, BetaTelemetry *telemetry)

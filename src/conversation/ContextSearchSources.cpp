@@ -68,6 +68,7 @@ PromptParts::Connections DesktopContextSourceSearcher::connections() const
     LocalMailService *mail = m_ports.mail ? m_ports.mail() : nullptr;
     connections.localMailReadable
         = mail && mail->availability().kind == LocalMailStore::Availability::Kind::ready;
+    connections.slackHasUser = m_ports.slackConnected && m_ports.searchSlack && m_ports.slackConnected();
     return connections;
 }
 
@@ -114,8 +115,18 @@ QCoro::Task<ContextSourceSearch> DesktopContextSourceSearcher::search(
         found = co_await searching;
         co_return found;
     }
-    case Source::linear:
     case Source::slack:
+        if (m_ports.searchSlack && m_ports.slackConnected && m_ports.slackConnected()) {
+            try {
+                auto searching = m_ports.searchSlack(query, stop);
+                ContextSourceSearch found = co_await searching;
+                co_return found;
+            } catch (const std::exception &error) {
+                co_return ContextSearch::failure(source, QString::fromUtf8(error.what()), stop);
+            }
+        }
+        break;
+    case Source::linear:
     case Source::notion:
         break;
     }

@@ -173,6 +173,26 @@ TurnContext::Item contextItem(const SlackClient::SearchHit &hit, const QHash<QSt
     return item;
 }
 
+QCoro::Task<ContextSourceSearch> contextSearch(QString query, std::stop_token stop)
+{
+    const QList<SlackClient::SearchHit> found = co_await SlackClient::searchMessages(query, 8, stop);
+    const QHash<QString, QString> names = co_await SlackClient::userNames(stop);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    ContextSourceSearch search;
+    ContextSearchLogic::Hits hits;
+    for (const SlackClient::SearchHit &hit : found) {
+        QString locator = u'#' + hit.channelName;
+        if (!hit.channelID.isEmpty())
+            locator += u" \u00B7 channel "_s + hit.channelID;
+        locator += u" \u00B7 ts "_s + hit.timestamp;
+        hits.hits.append({ ContextSearchLogic::Source::slack, locator, u'@' + hit.author,
+            SlackToolLogic::dayLabel(hit.timestamp, zone), SlackClient::plainText(hit.text, names) });
+        search.items.append(contextItem(hit, names, zone));
+    }
+    search.result = { ContextSearchLogic::Source::slack, std::move(hits) };
+    co_return search;
+}
+
 QString placeName(const QString &reference)
 {
     return SlackToolLogic::looksLikeSlackID(reference) ? u"the channel"_s : QString(u'#' + reference);

@@ -2,6 +2,7 @@
 // that runs a call against the Slack client (a post only through the review card).
 #pragma once
 
+#include "conversation/ContextSearch.h"
 #include "conversation/TurnContext.h"
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolExecutor.h"
@@ -29,6 +30,10 @@ struct Ports {
 /// The row of a search hit: cleaned, redacted text, "#channel · @author · day".
 [[nodiscard]] TurnContext::Item contextItem(
     const SlackClient::SearchHit &hit, const QHash<QString, QString> &names, const QTimeZone &timeZone);
+
+/// The Slack part of search_context: eight matches with the user names, as hits and rows. Throws
+/// the client's errors.
+QCoro::Task<ContextSourceSearch> contextSearch(QString query, std::stop_token stop = {});
 
 /// "the channel" for an id, else "#" + the reference.
 [[nodiscard]] QString placeName(const QString &reference);
