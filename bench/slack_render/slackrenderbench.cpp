@@ -120,7 +120,8 @@ int main(int argc, char **argv)
     const auto rendered = percentiles(300, [&] { return render(reply, map); });
     const auto raw = percentiles(300, [&] { return baseline(reply); });
     std::printf("\nSlack history of %d messages, per call over 300 calls:\n", messageCount);
-    std::printf("  rendered (ids, names, markup, day headings): p50 %.3f ms, p95 %.3f ms\n", rendered.first, rendered.second);
+    std::printf(
+        "  rendered (ids, names, markup, day headings): p50 %.3f ms, p95 %.3f ms\n", rendered.first, rendered.second);
     std::printf("  baseline (parse and join raw texts):        p50 %.3f ms, p95 %.3f ms\n", raw.first, raw.second);
     std::printf("  ratio p50: %.2f, p95: %.2f\n", rendered.first / raw.first, rendered.second / raw.second);
     return 0;

@@ -6,8 +6,8 @@
 #include "base/Logging.h"
 #include "conversation/ContextSearchSources.h"
 #include "conversation/SpotlightViewModel.h"
-#include "integrations/slack/SlackTools.h"
 #include "integrations/slack/SlackPostFlow.h"
+#include "integrations/slack/SlackTools.h"
 #include "integrations/slack/SlackWorkspace.h"
 #include "panel/ui/SpotlightView.h"
 
@@ -24,9 +24,10 @@ void installIdentity()
             return std::nullopt;
         return workspace.userID();
     });
-    DesktopContextSourceSearcher::shared().setSlackSearch(
-        [] { return SlackWorkspace::shared().isConnected(); },
-        [](QString query, std::stop_token stop) { return SlackTools::contextSearch(std::move(query), std::move(stop)); });
+    DesktopContextSourceSearcher::shared().setSlackSearch([] { return SlackWorkspace::shared().isConnected(); },
+        [](QString query, std::stop_token stop) {
+            return SlackTools::contextSearch(std::move(query), std::move(stop));
+        });
 }
 
 void install(SpotlightViewModel &viewModel, SpotlightView *panel, BetaTelemetry *telemetry)
@@ -37,7 +38,8 @@ void install(SpotlightViewModel &viewModel, SpotlightView *panel, BetaTelemetry 
     ports.ledger = &viewModel.ledger();
     ports.alerts = &viewModel.draftAlerts();
     QPointer<SpotlightViewModel> model(&viewModel);
-    ports.activeRequestID = [model]() -> std::optional<QUuid> { return model ? model->activeRequestID() : std::nullopt; };
+    ports.activeRequestID
+        = [model]() -> std::optional<QUuid> { return model ? model->activeRequestID() : std::nullopt; };
     ports.turnAttribution = [model]() -> std::optional<std::pair<int, bool>> {
         if (!model || !model->pendingToolAttribution())
             return std::nullopt;

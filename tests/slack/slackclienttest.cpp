@@ -36,7 +36,8 @@ QJsonArray channelItems(int from, int count)
 {
     QJsonArray items;
     for (int i = from; i < from + count; ++i)
-        items.append(QJsonObject { { u"id"_s, u"C%1"_s.arg(i, 8, 10, QChar(u'0')) }, { u"name"_s, u"c%1"_s.arg(i, 4, 10, QChar(u'0')) } });
+        items.append(QJsonObject {
+            { u"id"_s, u"C%1"_s.arg(i, 8, 10, QChar(u'0')) }, { u"name"_s, u"c%1"_s.arg(i, 4, 10, QChar(u'0')) } });
     return items;
 }
 
@@ -85,7 +86,8 @@ private Q_SLOTS:
         if (!stored.isEmpty())
             KeychainStore::saveString(stored, QString(KeychainStore::slackTokenItem));
         const auto outcome = QCoro::waitFor(settle(SlackClient::authTest()));
-        QCOMPARE(failureText(outcome.error()), u"Connect Slack in Settings \u203A Integrations to read or post messages."_s);
+        QCOMPARE(
+            failureText(outcome.error()), u"Connect Slack in Settings \u203A Integrations to read or post messages."_s);
         QCOMPARE(server().requests().size(), 0);
     }
 
@@ -105,7 +107,9 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QByteArray, target);
         server().on("GET", u"/api/conversations.history"_s).reply(FakeHttpResponse::json(okJson(R"("messages":[])")));
-        server().on("GET", u"/api/search.messages"_s).reply(FakeHttpResponse::json(okJson(R"("messages":{"matches":[]})")));
+        server()
+            .on("GET", u"/api/search.messages"_s)
+            .reply(FakeHttpResponse::json(okJson(R"("messages":{"matches":[]})")));
         if (kind == 0)
             QVERIFY(QCoro::waitFor(settle(SlackClient::history(u"C0421ABCD"_s, count))).has_value());
         else
@@ -126,17 +130,21 @@ private Q_SLOTS:
         QTest::newRow("unknown code") << 400 << R"({"ok":false,"error":"weird_thing"})"_ba
                                       << u"Slack rejected the request (weird_thing)."_s;
         QTest::newRow("no code") << 200 << R"({"ok":false})"_ba << u"Slack rejected the request (unknown_error)."_s;
-        QTest::newRow("scope") << 200 << R"({"ok":false,"error":"missing_scope","needed":"channels:history"})"_ba
-                               << u"The Slack token is missing the 'channels:history' scope. Add it to the Slack app and reinstall it, then reconnect."_s;
-        QTest::newRow("scope unnamed") << 200 << R"({"ok":false,"error":"missing_scope"})"_ba
-                                       << u"The Slack token is missing a required scope. Reinstall the Slack app with the scopes Quorvel needs."_s;
+        QTest::newRow("scope")
+            << 200 << R"({"ok":false,"error":"missing_scope","needed":"channels:history"})"_ba
+            << u"The Slack token is missing the 'channels:history' scope. Add it to the Slack app and reinstall it, then reconnect."_s;
+        QTest::newRow("scope unnamed")
+            << 200 << R"({"ok":false,"error":"missing_scope"})"_ba
+            << u"The Slack token is missing a required scope. Reinstall the Slack app with the scopes Quorvel needs."_s;
         QTest::newRow("revoked") << 200 << R"({"ok":false,"error":"token_revoked"})"_ba
                                  << u"Slack rejected the token. Reconnect Slack in Settings \u203A Integrations."_s;
         QTest::newRow("archived") << 200 << R"({"ok":false,"error":"is_archived"})"_ba
                                   << u"That channel is archived, so it can't take new messages."_s;
-        QTest::newRow("not in channel") << 200 << R"({"ok":false,"error":"not_in_channel"})"_ba
-                                        << u"You're not a member of that channel, so Quorvel can't read or post there."_s;
-        QTest::newRow("ok without messages") << 200 << R"({"ok":true})"_ba << u"Slack returned an unexpected response."_s;
+        QTest::newRow("not in channel")
+            << 200 << R"({"ok":false,"error":"not_in_channel"})"_ba
+            << u"You're not a member of that channel, so Quorvel can't read or post there."_s;
+        QTest::newRow("ok without messages")
+            << 200 << R"({"ok":true})"_ba << u"Slack returned an unexpected response."_s;
     }
     void repliesMapToSentences()
     {
@@ -170,7 +178,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, retryAfter);
         QFETCH(QList<int>, waits);
         QFETCH(QString, message);
-        server().on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json("{}"_ba, 429).withHeader("Retry-After", retryAfter));
+        server()
+            .on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{}"_ba, 429).withHeader("Retry-After", retryAfter));
         auto task = settle(SlackClient::authTest());
         for (const int wait : std::as_const(waits)) {
             QTRY_COMPARE(m_clock.pendingSleepers(), 1);
@@ -185,7 +195,10 @@ private Q_SLOTS:
     void aRateLimitedReplyWaitsAndRetries()
     {
         server().on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json(R"({"ok":true,"user_id":"U1"})"_ba));
-        server().on("GET", u"/api/auth.test"_s).once().reply(FakeHttpResponse::json(R"({"ok":false,"error":"ratelimited"})"_ba));
+        server()
+            .on("GET", u"/api/auth.test"_s)
+            .once()
+            .reply(FakeHttpResponse::json(R"({"ok":false,"error":"ratelimited"})"_ba));
         auto task = settle(SlackClient::authTest());
         QTRY_COMPARE(m_clock.pendingSleepers(), 1);
         m_clock.advance(2s);
@@ -214,7 +227,10 @@ private Q_SLOTS:
     void onlyReadsAreResentAfterALostConnection()
     {
         server().on("GET", u"/api/conversations.history"_s).reply(FakeHttpResponse::json(okJson(R"("messages":[])")));
-        server().on("GET", u"/api/conversations.history"_s).once().reply(FakeHttpResponse::json("{}"_ba).withDropAfterBytes(0));
+        server()
+            .on("GET", u"/api/conversations.history"_s)
+            .once()
+            .reply(FakeHttpResponse::json("{}"_ba).withDropAfterBytes(0));
         QVERIFY(QCoro::waitFor(settle(SlackClient::history(u"C0421ABCD"_s, 5))).has_value());
         QCOMPARE(server().requests().size(), 2);
 
@@ -233,7 +249,9 @@ private Q_SLOTS:
 
     void postingEscapesAndKeepsThePermalinkOptional()
     {
-        server().on("POST", u"/api/chat.postMessage"_s).reply(FakeHttpResponse::json(okJson(R"("channel":"C9","ts":"1.2")")));
+        server()
+            .on("POST", u"/api/chat.postMessage"_s)
+            .reply(FakeHttpResponse::json(okJson(R"("channel":"C9","ts":"1.2")")));
         server().on("GET", u"/api/chat.getPermalink"_s).reply(FakeHttpResponse::empty(500));
         const auto receipt = QCoro::waitFor(settle(SlackClient::postMessage(u"C0421ABCD"_s, u"a < b & c"_s, u""_s)));
         QVERIFY2(receipt.has_value(), qPrintable(failureText(receipt.error())));
@@ -252,9 +270,9 @@ private Q_SLOTS:
             limits.append(request.query.queryItemValue(u"limit"_s).toUtf8() + "/"
                 + request.query.queryItemValue(u"cursor"_s).toUtf8());
             const bool first = !request.query.hasQueryItem(u"cursor"_s);
-            return FakeHttpResponse::json(QJsonObject { { u"ok"_s, true },
-                { u"channels"_s, channelItems(first ? 0 : 200, first ? 200 : 50) },
-                { u"response_metadata"_s, QJsonObject { { u"next_cursor"_s, u"next"_s } } } });
+            return FakeHttpResponse::json(
+                QJsonObject { { u"ok"_s, true }, { u"channels"_s, channelItems(first ? 0 : 200, first ? 200 : 50) },
+                    { u"response_metadata"_s, QJsonObject { { u"next_cursor"_s, u"next"_s } } } });
         });
         const auto channels = QCoro::waitFor(settle(SlackClient::listChannels(250, false)));
         QVERIFY(channels.has_value());
@@ -265,8 +283,10 @@ private Q_SLOTS:
 
     void aListingThatNeverEndsStopsAfterFifteenRequests()
     {
-        server().on("GET", u"/api/users.conversations"_s).reply(FakeHttpResponse::json(okJson(
-            R"("channels":[{"id":"C1","name":"x"}],"response_metadata":{"next_cursor":"again"})")));
+        server()
+            .on("GET", u"/api/users.conversations"_s)
+            .reply(FakeHttpResponse::json(
+                okJson(R"("channels":[{"id":"C1","name":"x"}],"response_metadata":{"next_cursor":"again"})")));
         const auto channels = QCoro::waitFor(settle(SlackClient::listChannels(1000, true)));
         QCOMPARE(channels->size(), 15);
         QCOMPARE(server().requests().size(), 15);
@@ -290,10 +310,13 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, id);
         QFETCH(int, requests);
-        server().on("GET", u"/api/users.conversations"_s).reply(FakeHttpResponse::json(okJson(
-            R"("channels":[{"id":"C000GENRL","name":"general"}])")));
-        server().on("GET", u"/api/conversations.list"_s).reply(FakeHttpResponse::json(okJson(
-            R"("channels":[{"id":"C000GENRL","name":"general"},{"id":"C000RANDM","name":"random"}])")));
+        server()
+            .on("GET", u"/api/users.conversations"_s)
+            .reply(FakeHttpResponse::json(okJson(R"("channels":[{"id":"C000GENRL","name":"general"}])")));
+        server()
+            .on("GET", u"/api/conversations.list"_s)
+            .reply(FakeHttpResponse::json(
+                okJson(R"("channels":[{"id":"C000GENRL","name":"general"},{"id":"C000RANDM","name":"random"}])")));
         const auto outcome = QCoro::waitFor(settle(SlackClient::resolveChannelID(reference)));
         QCOMPARE(outcome.has_value() ? *outcome : QString(), id);
         if (id.isEmpty())
@@ -303,8 +326,10 @@ private Q_SLOTS:
 
     void theUserDirectoryIsReusedForSixHours()
     {
-        server().on("GET", u"/api/users.list"_s).reply(FakeHttpResponse::json(okJson(
-            R"("members":[{"id":"U1","name":"ada","profile":{"display_name":"","real_name":"Ada L"}},{"name":"noid"}])")));
+        server()
+            .on("GET", u"/api/users.list"_s)
+            .reply(FakeHttpResponse::json(okJson(
+                R"("members":[{"id":"U1","name":"ada","profile":{"display_name":"","real_name":"Ada L"}},{"name":"noid"}])")));
         server().on("GET", u"/api/users.info"_s).reply([](const RecordedRequest &request) {
             return FakeHttpResponse::json(QJsonObject { { u"ok"_s, true },
                 { u"user"_s, QJsonObject { { u"name"_s, request.query.queryItemValue(u"user"_s).toLower() } } } });

@@ -1,6 +1,7 @@
 // The Slack section's controller end to end: the brokered sign-in through a fake account backend,
 // the token checked against a fake Slack, a pasted token, Cancel and Disconnect, and what each
 // leaves in the keyring and the connection record.
+// test-lock: account-session
 #include "integrations/slack/SlackConnection.h"
 
 #include "base/settings/Settings.h"
@@ -50,7 +51,9 @@ private:
         // The first poll goes out 2 s after the browser opened.
         // Only the poll's own sleep is pending then (a request in flight adds its time limit).
         ManualClock &clock = *m_account.clock;
-        QTRY_VERIFY(clock.pendingSleepers() == 1 && *clock.nextDeadline() - clock.now() <= std::chrono::nanoseconds(std::chrono::seconds(5)));
+        QTRY_VERIFY_WITH_TIMEOUT(clock.pendingSleepers() == 1
+                && *clock.nextDeadline() - clock.now() <= std::chrono::nanoseconds(std::chrono::seconds(5)),
+            20000);
         clock.advance(*clock.nextDeadline() - clock.now());
     }
 
@@ -64,8 +67,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_account.start());
         m_account.signIn(7200);
-        m_account.backend->addBrokeredFunction(u"slack-oauth"_s,
-            QJsonObject { { u"access_token"_s, u"xoxp-brokered"_s }, { u"team_name"_s, u"Acme"_s } });
+        m_account.backend->addBrokeredFunction(
+            u"slack-oauth"_s, QJsonObject { { u"access_token"_s, u"xoxp-brokered"_s }, { u"team_name"_s, u"Acme"_s } });
         m_api = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::slack, m_slack.url(u"/api/"_s));
         m_slack.clearRoutes();
         m_slack.clearRequests();
@@ -80,14 +83,14 @@ private Q_SLOTS:
 
     void aBrokeredSignInConnectsAndDisconnectForgets()
     {
-        m_slack.on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json(
-            "{\"ok\":true,\"user_id\":\"U1\",\"user\":\"ada\",\"team\":\"Acme\"}"_ba));
+        m_slack.on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"U1\",\"user\":\"ada\",\"team\":\"Acme\"}"_ba));
         auto section = connection();
         QVERIFY(section->offersSignIn());
         section->connectService();
         QCOMPARE(section->phase(), u"awaitingBrowser"_s);
         approveSoon();
-        QTRY_VERIFY(section->isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(section->isConnected(), 20000);
         QCOMPARE(section->phase(), u"idle"_s);
         QCOMPARE(section->connectedName(), u"ada"_s);
         QCOMPARE(m_slack.lastRequest().header("authorization"), "Bearer xoxp-brokered"_ba);
@@ -101,25 +104,29 @@ private Q_SLOTS:
 
     void aRefusedTokenLeavesNothing()
     {
-        m_slack.on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json("{\"ok\":false,\"error\":\"invalid_auth\"}"_ba));
+        m_slack.on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":false,\"error\":\"invalid_auth\"}"_ba));
         auto section = connection();
         section->connectService();
         approveSoon();
-        QTRY_COMPARE(section->phase(), u"failed"_s);
-        QCOMPARE(section->failureMessage(), u"Slack rejected the token. Reconnect Slack in Settings \u203A Integrations."_s);
+        QTRY_COMPARE_WITH_TIMEOUT(section->phase(), u"failed"_s, 20000);
+        QCOMPARE(
+            section->failureMessage(), u"Slack rejected the token. Reconnect Slack in Settings \u203A Integrations."_s);
         QVERIFY(!tokenStored());
 
         section->setShowTokenEntry(true);
         section->setTokenDraft(u"  xoxp-pasted  "_s);
         section->saveToken();
-        QTRY_COMPARE(section->tokenStatus(), u"invalid"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(section->tokenStatus(), u"invalid"_s, 20000);
         QVERIFY(!tokenStored());
         QCOMPARE(m_slack.lastRequest().header("authorization"), "Bearer xoxp-pasted"_ba);
     }
 
     void cancelWhileCheckingTakesTheTokenBack()
     {
-        m_slack.on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"U1\"}"_ba).withHeaderDelay(std::chrono::milliseconds(400)));
+        m_slack.on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"U1\"}"_ba)
+                       .withHeaderDelay(std::chrono::milliseconds(400)));
         auto section = connection();
         section->connectService();
         approveSoon();
@@ -133,11 +140,12 @@ private Q_SLOTS:
 
     void aPastedTokenConnects()
     {
-        m_slack.on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"U9\",\"user\":\"bob\"}"_ba));
+        m_slack.on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"U9\",\"user\":\"bob\"}"_ba));
         auto section = connection();
         section->setTokenDraft(u"xoxp-pasted"_s);
         section->saveToken();
-        QTRY_VERIFY(section->isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(section->isConnected(), 20000);
         QCOMPARE(section->tokenDraft(), QString());
         QCOMPARE(SlackWorkspace::shared().teamName(), std::optional(u"your workspace"_s));
         QVERIFY(tokenStored());

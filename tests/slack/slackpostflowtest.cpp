@@ -1,6 +1,7 @@
 // A drafted Slack post from the tool call to Slack: the real executor, view model, post flow,
 // ledger and card model against a fake Slack, with a failure and Try Again, Cancel, a double
 // press, a draft of another account, a stop, and the hand-off of the release screen through the panel.
+#include "integrations/slack/SlackPostFlow.h"
 #include "app/SlackWiring.h"
 #include "approvals/ActionLedger.h"
 #include "approvals/DraftAccounts.h"
@@ -9,7 +10,6 @@
 #include "base/settings/Settings.h"
 #include "conversation/ReviewDraftCoding.h"
 #include "conversation/SpotlightViewModel.h"
-#include "integrations/slack/SlackPostFlow.h"
 #include "integrations/slack/SlackTools.h"
 #include "integrations/slack/SlackWorkspace.h"
 #include "integrations/slack/ui/SlackReviewCard.h"
@@ -56,7 +56,8 @@ private:
 
     QCoro::Task<DispatchedTool> postCall(const QByteArray &input)
     {
-        return m_executor.execute(ToolCallRequest { u"call-1"_s, u"slack_post_message"_s, QString::fromUtf8(input) }, *m_viewModel);
+        return m_executor.execute(
+            ToolCallRequest { u"call-1"_s, u"slack_post_message"_s, QString::fromUtf8(input) }, *m_viewModel);
     }
 
 private Q_SLOTS:
@@ -72,11 +73,17 @@ private Q_SLOTS:
         m_api = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::slack, server().url(u"/api/"_s));
         KeychainStore::saveString(u"xoxp-test"_s, QString(KeychainStore::slackTokenItem));
         SlackWorkspace::shared().update({ u"U1"_s, u"ada"_s, u"Acme"_s });
-        server().on("GET", u"/api/users.conversations"_s).reply(FakeHttpResponse::json(
-            "{\"ok\":true,\"channels\":[{\"id\":\"C000RANDM\",\"name\":\"random\"},{\"id\":\"C000GENRL\",\"name\":\"general\",\"is_private\":true}]}"_ba));
-        server().on("GET", u"/api/chat.getPermalink"_s).reply(FakeHttpResponse::json(
-            "{\"ok\":true,\"permalink\":\"https://acme.slack.example/archives/C000GENRL/p1\"}"_ba));
-        server().on("POST", u"/api/chat.postMessage"_s).reply(FakeHttpResponse::json("{\"ok\":true,\"channel\":\"C000GENRL\",\"ts\":\"1.1\"}"_ba));
+        server()
+            .on("GET", u"/api/users.conversations"_s)
+            .reply(FakeHttpResponse::json(
+                "{\"ok\":true,\"channels\":[{\"id\":\"C000RANDM\",\"name\":\"random\"},{\"id\":\"C000GENRL\",\"name\":\"general\",\"is_private\":true}]}"_ba));
+        server()
+            .on("GET", u"/api/chat.getPermalink"_s)
+            .reply(FakeHttpResponse::json(
+                "{\"ok\":true,\"permalink\":\"https://acme.slack.example/archives/C000GENRL/p1\"}"_ba));
+        server()
+            .on("POST", u"/api/chat.postMessage"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":true,\"channel\":\"C000GENRL\",\"ts\":\"1.1\"}"_ba));
         m_ledger = std::make_unique<ActionLedger>(nullptr, m_clock);
         auto environment = SpotlightViewModel::Environment::standard();
         environment.clock = &m_clock;
@@ -113,8 +120,10 @@ private Q_SLOTS:
         QCOMPARE(m_card->channelItems().first().toMap().value(u"label"_s).toString(), u"#general (private)"_s);
         QVERIFY(m_card->channelItems().first().toMap().value(u"checked"_s).toBool());
 
-        server().on("POST", u"/api/chat.postMessage"_s).once().reply(
-            FakeHttpResponse::json("{\"ok\":false,\"error\":\"msg_too_long\"}"_ba));
+        server()
+            .on("POST", u"/api/chat.postMessage"_s)
+            .once()
+            .reply(FakeHttpResponse::json("{\"ok\":false,\"error\":\"msg_too_long\"}"_ba));
         m_card->setText(u"  Ship it today  "_s);
         m_card->post();
         QTRY_COMPARE(m_card->stage(), u"failed"_s);
@@ -124,8 +133,8 @@ private Q_SLOTS:
 
         m_card->tryAgain();
         const DispatchedTool done = QCoro::waitFor(std::move(call)).value();
-        QCOMPARE(done.result.content,
-            u"Message posted to #general: https://acme.slack.example/archives/C000GENRL/p1"_s);
+        QCOMPARE(
+            done.result.content, u"Message posted to #general: https://acme.slack.example/archives/C000GENRL/p1"_s);
         QVERIFY(!done.result.isError);
         QCOMPARE(posts(), 2);
         QCOMPARE(server().requests().last().path, u"/api/chat.getPermalink"_s);
@@ -158,7 +167,8 @@ private Q_SLOTS:
         m_card->post();
         m_card->post();
         const DispatchedTool yes = QCoro::waitFor(std::move(moved)).value();
-        QVERIFY(yes.result.content.startsWith(u"Message posted to #random (the user changed the channel from #general)"_s));
+        QVERIFY(
+            yes.result.content.startsWith(u"Message posted to #random (the user changed the channel from #general)"_s));
         QCOMPARE(posts(), 1);
     }
 
@@ -206,7 +216,9 @@ private Q_SLOTS:
         // Without a known identity the hand-off reads it once, then asks to reconnect.
         SlackWorkspace::shared().disconnect();
         KeychainStore::saveString(u"xoxp-test"_s, QString(KeychainStore::slackTokenItem));
-        server().on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"U1\",\"user\":\"ada\"}"_ba));
+        server()
+            .on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"U1\",\"user\":\"ada\"}"_ba));
         panel.reviewReleaseDraft(u"C000GENRL"_s, u"#general"_s, u"v3"_s, QString());
         QTRY_COMPARE(m_card->stage(), u"review"_s);
         int reads = 0;

@@ -60,10 +60,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("time and day") << R"({"ts":"1721774400.000200","user":"U1","text":"hi"})"_ba
                                       << u"[22:40] @Ada: hi"_s;
-        QTest::newRow("parent with one reply") << R"({"ts":"1721774400.1","thread_ts":"1721774400.1","reply_count":1,"user":"U1","text":"q"})"_ba
-                                               << u"[22:40] @Ada: q (1 reply in thread)"_s;
-        QTest::newRow("reply") << R"({"ts":"1721774460.1","thread_ts":"1721774400.1","username":"bob","text":"Thanks!"})"_ba
-                               << u"[22:41] \u21B3 @bob: Thanks!"_s;
+        QTest::newRow("parent with one reply")
+            << R"({"ts":"1721774400.1","thread_ts":"1721774400.1","reply_count":1,"user":"U1","text":"q"})"_ba
+            << u"[22:40] @Ada: q (1 reply in thread)"_s;
+        QTest::newRow("reply")
+            << R"({"ts":"1721774460.1","thread_ts":"1721774400.1","username":"bob","text":"Thanks!"})"_ba
+            << u"[22:41] \u21B3 @bob: Thanks!"_s;
         QTest::newRow("bot") << R"({"ts":"1721774400","bot_id":"B1","text":"Deploy finished"})"_ba
                              << u"[22:40] @app: Deploy finished"_s;
         QTest::newRow("two files") << R"({"ts":"1721774400","text":"  ","files":[{},{}]})"_ba
@@ -121,13 +123,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");
         const QString malformed
             = u"'thread_ts' must be a Slack message timestamp like 1721774400.000200 \u2014 get one from slack_read_channel."_s;
-        QTest::newRow("no fraction") << R"({"channel":"C0421ABCD","text":"x","thread_ts":"1721774400"})"_ba << malformed;
+        QTest::newRow("no fraction") << R"({"channel":"C0421ABCD","text":"x","thread_ts":"1721774400"})"_ba
+                                     << malformed;
         QTest::newRow("padded ts") << R"({"channel":"#eng","text":" hi ","thread_ts":" 1721774400.000200 "})"_ba
                                    << u"eng|hi|1721774400.000200"_s;
         QTest::newRow("no thread") << R"({"channel":"eng","text":"hi"})"_ba << u"eng|hi|-"_s;
         QTest::newRow("blank text") << R"({"channel":"eng","text":"  \n"})"_ba << u"Missing required field 'text'."_s;
         QTest::newRow("no channel") << R"({"channel":" # ","text":"hi"})"_ba << u"Missing required field 'channel'."_s;
-        QTest::newRow("channel not text") << R"({"channel":5,"text":"hi"})"_ba << u"Missing required field 'channel'."_s;
+        QTest::newRow("channel not text")
+            << R"({"channel":5,"text":"hi"})"_ba << u"Missing required field 'channel'."_s;
     }
     void readersCheckTheirFields()
     {
@@ -158,17 +162,27 @@ private Q_SLOTS:
         QVERIFY(!SlackToolLogic::looksLikeSlackID(u"c0421abcd"_s));
         QCOMPARE(SlackTools::placeName(u"C0421ABCD"_s), u"the channel"_s);
         QCOMPARE(SlackTools::placeName(u"Eng"_s), u"#Eng"_s);
-        QCOMPARE(SlackToolLogic::toolName(u"slack_post_message"_s), std::optional(SlackToolLogic::SlackToolName::postMessage));
+        QCOMPARE(SlackToolLogic::toolName(u"slack_post_message"_s),
+            std::optional(SlackToolLogic::SlackToolName::postMessage));
         QCOMPARE(SlackToolLogic::toolName(u"slack_delete_message"_s), std::nullopt);
         QCOMPARE(SlackToolLogic::toolSpecs().size(), 5);
-        QCOMPARE(SlackToolLogic::toolSpecs().first().value(u"input_schema"_s).toObject().value(u"required"_s).toArray().size(), 0);
+        QCOMPARE(SlackToolLogic::toolSpecs()
+                     .first()
+                     .value(u"input_schema"_s)
+                     .toObject()
+                     .value(u"required"_s)
+                     .toArray()
+                     .size(),
+            0);
     }
 
     void resultTexts()
     {
-        QCOMPARE(SlackToolLogic::channelsText({ { u"C1"_s, u"ops"_s, true, true, std::nullopt } }), u"#ops (private) [id C1]"_s);
+        QCOMPARE(SlackToolLogic::channelsText({ { u"C1"_s, u"ops"_s, true, true, std::nullopt } }),
+            u"#ops (private) [id C1]"_s);
         QCOMPARE(SlackToolLogic::channelsText({}), u"You're not a member of any channels this token can see."_s);
-        const SlackClient::SearchHit hit { u"eng"_s, QString(), u"ada"_s, u"Hi <@U2>"_s, u"1721774400.000200"_s, std::nullopt };
+        const SlackClient::SearchHit hit { u"eng"_s, QString(), u"ada"_s, u"Hi <@U2>"_s, u"1721774400.000200"_s,
+            std::nullopt };
         QCOMPARE(SlackToolLogic::searchText({ hit }, { { u"U2"_s, u"Bob"_s } }, utc),
             u"#eng \u00B7 Tuesday 2024-07-23 \u00B7 @ada [ts 1721774400.000200]\n  Hi @Bob"_s);
         const TurnContext::Item item = SlackTools::contextItem(hit, { { u"U2"_s, u"Bob"_s } }, utc);

@@ -126,7 +126,8 @@ std::pair<QHash<QString, QString>, QStringList> directoryOf(const QList<QJsonObj
             continue;
         names.insert(id.toString(), displayName(member));
         const QJsonObject profile = member.value(u"profile"_s).toObject();
-        const QJsonValue fields[] = { member.value(u"name"_s), profile.value(u"display_name"_s), profile.value(u"real_name"_s) };
+        const QJsonValue fields[]
+            = { member.value(u"name"_s), profile.value(u"display_name"_s), profile.value(u"real_name"_s) };
         for (const QJsonValue &value : fields)
             if (value.isString())
                 directory.append(value.toString());
@@ -317,12 +318,14 @@ std::optional<Channel> channel(const QString &name, const QList<Channel> &channe
 QCoro::Task<QList<Channel>> listChannels(int limit, bool membersOnly, std::stop_token stop)
 {
     const QString method = membersOnly ? u"users.conversations"_s : u"conversations.list"_s;
-    const QList<QJsonObject> items = co_await paginate(method, channelListQuery(), u"channels"_s, 200, std::max(1, limit), stop);
+    const QList<QJsonObject> items
+        = co_await paginate(method, channelListQuery(), u"channels"_s, 200, std::max(1, limit), stop);
     QList<Channel> channels;
     for (const QJsonObject &item : items)
         if (auto read = channel(item, membersOnly))
             channels.append(*read);
-    std::stable_sort(channels.begin(), channels.end(), [](const Channel &a, const Channel &b) { return a.name < b.name; });
+    std::stable_sort(
+        channels.begin(), channels.end(), [](const Channel &a, const Channel &b) { return a.name < b.name; });
     co_return channels;
 }
 
@@ -390,7 +393,8 @@ std::optional<SearchHit> searchHit(const QJsonObject &json)
 
 QCoro::Task<QList<SearchHit>> searchMessages(QString query, int count, std::stop_token stop)
 {
-    Query parameters = pairs(u"query"_s, query, u"count"_s, QString::number(std::clamp(count, 1, 100)), u"sort"_s, u"score"_s);
+    Query parameters
+        = pairs(u"query"_s, query, u"count"_s, QString::number(std::clamp(count, 1, 100)), u"sort"_s, u"score"_s);
     const QJsonObject reply = co_await get(u"search.messages"_s, std::move(parameters), std::move(stop));
     const QJsonValue messages = reply.value(u"messages"_s);
     if (!messages.isObject())
@@ -564,17 +568,32 @@ QString plainText(const QString &mrkdwn, const QHash<QString, QString> &names)
     if (!mrkdwn.contains(u'<') && !mrkdwn.contains(u'&'))
         return mrkdwn;
     QString text = mrkdwn;
-    if (text.contains(u'<')) {
-        text = replaceAll(text, labelledLink, [](const QRegularExpressionMatch &m) -> QString { return m.captured(2); });
-        text = replaceAll(text, bareLink, [](const QRegularExpressionMatch &m) -> QString { return m.captured(1); });
-        text = replaceAll(text, namedChannel, [](const QRegularExpressionMatch &m) -> QString { return u'#' + m.captured(1); });
-        text = replaceAll(text, unnamedChannel, [](const QRegularExpressionMatch &) -> QString { return u"#channel"_s; });
+    // Each rule runs over the text the one before left, and only when its opening can be there.
+    if (text.contains(u"<http"_s)) {
+        text
+            = replaceAll(text, labelledLink, [](const QRegularExpressionMatch &m) -> QString { return m.captured(2); });
+        if (text.contains(u"<http"_s))
+            text
+                = replaceAll(text, bareLink, [](const QRegularExpressionMatch &m) -> QString { return m.captured(1); });
+    }
+    if (text.contains(u"<#"_s)) {
+        text = replaceAll(
+            text, namedChannel, [](const QRegularExpressionMatch &m) -> QString { return u'#' + m.captured(1); });
+        if (text.contains(u"<#"_s))
+            text = replaceAll(
+                text, unnamedChannel, [](const QRegularExpressionMatch &) -> QString { return u"#channel"_s; });
+    }
+    if (text.contains(u"<@"_s)) {
         text = replaceAll(text, mentionPattern(), [&names](const QRegularExpressionMatch &m) -> QString {
             const auto found = names.constFind(m.captured(1));
             return u'@' + (found == names.constEnd() ? u"someone"_s : *found);
         });
-        text = replaceAll(text, broadcast, [](const QRegularExpressionMatch &m) -> QString { return u'@' + m.captured(1); });
     }
+    if (text.contains(u"<!"_s))
+        text = replaceAll(
+            text, broadcast, [](const QRegularExpressionMatch &m) -> QString { return u'@' + m.captured(1); });
+    if (!text.contains(u'&'))
+        return text;
     text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);
     return text;
 }

@@ -72,8 +72,8 @@ void setClock(Clock *clock);
 // The wire.
 
 /// The error a reply maps to; none for a usable "ok": true reply.
-[[nodiscard]] std::optional<SlackError> error(int status, const std::optional<QJsonObject> &json,
-    std::optional<double> retryAfter);
+[[nodiscard]] std::optional<SlackError> error(
+    int status, const std::optional<QJsonObject> &json, std::optional<double> retryAfter);
 /// The error of Slack's "error" code.
 [[nodiscard]] SlackError error(const QString &code, const QJsonObject &json);
 /// "Retry-After" read as a decimal number of seconds; none when absent, not a number, negative or
@@ -109,7 +109,8 @@ QCoro::Task<QList<SearchHit>> searchMessages(QString query, int count, std::stop
 QCoro::Task<std::optional<QString>> permalink(QString channel, QString ts, std::stop_token stop = {});
 /// "&", "<" and ">" escaped for Slack, in this order.
 [[nodiscard]] QString escapedForPosting(const QString &text);
-QCoro::Task<Receipt> postMessage(QString channel, QString text, std::optional<QString> threadTS, std::stop_token stop = {});
+QCoro::Task<Receipt> postMessage(
+    QString channel, QString text, std::optional<QString> threadTS, std::stop_token stop = {});
 
 // The user directory and message text.
 

@@ -28,7 +28,8 @@ std::optional<double> saneWait(std::optional<double> seconds)
 
 } // namespace
 
-SlackError::SlackError(Kind kind, std::optional<QString> scope, std::optional<double> retryAfter, int status, QString message)
+SlackError::SlackError(
+    Kind kind, std::optional<QString> scope, std::optional<double> retryAfter, int status, QString message)
     : OutwardWriteError(describe(kind, scope, retryAfter, status, message), certaintyOf(kind, status))
     , m_kind(kind)
     , m_scope(std::move(scope))
@@ -75,7 +76,8 @@ QString SlackError::describe(Kind kind, const std::optional<QString> &scope, con
         if (!retryAfter)
             return u"Slack is rate-limiting this token. Try again in a moment."_s;
         // Rounded half away from zero, at least one second; a huge value stays a whole number.
-        const double rounded = std::max(1.0, std::round(std::min(*retryAfter, double(std::numeric_limits<int>::max()))));
+        const double rounded
+            = std::max(1.0, std::round(std::min(*retryAfter, double(std::numeric_limits<int>::max()))));
         const qint64 n = qint64(rounded);
         return u"Slack is rate-limiting this token. Try again in about "_s + QString::number(n) + u" second"_s
             + (n < 2 ? u""_s : u"s"_s) + u"."_s;

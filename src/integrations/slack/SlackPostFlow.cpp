@@ -12,7 +12,8 @@
 using namespace Qt::StringLiterals;
 
 const QString SlackPostFlow::secondDraftText = u"Finish the current Slack draft before opening another."_s;
-const QString SlackPostFlow::secondReleaseDraftText = u"Finish or dismiss the current Slack draft before opening another."_s;
+const QString SlackPostFlow::secondReleaseDraftText
+    = u"Finish or dismiss the current Slack draft before opening another."_s;
 const QString SlackPostFlow::reconnectText = u"Reconnect Slack in Settings \u203A Integrations, then retry."_s;
 const QString SlackPostFlow::declinedDetail = u"You chose not to post this."_s;
 
@@ -35,9 +36,8 @@ SlackPostFlow &SlackPostFlow::of(SpotlightViewModel &viewModel)
         if (model)
             model->setProperty("showingRelease", false);
     };
-    ports.activeRequestID = [model]() -> std::optional<QUuid> {
-        return model ? model->activeRequestID() : std::nullopt;
-    };
+    ports.activeRequestID
+        = [model]() -> std::optional<QUuid> { return model ? model->activeRequestID() : std::nullopt; };
     ports.turnAttribution = [model]() -> std::optional<std::pair<int, bool>> {
         if (!model || !model->pendingToolAttribution())
             return std::nullopt;

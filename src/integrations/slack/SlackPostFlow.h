@@ -64,7 +64,8 @@ public:
 
     /// The model's review: the identity read when unknown, the turn check, one draft at a time,
     /// the ledger record, the card; resolves with the user's decision.
-    QCoro::Task<SlackPostOutcome> requestReview(SlackMessageDraft draft, std::optional<QUuid> requestID, std::stop_token stop = {});
+    QCoro::Task<SlackPostOutcome> requestReview(
+        SlackMessageDraft draft, std::optional<QUuid> requestID, std::stop_token stop = {});
     /// The release screen's hand-off: nobody waits. Reads the identity at most once per hand-off.
     void openDraft(SlackMessageDraft draft);
 

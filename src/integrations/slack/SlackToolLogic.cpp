@@ -27,7 +27,8 @@ QJsonObject property(const QString &type, const QString &description)
     return QJsonObject { { u"type"_s, type }, { u"description"_s, description } };
 }
 
-QJsonObject spec(const QString &name, const QString &description, const QJsonObject &properties, const QStringList &required)
+QJsonObject spec(
+    const QString &name, const QString &description, const QJsonObject &properties, const QStringList &required)
 {
     return QJsonObject { { u"name"_s, name }, { u"description"_s, description },
         { u"input_schema"_s,
@@ -45,6 +46,58 @@ std::optional<int> clampedCount(qint64 value, int ceiling)
 {
     return int(std::min<qint64>(ceiling, std::max<qint64>(value, 1)));
 }
+
+/// The instant of a "ts" in `timeZone`; none when it is not a number.
+std::optional<QDateTime> instantOf(const QString &ts, const QTimeZone &timeZone)
+{
+    const qsizetype dot = ts.indexOf(u'.');
+    QStringView whole = dot < 0 ? QStringView(ts) : QStringView(ts).left(dot);
+    if (whole.isEmpty()) {
+        // A leading point: the first piece after the empty one.
+        const QStringList pieces = ts.split(u'.', Qt::SkipEmptyParts);
+        if (pieces.isEmpty())
+            return std::nullopt;
+        return instantOf(pieces.first(), timeZone);
+    }
+    bool ok = false;
+    const double seconds = whole.toDouble(&ok);
+    // Beyond a few thousand years no date is meaningful.
+    if (!ok || !std::isfinite(seconds) || std::abs(seconds) > 1.0e11)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), timeZone);
+}
+
+QString clockTime(const QDateTime &instant)
+{
+    const QTime time = instant.time();
+    return QString::asprintf("%02d:%02d", time.hour(), time.minute());
+}
+
+/// Day labels of one rendering, made once per day.
+class DayLabels {
+public:
+    explicit DayLabels(const QTimeZone &zone)
+        : m_zone(zone)
+    {
+    }
+    QString of(const QDateTime &instant)
+    {
+        const QDate day = instant.date();
+        if (day != m_day) {
+            m_day = day;
+            m_label = QLocale::c().toString(instant, u"dddd yyyy-MM-dd"_s);
+        }
+        return m_label;
+    }
+
+private:
+    QTimeZone m_zone;
+    QDate m_day;
+    QString m_label;
+};
+
+std::optional<QString> lineOf(
+    const QJsonObject &message, const QHash<QString, QString> &names, const std::optional<QDateTime> &instant);
 
 } // namespace
 
@@ -229,16 +282,10 @@ bool isThreadReply(const QJsonObject &message)
 
 std::optional<QString> formatTimestamp(const QString &ts, const QTimeZone &timeZone, const QString &format)
 {
-    const QStringList pieces = ts.split(u'.', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    const std::optional<QDateTime> instant = instantOf(ts, timeZone);
+    if (!instant)
         return std::nullopt;
-    bool ok = false;
-    const double seconds = pieces.first().toDouble(&ok);
-    // Beyond a few thousand years no date is meaningful.
-    if (!ok || !std::isfinite(seconds) || std::abs(seconds) > 1.0e11)
-        return std::nullopt;
-    const QDateTime instant = QDateTime::fromSecsSinceEpoch(qint64(seconds), timeZone);
-    return QLocale::c().toString(instant, format);
+    return QLocale::c().toString(*instant, format);
 }
 
 std::optional<QString> dayLabel(const QString &ts, const QTimeZone &timeZone)
@@ -246,12 +293,21 @@ std::optional<QString> dayLabel(const QString &ts, const QTimeZone &timeZone)
     return formatTimestamp(ts, timeZone, u"dddd yyyy-MM-dd"_s);
 }
 
-std::optional<QString> messageLine(const QJsonObject &message, const QHash<QString, QString> &names, const QTimeZone &timeZone)
+std::optional<QString> messageLine(
+    const QJsonObject &message, const QHash<QString, QString> &names, const QTimeZone &timeZone)
 {
     const QJsonValue ts = message.value(u"ts"_s);
     if (!ts.isString())
         return std::nullopt;
-    const QString time = formatTimestamp(ts.toString(), timeZone, u"HH:mm"_s).value_or(u"\u2014"_s);
+    return lineOf(message, names, instantOf(ts.toString(), timeZone));
+}
+
+namespace {
+
+std::optional<QString> lineOf(
+    const QJsonObject &message, const QHash<QString, QString> &names, const std::optional<QDateTime> &instant)
+{
+    const QString time = instant ? clockTime(*instant) : u"\u2014"_s;
     QString body = SlackClient::plainText(message.value(u"text"_s).toString(), names);
     if (body.trimmed().isEmpty()) {
         const QJsonValue files = message.value(u"files"_s);
@@ -280,24 +336,31 @@ std::optional<QString> messageLine(const QJsonObject &message, const QHash<QStri
         + u": "_s + body + suffix;
 }
 
+} // namespace
+
 QString messagesText(
     const QList<QJsonObject> &messages, const QHash<QString, QString> &names, bool reverse, const QTimeZone &timeZone)
 {
     QStringList lines;
     std::optional<QString> lastHeading;
+    DayLabels days(timeZone);
     const qsizetype n = messages.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QJsonObject &message = messages.at(reverse ? n - 1 - i : i);
         const QJsonValue ts = message.value(u"ts"_s);
-        if (ts.isString()) {
-            if (const std::optional<QString> day = dayLabel(ts.toString(), timeZone); day && day != lastHeading) {
+        if (!ts.isString())
+            continue;
+        const std::optional<QDateTime> instant = instantOf(ts.toString(), timeZone);
+        if (instant) {
+            const QString day = days.of(*instant);
+            if (day != lastHeading) {
                 if (lastHeading)
                     lines.append(QString());
-                lines.append(u"\u2014 "_s + *day + u" \u2014"_s);
+                lines.append(u"\u2014 "_s + day + u" \u2014"_s);
                 lastHeading = day;
             }
         }
-        if (auto line = messageLine(message, names, timeZone))
+        if (auto line = lineOf(message, names, instant))
             lines.append(*line);
     }
     return lines.join(u'\n');
@@ -320,7 +383,8 @@ QString channelsText(const QList<SlackClient::Channel> &channels)
     return lines.join(u'\n');
 }
 
-QString searchText(const QList<SlackClient::SearchHit> &hits, const QHash<QString, QString> &names, const QTimeZone &timeZone)
+QString searchText(
+    const QList<SlackClient::SearchHit> &hits, const QHash<QString, QString> &names, const QTimeZone &timeZone)
 {
     if (hits.isEmpty())
         return u"No Slack messages matched that search."_s;

@@ -57,13 +57,14 @@ struct PostInput {
 [[nodiscard]] QString authorLabel(const QJsonObject &message, const QHash<QString, QString> &names);
 [[nodiscard]] bool isThreadReply(const QJsonObject &message);
 /// The "ts" in `timeZone` with a date pattern (C locale); none when it is not a number.
-[[nodiscard]] std::optional<QString> formatTimestamp(const QString &ts, const QTimeZone &timeZone, const QString &format);
+[[nodiscard]] std::optional<QString> formatTimestamp(
+    const QString &ts, const QTimeZone &timeZone, const QString &format);
 /// "Tuesday 2024-07-23".
 [[nodiscard]] std::optional<QString> dayLabel(const QString &ts, const QTimeZone &timeZone);
 [[nodiscard]] std::optional<QString> messageLine(
     const QJsonObject &message, const QHash<QString, QString> &names, const QTimeZone &timeZone);
-[[nodiscard]] QString messagesText(const QList<QJsonObject> &messages, const QHash<QString, QString> &names,
-    bool reverse, const QTimeZone &timeZone);
+[[nodiscard]] QString messagesText(
+    const QList<QJsonObject> &messages, const QHash<QString, QString> &names, bool reverse, const QTimeZone &timeZone);
 [[nodiscard]] QString channelsText(const QList<SlackClient::Channel> &channels);
 [[nodiscard]] QString searchText(
     const QList<SlackClient::SearchHit> &hits, const QHash<QString, QString> &names, const QTimeZone &timeZone);

@@ -2,12 +2,12 @@
 
 #include "account/PrivacyRedactor.h"
 #include "base/async/Cancellation.h"
+#include "conversation/SpotlightViewModel.h"
 #include "conversation/ToolCatalogRules.h"
 #include "conversation/ToolProgressLabels.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "conversation/tools/ToolInput.h"
-#include "conversation/SpotlightViewModel.h"
 #include "integrations/slack/SlackPostFlow.h"
 #include "integrations/slack/SlackToolLogic.h"
 #include "integrations/slack/SlackWorkspace.h"
@@ -103,9 +103,9 @@ QCoro::Task<SlackAnswer> slackRun(SlackToolName tool, QString toolName, QJsonObj
             = co_await SlackClient::resolveUserNames(SlackClient::referencedUserIDs(messages));
         const QString place = placeName(channel);
         const QString counted = slackCounted(messages.size(), u"message"_s);
-        const QString text = messages.isEmpty()
-            ? QString(u"No messages in "_s + place + u"."_s)
-            : QString(place + u" \u2014 "_s + counted + u"\n\n"_s + SlackToolLogic::messagesText(messages, names, true, zone));
+        const QString text = messages.isEmpty() ? QString(u"No messages in "_s + place + u"."_s)
+                                                : QString(place + u" \u2014 "_s + counted + u"\n\n"_s
+                                                    + SlackToolLogic::messagesText(messages, names, true, zone));
         co_return SlackAnswer { text, u"Read "_s + counted + u" from "_s + place };
     }
     case SlackToolName::readThread: {
@@ -120,7 +120,7 @@ QCoro::Task<SlackAnswer> slackRun(SlackToolName tool, QString toolName, QJsonObj
         const QString text = messages.isEmpty()
             ? QString(u"No messages in "_s + where + u"."_s)
             : QString(where + u" \u2014 "_s + slackCounted(messages.size(), u"message"_s) + u"\n\n"_s
-                  + SlackToolLogic::messagesText(messages, names, false, zone));
+                + SlackToolLogic::messagesText(messages, names, false, zone));
         co_return SlackAnswer { text, u"Read a thread in "_s + place };
     }
     case SlackToolName::postMessage: {
@@ -134,7 +134,8 @@ QCoro::Task<SlackAnswer> slackRun(SlackToolName tool, QString toolName, QJsonObj
         switch (outcome.kind) {
         case SlackPostOutcome::Kind::posted:
             answer.text = u"Message posted to "_s + outcome.channel
-                + (outcome.channel != proposed ? QString(u" (the user changed the channel from "_s + proposed + u")"_s) : QString())
+                + (outcome.channel != proposed ? QString(u" (the user changed the channel from "_s + proposed + u")"_s)
+                                               : QString())
                 + (outcome.permalink ? QString(u": "_s + *outcome.permalink) : u"."_s);
             answer.activity = u"Posted a message to "_s + outcome.channel;
             break;
@@ -143,7 +144,8 @@ QCoro::Task<SlackAnswer> slackRun(SlackToolName tool, QString toolName, QJsonObj
             answer.isError = true;
             break;
         case SlackPostOutcome::Kind::cancelled:
-            answer.text = u"The user reviewed the Slack message and chose not to post it. Do not retry or repost \u2014 acknowledge their choice and ask what they'd like to do instead."_s;
+            answer.text
+                = u"The user reviewed the Slack message and chose not to post it. Do not retry or repost \u2014 acknowledge their choice and ask what they'd like to do instead."_s;
             break;
         }
         co_return answer;
@@ -154,7 +156,8 @@ QCoro::Task<SlackAnswer> slackRun(SlackToolName tool, QString toolName, QJsonObj
 
 } // namespace
 
-TurnContext::Item contextItem(const SlackClient::SearchHit &hit, const QHash<QString, QString> &names, const QTimeZone &timeZone)
+TurnContext::Item contextItem(
+    const SlackClient::SearchHit &hit, const QHash<QString, QString> &names, const QTimeZone &timeZone)
 {
     const QString cleaned = PrivacyRedactor::redact(SlackClient::plainText(hit.text, names));
     TurnContext::Item item;

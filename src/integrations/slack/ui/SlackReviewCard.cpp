@@ -22,7 +22,8 @@ void SlackReviewCard::setViewModel(SpotlightViewModel *viewModel)
     dropForm();
     m_viewModel = viewModel;
     if (m_viewModel)
-        m_connection = connect(m_viewModel->reviewFlows(), &ReviewFlows::slackPostFlowChanged, this, &SlackReviewCard::follow);
+        m_connection
+            = connect(m_viewModel->reviewFlows(), &ReviewFlows::slackPostFlowChanged, this, &SlackReviewCard::follow);
     follow();
 }
 
