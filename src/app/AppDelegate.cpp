@@ -16,6 +16,7 @@
 #include "app/LinearWiring.h"
 #include "app/PullRequestWiring.h"
 #include "app/ReleaseReadinessWiring.h"
+#include "app/SlackWiring.h"
 #include "app/ToolRegistrations.h"
 #include "app/UpdaterManager.h"
 
@@ -436,6 +437,8 @@ void AppDelegate::makePanel()
     PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()))
         PanelRowWiring::install(*state, m_services.telemetry);
+    SlackWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()),
+        m_services.telemetry);
     ReleaseReadinessWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     m_approvals = std::make_unique<ApprovalPanelSetup>(ApprovalPanelSetup::install(m_engine, *m_viewModel));
     CardRegistrations::registerAll(*m_approvals, *m_viewModel);

@@ -2,6 +2,8 @@
 #include "app/BubbleWiring.h"
 #include "app/DockWiring.h"
 #include "app/AppDelegate.h"
+#include "integrations/slack/SlackConnection.h"
+#include "integrations/slack/SlackWorkspace.h"
 #include "app/MemoryRelease.h"
 
 #include "account/AuthManager.h"
@@ -216,6 +218,8 @@ void AppDelegate::makeSettingsWindowController()
     services.auth = &auth();
     services.version = QCoreApplication::applicationVersion();
     services.linearOrganizationName = [] { return LinearWorkspace::shared().organizationName(); };
+    services.slackUserName = [] { return SlackWorkspace::shared().userName(); };
+    services.slackConnection = SlackConnection::make(this);
     if (m_services.telemetry) {
         if (!m_usageLog)
             m_usageLog = new BetaUsageLog(*m_services.telemetry, this);

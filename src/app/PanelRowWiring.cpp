@@ -45,7 +45,7 @@ ContextChipKind betaKind(ContextHUD::Chip::Kind kind)
 PanelRowPorts ports(BetaTelemetry *telemetry)
 {
     PanelRowPorts ports;
-    // Slack's team comes with its feature (factsLeftOut).
+    // Slack's team is added by SlackWiring.
     ports.contextFacts = [] {
         PanelRowPorts::ContextFacts facts;
         facts.githubLogin = GitHubOAuth::storedLogin();
@@ -88,7 +88,7 @@ void install(SpotlightView &view, BetaTelemetry *telemetry)
 
 QStringList factsLeftOut()
 {
-    return { u"PanelRowPorts::ContextFacts::slackTeamName"_s };
+    return {};
 }
 
 } // namespace PanelRowWiring

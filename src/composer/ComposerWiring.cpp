@@ -1,4 +1,5 @@
 #include "composer/ComposerWiring.h"
+#include "integrations/slack/SlackWorkspace.h"
 
 #include "base/EventBus.h"
 #include "composer/ComposerAvailabilityReader.h"
@@ -28,6 +29,7 @@ ComposerVocabularySources sources()
                 ComposerConnectionPorts ports;
                 ports.vaultConnected = [] { return ObsidianVault::shared().isConnected(); };
                 ports.linearConnected = [] { return LinearWorkspace::shared().isConnected(); };
+                ports.slackConnected = [] { return SlackWorkspace::shared().isConnected(); };
                 return ComposerAvailabilityReader::read(ports);
             } };
 }

@@ -71,6 +71,7 @@ PromptParts::Connections DesktopContextSourceSearcher::connections() const
     LocalMailService *mail = m_ports.mail ? m_ports.mail() : nullptr;
     connections.localMailReadable
         = mail && mail->availability().kind == LocalMailStore::Availability::Kind::ready;
+    connections.slackHasUser = m_ports.slackConnected && m_ports.searchSlack && m_ports.slackConnected();
     return connections;
 }
 
@@ -124,6 +125,16 @@ QCoro::Task<ContextSourceSearch> DesktopContextSourceSearcher::search(
         co_return co_await searching;
     }
     case Source::slack:
+        if (m_ports.searchSlack && m_ports.slackConnected && m_ports.slackConnected()) {
+            try {
+                auto searching = m_ports.searchSlack(query, stop);
+                ContextSourceSearch found = co_await searching;
+                co_return found;
+            } catch (const std::exception &error) {
+                co_return ContextSearch::failure(source, QString::fromUtf8(error.what()), stop);
+            }
+        }
+        break;
     case Source::notion:
         break;
     }

@@ -1,6 +1,6 @@
 // The searches search_context runs on this computer: memory, the vault, the local mail store and a
-// connected Linear workspace. Slack and Notion have no client in this build, so they never count as
-// connected.
+// connected Linear workspace. Slack joins through its own search port; Notion has no client here,
+// so it never counts as connected.
 #pragma once
 
 #include "conversation/ContextSearch.h"
@@ -28,6 +28,9 @@ public:
         ObsidianVault *vault = nullptr;
         /// The local mail service; none: mail is never readable.
         std::function<LocalMailService *()> mail;
+        /// Whether Slack is connected, and its search; unset: Slack is not connected.
+        std::function<bool()> slackConnected;
+        std::function<QCoro::Task<ContextSourceSearch>(QString query, std::stop_token stop)> searchSlack;
     };
     explicit DesktopContextSourceSearcher(Ports ports);
 
@@ -37,6 +40,13 @@ public:
 
     /// Over the shared memory, vault and the current user's mail.
     [[nodiscard]] static DesktopContextSourceSearcher &shared();
+    /// Slack's connection test and search (the composition root sets them).
+    void setSlackSearch(std::function<bool()> connected,
+        std::function<QCoro::Task<ContextSourceSearch>(QString, std::stop_token)> search)
+    {
+        m_ports.slackConnected = std::move(connected);
+        m_ports.searchSlack = std::move(search);
+    }
 
 private:
     QCoro::Task<ContextSourceSearch> searchMail(QString query, bool mayReadMail, std::stop_token stop);

@@ -452,8 +452,8 @@ public:
         return { m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets };
     }
     [[nodiscard]] ActionLedger &ledger() override { return *m_env.ledger; }
-    /// The questions asked before a draft is sent (the review flows of the services use them too).
-    [[nodiscard]] DraftSendAlerts &draftAlerts() const { return *m_env.draftAlerts; }
+    /// The questions asked before a draft is sent (the least form when none was given).
+    [[nodiscard]] DraftSendAlerts &draftAlerts() const { return m_env.draftAlerts ? *m_env.draftAlerts : noDraftSendAlerts(); }
 
     /// Puts an open e-mail, Slack or Linear draft of the ledger back into its review card under the same
     /// record (no call waits on it). Silently nothing for an unknown or finished record, one being

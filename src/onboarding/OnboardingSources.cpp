@@ -1,5 +1,7 @@
 #include "onboarding/OnboardingSources.h"
 
+#include "integrations/slack/SlackWorkspace.h"
+
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "vault/ObsidianVault.h"
@@ -18,7 +20,7 @@ OnboardingSources::~OnboardingSources() = default;
 
 bool OnboardingSources::slackConnected() const
 {
-    return false;
+    return SlackWorkspace::shared().isConnected();
 }
 
 bool OnboardingSources::vaultConnected() const

@@ -32,13 +32,7 @@ namespace {
 const QHash<QString, QString> &waiting()
 {
     static const QHash<QString, QString> ports {
-        { u"PanelRowPorts::postSlackDraft"_s, u"waits for Slack"_s },
-        { u"PanelRowPorts::cancelSlackPost"_s, u"waits for Slack"_s },
-        { u"PanelRowPorts::ContextFacts::slackTeamName"_s, u"waits for Slack"_s },
         { u"LinearWorkspace::FeedHooks"_s, u"waits for the Linear dock feed"_s },
-        { u"ReleaseReadinessPorts::slackUserName"_s, u"waits for Slack"_s },
-        { u"ReleaseReadinessPorts::listSlackChannels"_s, u"waits for Slack"_s },
-        { u"ReleaseReadinessPorts::openSlackDraft"_s, u"waits for Slack"_s },
     };
     return ports;
 }

@@ -1,5 +1,6 @@
 // The connectors' shared sign-in kit: the brokered start and poll against a fake account backend
 // on a manual clock (with Slack's and Notion's rows), and the single-flight renewal.
+// test-lock: account-session
 #include "integrations/BrokeredSignIn.h"
 #include "integrations/SingleFlight.h"
 #include "integrations/notion/NotionOAuth.h"

@@ -383,10 +383,7 @@ private Q_SLOTS:
         view.setRowPorts(rows);
         ReleaseReadinessWiring::install(viewModel, &view);
         QVERIFY(view.rowPorts().projectExists);
-        QCOMPARE(ReleaseReadinessWiring::unsetPorts(viewModel),
-            (QStringList { u"ReleaseReadinessPorts::linearOrganizationName"_s, u"ReleaseReadinessPorts::readLinearIssue"_s,
-                u"ReleaseReadinessPorts::slackUserName"_s, u"ReleaseReadinessPorts::listSlackChannels"_s,
-                u"ReleaseReadinessPorts::openSlackDraft"_s }));
+        QCOMPARE(ReleaseReadinessWiring::unsetPorts(viewModel), QStringList {});
 
         ReleaseReadinessModel &model = ReleaseReadinessModel::of(viewModel);
         FakeHttpResponse held = FakeHttpResponse::json(pullObject(42, PullShape {}));

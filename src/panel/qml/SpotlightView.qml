@@ -327,6 +327,34 @@ Item {
             }
         }
 
+        // The Slack post review, or its progress row while the message is being posted.
+        Loader {
+            objectName: "slackReviewLayer"
+            width: card.width
+            height: card.height
+            z: 2
+            active: viewState.bodySection === "slack" && root.viewModel !== null
+            sourceComponent: Rectangle {
+                radius: 26
+                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
+                SlackReviewCard { id: slackCard; viewModel: root.viewModel }
+                SlackMessageReviewSheet {
+                    anchors.fill: parent
+                    visible: slackCard.stage !== "posting"
+                    focus: visible
+                    card: slackCard
+                }
+                CompactTaskProgress {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: slackCard.stage === "posting"
+                    title: slackCard.progressTitle
+                    isAnimating: visible
+                }
+            }
+        }
+
         // The calendar-event deletion card, or its progress row while the event is being removed.
         Loader {
             objectName: "calendarDeleteLayer"

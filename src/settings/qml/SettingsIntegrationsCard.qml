@@ -148,6 +148,13 @@ GlassCardBackground {
                     visible: active
                     sourceComponent: SettingsGitHubSection { connection: root.model.github }
                 }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 58
+                    active: row.anchor === "integration-slack" && root.model.slack !== null
+                    visible: active
+                    sourceComponent: SettingsSlackSection { connection: root.model.slack }
+                }
                 Item { Layout.preferredHeight: 18 }
                 Loader {
                     Layout.fillWidth: true

@@ -66,6 +66,9 @@ SettingsView::SettingsView(Services services, QObject *parent)
     github.clock = m_services.clock;
     github.refreshLogin = m_services.refreshGitHubLogin;
     m_github = new GitHubConnection(std::move(github), this);
+    // The Slack row and its count follow the section's connection.
+    if (m_services.slackConnection)
+        connect(m_services.slackConnection, SIGNAL(changed()), this, SIGNAL(integrationsChanged()));
     // The integrations row follows the section's connection.
     connect(m_github, &GitHubConnection::changed, this, [this] {
         if (m_githubToken == m_github->token())

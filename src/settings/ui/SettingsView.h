@@ -100,6 +100,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QVariantList integrationRows READ integrationRows NOTIFY integrationsChanged)
     /// The GitHub connect section's state (a GitHubConnection).
     Q_PROPERTY(QObject *github READ github CONSTANT)
+    /// The Slack section's connection controller; none when this build wires no Slack.
+    Q_PROPERTY(QObject *slack READ slack CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
     /// The Notion pages offered as note destinations: maps "id", "title".
@@ -183,6 +185,8 @@ public:
         std::function<void()> hideBubble;
         /// The connected accounts of the services without a store here; unset: not connected.
         std::function<std::optional<QString>()> slackUserName;
+        /// The Slack section's controller (a ServiceConnection with a changed() signal); none hides it.
+        QObject *slackConnection = nullptr;
         std::function<std::optional<QString>()> notionIntegrationName;
         std::function<std::optional<QString>()> notionWorkspaceName;
         /// Searches the connected Notion workspace (query, limit); none on failure. Unset: no
@@ -359,6 +363,7 @@ public:
     [[nodiscard]] QString githubToken() const { return m_githubToken; }
     [[nodiscard]] GitHubConnection *githubConnection() const { return m_github; }
     [[nodiscard]] QObject *github() const;
+    [[nodiscard]] QObject *slack() const { return m_services.slackConnection; }
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();
