@@ -1,6 +1,5 @@
 // The connectors' shared sign-in kit: the brokered start and poll against a fake account backend
 // on a manual clock (with Slack's and Notion's rows), and the single-flight renewal.
-// test-lock: account-session
 #include "integrations/BrokeredSignIn.h"
 #include "integrations/SingleFlight.h"
 #include "integrations/notion/NotionOAuth.h"
@@ -9,6 +8,7 @@
 #include "base/async/Cancellation.h"
 #include "base/async/OneShot.h"
 #include "base/async/Outcome.h"
+#include "platform/PrivateKeyring.h"
 #include "support/AccountTestFixture.h"
 
 #include <QtTest/QTest>
@@ -44,6 +44,8 @@ class SignInKitTest : public QObject {
     Q_OBJECT
 
 private:
+    // A keyring of this test's own: the session's keyring is shared with tests running beside it.
+    KeyringTesting::PrivateKeyring m_keyring;
     AccountTestFixture m_account;
     QList<QUrl> m_opened;
 
@@ -80,6 +82,12 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
+    }
     void init()
     {
         QVERIFY(m_account.start());

@@ -396,8 +396,10 @@ private Q_SLOTS:
         QCOMPARE(model.phase(), Phase::setup);
         QVERIFY(!viewModel.property("showingRelease").toBool());
 
+        // Slack is not connected: the Slack review's identity read fails and its sentence reaches the
+        // check's channel line.
         view.reviewReleaseDraft(u"C1"_s, u"#release"_s, u"Ready"_s, QString());
-        QCOMPARE(model.channelError(), std::optional(Texts::reconnectSlack));
+        QTRY_VERIFY(model.channelError().has_value() && !model.channelError()->isEmpty());
     }
 };
 

@@ -1,13 +1,13 @@
 // The Slack section's controller end to end: the brokered sign-in through a fake account backend,
 // the token checked against a fake Slack, a pasted token, Cancel and Disconnect, and what each
 // leaves in the keyring and the connection record.
-// test-lock: account-session
 #include "integrations/slack/SlackConnection.h"
 
 #include "base/settings/Settings.h"
 #include "integrations/slack/SlackClient.h"
 #include "integrations/slack/SlackOAuth.h"
 #include "integrations/slack/SlackWorkspace.h"
+#include "platform/PrivateKeyring.h"
 #include "support/AccountTestFixture.h"
 
 #include <QtCore/QTemporaryDir>
@@ -19,6 +19,8 @@ class SlackConnectionTest : public QObject {
     Q_OBJECT
 
 private:
+    // A keyring of this test's own: the session's keyring is shared with tests running beside it.
+    KeyringTesting::PrivateKeyring m_keyring;
     AccountTestFixture m_account;
     FakeHttpServer m_slack;
     std::unique_ptr<Endpoints::ScopedOverride> m_api;
@@ -60,6 +62,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
         QVERIFY(m_slack.start());
     }
