@@ -63,6 +63,8 @@ public:
     [[nodiscard]] int revealTick() const { return m_revealTick; }
     [[nodiscard]] bool isVisible() const { return m_isVisible; }
     [[nodiscard]] bool isPolling() const { return m_poll.isRunning(); }
+    /// A Google account is stored (the kept account facts).
+    [[nodiscard]] bool hasGoogleAccount() const { return hasAccount(); }
 
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] QTimeZone zone() const;
