@@ -155,9 +155,16 @@ QString formatted(const QDateTime &instant, QStringView templ, const QTimeZone &
 bool usesTwelveHourClock(const QLocale &locale)
 {
     // An afternoon hour written by the locale's "j" pattern: a 24-hour clock shows 15.
+    // Asked eight times a render: the last locale's answer is kept.
+    thread_local QString lastLocale;
+    thread_local bool lastAnswer = false;
+    if (lastLocale == locale.name() && !lastLocale.isEmpty())
+        return lastAnswer;
     static const QDateTime afternoon(QDate(2001, 1, 1), QTime(15, 0), QTimeZone::utc());
     const auto text = LocalizedDate::format(afternoon, u"j", locale, QTimeZone::utc());
-    return text && !text->contains(u"15"_s);
+    lastLocale = locale.name();
+    lastAnswer = text && !text->contains(u"15"_s);
+    return lastAnswer;
 }
 
 QString hourLabel(int hour, const QLocale &locale)

@@ -6,6 +6,7 @@
 #include "base/async/Clock.h"
 #include "integrations/google/GoogleClient.h"
 #include "integrations/google/GoogleEventLogic.h"
+#include "platform/secrets/SecretServiceWatch.h"
 
 #include <QtCore/QPointer>
 
@@ -42,6 +43,9 @@ ScheduleStore::ScheduleStore(Services services, QObject *parent)
         if (name == EventNames::calendarDidChange)
             reload(true);
     });
+    // The connection state is read from the kept account facts: a key change renders again.
+    if (!m_services.hasAccount)
+        connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, this, &ScheduleStore::changed);
 }
 
 ScheduleStore::~ScheduleStore() = default;
