@@ -279,11 +279,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !model.writing(); }, 5000));
         QVERIFY(m_store->events().isEmpty());
 
-        // Navigation clears the selection; Escape clears a selection before it closes anything.
+        // Navigation clears the selection; with no overlay open Escape hides the dock.
         model.toggleSelection(u"x"_s);
-        QVERIFY(model.escape());
         QVERIFY(!model.escape());
-        model.toggleSelection(u"x"_s);
         model.nextDay();
         QVERIFY(model.selectedEventID().isEmpty());
         QCOMPARE(model.dayTitle(), u"Tomorrow"_s);

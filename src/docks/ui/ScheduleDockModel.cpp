@@ -441,11 +441,7 @@ void ScheduleDockModel::respondToSelected(const QString &reply)
 
 bool ScheduleDockModel::escape()
 {
-    if (!m_selectedID.isEmpty()) {
-        m_selectedID.clear();
-        m_actionError.clear();
-        Q_EMIT changed();
-        return true;
-    }
+    // The editor and the month picker are the overlays Escape closes first; neither is open here,
+    // so Escape falls through to hiding the dock.
     return false;
 }

@@ -121,7 +121,7 @@ public:
     Q_INVOKABLE void deleteSelected();
     /// "accepted", "declined" or "tentative".
     Q_INVOKABLE void respondToSelected(const QString &reply);
-    /// Escape: clears the selection first; false when nothing was open (the dock then closes).
+    /// Escape: closes the top overlay; false when none was open (the dock then hides).
     Q_INVOKABLE bool escape();
 
 Q_SIGNALS:
