@@ -1,6 +1,7 @@
 // Opening, closing and presenting the main panel, and sign-out.
 #include "app/BubbleWiring.h"
 #include "app/DockWiring.h"
+#include "docks/schedule/ScheduleStore.h"
 #include "app/AppDelegate.h"
 #include "integrations/slack/SlackConnection.h"
 #include "integrations/slack/SlackWorkspace.h"
@@ -286,6 +287,7 @@ void AppDelegate::closePanelsForSignOut()
     if (m_settingsWindow)
         m_settingsWindow->close();
     closeSecondaryWindowsForSignOut();
+    ScheduleStore::shared().reset();
     // Nothing of the conversation stays behind in the view model, and nothing of it is saved:
     // the next account neither sees nor keeps it.
     if (m_viewModel)

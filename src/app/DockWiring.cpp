@@ -5,6 +5,7 @@
 #include "docks/EdgeDockManager.h"
 #include "docks/EdgeDockTheme.h"
 #include "docks/ui/EdgeDockPanel.h"
+#include "docks/schedule/ScheduleStore.h"
 
 #include "panel/PanelScreens.h"
 #include "platform/permissions/PermissionProbes.h"
@@ -62,6 +63,9 @@ void install(AppDelegate &app, QQmlEngine &engine)
         g_docks = nullptr;
     });
     (void)EdgeDockThemeState::shared();
+    EdgeDockRegistry::set(EdgeDockKind::schedule,
+        { u"ScheduleDock.qml"_s, [] { ScheduleStore::shared().setVisible(true); },
+            [] { ScheduleStore::shared().setVisible(false); } });
     QPointer<AppDelegate> delegate(&app);
     EdgeDockManager::Ports ports;
     QQmlEngine *enginePtr = &engine;

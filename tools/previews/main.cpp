@@ -401,6 +401,9 @@ QList<Preview> previews(PreviewDesktop &desktop)
         panelAlert(desktop),
         actionLedger(),
         approvalDeck(),
+        // The schedule dock as it first shows: its store's day, connected or not.
+        { u"schedule-dock"_s, QmlEngineSetup::screenUrl(u"ScheduleDock.qml"_s), QSize(330, 700),
+            [](QObject *) { return QVariantMap {}; } },
     };
     for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews())
         list.append({ sample.name, sample.source, sample.size, sample.properties });
