@@ -80,6 +80,15 @@ class ReleaseReadinessSheetTest : public QObject {
     /// The sheet alone over `model`, shown 480 by 900 (tall enough that nothing scrolls).
     bool makeSheet(RootScreenScene &scene, ReleaseReadinessModel &model)
     {
+        {
+            // A screen that does not build is reported before it is made.
+            QmlEngineSetup::prepare(scene.engine);
+            QQmlComponent check(&scene.engine, QmlEngineSetup::screenUrl(u"ReleaseReadinessSheet.qml"_s));
+            if (!check.isReady()) {
+                scene.error = check.errorString();
+                return false;
+            }
+        }
         if (!scene.createScreen(u"ReleaseReadinessSheet.qml"_s, { { u"model"_s, QVariant::fromValue(&model) } }))
             return false;
         return scene.show(QSize(480, 900), true);
@@ -123,7 +132,8 @@ private Q_SLOTS:
         QCOMPARE(textsOf(root, u"releaseRepoFooter"_s, Visibility::VisibleOnly),
             QStringList { u"Showing 8 of 9. Keep typing to narrow the list."_s });
 
-        QTest::keyClicks(&scene.window, u"zz"_s);
+        QTest::keyClick(&scene.window, 'z');
+        QTest::keyClick(&scene.window, 'z');
         QCOMPARE(model.repoQuery(), u"zz"_s);
         QTRY_VERIFY(itemsNamed(root, u"releaseRepoRow"_s, Visibility::VisibleOnly).isEmpty());
         QCOMPARE(textsOf(root, u"releaseRepoFooter"_s, Visibility::VisibleOnly), QStringList { u"No repository matches “zz”."_s });
@@ -198,6 +208,7 @@ private Q_SLOTS:
         QCOMPARE(model.phase(), Phase::setup);
         QTRY_VERIFY(shown(root, u"releaseRepositoryScreen"_s));
         m_github.server.releaseStalled();
+        QTest::qWait(100);
 
         m_github.servePull(PullShape {}, { checkRun(u"build"_s, u"completed"_s, u"failure"_s) });
         model.start(pull42());
@@ -297,6 +308,8 @@ private Q_SLOTS:
         QVERIFY(!viewModel.property("showingRelease").toBool());
         QTRY_VERIFY(itemsNamed(root, section, Visibility::VisibleOnly).isEmpty());
         m_github.server.releaseStalled();
+        QTest::qWait(100); // the cancelled check's late answer arrives and writes nothing
+        QCOMPARE(model.phase(), Phase::setup);
     }
 };
 

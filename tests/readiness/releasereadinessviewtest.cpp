@@ -9,6 +9,7 @@
 #include "readiness/ReleaseReadinessTexts.h"
 #include "readiness/ui/ReleaseReadinessView.h"
 
+#include <QtCore/QTimeZone>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
@@ -23,7 +24,7 @@ using StateFilter = ReleaseReadinessView::StateFilter;
 
 namespace {
 
-const QDateTime noon = QDateTime(QDate(2026, 12, 19), QTime(12, 0), QTimeZone::UTC);
+const QDateTime noon = QDateTime(QDate(2026, 12, 19), QTime(12, 0), QTimeZone::utc());
 
 RepoSummary repoOf(bool isPrivate, bool archived, std::optional<QString> language, std::optional<QDateTime> pushed)
 {
@@ -227,7 +228,10 @@ private Q_SLOTS:
     void theFilterReloadsOnlyWhileShown()
     {
         m_github.server.on("GET", u"/user/repos"_s).reply(FakeHttpResponse::json(QJsonArray { repoObject(u"acme"_s, u"api"_s) }));
-        m_github.server.on("GET", u"/repos/acme/api/pulls"_s).reply(FakeHttpResponse::json(QJsonArray {}));
+        m_github.server.on("GET", u"/repos/acme/api/pulls"_s).reply([](const RecordedRequest &request) {
+            const bool open = request.query.queryItemValue(u"state"_s) == u"open"_s;
+            return FakeHttpResponse::json(open ? QJsonArray { pullObject(42, PullShape {}) } : QJsonArray {});
+        });
         ReleaseReadinessModel model;
         ReleaseReadinessView view;
         view.setModel(&model);
@@ -237,6 +241,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.loadingPulls());
         const qsizetype first = m_github.sent("/repos/acme/api/pulls");
         view.pullRequestScreenShown(true);
+        QTest::qWait(50);
         QCOMPARE(m_github.sent("/repos/acme/api/pulls"), first);
         view.setPullState(u"closed"_s);
         QTRY_VERIFY(!model.loadingPulls());

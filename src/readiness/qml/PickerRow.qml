@@ -10,7 +10,7 @@ PlainClickableButton {
 
     property string title
     property string detail
-    property string icon
+    property string symbol
     readonly property bool hovering: hovered
 
     Layout.fillWidth: true
@@ -29,7 +29,7 @@ PlainClickableButton {
             Symbol {
                 id: iconSymbol
                 anchors.centerIn: parent
-                name: root.icon
+                name: root.symbol
                 size: 11
                 color: Qt.rgba(1, 1, 1, 0.42)
             }

@@ -262,10 +262,14 @@ Item {
             objectName: "releaseRepositoryScreen"
             readonly property var screen: sheetView.repositoryScreen
             spacing: 12
-            Component.onCompleted: {
+            // After the screen is made: the loads it starts redraw the sheet.
+            Component.onCompleted: Qt.callLater(() => {
+                if (!sheetView)
+                    return
                 sheetView.repositoryScreenShown()
-                Qt.callLater(() => { if (search) search.forceActiveFocus() })
-            }
+                if (search)
+                    search.forceActiveFocus()
+            })
 
             Heading {
                 text: "What’s holding up this release?"
@@ -302,7 +306,7 @@ Item {
                 visible: link !== null
                 title: link ? link.title : ""
                 detail: link ? link.detail : ""
-                icon: link ? link.icon : ""
+                symbol: link ? link.icon : ""
                 onClicked: sheetView.startPastedLink()
             }
             LoadingLine {
@@ -328,7 +332,7 @@ Item {
                     objectName: "releaseRepoRow"
                     title: modelData.title
                     detail: modelData.detail
-                    icon: modelData.icon
+                    symbol: modelData.icon
                     onClicked: sheetView.chooseRepository(modelData.owner, modelData.name)
                 }
             }
@@ -358,7 +362,7 @@ Item {
                 { label: "Open", value: "open" }, { label: "Closed", value: "closed" }, { label: "All", value: "all" }
             ]
             spacing: 12
-            Component.onCompleted: sheetView.pullRequestScreenShown(true)
+            Component.onCompleted: Qt.callLater(() => { if (sheetView && pullScreen) sheetView.pullRequestScreenShown(true) })
             Component.onDestruction: if (sheetView) sheetView.pullRequestScreenShown(false)
 
             RowLayout {
@@ -456,7 +460,7 @@ Item {
                     objectName: "releasePullRow"
                     title: modelData.title
                     detail: modelData.detail
-                    icon: modelData.icon
+                    symbol: modelData.icon
                     onClicked: sheetView.startPickedPullRequest(modelData.index)
                 }
             }

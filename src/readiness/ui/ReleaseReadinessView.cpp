@@ -265,7 +265,7 @@ QVariantMap ReleaseReadinessView::pullRequestScreen() const
         row.insert(u"index"_s, int(i));
         rows.append(row);
     }
-    return { { u"backTitle"_s, slug }, { u"backAccessibleName"_s, u"Choose a different repository. Currently "_s + slug },
+    return { { u"backTitle"_s, slug }, { u"backAccessibleName"_s, QString(u"Choose a different repository. Currently "_s + slug) },
         { u"rows"_s, rows },
         { u"footer"_s,
             pullRequestFooter(pulls.size(), m_model->loadingPulls(), m_model->pullError().has_value(),
@@ -281,7 +281,7 @@ QVariantMap ReleaseReadinessView::findingsScreen() const
         checked = u"Checked "_s + ReleaseReadinessLogic::TimeFormat::shared().format(*when)
             + u" · snapshot, not release approval"_s;
     return { { u"title"_s, findingsTitle(m_model->blockers().size()) }, { u"checkedLine"_s, checked },
-        { u"showsBlockers"_s, !m_model->blockers().isEmpty() } };
+        { u"showsBlockers"_s, QVariant(!m_model->blockers().isEmpty()) } };
 }
 
 QVariantList ReleaseReadinessView::channelOptions() const
@@ -290,7 +290,7 @@ QVariantList ReleaseReadinessView::channelOptions() const
     if (!m_model)
         return options;
     for (const ReleaseReadinessModel::Channel &channel : m_model->channels())
-        options.append(QVariantMap { { u"text"_s, u"#"_s + channel.name }, { u"value"_s, channel.id } });
+        options.append(QVariantMap { { u"text"_s, QString(u"#"_s + channel.name) }, { u"value"_s, channel.id } });
     return options;
 }
 
