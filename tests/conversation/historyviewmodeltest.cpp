@@ -4,6 +4,7 @@
 #include "ConversationTestSupport.h"
 #include "base/async/ManualClock.h"
 #include "base/async/OneShot.h"
+#include "base/text/RelativeTime.h"
 #include "conversation/ConversationSearchIndex.h"
 #include "conversation/SQLiteConversationDatabase.h"
 
@@ -286,9 +287,9 @@ private Q_SLOTS:
     void relativeTimes()
     {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
-        QVERIFY(!HistoryViewModel::relativeTime(now.addSecs(-300), now).isEmpty());
-        QVERIFY(HistoryViewModel::relativeTime(now.addSecs(-300), now).contains(u'5'));
-        QVERIFY(HistoryViewModel::relativeTime(now.addDays(-3), now).contains(u'3'));
+        QVERIFY(!RelativeTime::shortText(now.addSecs(-300), now).isEmpty());
+        QVERIFY(RelativeTime::shortText(now.addSecs(-300), now).contains(u'5'));
+        QVERIFY(RelativeTime::shortText(now.addDays(-3), now).contains(u'3'));
     }
 };
 

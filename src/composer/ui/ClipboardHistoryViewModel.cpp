@@ -2,6 +2,7 @@
 
 #include "base/async/Clock.h"
 #include "base/json/JsonCoding.h"
+#include "base/text/RelativeTime.h"
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/clipboard/ClipboardHistoryLogic.h"
 #include "context/insert/FieldInserter.h"
@@ -45,7 +46,7 @@ QVariant ClipboardHistoryViewModel::data(const QModelIndex &index, int role) con
     case previewRole:
         return ClipboardHistoryLogic::preview(entry.text);
     case relativeTimeRole:
-        return HistoryViewModel::relativeTime(entry.copiedAt, m_services.clock->wallNow());
+        return RelativeTime::shortText(entry.copiedAt, m_services.clock->wallNow());
     case sourceAppRole:
         return entry.sourceApp.value_or(QString());
     case isHighlightedRole:

@@ -75,9 +75,6 @@ public:
     [[nodiscard]] QString searchPreparationText() const;
     [[nodiscard]] const QList<ChatSession> &sessions() const { return m_sessions; }
 
-    /// "5 min. ago" and the like, from `then` to `now`.
-    [[nodiscard]] static QString relativeTime(const QDateTime &then, const QDateTime &now);
-
     /// Starts the first load (the screen calls it when shown).
     Q_INVOKABLE void start();
     /// Fills the list for the current search text.

@@ -98,6 +98,19 @@ ColumnLayout {
         }
     }
 
+    Loader {
+        objectName: "chatReleaseSection"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: root.opensSection("release") && root.viewState.releaseReadiness !== null
+        visible: active
+        sourceComponent: ReleaseReadinessSheet {
+            model: root.viewState.releaseReadiness
+            onDismissRequested: root.viewState.dismissRelease()
+            onReviewRequested: (channelID, channelName, text) => root.viewState.reviewReleaseDraft(channelID, channelName, text, "")
+        }
+    }
+
     ClipboardSection {
         objectName: "chatClipboardSection"
         Layout.fillWidth: true

@@ -229,6 +229,19 @@ Item {
                         sourceComponent: RepoBrowserSection { browser: viewState.repoBrowser }
                     }
 
+                    Loader {
+                        objectName: "releaseSection"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: active ? viewState.sectionHeight : 0
+                        active: !root.chatMode && viewState.bodySection === "release" && viewState.releaseReadiness !== null
+                        visible: active
+                        sourceComponent: ReleaseReadinessSheet {
+                            model: viewState.releaseReadiness
+                            onDismissRequested: viewState.dismissRelease()
+                            onReviewRequested: (channelID, channelName, text) => viewState.reviewReleaseDraft(channelID, channelName, text, "")
+                        }
+                    }
+
                     // A working flow's strip in place of its card.
                     CompactTaskProgress {
                         objectName: "sectionProgress"

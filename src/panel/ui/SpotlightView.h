@@ -19,6 +19,7 @@
 #include "panel/rows/FlowProgress.h"
 #include "panel/rows/PanelRowPorts.h"
 #include "panel/ui/PanelAlerts.h"
+#include "readiness/ReleaseReadinessModel.h"
 
 #include <QJSValue>
 #include <QObject>
@@ -158,6 +159,8 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QVariantMap sectionProgress READ sectionProgress NOTIFY stateChanged)
     /// The repository browser's screen model (a RepoBrowserSheetModel); null until the app sets it.
     Q_PROPERTY(RepoBrowserSheetModel *repoBrowser READ repoBrowser NOTIFY repoBrowserChanged)
+    /// The view model's release readiness check (lives as long as the view model); null without one.
+    Q_PROPERTY(ReleaseReadinessModel *releaseReadiness READ releaseReadiness NOTIFY viewModelChanged)
     /// A drag of files hovers over the card.
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setDropTargeted NOTIFY dropTargetedChanged)
 
@@ -383,6 +386,7 @@ public:
     /// Where the history screens read and delete; the shared store unless set (tests set their own).
     void setHistorySources(HistoryViewModel::Sources sources) { m_historySources = std::move(sources); }
     [[nodiscard]] RepoBrowserSheetModel *repoBrowser() const;
+    [[nodiscard]] ReleaseReadinessModel *releaseReadiness() const;
     /// The browser's changes open and close the "repo" section.
     void setRepoBrowser(RepoBrowserSheetModel *browser);
     /// A fresh history list for one showing of the history screen, owned by `owner` (the screen).

@@ -106,6 +106,11 @@ void SpotlightView::dismissActions()
     deferToModel(this, [](SpotlightViewModel &model) { model.setProperty("showingActions", false); });
 }
 
+ReleaseReadinessModel *SpotlightView::releaseReadiness() const
+{
+    return m_viewModel ? &ReleaseReadinessModel::of(*m_viewModel) : nullptr;
+}
+
 void SpotlightView::dismissRelease()
 {
     reachPort(m_rowPorts.cancelReleaseCheck, "the release check's cancel");

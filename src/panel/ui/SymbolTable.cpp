@@ -182,6 +182,7 @@ const QHash<QString, QString> &table()
         { u"waveform"_s, u"waveform"_s },
         { u"waveform.and.mic"_s, u"microphone-outline"_s },
         { u"xmark"_s, u"close"_s },
+        { u"xmark.circle"_s, u"close-circle-outline"_s },
         { u"xmark.circle.fill"_s, u"close-circle"_s },
     };
     return rows;
