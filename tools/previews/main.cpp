@@ -32,6 +32,7 @@
 
 #include "OrganizerPreviews.h"
 #include "PullRequestPreviews.h"
+#include "LinearPreviews.h"
 #include <QSet>
 
 #include <cstdio>
@@ -402,7 +403,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
         actionLedger(),
         approvalDeck(),
     };
-    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews())
+    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews() + linearPreviews())
         list.append({ sample.name, sample.source, sample.size, sample.properties });
     return list;
 }
