@@ -224,8 +224,8 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_VERIFY(composer(sheet));
         LinearComposerModel *model = composer(sheet);
+        QTRY_COMPARE(m_asked, (QStringList { u"teams"_s, u"t-eng"_s }));
         QTRY_COMPARE(model->loadState(), u"loaded"_s);
-        QCOMPARE(m_asked, (QStringList { u"teams"_s, u"t-eng"_s }));
         QCOMPARE(m_edited.constFirst().teamDisplayName, std::optional(u"ENG · Engineering"_s));
         QCOMPARE(model->chips().value(u"status"_s).toMap().value(u"title"_s).toString(), u"Ready"_s);
         QVERIFY(model->teamMenuEnabled());

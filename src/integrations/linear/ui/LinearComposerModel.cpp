@@ -104,7 +104,12 @@ void LinearComposerModel::startLoad()
     m_loadTask = TaskHandle();
     m_load = Load::loading;
     Q_EMIT changed();
-    m_loadTask = loadTask();
+    // A load that ends at once may choose the team and so start the next load before this
+    // returns; that newer load is the one kept.
+    const quint64 generation = ++m_loadGeneration;
+    TaskHandle started = loadTask();
+    if (generation == m_loadGeneration)
+        m_loadTask = std::move(started);
 }
 
 void LinearComposerModel::retry()
@@ -121,8 +126,10 @@ QCoro::Task<void> LinearComposerModel::load(std::stop_token stop)
     if (const std::optional<QString> teamID = m_edit.teamID) {
         std::optional<LinearClient::IssueOptions> loaded;
         try {
-            loaded = sources.options ? co_await sources.options(*teamID, stop)
-                                     : co_await LinearClient::issueOptions(*teamID, stop);
+            if (sources.options)
+                loaded = co_await sources.options(*teamID, stop);
+            else
+                loaded = co_await LinearClient::issueOptions(*teamID, stop);
         } catch (const std::exception &) {
         }
         if (!self || stop.stop_requested())
@@ -143,7 +150,10 @@ QCoro::Task<void> LinearComposerModel::load(std::stop_token stop)
     }
     std::optional<QList<LinearClient::Team>> teams;
     try {
-        teams = sources.teams ? co_await sources.teams(stop) : co_await LinearClient::teams(50, stop);
+        if (sources.teams)
+            teams = co_await sources.teams(stop);
+        else
+            teams = co_await LinearClient::teams(50, stop);
     } catch (const std::exception &) {
     }
     if (!self || stop.stop_requested())

@@ -136,5 +136,6 @@ private:
     std::optional<LinearClient::IssueOptions> m_options;
     Load m_load = Load::loading;
     TaskHandle m_loadTask;
+    quint64 m_loadGeneration = 0;
     TaskHandle m_retryTask;
 };
