@@ -32,6 +32,7 @@
 
 #include "OrganizerPreviews.h"
 #include "PullRequestPreviews.h"
+#include "LinearPreviews.h"
 #include <QSet>
 
 #include <cstdio>
@@ -405,7 +406,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
         { u"schedule-dock"_s, QmlEngineSetup::screenUrl(u"ScheduleDock.qml"_s), QSize(330, 700),
             [](QObject *) { return QVariantMap {}; } },
     };
-    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews())
+    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews() + linearPreviews())
         list.append({ sample.name, sample.source, sample.size, sample.properties });
     return list;
 }

@@ -103,6 +103,26 @@ void LinearConnection::setKeyDraft(const QString &draft)
     Q_EMIT changed();
 }
 
+void LinearConnection::setKeyVisible(bool visible)
+{
+    if (visible == m_keyVisible)
+        return;
+    m_keyVisible = visible;
+    Q_EMIT changed();
+}
+
+void LinearConnection::clearLinearKeyDraft()
+{
+    m_keyDraft.clear();
+    setKeyStatus(KeyStatus::idle);
+}
+
+void LinearConnection::useLinearSignIn()
+{
+    m_showKeyEntry = false;
+    setKeyStatus(KeyStatus::idle);
+}
+
 QString LinearConnection::keyPlaceholder() const
 {
     return QString(LinearClient::personalKeyPrefix) + u"…"_s;

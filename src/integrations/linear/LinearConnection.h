@@ -34,6 +34,8 @@ class LinearConnection : public QObject {
     Q_PROPERTY(bool offersSignIn READ offersSignIn NOTIFY changed)
     Q_PROPERTY(bool showKeyEntry READ showKeyEntry WRITE setShowKeyEntry NOTIFY changed)
     Q_PROPERTY(QString keyDraft READ keyDraft WRITE setKeyDraft NOTIFY changed)
+    /// The key field shows its text instead of dots.
+    Q_PROPERTY(bool keyVisible READ keyVisible WRITE setKeyVisible NOTIFY changed)
     /// The key field's placeholder: Linear's personal-key prefix.
     Q_PROPERTY(QString keyPlaceholder READ keyPlaceholder CONSTANT)
 
@@ -66,6 +68,8 @@ public:
     [[nodiscard]] QString keyDraft() const { return m_keyDraft; }
     void setKeyDraft(const QString &draft);
     [[nodiscard]] QString keyPlaceholder() const;
+    [[nodiscard]] bool keyVisible() const { return m_keyVisible; }
+    void setKeyVisible(bool visible);
 
     /// Starts the brokered sign-in, cancelling one that runs.
     Q_INVOKABLE void connectLinear();
@@ -73,6 +77,10 @@ public:
     Q_INVOKABLE void cancelLinearConnect();
     /// Stores the trimmed draft as a personal key and verifies it; nothing for an empty draft.
     Q_INVOKABLE void saveLinearKey();
+    /// Empties the key draft and returns the key status to idle; the keyring is untouched.
+    Q_INVOKABLE void clearLinearKeyDraft();
+    /// Back from the key form to the sign-in row: the key status returns to idle, the draft stays.
+    Q_INVOKABLE void useLinearSignIn();
     /// Cancels a sign-in, clears the record and the credential, empties and hides the key entry.
     Q_INVOKABLE void disconnectLinear();
 
@@ -96,6 +104,7 @@ private:
     QString m_keyFailure;
     bool m_showKeyEntry = false;
     QString m_keyDraft;
+    bool m_keyVisible = false;
     TaskHandle m_signIn;
     TaskHandle m_keyCheck;
     /// Counts disconnects: a connect cancelled by one puts no credential back.

@@ -155,6 +155,14 @@ GlassCardBackground {
                     visible: active
                     sourceComponent: SettingsSlackSection { connection: root.model.slack }
                 }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 58
+                    Layout.topMargin: active ? 4 : 0
+                    active: row.modelData.logo === "LinearLogo" && !!root.model.linear
+                    visible: active
+                    sourceComponent: SettingsLinearSection { connection: root.model.linear }
+                }
                 Item { Layout.preferredHeight: 18 }
                 Loader {
                     Layout.fillWidth: true

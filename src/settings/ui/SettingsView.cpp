@@ -1,6 +1,7 @@
 #include "settings/ui/SettingsView.h"
 
 #include "integrations/github/GitHubConnection.h"
+#include "integrations/linear/LinearConnection.h"
 #include "account/AuthManager.h"
 #include "base/EventBus.h"
 #include "base/async/Clock.h"
@@ -52,6 +53,11 @@ QObject *SettingsView::github() const
     return m_github;
 }
 
+QObject *SettingsView::linear() const
+{
+    return m_linear;
+}
+
 SettingsView::SettingsView(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -74,6 +80,16 @@ SettingsView::SettingsView(Services services, QObject *parent)
         if (m_githubToken == m_github->token())
             return;
         m_githubToken = m_github->token();
+        Q_EMIT integrationsChanged();
+    });
+    m_linear = new LinearConnection({}, this);
+    m_linearShown = m_linear->organizationName();
+    // The Linear row and the connected count follow the connection record; a typed key does not
+    // rebuild the rows (and with them the section under the row).
+    connect(m_linear, &LinearConnection::changed, this, [this] {
+        if (m_linearShown == m_linear->organizationName())
+            return;
+        m_linearShown = m_linear->organizationName();
         Q_EMIT integrationsChanged();
     });
     connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {

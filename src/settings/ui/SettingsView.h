@@ -24,6 +24,7 @@
 #include <stop_token>
 
 class GitHubConnection;
+class LinearConnection;
 class AuthManager;
 class CloudKitManager;
 class Clock;
@@ -102,6 +103,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *github READ github CONSTANT)
     /// The Slack section's connection controller; none when this build wires no Slack.
     Q_PROPERTY(QObject *slack READ slack CONSTANT)
+    /// The Linear connect section's state (a LinearConnection).
+    Q_PROPERTY(QObject *linear READ linear CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
     /// The Notion pages offered as note destinations: maps "id", "title".
@@ -364,6 +367,8 @@ public:
     [[nodiscard]] GitHubConnection *githubConnection() const { return m_github; }
     [[nodiscard]] QObject *github() const;
     [[nodiscard]] QObject *slack() const { return m_services.slackConnection; }
+    [[nodiscard]] LinearConnection *linearConnection() const { return m_linear; }
+    [[nodiscard]] QObject *linear() const;
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();
@@ -463,6 +468,9 @@ private:
     std::array<KeyField, 5> m_keys;
     QString m_githubToken;
     GitHubConnection *m_github = nullptr;
+    LinearConnection *m_linear = nullptr;
+    /// The Linear organization the integrations row last showed.
+    QString m_linearShown;
     QString m_googleAccountEmail;
     QList<NotionSearchResult> m_notionPages;
     std::stop_source m_notionPagesStop;
