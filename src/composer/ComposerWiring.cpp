@@ -13,6 +13,7 @@
 #include "docks/todos/TodoStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
+#include "integrations/notion/NotionWorkspace.h"
 #include "projects/ProjectStore.h"
 #include "vault/ObsidianVault.h"
 #include "vault/notes/NoteFlow.h"
@@ -27,6 +28,7 @@ ComposerVocabularySources sources()
                 ComposerConnectionPorts ports;
                 ports.vaultConnected = [] { return ObsidianVault::shared().isConnected(); };
                 ports.slackConnected = [] { return SlackWorkspace::shared().isConnected(); };
+                ports.notionConnected = [] { return NotionWorkspace::shared().isConnected(); };
                 return ComposerAvailabilityReader::read(ports);
             } };
 }

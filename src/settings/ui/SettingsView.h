@@ -102,6 +102,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *github READ github CONSTANT)
     /// The Slack section's connection controller; none when this build wires no Slack.
     Q_PROPERTY(QObject *slack READ slack CONSTANT)
+    /// The Notion section's controller; none hides the section.
+    Q_PROPERTY(QObject *notion READ notion CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
     /// The Notion pages offered as note destinations: maps "id", "title".
@@ -187,6 +189,8 @@ public:
         std::function<std::optional<QString>()> slackUserName;
         /// The Slack section's controller (a ServiceConnection with a changed() signal); none hides it.
         QObject *slackConnection = nullptr;
+        /// The Notion section's controller (a ServiceConnection); none hides it.
+        QObject *notionConnection = nullptr;
         std::function<std::optional<QString>()> notionIntegrationName;
         std::function<std::optional<QString>()> notionWorkspaceName;
         /// Searches the connected Notion workspace (query, limit); none on failure. Unset: no
@@ -364,6 +368,7 @@ public:
     [[nodiscard]] GitHubConnection *githubConnection() const { return m_github; }
     [[nodiscard]] QObject *github() const;
     [[nodiscard]] QObject *slack() const { return m_services.slackConnection; }
+    [[nodiscard]] QObject *notion() const { return m_services.notionConnection; }
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();

@@ -292,7 +292,7 @@ QVariantList SettingsView::integrationRows() const
         row(u"Slack"_s, u"Search and read channels, and post messages you approve first"_s, u"SlackLogo"_s, {},
             slack.has_value(), u"@"_s + slack.value_or(QString()), u"integration-slack"_s),
         row(u"Notion"_s, u"Search and read pages, and save notes from /note straight into a page"_s, u"NotionLogo"_s,
-            {}, notion.has_value(), notionWorkspace.value_or(u"Connected"_s), {}),
+            {}, notion.has_value(), notionWorkspace.value_or(u"Connected"_s), u"integration-notion"_s),
         row(u"Linear"_s, u"Search and read issues, and file issues, comments, and updates you approve first"_s,
             u"LinearLogo"_s, {}, linear.has_value(), linear.value_or(QString()), {}),
         row(u"Granola"_s, u"Connect your account to search and read meeting context"_s, u"GranolaLogo"_s, {}, granola,
@@ -323,8 +323,14 @@ QVariantList SettingsView::notionPagesValue() const
 
 QCoro::Task<void> SettingsView::loadNotionPages(std::stop_token stop)
 {
-    if (!m_services.notionIntegrationName || !m_services.notionIntegrationName() || !m_services.searchNotion)
+    if (!m_services.notionIntegrationName || !m_services.notionIntegrationName() || !m_services.searchNotion) {
+        // A disconnect leaves no page to offer.
+        if (!m_notionPages.isEmpty()) {
+            m_notionPages.clear();
+            Q_EMIT notionPagesChanged();
+        }
         co_return;
+    }
     std::shared_ptr<bool> alive = m_alive;
     const std::optional<QList<NotionSearchResult>> found = co_await m_services.searchNotion(QString(), 25);
     if (!*alive || stop.stop_requested())
