@@ -72,7 +72,7 @@ SettingsView::SettingsView(Services services, QObject *parent)
     // The Notion row follows its section; the shared pages load again after a connect or disconnect.
     if (m_services.notionConnection) {
         connect(m_services.notionConnection, SIGNAL(changed()), this, SIGNAL(integrationsChanged()));
-        connect(m_services.notionConnection, SIGNAL(changed()), this, SLOT(integrationsCardShown()));
+        connect(m_services.notionConnection, SIGNAL(changed()), this, SLOT(notionConnectionChanged()));
     }
     // The integrations row follows the section's connection.
     connect(m_github, &GitHubConnection::changed, this, [this] {

@@ -380,6 +380,8 @@ public:
     QCoro::Task<void> loadNotionPages(std::stop_token stop = {});
     /// The integrations card came on screen: its page list is refreshed.
     Q_INVOKABLE void integrationsCardShown();
+    /// The Notion section changed: a disconnect empties the pages, a connect loads them.
+    Q_SLOT void notionConnectionChanged();
     /// The integrations card went away: a refresh still waiting for its search is dropped.
     Q_INVOKABLE void integrationsCardHidden();
 

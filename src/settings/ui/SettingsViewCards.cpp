@@ -323,14 +323,8 @@ QVariantList SettingsView::notionPagesValue() const
 
 QCoro::Task<void> SettingsView::loadNotionPages(std::stop_token stop)
 {
-    if (!m_services.notionIntegrationName || !m_services.notionIntegrationName() || !m_services.searchNotion) {
-        // A disconnect leaves no page to offer.
-        if (!m_notionPages.isEmpty()) {
-            m_notionPages.clear();
-            Q_EMIT notionPagesChanged();
-        }
+    if (!m_services.notionIntegrationName || !m_services.notionIntegrationName() || !m_services.searchNotion)
         co_return;
-    }
     std::shared_ptr<bool> alive = m_alive;
     const std::optional<QList<NotionSearchResult>> found = co_await m_services.searchNotion(QString(), 25);
     if (!*alive || stop.stop_requested())
@@ -350,6 +344,19 @@ void SettingsView::integrationsCardShown()
 {
     integrationsCardHidden();
     start([this, stop = m_notionPagesStop.get_token()] { return loadNotionPages(stop); });
+}
+
+void SettingsView::notionConnectionChanged()
+{
+    if (m_services.notionIntegrationName && m_services.notionIntegrationName()) {
+        integrationsCardShown();
+        return;
+    }
+    integrationsCardHidden();
+    if (m_notionPages.isEmpty())
+        return;
+    m_notionPages.clear();
+    Q_EMIT notionPagesChanged();
 }
 
 void SettingsView::integrationsCardHidden()
