@@ -3,6 +3,9 @@
 #include "app/DockWiring.h"
 #include "docks/schedule/ScheduleStore.h"
 #include "app/AppDelegate.h"
+#include "integrations/notion/NotionClient.h"
+#include "integrations/notion/NotionConnection.h"
+#include "integrations/notion/NotionWorkspace.h"
 #include "integrations/slack/SlackConnection.h"
 #include "integrations/slack/SlackWorkspace.h"
 #include "app/MemoryRelease.h"
@@ -221,6 +224,19 @@ void AppDelegate::makeSettingsWindowController()
     services.linearOrganizationName = [] { return LinearWorkspace::shared().organizationName(); };
     services.slackUserName = [] { return SlackWorkspace::shared().userName(); };
     services.slackConnection = SlackConnection::make(this);
+    services.notionConnection = NotionConnection::make(this);
+    services.notionIntegrationName = [] { return NotionWorkspace::shared().integrationName(); };
+    services.notionWorkspaceName = [] { return NotionWorkspace::shared().workspaceName(); };
+    services.searchNotion = [](QString query, int limit) -> QCoro::Task<std::optional<QList<SettingsView::NotionSearchResult>>> {
+        try {
+            QList<SettingsView::NotionSearchResult> pages;
+            for (const NotionClient::SearchResult &result : co_await NotionClient::search(query, limit))
+                pages.append({ result.id, result.title, result.kind });
+            co_return pages;
+        } catch (const std::exception &) {
+            co_return std::nullopt;
+        }
+    };
     if (m_services.telemetry) {
         if (!m_usageLog)
             m_usageLog = new BetaUsageLog(*m_services.telemetry, this);

@@ -11,6 +11,7 @@
 #include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
 #include "integrations/linear/LinearTools.h"
+#include "integrations/notion/NotionTools.h"
 #include "integrations/slack/SlackTools.h"
 #include "knowledge/brain/BrainTools.h"
 #include "knowledge/memory/MemoryTools.h"
@@ -48,6 +49,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     MemoryTools::registerInto(dispatcher, services);
     BrainTools::registerInto(dispatcher, services);
     SlackTools::registerInto(dispatcher, services);
+    NotionTools::registerInto(dispatcher, services);
     VaultTools::registerInto(dispatcher, services);
     DocumentTools::registerInto(dispatcher, services);
     ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());

@@ -14,6 +14,7 @@
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
 #include "integrations/linear/LinearWorkspace.h"
+#include "integrations/notion/NotionWorkspace.h"
 #include "projects/ProjectStore.h"
 #include "readiness/ReleaseReadinessModel.h"
 #include "vault/ObsidianVault.h"
@@ -30,6 +31,7 @@ ComposerVocabularySources sources()
                 ports.vaultConnected = [] { return ObsidianVault::shared().isConnected(); };
                 ports.linearConnected = [] { return LinearWorkspace::shared().isConnected(); };
                 ports.slackConnected = [] { return SlackWorkspace::shared().isConnected(); };
+                ports.notionConnected = [] { return NotionWorkspace::shared().isConnected(); };
                 return ComposerAvailabilityReader::read(ports);
             } };
 }

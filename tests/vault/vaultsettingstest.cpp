@@ -72,7 +72,15 @@ private Q_SLOTS:
             (QStringList { u"✓ New note in A"_s, u"P/Plan"_s, u"File it for me"_s, u"Today's daily note"_s }));
         QCOMPARE(titles(L::destinationItems(D::automatic(), { D::notionPage(u"i"_s, u"Inbox"_s) }, false, true)),
             QStringList { u"New page in Inbox"_s });
-        QCOMPARE(L::destinationDetail(D::note(u"P/Plan.md"_s)), u"Appended to P/Plan."_s);
+        QCOMPARE(L::destinationDetail(D::note(u"P/Plan.md"_s), true, false), u"Appended to P/Plan."_s);
+        QCOMPARE(L::destinationDetail(D::notionPage(u"i"_s, u"Inbox"_s), false, true),
+            u"Created as a new Notion page under Inbox, titled from the note itself."_s);
+        QCOMPARE(L::destinationDetail(D::folder(QString()), true, false),
+            u"Created as a new note in your vault root, titled from the note itself."_s);
+        QCOMPARE(L::destinationDetail(D::automatic(), false, true),
+            u"Nowhere yet \u2014 pick a Notion page, or connect an Obsidian vault."_s);
+        QCOMPARE(L::destinationDetail(D::dailyNote(), false, false),
+            u"Nowhere yet \u2014 connect an Obsidian vault to save notes."_s);
     }
 
     void choosesPlacesInTheVault()

@@ -135,7 +135,7 @@ bool mentionsNotion(const QString &text)
 {
     const QString lowered = text.toLower();
     // The app's host and the host of the sites it publishes.
-    if (containsAny(lowered, { u"notion.so", u"notion.site" }))
+    if (lowered.contains(webHost) || lowered.contains(siteHost))
         return true;
     static const QSet<QString> words = wordSet({ u"notion" });
     return hasWordIn(lowered, words);

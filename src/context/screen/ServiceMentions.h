@@ -31,6 +31,9 @@ namespace SlackToolLogic {
 } // namespace SlackToolLogic
 
 namespace NotionToolLogic {
+/// Notion's web host and the host of the sites it publishes; a text holding one is a link.
+inline constexpr QLatin1StringView webHost { "notion.so" };
+inline constexpr QLatin1StringView siteHost { "notion.site" };
 /// True for a link on Notion's hosts or the word "notion" (whole).
 [[nodiscard]] bool mentionsNotion(const QString &text);
 } // namespace NotionToolLogic

@@ -79,20 +79,26 @@ QList<MenuItem> destinationItems(const NoteDestination &saved, const QList<NoteD
     return items;
 }
 
-QString destinationDetail(const NoteDestination &saved)
+QString destinationDetail(const NoteDestination &saved, bool vaultConnected, bool notionConnected)
 {
     switch (saved.kind) {
-    case NoteDestination::Kind::automatic:
-        return u"Filed beside similar notes; today's daily note when nothing is similar enough."_s;
-    case NoteDestination::Kind::dailyNote:
-        return u"Appended to today's daily note."_s;
+    case NoteDestination::Kind::notionPage:
+        return u"Created as a new Notion page under "_s + saved.title + u", titled from the note itself."_s;
     case NoteDestination::Kind::note:
         return u"Appended to "_s + NoteDestinationLogic::pathWithoutMarkdownExtension(saved.path) + u'.';
     case NoteDestination::Kind::folder:
-    case NoteDestination::Kind::notionPage:
-        return NoteDestinationLogic::menuTitle(saved) + u'.';
+        return saved.path.isEmpty() ? u"Created as a new note in your vault root, titled from the note itself."_s
+                                    : QString(u"Created as a new note in "_s + saved.path + u", titled from the note itself."_s);
+    case NoteDestination::Kind::automatic:
+    case NoteDestination::Kind::dailyNote:
+        break;
     }
-    return {};
+    if (vaultConnected)
+        return saved.kind == NoteDestination::Kind::automatic
+            ? u"Filed beside the notes it's most like, tagged the way you tag them. Falls back to today's daily note when your vault has no clear home for it."_s
+            : u"Appended to today's daily note, the same file Obsidian's daily-note hotkey opens."_s;
+    return notionConnected ? u"Nowhere yet — pick a Notion page, or connect an Obsidian vault."_s
+                           : u"Nowhere yet — connect an Obsidian vault to save notes."_s;
 }
 
 QString instructionsOutsideText(const QString &vaultFolder)

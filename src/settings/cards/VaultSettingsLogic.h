@@ -31,7 +31,8 @@ struct MenuItem {
 [[nodiscard]] QList<MenuItem> destinationItems(const NoteDestination &saved, const QList<NoteDestination> &recent,
     bool vaultConnected, bool notionConnected);
 /// "Appended to <label>." and the other explanations of the saved destination.
-[[nodiscard]] QString destinationDetail(const NoteDestination &saved);
+/// Where saved notes go, in a sentence (the vault card and the Notion section show the same).
+[[nodiscard]] QString destinationDetail(const NoteDestination &saved, bool vaultConnected, bool notionConnected);
 /// The alert text of an instructions note outside the vault.
 [[nodiscard]] QString instructionsOutsideText(const QString &vaultFolder);
 

@@ -286,7 +286,7 @@ Item {
         // The workspaces card sits directly under the vault card it refers to.
         ColumnLayout {
             spacing: 12
-            SettingsVaultCard { Layout.fillWidth: true }
+            SettingsVaultCard { Layout.fillWidth: true; notionPages: root.model.notionPages }
             WorkspaceSettingsCard { Layout.fillWidth: true; model: WorkspaceCardModel {} }
         }
     }

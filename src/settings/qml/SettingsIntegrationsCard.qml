@@ -163,6 +163,13 @@ GlassCardBackground {
                     visible: active
                     sourceComponent: SettingsLinearSection { connection: root.model.linear }
                 }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 58
+                    active: row.anchor === "integration-notion" && root.model.notion !== null
+                    visible: active
+                    sourceComponent: SettingsNotionSection { connection: root.model.notion }
+                }
                 Item { Layout.preferredHeight: 18 }
                 Loader {
                     Layout.fillWidth: true

@@ -12,6 +12,8 @@ GlassCard {
     property string alertTitle: ""
     property string alertText: ""
     property url pendingFolder
+    /// The Notion pages shared with the integration ("id", "title"), for "New Page in Notion".
+    property var notionPages: []
 
     VaultSettingsCard { id: vault }
 
@@ -144,6 +146,24 @@ GlassCard {
                             required property var modelData
                             text: (modelData.checked ? "✓ " : "") + modelData.title
                             onTriggered: vault.selectDestination(modelData.storage)
+                        }
+                    }
+                    Menu {
+                        id: notionPagesMenu
+                        title: "New Page in Notion"
+                        enabled: vault.notionConnected
+                        Repeater {
+                            model: root.notionPages
+                            delegate: MenuItem {
+                                required property var modelData
+                                text: modelData.title
+                                onTriggered: vault.selectDestination("notion:" + modelData.id + "|" + modelData.title)
+                            }
+                        }
+                        MenuItem {
+                            visible: root.notionPages.length === 0
+                            enabled: false
+                            text: "No shared pages found — share one from Notion first"
                         }
                     }
                     MenuSeparator {}

@@ -75,6 +75,11 @@ SettingsView::SettingsView(Services services, QObject *parent)
     // The Slack row and its count follow the section's connection.
     if (m_services.slackConnection)
         connect(m_services.slackConnection, SIGNAL(changed()), this, SIGNAL(integrationsChanged()));
+    // The Notion row follows its section; the shared pages load again after a connect or disconnect.
+    if (m_services.notionConnection) {
+        connect(m_services.notionConnection, SIGNAL(changed()), this, SIGNAL(integrationsChanged()));
+        connect(m_services.notionConnection, SIGNAL(changed()), this, SLOT(notionConnectionChanged()));
+    }
     // The integrations row follows the section's connection.
     connect(m_github, &GitHubConnection::changed, this, [this] {
         if (m_githubToken == m_github->token())
@@ -531,7 +536,7 @@ void SettingsView::handleCardRequest(const QVariant &object)
     const std::optional<QString> text = EventBus::textObject(object);
     if (!text)
         return;
-    if (*text == "integration-github"_L1 || *text == "integration-slack"_L1) {
+    if (*text == "integration-github"_L1 || *text == "integration-slack"_L1 || *text == "integration-notion"_L1) {
         endSearch(true);
         setScrollTarget(SettingsCard::integrations);
         setSection(SettingsSection::integrations);

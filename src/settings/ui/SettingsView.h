@@ -105,6 +105,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *slack READ slack CONSTANT)
     /// The Linear connect section's state (a LinearConnection).
     Q_PROPERTY(QObject *linear READ linear CONSTANT)
+    /// The Notion section's controller; none hides the section.
+    Q_PROPERTY(QObject *notion READ notion CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
     /// The Notion pages offered as note destinations: maps "id", "title".
@@ -190,6 +192,8 @@ public:
         std::function<std::optional<QString>()> slackUserName;
         /// The Slack section's controller (a ServiceConnection with a changed() signal); none hides it.
         QObject *slackConnection = nullptr;
+        /// The Notion section's controller (a ServiceConnection); none hides it.
+        QObject *notionConnection = nullptr;
         std::function<std::optional<QString>()> notionIntegrationName;
         std::function<std::optional<QString>()> notionWorkspaceName;
         /// Searches the connected Notion workspace (query, limit); none on failure. Unset: no
@@ -369,6 +373,7 @@ public:
     [[nodiscard]] QObject *slack() const { return m_services.slackConnection; }
     [[nodiscard]] LinearConnection *linearConnection() const { return m_linear; }
     [[nodiscard]] QObject *linear() const;
+    [[nodiscard]] QObject *notion() const { return m_services.notionConnection; }
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();
@@ -380,6 +385,8 @@ public:
     QCoro::Task<void> loadNotionPages(std::stop_token stop = {});
     /// The integrations card came on screen: its page list is refreshed.
     Q_INVOKABLE void integrationsCardShown();
+    /// The Notion section changed: a disconnect empties the pages, a connect loads them.
+    Q_SLOT void notionConnectionChanged();
     /// The integrations card went away: a refresh still waiting for its search is dropped.
     Q_INVOKABLE void integrationsCardHidden();
 

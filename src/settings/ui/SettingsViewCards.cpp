@@ -292,7 +292,7 @@ QVariantList SettingsView::integrationRows() const
         row(u"Slack"_s, u"Search and read channels, and post messages you approve first"_s, u"SlackLogo"_s, {},
             slack.has_value(), u"@"_s + slack.value_or(QString()), u"integration-slack"_s),
         row(u"Notion"_s, u"Search and read pages, and save notes from /note straight into a page"_s, u"NotionLogo"_s,
-            {}, notion.has_value(), notionWorkspace.value_or(u"Connected"_s), {}),
+            {}, notion.has_value(), notionWorkspace.value_or(u"Connected"_s), u"integration-notion"_s),
         row(u"Linear"_s, u"Search and read issues, and file issues, comments, and updates you approve first"_s,
             u"LinearLogo"_s, {}, linear.has_value(), linear.value_or(QString()), {}),
         row(u"Granola"_s, u"Connect your account to search and read meeting context"_s, u"GranolaLogo"_s, {}, granola,
@@ -344,6 +344,19 @@ void SettingsView::integrationsCardShown()
 {
     integrationsCardHidden();
     start([this, stop = m_notionPagesStop.get_token()] { return loadNotionPages(stop); });
+}
+
+void SettingsView::notionConnectionChanged()
+{
+    if (m_services.notionIntegrationName && m_services.notionIntegrationName()) {
+        integrationsCardShown();
+        return;
+    }
+    integrationsCardHidden();
+    if (m_notionPages.isEmpty())
+        return;
+    m_notionPages.clear();
+    Q_EMIT notionPagesChanged();
 }
 
 void SettingsView::integrationsCardHidden()

@@ -2,6 +2,7 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "integrations/notion/NotionWorkspace.h"
 #include "settings/cards/VaultSettingsLogic.h"
 #include "vault/ui/VaultDestinationPicker.h"
 #include "vault/ObsidianIndexer.h"
@@ -29,6 +30,7 @@ VaultSettingsCard::VaultSettingsCard(ObsidianVault &vault, ObsidianIndexer &inde
     , m_indexer(indexer)
 {
     connect(&m_vault, &ObsidianVault::changed, this, &VaultSettingsCard::changed);
+    connect(&NotionWorkspace::shared(), &NotionWorkspace::changed, this, &VaultSettingsCard::changed);
     connect(&m_indexer, &ObsidianIndexer::changed, this, &VaultSettingsCard::changed);
     connect(&Settings::shared(), &Settings::valueChanged, this, &VaultSettingsCard::changed);
 }
@@ -111,19 +113,24 @@ QString VaultSettingsCard::destinationLabel() const
 
 QString VaultSettingsCard::destinationDetail() const
 {
-    return VaultSettingsLogic::destinationDetail(NoteDestinationLogic::saved());
+    return VaultSettingsLogic::destinationDetail(
+        NoteDestinationLogic::saved(), m_vault.isConnected(), NotionWorkspace::shared().isConnected());
 }
 
 QVariantList VaultSettingsCard::destinationItems() const
 {
-    // Notion pages are offered once that connection exists; until then none are kept.
     QVariantList items;
-    for (const auto &item : VaultSettingsLogic::destinationItems(
-             NoteDestinationLogic::saved(), NoteDestinationLogic::recent(), m_vault.isConnected(), false)) {
+    for (const auto &item : VaultSettingsLogic::destinationItems(NoteDestinationLogic::saved(),
+             NoteDestinationLogic::recent(), m_vault.isConnected(), NotionWorkspace::shared().isConnected())) {
         items.append(QVariantMap { { u"title"_s, NoteDestinationLogic::menuTitle(item.destination) },
             { u"storage"_s, NoteDestinationLogic::storageValue(item.destination) }, { u"checked"_s, item.checked } });
     }
     return items;
+}
+
+bool VaultSettingsCard::notionConnected() const
+{
+    return NotionWorkspace::shared().isConnected();
 }
 
 bool VaultSettingsCard::looksLikeVault(const QUrl &folder) const

@@ -28,6 +28,8 @@ class VaultSettingsCard : public QObject {
     Q_PROPERTY(QString destinationDetail READ destinationDetail NOTIFY changed)
     /// {"title", "storage", "checked"} per destination.
     Q_PROPERTY(QVariantList destinationItems READ destinationItems NOTIFY changed)
+    /// Notion is connected: the menu offers "New Page in Notion".
+    Q_PROPERTY(bool notionConnected READ notionConnected NOTIFY changed)
 
 public:
     explicit VaultSettingsCard(QObject *parent = nullptr);
@@ -49,6 +51,7 @@ public:
     [[nodiscard]] QString destinationLabel() const;
     [[nodiscard]] QString destinationDetail() const;
     [[nodiscard]] QVariantList destinationItems() const;
+    [[nodiscard]] bool notionConnected() const;
 
     /// Whether the folder looks like a vault (holds ".obsidian"); the card asks before connecting
     /// one that doesn't.

@@ -1,5 +1,7 @@
 #include "vault/notes/NoteFlow.h"
 
+#include "integrations/notion/NotionClient.h"
+
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "conversation/SpotlightViewModel.h"
@@ -40,6 +42,13 @@ NoteFlow &NoteFlow::of(SpotlightViewModel &viewModel)
             model->closeNoteFlow();
     };
     ports.services = ObsidianWriter::Services::shared();
+    // A Notion destination becomes a new page under the chosen one, titled from the note.
+    ports.writeNotionPage = [](NoteDraft draft) -> QCoro::Task<QString> {
+        const QString title = draft.title.trimmed().isEmpty() ? QStringLiteral("From Quorvel") : draft.title.trimmed();
+        const NotionClient::Created created = co_await NotionClient::createPage(
+            draft.destination.path, title, NotionClient::noteMarkdown(draft.body, draft.tags));
+        co_return created.url.value_or(created.id);
+    };
     return *new NoteFlow(*viewModel.reviewFlows(), std::move(ports), &viewModel);
 }
 

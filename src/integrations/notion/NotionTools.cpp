@@ -1,0 +1,172 @@
+#include "integrations/notion/NotionTools.h"
+
+#include "account/PrivacyRedactor.h"
+#include "base/async/Cancellation.h"
+#include "conversation/ToolCatalogRules.h"
+#include "conversation/ToolProgressLabels.h"
+#include "conversation/tools/ToolCallScope.h"
+#include "conversation/tools/ToolDispatcher.h"
+#include "conversation/tools/ToolInput.h"
+#include "integrations/notion/NotionToolLogic.h"
+#include "integrations/notion/NotionWorkspace.h"
+#include "knowledge/spelling/TolerantSearch.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using NotionToolLogic::NotionToolName;
+
+namespace NotionTools {
+
+namespace {
+
+struct NotionAnswer {
+    QString text;
+    std::optional<QString> activity;
+    bool redacts = false;
+    std::optional<TurnContext> capture;
+};
+
+QCoro::Task<NotionAnswer> notionRun(NotionToolName tool, QString toolName, ToolInput input)
+{
+    const QJsonObject &object = input.object();
+    switch (tool) {
+    case NotionToolName::search: {
+        const QString query = NotionToolLogic::query(object);
+        const int limit = input.integer(u"limit"_s, 1, 100).value_or(20);
+        QList<NotionClient::SearchResult> results = co_await NotionClient::search(query, limit);
+        std::optional<QuerySpelling::Correction> correction;
+        QString searched = query;
+        if (results.isEmpty() && !query.isEmpty()) {
+            correction = co_await TolerantSearch::search(query, TolerantSearch::Source::notion);
+            if (correction) {
+                try {
+                    results = co_await NotionClient::search(correction->corrected, limit);
+                    searched = correction->corrected;
+                } catch (const CancelledError &) {
+                    throw;
+                } catch (const std::exception &) {
+                    correction.reset();
+                }
+            }
+        }
+        QString text = NotionToolLogic::searchResultText(results);
+        if (correction)
+            text = TolerantSearch::respellingNotice(*correction, !results.isEmpty()) + text;
+        NotionAnswer answer { text,
+            searched.isEmpty() ? u"Listed recent Notion pages"_s : QString(u"Searched Notion for \u201C"_s + searched + u"\u201D"_s),
+            true };
+        if (TurnContext::sourceForTool(toolName)) {
+            TurnContext context;
+            context.source = TurnContext::Source::notion;
+            for (const NotionClient::SearchResult &result : std::as_const(results))
+                context.items.append(contextItem(result));
+            if (correction)
+                context.corrections = correction->replacements;
+            answer.capture = context;
+        }
+        co_return answer;
+    }
+    case NotionToolName::readPage: {
+        const QString id = NotionToolLogic::pageReference(object, u"page"_s);
+        const NotionClient::Page page = co_await NotionClient::page(id);
+        co_return NotionAnswer { NotionToolLogic::pageText(page), u"Read the Notion page \u201C"_s + page.title + u"\u201D"_s, true };
+    }
+    case NotionToolName::createPage: {
+        const QString parent = NotionToolLogic::pageReference(object, u"parent"_s);
+        const QString title = NotionToolLogic::title(object);
+        const QString content = NotionToolLogic::requiredString(object, u"content"_s);
+        try {
+            const NotionClient::Created created = co_await NotionClient::createPage(parent, title, content);
+            co_return NotionAnswer { NotionToolLogic::createdText(created.id, created.url, title),
+                u"Created the Notion page \u201C"_s + title + u"\u201D"_s };
+        } catch (const NotionClient::PartialCreation &partial) {
+            // Tell the model the page exists so it appends the rest instead of creating it again.
+            co_return NotionAnswer { NotionToolLogic::createdText(partial.created().id, partial.created().url, title)
+                    + u" Only part of its content was written: "_s + partial.failure().errorDescription()
+                    + u" Use notion_append_to_page with id "_s + partial.created().id + u" for the rest."_s,
+                u"Created the Notion page \u201C"_s + title + u"\u201D"_s };
+        }
+    }
+    case NotionToolName::appendToPage: {
+        const QString id = NotionToolLogic::pageReference(object, u"page"_s);
+        const QString content = NotionToolLogic::requiredString(object, u"content"_s);
+        co_await NotionClient::append(id, content);
+        co_return NotionAnswer { u"Appended to the Notion page."_s, u"Added to a Notion page"_s };
+    }
+    }
+    throw NotionToolLogic::ToolInputError(u"Unknown tool."_s);
+}
+
+} // namespace
+
+TurnContext::Item contextItem(const NotionClient::SearchResult &result)
+{
+    return TurnContext::Item::fromNotionResult(
+        { result.id, result.title.isEmpty() ? u"Untitled"_s : result.title, result.kind, result.url, result.lastEdited });
+}
+
+std::optional<ClientToolBudget::Catalog> NotionToolService::catalog(const ToolTurnFacts &facts)
+{
+    if (!facts.toolsAllowed || !NotionWorkspace::shared().isConnected() || !ToolCatalogRules::askedServices(facts).notion)
+        return std::nullopt;
+    return ClientToolBudget::Catalog { u"notion"_s, ToolCatalogRules::askedPriority(facts, u"notion"_s),
+        NotionToolLogic::toolSpecs() };
+}
+
+QCoro::Task<std::optional<QString>> NotionToolService::promptSection(ToolTurnFacts, QStringList attachedNames)
+{
+    bool attached = false;
+    for (const QString &name : std::as_const(attachedNames))
+        attached = attached || NotionToolLogic::toolName(name).has_value();
+    const NotionWorkspace &workspace = NotionWorkspace::shared();
+    if (!attached || !workspace.isConnected())
+        co_return std::nullopt;
+    co_return NotionToolLogic::promptSection(workspace.workspaceName());
+}
+
+QStringList NotionToolExecutor::toolNames() const
+{
+    QStringList names;
+    for (int i = 0; i <= int(NotionToolName::appendToPage); ++i)
+        names.append(NotionToolLogic::rawValue(NotionToolName(i)));
+    return names;
+}
+
+QCoro::Task<DispatchedTool> NotionToolExecutor::execute(ToolCallRequest call, ToolCallScope &scope)
+{
+    const std::optional<NotionToolName> tool = NotionToolLogic::toolName(call.name);
+    const std::optional<ToolInput> input = ToolInput::parse(call.inputJSON);
+    DispatchedTool done { { call.id, ToolInput::invalidInputText, true }, std::nullopt };
+    if (!tool || !input)
+        co_return done;
+    done.marks.notionToolsUsedThisConversation = true;
+    scope.showProgress(toolProgressLabel(call.name));
+    try {
+        NotionAnswer answer = co_await notionRun(*tool, call.name, *input);
+        // What was read is redacted; what Notion said went wrong is not.
+        done.result = { call.id, answer.redacts ? PrivacyRedactor::redact(answer.text) : answer.text, false };
+        done.activity = answer.activity;
+        done.capture = answer.capture;
+    } catch (const CancelledError &) {
+        throw;
+    } catch (const std::exception &error) {
+        done.result.content = QString::fromUtf8(error.what());
+    }
+    co_return done;
+}
+
+void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services)
+{
+    static NotionToolService catalog;
+    dispatcher.add(ToolOrder::notion, std::make_unique<NotionToolExecutor>());
+    services.services.append(&catalog);
+    TolerantSearch::setNameSource(TolerantSearch::Source::notion, []() -> QCoro::Task<QStringList> {
+        QStringList titles;
+        for (const NotionClient::SearchResult &result : co_await NotionClient::search(QString(), 100))
+            titles.append(result.title);
+        co_return titles;
+    });
+}
+
+} // namespace NotionTools
