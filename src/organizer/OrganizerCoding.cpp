@@ -23,17 +23,6 @@ QJsonArray strings(const QStringList &list)
     return QJsonArray::fromStringList(list);
 }
 
-QStringList requireStrings(const QJsonObject &object, const QString &key)
-{
-    QStringList result;
-    for (const QJsonValue &value : JsonCoding::requireArray(object, key)) {
-        if (!value.isString())
-            throw JsonDecodeError(key);
-        result.append(value.toString());
-    }
-    return result;
-}
-
 MemoryCategory requireCategory(const QJsonValue &value, const QString &key)
 {
     if (!value.isString())
@@ -132,12 +121,12 @@ ExtractedItem itemFromJson(const QJsonObject &o)
     item.title = JsonCoding::requireString(o, u"title"_s);
     item.summary = JsonCoding::requireString(o, u"summary"_s);
     item.proposedCategory = optionalText(o, u"proposedCategory"_s);
-    item.links = requireStrings(o, u"links"_s);
-    item.tags = requireStrings(o, u"tags"_s);
+    item.links = JsonCoding::requireStrings(o, u"links"_s);
+    item.tags = JsonCoding::requireStrings(o, u"tags"_s);
     item.sourceApp = optionalText(o, u"sourceApp"_s);
     item.sourceDomain = optionalText(o, u"sourceDomain"_s);
     item.occurredAt = JsonCoding::optionalDate(o, u"occurredAt"_s);
-    item.detectedSecrets = requireStrings(o, u"detectedSecrets"_s);
+    item.detectedSecrets = JsonCoding::requireStrings(o, u"detectedSecrets"_s);
     if (const std::optional<QJsonObject> record = JsonCoding::optionalObject(o, u"record"_s))
         item.record = MemoryRecordLogic::recordFromJson(*record);
     if (const std::optional<QJsonArray> evidence = JsonCoding::optionalArray(o, u"sourceEvidence"_s)) {
@@ -185,7 +174,7 @@ ReviewReason reviewReasonFromJson(const QJsonValue &value)
         reason.category = requireCategory(requireValue(inner, u"_0"_s), u"_0"_s);
         break;
     case ReviewReason::Kind::detectedSecrets:
-        reason.secrets = requireStrings(inner, u"_0"_s);
+        reason.secrets = JsonCoding::requireStrings(inner, u"_0"_s);
         break;
     case ReviewReason::Kind::conflictsWithExistingNote:
     case ReviewReason::Kind::duplicateOfExistingNote:
@@ -289,16 +278,16 @@ OrganizationPlan planFromJson(const QJsonObject &o)
     plan.destinationFolder = JsonCoding::requireString(o, u"destinationFolder"_s);
     plan.vaultPath = optionalText(o, u"vaultPath"_s);
     plan.title = JsonCoding::requireString(o, u"title"_s);
-    plan.tags = requireStrings(o, u"tags"_s);
-    plan.links = requireStrings(o, u"links"_s);
+    plan.tags = JsonCoding::requireStrings(o, u"tags"_s);
+    plan.links = JsonCoding::requireStrings(o, u"links"_s);
     plan.confidence = JsonCoding::requireDouble(o, u"confidence"_s);
-    plan.reasons = requireStrings(o, u"reasons"_s);
+    plan.reasons = JsonCoding::requireStrings(o, u"reasons"_s);
     const std::optional<ProcessingLocality> processing
         = ProcessingLocalities::fromRawValue(JsonCoding::requireString(o, u"processing"_s));
     if (!processing)
         throw JsonDecodeError(u"processing"_s);
     plan.processing = *processing;
-    plan.detectedSecrets = requireStrings(o, u"detectedSecrets"_s);
+    plan.detectedSecrets = JsonCoding::requireStrings(o, u"detectedSecrets"_s);
     if (const std::optional<QJsonObject> duplicate = JsonCoding::optionalObject(o, u"duplicate"_s))
         plan.duplicate = duplicateFromJson(*duplicate);
     if (const std::optional<QJsonObject> conflict = JsonCoding::optionalObject(o, u"conflict"_s))
@@ -307,7 +296,7 @@ OrganizationPlan planFromJson(const QJsonObject &o)
     if (const std::optional<QJsonObject> choice = JsonCoding::optionalObject(o, u"userChoice"_s))
         plan.userChoice = userChoiceFromJson(*choice);
     plan.runnerUpWorkspace = optionalText(o, u"runnerUpWorkspace"_s);
-    plan.excludedWorkspaces = requireStrings(o, u"excludedWorkspaces"_s);
+    plan.excludedWorkspaces = JsonCoding::requireStrings(o, u"excludedWorkspaces"_s);
     plan.existingNotePath = optionalText(o, u"existingNotePath"_s);
     return plan;
 }

@@ -42,17 +42,6 @@ QJsonArray stringArray(const QStringList &list)
     return array;
 }
 
-QStringList requireStrings(const QJsonObject &object, const QString &key)
-{
-    QStringList list;
-    for (const QJsonValue &value : JsonCoding::requireArray(object, key)) {
-        if (!value.isString())
-            throw JsonDecodeError(key);
-        list.append(value.toString());
-    }
-    return list;
-}
-
 QJsonObject ruleToJson(const RoutingRule &rule)
 {
     return { { u"id"_s, JsonCoding::uuidText(rule.id) }, { u"field"_s, RoutingRule::fieldName(rule.field) },
@@ -282,25 +271,25 @@ Workspace Workspace::fromJson(const QJsonObject &object)
             throw JsonDecodeError(u"rules"_s);
         workspace.rules.append(ruleFromJson(value.toObject()));
     }
-    workspace.allowedApps = requireStrings(object, u"allowedApps"_s);
-    workspace.blockedApps = requireStrings(object, u"blockedApps"_s);
+    workspace.allowedApps = JsonCoding::requireStrings(object, u"allowedApps"_s);
+    workspace.blockedApps = JsonCoding::requireStrings(object, u"blockedApps"_s);
     const QJsonObject organization = JsonCoding::requireObject(object, u"organization"_s);
     workspace.organization.foldersByCategory = JsonCoding::requireBool(organization, u"foldersByCategory"_s);
     workspace.organization.autoFileThreshold = JsonCoding::requireDouble(organization, u"autoFileThreshold"_s);
     workspace.organization.alwaysReviewCategories.clear();
-    for (const QString &name : requireStrings(organization, u"alwaysReviewCategories"_s)) {
+    for (const QString &name : JsonCoding::requireStrings(organization, u"alwaysReviewCategories"_s)) {
         const auto category = MemoryCategories::fromRawName(name);
         if (!category)
             throw JsonDecodeError(u"alwaysReviewCategories"_s);
         workspace.organization.alwaysReviewCategories.append(*category);
     }
-    workspace.organization.defaultTags = requireStrings(organization, u"defaultTags"_s);
+    workspace.organization.defaultTags = JsonCoding::requireStrings(organization, u"defaultTags"_s);
     workspace.organization.mergeIntoExistingEntities
         = JsonCoding::requireBool(organization, u"mergeIntoExistingEntities"_s);
     const QJsonObject privacy = JsonCoding::requireObject(object, u"privacy"_s);
     workspace.privacy.allowsRemoteProcessing = JsonCoding::requireBool(privacy, u"allowsRemoteProcessing"_s);
-    workspace.privacy.blockedApps = requireStrings(privacy, u"blockedApps"_s);
-    workspace.privacy.blockedDomains = requireStrings(privacy, u"blockedDomains"_s);
+    workspace.privacy.blockedApps = JsonCoding::requireStrings(privacy, u"blockedApps"_s);
+    workspace.privacy.blockedDomains = JsonCoding::requireStrings(privacy, u"blockedDomains"_s);
     workspace.privacy.requireApprovalForSensitive
         = JsonCoding::requireBool(privacy, u"requireApprovalForSensitive"_s);
     workspace.isDefault = JsonCoding::requireBool(object, u"isDefault"_s);

@@ -163,6 +163,17 @@ QJsonArray requireArray(const QJsonObject &object, const QString &key)
     return requireMember(object, key, QJsonValue::Array).toArray();
 }
 
+QStringList requireStrings(const QJsonObject &object, const QString &key)
+{
+    QStringList list;
+    for (const QJsonValue &value : requireArray(object, key)) {
+        if (!value.isString())
+            throw JsonDecodeError(key);
+        list.append(value.toString());
+    }
+    return list;
+}
+
 std::optional<QString> optionalString(const QJsonObject &object, const QString &key)
 {
     if (const auto value = optionalMember(object, key, QJsonValue::String))

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <concepts>
@@ -103,6 +104,8 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
 [[nodiscard]] QDateTime requireDate(const QJsonObject &object, const QString &key);
 [[nodiscard]] QJsonObject requireObject(const QJsonObject &object, const QString &key);
 [[nodiscard]] QJsonArray requireArray(const QJsonObject &object, const QString &key);
+/// An array whose every element is a string.
+[[nodiscard]] QStringList requireStrings(const QJsonObject &object, const QString &key);
 
 [[nodiscard]] std::optional<QString> optionalString(const QJsonObject &object, const QString &key);
 [[nodiscard]] std::optional<double> optionalDouble(const QJsonObject &object, const QString &key);
