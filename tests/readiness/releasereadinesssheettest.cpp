@@ -310,6 +310,16 @@ private Q_SLOTS:
         m_github.server.releaseStalled();
         QTest::qWait(100); // the cancelled check's late answer arrives and writes nothing
         QCOMPARE(model.phase(), Phase::setup);
+
+        // Escape closes the sheet wherever the keyboard is in it.
+        viewModel.setQuery(u"/release"_s);
+        viewModel.send();
+        QTRY_VERIFY(shown(root, section));
+        QQuickItem *again = qobject_cast<QQuickItem *>(shown(root, section)->property("item").value<QObject *>());
+        QVERIFY(again);
+        again->forceActiveFocus();
+        QTest::keyClick(&scene.window, Qt::Key_Escape);
+        QTRY_VERIFY(!viewModel.property("showingRelease").toBool());
     }
 };
 

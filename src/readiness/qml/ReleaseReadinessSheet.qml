@@ -16,6 +16,13 @@ Item {
 
     implicitHeight: 360
 
+    // Escape is the header's close, wherever the keyboard is in the sheet.
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.visible
+        onActivated: sheetView.dismiss()
+    }
+
     ReleaseReadinessView {
         id: sheetView
         model: root.model
