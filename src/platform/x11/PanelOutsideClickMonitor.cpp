@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -87,6 +88,9 @@ void PanelOutsideClickMonitor::readEvents()
         return;
     ReplyPtr<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
+    // Waiting for the reply reads the socket: presses that came before it now sit in xcb's queue,
+    // where the socket notifier never reports them. Read them on the next loop turn.
+    QTimer::singleShot(0, this, &PanelOutsideClickMonitor::readEvents);
     if (!pointer)
         return;
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -88,6 +89,15 @@ std::optional<QPoint> X11PointerMonitor::pointer()
 {
     PointerReply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
+    // Waiting for the reply reads the socket: events that came before it now sit in xcb's queue,
+    // where the socket notifier never reports them. Read them on the next loop turn.
+    if (!m_readQueued) {
+        m_readQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readQueued = false;
+            readEvents();
+        });
+    }
     if (!reply)
         return std::nullopt;
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;

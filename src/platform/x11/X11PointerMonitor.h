@@ -45,5 +45,7 @@ private:
     quint8 m_xinputOpcode = 0;
     quint8 m_xfixesEvent = 0;
     quint32 m_primaryOwner = 0;
+    /// A read of events is due on the next loop turn (a reply may have queued some).
+    bool m_readQueued = false;
     QSocketNotifier *m_notifier = nullptr;
 };
