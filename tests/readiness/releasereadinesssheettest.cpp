@@ -320,6 +320,9 @@ private Q_SLOTS:
         again->forceActiveFocus();
         QTest::keyClick(&scene.window, Qt::Key_Escape);
         QTRY_VERIFY(!viewModel.property("showingRelease").toBool());
+        // The keyboard goes back to the composer: what is typed next is the question.
+        QTest::keyClick(&scene.window, 'h');
+        QTRY_COMPARE(viewModel.query(), u"h"_s);
     }
 };
 

@@ -106,7 +106,10 @@ ColumnLayout {
         visible: active
         sourceComponent: ReleaseReadinessSheet {
             model: root.viewState.releaseReadiness
-            onDismissRequested: root.viewState.dismissRelease()
+            onDismissRequested: {
+                root.viewState.dismissRelease()
+                composer.field.forceActiveFocus()
+            }
             onReviewRequested: (channelID, channelName, text) => root.viewState.reviewReleaseDraft(channelID, channelName, text, "")
         }
     }

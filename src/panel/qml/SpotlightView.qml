@@ -237,7 +237,10 @@ Item {
                         visible: active
                         sourceComponent: ReleaseReadinessSheet {
                             model: viewState.releaseReadiness
-                            onDismissRequested: viewState.dismissRelease()
+                            onDismissRequested: {
+                                viewState.dismissRelease()
+                                root.focusComposer()
+                            }
                             onReviewRequested: (channelID, channelName, text) => viewState.reviewReleaseDraft(channelID, channelName, text, "")
                         }
                     }
