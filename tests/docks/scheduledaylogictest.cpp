@@ -186,7 +186,7 @@ private Q_SLOTS:
         // last label stays 4 points inside the span.
         QList<ScheduleRow> rows;
         for (int i = 0; i < 10; ++i)
-            rows.append({ u"e%1"_s.arg(i), 600 + i, 600 + i + 5, 0, false });
+            rows.append({ u"e%1"_s.arg(i), double(600 + i), double(600 + i + 5), 0, false });
         const auto early = ScheduleDockLayout::layoutRows(rows, 612, {}, 34);
         for (qsizetype i = 1; i < early.size(); ++i)
             QCOMPARE(early[i].top - early[i - 1].top, 18.0);

@@ -17,11 +17,6 @@ template <typename T> T fetched(const char *name)
     return *static_cast<T *>(QTest::qData(name, qMetaTypeId<T>()));
 }
 
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 QStringList names(const QList<QJsonObject> &specs)
 {
     QStringList list;
