@@ -25,7 +25,7 @@ public:
     {
         if (start < 0 || end > m_points.size() || start > end)
             return std::nullopt;
-        return QString::fromUcs4(m_points.constData() + start, end - start);
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(m_points.constData() + start), end - start);
     }
     std::optional<int> characterCount() override { return int(m_points.size()); }
     bool setSelection(int start, int end) override
@@ -57,7 +57,7 @@ public:
             m_points.insert(offset + i, inserted.at(i));
     }
 
-    [[nodiscard]] QString all() const { return QString::fromUcs4(m_points.constData(), m_points.size()); }
+    [[nodiscard]] QString all() const { return QString::fromUcs4(reinterpret_cast<const char32_t *>(m_points.constData()), m_points.size()); }
 
     int writes = 0;
     std::optional<int> caret;

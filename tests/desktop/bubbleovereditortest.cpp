@@ -118,7 +118,7 @@ private Q_SLOTS:
         App app;
         app.prepare();
         int failing = 0;
-        app.provider.on("POST", u"/v1/messages"_s).reply([&failing](const RecordedRequest &request) {
+        app.provider.on("POST", u"/v1/messages"_s).reply([&failing](const RecordedRequest &) {
             if (failing > 0)
                 return FakeHttpResponse::json(QByteArrayLiteral("{\"type\":\"error\",\"error\":{\"type\":\"api_error\",\"message\":\"overloaded\"}}"), 500);
             return FakeHttpResponse::sse(ShellTesting::anthropicTextReply({ u"Hello "_s, u"everyone \U0001F44B"_s }), 30ms);
