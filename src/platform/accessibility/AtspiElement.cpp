@@ -380,6 +380,26 @@ std::optional<AtspiRole> roleOf(AtspiAccessible *accessible)
     return role;
 }
 
+bool hasState(AtspiAccessible *accessible, AtspiStateType state)
+{
+    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
+    const bool found = states && atspi_state_set_contains(states, state);
+    if (states)
+        g_object_unref(states);
+    return found;
+}
+
+std::vector<AtspiAccessible *> childrenOf(AtspiAccessible *accessible)
+{
+    std::vector<AtspiAccessible *> result;
+    const gint count = atspi_accessible_get_child_count(accessible, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        if (AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr))
+            result.push_back(child);
+    }
+    return result;
+}
+
 bool mayReadText(std::optional<AtspiRole> role)
 {
     return role && *role != ATSPI_ROLE_PASSWORD_TEXT;

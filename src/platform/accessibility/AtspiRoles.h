@@ -6,6 +6,7 @@
 #include <atspi/atspi.h>
 
 #include <optional>
+#include <vector>
 
 namespace Atspi {
 
@@ -16,6 +17,12 @@ namespace Atspi {
 /// Whether an element's text (its value) may be read: never a password field's, and never when
 /// the role is unknown, since the element may then be a password field.
 [[nodiscard]] bool mayReadText(std::optional<AtspiRole> role);
+
+/// Whether the element's state set holds `state`. Caller holds the lock.
+[[nodiscard]] bool hasState(AtspiAccessible *accessible, AtspiStateType state);
+
+/// The element's children, each a reference the caller gives back. Caller holds the lock.
+[[nodiscard]] std::vector<AtspiAccessible *> childrenOf(AtspiAccessible *accessible);
 
 /// A string libatspi handed over (freed here); empty for null.
 [[nodiscard]] QString takeString(gchar *text);

@@ -16,25 +16,8 @@ namespace {
 constexpr int focusWalkLimit = 5000;
 constexpr int menuBarDepth = 4;
 
-bool hasState(AtspiAccessible *accessible, AtspiStateType state)
-{
-    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
-    const bool found = states && atspi_state_set_contains(states, state);
-    if (states)
-        g_object_unref(states);
-    return found;
-}
-
-std::vector<AtspiAccessible *> childrenOf(AtspiAccessible *accessible)
-{
-    std::vector<AtspiAccessible *> result;
-    const gint count = atspi_accessible_get_child_count(accessible, nullptr);
-    for (gint i = 0; i < count; ++i) {
-        if (AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr))
-            result.push_back(child);
-    }
-    return result;
-}
+using Atspi::childrenOf;
+using Atspi::hasState;
 
 void unrefAll(std::vector<AtspiAccessible *> &list)
 {
