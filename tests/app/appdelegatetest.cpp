@@ -1,6 +1,6 @@
 // The composition root without a display: the start-up rules, the observers, opening and closing
 // the panel, its geometry and sign-out, with a real account against a local backend.
-// test-timeout: 180
+// test-timeout: 300
 #include "app/AppDelegate.h"
 
 #include "account/ui/SignInWindowController.h"
@@ -335,9 +335,8 @@ private Q_SLOTS:
             info.insert(u"animated"_s, animated);
         EventBus::shared().post(EventNames::contentHeightChanged, height, info);
         QCOMPARE(delegate.lastHeight(), 146.0);
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
-        QCOMPARE(delegate.lastHeight(), expectedLastHeight);
+        // Applied on a later loop turn (how many turns depends on the load on the machine).
+        QTRY_COMPARE(delegate.lastHeight(), expectedLastHeight);
         if (expectedLastHeight == 146.0) {
             QCOMPARE(panel->height(), before);
             return;

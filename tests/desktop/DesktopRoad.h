@@ -61,7 +61,9 @@ inline bool click(QPointF point)
 {
     // The pointer rests a moment before the press, as a hand's does: a button that grows or fades
     // in under a fresh hover takes the press only then.
-    if (!xdotool({ u"mousemove"_s, u"--sync"_s, QString::number(qRound(point.x())), QString::number(qRound(point.y())) }))
+    // No --sync: xdotool then waits for a motion event, and a pointer already resting on the point
+    // (a rerun clicking where the last run did) never sends one.
+    if (!xdotool({ u"mousemove"_s, QString::number(qRound(point.x())), QString::number(qRound(point.y())) }))
         return false;
     QTest::qWait(250);
     return xdotool({ u"mousedown"_s, u"1"_s }) && (QTest::qWait(60), xdotool({ u"mouseup"_s, u"1"_s }));

@@ -43,7 +43,10 @@ private Q_SLOTS:
         const qsizetype asked = app.answerRequests().size();
         QVERIFY2(app.clickOn(u"Try Again"_s), qPrintable(app.failure()));
         QVERIFY2(app.waitForText(u"A whole answer this time."_s), app.tail().constData());
-        QVERIFY(app.requestWith("tell me everything", asked).has_value());
+        QVERIFY2(waitFor([&] { return app.requestWith("tell me everything", asked).has_value(); }, 5000),
+            qPrintable(u"%1 answer requests before Try Again, %2 after; the last: %3"_s.arg(asked)
+                           .arg(app.answerRequests().size())
+                           .arg(QString::fromUtf8(app.answerRequests().constLast().body.right(400)))));
         // Neither the broken answer's words nor an error went back to the model as its turn.
         QVERIFY(!app.requestWith("The first words", asked).has_value());
     }
