@@ -11,7 +11,7 @@
 #include "models/PerplexityClient.h"
 #include "models/local/LocalLLM.h"
 #include "models/local/LocalLLMOnDeviceModel.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 AuthTokenProvider::AuthTokenProvider(AuthManager &auth)
     : m_auth(&auth)

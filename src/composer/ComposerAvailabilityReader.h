@@ -2,7 +2,7 @@
 #pragma once
 
 #include "account/KeychainStoreRecords.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <functional>
 #include <optional>

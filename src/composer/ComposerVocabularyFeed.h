@@ -1,7 +1,7 @@
 // Keeps a composer's vocabulary in step with the stores of skills, Zuz Links and windows.
 #pragma once
 
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <functional>
 

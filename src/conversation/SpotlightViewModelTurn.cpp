@@ -22,7 +22,7 @@
 #include "models/ModelRouting.h"
 #include "models/RequestErrorText.h"
 #include "models/ToolActivityText.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include "base/EventBus.h"
 #include "base/async/Cancellation.h"

@@ -1,6 +1,7 @@
 // How an assistant activity is drawn: texts, weight, dot sphere, chip; and the dot sphere's frames.
 #pragma once
 
+#include "composer/LogoTints.h"
 #include "panel/markdown/AnswerAreaLogic.h"
 
 #include <QColor>
@@ -46,9 +47,3 @@ inline constexpr double orbitPeriod = 3.2;
 
 } // namespace ActivityDisplay
 
-namespace LogoTints {
-
-/// The brand tint of a logo asset ("GmailLogo"); none for names without an entry (exact case).
-[[nodiscard]] std::optional<QColor> logoTint(const QString &assetName);
-
-} // namespace LogoTints

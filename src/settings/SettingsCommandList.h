@@ -1,7 +1,7 @@
 // The built-in commands the Commands & Mentions card lists.
 #pragma once
 
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 #include "base/settings/Settings.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

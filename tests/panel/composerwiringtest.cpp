@@ -11,7 +11,7 @@
 #include "composer/ComposerVocabularyFeed.h"
 #include "composer/ComposerWiring.h"
 #include "conversation/SpotlightViewModel.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 #include "platform/secrets/SecretStorage.h"
 #include "vault/ObsidianVault.h"
 

@@ -1,6 +1,6 @@
 // Symbol names map to glyphs of the bundled icon font; the names the screens use are all mapped.
 #include "onboarding/OnboardingLogic.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 #include "panel/ui/Symbols.h"
 #include "panel/ui/SymbolTable.h"
 #include "settings/SettingsCatalog.h"

@@ -6,7 +6,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "composer/ComposerAvailabilityReader.h"
 #include "docks/todos/TodoLogic.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "conversation/SpotlightViewModel.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "base/settings/SettingsKeys.h"
 #include "composer/stores/ZuzLinkStore.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <algorithm>
 

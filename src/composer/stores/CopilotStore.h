@@ -3,7 +3,7 @@
 #pragma once
 
 #include "composer/stores/ComposerRecordList.h"
-#include "panel/composer/ComposerVocabularyRecords.h"
+#include "composer/ComposerVocabularyRecords.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 
 #include "composer/stores/ComposerRecordList.h"
 #include "conversation/TurnPorts.h"
-#include "panel/composer/ComposerVocabularyRecords.h"
+#include "composer/ComposerVocabularyRecords.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -3,7 +3,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/stores/CopilotStore.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "composer/stores/ComposerRecordList.h"
-#include "panel/composer/ComposerVocabularyRecords.h"
+#include "composer/ComposerVocabularyRecords.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "composer/ui/AddZuzLinkSheet.h"
 
 #include "composer/stores/ZuzLinkStore.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 // faint rounded capsule, drawn once per source and kept for the process.
 #pragma once
 
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 #include "panel/markdown/AttributedText.h"
 
 #include <QImage>

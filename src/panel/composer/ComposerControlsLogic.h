@@ -4,7 +4,7 @@
 #pragma once
 
 #include "models/AIModel.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // Delete, the Control shortcuts and Escape, and the test that enables sending.
 #pragma once
 
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 #include "panel/composer/SpotlightViewLogic.h"
 
 class Settings;

@@ -3,7 +3,7 @@
 // applications may be offered. Pure reads of the query and the vocabularies.
 #pragma once
 
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <limits>
 

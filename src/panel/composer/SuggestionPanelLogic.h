@@ -2,7 +2,7 @@
 // pointer move, and what picking a row does to the query.
 #pragma once
 
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 #include "panel/composer/SpotlightViewLogic.h"
 
 #include <limits>

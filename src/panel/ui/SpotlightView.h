@@ -11,7 +11,7 @@
 #include "panel/DictationState.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 #include "panel/composer/HeightBroadcaster.h"
 #include "panel/composer/SpotlightViewLifecycle.h"
 #include "panel/composer/SpotlightViewLogic.h"

@@ -2,7 +2,7 @@
 // mentions), the Zuz Links, the floating web windows and the skills, with their forms.
 #pragma once
 
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 #include <QObject>
 #include <QString>

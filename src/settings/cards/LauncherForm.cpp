@@ -1,7 +1,7 @@
 #include "settings/cards/LauncherForm.h"
 
 #include "base/text/TextHelpers.h"
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
+#include "composer/LogoTints.h"
 
-#include "panel/ActivityDisplay.h"
-#include "panel/composer/ComposerVocabularyText.h"
+#include "composer/ComposerVocabularyText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "conversation/TurnPlan.h"
-#include "panel/composer/ComposerVocabularyRecords.h"
+#include "composer/ComposerVocabularyRecords.h"
 
 #include <QColor>
 #include <QList>

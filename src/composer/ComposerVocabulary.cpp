@@ -1,6 +1,6 @@
-#include "panel/composer/ComposerVocabulary.h"
+#include "composer/ComposerVocabulary.h"
 
-#include "panel/composer/ComposerVocabularyText.h"
+#include "composer/ComposerVocabularyText.h"
 
 #include <algorithm>
 

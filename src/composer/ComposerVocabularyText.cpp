@@ -1,4 +1,4 @@
-#include "panel/composer/ComposerVocabularyText.h"
+#include "composer/ComposerVocabularyText.h"
 
 #include <QTextBoundaryFinder>
 

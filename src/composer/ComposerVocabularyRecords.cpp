@@ -1,4 +1,4 @@
-#include "panel/composer/ComposerVocabularyRecords.h"
+#include "composer/ComposerVocabularyRecords.h"
 
 using namespace Qt::StringLiterals;
 
