@@ -11,7 +11,7 @@
 #include "dictation/LocalTranscriber.h"
 #include "dictation/TranscriptionClient.h"
 #include "models/AccountTokenProvider.h"
-#include "panel/DictationState.h"
+#include "dictation/DictationState.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "dictation/DictationManager.h"
 #include "models/AccountTokenProvider.h"
-#include "panel/DictationState.h"
+#include "dictation/DictationState.h"
 #include "support/ClientServerFixture.h"
 
 #include <QCoroTask>

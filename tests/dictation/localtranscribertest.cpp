@@ -13,7 +13,7 @@
 #include "dictation/LocalTranscriber.h"
 #include "dictation/SpeechAudio.h"
 #include "models/local/ModelHubCache.h"
-#include "panel/DictationState.h"
+#include "dictation/DictationState.h"
 #include "support/FakeHttpServer.h"
 #include "support/TinyOnnxCtcModel.h"
 

@@ -9,7 +9,7 @@
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "composer/ComposerVocabularyFeed.h"
-#include "composer/ComposerWiring.h"
+#include "app/ComposerWiring.h"
 #include "conversation/SpotlightViewModel.h"
 #include "composer/ComposerVocabulary.h"
 #include "platform/secrets/SecretStorage.h"

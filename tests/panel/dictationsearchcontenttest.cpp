@@ -9,7 +9,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "conversation/SpotlightViewModel.h"
-#include "panel/DictationState.h"
+#include "dictation/DictationState.h"
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 

@@ -7,7 +7,7 @@
 #include "app/ReleaseReadinessWiring.h"
 #include "base/EventBus.h"
 #include "base/settings/SettingsKeys.h"
-#include "composer/ComposerWiring.h"
+#include "app/ComposerWiring.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/ui/SpotlightView.h"
 #include "readiness/ReleaseReadinessTexts.h"

@@ -10,7 +10,7 @@
 #include "app/ReleaseReadinessWiring.h"
 #include "base/EventBus.h"
 #include "base/settings/SettingsKeys.h"
-#include "composer/ComposerWiring.h"
+#include "app/ComposerWiring.h"
 #include "conversation/SpotlightViewModel.h"
 #include "readiness/ReleaseReadinessTexts.h"
 #include "readiness/ui/ReleaseReadinessView.h"

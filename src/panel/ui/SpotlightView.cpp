@@ -9,7 +9,7 @@
 #include "conversation/ConversationStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "integrations/github/pr/RepoBrowserSheetModel.h"
-#include "panel/DictationState.h"
+#include "dictation/DictationState.h"
 #include "panel/SearchBarSize.h"
 #include "panel/composer/ComposerControlsLogic.h"
 #include "panel/composer/ComposerKeyLogic.h"

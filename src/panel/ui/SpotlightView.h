@@ -8,7 +8,7 @@
 #include "composer/clipboard/ClipboardHistory.h"
 #include "composer/clipboard/ClipboardPaste.h"
 #include "panel/ConversationScrollBox.h"
-#include "panel/DictationState.h"
+#include "dictation/DictationState.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
 #include "composer/ComposerVocabulary.h"

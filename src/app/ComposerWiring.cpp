@@ -1,4 +1,4 @@
-#include "composer/ComposerWiring.h"
+#include "app/ComposerWiring.h"
 #include "integrations/slack/SlackWorkspace.h"
 
 #include "base/EventBus.h"

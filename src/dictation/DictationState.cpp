@@ -1,4 +1,4 @@
-#include "panel/DictationState.h"
+#include "dictation/DictationState.h"
 
 #include "panel/composer/SearchBarLogic.h"
 
