@@ -6,6 +6,7 @@
 #include "approvals/DraftAccounts.h"
 #include "conversation/SpotlightViewModel.h"
 #include "integrations/linear/LinearClient.h"
+#include "integrations/linear/LinearIssueFeed.h"
 #include "integrations/linear/LinearReviewFlow.h"
 #include "integrations/linear/LinearWorkspace.h"
 #include "knowledge/spelling/TolerantSearch.h"
@@ -56,6 +57,9 @@ void installShared()
         return record->userID();
     });
     TolerantSearch::setNameSource(TolerantSearch::Source::linear, linearNames);
+    // The dock's feed is made by whichever caller comes first.
+    workspace.setFeedHooks({ [](bool force) { LinearIssueFeed::shared().refresh(force); },
+        [] { LinearIssueFeed::shared().reset(); } });
 }
 
 void install(SpotlightViewModel &viewModel)
@@ -82,8 +86,7 @@ void install(SpotlightViewModel &viewModel)
 
 QStringList portsLeftOut()
 {
-    // The dock's issue feed reloads and clears with the connection once it is built.
-    return { u"LinearWorkspace::FeedHooks"_s };
+    return {};
 }
 
 } // namespace LinearWiring

@@ -32,7 +32,6 @@ namespace {
 const QHash<QString, QString> &waiting()
 {
     static const QHash<QString, QString> ports {
-        { u"LinearWorkspace::FeedHooks"_s, u"waits for the Linear dock feed"_s },
     };
     return ports;
 }
