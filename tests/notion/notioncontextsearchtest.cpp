@@ -55,7 +55,7 @@ private Q_SLOTS:
 
         NotionWorkspace::shared().update(u"Quorvel"_s, u"Acme"_s);
         QVERIFY(searcher.connections().notionHasIntegration);
-        QVERIFY(PromptParts::contextSearchSources(searcher.connections(), false).contains(Source::notion));
+        QVERIFY(PromptParts::contextSearchSources(searcher.connections(), false).contains(PromptParts::ContextSource::notion));
         server().on("POST", u"/v1/search"_s).reply(FakeHttpResponse::json(
             "{\"results\":[{\"object\":\"database\",\"id\":\"d1\",\"title\":[{\"plain_text\":\"Roadmap\"}],"
             "\"last_edited_time\":\"2026-03-01T10:00:00.000Z\"},{\"object\":\"page\",\"id\":\"p1\",\"properties\":{}}]}"_ba));
