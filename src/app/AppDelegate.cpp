@@ -14,6 +14,7 @@
 #include "app/StatusItem.h"
 #include "app/PanelRowWiring.h"
 #include "app/LinearWiring.h"
+#include "integrations/granola/GranolaWorkspace.h"
 #include "app/PullRequestWiring.h"
 #include "app/ReleaseReadinessWiring.h"
 #include "app/SlackWiring.h"
@@ -278,6 +279,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Stage 1 (no taskbar entry, quit only from the menu) is the entry's; the move into an
     // applications folder has no counterpart here.
     installSharedServices();
+    // Granola's cached tools are offered at once; the launch check of its credential runs behind.
+    QCoro::connect(GranolaWorkspace::shared().refreshAtLaunch(), this, [] {});
     // Stages 3 and 4: the updater, then the status item over it.
     setUpStatusItem();
     // Stage 4: the clipboard watcher and the browser tracker.

@@ -3,9 +3,12 @@
 #include "app/DockWiring.h"
 #include "docks/schedule/ScheduleStore.h"
 #include "app/AppDelegate.h"
+#include "integrations/granola/GranolaConnection.h"
+#include "integrations/granola/GranolaWorkspace.h"
 #include "integrations/notion/NotionClient.h"
 #include "integrations/notion/NotionConnection.h"
 #include "integrations/notion/NotionWorkspace.h"
+#include "suggestions/MeetingEndMonitor.h"
 #include "integrations/slack/SlackConnection.h"
 #include "integrations/slack/SlackWorkspace.h"
 #include "app/MemoryRelease.h"
@@ -225,6 +228,10 @@ void AppDelegate::makeSettingsWindowController()
     services.slackUserName = [] { return SlackWorkspace::shared().userName(); };
     services.slackConnection = SlackConnection::make(this);
     services.notionConnection = NotionConnection::make(this);
+    services.granolaValidated = [] { return GranolaWorkspace::shared().hasValidatedCredential(); };
+    GranolaConnection::Ports granola;
+    granola.followUpsChanged = [] { MeetingEndMonitor::shared().updateMonitoring(); };
+    services.granolaConnection = new GranolaConnection(std::move(granola), nullptr, nullptr, this);
     services.notionIntegrationName = [] { return NotionWorkspace::shared().integrationName(); };
     services.notionWorkspaceName = [] { return NotionWorkspace::shared().workspaceName(); };
     services.searchNotion = [](QString query, int limit) -> QCoro::Task<std::optional<QList<SettingsView::NotionSearchResult>>> {

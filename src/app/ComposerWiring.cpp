@@ -13,6 +13,7 @@
 #include "docks/todos/TodoStore.h"
 #include "integrations/git/RepoBrowserLoading.h"
 #include "integrations/github/pr/PullRequestFlow.h"
+#include "integrations/granola/GranolaWorkspace.h"
 #include "integrations/linear/LinearWorkspace.h"
 #include "integrations/notion/NotionWorkspace.h"
 #include "projects/ProjectStore.h"
@@ -32,6 +33,7 @@ ComposerVocabularySources sources()
                 ports.linearConnected = [] { return LinearWorkspace::shared().isConnected(); };
                 ports.slackConnected = [] { return SlackWorkspace::shared().isConnected(); };
                 ports.notionConnected = [] { return NotionWorkspace::shared().isConnected(); };
+                ports.granolaConnected = [] { return GranolaWorkspace::shared().isConnected(); };
                 return ComposerAvailabilityReader::read(ports);
             } };
 }

@@ -2,6 +2,7 @@
 
 #include "account/AuthManager.h"
 #include "app/AppDelegate.h"
+#include "integrations/granola/GranolaWorkspace.h"
 #include "suggestions/MeetingEndMonitor.h"
 
 #include <QtCore/QPointer>
@@ -16,8 +17,10 @@ void startCallMonitor(AppDelegate &app)
         if (delegate)
             delegate->presentPanel(prompt, displayText);
     };
-    // A turn later, so the decision reads the state the change left. The notes connection's
-    // validation signal joins here once that connection is built; until then monitoring stays off.
+    // A turn later, so the decision reads the state the change left.
+    monitor.setNotesValidated([] { return GranolaWorkspace::shared().hasValidatedCredential(); });
+    QObject::connect(&GranolaWorkspace::shared(), &GranolaWorkspace::changed, &monitor,
+        [&monitor] { monitor.updateMonitoringSoon(); });
     QObject::connect(&AuthManager::shared(), &AuthManager::isAuthenticatedChanged, &monitor,
         [&monitor] { monitor.updateMonitoringSoon(); });
     monitor.start();

@@ -10,6 +10,7 @@
 #include "docks/todos/TodoTools.h"
 #include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
+#include "integrations/granola/GranolaTools.h"
 #include "integrations/linear/LinearTools.h"
 #include "integrations/notion/NotionTools.h"
 #include "integrations/slack/SlackTools.h"
@@ -55,6 +56,7 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());
     LinearTools::registerInto(dispatcher, services);
     TodoTools::registerInto(dispatcher, services, todoPorts());
+    GranolaTools::registerInto(dispatcher, services);
     OrganizerTools::registerInto(dispatcher, services);
 }
 

@@ -4,6 +4,8 @@
 #include "integrations/google/LocalMailQuery.h"
 #include "integrations/linear/LinearContextSearch.h"
 #include "integrations/linear/LinearWorkspace.h"
+#include "integrations/notion/NotionTools.h"
+#include "integrations/notion/NotionWorkspace.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/mail/LocalMailService.h"
 #include "platform/mail/LocalMailStoreError.h"
@@ -72,6 +74,7 @@ PromptParts::Connections DesktopContextSourceSearcher::connections() const
     connections.localMailReadable
         = mail && mail->availability().kind == LocalMailStore::Availability::Kind::ready;
     connections.slackHasUser = m_ports.slackConnected && m_ports.searchSlack && m_ports.slackConnected();
+    connections.notionHasIntegration = NotionWorkspace::shared().isConnected();
     return connections;
 }
 
@@ -135,8 +138,12 @@ QCoro::Task<ContextSourceSearch> DesktopContextSourceSearcher::search(
             }
         }
         break;
-    case Source::notion:
-        break;
+    case Source::notion: {
+        if (!NotionWorkspace::shared().isConnected())
+            break;
+        auto searching = NotionTools::contextSearch(query, stop);
+        co_return co_await searching;
+    }
     }
     co_return ContextSearch::failure(source, ContextSearchLogic::label(source) + u" is not connected."_s, stop);
 }

@@ -1,6 +1,5 @@
-// The searches search_context runs on this computer: memory, the vault, the local mail store and a
-// connected Linear workspace. Slack joins through its own search port; Notion has no client here,
-// so it never counts as connected.
+// The searches search_context runs on this computer: memory, the vault, the local mail store, and
+// a connected Linear workspace or Notion integration. Slack joins through its own search port.
 #pragma once
 
 #include "conversation/ContextSearch.h"

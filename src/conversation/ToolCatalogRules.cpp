@@ -1,5 +1,6 @@
 #include "conversation/ToolCatalogRules.h"
 
+#include "integrations/granola/GranolaWorkspace.h"
 #include "models/ProjectStatusPrompt.h"
 
 using namespace Qt::StringLiterals;
@@ -21,8 +22,8 @@ AskedServices askedServices(const ToolTurnFacts &facts)
     asked.linear = named(u"linear"_s) || used.linearToolsUsedThisConversation
         || LinearToolLogic::mentionsLinear(facts.query) || status;
     asked.todos = named(u"todos"_s) || used.todoToolsUsedThisConversation || TodoLogic::mentionsTodoList(facts.query);
-    // The meeting-words test comes with the Granola connector.
-    asked.granola = named(u"granola"_s) || used.granolaToolsUsedThisConversation;
+    asked.granola = named(u"granola"_s) || used.granolaToolsUsedThisConversation
+        || GranolaWorkspace::mentionsMeetings(facts.query);
     return asked;
 }
 

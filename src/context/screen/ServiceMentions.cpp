@@ -1,6 +1,7 @@
 #include "context/screen/ServiceMentions.h"
 
 #include "context/screen/WordSplitting.h"
+#include "integrations/granola/GranolaWorkspace.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -142,6 +143,18 @@ bool mentionsNotion(const QString &text)
 }
 
 } // namespace NotionToolLogic
+
+bool GranolaWorkspace::mentionsMeetings(const QString &text)
+{
+    const QString lowered = text.toLower();
+    // The web domain also covers every link on the notes host.
+    if (lowered.contains(u"granola.ai"))
+        return true;
+    static const QSet<QString> words = wordSet({ u"granola", u"transcript", u"transcripts" });
+    if (hasWordIn(lowered, words))
+        return true;
+    return containsAny(lowered, { u"meeting notes", u"call notes", u"meeting summary" });
+}
 
 namespace GitHubToolLogic {
 

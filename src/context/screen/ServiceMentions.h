@@ -38,6 +38,10 @@ inline constexpr QLatin1StringView siteHost { "notion.site" };
 [[nodiscard]] bool mentionsNotion(const QString &text);
 } // namespace NotionToolLogic
 
+// GranolaWorkspace::mentionsMeetings (src/integrations/granola/GranolaWorkspace.h) is defined
+// with these: the Granola web domain, the words "granola", "transcript" or "transcripts", or the
+// phrases "meeting notes", "call notes" and "meeting summary".
+
 namespace GitHubToolLogic {
 /// True when the request asks about GitHub work: pull requests, builds, commits and the like, or
 /// "#" followed by digits.

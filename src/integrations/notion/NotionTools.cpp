@@ -9,6 +9,8 @@
 #include "conversation/tools/ToolInput.h"
 #include "integrations/notion/NotionToolLogic.h"
 #include "integrations/notion/NotionWorkspace.h"
+#include "knowledge/brain/BrainLogic.h"
+#include "knowledge/memory/MemoryRecordLogic.h"
 #include "knowledge/spelling/TolerantSearch.h"
 
 #include <memory>
@@ -106,6 +108,37 @@ TurnContext::Item contextItem(const NotionClient::SearchResult &result)
         { result.id, result.title.isEmpty() ? u"Untitled"_s : result.title, result.kind, result.url, result.lastEdited });
 }
 
+ContextSearchLogic::Hit contextHit(const NotionClient::SearchResult &result)
+{
+    QStringList detail;
+    if (result.kind == u"database"_s)
+        detail.append(u"database"_s);
+    if (result.lastEdited)
+        detail.append(u"edited "_s + BrainLogic::dayString(MemoryTime::fromDateTime(*result.lastEdited)));
+    return { ContextSearchLogic::Source::notion, u"id "_s + result.id, result.title.isEmpty() ? u"Untitled"_s : result.title,
+        detail.join(u" \u00B7 "_s), std::nullopt };
+}
+
+QCoro::Task<ContextSourceSearch> contextSearch(QString query, std::stop_token stop)
+{
+    QString failure;
+    try {
+        const QList<NotionClient::SearchResult> results
+            = co_await NotionClient::search(query, int(ContextSearchLogic::hitsPerSource), stop);
+        ContextSourceSearch found;
+        QList<ContextSearchLogic::Hit> hits;
+        for (const NotionClient::SearchResult &result : results) {
+            hits.append(contextHit(result));
+            found.items.append(contextItem(result));
+        }
+        found.result = { ContextSearchLogic::Source::notion, ContextSearchLogic::Hits { std::move(hits) } };
+        co_return found;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    co_return ContextSearch::failure(ContextSearchLogic::Source::notion, failure, stop);
+}
+
 std::optional<ClientToolBudget::Catalog> NotionToolService::catalog(const ToolTurnFacts &facts)
 {
     if (!facts.toolsAllowed || !NotionWorkspace::shared().isConnected() || !ToolCatalogRules::askedServices(facts).notion)
@@ -116,11 +149,9 @@ std::optional<ClientToolBudget::Catalog> NotionToolService::catalog(const ToolTu
 
 QCoro::Task<std::optional<QString>> NotionToolService::promptSection(ToolTurnFacts, QStringList attachedNames)
 {
-    bool attached = false;
-    for (const QString &name : std::as_const(attachedNames))
-        attached = attached || NotionToolLogic::toolName(name).has_value();
+    // The names are the attached catalogs'.
     const NotionWorkspace &workspace = NotionWorkspace::shared();
-    if (!attached || !workspace.isConnected())
+    if (!attachedNames.contains(u"notion"_s) || !workspace.isConnected())
         co_return std::nullopt;
     co_return NotionToolLogic::promptSection(workspace.workspaceName());
 }

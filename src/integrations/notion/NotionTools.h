@@ -2,6 +2,7 @@
 // that runs a call against the Notion client (writes go at once, without a review card).
 #pragma once
 
+#include "conversation/ContextSearch.h"
 #include "conversation/TurnContext.h"
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolExecutor.h"
@@ -15,6 +16,11 @@ namespace NotionTools {
 
 /// The turn-context row of a search hit.
 [[nodiscard]] TurnContext::Item contextItem(const NotionClient::SearchResult &result);
+/// The search_context hit of a search result: "id <id>", the title ("Untitled" when empty), and
+/// "database" and "edited <day>" when they apply.
+[[nodiscard]] ContextSearchLogic::Hit contextHit(const NotionClient::SearchResult &result);
+/// search_context's Notion source: 8 results; a failure is its outcome.
+QCoro::Task<ContextSourceSearch> contextSearch(QString query, std::stop_token stop);
 
 /// @brief The Notion catalog ("notion", priority 3 when @-mentioned, else 2) while Notion is
 /// connected and the turn asks for it; with it the prompt section.

@@ -168,7 +168,14 @@ GlassCardBackground {
                     Layout.leftMargin: 58
                     active: row.anchor === "integration-notion" && root.model.notion !== null
                     visible: active
-                    sourceComponent: SettingsNotionSection { connection: root.model.notion }
+                    sourceComponent: SettingsNotionSection { connection: root.model.notion; notionPages: root.model.notionPages }
+                }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 58
+                    active: row.anchor === "integration-granola" && !!root.model.granola
+                    visible: active
+                    sourceComponent: SettingsGranolaSection { connection: root.model.granola }
                 }
                 Item { Layout.preferredHeight: 18 }
                 Loader {

@@ -80,6 +80,9 @@ SettingsView::SettingsView(Services services, QObject *parent)
         connect(m_services.notionConnection, SIGNAL(changed()), this, SIGNAL(integrationsChanged()));
         connect(m_services.notionConnection, SIGNAL(changed()), this, SLOT(notionConnectionChanged()));
     }
+    // The Granola row and its count follow its section.
+    if (m_services.granolaConnection)
+        connect(m_services.granolaConnection, SIGNAL(changed()), this, SIGNAL(integrationsChanged()));
     // The integrations row follows the section's connection.
     connect(m_github, &GitHubConnection::changed, this, [this] {
         if (m_githubToken == m_github->token())

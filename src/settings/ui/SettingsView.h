@@ -107,6 +107,8 @@ class SettingsView : public QObject {
     Q_PROPERTY(QObject *linear READ linear CONSTANT)
     /// The Notion section's controller; none hides the section.
     Q_PROPERTY(QObject *notion READ notion CONSTANT)
+    /// The Granola section's controller; none hides the section.
+    Q_PROPERTY(QObject *granola READ granola CONSTANT)
     Q_PROPERTY(int connectedServiceCount READ connectedServiceCount NOTIFY integrationsChanged)
     Q_PROPERTY(QString connectedServiceCountText READ connectedServiceCountText NOTIFY integrationsChanged)
     /// The Notion pages offered as note destinations: maps "id", "title".
@@ -201,6 +203,8 @@ public:
         std::function<QCoro::Task<std::optional<QList<NotionSearchResult>>>(QString, int)> searchNotion;
         std::function<std::optional<QString>()> linearOrganizationName;
         std::function<bool()> granolaValidated;
+        /// The Granola section's controller (a GranolaConnection with a changed() signal); none hides it.
+        QObject *granolaConnection = nullptr;
         /// The token's GitHub login; unset: none.
         std::function<QCoro::Task<std::optional<QString>>(QString token)> refreshGitHubLogin;
         /// Writes a command letter for the composer's table; unset: the user default.
@@ -374,6 +378,7 @@ public:
     [[nodiscard]] LinearConnection *linearConnection() const { return m_linear; }
     [[nodiscard]] QObject *linear() const;
     [[nodiscard]] QObject *notion() const { return m_services.notionConnection; }
+    [[nodiscard]] QObject *granola() const { return m_services.granolaConnection; }
     [[nodiscard]] QString googleAccountEmail() const { return m_googleAccountEmail; }
     /// Other parts changed a connection: the rows are drawn again.
     Q_INVOKABLE void refreshIntegrations();

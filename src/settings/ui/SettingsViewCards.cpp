@@ -296,7 +296,7 @@ QVariantList SettingsView::integrationRows() const
         row(u"Linear"_s, u"Search and read issues, and file issues, comments, and updates you approve first"_s,
             u"LinearLogo"_s, {}, linear.has_value(), linear.value_or(QString()), {}),
         row(u"Granola"_s, u"Connect your account to search and read meeting context"_s, u"GranolaLogo"_s, {}, granola,
-            u"Connected"_s, {}),
+            u"Connected"_s, u"integration-granola"_s),
     };
 }
 
