@@ -212,11 +212,9 @@ std::optional<ClientToolBudget::Catalog> SlackToolService::catalog(const ToolTur
 
 QCoro::Task<std::optional<QString>> SlackToolService::promptSection(ToolTurnFacts, QStringList attachedNames)
 {
-    bool attached = false;
-    for (const QString &name : std::as_const(attachedNames))
-        attached = attached || SlackToolLogic::toolName(name).has_value();
+    // The names are the attached catalogs'.
     const SlackWorkspace &workspace = SlackWorkspace::shared();
-    if (!attached || !workspace.userName())
+    if (!attachedNames.contains(u"slack"_s) || !workspace.userName())
         co_return std::nullopt;
     co_return SlackToolLogic::promptSection(*workspace.userName(), workspace.teamName().value_or(u"your workspace"_s));
 }
