@@ -8,6 +8,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QSet>
 
+#include <memory>
+
 #include <optional>
 
 namespace OrganizedNoteLogic {
@@ -65,7 +67,15 @@ struct ExistingNote {
     /// the matchers compute what is missing.
     std::optional<QSet<QString>> summaryWords;
     std::optional<QStringList> titleWords;
-    friend bool operator==(const ExistingNote &, const ExistingNote &) = default;
+    /// Set by `withWords` beside `summaryWords`: one vocabulary shared by the notes prepared together,
+    /// and the summary's words as its numbers. Derived, so left out of the comparison.
+    std::shared_ptr<const QHash<QString, int>> vocabulary;
+    QList<int> summaryWordNumbers;
+    friend bool operator==(const ExistingNote &a, const ExistingNote &b)
+    {
+        return a.path == b.path && a.title == b.title && a.summary == b.summary && a.memoryKey == b.memoryKey
+            && a.category == b.category && a.summaryWords == b.summaryWords && a.titleWords == b.titleWords;
+    }
 };
 
 /// The notes with their words computed once, for matching many items against them.

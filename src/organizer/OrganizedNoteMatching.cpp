@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,44 @@ QSet<QString> summaryWordsOf(const ExistingNote &note)
     return note.summaryWords ? *note.summaryWords : wordSet(note.summary);
 }
 
+/// An item's summary words measured against many notes. Notes that `withWords` prepared together share
+/// a vocabulary: the item's words are looked up in it once, and each note's shared words are then
+/// counted from its word numbers without a set look-up per word. Other notes are measured by their sets.
+class SummaryWords {
+public:
+    explicit SummaryWords(const QString &summary)
+        : m_words(wordSet(summary))
+    {
+    }
+
+    double similarity(const ExistingNote &note)
+    {
+        if (!note.vocabulary || !note.summaryWords || note.summaryWordNumbers.size() != note.summaryWords->size())
+            return setSimilarity(m_words, summaryWordsOf(note));
+        if (m_words.isEmpty() || note.summaryWordNumbers.isEmpty())
+            return 0;
+        if (note.vocabulary != m_vocabulary) {
+            m_vocabulary = note.vocabulary;
+            m_known.assign(size_t(m_vocabulary->size()), 0);
+            for (const QString &word : std::as_const(m_words)) {
+                const auto found = m_vocabulary->constFind(word);
+                if (found != m_vocabulary->cend())
+                    m_known[size_t(*found)] = 1;
+            }
+        }
+        qsizetype both = 0;
+        for (const int number : note.summaryWordNumbers)
+            both += m_known[size_t(number)];
+        const qsizetype either = m_words.size() + note.summaryWordNumbers.size() - both;
+        return double(both) / double(either);
+    }
+
+private:
+    QSet<QString> m_words;
+    std::shared_ptr<const QHash<QString, int>> m_vocabulary;
+    std::vector<unsigned char> m_known;
+};
+
 bool sameTitleWords(const QStringList &mine, const ExistingNote &note)
 {
     const QStringList theirs = note.titleWords ? *note.titleWords : contentWords(note.title);
@@ -75,10 +115,22 @@ QStringList contentWords(const QString &text)
 
 QList<ExistingNote> withWords(QList<ExistingNote> notes)
 {
+    auto vocabulary = std::make_shared<QHash<QString, int>>();
     for (ExistingNote &note : notes) {
         note.summaryWords = wordSet(note.summary);
         note.titleWords = contentWords(note.title);
+        note.summaryWordNumbers.clear();
+        note.summaryWordNumbers.reserve(note.summaryWords->size());
+        for (const QString &word : std::as_const(*note.summaryWords)) {
+            auto found = vocabulary->constFind(word);
+            if (found == vocabulary->cend())
+                found = vocabulary->insert(word, int(vocabulary->size()));
+            note.summaryWordNumbers.append(*found);
+        }
     }
+    std::shared_ptr<const QHash<QString, int>> shared = std::move(vocabulary);
+    for (ExistingNote &note : notes)
+        note.vocabulary = shared;
     return notes;
 }
 
@@ -103,10 +155,10 @@ double wordSimilarity(const QString &a, const QString &b)
 std::optional<DuplicateMatch> findDuplicate(
     const QString &title, const QString &summary, const QString &memoryKey, const QList<ExistingNote> &existing)
 {
-    const QSet<QString> mine = wordSet(summary);
+    SummaryWords mine(summary);
     const QStringList titleWords = contentWords(title);
     const auto match = [&mine](const ExistingNote &note, QString basis) {
-        return DuplicateMatch { note.path, note.title, setSimilarity(mine, summaryWordsOf(note)), std::move(basis) };
+        return DuplicateMatch { note.path, note.title, mine.similarity(note), std::move(basis) };
     };
     if (!memoryKey.isEmpty()) {
         for (const ExistingNote &note : existing) {
@@ -120,7 +172,7 @@ std::optional<DuplicateMatch> findDuplicate(
     }
     QList<std::pair<double, const ExistingNote *>> scored;
     for (const ExistingNote &note : existing) {
-        const double s = setSimilarity(mine, summaryWordsOf(note));
+        const double s = mine.similarity(note);
         if (s >= duplicateThreshold)
             scored.append({ s, &note });
     }
@@ -164,11 +216,11 @@ std::optional<ChangedValue> changedValue(const QString &newStatement, const QStr
 std::optional<ConflictMatch> findConflict(
     const QString &title, const QString &summary, const QString &memoryKey, const QList<ExistingNote> &existing)
 {
-    const QSet<QString> mine = wordSet(summary);
+    SummaryWords mine(summary);
     const QStringList titleWords = contentWords(title);
     const QString lowered = summary.toLower();
     for (const ExistingNote &note : existing) {
-        const double similarity = setSimilarity(mine, summaryWordsOf(note));
+        const double similarity = mine.similarity(note);
         const bool candidate = (!memoryKey.isEmpty() && note.memoryKey && *note.memoryKey == memoryKey)
             || sameTitleWords(titleWords, note) || similarity >= conflictThreshold;
         if (!candidate || similarity >= duplicateThreshold)

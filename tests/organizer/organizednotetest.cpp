@@ -197,9 +197,12 @@ private Q_SLOTS:
         QList<ExistingNote> list = existing;
         if (QTest::currentDataTag() == QByteArray("equal scores by path"))
             list = { note(u"Notes/b.md"_s, u"B"_s, words(u"w"_s, 0, 10)), note(u"Notes/a.md"_s, u"A"_s, words(u"w"_s, 0, 10)) };
-        const std::optional<DuplicateMatch> match = findDuplicate(title, summary, key, list);
-        QCOMPARE(match ? match->path : QString(), fetched<QString>("path"));
-        QCOMPARE(match ? match->basis : QString(), fetched<QString>("basis"));
+        // Notes with their words split ahead match as notes without.
+        for (const QList<ExistingNote> &notes : { list, withWords(list) }) {
+            const std::optional<DuplicateMatch> match = findDuplicate(title, summary, key, notes);
+            QCOMPARE(match ? match->path : QString(), fetched<QString>("path"));
+            QCOMPARE(match ? match->basis : QString(), fetched<QString>("basis"));
+        }
     }
 
     void similarityAndWords()
@@ -226,9 +229,13 @@ private Q_SLOTS:
     }
     void conflicts()
     {
-        const std::optional<ConflictMatch> match = findConflict(u"Where Ana lives"_s, fetched<QString>("newSummary"), QString(),
-            { note(u"People/Ana.md"_s, u"Ana"_s, fetched<QString>("oldSummary")) });
-        QCOMPARE(match ? match->basis : QString(), fetched<QString>("basis"));
+        const QList<ExistingNote> notes { note(u"Notes/Other.md"_s, u"Other"_s, u"cats and dogs"_s),
+            note(u"People/Ana.md"_s, u"Ana"_s, fetched<QString>("oldSummary")) };
+        for (const QList<ExistingNote> &list : { notes, withWords(notes) }) {
+            const std::optional<ConflictMatch> match
+                = findConflict(u"Where Ana lives"_s, fetched<QString>("newSummary"), QString(), list);
+            QCOMPARE(match ? match->basis : QString(), fetched<QString>("basis"));
+        }
         QVERIFY(!findConflict(u"x"_s, u"actually"_s, QString(), {}));
     }
 };

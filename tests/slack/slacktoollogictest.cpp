@@ -39,6 +39,14 @@ private Q_SLOTS:
         QTest::newRow("entities") << u"a &lt; b &amp;&amp; c &gt; d"_s << u"a < b && c > d"_s;
         QTest::newRow("entity order") << u"&amp;lt;"_s << u"&lt;"_s;
         QTest::newRow("other scheme") << u"<mailto:a@b.example|mail>"_s << u"<mailto:a@b.example|mail>"_s;
+        QTest::newRow("empty labels") << u"<https://a.example|> <#C1|> <@U2|>"_s << u"<https://a.example|> <#C1|> @Bob"_s;
+        QTest::newRow("mention in a label") << u"<https://a.example|see <@U2>>"_s << u"see @Bob"_s;
+        QTest::newRow("unclosed mention") << u"<@U2 and <#C1|eng>"_s << u"<@U2 and #eng"_s;
+    }
+
+    void namesWithMarkupAreReadByTheLaterRules()
+    {
+        QCOMPARE(SlackClient::plainText(u"<@U1> hi"_s, { { u"U1"_s, u"<!here> &amp; co"_s } }), u"@@here & co hi"_s);
     }
     void markupBecomesPlainText()
     {
@@ -50,8 +58,8 @@ private Q_SLOTS:
     void referencedUsersAreAuthorsAndMentions()
     {
         const QList<QJsonObject> messages { object(R"({"user":"U1","text":"ping <@U2> and <@U3|c>"})"),
-            object(R"({"user":"","text":""})") };
-        QCOMPARE(SlackClient::referencedUserIDs(messages), (QSet<QString> { u"U1"_s, u"U2"_s, u"U3"_s }));
+            object(R"({"user":"","text":""})"), object(R"({"text":"<@U4|<@U5> <@U6 x> <@U7|"})") };
+        QCOMPARE(SlackClient::referencedUserIDs(messages), (QSet<QString> { u"U1"_s, u"U2"_s, u"U3"_s, u"U4"_s }));
     }
 
     void messageLines_data()

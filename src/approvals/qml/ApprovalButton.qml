@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import QtQuick.Templates as T
 import Quorvel
 
@@ -63,12 +64,34 @@ T.AbstractButton {
             }
         }
     }
-    background: Item {
-        GlassShape {
-            anchors.fill: parent
-            radius: 7
-            color: root.fillColor
-            Behavior on color {
+    // The fill and the ring in one shape (two paths, the ring drawn over the fill): a shape item
+    // each cost every button a second renderer, and list rows carry many buttons.
+    background: Shape {
+        id: backgroundShape
+        antialiasing: true
+        enabled: false
+        Accessible.ignored: true
+
+        // The same outline as GlassShape's.
+        function roundedPath(w, h, r, i) {
+            const x0 = i, y0 = i, x1 = w - i, y1 = h - i;
+            if (x1 <= x0 || y1 <= y0)
+                return "";
+            const q = Math.max(0, Math.min(r - i, (x1 - x0) / 2, (y1 - y0) / 2));
+            if (q <= 0)
+                return `M ${x0} ${y0} L ${x1} ${y0} L ${x1} ${y1} L ${x0} ${y1} Z`;
+            return `M ${x0 + q} ${y0} L ${x1 - q} ${y0} A ${q} ${q} 0 0 1 ${x1} ${y0 + q} `
+                + `L ${x1} ${y1 - q} A ${q} ${q} 0 0 1 ${x1 - q} ${y1} L ${x0 + q} ${y1} `
+                + `A ${q} ${q} 0 0 1 ${x0} ${y1 - q} L ${x0} ${y0 + q} A ${q} ${q} 0 0 1 ${x0 + q} ${y0} Z`;
+        }
+        readonly property string outline: roundedPath(width, height, 7, 0)
+
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillRule: ShapePath.OddEvenFill
+            fillColor: root.fillColor
+            Behavior on fillColor {
                 enabled: !root.reduceMotion
                 ColorAnimation {
                     duration: ApprovalButtonLogic.hoverDuration
@@ -76,12 +99,20 @@ T.AbstractButton {
                     easing.bezierCurve: ApprovalButtonLogic.curve
                 }
             }
+            PathSvg { path: backgroundShape.outline }
         }
-        GlassShape {
-            anchors.fill: parent
-            radius: 7
-            ringWidth: 0.5
-            color: root.borderColor
+        // The 0.5 ring inside the edge.
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillRule: ShapePath.OddEvenFill
+            fillColor: root.borderColor
+            PathSvg {
+                path: {
+                    const inner = backgroundShape.roundedPath(backgroundShape.width, backgroundShape.height, 7, 0.5);
+                    return backgroundShape.outline + " " + inner;
+                }
+            }
         }
     }
 

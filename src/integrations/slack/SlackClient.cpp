@@ -539,36 +539,16 @@ QString replaceAll(const QString &text, const QRegularExpression &pattern,
     return result;
 }
 
-} // namespace
-
-QSet<QString> referencedUserIDs(const QList<QJsonObject> &messages)
-{
-    QSet<QString> ids;
-    for (const QJsonObject &message : messages) {
-        const QString user = message.value(u"user"_s).toString();
-        if (!user.isEmpty())
-            ids.insert(user);
-        const QString text = message.value(u"text"_s).toString();
-        if (text.isEmpty())
-            continue;
-        QRegularExpressionMatchIterator matches = mentionPattern().globalMatch(text);
-        while (matches.hasNext())
-            ids.insert(matches.next().captured(1));
-    }
-    return ids;
-}
-
-QString plainText(const QString &mrkdwn, const QHash<QString, QString> &names)
+/// The markup rules one after the other, each over the text the one before left (entities aside).
+/// Only for text where one bracket opens inside another, or a name brings brackets of its own:
+/// there a later rule can see what an earlier one made.
+QString markupByRules(QString text, const QHash<QString, QString> &names)
 {
     static const QRegularExpression labelledLink(u"<(https?://[^>|]+)\\|([^>]+)>"_s);
     static const QRegularExpression bareLink(u"<(https?://[^>|]+)>"_s);
     static const QRegularExpression namedChannel(u"<#[A-Z0-9]+\\|([^>]+)>"_s);
     static const QRegularExpression unnamedChannel(u"<#([A-Z0-9]+)>"_s);
     static const QRegularExpression broadcast(u"<!(here|channel|everyone)>"_s);
-    if (!mrkdwn.contains(u'<') && !mrkdwn.contains(u'&'))
-        return mrkdwn;
-    QString text = mrkdwn;
-    // Each rule runs over the text the one before left, and only when its opening can be there.
     if (text.contains(u"<http"_s)) {
         text
             = replaceAll(text, labelledLink, [](const QRegularExpressionMatch &m) -> QString { return m.captured(2); });
@@ -592,6 +572,166 @@ QString plainText(const QString &mrkdwn, const QHash<QString, QString> &names)
     if (text.contains(u"<!"_s))
         text = replaceAll(
             text, broadcast, [](const QRegularExpressionMatch &m) -> QString { return u'@' + m.captured(1); });
+    return text;
+}
+
+bool isSlackIDChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+/// Where the run of id characters from `from` ends.
+qsizetype idEnd(QStringView text, qsizetype from)
+{
+    while (from < text.size() && isSlackIDChar(text[from]))
+        ++from;
+    return from;
+}
+
+enum class Construct { replaced, literal, needsRules };
+
+/// Appends what one bracketed construct (`inner`, without its brackets, holding no bracket) reads as.
+Construct appendConstruct(QString &out, QStringView inner, const QHash<QString, QString> &names)
+{
+    if (inner.isEmpty())
+        return Construct::literal;
+    const QChar first = inner.front();
+    if (first == u'h') {
+        const qsizetype scheme = inner.startsWith(u"https://"_s) ? 8 : inner.startsWith(u"http://"_s) ? 7 : 0;
+        if (scheme == 0)
+            return Construct::literal;
+        const qsizetype bar = inner.indexOf(u'|', scheme);
+        if (bar < 0) {
+            if (inner.size() == scheme)
+                return Construct::literal;
+            out.append(inner);
+            return Construct::replaced;
+        }
+        if (bar == scheme || bar + 1 == inner.size())
+            return Construct::literal;
+        out.append(inner.sliced(bar + 1));
+        return Construct::replaced;
+    }
+    if (first == u'#') {
+        const qsizetype end = idEnd(inner, 1);
+        if (end == 1)
+            return Construct::literal;
+        if (end == inner.size()) {
+            out.append(u"#channel"_s);
+            return Construct::replaced;
+        }
+        if (inner[end] != u'|' || end + 1 == inner.size())
+            return Construct::literal;
+        out.append(u'#');
+        out.append(inner.sliced(end + 1));
+        return Construct::replaced;
+    }
+    if (first == u'@') {
+        const qsizetype end = idEnd(inner, 1);
+        if (end == 1 || (end < inner.size() && inner[end] != u'|'))
+            return Construct::literal;
+        const auto found = names.constFind(inner.sliced(1, end - 1).toString());
+        if (found == names.constEnd()) {
+            out.append(u"@someone"_s);
+            return Construct::replaced;
+        }
+        // A bracket in a name would meet the rule for broadcasts, which comes after names.
+        if (found->contains(u'<'))
+            return Construct::needsRules;
+        out.append(u'@');
+        out.append(*found);
+        return Construct::replaced;
+    }
+    if (first == u'!') {
+        const QStringView word = inner.sliced(1);
+        if (word != u"here"_s && word != u"channel"_s && word != u"everyone"_s)
+            return Construct::literal;
+        out.append(u'@');
+        out.append(word);
+        return Construct::replaced;
+    }
+    return Construct::literal;
+}
+
+/// The markup read in one pass, when no bracket opens inside another: then every construct is a
+/// "<" and the next ">", each rule's matches are exactly the constructs of its form, and what one
+/// rule writes holds no bracket a later rule could read. None where that does not hold.
+std::optional<QString> markupInOnePass(const QString &text, const QHash<QString, QString> &names)
+{
+    const QStringView all(text);
+    qsizetype open = all.indexOf(u'<');
+    if (open < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    while (open >= 0) {
+        const qsizetype close = all.indexOf(u'>', open + 1);
+        if (close < 0)
+            break;
+        const qsizetype next = all.indexOf(u'<', open + 1);
+        if (next >= 0 && next < close)
+            return std::nullopt;
+        out.append(all.sliced(copied, open - copied));
+        switch (appendConstruct(out, all.sliced(open + 1, close - open - 1), names)) {
+        case Construct::replaced:
+            break;
+        case Construct::literal:
+            out.append(all.sliced(open, close + 1 - open));
+            break;
+        case Construct::needsRules:
+            return std::nullopt;
+        }
+        copied = close + 1;
+        open = next;
+    }
+    out.append(all.sliced(copied));
+    return out;
+}
+
+} // namespace
+
+QSet<QString> referencedUserIDs(const QList<QJsonObject> &messages)
+{
+    QSet<QString> ids;
+    for (const QJsonObject &message : messages) {
+        const QString user = message.value(u"user"_s).toString();
+        if (!user.isEmpty())
+            ids.insert(user);
+        const QString text = message.value(u"text"_s).toString();
+        // The mentions "<@ID>" and "<@ID|label>", found left to right as the markup rule finds them.
+        const QStringView all(text);
+        qsizetype at = all.indexOf(u"<@"_s);
+        while (at >= 0) {
+            const qsizetype end = idEnd(all, at + 2);
+            qsizetype matchEnd = -1;
+            if (end > at + 2 && end < all.size()) {
+                if (all[end] == u'>')
+                    matchEnd = end + 1;
+                else if (all[end] == u'|') {
+                    const qsizetype close = all.indexOf(u'>', end + 1);
+                    if (close >= 0)
+                        matchEnd = close + 1;
+                }
+            }
+            if (matchEnd < 0) {
+                at = all.indexOf(u"<@"_s, at + 2);
+                continue;
+            }
+            ids.insert(all.sliced(at + 2, end - at - 2).toString());
+            at = all.indexOf(u"<@"_s, matchEnd);
+        }
+    }
+    return ids;
+}
+
+QString plainText(const QString &mrkdwn, const QHash<QString, QString> &names)
+{
+    if (!mrkdwn.contains(u'<') && !mrkdwn.contains(u'&'))
+        return mrkdwn;
+    std::optional<QString> scanned = markupInOnePass(mrkdwn, names);
+    QString text = scanned ? *std::move(scanned) : markupByRules(mrkdwn, names);
     if (!text.contains(u'&'))
         return text;
     text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);

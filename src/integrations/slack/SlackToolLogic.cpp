@@ -59,6 +59,16 @@ std::optional<QDateTime> instantOf(const QString &ts, const QTimeZone &timeZone)
             return std::nullopt;
         return instantOf(pieces.first(), timeZone);
     }
+    // Slack's seconds are plain digits: read them without the general number parser.
+    if (whole.size() <= 11
+        && std::all_of(whole.begin(), whole.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qint64 digits = 0;
+        for (const QChar c : whole)
+            digits = digits * 10 + (c.unicode() - u'0');
+        if (digits > qint64(1.0e11))
+            return std::nullopt;
+        return QDateTime::fromSecsSinceEpoch(digits, timeZone);
+    }
     bool ok = false;
     const double seconds = whole.toDouble(&ok);
     // Beyond a few thousand years no date is meaningful.

@@ -143,14 +143,17 @@ Loader {
                                 Text { text: root.entry.branch; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.44) }
                             }
                         }
-                        Rectangle {
-                            objectName: "activeBadge"
-                            visible: root.entry.active
-                            implicitWidth: activeText.implicitWidth + 10
-                            implicitHeight: 14
-                            radius: 7
-                            color: Qt.rgba(1, 1, 1, 0.12)
-                            Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.bold: true; color: Qt.rgba(1, 1, 1, 0.58) }
+                        Loader {
+                            active: root.entry.active
+                            visible: active
+                            sourceComponent: Rectangle {
+                                objectName: "activeBadge"
+                                implicitWidth: activeText.implicitWidth + 10
+                                implicitHeight: 14
+                                radius: 7
+                                color: Qt.rgba(1, 1, 1, 0.12)
+                                Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.bold: true; color: Qt.rgba(1, 1, 1, 0.58) }
+                            }
                         }
                     }
                     Text { visible: root.entry.summary.length > 0; Layout.fillWidth: true; text: root.entry.summary; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.38) }
@@ -167,15 +170,19 @@ Loader {
                     visible: active
                     sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
                 }
-                ApprovalButton {
-                    objectName: "pushButton"
-                    visible: !root.entry.pushing && root.entry.pushLabel.length > 0
-                    text: root.entry.pushLabel
-                    role: "primary"
-                    compact: true
-                    onClicked: root.model.pushLocal(root.entry.path)
-                    Basic.ToolTip.text: root.entry.pushHelp
-                    Basic.ToolTip.visible: hovered
+                // Built only for a checkout with something to push: most rows have nothing.
+                Loader {
+                    active: !root.entry.pushing && root.entry.pushLabel.length > 0
+                    visible: active
+                    sourceComponent: ApprovalButton {
+                        objectName: "pushButton"
+                        text: root.entry.pushLabel
+                        role: "primary"
+                        compact: true
+                        onClicked: root.model.pushLocal(root.entry.path)
+                        Basic.ToolTip.text: root.entry.pushHelp
+                        Basic.ToolTip.visible: hovered
+                    }
                 }
                 ApprovalButton {
                     objectName: "useButton"

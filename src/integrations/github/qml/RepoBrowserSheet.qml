@@ -37,44 +37,50 @@ Item {
         }
         Rule {}
 
-        // Loading.
-        RowLayout {
+        // Loading. Each phase's part is built only while it shows.
+        Loader {
             objectName: "browserLoading"
-            visible: root.phase === "loading"
+            active: root.phase === "loading"
+            visible: active
             Layout.alignment: Qt.AlignCenter
             Layout.fillHeight: true
-            spacing: 12
-            ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
-            Text { text: "Reading your repositories from GitHub…"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+            sourceComponent: RowLayout {
+                spacing: 12
+                ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
+                Text { text: "Reading your repositories from GitHub…"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+            }
         }
 
         // Not connected.
-        ColumnLayout {
+        Loader {
             objectName: "browserNeedsToken"
-            visible: root.phase === "needsToken"
+            active: root.phase === "needsToken"
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 24
-            spacing: 16
-            Rectangle {
-                implicitWidth: 36
-                implicitHeight: 36
-                radius: 10
-                color: Qt.rgba(1, 1, 1, 0.065)
-                Symbol { anchors.centerIn: parent; name: "link"; size: 15; color: Qt.rgba(1, 1, 1, 0.64) }
+            sourceComponent: ColumnLayout {
+                spacing: 16
+                Rectangle {
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    radius: 10
+                    color: Qt.rgba(1, 1, 1, 0.065)
+                    Symbol { anchors.centerIn: parent; name: "link"; size: 15; color: Qt.rgba(1, 1, 1, 0.64) }
+                }
+                ColumnLayout {
+                    spacing: 5
+                    Layout.fillWidth: true
+                    Text { text: "GitHub isn't connected yet"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(16); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
+                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: "Connect GitHub in Settings › Integrations and Quorvel can list, search, and clone your repositories here."; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+                }
+                Row {
+                    spacing: 10
+                    ApprovalButton { text: "Open Settings"; role: "primary"; onClicked: root.model.openSettings() }
+                    ApprovalButton { text: "Cancel"; role: "secondary"; onClicked: root.model.dismiss() }
+                }
+                Item { Layout.fillHeight: true }
             }
-            ColumnLayout {
-                spacing: 5
-                Layout.fillWidth: true
-                Text { text: "GitHub isn't connected yet"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(16); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
-                Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: "Connect GitHub in Settings › Integrations and Quorvel can list, search, and clone your repositories here."; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
-            }
-            Row {
-                spacing: 10
-                ApprovalButton { text: "Open Settings"; role: "primary"; onClicked: root.model.openSettings() }
-                ApprovalButton { text: "Cancel"; role: "secondary"; onClicked: root.model.dismiss() }
-            }
-            Item { Layout.fillHeight: true }
         }
 
         // Browsing.
@@ -107,11 +113,14 @@ Item {
                     onTextEdited: root.model.queryChange(text)
                     Component.onCompleted: if (root.phase === "browsing") forceActiveFocus()
                 }
-                ActivityParticleOrbit {
-                    visible: root.sheet.searching || false
-                    implicitWidth: 16
-                    implicitHeight: 16
-                    Basic.ToolTip.text: "Searching all of GitHub…"
+                Loader {
+                    active: root.sheet.searching || false
+                    visible: active
+                    sourceComponent: ActivityParticleOrbit {
+                        implicitWidth: 16
+                        implicitHeight: 16
+                        Basic.ToolTip.text: "Searching all of GitHub…"
+                    }
                 }
             }
             RowLayout {
@@ -138,28 +147,30 @@ Item {
                 // rows further down are built as they scroll in.
                 cacheBuffer: 0
                 model: root.model ? root.model.entries : null
-                delegate: Item {
+                // One loader a row, building the part its entry belongs to.
+                delegate: Loader {
                     id: entryItem
                     required property var modelData
                     readonly property bool local: ["localHeader", "hint", "section", "local"].indexOf(modelData.kind) >= 0
                     width: ListView.view.width
-                    implicitHeight: entryItem.local ? localEntry.implicitHeight : githubEntry.implicitHeight
-                    height: implicitHeight
+                    sourceComponent: entryItem.local ? localEntry : githubEntry
+                }
+                Component {
+                    id: localEntry
                     LocalReposList {
-                        id: localEntry
-                        active: entryItem.local
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         model: root.model
                         sheet: root.sheet
-                        entry: entryItem.modelData
+                        entry: parent ? parent.modelData : ({})
                     }
+                }
+                Component {
+                    id: githubEntry
                     RepoBrowserRow {
-                        id: githubEntry
-                        active: !entryItem.local
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         model: root.model
                         sheet: root.sheet
-                        entry: entryItem.modelData
+                        entry: parent ? parent.modelData : ({})
                     }
                 }
             }
