@@ -231,8 +231,10 @@ Item {
             width: 206
             dock: canvas.dock
             panel: canvas.dock.selected
-            onHeightChanged: if (visible) canvas.dock.detailHeightChanged(height)
-            onVisibleChanged: if (visible) canvas.dock.detailHeightChanged(height)
+            // The laid-out height goes back to the row layout on the next turn, outside this pass.
+            function report() { if (visible) canvas.dock.detailHeightChanged(height) }
+            onHeightChanged: Qt.callLater(report)
+            onVisibleChanged: Qt.callLater(report)
         }
         // 12. The notice under the timeline: the dock's own failure, else the store's.
         EdgeDockNotice {
