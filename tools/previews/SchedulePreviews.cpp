@@ -4,6 +4,8 @@
 #include "docks/ui/ScheduleDockModel.h"
 #include "panel/ui/QmlEngineSetup.h"
 
+#include <QtGui/QColor>
+
 using namespace Qt::StringLiterals;
 
 namespace {
