@@ -136,6 +136,27 @@ private Q_SLOTS:
         QTRY_VERIFY(m_model->hasDraft());
         QCOMPARE(m_model->draft()->durationMinutes, 60);
         QCOMPARE(m_model->draft()->start.toTimeZone(zone).time().hour(), 20);
+        m_model->cancelEditing();
+
+        // Dragging Lunch's bar an hour down writes the new times to Google.
+        m_net.server->on("PATCH", u"/calendar/v3/calendars/primary/events/b"_s).reply(FakeHttpResponse::json(
+            R"({"id":"b","summary":"Lunch","start":{"dateTime":"2026-07-01T10:30:00+02:00"},"end":{"dateTime":"2026-07-01T11:30:00+02:00"}})"));
+        QVariantMap bar;
+        for (const QVariant &entry : m_model->bars())
+            if (entry.toMap().value(u"id"_s) == u"b"_s)
+                bar = entry.toMap();
+        const QPoint from(int(bar.value(u"bandX"_s).toDouble() + bar.value(u"bandWidth"_s).toDouble() / 2),
+            int(bar.value(u"y"_s).toDouble() + 4));
+        QCOMPARE(m_model->hitTest(from.x(), from.y()).value(u"kind"_s).toString(), u"move"_s);
+        const int hour = int(m_model->span() / 24);
+        QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window.get(), from + QPoint(0, hour * step / 4));
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, hour));
+        QTRY_VERIFY(m_net.server->lastRequest().method == "PATCH");
+        const QJsonObject body = m_net.server->lastRequest().json().object();
+        QCOMPARE(body.value(u"start"_s).toObject().value(u"dateTime"_s).toString(), u"2026-07-01T10:30:00+02:00"_s);
+        QTRY_VERIFY(!m_model->isWorking());
     }
 
     void editorAndPicker()

@@ -2,12 +2,11 @@ import QtQuick
 import Quorvel
 
 // The label of one timed event: its start time, its title and a question mark for an unanswered
-// invitation. Dragging it moves an event that lies within the day; a click toggles the selection.
+// invitation. Presses on it reach the timeline's surface, which drags or selects the event.
 Item {
     id: root
 
     required property ScheduleDockModel dock
-    required property Item canvasItem
     required property var row
     readonly property bool reduceMotion: AccessibilitySettings.reduceMotion
     readonly property bool lit: !!row.selected || !!row.hovering
@@ -57,30 +56,5 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.35 * (root.lit ? 1 : 0.8))
             anchors.verticalCenter: title.verticalCenter
         }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        hoverEnabled: true
-        preventStealing: true
-        cursorShape: root.row.draggable ? (pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor) : Qt.PointingHandCursor
-        property real startY: 0
-        onContainsMouseChanged: root.dock.setHovered(root.row.id, containsMouse)
-        onPressed: mouse => {
-            if (!root.row.draggable)
-                return
-            startY = mapToItem(root.canvasItem, 0, mouse.y).y
-            root.dock.eventDragChanged(root.row.id, "move", startY, startY)
-        }
-        onPositionChanged: mouse => {
-            if (pressed && root.row.draggable)
-                root.dock.eventDragChanged(root.row.id, "move", startY, mapToItem(root.canvasItem, 0, mouse.y).y)
-        }
-        onReleased: {
-            if (root.row.draggable)
-                root.dock.eventDragEnded(root.row.id, "move")
-        }
-        onClicked: if (!root.row.draggable) root.dock.toggleSelection(root.row.id)
-        onCanceled: if (root.row.draggable) root.dock.eventDragEnded(root.row.id, "move")
     }
 }

@@ -25,16 +25,50 @@ Item {
         NumberAnimation { target: dayContent; property: "opacity"; from: 0; to: 1; duration: 340; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
     }
 
-    // 1. Dragging on empty timeline blocks out a new event; a click opens a one-hour draft.
+    // 1. One surface takes every press on the timeline (the delegates above it are rebuilt as the
+    // day changes, so they hold no gesture): on empty timeline a drag blocks out a new event and a
+    // click opens a one-hour draft; on an event's bar or row a drag moves it, on the bar's bottom
+    // strip it moves its end, and a click toggles the selection. Hovering tracks the event below.
     MouseArea {
-        id: createArea
+        id: surface
+        objectName: "scheduleSurface"
         anchors.fill: parent
-        property real startY: 0
+        hoverEnabled: true
         preventStealing: true
-        onPressed: mouse => { startY = mouse.y; canvas.dock.createDragChanged(startY, mouse.y) }
-        onPositionChanged: mouse => canvas.dock.createDragChanged(startY, mouse.y)
-        onReleased: mouse => canvas.dock.createDragEnded(mouse.y)
-        onCanceled: canvas.dock.createDragEnded(startY)
+        property var target: ({})
+        property var hovered: ({})
+        property real startY: 0
+        cursorShape: {
+            const kind = pressed ? target.kind : hovered.kind
+            if (kind === "resize") return Qt.SizeVerCursor
+            if (kind === "move") return pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+            if (kind === "tap") return Qt.PointingHandCursor
+            return Qt.ArrowCursor
+        }
+        function hover(x, y) {
+            const hit = containsMouse ? canvas.dock.hitTest(x, y) : ({})
+            const id = hit.kind === "resize" || hit.kind === "move" || hit.kind === "tap" ? hit.id : ""
+            const old = hovered.id || ""
+            hovered = hit
+            if (old === id) return
+            if (old.length > 0) canvas.dock.setHovered(old, false)
+            if (id.length > 0) canvas.dock.setHovered(id, true)
+        }
+        function changed(y) {
+            if (target.kind === "create") canvas.dock.createDragChanged(startY, y)
+            else if (target.kind === "move" || target.kind === "resize") canvas.dock.eventDragChanged(target.id, target.kind, startY, y)
+        }
+        function ended(y) {
+            if (target.kind === "create") canvas.dock.createDragEnded(y)
+            else if (target.kind === "move" || target.kind === "resize") canvas.dock.eventDragEnded(target.id, target.kind)
+            else if (target.kind === "tap") canvas.dock.toggleSelection(target.id)
+            target = ({})
+        }
+        onPressed: mouse => { target = canvas.dock.hitTest(mouse.x, mouse.y); startY = mouse.y; changed(mouse.y) }
+        onPositionChanged: mouse => { if (pressed) changed(mouse.y); else hover(mouse.x, mouse.y) }
+        onReleased: mouse => ended(mouse.y)
+        onCanceled: ended(startY)
+        onContainsMouseChanged: hover(mouseX, mouseY)
     }
 
     Item {
@@ -73,7 +107,7 @@ Item {
                 color: canvas.labelColor
             }
         }
-        // 6. Event bars, with a glow while highlighted and edit handles for events within the day.
+        // 6. Event bars, with a glow while highlighted.
         Repeater {
             model: canvas.dock.bars
             delegate: Item {
@@ -99,37 +133,6 @@ Item {
                         GradientStop { position: 0; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, Math.min(1.35 * barItem.modelData.opacity, 1)) }
                         GradientStop { position: 0.45; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, barItem.modelData.opacity) }
                         GradientStop { position: 1; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, 0.72 * barItem.modelData.opacity) }
-                    }
-                }
-                Item {
-                    visible: barItem.modelData.editable
-                    x: barItem.modelData.bandX; y: barItem.modelData.y
-                    width: barItem.modelData.bandWidth; height: barItem.modelData.handleBox
-                    MouseArea {
-                        id: moveArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        preventStealing: true
-                        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-                        property real startY: 0
-                        onContainsMouseChanged: canvas.dock.setHovered(barItem.modelData.id, containsMouse)
-                        onPressed: mouse => { startY = mapToItem(canvas, 0, mouse.y).y; canvas.dock.eventDragChanged(barItem.modelData.id, "move", startY, startY) }
-                        onPositionChanged: mouse => { if (pressed) canvas.dock.eventDragChanged(barItem.modelData.id, "move", startY, mapToItem(canvas, 0, mouse.y).y) }
-                        onReleased: canvas.dock.eventDragEnded(barItem.modelData.id, "move")
-                        onCanceled: canvas.dock.eventDragEnded(barItem.modelData.id, "move")
-                    }
-                    MouseArea {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        height: barItem.modelData.resizeHeight
-                        preventStealing: true
-                        cursorShape: Qt.SizeVerCursor
-                        property real startY: 0
-                        onPressed: mouse => { startY = mapToItem(canvas, 0, mouse.y).y; canvas.dock.eventDragChanged(barItem.modelData.id, "resize", startY, startY) }
-                        onPositionChanged: mouse => { if (pressed) canvas.dock.eventDragChanged(barItem.modelData.id, "resize", startY, mapToItem(canvas, 0, mouse.y).y) }
-                        onReleased: canvas.dock.eventDragEnded(barItem.modelData.id, "resize")
-                        onCanceled: canvas.dock.eventDragEnded(barItem.modelData.id, "resize")
                     }
                 }
             }
@@ -167,7 +170,6 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     ScheduleEventRow {
                         dock: canvas.dock
-                        canvasItem: canvas
                         row: rowItem.modelData
                     }
                     ScheduleJoinButton {
@@ -222,8 +224,10 @@ Item {
                 }
             }
         }
-        // 11. The selection panel under its row (at 68 for an all-day event).
+        // 11. The selection panel under its row (at 68 for an all-day event); presses on it stay there.
+        MouseArea { x: panel.x; y: panel.y; width: panel.width; height: panel.height; visible: panel.visible }
         ScheduleSelectionPanel {
+            id: panel
             objectName: "scheduleSelection"
             visible: canvas.dock.selected.id !== undefined
             x: 78
@@ -245,7 +249,9 @@ Item {
             message: canvas.dock.errorText
         }
         // 13. The all-day strip.
+        MouseArea { x: strip.x; y: strip.y; width: strip.width; height: strip.height; visible: strip.visible }
         ScheduleAllDayStrip {
+            id: strip
             visible: canvas.dock.allDay.length > 0
             x: 78; y: 50
             width: 206
@@ -274,7 +280,9 @@ Item {
         }
     }
     // 15. The day header, above everything else.
+    MouseArea { x: header.x; y: header.y; width: header.width; height: header.height }
     ScheduleDayHeader {
+        id: header
         x: 14; y: 12
         width: 300 - 16 - 14
         dock: canvas.dock

@@ -447,6 +447,41 @@ void ScheduleDockModel::commitEventDrag(const CalendarEvent &event, double start
         });
 }
 
+QVariantMap ScheduleDockModel::hitTest(double x, double y) const
+{
+    using namespace ScheduleDockLayout;
+    const ScheduleTimeline t = timeline();
+    const auto hit = [](const QString &id, const QString &kind) { return QVariantMap { { u"id"_s, id }, { u"kind"_s, kind } }; };
+    // The rows are drawn in front of the bars.
+    for (const ScheduleRow &row : layoutRows()) {
+        const auto event = row.isNow ? std::nullopt : eventByID(row.id);
+        if (!event)
+            continue;
+        const double top = t.top + row.top - 8;
+        const double width = columnWidth() - (ScheduleDayLogic::joinURL(*event) ? 26 : 0);
+        if (x >= rowX && x < rowX + width && y >= top && y < top + 16)
+            return hit(row.id, liesWithinDay(*event, t.window) ? u"move"_s : u"tap"_s);
+    }
+    const auto laneMap = lanes();
+    const ScheduleLaneRail rail { spineX, rowX };
+    const auto events = timedEvents(m_store.events(), t.window);
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (!liesWithinDay(*it, t.window))
+            continue;
+        const ScheduleDayLogic::Lane lane = laneMap.value(it->id, {});
+        const auto [s, length] = minutesOf(*it);
+        const double y0 = t.span * std::clamp(s, 0.0, 1440.0) / 1440.0;
+        const double height = std::max(t.span * std::clamp(s + length, 0.0, 1440.0) / 1440.0 - y0, 5.0);
+        const double box = std::max(height, 16.0);
+        const double strip = std::min(std::max(0.3 * box, 5.0), 12.0);
+        const auto [bandX, bandWidth] = rail.band(lane.index, lane.count);
+        const double barTop = t.top + y0;
+        if (x >= bandX && x < bandX + bandWidth && y >= barTop && y < barTop + box)
+            return hit(it->id, y >= barTop + box - strip ? u"resize"_s : u"move"_s);
+    }
+    return hit(QString(), u"create"_s);
+}
+
 void ScheduleDockModel::createDragChanged(double startY, double y)
 {
     dragChanged(TimelineDrag::Kind::create, QString(), startY, y);

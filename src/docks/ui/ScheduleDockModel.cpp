@@ -556,9 +556,9 @@ void ScheduleDockModel::toggleSelection(const QString &id)
 
 void ScheduleDockModel::setHovered(const QString &id, bool hovering)
 {
-    if (hovering)
+    if (hovering && m_hoveredID != id)
         m_hoveredID = id;
-    else if (m_hoveredID == id)
+    else if (!hovering && !m_hoveredID.isEmpty() && m_hoveredID == id)
         m_hoveredID.clear();
     else
         return;

@@ -168,6 +168,10 @@ public:
     Q_INVOKABLE bool submit(const QString &guestEntry);
     Q_INVOKABLE void joinDraftCall();
 
+    /// What a press at (x, y) of the timeline layer takes hold of: {"id", "kind"} with kind "resize"
+    /// or "move" (an event within the day, its bar's strip or its row), "tap" (the row of an event
+    /// crossing midnight) or "create" (empty timeline).
+    Q_INVOKABLE QVariantMap hitTest(double x, double y) const;
     // Drags on the spine: y in the timeline layer's coordinates.
     Q_INVOKABLE void eventDragChanged(const QString &id, const QString &kind, double startY, double y);
     Q_INVOKABLE void eventDragEnded(const QString &id, const QString &kind);
