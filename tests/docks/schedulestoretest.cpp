@@ -400,6 +400,13 @@ private Q_SLOTS:
         const auto y = [](double minute) { return 64 + minute; };
         Qt::KeyboardModifiers held = Qt::NoModifier;
         model.setModifierSource([&] { return held; });
+        // What a press takes hold of: a bar's body or bottom strip, a row, or empty timeline.
+        const auto kindAt = [&](double x, double minute) { return model.hitTest(x, y(minute)).value(u"kind"_s).toString(); };
+        QCOMPARE(kindAt(62, 545), u"move"_s);
+        QCOMPARE(kindAt(62, 598), u"resize"_s);
+        QCOMPARE(kindAt(150, 540), u"move"_s);
+        QCOMPARE(model.hitTest(150, y(540)).value(u"id"_s).toString(), u"a"_s);
+        QCOMPARE(kindAt(62, 300), u"create"_s);
 
         // A press that moves 3 points or less toggles the selection and writes nothing.
         const qsizetype sent = server().requests().size();
