@@ -2,9 +2,10 @@
 // all-day, one across midnight): the timed events, the rows, the lanes, the booked line, the title,
 // the hour labels and each row's time label; against sorting the same events by start and writing
 // their start times with one prebuilt ICU formatter. A label that builds its own pattern generator
-// shows up in the ratio.
+// shows up in the ratio. Also a 50-guest draft's validation against the bare address match of its
+// guests.
 #include "docks/schedule/ScheduleDayLogic.h"
-#include "docks/ui/ScheduleDockModel.h"
+#include "docks/ui/ScheduleDockLayout.h"
 
 #include "BenchRepetitions.h"
 #include "MedianReporter.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -107,8 +109,42 @@ void sortAndFormatBaseline(benchmark::State &state)
     }
 }
 
+ScheduleDayLogic::Draft crowdedDraft()
+{
+    ScheduleDayLogic::Draft draft;
+    draft.title = u"Quarterly planning"_s;
+    draft.start = dayStart.addSecs(10 * 3600);
+    draft.location = u"Room 4"_s;
+    draft.notes = u"Agenda: numbers, hiring, the roadmap."_s;
+    for (int i = 0; i < 50; ++i)
+        draft.attendees.append(u"guest.%1@example.com"_s.arg(i));
+    return draft;
+}
+
+void validateDraft(benchmark::State &state)
+{
+    const ScheduleDayLogic::Draft draft = crowdedDraft();
+    const QDateTime now = dayStart.addSecs(9 * 3600);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScheduleDayLogic::validationMessage(draft, now, benchZone));
+}
+
+void addressMatchBaseline(benchmark::State &state)
+{
+    const ScheduleDayLogic::Draft draft = crowdedDraft();
+    static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+    for (auto _ : state) {
+        int valid = 0;
+        for (const QString &address : draft.attendees)
+            valid += pattern.match(address).hasMatch();
+        benchmark::DoNotOptimize(valid);
+    }
+}
+
 BENCHMARK(render)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(sortAndFormatBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
+BENCHMARK(validateDraft)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
+BENCHMARK(addressMatchBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 
 } // namespace
 
@@ -123,5 +159,10 @@ int main(int argc, char **argv)
     if (pass && baseline && *baseline > 0)
         std::printf("one render: %.1f us median, sort and format: %.1f us; ratio %.2fx (target <= 3x, under 1000 us)\n",
             *pass, *baseline, *pass / *baseline);
+    const auto validation = reporter.find("validateDraft");
+    const auto match = reporter.find("addressMatchBaseline");
+    if (validation && match && *match > 0)
+        std::printf("50-guest validation: %.1f us median, bare address match: %.1f us; ratio %.2fx (target <= 2x)\n",
+            *validation, *match, *validation / *match);
     return 0;
 }

@@ -210,10 +210,10 @@ private Q_SLOTS:
         QCOMPARE(ScheduleDockLayout::minutes(timed(u"y"_s, at(7, 1, 22), at(7, 2, 1)), window, berlin), std::make_pair(0.0, 60.0));
         QCOMPARE(ScheduleDockLayout::minutes(timed(u"t"_s, at(7, 2, 23), at(7, 3, 2)), window, berlin), std::make_pair(1380.0, 60.0));
         QCOMPARE(ScheduleDockLayout::minutes(timed(u"z"_s, at(7, 2, 10), at(7, 2, 9)), window, berlin), std::make_pair(600.0, 0.0));
-        QVERIFY(ScheduleDockLayout::isOpenableLink(QUrl(u"https://meet.example.com/abc"_s)));
-        QVERIFY(ScheduleDockLayout::isOpenableLink(QUrl(u"mailto:ada@example.com"_s)));
-        QVERIFY(!ScheduleDockLayout::isOpenableLink(QUrl(u"file:///etc/passwd"_s)));
-        QVERIFY(!ScheduleDockLayout::isOpenableLink(QUrl(u"javascript:alert(1)"_s)));
+        QVERIFY(ScheduleDayLogic::isOpenableLink(QUrl(u"https://meet.example.com/abc"_s)));
+        QVERIFY(ScheduleDayLogic::isOpenableLink(QUrl(u"mailto:ada@example.com"_s)));
+        QVERIFY(!ScheduleDayLogic::isOpenableLink(QUrl(u"file:///etc/passwd"_s)));
+        QVERIFY(!ScheduleDayLogic::isOpenableLink(QUrl(u"javascript:alert(1)"_s)));
     }
 };
 

@@ -6,10 +6,17 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QUrl>
 #include <QtCore/QList>
 #include <QtCore/QLocale>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
+
+#include <optional>
+#include <utility>
 
 namespace ScheduleDayLogic {
 
@@ -66,6 +73,81 @@ struct Lane {
 [[nodiscard]] QString timeAndDurationLabel(const CalendarEvent &event, const QTimeZone &zone, const QLocale &locale);
 /// The long date of the instant's day ("Saturday, 19 December").
 [[nodiscard]] QString dayTitle(const QDateTime &instant, const QTimeZone &zone, const QLocale &locale);
+
+/// The instant showing `time` on `date`'s wall clock in `zone`: the earlier of a repeated time; a
+/// time skipped by a clock change moves forward by the gap (`nextTime`: the first instant after it).
+[[nodiscard]] QDateTime wallClock(QDate date, QTime time, const QTimeZone &zone, bool nextTime = false);
+
+inline constexpr qsizetype guestLimit = 50;
+inline constexpr qint64 minimumMinutes = 5;
+inline constexpr qint64 maximumTimedMinutes = 1440;
+
+/// @brief Everything the dock edits about one event, made for a new event or from an existing one.
+struct Draft {
+    std::optional<QString> eventID; ///< none for a new event
+    QString title;
+    QDateTime start; ///< all-day: only its calendar day counts
+    qint64 durationMinutes = 60; ///< unused while all-day
+    bool isAllDay = false;
+    QString location;
+    QString notes;
+    QStringList attendees;
+    QStringList originalAttendees; ///< as made from the event; compared, never edited
+    std::optional<QString> conferenceURL;
+    bool addsGoogleMeet = false;
+    /// The first day and the exclusive end day of the all-day event the draft was made from: saved
+    /// on its own first day, the event keeps every day of its span.
+    std::optional<std::pair<QDate, QDate>> allDaySpan;
+
+    /// A new event on `day`: 9:00, or the next quarter hour when `day` is today; 60 minutes.
+    [[nodiscard]] static Draft forDay(const QDateTime &day, const QDateTime &now, const QTimeZone &zone);
+    /// The draft that edits `event` (its guests cleaned, at least 5 minutes long).
+    [[nodiscard]] static Draft fromEvent(const CalendarEvent &event, const QTimeZone &zone);
+    friend bool operator==(const Draft &, const Draft &) = default;
+};
+
+/// When the draft's event ends: start + duration, or the next day's start (the span's end for an
+/// all-day draft still on its first day).
+[[nodiscard]] QDateTime endDate(const Draft &draft, const QTimeZone &zone);
+/// The instant's calendar day as "yyyy-MM-dd".
+[[nodiscard]] QString allDayDateString(const QDateTime &instant, const QTimeZone &zone);
+/// The first broken rule's sentence, in the fixed order (title, addresses, count, length of time,
+/// field lengths, date range); none when the draft may be written.
+[[nodiscard]] std::optional<QString> validationMessage(const Draft &draft, const QDateTime &now, const QTimeZone &zone);
+/// The address sentence: "\"x\" doesn't look like an email address."
+[[nodiscard]] QString addressMessage(const QString &address);
+/// Candidate addresses of typed or pasted guest text, in order (display names dropped).
+[[nodiscard]] QStringList parseGuestText(const QString &text);
+/// Adds the text's new addresses as written; on a problem nothing is added and the sentence returned.
+[[nodiscard]] std::optional<QString> addGuests(const QString &text, Draft &draft);
+/// Trimmed, blanks dropped, later repeats (any letter case) dropped.
+[[nodiscard]] QStringList normalizedGuests(const QStringList &addresses);
+/// The same set of trimmed, lower-cased addresses.
+[[nodiscard]] bool attendeesUnchanged(const QStringList &a, const QStringList &b);
+/// [{"email"}] of the cleaned list; none when it is empty.
+[[nodiscard]] std::optional<QJsonArray> attendeesJSON(const QStringList &addresses);
+/// The insert body.
+[[nodiscard]] QJsonObject createBody(const Draft &draft, const QTimeZone &zone);
+/// The patch body: guests only when their set changed, so replies stay as Google holds them.
+[[nodiscard]] QJsonObject updateBody(const Draft &draft, const QTimeZone &zone);
+
+/// A readable name made from an address ("jane.doe+cal@x" gives "Jane Doe"), else the trimmed address.
+[[nodiscard]] QString nameFromEmail(const QString &address);
+[[nodiscard]] QString displayName(const GoogleToolLogic::Attendee &attendee);
+/// The other guests named: "Ann Lee, Bob Roe and 1 other"; none without other guests.
+[[nodiscard]] std::optional<QString> guestSummary(const CalendarEvent &event, int limit);
+/// "Invited by <organizer>" when the user is a guest of someone else's event.
+[[nodiscard]] std::optional<QString> invitedByLine(const CalendarEvent &event);
+/// More than one attendee that is not a resource.
+[[nodiscard]] bool hasGuests(const CalendarEvent &event);
+/// A link from event data that may be opened: http, https or mailto only.
+[[nodiscard]] bool isOpenableLink(const QUrl &url);
+/// The event's call: its web conference link, else a meeting link in its location or description.
+[[nodiscard]] std::optional<QUrl> joinURL(const CalendarEvent &event);
+/// The first web link in the text whose host is a meeting service's (or a subdomain of one).
+[[nodiscard]] std::optional<QUrl> meetingLink(const QString &text);
+/// The web links of a text in order: scheme://… and www.… forms, trailing punctuation left out.
+[[nodiscard]] QList<QUrl> detectLinks(const QString &text);
 
 } // namespace ScheduleDayLogic
 

@@ -275,6 +275,43 @@ QCoro::Task<std::optional<QString>> ScheduleStore::patchEvent(
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> ScheduleStore::create(ScheduleDayLogic::Draft draft)
+{
+    const QTimeZone tz = zone();
+    if (auto problem = ScheduleDayLogic::validationMessage(draft, now(), tz))
+        co_return problem;
+    const QJsonObject body = ScheduleDayLogic::createBody(draft, tz);
+    const bool notify = draft.eventID ? !ScheduleDayLogic::attendeesUnchanged(draft.attendees, draft.originalAttendees)
+                                      : !draft.attendees.isEmpty();
+    QPointer<ScheduleStore> self(this);
+    std::optional<CalendarEvent> created;
+    QString failureText;
+    try {
+        created = co_await GoogleClient::createEvent(body, notify ? std::optional(u"all"_s) : std::nullopt, tz);
+    } catch (...) {
+        failureText = describe(std::current_exception());
+    }
+    if (!created) {
+        qCCritical(lcSchedule).noquote() << "Calendar create failed:" << failureText;
+        co_return failureText;
+    }
+    if (self)
+        self->applySaved(*created);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ScheduleStore::update(ScheduleDayLogic::Draft draft)
+{
+    if (!draft.eventID)
+        co_return u"That event can no longer be edited."_s;
+    const QTimeZone tz = zone();
+    if (auto problem = ScheduleDayLogic::validationMessage(draft, now(), tz))
+        co_return problem;
+    const QJsonObject body = ScheduleDayLogic::updateBody(draft, tz);
+    const bool notify = !ScheduleDayLogic::attendeesUnchanged(draft.attendees, draft.originalAttendees);
+    co_return co_await patchEvent(*draft.eventID, body, notify, true);
+}
+
 QCoro::Task<std::optional<QString>> ScheduleStore::respond(CalendarEvent event, GoogleToolLogic::Attendee::Reply reply)
 {
     const auto body = GoogleToolLogic::replyBody(event, reply);

@@ -86,17 +86,21 @@ public:
     /// Sign-out: nothing shown, no poll, today again.
     void reset();
 
+    /// Creates the drafted event; none when created, else the sentence to show (a validation
+    /// sentence is returned before anything is sent).
+    QCoro::Task<std::optional<QString>> create(ScheduleDayLogic::Draft draft);
+    /// Saves the drafted change; guests are notified only when the guest set changed.
+    QCoro::Task<std::optional<QString>> update(ScheduleDayLogic::Draft draft);
     /// Sends a reply; none when saved, else the sentence to show.
     QCoro::Task<std::optional<QString>> respond(CalendarEvent event, GoogleToolLogic::Attendee::Reply reply);
     /// Deletes the event; none when deleted, else the sentence to show.
     QCoro::Task<std::optional<QString>> deleteEvent(QString eventID);
-    /// PATCHes the event with `patch` (sendUpdates "all" when `notify`); none when saved.
-    QCoro::Task<std::optional<QString>> patchEvent(QString eventID, QJsonObject patch, bool notify, bool logFailure);
-
 Q_SIGNALS:
     void changed();
 
 private:
+    /// PATCHes the event with `patch` (sendUpdates "all" when `notify`); none when saved.
+    QCoro::Task<std::optional<QString>> patchEvent(QString eventID, QJsonObject patch, bool notify, bool logFailure);
     QCoro::Task<void> loadDay(ScheduleDayLogic::DayWindow window, int generation, std::stop_token stop);
     void startPolling();
     void applySaved(const CalendarEvent &event);

@@ -1,9 +1,10 @@
 // The schedule dock's view state for QML: the shown day laid out as a timeline (ticks, hour
-// labels, bars, label rows, the present moment), the connection state, selection and hover, and
-// the day navigation and the writes the dock offers.
+// labels, bars, connectors, label rows, the present moment, the drag preview), the header and the
+// all-day strip, the selection panel, the event editor, the month picker, and the navigation,
+// drags and writes the dock offers.
 #pragma once
 
-#include "docks/schedule/ScheduleDayLogic.h"
+#include "docks/ui/ScheduleDockLayout.h"
 
 #include "base/async/TaskHandle.h"
 
@@ -11,54 +12,25 @@
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class Clock;
 class ScheduleStore;
 
-/// @brief One label row of the timeline: an event's or the present moment's.
-struct ScheduleRow {
-    QString id; ///< the event's id, or "now"
-    double at = 0; ///< minute of the day the row belongs to
-    double until = 0;
-    double top = 0; ///< y of the label below the timeline's top
-    bool isNow = false;
-    friend bool operator==(const ScheduleRow &, const ScheduleRow &) = default;
-};
-
-namespace ScheduleDockLayout {
-
-inline constexpr double spineX = 62;
-inline constexpr double rowX = 78;
-inline constexpr double trailingInset = 16;
-inline constexpr double padBottom = 24;
-inline constexpr double rowPitch = 18;
-inline constexpr double unselectedRoom = 34;
-
-/// The timed events of the day, by start, ties by title.
-[[nodiscard]] QList<GoogleToolLogic::CalendarEvent> timedEvents(
-    const QList<GoogleToolLogic::CalendarEvent> &events, const ScheduleDayLogic::DayWindow &window);
-/// The drawn start minute and length of a timed event.
-[[nodiscard]] std::pair<double, double> minutes(
-    const GoogleToolLogic::CalendarEvent &event, const ScheduleDayLogic::DayWindow &window, const QTimeZone &zone);
-/// Sorts the rows and pushes their labels apart: `room` under the selected row, 18 points elsewhere,
-/// the last label kept inside the span.
-[[nodiscard]] QList<ScheduleRow> layoutRows(QList<ScheduleRow> rows, double span, const QString &selectedID, double room);
-/// More than one attendee that is not a resource.
-[[nodiscard]] bool hasGuests(const GoogleToolLogic::CalendarEvent &event);
-/// A link from event data that the dock may open: http, https or mailto only.
-[[nodiscard]] bool isOpenableLink(const QUrl &url);
-
-} // namespace ScheduleDockLayout
-
-/// @brief The schedule dock's model (main thread); reads the shared store unless given one.
+/// @brief The schedule dock's model (main thread); reads the shared store unless given one. One
+/// instance serves every reveal of the dock, so its state survives hiding.
 class ScheduleDockModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The day and its timeline.
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     Q_PROPERTY(QString dayTitle READ dayTitle NOTIFY changed)
     Q_PROPERTY(QString dayLine READ dayLine NOTIFY changed)
+    Q_PROPERTY(QString longDate READ longDate NOTIFY changed)
+    Q_PROPERTY(QString dayKey READ dayKey NOTIFY changed)
+    Q_PROPERTY(double dayDirection READ dayDirection NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool isToday READ isToday NOTIFY changed)
@@ -70,12 +42,24 @@ class ScheduleDockModel : public QObject {
     Q_PROPERTY(QVariantList ticks READ ticks NOTIFY changed)
     Q_PROPERTY(QVariantList hourLabels READ hourLabels NOTIFY changed)
     Q_PROPERTY(QVariantList bars READ bars NOTIFY changed)
+    Q_PROPERTY(QVariantList connectors READ connectors NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantMap dragPreview READ dragPreview NOTIFY changed)
     Q_PROPERTY(QVariantList allDay READ allDay NOTIFY changed)
+    Q_PROPERTY(QString allDayMore READ allDayMore NOTIFY changed)
+    // Selection and its panel.
     Q_PROPERTY(QString selectedEventID READ selectedEventID NOTIFY changed)
     Q_PROPERTY(QVariantMap selected READ selected NOTIFY changed)
     Q_PROPERTY(QString actionError READ actionError NOTIFY changed)
-    Q_PROPERTY(bool writing READ writing NOTIFY changed)
+    Q_PROPERTY(bool isWorking READ isWorking NOTIFY changed)
+    Q_PROPERTY(bool writing READ isWorking NOTIFY changed)
+    // The editor.
+    Q_PROPERTY(bool hasDraft READ hasDraft NOTIFY changed)
+    Q_PROPERTY(QVariantMap editor READ editor NOTIFY changed)
+    Q_PROPERTY(QVariantList durationChoices READ durationChoices CONSTANT)
+    // The month picker.
+    Q_PROPERTY(bool isPickingDate READ isPickingDate NOTIFY changed)
+    Q_PROPERTY(QVariantMap picker READ picker NOTIFY changed)
 
 public:
     explicit ScheduleDockModel(QObject *parent = nullptr);
@@ -85,6 +69,9 @@ public:
     [[nodiscard]] bool connected() const;
     [[nodiscard]] QString dayTitle() const;
     [[nodiscard]] QString dayLine() const;
+    [[nodiscard]] QString longDate() const;
+    [[nodiscard]] QString dayKey() const;
+    [[nodiscard]] double dayDirection() const { return m_dayDirection; }
     [[nodiscard]] bool isLoading() const;
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] bool isToday() const;
@@ -97,31 +84,102 @@ public:
     [[nodiscard]] QVariantList ticks() const;
     [[nodiscard]] QVariantList hourLabels() const;
     [[nodiscard]] QVariantList bars() const;
+    [[nodiscard]] QVariantList connectors() const;
     [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] QVariantMap dragPreview() const;
     [[nodiscard]] QVariantList allDay() const;
+    [[nodiscard]] QString allDayMore() const;
     [[nodiscard]] const QString &selectedEventID() const { return m_selectedID; }
     [[nodiscard]] QVariantMap selected() const;
     [[nodiscard]] const QString &actionError() const { return m_actionError; }
-    [[nodiscard]] bool writing() const { return m_writesInFlight > 0; }
+    [[nodiscard]] bool isWorking() const { return m_writesInFlight > 0; }
     [[nodiscard]] int writesInFlight() const { return m_writesInFlight; }
+    [[nodiscard]] bool hasDraft() const { return m_draft.has_value(); }
+    [[nodiscard]] const std::optional<ScheduleDayLogic::Draft> &draft() const { return m_draft; }
+    [[nodiscard]] QVariantMap editor() const;
+    [[nodiscard]] QVariantList durationChoices() const;
+    [[nodiscard]] bool isPickingDate() const { return m_isPickingDate; }
+    [[nodiscard]] QVariantMap picker() const;
+    [[nodiscard]] const QString &pendingDeleteID() const { return m_pendingDeleteID; }
+    [[nodiscard]] std::optional<double> measuredDetailHeight() const { return m_measuredDetailHeight; }
+    [[nodiscard]] const std::optional<TimelineDrag> &drag() const { return m_drag; }
+    [[nodiscard]] const std::optional<PendingWrite> &pendingWrite() const { return m_writing; }
 
+    [[nodiscard]] ScheduleTimeline timeline() const;
     [[nodiscard]] QList<ScheduleRow> layoutRows() const;
+    /// The drawn start minute and length: a moved drag's result, a pending write, else stored.
+    [[nodiscard]] std::pair<double, double> minutesOf(const GoogleToolLogic::CalendarEvent &event) const;
+    [[nodiscard]] std::optional<GoogleToolLogic::CalendarEvent> selectedEvent() const;
+    /// Where links are opened (the desktop by default); only http, https and mailto reach it.
+    void setLinkOpener(std::function<void(const QUrl &)> opener) { m_openLink = std::move(opener); }
+    /// The keys held during a drag (the desktop's by default).
+    void setModifierSource(std::function<Qt::KeyboardModifiers()> source) { m_modifiers = std::move(source); }
 
-    Q_INVOKABLE void previousDay();
-    Q_INVOKABLE void nextDay();
+    // Navigation and the month picker.
+    Q_INVOKABLE void stepDay(int days);
+    Q_INVOKABLE void previousDay() { stepDay(-1); }
+    Q_INVOKABLE void nextDay() { stepDay(1); }
     Q_INVOKABLE void showToday();
+    void pickDate(const QDateTime &date);
+    Q_INVOKABLE void setPickingDate(bool open);
+    Q_INVOKABLE void stepPickerMonth(int months);
+    Q_INVOKABLE void pickCell(int index);
+    Q_INVOKABLE void pickToday();
+
+    // Selection, hover and the panel.
     Q_INVOKABLE void toggleSelection(const QString &id);
     Q_INVOKABLE void setHovered(const QString &id, bool hovering);
-    /// Opens the desktop's settings window on the integrations section.
-    Q_INVOKABLE void openSettings();
-    /// Opens the selected event's call link (http or https only).
-    Q_INVOKABLE void joinSelected();
-    /// Opens the selected event's page in Google Calendar.
-    Q_INVOKABLE void openSelectedInCalendar();
+    Q_INVOKABLE void detailHeightChanged(double height);
+    Q_INVOKABLE void askToDelete();
+    Q_INVOKABLE void keepEvent();
     Q_INVOKABLE void deleteSelected();
     /// "accepted", "declined" or "tentative".
     Q_INVOKABLE void respondToSelected(const QString &reply);
-    /// Escape: closes the top overlay; false when none was open (the dock then hides).
+    Q_INVOKABLE void editSelected();
+    /// Opens the selected event's call link.
+    Q_INVOKABLE void joinSelected();
+    /// Opens the selected event's page in Google Calendar.
+    Q_INVOKABLE void openSelectedInCalendar();
+    /// Opens a row's call link.
+    Q_INVOKABLE void joinEvent(const QString &id);
+    /// Opens the desktop's settings window on the integrations section.
+    Q_INVOKABLE void openSettings();
+
+    // The editor.
+    /// A new draft: at `startMinute` (negative: the default start) for `durationMinutes`.
+    Q_INVOKABLE void beginDraft(double startMinute, int durationMinutes);
+    Q_INVOKABLE void cancelEditing();
+    Q_INVOKABLE void setDraftTitle(const QString &title);
+    Q_INVOKABLE void setDraftAllDay(bool allDay);
+    /// "yyyy-MM-dd"; false when it is not a date.
+    Q_INVOKABLE bool setDraftDate(const QString &text);
+    /// "HH:mm" (or "h:mm AM"); false when it is not a time.
+    Q_INVOKABLE bool setDraftTime(const QString &text);
+    Q_INVOKABLE void setDraftDuration(int minutes);
+    Q_INVOKABLE void setDraftLocation(const QString &location);
+    Q_INVOKABLE void setDraftNotes(const QString &notes);
+    Q_INVOKABLE void setDraftAddsMeet(bool on);
+    /// Adds the guests of `text`; false (and the problem shown) when refused.
+    Q_INVOKABLE bool commitGuests(const QString &text);
+    /// The guest field's text after commiting what stands before its last "," or ";".
+    Q_INVOKABLE QString splitGuestEntry(const QString &text);
+    Q_INVOKABLE void removeGuest(const QString &address);
+    /// The save attempt with the guest field's text; true when the field is to be emptied.
+    Q_INVOKABLE bool submit(const QString &guestEntry);
+    Q_INVOKABLE void joinDraftCall();
+
+    /// What a press at (x, y) of the timeline layer takes hold of: {"id", "kind"} with kind "resize"
+    /// or "move" (an event within the day, its bar's strip or its row), "tap" (the row of an event
+    /// crossing midnight) or "create" (empty timeline).
+    Q_INVOKABLE QVariantMap hitTest(double x, double y) const;
+    // Drags on the spine: y in the timeline layer's coordinates.
+    Q_INVOKABLE void eventDragChanged(const QString &id, const QString &kind, double startY, double y);
+    Q_INVOKABLE void eventDragEnded(const QString &id, const QString &kind);
+    Q_INVOKABLE void createDragChanged(double startY, double y);
+    Q_INVOKABLE void createDragEnded(double y);
+
+    /// Escape: closes the editor, else the month picker; false when neither was open (the dock
+    /// then hides).
     Q_INVOKABLE bool escape();
 
 Q_SIGNALS:
@@ -129,20 +187,44 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] ScheduleDayLogic::DayWindow window() const;
-    [[nodiscard]] ScheduleTimeline timeline() const;
-    [[nodiscard]] std::optional<GoogleToolLogic::CalendarEvent> selectedEvent() const;
+    [[nodiscard]] std::optional<GoogleToolLogic::CalendarEvent> eventByID(const QString &id) const;
     [[nodiscard]] bool isHighlighted(const QString &id) const;
     [[nodiscard]] bool isPast(const GoogleToolLogic::CalendarEvent &event) const;
-    void runWrite(std::function<QCoro::Task<std::optional<QString>>()> write);
+    [[nodiscard]] QHash<QString, ScheduleDayLogic::Lane> lanes() const;
+    [[nodiscard]] double detailHeight() const;
+    [[nodiscard]] std::optional<double> panelY(const QList<ScheduleRow> &rows) const;
+    [[nodiscard]] std::optional<QString> visibleProblem() const;
+    [[nodiscard]] double dragStep() const;
+    void resetForDayChange();
+    void dragChanged(TimelineDrag::Kind kind, const QString &id, double startY, double y);
+    void commitEventDrag(const GoogleToolLogic::CalendarEvent &event, double start, double duration);
+    void save(ScheduleDayLogic::Draft draft);
+    void openLink(const QUrl &url) const;
+    /// Starts a write; `done` gets its result after the guard has come down by one.
+    void runWrite(std::function<QCoro::Task<std::optional<QString>>()> write,
+        std::function<void(ScheduleDockModel &, const std::optional<QString> &)> done);
     void startClock();
 
     ScheduleStore &m_store;
     Clock *m_clock = nullptr;
+    std::function<void(const QUrl &)> m_openLink;
+    std::function<Qt::KeyboardModifiers()> m_modifiers;
     double m_layerHeight = 600;
+    double m_dayDirection = 1;
     QString m_selectedID;
     QString m_hoveredID;
+    QString m_pendingDeleteID;
     QString m_actionError;
+    std::optional<double> m_measuredDetailHeight;
     int m_writesInFlight = 0;
+    std::optional<TimelineDrag> m_drag;
+    double m_dragStartY = 0;
+    std::optional<PendingWrite> m_writing;
+    std::optional<ScheduleDayLogic::Draft> m_draft;
+    bool m_didAttemptSave = false;
+    QString m_guestProblem;
+    bool m_isPickingDate = false;
+    QDate m_visibleMonth;
     QDateTime m_now;
     TaskHandle m_tick;
     std::vector<TaskHandle> m_writes;

@@ -1,0 +1,189 @@
+// The schedule dock's screens rendered offscreen over a model whose store loaded a day from a
+// local Calendar: the timeline with bars, rows and the selection panel, a click on the empty
+// timeline opening the editor, the editor's form, and the month picker. No QML warning is allowed.
+// test-timeout: 180
+#include "docks/schedule/ScheduleStore.h"
+#include "docks/ui/ScheduleDockModel.h"
+
+#include "account/KeychainStore.h"
+#include "base/EventBus.h"
+#include "base/async/ManualClock.h"
+#include "panel/ui/QmlEngineSetup.h"
+#include "support/ClientServerFixture.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace ScheduleScreenFixture {
+
+const QTimeZone zone("Europe/Berlin");
+
+// Written with single quotes, read with double ones.
+QByteArray dayJson()
+{
+    return QByteArray(
+    "{'items':["
+    " {'id':'a','summary':'Design review','start':{'dateTime':'2026-07-01T09:00:00+02:00'},'end':{'dateTime':'2026-07-01T10:00:00+02:00'},"
+    "  'location':'Room 4','hangoutLink':'https://meet.google.com/abc-defg-hij','htmlLink':'https://calendar.google.com/event?eid=a',"
+    "  'attendees':[{'email':'ada@example.com','responseStatus':'needsAction'},{'email':'bob@example.com','organizer':true}]},"
+    " {'id':'b','summary':'Lunch','start':{'dateTime':'2026-07-01T09:30:00+02:00'},'end':{'dateTime':'2026-07-01T10:30:00+02:00'}},"
+    " {'id':'h','summary':'Holiday','start':{'date':'2026-07-01'},'end':{'date':'2026-07-02'}}]}").replace('\'', '"');
+}
+
+/// Items below `item` with that object name, following the item tree (Repeater rows included).
+QList<QQuickItem *> itemsNamed(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            found.append(child);
+        found += itemsNamed(child, name);
+    }
+    return found;
+}
+
+} // namespace ScheduleScreenFixture
+
+using namespace ScheduleScreenFixture;
+
+class ScheduleDockScreenTest : public QObject {
+    Q_OBJECT
+    ClientTesting::ClientServerFixture m_net { &Endpoints::googleCalendar };
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<EventBus> m_bus;
+    std::unique_ptr<ScheduleStore> m_store;
+    std::unique_ptr<ScheduleDockModel> m_model;
+    QQmlEngine m_engine;
+
+    /// The screen `file` in a 300 × 700 window with the model as its `dock`.
+    std::unique_ptr<QQuickWindow> show(const QString &file, std::unique_ptr<QObject> &object)
+    {
+        QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(file));
+        object.reset(component.createWithInitialProperties(
+            { { u"dock"_s, QVariant::fromValue<QObject *>(m_model.get()) }, { u"accent"_s, QColor(u"#F0A268"_s) } }));
+        if (!object) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        auto window = std::make_unique<QQuickWindow>();
+        window->resize(300, 700);
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        item->setParentItem(window->contentItem());
+        item->setSize(QSizeF(300, 700));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
+        QmlEngineSetup::prepare(m_engine);
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
+        QVERIFY(m_net.startServer());
+        const KeychainStore::GoogleAccount account { u"token"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600),
+            u"ada@example.com"_s, u"openid email"_s };
+        QVERIFY(KeychainStore::save(account.toJson(), QString(KeychainStore::googleAccountItem)));
+        m_net.server->on("GET", u"/calendar/v3/calendars/primary/events"_s).reply(FakeHttpResponse::json(dayJson()));
+        m_clock = std::make_unique<ManualClock>(std::chrono::nanoseconds {}, QDateTime(QDate(2026, 7, 1), QTime(11, 0), zone));
+        m_bus = std::make_unique<EventBus>();
+        m_store = std::make_unique<ScheduleStore>(ScheduleStore::Services { m_clock.get(), m_bus.get(), {}, [] { return zone; } });
+        m_store->reload(true);
+        QVERIFY(QTest::qWaitFor([this] { return m_store->events().size() == 3; }, 5000));
+        m_model = std::make_unique<ScheduleDockModel>(*m_store, m_clock.get());
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_store.reset();
+        m_bus.reset();
+        m_clock.reset();
+        m_net.stopServer();
+    }
+
+    void timelineSelectionAndAClickOnTheSpine()
+    {
+        std::unique_ptr<QObject> root;
+        const auto window = show(u"ScheduleTimelineLayer.qml"_s, root);
+        QVERIFY(window);
+        QCOMPARE(itemsNamed(qobject_cast<QQuickItem *>(root.get()), u"scheduleBar"_s).size(), 2);
+        QCOMPARE(root->findChild<QObject *>(u"scheduleDayTitle"_s)->property("text").toString(), u"Today"_s);
+        auto *panel = root->findChild<QQuickItem *>(u"scheduleSelection"_s);
+        QVERIFY(panel && !panel->isVisible());
+
+        // Selected: the panel opens under its row and reports its height back to the rows.
+        m_model->toggleSelection(u"a"_s);
+        QTRY_VERIFY(panel->isVisible());
+        QTRY_COMPARE(m_model->measuredDetailHeight().value_or(0), panel->height());
+        QVERIFY(panel->height() > 60);
+        m_model->askToDelete();
+        QTRY_VERIFY(root->findChild<QQuickItem *>(u"scheduleConfirmDelete"_s)->isVisible());
+        m_model->keepEvent();
+
+        // A click on empty timeline late in the day opens a one-hour draft there.
+        const double y = m_model->timelineTop() + m_model->span() * (20 * 60.0) / 1440.0;
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(200, int(y)));
+        QTRY_VERIFY(m_model->hasDraft());
+        QCOMPARE(m_model->draft()->durationMinutes, 60);
+        QCOMPARE(m_model->draft()->start.toTimeZone(zone).time().hour(), 20);
+        m_model->cancelEditing();
+
+        // Dragging Lunch's bar an hour down writes the new times to Google.
+        m_net.server->on("PATCH", u"/calendar/v3/calendars/primary/events/b"_s).reply(FakeHttpResponse::json(
+            R"({"id":"b","summary":"Lunch","start":{"dateTime":"2026-07-01T10:30:00+02:00"},"end":{"dateTime":"2026-07-01T11:30:00+02:00"}})"));
+        QVariantMap bar;
+        for (const QVariant &entry : m_model->bars())
+            if (entry.toMap().value(u"id"_s) == u"b"_s)
+                bar = entry.toMap();
+        const QPoint from(int(bar.value(u"bandX"_s).toDouble() + bar.value(u"bandWidth"_s).toDouble() / 2),
+            int(bar.value(u"y"_s).toDouble() + 4));
+        QCOMPARE(m_model->hitTest(from.x(), from.y()).value(u"kind"_s).toString(), u"move"_s);
+        const int hour = int(m_model->span() / 24);
+        QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window.get(), from + QPoint(0, hour * step / 4));
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, hour));
+        QTRY_VERIFY(m_net.server->lastRequest().method == "PATCH");
+        const QJsonObject body = m_net.server->lastRequest().json().object();
+        QCOMPARE(body.value(u"start"_s).toObject().value(u"dateTime"_s).toString(), u"2026-07-01T10:30:00+02:00"_s);
+        QTRY_VERIFY(!m_model->isWorking());
+    }
+
+    void editorAndPicker()
+    {
+        m_model->beginDraft(600, 45);
+        m_model->commitGuests(u"Grace Hopper <grace.hopper@example.com>"_s);
+        std::unique_ptr<QObject> editor;
+        auto window = show(u"ScheduleEventEditor.qml"_s, editor);
+        QVERIFY(window);
+        QTRY_VERIFY(editor->findChild<QQuickItem *>(u"scheduleEditorTitle"_s)->hasActiveFocus());
+        QVERIFY(!editor->findChild<QQuickItem *>(u"scheduleEditorNotice"_s)->isVisible());
+        QCOMPARE(editor->findChild<QObject *>(u"scheduleEditorSave"_s)->property("label").toString(), u"Add to calendar"_s);
+        QMetaObject::invokeMethod(editor.get(), "submit");
+        QTRY_VERIFY(editor->findChild<QQuickItem *>(u"scheduleEditorNotice"_s)->isVisible());
+        QCOMPARE(editor->findChild<QObject *>(u"scheduleEditorNotice"_s)->property("message").toString(), u"Give the event a title."_s);
+        window.reset();
+        editor.reset();
+
+        m_model->cancelEditing();
+        m_model->setPickingDate(true);
+        std::unique_ptr<QObject> picker;
+        window = show(u"ScheduleMonthPicker.qml"_s, picker);
+        QVERIFY(window);
+        QVERIFY(!picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("text").toString().isEmpty());
+        QCOMPARE(m_model->picker().value(u"cells"_s).toList().size(), 42);
+    }
+};
+
+QTEST_MAIN(ScheduleDockScreenTest)
+#include "scheduledockscreentest.moc"
