@@ -108,17 +108,33 @@ void EdgeDockManager::start()
 
 bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const
 {
-    const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
-    return screen && EdgeDockGeometry::isOuterEdge(kind, m_screens[size_t(*screen)], point, m_screens);
+    return isAtOuterEdge(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+}
+
+bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const
+{
+    if (!screen)
+        return false;
+    const PanelScreen &on = m_screens[size_t(*screen)];
+    // The 2-point zone first: most points are nowhere near an edge.
+    const bool inZone = kind == EdgeDockKind::schedule ? point.x <= on.frame.minX() + EdgeDockGeometry::edgeZone
+                                                       : point.x >= on.frame.maxX() - EdgeDockGeometry::edgeZone;
+    return inZone && EdgeDockGeometry::isOuterEdge(kind, on, point, m_screens);
 }
 
 void EdgeDockManager::pointerMoved(PanelPoint point)
 {
+    const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
     for (const EdgeDockKind kind : EdgeDockKinds::all)
-        pointerMoved(kind, point);
+        evaluate(kind, point, screen);
 }
 
 void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
+{
+    evaluate(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+}
+
+void EdgeDockManager::evaluate(EdgeDockKind kind, PanelPoint point, std::optional<int> screen)
 {
     const size_t i = index(kind);
     EdgeDockPanelPort *p = m_panels[i].get();
@@ -132,7 +148,7 @@ void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
         if (!p->isKey() && !m_pointerInside[i]) {
             const bool away = !EdgeDockGeometry::contains(
                                   EdgeDockGeometry::grown(column, EdgeDockGeometry::keepOpenMargin), point)
-                && !isAtOuterEdge(kind, point);
+                && !isAtOuterEdge(kind, point, screen);
             if (away) {
                 scheduleConceal(kind);
                 return;
@@ -141,7 +157,7 @@ void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
         cancelConceal(kind);
         return;
     }
-    if (canReveal(kind, point))
+    if (canReveal(kind, point, screen))
         startDwell(kind);
     else
         cancelDwell(kind);
@@ -149,8 +165,13 @@ void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
 
 bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point) const
 {
+    return canReveal(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+}
+
+bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const
+{
     // Cheapest first: the window list is walked only at an outer edge with every other test passed.
-    if (!isAtOuterEdge(kind, point) || !isEnabled(kind, settings()))
+    if (!isAtOuterEdge(kind, point, screen) || !isEnabled(kind, settings()))
         return false;
     if (m_ports.isSignedIn && !m_ports.isSignedIn())
         return false;
@@ -329,6 +350,12 @@ void EdgeDockManager::pointerExited(EdgeDockKind kind)
 }
 
 void EdgeDockManager::panelResignedKey(EdgeDockKind kind)
+{
+    if (m_ports.pointer)
+        pointerMoved(kind, m_ports.pointer());
+}
+
+void EdgeDockManager::panelSettled(EdgeDockKind kind)
 {
     if (m_ports.pointer)
         pointerMoved(kind, m_ports.pointer());

@@ -112,6 +112,9 @@ public:
     void pointerExited(EdgeDockKind kind);
     /// A dock panel lost the keyboard.
     void panelResignedKey(EdgeDockKind kind);
+    /// A dock panel finished sliding in: the pointer is evaluated where it rests (the column may
+    /// have arrived under a pointer that no longer moves).
+    void panelSettled(EdgeDockKind kind);
     /// Explicit reveal: opens the dock on the target screen and gives it the keyboard.
     void reveal(EdgeDockKind kind);
     /// Slides the dock out.
@@ -144,7 +147,10 @@ private:
     enum class TimerRole { dwell, conceal };
 
     static constexpr size_t index(EdgeDockKind kind) { return kind == EdgeDockKind::todos ? 0 : 1; }
+    /// `screen`: the display containing the point, found once per evaluation.
+    [[nodiscard]] bool canReveal(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const;
     [[nodiscard]] bool canReveal(EdgeDockKind kind, PanelPoint point) const;
+    void evaluate(EdgeDockKind kind, PanelPoint point, std::optional<int> screen);
     void revealAtPointer(EdgeDockKind kind, PanelPoint point);
     void dwellFired(EdgeDockKind kind);
     void concealCheck(EdgeDockKind kind);
@@ -156,6 +162,7 @@ private:
     DockTimer &timer(TimerRole role, EdgeDockKind kind);
     EdgeDockPanelPort &panelFor(EdgeDockKind kind);
     [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const;
+    [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const;
     void settingsChanged();
     [[nodiscard]] Settings &settings() const;
     [[nodiscard]] Clock &clock() const;
