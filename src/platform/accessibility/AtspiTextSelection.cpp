@@ -131,6 +131,16 @@ AtspiAccessible *focusedElementOf(AtspiAccessible *app)
     return found;
 }
 
+// The element's role; a call that fails (a busy application can miss the time-out) is made once
+// more before the element counts as unknown, which refuses it.
+std::optional<AtspiRole> focusedRole(AtspiAccessible *focused)
+{
+    std::optional<AtspiRole> role = Atspi::roleOf(focused);
+    if (!role)
+        role = Atspi::roleOf(focused);
+    return role;
+}
+
 class AtspiSelectedTextField final : public SelectedTextField {
 public:
     AtspiSelectedTextField(AtspiAccessible *accessible, AtspiText *text, AtspiEditableText *editable, int timeoutMs)
@@ -268,7 +278,7 @@ Read readFocused(qint32 pid, int timeoutMs)
     g_object_unref(app);
     if (!focused)
         return read;
-    if (!Atspi::mayReadText(Atspi::roleOf(focused))) {
+    if (!Atspi::mayReadText(focusedRole(focused))) {
         g_object_unref(focused);
         read.outcome = Outcome::refused;
         return read;
@@ -317,7 +327,7 @@ std::shared_ptr<SelectedTextField> focusedField(qint32 pid, int timeoutMs)
     g_object_unref(app);
     if (!focused)
         return nullptr;
-    if (!Atspi::mayReadText(Atspi::roleOf(focused)) || !hasState(focused, ATSPI_STATE_EDITABLE)) {
+    if (!Atspi::mayReadText(focusedRole(focused)) || !hasState(focused, ATSPI_STATE_EDITABLE)) {
         g_object_unref(focused);
         return nullptr;
     }
