@@ -175,9 +175,11 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     qint64 shownFrameNs = -1;
+    qint64 shownNs = -1;
     bool awaitingFrame = false;
     QMetaObject::Connection frames;
     QObject::connect(&controller, &QuorvelBubbleController::bubbleShown, &app, [&] {
+        shownNs = clock.nsecsElapsed();
         awaitingFrame = true;
         if (!frames && windows.bubblePanel()) {
             frames = QObject::connect(windows.bubblePanel(), &QQuickWindow::frameSwapped, &app, [&] {
@@ -189,7 +191,7 @@ int main(int argc, char **argv)
         }
     });
 
-    std::vector<double> chain, bare;
+    std::vector<double> chain, bare, toShow;
     double firstShow = -1;
     int misses = 0;
     const double waitMs = double(QuorvelBubbleController::checkDelay.count());
@@ -219,10 +221,12 @@ int main(int argc, char **argv)
             continue;
         }
         const double ms = double(shownFrameNs - releasedNs) / 1e6 - waitMs;
-        if (firstShow < 0)
+        if (firstShow < 0) {
             firstShow = ms;
-        else
+        } else {
             chain.push_back(ms);
+            toShow.push_back(double(shownNs - releasedNs) / 1e6 - waitMs);
+        }
         // The bare read of the same selection, the window shown.
         QElapsedTimer read;
         read.start();
@@ -231,11 +235,13 @@ int main(int argc, char **argv)
         if (direct.outcome == AtspiTextSelection::Outcome::text && !direct.text.trimmed().isEmpty())
             bare.push_back(readMs);
     }
-    const Percentiles c = percentiles(chain), b = percentiles(bare);
+    const Percentiles c = percentiles(chain), b = percentiles(bare), s = percentiles(toShow);
     std::printf("bubble over mousepad, %d rounds (%d without a bubble in 3 s)\n", rounds, misses);
     std::printf("  first show (window made)      %8.2f ms\n", firstShow);
     std::printf("  release -> first frame - %3.0f ms  p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", waitMs, c.p50, c.p95,
         chain.size());
+    std::printf("    of which release -> show call p50 %7.2f ms  p95 %7.2f ms (the rest: the window's map and frame)\n",
+        s.p50, s.p95);
     std::printf("  bare accessibility read       p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", b.p50, b.p95, bare.size());
     if (b.p50 > 0)
         std::printf("  ratio p50 %.2f (target <= 1.5)  p95 %.2f\n", c.p50 / b.p50, c.p95 / b.p95);
