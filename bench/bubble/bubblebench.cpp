@@ -215,7 +215,7 @@ int main(int argc, char **argv)
         awaitingFrame = false;
         const qint64 releasedNs = clock.nsecsElapsed();
         mouse.button(false);
-        QTest::qWaitFor([&] { return shownFrameNs >= 0; }, 3000);
+        (void)QTest::qWaitFor([&] { return shownFrameNs >= 0; }, 3000);
         if (shownFrameNs < 0) {
             ++misses;
             continue;
