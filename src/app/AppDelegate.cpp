@@ -26,6 +26,8 @@
 #include "account/SupabaseOAuth.h"
 #include "account/ui/SignInWindowController.h"
 #include "base/settings/Settings.h"
+#include "panel/ui/AccessibilitySettings.h"
+#include "platform/appearance/DesktopMotionSettings.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
 #include "app/ComposerWiring.h"
@@ -271,6 +273,19 @@ void connectDictationToPanel(AppDelegate &app)
 
 } // namespace
 
+namespace {
+
+// The desktop's animation settings (GNOME, KDE) drive reduce motion, at start and on change.
+void followDesktopMotionSettings(QObject *owner)
+{
+    auto *motion = new DesktopMotionSettings({}, owner);
+    AccessibilitySettings::shared().setReduceMotion(motion->reduceMotion());
+    QObject::connect(motion, &DesktopMotionSettings::reduceMotionChanged, &AccessibilitySettings::shared(),
+        &AccessibilitySettings::setReduceMotion);
+}
+
+} // namespace
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     if (m_started)
@@ -281,6 +296,7 @@ void AppDelegate::applicationDidFinishLaunching()
     installSharedServices();
     // Granola's cached tools are offered at once; the launch check of its credential runs behind.
     QCoro::connect(GranolaWorkspace::shared().refreshAtLaunch(), this, [] {});
+    followDesktopMotionSettings(this);
     // Stages 3 and 4: the updater, then the status item over it.
     setUpStatusItem();
     // Stage 4: the clipboard watcher and the browser tracker.

@@ -44,17 +44,20 @@ bool QuorvelBubbleController::isWritingInPlace() const
 void QuorvelBubbleController::handleMouseUp(PanelPoint location)
 {
     m_mouseUpLocation = location;
+    qCDebug(lcBubble) << "Left release elsewhere: a check follows";
     scheduleSelectionCheck();
 }
 
 void QuorvelBubbleController::handleMouseDown()
 {
+    qCDebug(lcBubble) << "Press elsewhere";
     cancelSelectionRead();
     hideBubble();
 }
 
 void QuorvelBubbleController::handleEscape()
 {
+    qCDebug(lcBubble) << "Escape in another application: bubble" << (m_ports.surfaces && m_ports.surfaces->isBubbleVisible());
     cancelSelectionRead();
     hideBubble();
     m_model.cancel();
@@ -96,6 +99,7 @@ void QuorvelBubbleController::checkSelection()
         return;
     }
     const PanelPoint anchor = BubblePlacement::anchorFor(m_mouseUpLocation);
+    qCDebug(lcBubble) << "Selection check: reading the active application";
     cancelSelectionRead();
     const int generation = m_selectionGeneration;
     Q_EMIT selectionReadStarted(generation);
@@ -110,9 +114,14 @@ QCoro::Task<void> QuorvelBubbleController::readBody(int generation, qint32 pid, 
     std::optional<QString> text;
     if (m_ports.readSelection)
         text = co_await m_ports.readSelection(pid);
-    if (!self || generation != m_selectionGeneration)
+    if (!self)
         co_return;
+    if (generation != m_selectionGeneration) {
+        qCDebug(lcBubble) << "A selection read was superseded";
+        co_return;
+    }
     if (!text || !BubbleText::isEligibleSelection(*text)) {
+        qCDebug(lcBubble) << "No bubble: a selection of" << (text ? text->size() : -1) << "units";
         hideBubble();
         co_return;
     }

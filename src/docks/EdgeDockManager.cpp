@@ -108,17 +108,33 @@ void EdgeDockManager::start()
 
 bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const
 {
-    const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
-    return screen && EdgeDockGeometry::isOuterEdge(kind, m_screens[size_t(*screen)], point, m_screens);
+    return isAtOuterEdge(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+}
+
+bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const
+{
+    if (!screen)
+        return false;
+    const PanelScreen &on = m_screens[size_t(*screen)];
+    // The 2-point zone first: most points are nowhere near an edge.
+    const bool inZone = kind == EdgeDockKind::schedule ? point.x <= on.frame.minX() + EdgeDockGeometry::edgeZone
+                                                       : point.x >= on.frame.maxX() - EdgeDockGeometry::edgeZone;
+    return inZone && EdgeDockGeometry::isOuterEdge(kind, on, point, m_screens);
 }
 
 void EdgeDockManager::pointerMoved(PanelPoint point)
 {
+    const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
     for (const EdgeDockKind kind : EdgeDockKinds::all)
-        pointerMoved(kind, point);
+        evaluate(kind, point, screen);
 }
 
 void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
+{
+    evaluate(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+}
+
+void EdgeDockManager::evaluate(EdgeDockKind kind, PanelPoint point, std::optional<int> screen)
 {
     const size_t i = index(kind);
     EdgeDockPanelPort *p = m_panels[i].get();
@@ -132,7 +148,7 @@ void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
         if (!p->isKey() && !m_pointerInside[i]) {
             const bool away = !EdgeDockGeometry::contains(
                                   EdgeDockGeometry::grown(column, EdgeDockGeometry::keepOpenMargin), point)
-                && !isAtOuterEdge(kind, point);
+                && !isAtOuterEdge(kind, point, screen);
             if (away) {
                 scheduleConceal(kind);
                 return;
@@ -141,7 +157,7 @@ void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
         cancelConceal(kind);
         return;
     }
-    if (canReveal(kind, point))
+    if (canReveal(kind, point, screen))
         startDwell(kind);
     else
         cancelDwell(kind);
@@ -149,8 +165,13 @@ void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
 
 bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point) const
 {
+    return canReveal(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+}
+
+bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const
+{
     // Cheapest first: the window list is walked only at an outer edge with every other test passed.
-    if (!isAtOuterEdge(kind, point) || !isEnabled(kind, settings()))
+    if (!isAtOuterEdge(kind, point, screen) || !isEnabled(kind, settings()))
         return false;
     if (m_ports.isSignedIn && !m_ports.isSignedIn())
         return false;
@@ -164,50 +185,64 @@ bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point) const
     return !(m_ports.coveredByWindow && m_ports.coveredByWindow(point));
 }
 
+EdgeDockManager::DockTimer &EdgeDockManager::timer(TimerRole role, EdgeDockKind kind)
+{
+    return role == TimerRole::dwell ? m_dwell[index(kind)] : m_conceal[index(kind)];
+}
+
+void EdgeDockManager::arm(TimerRole role, EdgeDockKind kind)
+{
+    DockTimer &t = timer(role, kind);
+    // A running timer is never restarted.
+    if (t.deadline)
+        return;
+    t.deadline = clock().now() + (role == TimerRole::dwell ? dwellDelay : concealDelay);
+    ++m_timersStarted;
+    if (t.waking)
+        return;
+    t.waking = true;
+    t.wake = TaskHandle::start([this, role, kind](std::stop_token stop) -> QCoro::Task<void> {
+        QPointer<EdgeDockManager> self(this);
+        while (self && !stop.stop_requested()) {
+            DockTimer &current = timer(role, kind);
+            if (!current.deadline)
+                break;
+            const std::chrono::nanoseconds left = *current.deadline - clock().now();
+            if (left <= std::chrono::nanoseconds::zero()) {
+                // Fired: the deadline goes first, so the action may start the timer again (the
+                // loop then sleeps for it).
+                current.deadline.reset();
+                if (role == TimerRole::dwell)
+                    dwellFired(kind);
+                else
+                    concealCheck(kind);
+                continue;
+            }
+            co_await clock().sleep(left, stop);
+        }
+        if (self && !stop.stop_requested())
+            timer(role, kind).waking = false;
+    });
+}
+
 void EdgeDockManager::startDwell(EdgeDockKind kind)
 {
-    const size_t i = index(kind);
-    if (m_dwellArmed[i])
-        return;
-    m_dwellArmed[i] = true;
-    ++m_timersStarted;
-    m_dwell[i] = TaskHandle::start([this, kind, i](std::stop_token stop) -> QCoro::Task<void> {
-        QPointer<EdgeDockManager> self(this);
-        co_await clock().sleep(dwellDelay, stop);
-        if (!self || stop.stop_requested())
-            co_return;
-        m_dwellArmed[i] = false;
-        dwellFired(kind);
-    });
+    arm(TimerRole::dwell, kind);
 }
 
 void EdgeDockManager::cancelDwell(EdgeDockKind kind)
 {
-    m_dwellArmed[index(kind)] = false;
-    m_dwell[index(kind)].cancel();
+    m_dwell[index(kind)].deadline.reset();
 }
 
 void EdgeDockManager::scheduleConceal(EdgeDockKind kind)
 {
-    const size_t i = index(kind);
-    if (m_concealArmed[i])
-        return;
-    m_concealArmed[i] = true;
-    ++m_timersStarted;
-    m_conceal[i] = TaskHandle::start([this, kind, i](std::stop_token stop) -> QCoro::Task<void> {
-        QPointer<EdgeDockManager> self(this);
-        co_await clock().sleep(concealDelay, stop);
-        if (!self || stop.stop_requested())
-            co_return;
-        m_concealArmed[i] = false;
-        concealCheck(kind);
-    });
+    arm(TimerRole::conceal, kind);
 }
 
 void EdgeDockManager::cancelConceal(EdgeDockKind kind)
 {
-    m_concealArmed[index(kind)] = false;
-    m_conceal[index(kind)].cancel();
+    m_conceal[index(kind)].deadline.reset();
 }
 
 void EdgeDockManager::dwellFired(EdgeDockKind kind)
@@ -277,8 +312,11 @@ void EdgeDockManager::conceal(EdgeDockKind kind)
     cancelDwell(kind);
     cancelConceal(kind);
     m_pointerInside[index(kind)] = false;
-    if (EdgeDockPanelPort *p = panel(kind))
+    if (EdgeDockPanelPort *p = panel(kind)) {
+        if (p->isVisible())
+            qCInfo(lcDocks) << "Dock concealed:" << EdgeDockKinds::rawValue(kind);
         p->slideOut(true);
+    }
     if (const auto &hook = EdgeDockRegistry::entry(kind).onConceal)
         hook();
     Q_EMIT concealed(kind);
@@ -312,6 +350,12 @@ void EdgeDockManager::pointerExited(EdgeDockKind kind)
 }
 
 void EdgeDockManager::panelResignedKey(EdgeDockKind kind)
+{
+    if (m_ports.pointer)
+        pointerMoved(kind, m_ports.pointer());
+}
+
+void EdgeDockManager::panelSettled(EdgeDockKind kind)
 {
     if (m_ports.pointer)
         pointerMoved(kind, m_ports.pointer());
@@ -355,6 +399,7 @@ void EdgeDockManager::setScreens(std::vector<PanelScreen> screens)
 
 void EdgeDockManager::stop()
 {
+    qCInfo(lcDocks) << "Docks stopped";
     for (const EdgeDockKind kind : EdgeDockKinds::all) {
         cancelDwell(kind);
         cancelConceal(kind);

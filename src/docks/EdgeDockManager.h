@@ -112,14 +112,20 @@ public:
     void pointerExited(EdgeDockKind kind);
     /// A dock panel lost the keyboard.
     void panelResignedKey(EdgeDockKind kind);
+    /// A dock panel finished sliding in: the pointer is evaluated where it rests (the column may
+    /// have arrived under a pointer that no longer moves).
+    void panelSettled(EdgeDockKind kind);
     /// Explicit reveal: opens the dock on the target screen and gives it the keyboard.
     void reveal(EdgeDockKind kind);
     /// Slides the dock out.
     void conceal(EdgeDockKind kind);
 
     [[nodiscard]] EdgeDockPanelPort *panel(EdgeDockKind kind) const { return m_panels[index(kind)].get(); }
-    [[nodiscard]] bool hasDwellTimer(EdgeDockKind kind) const { return m_dwellArmed[index(kind)]; }
-    [[nodiscard]] bool hasConcealTimer(EdgeDockKind kind) const { return m_concealArmed[index(kind)]; }
+    [[nodiscard]] bool hasDwellTimer(EdgeDockKind kind) const { return m_dwell[index(kind)].deadline.has_value(); }
+    [[nodiscard]] bool hasConcealTimer(EdgeDockKind kind) const
+    {
+        return m_conceal[index(kind)].deadline.has_value();
+    }
     [[nodiscard]] bool isPointerInside(EdgeDockKind kind) const { return m_pointerInside[index(kind)]; }
     [[nodiscard]] int timersStarted() const { return m_timersStarted; }
     [[nodiscard]] const std::vector<PanelScreen> &screens() const { return m_screens; }
@@ -129,8 +135,22 @@ Q_SIGNALS:
     void concealed(EdgeDockKind kind);
 
 private:
+    /// One of a dock's two timers. Starting or cancelling it only sets or clears the deadline; a
+    /// single wake-up (a sleep on the clock) runs while a deadline may be pending and, when it
+    /// finds the deadline moved on, sleeps the rest. A pointer flicking in and out of an edge zone
+    /// thus costs a field write, not a new sleep each time.
+    struct DockTimer {
+        std::optional<std::chrono::nanoseconds> deadline;
+        bool waking = false;
+        TaskHandle wake;
+    };
+    enum class TimerRole { dwell, conceal };
+
     static constexpr size_t index(EdgeDockKind kind) { return kind == EdgeDockKind::todos ? 0 : 1; }
+    /// `screen`: the display containing the point, found once per evaluation.
+    [[nodiscard]] bool canReveal(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const;
     [[nodiscard]] bool canReveal(EdgeDockKind kind, PanelPoint point) const;
+    void evaluate(EdgeDockKind kind, PanelPoint point, std::optional<int> screen);
     void revealAtPointer(EdgeDockKind kind, PanelPoint point);
     void dwellFired(EdgeDockKind kind);
     void concealCheck(EdgeDockKind kind);
@@ -138,8 +158,11 @@ private:
     void startDwell(EdgeDockKind kind);
     void cancelDwell(EdgeDockKind kind);
     void cancelConceal(EdgeDockKind kind);
+    void arm(TimerRole role, EdgeDockKind kind);
+    DockTimer &timer(TimerRole role, EdgeDockKind kind);
     EdgeDockPanelPort &panelFor(EdgeDockKind kind);
     [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const;
+    [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const;
     void settingsChanged();
     [[nodiscard]] Settings &settings() const;
     [[nodiscard]] Clock &clock() const;
@@ -147,11 +170,9 @@ private:
 
     Ports m_ports;
     std::array<std::unique_ptr<EdgeDockPanelPort>, 2> m_panels;
-    std::array<TaskHandle, 2> m_dwell;
-    std::array<TaskHandle, 2> m_conceal;
-    /// A timer runs for the dock (set when started, cleared when cancelled or fired).
-    std::array<bool, 2> m_dwellArmed { false, false };
-    std::array<bool, 2> m_concealArmed { false, false };
+    /// A timer runs for the dock while its deadline is set (cleared when cancelled or fired).
+    std::array<DockTimer, 2> m_dwell;
+    std::array<DockTimer, 2> m_conceal;
     std::array<bool, 2> m_pointerInside { false, false };
     /// The frame of the display each dock last slid in on.
     std::array<std::optional<PanelRect>, 2> m_homeFrame;

@@ -287,7 +287,7 @@ inline QList<QRect> popupWindows(qint32 pid)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const char pidName[] = "_NET_WM_PID";
     xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof pidName - 1, pidName), nullptr);
-    const xcb_atom_t pidAtom = atom ? atom->atom : XCB_ATOM_NONE;
+    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(atom);
     if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
         const xcb_window_t *children = xcb_query_tree_children(tree);

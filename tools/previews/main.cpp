@@ -34,6 +34,9 @@
 #include "PullRequestPreviews.h"
 #include "LinearPreviews.h"
 #include "SchedulePreviews.h"
+#include "bubble/QuorvelBubbleViewState.h"
+#include "bubble/QuorvelResultModel.h"
+#include "bubble/ui/BubbleWindows.h"
 #include <QSet>
 
 #include <cstdio>
@@ -403,6 +406,27 @@ QList<Preview> previews(PreviewDesktop &desktop)
         panelAlert(desktop),
         actionLedger(),
         approvalDeck(),
+        // The selection bubble: the pill, the rail under the pointer, and the card before an answer.
+        { u"bubble-pill"_s, QmlEngineSetup::screenUrl(u"QuorvelBubbleView.qml"_s), QSize(220, 110),
+            [](QObject *owner) {
+                return QVariantMap { { u"viewState"_s,
+                    QVariant::fromValue<QObject *>(new QuorvelBubbleViewState(nullptr, owner)) } };
+            } },
+        { u"bubble-rail"_s, QmlEngineSetup::screenUrl(u"QuorvelBubbleView.qml"_s), QSize(460, 140),
+            [](QObject *owner) {
+                auto *state = new QuorvelBubbleViewState(nullptr, owner);
+                state->handleHover(true);
+                return QVariantMap { { u"viewState"_s, QVariant::fromValue<QObject *>(state) } };
+            } },
+        { u"bubble-card"_s, QmlEngineSetup::screenUrl(u"QuorvelResultView.qml"_s), QSize(520, 300),
+            [](QObject *owner) {
+                auto *model = new QuorvelResultModel(QuorvelResultModel::Services {}, owner);
+                return QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(model) },
+                    { u"card"_s, QVariant::fromValue<QObject *>(new QuorvelResultCard(*model, {}, owner)) } };
+            } },
+        // A dock whose own screen has not landed: the dock card's layers with the placeholder note.
+        { u"edge-dock-placeholder"_s, QmlEngineSetup::screenUrl(u"EdgeDockPlaceholder.qml"_s), QSize(374, 640),
+            [](QObject *) { return QVariantMap { { u"kind"_s, u"todos"_s } }; } },
         // The schedule dock as it first shows: its store's day, connected or not.
         { u"schedule-dock"_s, QmlEngineSetup::screenUrl(u"ScheduleDock.qml"_s), QSize(330, 700),
             [](QObject *) { return QVariantMap {}; } },

@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDocks)
@@ -23,6 +24,7 @@ using namespace Qt::StringLiterals;
 
 EdgeDockPanel::EdgeDockPanel(QQmlEngine &engine, EdgeDockKind kind, EdgeDockManager &manager)
     : m_kind(kind)
+    , m_manager(&manager)
 {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setTitle(kind == EdgeDockKind::todos ? u"To-dos"_s : u"Schedule"_s);
@@ -146,7 +148,15 @@ void EdgeDockPanel::slideIn(const PanelScreen &screen, int)
         raise();
         setIgnoresMouseEvents(m_ignoresMouse);
     }
-    animate(fromOffset, 0, fromOpacity, 1, 220, false, {});
+    // Once in place, the pointer is evaluated where it rests, on the next loop turn (never inside
+    // the manager's own reveal).
+    const int generation = m_revealGeneration;
+    animate(fromOffset, 0, fromOpacity, 1, 220, false, [this, generation] {
+        QTimer::singleShot(0, this, [this, generation] {
+            if (m_manager && generation == m_revealGeneration && isVisible())
+                m_manager->panelSettled(m_kind);
+        });
+    });
 }
 
 void EdgeDockPanel::slideOut(bool animated)

@@ -4,6 +4,7 @@
 
 #include "docks/EdgeDockManager.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 
 #include <memory>
@@ -43,6 +44,7 @@ private:
         std::function<void()> done);
 
     EdgeDockKind m_kind;
+    QPointer<EdgeDockManager> m_manager;
     std::unique_ptr<QQuickItem> m_content;
     PanelRect m_revealed;
     double m_offset = 0;

@@ -35,7 +35,47 @@ AtspiAccessible *applicationOf(qint32 pid)
     return found;
 }
 
-// The focused element under `window` (a reference) or null.
+// The focused element under `window` through its Collection interface: one call, answered inside
+// the application. Null with `answered` false when the window offers no Collection or the call fails.
+AtspiAccessible *focusedByCollection(AtspiAccessible *window, bool &answered)
+{
+    answered = false;
+    AtspiCollection *collection = atspi_accessible_get_collection_iface(window);
+    if (!collection)
+        return nullptr;
+    GArray *wanted = g_array_new(FALSE, FALSE, sizeof(AtspiStateType));
+    const AtspiStateType focused = ATSPI_STATE_FOCUSED;
+    g_array_append_val(wanted, focused);
+    AtspiStateSet *states = atspi_state_set_new(wanted);
+    g_array_free(wanted, TRUE);
+    AtspiMatchRule *rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL,
+        nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+    g_object_unref(states);
+    GError *error = nullptr;
+    GArray *matches
+        = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+    g_object_unref(rule);
+    g_object_unref(collection);
+    AtspiAccessible *found = nullptr;
+    if (matches) {
+        for (guint i = 0; i < matches->len; ++i) {
+            AtspiAccessible *match = g_array_index(matches, AtspiAccessible *, i);
+            if (!found)
+                found = match;
+            else
+                g_object_unref(match);
+        }
+        g_array_free(matches, TRUE);
+    }
+    if (error)
+        g_error_free(error);
+    else
+        answered = true;
+    return found;
+}
+
+// The focused element under `window` (a reference) or null, by walking the tree: one state read a
+// node, and only showing nodes are entered (a closed menu's hundreds of items are skipped).
 AtspiAccessible *focusedBelow(AtspiAccessible *window)
 {
     AtspiAccessible *found = nullptr;
@@ -44,17 +84,33 @@ AtspiAccessible *focusedBelow(AtspiAccessible *window)
     while (!stack.empty() && !found && visited++ < walkLimit) {
         AtspiAccessible *node = stack.back();
         stack.pop_back();
-        if (hasState(node, ATSPI_STATE_FOCUSED)) {
+        AtspiStateSet *states = atspi_accessible_get_state_set(node);
+        const bool isFocused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        const bool enter = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+            && !atspi_state_set_contains(states, ATSPI_STATE_MANAGES_DESCENDANTS);
+        if (states)
+            g_object_unref(states);
+        if (isFocused) {
             found = node;
             continue;
         }
-        auto children = childrenOf(node);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
+        if (enter) {
+            auto children = childrenOf(node);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
         g_object_unref(node);
     }
     for (AtspiAccessible *left : stack)
         g_object_unref(left);
     return found;
+}
+
+// The focused element under `window`: its Collection's answer when it has one, else the walk.
+AtspiAccessible *focusedIn(AtspiAccessible *window)
+{
+    bool answered = false;
+    AtspiAccessible *found = focusedByCollection(window, answered);
+    return answered ? found : focusedBelow(window);
 }
 
 // The focused element of the application (a reference) or null: under its active window first,
@@ -67,12 +123,22 @@ AtspiAccessible *focusedElementOf(AtspiAccessible *app)
         for (AtspiAccessible *window : windows) {
             if (found || (pass == 0 && !hasState(window, ATSPI_STATE_ACTIVE)))
                 continue;
-            found = focusedBelow(window);
+            found = focusedIn(window);
         }
     }
     for (AtspiAccessible *window : windows)
         g_object_unref(window);
     return found;
+}
+
+// The element's role; a call that fails (a busy application can miss the time-out) is made once
+// more before the element counts as unknown, which refuses it.
+std::optional<AtspiRole> focusedRole(AtspiAccessible *focused)
+{
+    std::optional<AtspiRole> role = Atspi::roleOf(focused);
+    if (!role)
+        role = Atspi::roleOf(focused);
+    return role;
 }
 
 class AtspiSelectedTextField final : public SelectedTextField {
@@ -212,7 +278,7 @@ Read readFocused(qint32 pid, int timeoutMs)
     g_object_unref(app);
     if (!focused)
         return read;
-    if (!Atspi::mayReadText(Atspi::roleOf(focused))) {
+    if (!Atspi::mayReadText(focusedRole(focused))) {
         g_object_unref(focused);
         read.outcome = Outcome::refused;
         return read;
@@ -261,7 +327,7 @@ std::shared_ptr<SelectedTextField> focusedField(qint32 pid, int timeoutMs)
     g_object_unref(app);
     if (!focused)
         return nullptr;
-    if (!Atspi::mayReadText(Atspi::roleOf(focused)) || !hasState(focused, ATSPI_STATE_EDITABLE)) {
+    if (!Atspi::mayReadText(focusedRole(focused)) || !hasState(focused, ATSPI_STATE_EDITABLE)) {
         g_object_unref(focused);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "settings/cards/WebSearchCardLogic.h"
 
 #include "base/EventBus.h"
+#include "docks/EdgeDockAccent.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "panel/SearchBarSize.h"
@@ -31,11 +32,12 @@ double snappedPreference(double value, double minimum, double maximum, double st
     return steps / perUnit;
 }
 
-const QList<std::pair<QString, QString>> &dockAccentTable()
+// The picker's rows come from the docks' own accent table.
+QList<std::pair<QString, QString>> dockAccentTable()
 {
-    static const QList<std::pair<QString, QString>> table { { u"amber"_s, u"Amber"_s }, { u"coral"_s, u"Coral"_s },
-        { u"rose"_s, u"Rose"_s }, { u"violet"_s, u"Violet"_s }, { u"blue"_s, u"Blue"_s }, { u"teal"_s, u"Teal"_s },
-        { u"green"_s, u"Green"_s }, { u"graphite"_s, u"Graphite"_s } };
+    QList<std::pair<QString, QString>> table;
+    for (const EdgeDockAccent accent : EdgeDockAccent::allCases())
+        table.append({ accent.rawValue(), accent.label() });
     return table;
 }
 
@@ -48,10 +50,7 @@ QList<std::pair<QString, QString>> PreferenceCards::accents()
 
 QString PreferenceCards::accentColor(const QString &raw)
 {
-    static const QHash<QString, QString> colors { { u"amber"_s, u"#f0a268"_s }, { u"coral"_s, u"#ec8276"_s },
-        { u"rose"_s, u"#e282b0"_s }, { u"violet"_s, u"#a78bfa"_s }, { u"blue"_s, u"#7ca9f0"_s },
-        { u"teal"_s, u"#5fc7c0"_s }, { u"green"_s, u"#74b394"_s }, { u"graphite"_s, u"#e8e4de"_s } };
-    return colors.value(raw, colors.value(u"amber"_s));
+    return EdgeDockAccent::fromRawValue(raw).value_or(EdgeDockAccent::amber).color().name();
 }
 
 PreferenceCards::PreferenceCards(Services services, QObject *parent)
@@ -270,19 +269,12 @@ QVariantList PreferenceCards::dockAccents() const
 
 QString PreferenceCards::dockAccentLabel() const
 {
-    const QString stored = settings().value(SettingsKeys::edgeDockAccent);
-    for (const auto &[raw, label] : dockAccentTable()) {
-        if (raw == stored)
-            return label;
-    }
-    return dockAccentTable().first().second;
+    return EdgeDockAccent::current(settings()).label();
 }
 
 void PreferenceCards::setDockAccent(const QString &raw)
 {
-    const bool known = std::any_of(dockAccentTable().begin(), dockAccentTable().end(),
-        [&](const std::pair<QString, QString> &accent) { return accent.first == raw; });
-    if (!known)
+    if (!EdgeDockAccent::fromRawValue(raw))
         return;
     settings().setValue(SettingsKeys::edgeDockAccent, raw);
     postDockChange();

@@ -1,0 +1,249 @@
+// The selection bubble's latency over a text editor, under scripts/with-test-session: from an XTest
+// release that ends a triple click on a line of mousepad to the first frame of the bubble's window,
+// less the bubble's 0.12 s wait, against a bare accessibility read of the same selection (focused
+// element, selection, text) in the same run. The first show (the window is made) is reported
+// apart; the rest give p50 and p95 and the ratio of the p50s.
+//
+//   bench_bubble [rounds]      (default 40)
+// The editor and XTest helpers of the desktop tests; their App (the built program) is not used here.
+#ifndef QUORVEL_APP_BINARY
+#define QUORVEL_APP_BINARY ""
+#endif
+#include "desktop/DesktopRoad.h"
+
+#include "bubble/BubbleAction.h"
+#include "bubble/QuorvelBubbleController.h"
+#include "bubble/QuorvelResultModel.h"
+#include "bubble/ui/BubbleWindows.h"
+#include "bubble/ui/QuorvelBubblePanel.h"
+
+#include "base/settings/Settings.h"
+#include "panel/PanelScreens.h"
+#include "panel/ui/QmlEngineSetup.h"
+#include "platform/accessibility/AtspiTextSelection.h"
+#include "platform/x11/X11PointerMonitor.h"
+#include "platform/x11/X11ScreenPlatform.h"
+#include "platform/x11/X11WindowList.h"
+
+#include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace DesktopRoad;
+
+namespace {
+
+constexpr int readTimeoutMs = 250;
+
+struct Percentiles {
+    double p50 = 0;
+    double p95 = 0;
+};
+
+Percentiles percentiles(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) { return values[std::min(values.size() - 1, size_t(q * double(values.size() - 1) + 0.5))]; };
+    return { at(0.50), at(0.95) };
+}
+
+std::optional<qint32> activePid()
+{
+    auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
+    const std::optional<quint32> window = platform ? X11WindowList::activeWindow() : std::nullopt;
+    const std::optional<RunningApplication> app = window ? platform->applicationOfWindow(*window) : std::nullopt;
+    return app && app->pid > 0 ? std::optional<qint32>(app->pid) : std::nullopt;
+}
+
+/// Button presses and releases through XTest on a connection of its own.
+class FakeMouse {
+public:
+    FakeMouse()
+        : m_c(xcb_connect(nullptr, nullptr))
+    {
+    }
+    ~FakeMouse() { xcb_disconnect(m_c); }
+    [[nodiscard]] bool ok() const { return !xcb_connection_has_error(m_c); }
+    void moveTo(QPoint at)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, qint16(at.x()), qint16(at.y()), 0);
+        sync();
+    }
+    void button(bool press)
+    {
+        xcb_test_fake_input(m_c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+
+private:
+    // A round trip: the request has reached the server when it returns.
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    xcb_connection_t *m_c;
+};
+
+void pause(int ms)
+{
+    QTest::qWait(ms);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 40;
+    if (QGuiApplication::platformName() != u"xcb"_s || !desktopScreenPlatform().accessibilityTrusted()
+        || QStandardPaths::findExecutable(u"mousepad"_s).isEmpty()) {
+        std::fprintf(stderr, "bench_bubble needs an X display with the accessibility bus and mousepad: run it "
+                             "through scripts/with-test-session\n");
+        return 2;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
+
+    QQmlEngine engine;
+    QmlEngineSetup::prepare(engine);
+    QuorvelResultModel model(QuorvelResultModel::Services {});
+    BubbleWindows windows(engine, model);
+    QuorvelBubbleController::Ports ports;
+    ports.isOwnApplicationActive = [] {
+        const std::optional<qint32> pid = activePid();
+        return pid && *pid == QCoreApplication::applicationPid();
+    };
+    ports.frontmostPid = [] { return activePid(); };
+    ports.readSelection = [](qint32 pid) -> QCoro::Task<std::optional<QString>> {
+        QElapsedTimer took;
+        took.start();
+        const AtspiTextSelection::Read read
+            = co_await QtConcurrent::run([pid] { return AtspiTextSelection::readFocused(pid, readTimeoutMs); });
+        if (read.outcome == AtspiTextSelection::Outcome::text)
+            co_return read.text;
+        // What a round without a bubble met, for the figures' reader.
+        std::fprintf(stderr, "  a read found %s after %.1f ms\n",
+            read.outcome == AtspiTextSelection::Outcome::noText ? "no text"
+                : read.outcome == AtspiTextSelection::Outcome::refused ? "a refused field"
+                                                                        : "no focused element",
+            double(took.nsecsElapsed()) / 1e6);
+        co_return std::nullopt;
+    };
+    ports.surfaces = &windows;
+    QuorvelBubbleController controller(std::move(ports), model);
+    windows.setController(&controller);
+    std::unique_ptr<X11PointerMonitor> pointer = X11PointerMonitor::create();
+    if (!pointer) {
+        std::fprintf(stderr, "the display offers no XInput 2.2\n");
+        return 2;
+    }
+    QObject::connect(pointer.get(), &X11PointerMonitor::pressed, &controller, [&](int button, QPoint at) {
+        if ((button == 1 || button == 3) && !windows.containsOwnInput(at))
+            controller.handleMouseDown();
+    });
+    QObject::connect(pointer.get(), &X11PointerMonitor::leftReleased, &controller, [&](QPoint at) {
+        if (!windows.containsOwnInput(at))
+            controller.handleMouseUp(PanelScreens::pointFromQt(QPointF(at)));
+    });
+
+    Editor editor;
+    if (!editor.start()) {
+        std::fprintf(stderr, "mousepad did not start with its text area on the accessibility bus\n");
+        return 2;
+    }
+    const std::optional<Element> area = editor.textArea();
+    FakeMouse mouse;
+    if (!area || !mouse.ok())
+        return 2;
+    const QPoint line(qRound(area->frame.left() + 30), qRound(area->frame.top() + 8));
+    const QPoint below(qRound(area->frame.left() + 200), qRound(area->frame.top() + 120));
+
+    // The first frame the bubble's window draws after each show.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 shownFrameNs = -1;
+    qint64 shownNs = -1;
+    bool awaitingFrame = false;
+    QMetaObject::Connection frames;
+    QObject::connect(&controller, &QuorvelBubbleController::bubbleShown, &app, [&] {
+        shownNs = clock.nsecsElapsed();
+        awaitingFrame = true;
+        if (!frames && windows.bubblePanel()) {
+            frames = QObject::connect(windows.bubblePanel(), &QQuickWindow::frameSwapped, &app, [&] {
+                if (awaitingFrame) {
+                    awaitingFrame = false;
+                    shownFrameNs = clock.nsecsElapsed();
+                }
+            }, Qt::DirectConnection);
+        }
+    });
+
+    std::vector<double> chain, bare, toShow;
+    double firstShow = -1;
+    int misses = 0;
+    const double waitMs = double(QuorvelBubbleController::checkDelay.count());
+    for (int round = 0; round < rounds; ++round) {
+        // A click away clears the selection and the bubble.
+        mouse.moveTo(below);
+        mouse.button(true);
+        mouse.button(false);
+        pause(450);
+        mouse.moveTo(line);
+        pause(60);
+        for (int click = 0; click < 3; ++click) {
+            mouse.button(true);
+            pause(30);
+            if (click < 2) {
+                mouse.button(false);
+                pause(60);
+            }
+        }
+        shownFrameNs = -1;
+        awaitingFrame = false;
+        const qint64 releasedNs = clock.nsecsElapsed();
+        mouse.button(false);
+        (void)QTest::qWaitFor([&] { return shownFrameNs >= 0; }, 3000);
+        if (shownFrameNs < 0) {
+            ++misses;
+            continue;
+        }
+        const double ms = double(shownFrameNs - releasedNs) / 1e6 - waitMs;
+        if (firstShow < 0) {
+            firstShow = ms;
+        } else {
+            chain.push_back(ms);
+            toShow.push_back(double(shownNs - releasedNs) / 1e6 - waitMs);
+        }
+        // The bare read of the same selection, the window shown.
+        QElapsedTimer read;
+        read.start();
+        const AtspiTextSelection::Read direct = AtspiTextSelection::readFocused(editor.pid(), readTimeoutMs);
+        const double readMs = double(read.nsecsElapsed()) / 1e6;
+        if (direct.outcome == AtspiTextSelection::Outcome::text && !direct.text.trimmed().isEmpty())
+            bare.push_back(readMs);
+    }
+    const Percentiles c = percentiles(chain), b = percentiles(bare), s = percentiles(toShow);
+    std::printf("bubble over mousepad, %d rounds (%d without a bubble in 3 s)\n", rounds, misses);
+    std::printf("  first show (window made)      %8.2f ms\n", firstShow);
+    std::printf("  release -> first frame - %3.0f ms  p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", waitMs, c.p50, c.p95,
+        chain.size());
+    std::printf("    of which release -> show call p50 %7.2f ms  p95 %7.2f ms (the rest: the window's map and frame)\n",
+        s.p50, s.p95);
+    std::printf("  bare accessibility read       p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", b.p50, b.p95, bare.size());
+    if (b.p50 > 0)
+        std::printf("  ratio p50 %.2f (target <= 1.5)  p95 %.2f\n", c.p50 / b.p50, c.p95 / b.p95);
+    return misses == 0 ? 0 : 1;
+}
