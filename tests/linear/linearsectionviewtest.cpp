@@ -17,7 +17,9 @@
 #include "linear/LinearFakes.h"
 #include "linear/LinearTestDriving.h"
 
+#include <algorithm>
 #include <QtQml/QQmlComponent>
+
 #include <QtQml/QQmlEngine>
 #include <QtTest/QTest>
 
@@ -26,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QStringList views { u"linearConnected"_s, u"linearSignIn"_s, u"linearKeyForm"_s };
+const QStringList views { u"connectedView"_s, u"signInRow"_s, u"tokenForm"_s };
 
 QJsonObject viewerData()
 {
@@ -72,6 +74,14 @@ class LinearSectionViewTest : public QObject {
         QObject *item = part(name);
         return item && item->property("visible").toBool();
     }
+    /// Whether some shown part of the section reads `text`.
+    bool showsText(const QString &text) const
+    {
+        const QList<QObject *> all = m_view->findChildren<QObject *>();
+        return std::any_of(all.cbegin(), all.cend(), [&](const QObject *o) {
+            return o->property("text").toString() == text && o->property("visible").toBool();
+        });
+    }
     QString shownView() const
     {
         QString shown;
@@ -81,7 +91,14 @@ class LinearSectionViewTest : public QObject {
         }
         return shown;
     }
-    void click(const QString &name) { QVERIFY(QMetaObject::invokeMethod(part(name), "clicked")); }
+    /// Presses a button or a link of the section.
+    void click(const QString &name)
+    {
+        QObject *control = part(name);
+        QVERIFY2(control, qPrintable(name));
+        const bool link = control->metaObject()->indexOfSignal("activated()") >= 0;
+        QVERIFY(QMetaObject::invokeMethod(control, link ? "activated" : "clicked"));
+    }
 
     bool driveIdle()
     {
@@ -139,10 +156,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("backLink");
-        QTest::newRow("sign-in offered") << true << false << false << u"linearSignIn"_s << false;
-        QTest::newRow("key form asked for") << true << true << false << u"linearKeyForm"_s << true;
-        QTest::newRow("no sign-in: the key form alone") << false << false << false << u"linearKeyForm"_s << false;
-        QTest::newRow("connected") << true << true << true << u"linearConnected"_s << false;
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sign-in offered")
+            << true << false << false << u"signInRow"_s << false
+            << u"Opens your browser to approve Quorvel on your Linear workspace. It reads issues and, once you approve each one on a card, files issues and comments as you."_s;
+        QTest::newRow("key form asked for") << true << true << false << u"tokenForm"_s << true << u"Use Linear sign-in instead"_s;
+        QTest::newRow("no sign-in: the key form alone")
+            << false << false << false << u"tokenForm"_s << false
+            << u"Create a key at linear.app under Settings ▸ Security & access ▸ Personal API keys. A key reaches everything your own Linear account can, so prefer Linear sign-in if it's offered"_s;
+        QTest::newRow("connected")
+            << true << true << true << u"connectedView"_s << false
+            << u"Issues, comments, and state changes are always shown to you on a card before anything reaches Linear."_s;
     }
     void theViewFollowsTheState()
     {
@@ -151,13 +175,15 @@ private Q_SLOTS:
         QFETCH(bool, connected);
         QFETCH(QString, shown);
         QFETCH(bool, backLink);
+        QFETCH(QString, text);
         if (connected)
             m_workspace->update(LinearClient::Identity { u"u-1"_s, u"Ada"_s, u"Acme"_s, u"acme"_s });
         QVERIFY(makeSection(offered));
         m_connection->setShowKeyEntry(keyEntry);
         QCOMPARE(shownView(), shown);
-        QCOMPARE(shows(u"linearShowSignIn"_s), backLink);
-        QCOMPARE(part(u"linearKeyField"_s)->property("placeholder").toString(), u"lin_api_…"_s);
+        QCOMPARE(shows(u"useSignInLink"_s), backLink);
+        QCOMPARE(part(u"tokenField"_s)->property("placeholder").toString(), u"lin_api_…"_s);
+        QVERIFY(showsText(text));
     }
 
     // A refused key shows its sentence in place of the help; the way to the sign-in and back keeps
@@ -166,21 +192,21 @@ private Q_SLOTS:
     {
         m_linear->on(u"QuorvelViewer"_s, { FakeLinear::json("{}", 401), FakeLinear::data(viewerData()) });
         QVERIFY(makeSection(true));
-        click(u"linearShowKeyForm"_s);
-        QCOMPARE(shownView(), u"linearKeyForm"_s);
-        QObject *field = part(u"linearKeyField"_s);
+        click(u"pasteTokenLink"_s);
+        QCOMPARE(shownView(), u"tokenForm"_s);
+        QObject *field = part(u"tokenField"_s);
         QVERIFY(QMetaObject::invokeMethod(field, "edited", Q_ARG(QString, u"lin_api_wrong"_s)));
         QVERIFY(QMetaObject::invokeMethod(field, "save"));
         QVERIFY(driveIdle());
-        QVERIFY(shows(u"linearKeyFailure"_s));
-        QVERIFY(!shows(u"linearKeyHelp"_s));
-        QCOMPARE(part(u"linearKeyFailure"_s)->property("text").toString(),
+        QVERIFY(shows(u"tokenError"_s));
+        QVERIFY(!shows(u"tokenHelp"_s));
+        QCOMPARE(part(u"tokenError"_s)->property("text").toString(),
             u"Linear rejected the credentials. Reconnect Linear in Settings › Integrations."_s);
 
-        click(u"linearShowSignIn"_s);
-        QCOMPARE(shownView(), u"linearSignIn"_s);
-        click(u"linearShowKeyForm"_s);
-        QVERIFY(!shows(u"linearKeyFailure"_s));
+        click(u"useSignInLink"_s);
+        QCOMPARE(shownView(), u"signInRow"_s);
+        click(u"pasteTokenLink"_s);
+        QVERIFY(!shows(u"tokenError"_s));
         QCOMPARE(field->property("text").toString(), u"lin_api_wrong"_s);
 
         QVERIFY(QMetaObject::invokeMethod(field, "toggleReveal"));
@@ -188,12 +214,12 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(field, "edited", Q_ARG(QString, u"  lin_api_good\n"_s)));
         QVERIFY(QMetaObject::invokeMethod(field, "save"));
         QVERIFY(driveIdle());
-        QCOMPARE(shownView(), u"linearConnected"_s);
+        QCOMPARE(shownView(), u"connectedView"_s);
         QCOMPARE(m_connection->keyDraft(), QString());
         QCOMPARE(KeychainStore::loadLinearAccount()->accessToken, u"lin_api_good"_s);
 
-        click(u"linearDisconnect"_s);
-        QCOMPARE(shownView(), u"linearSignIn"_s);
+        click(u"disconnectButton"_s);
+        QCOMPARE(shownView(), u"signInRow"_s);
         QCOMPARE(KeychainStore::loadLinearAccount(), std::nullopt);
     }
 
@@ -203,22 +229,22 @@ private Q_SLOTS:
     {
         m_oauth->start = FakeLinearOAuth::json("{\"state\":\"s\",\"authorize_url\":\"https://linear.app/a\"}");
         QVERIFY(makeSection(true));
-        click(u"linearConnect"_s);
-        QVERIFY(shows(u"linearWaiting"_s));
-        QVERIFY(!shows(u"linearConnect"_s));
-        QVERIFY(!shows(u"linearShowKeyForm"_s));
-        click(u"linearCancel"_s);
-        QVERIFY(!shows(u"linearWaiting"_s));
-        QVERIFY(shows(u"linearConnect"_s));
-        QVERIFY(!shows(u"linearFailure"_s));
+        click(u"connectButton"_s);
+        QVERIFY(shows(u"waitingRow"_s));
+        QVERIFY(!shows(u"connectButton"_s));
+        QVERIFY(!shows(u"pasteTokenLink"_s));
+        click(u"cancelConnect"_s);
+        QVERIFY(!shows(u"waitingRow"_s));
+        QVERIFY(shows(u"connectButton"_s));
+        QVERIFY(!shows(u"failureLine"_s));
 
         m_account->auth->signOut();
-        click(u"linearConnect"_s);
+        click(u"connectButton"_s);
         QVERIFY(driveIdle());
-        QVERIFY(shows(u"linearFailure"_s));
-        QCOMPARE(part(u"linearFailure"_s)->property("text").toString(),
+        QVERIFY(shows(u"failureLine"_s));
+        QCOMPARE(part(u"failureLine"_s)->property("text").toString(),
             u"Sign in to Quorvel before connecting Linear, or paste a personal API key instead."_s);
-        QVERIFY(shows(u"linearShowKeyForm"_s));
+        QVERIFY(shows(u"pasteTokenLink"_s));
     }
 };
 

@@ -128,6 +128,26 @@ QString LinearConnection::keyPlaceholder() const
     return QString(LinearClient::personalKeyPrefix) + u"…"_s;
 }
 
+QVariantMap LinearConnection::texts() const
+{
+    QVariantMap map;
+    map.insert(u"service"_s, u"Linear"_s);
+    map.insert(u"connectedNote"_s,
+        u"Issues, comments, and state changes are always shown to you on a card before anything reaches Linear."_s);
+    map.insert(u"disconnectHelp"_s, u"Remove the Linear credentials from your keyring"_s);
+    map.insert(u"waiting"_s, u"Waiting for you to approve Quorvel in the browser…"_s);
+    map.insert(u"signInExplanation"_s,
+        u"Opens your browser to approve Quorvel on your Linear workspace. It reads issues and, once you approve each one on a card, files issues and comments as you."_s);
+    map.insert(u"connectLabel"_s, u"Connect Linear"_s);
+    map.insert(u"pasteToken"_s, u"Paste an API key instead"_s);
+    map.insert(u"useSignIn"_s, u"Use Linear sign-in instead"_s);
+    map.insert(u"tokenTitle"_s, u"Personal API key"_s);
+    map.insert(u"tokenPlaceholder"_s, keyPlaceholder());
+    map.insert(u"tokenHelp"_s,
+        u"Create a key at linear.app under Settings ▸ Security & access ▸ Personal API keys. A key reaches everything your own Linear account can, so prefer Linear sign-in if it's offered"_s);
+    return map;
+}
+
 void LinearConnection::setPhase(Phase phase, QString failure)
 {
     m_phase = phase;

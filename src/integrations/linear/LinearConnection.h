@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtCore/QVariantMap>
 
 #include <functional>
 
@@ -38,6 +39,10 @@ class LinearConnection : public QObject {
     Q_PROPERTY(bool keyVisible READ keyVisible WRITE setKeyVisible NOTIFY changed)
     /// The key field's placeholder: Linear's personal-key prefix.
     Q_PROPERTY(QString keyPlaceholder READ keyPlaceholder CONSTANT)
+    /// The section's texts, named as the shared connection section reads them ("connectedNote",
+    /// "signInExplanation", "connectLabel", "tokenTitle", "tokenPlaceholder", "tokenHelp",
+    /// "disconnectHelp", "useSignIn", "pasteToken", "waiting").
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
     enum class Phase { idle, waiting, failed };
@@ -68,6 +73,7 @@ public:
     [[nodiscard]] QString keyDraft() const { return m_keyDraft; }
     void setKeyDraft(const QString &draft);
     [[nodiscard]] QString keyPlaceholder() const;
+    [[nodiscard]] QVariantMap texts() const;
     [[nodiscard]] bool keyVisible() const { return m_keyVisible; }
     void setKeyVisible(bool visible);
 

@@ -83,6 +83,7 @@ void SpotlightPanel::show()
         post(EventNames::panelDismissCancelled);
         orderFrontAndMakeKey();
         installOutsideClickMonitor();
+        takeKeyboardSoon();
         return;
     }
     if (isVisible())
@@ -99,14 +100,40 @@ void SpotlightPanel::takeKeyboardSoon()
 {
     // The keys typed right after the hot key are the panel's: the window manager may refuse the
     // ordinary activation (its time stamp predates the press), so the keyboard is taken as the user's
-    // own request, again on the next turns until the panel has it or is gone.
+    // own request, when the window is first exposed and again on the next turns until the X server
+    // gives it to the panel. Qt's own active state is no guide here: it can still hold from the
+    // previous opening while the focus is elsewhere, and it follows the focus events only later.
     const int generation = ++m_keyboardGeneration;
-    for (const int delayMs : { 0, 15, 40, 90, 200, 400 }) {
+    m_wantsKeyboard = true;
+    for (const int delayMs : { 0, 15, 40, 90, 200, 400, 700, 1000, 1500 }) {
         QTimer::singleShot(delayMs, this, [this, generation] {
-            if (generation == m_keyboardGeneration && isVisible() && !m_isDismissing && !isActive())
-                PanelWindowHints::takeKeyboard(this);
+            if (generation == m_keyboardGeneration)
+                takeKeyboardNow();
         });
     }
+}
+
+void SpotlightPanel::takeKeyboardNow()
+{
+    if (!m_wantsKeyboard)
+        return;
+    if (!isVisible() || m_isDismissing) {
+        m_wantsKeyboard = false;
+        return;
+    }
+    if (PanelWindowHints::hasKeyboard(this)) {
+        m_wantsKeyboard = false;
+        return;
+    }
+    PanelWindowHints::takeKeyboard(this);
+}
+
+void SpotlightPanel::exposeEvent(QExposeEvent *event)
+{
+    QQuickWindow::exposeEvent(event);
+    // Mapped at last: the keyboard at once, not at the next retry.
+    if (isExposed())
+        takeKeyboardNow();
 }
 
 void SpotlightPanel::dismiss(std::function<void()> completion)
@@ -202,6 +229,7 @@ void SpotlightPanel::focusInEvent(QFocusEvent *event)
 {
     QQuickWindow::focusInEvent(event);
     installOutsideClickMonitor();
+    takeKeyboardNow();
 }
 
 void SpotlightPanel::focusOutEvent(QFocusEvent *event)

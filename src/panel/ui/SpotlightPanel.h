@@ -83,6 +83,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
 
 private:
     static QCoro::Task<void> finishDismissLater(QPointer<SpotlightPanel> panel, qint64 generation,
@@ -90,6 +91,9 @@ private:
     void finishDismiss(qint64 generation, const std::function<void()> &completion);
     void orderFrontAndMakeKey();
     void takeKeyboardSoon();
+    /// Takes the keyboard unless the X server already gives it to the panel; the first time it
+    /// does, the panel stops asking (later focus moves are the user's).
+    void takeKeyboardNow();
     void post(const QString &name);
     void outsidePress(QPoint globalPosition);
     /// The input shape to the card, and the drawn shape to it while no compositor runs.
@@ -98,6 +102,8 @@ private:
     Clock &m_clock;
     bool m_isDismissing = false;
     int m_keyboardGeneration = 0;
+    /// The panel was shown and has not yet had the keyboard.
+    bool m_wantsKeyboard = false;
     qint64 m_dismissGeneration = 0;
     std::unique_ptr<PanelOutsideClickMonitor> m_outsideClickMonitor;
     bool m_allowsResignKeyWithoutDismiss = false;

@@ -120,6 +120,16 @@ bool takeKeyboard(QWindow *window)
     return viewable;
 }
 
+bool hasKeyboard(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    ReplyPtr<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return reply && reply->focus == xcb_window_t(window->winId());
+}
+
 QStringList netWmState(QWindow *window)
 {
     xcb_connection_t *c = connection();

@@ -18,6 +18,9 @@ void apply(QWindow *window);
 /// focus-stealing guard refuses the application's ordinary activation request, whose time stamp
 /// predates the key press that another connection received. Returns whether the window was mapped.
 bool takeKeyboard(QWindow *window);
+/// Whether the X server's keyboard focus is on `window` now (Qt's own active state follows the
+/// focus events later, and can still hold from a focus the window manager took back). Off X11: false.
+[[nodiscard]] bool hasKeyboard(QWindow *window);
 
 /// The atom names of the window's _NET_WM_STATE, as the server holds them.
 [[nodiscard]] QStringList netWmState(QWindow *window);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
@@ -10,6 +11,8 @@ ColumnLayout {
 
     required property var connection
     readonly property var texts: connection.texts
+    /// The token field shows its text instead of dots.
+    property bool tokenRevealed: false
 
     spacing: 10
 
@@ -49,6 +52,8 @@ ColumnLayout {
             text: qsTr("Disconnect")
             destructive: true
             Accessible.description: root.texts.disconnectHelp
+            ToolTip.visible: hovered
+            ToolTip.text: root.texts.disconnectHelp
             onClicked: root.connection.disconnectService()
         }
     }
@@ -121,14 +126,15 @@ ColumnLayout {
         }
         SettingsKeyFieldRow {
             id: tokenField
+            objectName: "tokenField"
             Layout.fillWidth: true
             text: root.connection.tokenDraft
-            revealed: false
+            revealed: root.tokenRevealed
             placeholder: root.texts.tokenPlaceholder
             canSave: root.connection.tokenDraft.trim().length > 0 && root.connection.tokenStatus !== "validating"
             canRemove: root.connection.tokenDraft.length > 0
             onEdited: (value) => root.connection.tokenDraft = value
-            onToggleReveal: tokenField.revealed = !tokenField.revealed
+            onToggleReveal: root.tokenRevealed = !root.tokenRevealed
             onSave: root.connection.saveToken()
             onRemove: root.connection.clearTokenDraft()
         }
@@ -145,6 +151,7 @@ ColumnLayout {
             wrapMode: TextEdit.Wrap
         }
         Hint {
+            objectName: "tokenHelp"
             visible: root.connection.tokenStatus !== "invalid"
             text: root.texts.tokenHelp
         }
