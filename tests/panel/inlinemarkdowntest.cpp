@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 class InlineMarkdownTest : public QObject {
     Q_OBJECT
 
-    // "plain|**bold**|_emphasis_|`code`|text->link"
+    // "plain|**bold**|_emphasis_|`code`|~~struck~~|text->link"
     static QString spansText(const QList<InlineSpan> &spans)
     {
         QStringList out;
@@ -19,6 +19,8 @@ class InlineMarkdownTest : public QObject {
                 d = u'_' + d + u'_';
             if (s.code)
                 d = u'`' + d + u'`';
+            if (s.strikethrough)
+                d = u"~~"_s + d + u"~~"_s;
             if (!s.link.isEmpty())
                 d = d + u"->"_s + s.link;
             out.append(d);
@@ -61,8 +63,8 @@ private Q_SLOTS:
         QTest::newRow("triple run split") << u"***a** b*"_s << u"_**a**_|_ b_"_s;
         QTest::newRow("longer opener") << u"**a*"_s << u"*|_a_"_s;
         QTest::newRow("runs inside words") << u"a*b*c**d**"_s << u"a|_b_|c|**d**"_s;
-        QTest::newRow("strike-through keeps enclosed openers") << u"~~a *b~~ c*"_s << u"a |_b c_"_s;
-        QTest::newRow("nested strike-through") << u"~~a ~~b~~ c~~"_s << u"a b c"_s;
+        QTest::newRow("strike-through keeps enclosed openers") << u"~~a *b~~ c*"_s << u"~~a ~~|~~_b_~~|_ c_"_s;
+        QTest::newRow("nested strike-through") << u"~~a ~~b~~ c~~"_s << u"~~a b c~~"_s;
         QTest::newRow("emphasis kinds do not pair") << u"_a *b_ c*"_s << u"_a *b_| c*"_s;
         QTest::newRow("emphasis across a link") << u"*a [b*](c) d*"_s << u"_a _|_b*_->c|_ d_"_s;
         QTest::newRow("closer inside a link") << u"**[a](b**)"_s << u"**|a->b**"_s;

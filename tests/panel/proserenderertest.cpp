@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "plain|**bold**|`code`|<link>" style description of spans.
+// "plain|**bold**|`code`|~~struck~~|<link>" style description of spans.
 QString describeSpans(const QList<InlineSpan> &spans)
 {
     QStringList out;
@@ -26,6 +26,8 @@ QString describeSpans(const QList<InlineSpan> &spans)
             d = u'_' + d + u'_';
         if (s.code)
             d = u'`' + d + u'`';
+        if (s.strikethrough)
+            d = u"~~"_s + d + u"~~"_s;
         if (!s.link.isEmpty())
             d = d + u"->"_s + s.link;
         out.append(d);
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QTest::newRow("autolink") << u"<https://a.test>"_s << u"https://a.test->https://a.test"_s;
         QTest::newRow("email autolink") << u"<ana@x.test>"_s << u"ana@x.test->mailto:ana@x.test"_s;
         QTest::newRow("escapes") << u"\\*not\\* \\`x\\`"_s << u"*not* `x`"_s;
-        QTest::newRow("strike-through markers removed") << u"~~gone~~ kept"_s << u"gone kept"_s;
+        QTest::newRow("strike-through marked") << u"~~gone~~ kept"_s << u"~~gone~~| kept"_s;
         QTest::newRow("line feeds stay") << u"one\ntwo **x**"_s << u"one\ntwo |**x**"_s;
         QTest::newRow("unmatched stars stay") << u"2 * 3 * 4"_s << u"2 * 3 * 4"_s;
         QTest::newRow("emoji next to emphasis") << u"**\U0001F600**e\u0301"_s << u"**\U0001F600**|e\u0301"_s;

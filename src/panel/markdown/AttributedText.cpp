@@ -208,6 +208,7 @@ QTextCharFormat charFormat(const TextAttributes &a)
         f.setAnchorHref(a.link);
     }
     f.setFontUnderline(a.underline);
+    f.setFontStrikeOut(a.strikethrough);
     return f;
 }
 

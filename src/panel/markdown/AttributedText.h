@@ -42,6 +42,7 @@ struct TextAttributes {
     /// the line, in place of its characters, which stay the run's text.
     QString inlineImage;
     QSizeF inlineImageSize;
+    bool strikethrough = false;
 
     friend bool operator==(const TextAttributes &, const TextAttributes &) = default;
 };

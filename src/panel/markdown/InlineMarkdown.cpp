@@ -27,6 +27,7 @@ struct Node {
     // Emphasis is marked by difference: a level changes by the delta from this node on.
     int strongDelta = 0;
     int emphasisDelta = 0;
+    int strikeDelta = 0;
     bool code = false;
     QString link;
     // The delimiter list: every run still active, and the runs of the same character.
@@ -246,7 +247,10 @@ struct Parser {
                 }
                 Node &op = nodes[size_t(o)];
                 const int use = (closer.delim == u'~') ? 2 : (op.count >= 2 && closer.count >= 2 ? 2 : 1);
-                if (closer.delim != u'~') { // strike-through adds no style and leaves what it encloses
+                if (closer.delim == u'~') { // strike-through leaves what it encloses on the list
+                    nodes[size_t(o) + 1].strikeDelta += 1;
+                    closer.strikeDelta -= 1;
+                } else {
                     (use == 2 ? nodes[size_t(o) + 1].strongDelta : nodes[size_t(o) + 1].emphasisDelta) += 1;
                     (use == 2 ? closer.strongDelta : closer.emphasisDelta) -= 1;
                     while (closer.prev != noNode && closer.prev > o)
@@ -507,17 +511,19 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
     QList<InlineSpan> spans;
     int strong = 0;
     int emphasis = 0;
+    int strike = 0;
     for (const Node &n : p.nodes) {
         strong += n.strongDelta;
         emphasis += n.emphasisDelta;
+        strike += n.strikeDelta;
         const QString t = n.delim ? n.text.left(n.count) : n.text;
         if (t.isEmpty())
             continue;
-        InlineSpan span { t, strong > 0, emphasis > 0, n.code, n.link };
+        InlineSpan span { t, strong > 0, emphasis > 0, n.code, n.link, strike > 0 };
         if (!spans.isEmpty()) {
             InlineSpan &last = spans.last();
             if (last.strong == span.strong && last.emphasis == span.emphasis && last.code == span.code
-                && last.link == span.link) {
+                && last.link == span.link && last.strikethrough == span.strikethrough) {
                 last.text += t;
                 continue;
             }
@@ -539,4 +545,15 @@ bool isOpenableLink(const QString &destination)
     const bool openable = scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"obsidian";
     last = std::pair { destination, openable };
     return openable;
+}
+
+bool isOpenableDockLink(const QString &destination, LinkOrigin origin)
+{
+    const QUrl url(destination.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+        return true;
+    return origin == LinkOrigin::noteSource && (scheme == u"obsidian" || scheme == u"slack" || scheme == u"notion");
 }

@@ -16,6 +16,7 @@ struct InlineSpan {
     bool emphasis = false;
     bool code = false;
     QString link; ///< the destination as written; empty: no link
+    bool strikethrough = false;
 
     friend bool operator==(const InlineSpan &, const InlineSpan &) = default;
 };
@@ -25,3 +26,13 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text);
 
 /// Whether a link may be opened: http, https, mailto and the vault's "obsidian" scheme.
 bool isOpenableLink(const QString &destination);
+
+/// Where a link shown in the to-do dock came from.
+enum class LinkOrigin {
+    thirdParty, ///< text written elsewhere: issue and comment bodies, descriptions
+    noteSource, ///< a note's stored source link
+};
+
+/// Whether a link from `origin` may be opened: http, https and mailto; a note's source also with the
+/// other schemes a note may keep (obsidian, slack, notion). Anything else is shown as text only.
+bool isOpenableDockLink(const QString &destination, LinkOrigin origin);

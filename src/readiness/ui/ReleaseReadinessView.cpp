@@ -5,6 +5,9 @@
 #include "platform/clipboard/QtPasteboard.h"
 #include "readiness/ReleaseReadinessLogic.h"
 
+#include <QMetaMethod>
+#include <QMetaProperty>
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -1,0 +1,47 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
+import Quorvel
+
+// The card a screen-edge dock shows its content on: a fixed column (300 points against the left
+// edge, 340 against the right) 10 points off the screen edge and off the top and bottom, clipped
+// to 22-point corners over the dock surface, rim, highlight and shadows. The rest of the window
+// stays clear and takes no click. The content is the children, aligned to the card's top.
+Item {
+    id: root
+
+    property bool leading: false
+    readonly property real cardWidth: leading ? 300 : 340
+    readonly property alias card: card
+    default property alias content: body.data
+
+    // The filler: sizes the card to the window and takes no click.
+    Item {
+        anchors.fill: parent
+        enabled: false
+    }
+    EdgeDockShadows {
+        anchors.fill: card
+        leftEdge: root.leading
+    }
+    Item {
+        id: card
+        objectName: "edgeDockCard"
+        x: root.leading ? 10 : root.width - 10 - width
+        y: 10
+        width: root.cardWidth
+        height: Math.max(0, root.height - 20)
+        EdgeDockCardSurface { anchors.fill: parent; edge: root.leading ? "left" : "right" }
+        Item {
+            id: body
+            anchors.fill: parent
+            clip: true
+            // Clipped to the card's rounded shape (the surface and strokes are not).
+            layer.enabled: true
+            layer.effect: Effects.OpacityMask {
+                maskSource: Rectangle { width: body.width; height: body.height; radius: 22 }
+            }
+        }
+        EdgeDockRim { anchors.fill: parent; edge: root.leading ? "left" : "right" }
+        EdgeDockInnerHighlight { anchors.fill: parent }
+    }
+}

@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quorvel
+
+// The to-do dock's GitHub group: one repository's open issues or the pull requests that involve the
+// user, with the repository and kind menus; a chooser while no repository is picked.
+TodoDockGroup {
+    id: root
+
+    /// The dock's view model: activeLens, now, isExpanded(key), toggleExpanded(key), expandedChanged().
+    required property QtObject dock
+    /// The feed; the shared one when none is given.
+    property QtObject feed: null
+    property bool reduceMotion: AccessibilitySettings.reduceMotion
+    readonly property alias model: section
+    // Grows on every change of the dock's expanded rows, so the rows' bindings read them again.
+    property int expandedRevision: 0
+
+    function toggleRow(key) {
+        const opening = !root.dock.isExpanded(key)
+        root.dock.toggleExpanded(key)
+        if (opening)
+            section.loadDetail(key)
+    }
+
+    TodoDockGitHubModel {
+        id: section
+        feed: root.feed
+        lens: root.dock.activeLens
+        now: root.dock.now
+    }
+    Connections {
+        target: root.dock
+        function onExpandedChanged() { root.expandedRevision++ }
+    }
+
+    component RepositoryItems: Instantiator {
+        id: items
+        property Menu menu
+        property var entries: []
+        model: entries
+        delegate: Component { MenuItem {
+            required property var modelData
+            text: modelData.slug
+            checkable: true
+            checked: modelData.checked
+            onTriggered: section.selectRepository(modelData.slug)
+        } }
+        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+
+    component RepositoryMenu: TodoDockPillMenu {
+        id: pill
+        // The submenu is in the menu only while there are repositories past the first twelve.
+        readonly property bool hasMore: section.moreRepositories.length > 0
+        property bool moreAdded: false
+        property Menu more: Menu {
+            id: more
+            title: "More repositories"
+            RepositoryItems { menu: more; entries: section.moreRepositories }
+        }
+        function syncMore() {
+            if (hasMore && !moreAdded)
+                pill.menu.insertMenu(section.recentRepositories.length, more)
+            else if (!hasMore && moreAdded)
+                pill.menu.removeMenu(more)
+            moreAdded = hasMore
+        }
+        onHasMoreChanged: syncMore()
+        Component.onCompleted: syncMore()
+        RepositoryItems { menu: pill.menu; entries: section.recentRepositories }
+        MenuItem {
+            visible: !section.hasRepositories
+            height: visible ? implicitHeight : 0
+            text: "Reload repositories"
+            onTriggered: section.reloadRepositories()
+        }
+    }
+
+    header: Column {
+        width: parent ? parent.width : 300
+        spacing: 8
+
+        TodoDockGroupTitle {
+            title: "GitHub"
+            mark: "GitHubLogo"
+            EdgeDockReloadControl {
+                service: "GitHub"
+                isLoading: section.reloadSpinning
+                onReload: section.reload()
+            }
+        }
+        Row {
+            objectName: "gitHubMenus"
+            visible: section.hasSelection
+            spacing: 6
+            opacity: section.hasSelection ? 1 : 0
+            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: EdgeDockPalette.standardDuration } }
+
+            RepositoryMenu {
+                objectName: "repositoryMenu"
+                label: section.repositoryLabel
+                maxTextWidth: 150
+                help: "Show a different repository"
+            }
+            TodoDockPillMenu {
+                id: kindMenu
+                objectName: "kindMenu"
+                label: section.kindLabel
+                help: "Show this repository’s issues or its pull requests"
+                Instantiator {
+                    model: section.kindItems
+                    delegate: Component { MenuItem {
+                        required property var modelData
+                        text: modelData.text
+                        checkable: true
+                        checked: modelData.checked
+                        onTriggered: section.setKind(modelData.kind)
+                    } }
+                    onObjectAdded: (index, object) => kindMenu.menu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => kindMenu.menu.removeItem(object)
+                }
+            }
+        }
+    }
+
+    // No repository chosen: the chooser, the spinner or the empty panel.
+    Column {
+        objectName: "gitHubChooser"
+        visible: section.content === "chooser"
+        width: root.width
+        spacing: 0
+        TodoDockEmptyPanel {
+            width: parent.width
+            symbol: "folder"
+            title: "Pick a repository"
+            message: "Its open issues land here, the ones assigned to you first, with the pull requests you’re part of a tap away."
+        }
+        Item {
+            width: parent.width
+            height: pills.height + 10
+            EdgeDockFlow {
+                id: pills
+                x: 12
+                width: parent.width - 24
+                height: childrenRect.height
+                spacing: 6
+                lineSpacing: 6
+                Repeater {
+                    model: section.pillRepositories
+                    delegate: TodoDockPillButton {
+                        required property var modelData
+                        label: modelData.name
+                        help: modelData.slug
+                        onClicked: section.selectRepository(modelData.slug)
+                    }
+                }
+                RepositoryMenu { label: "All repositories" }
+            }
+        }
+    }
+    Item {
+        visible: section.content === "loadingRepositories"
+        width: root.width
+        height: 11 + 18
+        EdgeDockActivityIndicator { x: 12; y: 9; size: 11 }
+    }
+    TodoDockEmptyPanel {
+        visible: section.content === "noRepositories"
+        width: root.width
+        symbol: "folder.badge.questionmark"
+        title: "No repositories"
+        message: "Quorvel couldn’t list any repositories for this token. Reconnect GitHub in Settings › Integrations, or check that the token can read them."
+    }
+
+    // A repository chosen: the problem, then the rows or the empty text.
+    Item {
+        visible: section.problem.length > 0
+        width: root.width
+        height: notice.implicitHeight + 18
+        EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+    }
+    Repeater {
+        model: section
+        delegate: Loader {
+            id: rowLoader
+            required property string key
+            required property var row
+            width: root.width
+            sourceComponent: row.isPull ? pullRow : issueRow
+            Component {
+                id: issueRow
+                TodoDockGitHubIssueRow {
+                    row: rowLoader.row
+                    section: section
+                    isExpanded: { root.expandedRevision; return root.dock.isExpanded(rowLoader.key) }
+                    onToggle: root.toggleRow(rowLoader.key)
+                }
+            }
+            Component {
+                id: pullRow
+                TodoDockGitHubPRRow {
+                    row: rowLoader.row
+                    section: section
+                    isExpanded: { root.expandedRevision; return root.dock.isExpanded(rowLoader.key) }
+                    onToggle: root.toggleRow(rowLoader.key)
+                }
+            }
+        }
+    }
+    Item {
+        objectName: "gitHubEmptyText"
+        visible: section.content === "empty"
+        width: root.width
+        height: emptyText.implicitHeight + 18
+        Text {
+            id: emptyText
+            x: 12
+            y: 9
+            width: parent.width - 24
+            wrapMode: Text.Wrap
+            text: section.emptyText
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(12)
+            color: Qt.rgba(1, 1, 1, 0.48)
+        }
+    }
+}

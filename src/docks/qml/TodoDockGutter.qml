@@ -1,0 +1,14 @@
+import QtQuick
+
+// The 18 by 18 frame a row's glyph (its child) is centred in.
+Item {
+    default property alias glyph: frame.data
+    implicitWidth: 18
+    implicitHeight: 18
+    Item {
+        id: frame
+        anchors.centerIn: parent
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+}

@@ -1,0 +1,227 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quorvel
+
+// The to-do dock's Linear group: the user's open issues grouped by workflow status, with the scope
+// and assignee menus; a problem replaces the list until the feed clears it.
+TodoDockGroup {
+    id: root
+
+    /// The dock's view model: activeLens, now, isExpanded(key), toggleExpanded(key), expandedChanged().
+    required property QtObject dock
+    /// The feed; the shared one when none is given.
+    property QtObject feed: null
+    property bool reduceMotion: AccessibilitySettings.reduceMotion
+    readonly property alias model: section
+    // Grows on every change of the dock's expanded rows, so the rows' bindings read them again.
+    property int expandedRevision: 0
+
+    function toggleRow(id) {
+        const opening = !root.dock.isExpanded(id)
+        root.dock.toggleExpanded(id)
+        if (opening)
+            section.loadDetail(id)
+    }
+
+    TodoDockLinearModel {
+        id: section
+        feed: root.feed
+        lens: root.dock.activeLens
+    }
+    Connections {
+        target: root.dock
+        function onExpandedChanged() { root.expandedRevision++ }
+    }
+
+    component ScopeItems: Instantiator {
+        property Menu menu
+        property int offset: 0
+        property var entries: []
+        model: entries
+        delegate: Component { MenuItem {
+            required property var modelData
+            text: modelData.title
+            checkable: true
+            checked: modelData.checked
+            onTriggered: section.setScope(modelData.id)
+        } }
+        onObjectAdded: (index, object) => menu.insertItem(offset + index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+
+    header: Column {
+        width: parent ? parent.width : 300
+        spacing: 8
+
+        TodoDockGroupTitle {
+            title: "Linear"
+            mark: "LinearLogo"
+            EdgeDockReloadControl {
+                service: "Linear"
+                isLoading: section.isLoading
+                onReload: section.reload()
+            }
+        }
+        Row {
+            spacing: 6
+            TodoDockPillMenu {
+                id: scopeMenu
+                objectName: "scopeMenu"
+                label: section.scopeLabel
+                maxTextWidth: 180
+                help: "Read the whole workspace, one project, or one team"
+                readonly property bool hasMenus: section.projectItems.length > 0 || section.teamItems.length > 0
+
+                MenuItem {
+                    text: "Everywhere"
+                    checkable: true
+                    checked: section.everywhereItem.checked
+                    onTriggered: section.setScope(section.everywhereItem.id)
+                }
+                MenuItem {
+                    visible: !scopeMenu.hasMenus
+                    height: visible ? implicitHeight : 0
+                    text: "Reload projects"
+                    onTriggered: section.reloadMenus()
+                }
+                MenuSeparator { visible: section.projectItems.length > 0; height: visible ? implicitHeight : 0 }
+                ScopeItems { menu: scopeMenu.menu; offset: 3; entries: section.projectItems }
+                Menu {
+                    id: moreProjects
+                    title: "More projects"
+                    enabled: section.moreProjectItems.length > 0
+                    ScopeItems { menu: moreProjects; entries: section.moreProjectItems }
+                }
+                MenuSeparator { visible: section.teamItems.length > 0; height: visible ? implicitHeight : 0 }
+                Menu {
+                    id: teams
+                    title: "Teams"
+                    enabled: section.teamItems.length > 0
+                    ScopeItems { menu: teams; entries: section.teamItems }
+                }
+            }
+            TodoDockPillMenu {
+                id: assigneeMenu
+                objectName: "assigneeMenu"
+                label: section.assigneeLabel
+                help: "Show your issues, everybody’s, or the ones nobody has picked up"
+                Instantiator {
+                    model: section.assigneeItems
+                    delegate: Component { MenuItem {
+                        required property var modelData
+                        text: modelData.title
+                        checkable: true
+                        checked: modelData.checked
+                        onTriggered: section.setAssigneeFilter(modelData.raw)
+                    } }
+                    onObjectAdded: (index, object) => assigneeMenu.menu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => assigneeMenu.menu.removeItem(object)
+                }
+            }
+        }
+    }
+
+    Item {
+        visible: section.content === "problem"
+        width: root.width
+        height: notice.implicitHeight + 18
+        EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+    }
+    Repeater {
+        model: section
+        delegate: Loader {
+            id: entry
+            required property string key
+            required property var row
+            width: root.width
+            sourceComponent: row.isGroup ? groupHeader : issueRow
+            Component {
+                id: groupHeader
+                PlainClickableButton {
+                    objectName: "linearGroupHeader"
+                    width: entry.width
+                    padding: 0
+                    Accessible.name: entry.row.name + ", " + entry.row.count + " issues"
+                    Accessible.description: entry.row.folded ? "Collapsed" : "Expanded"
+                    ToolTip.visible: hovered
+                    ToolTip.text: (entry.row.folded ? "Show " : "Hide ") + entry.row.name
+                    ToolTip.delay: 900
+                    onClicked: section.toggleFold(entry.row.name)
+                    contentItem: Item {
+                        implicitHeight: 18 + 8 + (entry.row.folded ? 8 : 2)
+                        Row {
+                            x: 12
+                            y: 8
+                            width: parent.width - 24
+                            spacing: 10
+                            TodoDockGutter { TodoDockLinearGlyph { anchors.centerIn: parent; stateType: entry.row.type } }
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 28
+                                spacing: 6
+                                Text {
+                                    id: groupName
+                                    text: entry.row.name
+                                    font.family: Theme.fontFamily
+                                    font.pointSize: Theme.textSize(12)
+                                    font.weight: Font.DemiBold
+                                    color: Qt.rgba(1, 1, 1, 0.66)
+                                }
+                                Text {
+                                    id: groupCount
+                                    anchors.baseline: groupName.baseline
+                                    text: entry.row.count
+                                    font.family: Theme.fontFamily
+                                    font.pointSize: Theme.textSize(11.5)
+                                    font.weight: Font.Medium
+                                    color: Qt.rgba(1, 1, 1, 0.32)
+                                }
+                                Item { width: Math.max(4, parent.width - groupName.width - groupCount.width - 12 - 12 - 12); height: 1 }
+                                Symbol {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "chevron.down"
+                                    size: 9
+                                    color: Qt.rgba(1, 1, 1, 0.32)
+                                    rotation: entry.row.folded ? -90 : 0
+                                    Behavior on rotation { enabled: !root.reduceMotion; NumberAnimation { duration: EdgeDockPalette.standardDuration } }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Component {
+                id: issueRow
+                Column {
+                    width: entry.width
+                    TodoDockRowDivider { visible: !entry.row.first; width: parent.width }
+                    TodoDockLinearRow {
+                        width: parent.width
+                        row: entry.row
+                        section: section
+                        now: root.dock.now
+                        isExpanded: { root.expandedRevision; return root.dock.isExpanded(entry.key) }
+                        onToggle: root.toggleRow(entry.key)
+                    }
+                }
+            }
+        }
+    }
+    Item {
+        objectName: "linearEmptyText"
+        visible: section.content === "empty"
+        width: root.width
+        height: emptyText.implicitHeight + 18
+        Text {
+            id: emptyText
+            x: 12
+            y: 9
+            width: parent.width - 24
+            wrapMode: Text.Wrap
+            text: section.emptyText
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(12)
+            color: Qt.rgba(1, 1, 1, 0.48)
+        }
+    }
+}
