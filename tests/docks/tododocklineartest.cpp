@@ -20,7 +20,6 @@
 using namespace Qt::StringLiterals;
 using namespace TodoDockLinearLogic;
 
-Q_DECLARE_METATYPE(LinearWorkAssignee)
 
 namespace {
 

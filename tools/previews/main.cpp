@@ -33,6 +33,7 @@
 #include "OrganizerPreviews.h"
 #include "PullRequestPreviews.h"
 #include "LinearPreviews.h"
+#include "TodoDockPreviews.h"
 #include <QSet>
 
 #include <cstdio>
@@ -406,7 +407,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
         { u"schedule-dock"_s, QmlEngineSetup::screenUrl(u"ScheduleDock.qml"_s), QSize(330, 700),
             [](QObject *) { return QVariantMap {}; } },
     };
-    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews() + linearPreviews())
+    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews() + linearPreviews() + todoDockPreviews())
         list.append({ sample.name, sample.source, sample.size, sample.properties });
     return list;
 }
