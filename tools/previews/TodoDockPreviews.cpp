@@ -23,12 +23,14 @@ void useTodoStore(QObject *owner, const QStringList &texts)
     services.accountID = [] { return std::optional<QString>(u"preview"_s); };
     auto *store = new TodoStore(std::move(services), owner);
     const QDateTime now = QDateTime::currentDateTime();
-    int colour = 0;
-    for (const QString &text : texts) {
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString &text = texts.at(i);
         const bool done = text.startsWith(u"x "_s);
-        const TodoStore::Write write = store->add(done ? text.mid(2) : text, colour++ % 7,
-            colour == 2 ? std::optional(now.addDays(-1)) : std::nullopt, false,
-            colour == 3 ? std::optional(u"https://www.example.com/thread/12"_s) : std::nullopt);
+        // The second note came due yesterday, the third keeps a source link.
+        const std::optional<QDateTime> due = i == 1 ? std::optional(now.addDays(-1)) : std::nullopt;
+        const std::optional<QString> source
+            = i == 2 ? std::optional(u"https://www.example.com/thread/12"_s) : std::nullopt;
+        const TodoStore::Write write = store->add(done ? text.mid(2) : text, int(i % 7), due, false, source);
         if (done && write.added)
             store->toggle(write.added->id);
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects as Effects
 import Quorvel
 
 // The to-do dock at the right screen edge: the title with its count line and lens tabs, then one
@@ -103,18 +102,6 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 interactive: contentHeight > height
-                layer.enabled: true
-                layer.effect: Effects.OpacityMask {
-                    maskSource: Rectangle {
-                        width: list.width
-                        height: list.height
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: "transparent" }
-                            GradientStop { position: Math.min(1, 16 / Math.max(1, list.height)); color: "black" }
-                            GradientStop { position: 1; color: "black" }
-                        }
-                    }
-                }
 
                 Column {
                     id: entries
@@ -267,6 +254,18 @@ Item {
                             delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
                         }
                     }
+                }
+            }
+            // Rows fade out under the header: the top 16 points of the list blend into the card.
+            Rectangle {
+                objectName: "listFade"
+                y: list.y
+                width: list.width
+                height: 16
+                enabled: false
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0.97) }
+                    GradientStop { position: 1; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0) }
                 }
             }
         }
