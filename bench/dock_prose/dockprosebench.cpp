@@ -203,7 +203,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     MedianReporter reporter;
-    if (!BenchMain::runBenchmarks(argc, argv, reporter))
+    if (!BenchMain::runBenchmarks(argc, argv, reporter, BenchMain::Interleaving::random))
         return 1;
     const auto ratio = [&](const char *name, const char *against, const char *target) {
         const auto a = reporter.find(name);

@@ -136,6 +136,7 @@ private Q_SLOTS:
                 + "\nTodoDockGitHubSection { id: g; width: parent.width; dock: root.dock; feed: root.gitHubFeed }\n"
                   "TodoDockLinearSection { id: l; width: parent.width; dock: root.dock; feed: root.linearFeed } }",
             QUrl(u"qrc:/test/Probe.qml"_s));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             { { u"gitHubFeed"_s, QVariant::fromValue<QObject *>(&github) },
                 { u"linearFeed"_s, QVariant::fromValue<QObject *>(&linear) } })));

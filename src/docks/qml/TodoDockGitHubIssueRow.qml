@@ -115,17 +115,17 @@ TodoDockRowChrome {
                             label: "Close issue"
                             symbol: "checkmark.circle"
                             help: "Close " + root.row.key + " on GitHub"
-                            onAction: root.section.closeIssue(root.row.key)
+                            onClicked: root.section.closeIssue(root.row.key)
                         }
                         TodoDockPillButton {
                             label: "Open on GitHub"
                             symbol: "arrow.up.right"
-                            onAction: root.section.openOnGitHub(root.row.key)
+                            onClicked: root.section.openOnGitHub(root.row.key)
                         }
                         TodoDockPillButton {
                             label: "Copy link"
                             symbol: "link"
-                            onAction: root.section.copyLink(root.row.key)
+                            onClicked: root.section.copyLink(root.row.key)
                         }
                     }
                     Loader {

@@ -103,18 +103,18 @@ TodoDockRowChrome {
                         TodoDockPillButton {
                             label: "Open on GitHub"
                             symbol: "arrow.up.right"
-                            onAction: root.section.openOnGitHub(root.row.key)
+                            onClicked: root.section.openOnGitHub(root.row.key)
                         }
                         TodoDockPillButton {
                             label: "Copy link"
                             symbol: "link"
-                            onAction: root.section.copyLink(root.row.key)
+                            onClicked: root.section.copyLink(root.row.key)
                         }
                         TodoDockPillButton {
                             visible: (root.row.headBranch || "").length > 0
                             label: "Copy branch"
                             symbol: "arrow.branch"
-                            onAction: root.section.copyBranch(root.row.key)
+                            onClicked: root.section.copyBranch(root.row.key)
                         }
                     }
                     EdgeDockNotice {

@@ -39,13 +39,13 @@ TodoDockGroup {
         property Menu menu
         property var entries: []
         model: entries
-        delegate: MenuItem {
+        delegate: Component { MenuItem {
             required property var modelData
             text: modelData.slug
             checkable: true
             checked: modelData.checked
             onTriggered: section.selectRepository(modelData.slug)
-        }
+        } }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
@@ -111,13 +111,13 @@ TodoDockGroup {
                 help: "Show this repository’s issues or its pull requests"
                 Instantiator {
                     model: section.kindItems
-                    delegate: MenuItem {
+                    delegate: Component { MenuItem {
                         required property var modelData
                         text: modelData.text
                         checkable: true
                         checked: modelData.checked
                         onTriggered: section.setKind(modelData.kind)
-                    }
+                    } }
                     onObjectAdded: (index, object) => kindMenu.menu.insertItem(index, object)
                     onObjectRemoved: (index, object) => kindMenu.menu.removeItem(object)
                 }
@@ -153,7 +153,7 @@ TodoDockGroup {
                         required property var modelData
                         label: modelData.name
                         help: modelData.slug
-                        onAction: section.selectRepository(modelData.slug)
+                        onClicked: section.selectRepository(modelData.slug)
                     }
                 }
                 RepositoryMenu { label: "All repositories" }

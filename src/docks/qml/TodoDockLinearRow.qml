@@ -33,14 +33,14 @@ TodoDockRowChrome {
         property var entries: []
         property var choose
         model: entries
-        delegate: MenuItem {
+        delegate: Component { MenuItem {
             required property var modelData
             text: modelData.title
             checkable: true
             checked: modelData.checked
             enabled: !root.row.updating
             onTriggered: choose(modelData.id)
-        }
+        } }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
@@ -212,12 +212,12 @@ TodoDockRowChrome {
                         TodoDockPillButton {
                             label: "Open in Linear"
                             symbol: "arrow.up.right"
-                            onAction: root.section.openInLinear(root.row.id)
+                            onClicked: root.section.openInLinear(root.row.id)
                         }
                         TodoDockPillButton {
                             label: "Copy link"
                             symbol: "link"
-                            onAction: root.section.copyLink(root.row.id)
+                            onClicked: root.section.copyLink(root.row.id)
                         }
                     }
                 }

@@ -38,13 +38,13 @@ TodoDockGroup {
         property int offset: 0
         property var entries: []
         model: entries
-        delegate: MenuItem {
+        delegate: Component { MenuItem {
             required property var modelData
             text: modelData.title
             checkable: true
             checked: modelData.checked
             onTriggered: section.setScope(modelData.id)
-        }
+        } }
         onObjectAdded: (index, object) => menu.insertItem(offset + index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
@@ -107,13 +107,13 @@ TodoDockGroup {
                 help: "Show your issues, everybody’s, or the ones nobody has picked up"
                 Instantiator {
                     model: section.assigneeItems
-                    delegate: MenuItem {
+                    delegate: Component { MenuItem {
                         required property var modelData
                         text: modelData.title
                         checkable: true
                         checked: modelData.checked
                         onTriggered: section.setAssigneeFilter(modelData.raw)
-                    }
+                    } }
                     onObjectAdded: (index, object) => assigneeMenu.menu.insertItem(index, object)
                     onObjectRemoved: (index, object) => assigneeMenu.menu.removeItem(object)
                 }

@@ -83,6 +83,9 @@ QString shortenOpaqueToken(const QString &word)
         ++from;
     while (to > from && isTokenEdge(word[to - 1]))
         --to;
+    // Fewer UTF-16 units than 12 means fewer characters too: most words stop here.
+    if (to - from < 12)
+        return word;
     const QString core = word.sliced(from, to - from);
     const QList<uint> points = core.toUcs4();
     if (points.size() < 12)
@@ -120,6 +123,15 @@ QString shortenOpaqueToken(const QString &word)
 
 QString shortenOpaqueTokens(const QString &text)
 {
+    // Only a piece of 12 or more units can change: without one the text stays as it is.
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c == u' ' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    if (longest < 12)
+        return text;
     // Split on single spaces, keeping empty pieces, so runs of spaces come back as they were.
     QStringList pieces = text.split(u' ');
     for (QString &piece : pieces)
