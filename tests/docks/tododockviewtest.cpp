@@ -175,6 +175,14 @@ private Q_SLOTS:
         clickItem(scene.window, scene.first(u"askClear"_s));
         QTRY_VERIFY(scene.first(u"clearFinished"_s));
         QCOMPARE(scene.first(u"clearFinished"_s)->property("label").toString(), u"Clear 1"_s);
+
+        // A connected GitHub account brings in its section and the lens tabs.
+        QVERIFY(!scene.first(u"gitHubSlot"_s));
+        GitHubWorkFeed::shared().setConnected(true);
+        auto disconnect = qScopeGuard([] { GitHubWorkFeed::shared().setConnected(false); });
+        QTRY_VERIFY(scene.first(u"gitHubSlot"_s));
+        QTRY_VERIFY(scene.first(u"gitHubSlot"_s)->property("item").value<QObject *>());
+        QVERIFY(scene.first(u"lensTabs"_s));
     }
 
     // The editor form: the due line and Clear for a note with a due, the phrase button for a

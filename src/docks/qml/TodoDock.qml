@@ -190,6 +190,21 @@ Item {
                         }
                     }
 
+                    Loader {
+                        objectName: "linearSlot"
+                        active: dock.showsLinear
+                        visible: active
+                        width: parent.width
+                        sourceComponent: TodoDockLinearSection { dock: root.model; width: entries.width }
+                    }
+                    Loader {
+                        objectName: "gitHubSlot"
+                        active: dock.showsGitHub
+                        visible: active
+                        width: parent.width
+                        sourceComponent: TodoDockGitHubSection { dock: root.model; width: entries.width }
+                    }
+
                     TodoDockGroup {
                         objectName: "finishedGroup"
                         visible: dock.showsFinished
