@@ -6,6 +6,7 @@
 #include "docks/EdgeDockTheme.h"
 #include "docks/ui/EdgeDockPanel.h"
 #include "docks/schedule/ScheduleStore.h"
+#include "docks/todos/TodoDockFeeds.h"
 
 #include "panel/PanelScreens.h"
 #include "platform/permissions/PermissionProbes.h"
@@ -63,6 +64,7 @@ void install(AppDelegate &app, QQmlEngine &engine)
         g_docks = nullptr;
     });
     (void)EdgeDockThemeState::shared();
+    EdgeDockRegistry::set(EdgeDockKind::todos, TodoDockFeeds::entry());
     EdgeDockRegistry::set(EdgeDockKind::schedule,
         { u"ScheduleDock.qml"_s, [] { ScheduleStore::shared().setVisible(true); },
             [] { ScheduleStore::shared().setVisible(false); } });

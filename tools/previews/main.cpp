@@ -34,6 +34,7 @@
 #include "PullRequestPreviews.h"
 #include "LinearPreviews.h"
 #include "SchedulePreviews.h"
+#include "TodoDockPreviews.h"
 #include "bubble/QuorvelBubbleViewState.h"
 #include "bubble/QuorvelResultModel.h"
 #include "bubble/ui/BubbleWindows.h"
@@ -431,7 +432,8 @@ QList<Preview> previews(PreviewDesktop &desktop)
         { u"schedule-dock"_s, QmlEngineSetup::screenUrl(u"ScheduleDock.qml"_s), QSize(330, 700),
             [](QObject *) { return QVariantMap {}; } },
     };
-    for (const SamplePreview &sample : pullRequestPreviews() + organizerPreviews() + linearPreviews() + schedulePreviews())
+    for (const SamplePreview &sample :
+        pullRequestPreviews() + organizerPreviews() + linearPreviews() + schedulePreviews() + todoDockPreviews())
         list.append({ sample.name, sample.source, sample.size, sample.properties });
     return list;
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Quorvel
 
 // The card a screen-edge dock shows its content on: a fixed column (300 points against the left
@@ -35,11 +34,6 @@ Item {
             id: body
             anchors.fill: parent
             clip: true
-            // Clipped to the card's rounded shape (the surface and strokes are not).
-            layer.enabled: true
-            layer.effect: Effects.OpacityMask {
-                maskSource: Rectangle { width: body.width; height: body.height; radius: 22 }
-            }
         }
         EdgeDockRim { anchors.fill: parent; edge: root.leading ? "left" : "right" }
         EdgeDockInnerHighlight { anchors.fill: parent }

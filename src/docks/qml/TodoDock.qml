@@ -1,0 +1,300 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quorvel
+
+// The to-do dock at the right screen edge: the title with its count line and lens tabs, then one
+// scrolling column of the notes, the work sections and the finished pile, on the dock card.
+Item {
+    id: root
+
+    property string kind: "todos"
+    property string edge: "right"
+    property alias model: dock
+    property bool reduceMotion: AccessibilitySettings.reduceMotion
+
+    TodoDockViewModel { id: dock }
+
+    EdgeDockCard {
+        anchors.fill: parent
+        leading: false
+
+        Item {
+            id: body
+            anchors.fill: parent
+
+            // Header: title, count line and the new-note button; the lens tabs under them.
+            Column {
+                id: header
+                x: 20
+                y: 24
+                width: parent.width - 40
+                spacing: 14
+                Item {
+                    width: parent.width
+                    height: Math.max(titleColumn.implicitHeight, plus.implicitHeight)
+                    Column {
+                        id: titleColumn
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                        Text {
+                            text: "To-dos"
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(20)
+                            font.weight: Font.DemiBold
+                            color: Qt.rgba(1, 1, 1, 0.95)
+                        }
+                        Text {
+                            objectName: "todoCountLine"
+                            visible: dock.showsCountLine
+                            text: dock.countLine
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(12)
+                            font.weight: Font.Medium
+                            color: TodoDockKit.emptyMessage
+                        }
+                    }
+                    TodoDockRoundButton {
+                        id: plus
+                        objectName: "newNote"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "plus"
+                        help: "New note"
+                        onClicked: dock.startComposing()
+                    }
+                }
+                Item {
+                    visible: dock.lensTabs.length >= 3
+                    width: parent.width
+                    height: visible ? tabs.height : 0
+                    EdgeDockFlow {
+                        id: tabs
+                        objectName: "lensTabs"
+                        x: -9
+                        width: parent.width + 9
+                        height: childrenRect.height
+                        spacing: 4
+                        lineSpacing: 6
+                        Repeater {
+                            model: dock.lensTabs
+                            delegate: TodoDockFilterTab {
+                                required property var modelData
+                                title: modelData.title
+                                mark: modelData.mark
+                                selected: modelData.selected
+                                help: modelData.help
+                                onClicked: dock.selectLens(modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The list, fading in under the header over its top 16 points.
+            Flickable {
+                id: list
+                objectName: "todoList"
+                y: header.y + header.height + 4
+                width: parent.width
+                height: parent.height - y
+                contentWidth: width
+                contentHeight: entries.implicitHeight + 36
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                interactive: contentHeight > height
+
+                Column {
+                    id: entries
+                    x: 12
+                    y: 12
+                    width: list.width - 24
+                    spacing: 12
+                    // No hover or clicks on rows while the list scrolls.
+                    enabled: !list.moving
+
+                    Item {
+                        visible: dock.showsProblemNotice
+                        width: parent.width
+                        height: visible ? notice.implicitHeight : 0
+                        EdgeDockNotice {
+                            id: notice
+                            objectName: "todoProblem"
+                            x: 8
+                            width: parent.width - 16
+                            message: dock.problem
+                        }
+                    }
+
+                    TodoDockGroup {
+                        objectName: "notesGroup"
+                        visible: dock.showsNotesGroup
+                        width: parent.width
+                        header: TodoDockGroupTitle {
+                            title: "Notes"
+                            symbol: "checklist"
+                            count: dock.openCount
+                        }
+
+                        Loader {
+                            objectName: "composer"
+                            active: dock.isComposing
+                            visible: active
+                            width: parent.width
+                            sourceComponent: TodoDockNoteForm {
+                                width: parent ? parent.width : 316
+                                text: dock.composeText
+                                color: dock.composeColor
+                                hasDue: false
+                                now: dock.now
+                                isNew: true
+                                confirmTitle: "Add"
+                                problem: dock.problem
+                                hasDelete: false
+                                onTextEdited: value => dock.composeText = value
+                                onColorPicked: index => dock.composeColor = index
+                                onCancelRequested: dock.cancelEditing()
+                                onConfirmRequested: dock.submitNew()
+                            }
+                        }
+                        TodoDockEmptyPanel {
+                            objectName: "notesEmpty"
+                            visible: dock.showsEmptyPanel
+                            width: parent.width
+                            symbol: "sparkles"
+                            title: "Your desk is clear"
+                            message: "Jot a thought and come back to it without leaving what you’re doing — or type @todos in Quorvel: “remind me to renew the domain tomorrow at 3”."
+                            actionTitle: "Add a note"
+                            hasAction: true
+                            onAction: dock.startComposing()
+                        }
+                        Item {
+                            visible: dock.showsNothingOpen
+                            width: parent.width
+                            height: visible ? nothingOpen.implicitHeight + 18 : 0
+                            Text {
+                                id: nothingOpen
+                                objectName: "nothingOpen"
+                                x: 12
+                                y: 9
+                                width: parent.width - 24
+                                wrapMode: Text.Wrap
+                                text: "Nothing open — everything here is done."
+                                font.family: Theme.fontFamily
+                                font.pointSize: Theme.textSize(12)
+                                color: TodoDockKit.emptyMessage
+                            }
+                        }
+                        Repeater {
+                            model: dock.openNotes
+                            delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
+                        }
+                    }
+
+                    Loader {
+                        objectName: "linearSlot"
+                        active: dock.showsLinear
+                        visible: active
+                        width: parent.width
+                        sourceComponent: TodoDockLinearSection { dock: root.model; width: entries.width }
+                    }
+                    Loader {
+                        objectName: "gitHubSlot"
+                        active: dock.showsGitHub
+                        visible: active
+                        width: parent.width
+                        sourceComponent: TodoDockGitHubSection { dock: root.model; width: entries.width }
+                    }
+
+                    TodoDockGroup {
+                        objectName: "finishedGroup"
+                        visible: dock.showsFinished
+                        width: parent.width
+                        header: TodoDockGroupTitle {
+                            title: "Finished"
+                            symbol: "checkmark.circle"
+                            count: dock.finishedCount
+
+                            TodoDockPillButton {
+                                objectName: "askClear"
+                                visible: !dock.confirmingClear
+                                anchors.verticalCenter: parent.verticalCenter
+                                label: "Clear"
+                                help: "Delete everything in this pile"
+                                onClicked: dock.askClear()
+                            }
+                            TodoDockPillButton {
+                                objectName: "keepFinished"
+                                visible: dock.confirmingClear
+                                anchors.verticalCenter: parent.verticalCenter
+                                label: "Keep"
+                                onClicked: dock.keepFinished()
+                            }
+                            TodoDockPillButton {
+                                objectName: "clearFinished"
+                                visible: dock.confirmingClear
+                                anchors.verticalCenter: parent.verticalCenter
+                                label: dock.clearTitle
+                                role: "destructive"
+                                onClicked: dock.clearFinished()
+                            }
+                            PlainClickableButton {
+                                objectName: "foldFinished"
+                                anchors.verticalCenter: parent.verticalCenter
+                                padding: 0
+                                Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                                ToolTip.visible: hovered
+                                ToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                                ToolTip.delay: 600
+                                onClicked: dock.toggleFinishedCollapsed()
+                                contentItem: Item {
+                                    implicitWidth: 22
+                                    implicitHeight: 22
+                                    Symbol {
+                                        anchors.centerIn: parent
+                                        name: "chevron.down"
+                                        size: 9
+                                        color: TodoDockKit.emptyMessage
+                                        rotation: dock.finishedCollapsed ? -90 : 0
+                                        Behavior on rotation {
+                                            enabled: !root.reduceMotion
+                                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        Repeater {
+                            model: dock.finishedCollapsed ? null : dock.finishedNotes
+                            delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
+                        }
+                    }
+                }
+            }
+            // Rows fade out under the header: the top 16 points of the list blend into the card.
+            Rectangle {
+                objectName: "listFade"
+                y: list.y
+                width: list.width
+                height: 16
+                enabled: false
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0.97) }
+                    GradientStop { position: 1; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0) }
+                }
+            }
+        }
+    }
+
+    // Escape closes the open form; with no form open, it hides the dock.
+    EdgeDockEscape {
+        kind: root.kind
+        isActive: dock.isEditing
+        onTriggered: dock.cancelEditing()
+    }
+    EdgeDockEscape {
+        kind: root.kind
+        isActive: !dock.isEditing
+        onTriggered: if (!dock.exitCommand()) EdgeDockTheme.conceal(root.kind)
+    }
+}

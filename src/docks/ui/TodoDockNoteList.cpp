@@ -1,0 +1,145 @@
+#include "docks/ui/TodoDockNoteList.h"
+
+#include "docks/todos/TodoDockNoteLogic.h"
+#include "docks/todos/DockProse.h"
+
+#include <QtCore/QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString todoDockTintName(TodoDockNoteLogic::DueTint tint)
+{
+    switch (tint) {
+    case TodoDockNoteLogic::DueTint::muted:
+        return u"muted"_s;
+    case TodoDockNoteLogic::DueTint::overdue:
+        return u"overdue"_s;
+    case TodoDockNoteLogic::DueTint::today:
+        return u"today"_s;
+    case TodoDockNoteLogic::DueTint::normal:
+        break;
+    }
+    return u"normal"_s;
+}
+
+QList<QUuid> todoDockIDs(const QList<TodoItem> &notes)
+{
+    QList<QUuid> ids;
+    ids.reserve(notes.size());
+    for (const TodoItem &note : notes)
+        ids.append(note.id);
+    return ids;
+}
+
+} // namespace
+
+TodoDockNoteList::TodoDockNoteList(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_zone(QTimeZone::systemTimeZone())
+{
+}
+
+int TodoDockNoteList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_notes.size());
+}
+
+QHash<int, QByteArray> TodoDockNoteList::roleNames() const
+{
+    return { { noteIdRole, "noteId" }, { textRole, "text" }, { titleRole, "title" }, { detailRole, "detail" },
+        { isDoneRole, "isDone" }, { colorIndexRole, "colorIndex" }, { isOverdueRole, "isOverdue" },
+        { hasDueRole, "hasDue" }, { dueLabelRole, "dueLabel" }, { dueTintRole, "dueTint" },
+        { hasSourceRole, "hasSource" }, { sourceURLRole, "sourceURL" }, { sourceLabelRole, "sourceLabel" },
+        { showsMetaLineRole, "showsMetaLine" }, { tooltipRole, "tooltip" } };
+}
+
+QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
+{
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    const TodoItem &note = m_notes.at(index.row());
+    switch (role) {
+    case noteIdRole:
+        return note.id.toString(QUuid::WithoutBraces);
+    case textRole:
+        return note.text;
+    case isDoneRole:
+        return note.isDone;
+    case colorIndexRole:
+        return note.colorIndex;
+    case hasDueRole:
+        return note.dueAt.has_value();
+    case detailRole:
+        return note.isDone ? QString() : noteDetailText(note.text).value_or(QString());
+    default:
+        break;
+    }
+    const TodoDockNoteLogic::RowValues row = TodoDockNoteLogic::rowValues(note, m_now, m_zone, QLocale());
+    switch (role) {
+    case titleRole:
+        return row.title;
+    case isOverdueRole:
+        return row.isOverdue;
+    case dueLabelRole:
+        return row.dueLabel.value_or(QString());
+    case dueTintRole:
+        return todoDockTintName(row.dueTint);
+    case hasSourceRole:
+        return row.source.has_value();
+    case sourceURLRole:
+        return row.source ? row.source->toString(QUrl::FullyEncoded) : QString();
+    case sourceLabelRole:
+        return row.source ? linkSourceLabel(*row.source) : QString();
+    case showsMetaLineRole:
+        return row.showsMetaLine;
+    case tooltipRole:
+        return row.tooltip;
+    default:
+        break;
+    }
+    return {};
+}
+
+void TodoDockNoteList::sync(const QList<TodoItem> &notes, const QDateTime &now, const QTimeZone &zone)
+{
+    m_now = now;
+    m_zone = zone;
+    const int before = count();
+    const QList<QUuid> newIDs = todoDockIDs(notes);
+    const QSet<QUuid> kept(newIDs.cbegin(), newIDs.cend());
+    // Rows that left, from the back.
+    for (qsizetype row = m_notes.size() - 1; row >= 0; --row) {
+        if (!kept.contains(m_notes.at(row).id)) {
+            beginRemoveRows({}, int(row), int(row));
+            m_notes.removeAt(row);
+            endRemoveRows();
+        }
+    }
+    // Rows that came, where the remaining order already agrees; otherwise start over.
+    const QList<QUuid> oldIDs = todoDockIDs(m_notes);
+    QList<QUuid> staying;
+    for (const QUuid &id : newIDs) {
+        if (oldIDs.contains(id))
+            staying.append(id);
+    }
+    if (staying != oldIDs) {
+        beginResetModel();
+        m_notes = notes;
+        endResetModel();
+    } else {
+        for (qsizetype row = 0; row < notes.size(); ++row) {
+            if (row < m_notes.size() && m_notes.at(row).id == notes.at(row).id) {
+                m_notes[row] = notes.at(row);
+                continue;
+            }
+            beginInsertRows({}, int(row), int(row));
+            m_notes.insert(row, notes.at(row));
+            endInsertRows();
+        }
+        if (!m_notes.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_notes.size()) - 1));
+    }
+    if (count() != before)
+        Q_EMIT countChanged();
+}

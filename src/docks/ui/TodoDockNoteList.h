@@ -1,0 +1,58 @@
+// One of the to-do dock's note lists (open or finished) as a list model for the dock's groups.
+#pragma once
+
+#include "docks/todos/TodoItem.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+#include <QtCore/QTimeZone>
+#include <QtQml/qqmlregistration.h>
+
+/// @brief The notes of one group, in list order, with what their rows show. Kept in step by
+/// `sync`: rows that stay keep their delegates (an open editor keeps its focus).
+class TodoDockNoteList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dock owns its note lists")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        noteIdRole = Qt::UserRole + 1,
+        textRole,
+        titleRole,
+        detailRole,
+        isDoneRole,
+        colorIndexRole,
+        isOverdueRole,
+        hasDueRole,
+        dueLabelRole,
+        dueTintRole,
+        hasSourceRole,
+        sourceURLRole,
+        sourceLabelRole,
+        showsMetaLineRole,
+        tooltipRole,
+    };
+
+    explicit TodoDockNoteList(QObject *parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    [[nodiscard]] int count() const { return int(m_notes.size()); }
+    [[nodiscard]] const QList<TodoItem> &notes() const { return m_notes; }
+
+    /// Shows `notes` as of `now`: removals and insertions where the order allows, else a reset;
+    /// the rows that stay are refreshed in place.
+    void sync(const QList<TodoItem> &notes, const QDateTime &now, const QTimeZone &zone);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<TodoItem> m_notes;
+    QDateTime m_now;
+    QTimeZone m_zone;
+};

@@ -1,0 +1,552 @@
+// The to-do dock's rules and its model over a real store on a temporary settings file with a
+// manual clock: lenses, tabs and the count line; the form's validity and due area; row values;
+// and the composer, editor and pile transitions, the refusals, the 60-second clock and the fold.
+#include "docks/todos/TodoDockNoteLogic.h"
+#include "docks/todos/TodoLogic.h"
+#include "docks/todos/TodoStore.h"
+#include "docks/todos/WorkDockLens.h"
+#include "docks/ui/TodoDockNoteList.h"
+#include "docks/ui/TodoDockViewModel.h"
+
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "integrations/github/GitHubWorkFeed.h"
+#include "integrations/linear/LinearIssueFeed.h"
+#include "integrations/linear/LinearWorkspace.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using WorkDockLenses::Counts;
+using WorkDockLenses::Sources;
+
+Q_DECLARE_METATYPE(WorkDockLens)
+Q_DECLARE_METATYPE(TodoItem)
+
+namespace {
+
+const QTimeZone dockUtc = QTimeZone::utc();
+
+QDateTime mayAt(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2025, 5, day), QTime(hour, minute), dockUtc);
+}
+
+TodoItem noteWith(const QString &text, std::optional<QDateTime> due = std::nullopt, bool hasTime = false,
+    bool done = false, std::optional<QString> source = std::nullopt)
+{
+    TodoItem note;
+    note.id = QUuid::createUuid();
+    note.text = text;
+    note.dueAt = due;
+    note.dueHasTime = hasTime;
+    note.isDone = done;
+    note.sourceURL = source;
+    return note;
+}
+
+QString wordsOf(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << u"w"_s;
+    return list.join(u' ');
+}
+
+QStringList noteTexts(const TodoDockNoteList &list)
+{
+    QStringList out;
+    for (const TodoItem &note : list.notes())
+        out << note.text;
+    return out;
+}
+
+} // namespace
+
+class TodoDockModelTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<TodoStore> m_store;
+    std::unique_ptr<GitHubWorkFeed> m_github;
+    std::unique_ptr<LinearWorkspace> m_workspace;
+    std::unique_ptr<LinearIssueFeed> m_linear;
+
+    std::unique_ptr<TodoDockViewModel> makeModel()
+    {
+        return std::make_unique<TodoDockViewModel>(
+            TodoDockViewModel::Services { m_store.get(), m_github.get(), m_linear.get(), m_workspace.get(),
+                m_settings.get(), m_clock.get(), dockUtc });
+    }
+    QUuid add(const QString &text)
+    {
+        const TodoStore::Write write = m_store->add(text, 0, std::nullopt, false, std::nullopt);
+        return write.added ? write.added->id : QUuid();
+    }
+    QString idText(const QUuid &id) const { return id.toString(QUuid::WithoutBraces); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_linear.reset();
+        m_workspace.reset();
+        m_github.reset();
+        m_store.reset();
+        m_settings.reset();
+        QFile::remove(m_dir.filePath(u"settings.json"_s));
+        m_settings = std::make_unique<Settings>(m_dir.filePath(u"settings.json"_s));
+        m_clock = std::make_unique<ManualClock>(std::chrono::nanoseconds {}, mayAt(20, 9));
+        TodoStore::Services services;
+        services.settings = m_settings.get();
+        services.clock = m_clock.get();
+        services.accountID = [] { return std::optional<QString>(u"account"_s); };
+        m_store = std::make_unique<TodoStore>(std::move(services));
+        m_github = std::make_unique<GitHubWorkFeed>(
+            GitHubWorkFeed::Dependencies { m_settings.get(), m_clock.get(), nullptr, [] { return false; } });
+        m_workspace = std::make_unique<LinearWorkspace>(m_settings.get());
+        m_linear = std::make_unique<LinearIssueFeed>(
+            LinearIssueFeed::Dependencies { m_settings.get(), m_clock.get(), nullptr, m_workspace.get() });
+    }
+
+    // --- lens rules and counts
+
+    void lensAvailability_data()
+    {
+        QTest::addColumn<bool>("linear");
+        QTest::addColumn<bool>("github");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("neither") << false << false << QStringList { u"all"_s, u"notes"_s };
+        QTest::newRow("linear") << true << false << QStringList { u"all"_s, u"notes"_s, u"linear"_s };
+        QTest::newRow("github") << false << true << QStringList { u"all"_s, u"notes"_s, u"github"_s };
+        QTest::newRow("both") << true << true << QStringList { u"all"_s, u"notes"_s, u"linear"_s, u"github"_s };
+    }
+    void lensAvailability()
+    {
+        QFETCH(bool, linear);
+        QFETCH(bool, github);
+        QFETCH(QStringList, ids);
+        QStringList got;
+        for (WorkDockLens lens : WorkDockLenses::available(linear, github))
+            got << WorkDockLenses::id(lens);
+        QCOMPARE(got, ids);
+    }
+
+    void activeAndSelect()
+    {
+        using enum WorkDockLens;
+        const auto two = WorkDockLenses::available(false, false);
+        const auto three = WorkDockLenses::available(true, false);
+        QCOMPARE(WorkDockLenses::active(notes, two), all); // only two lenses: no tabs, always All
+        QCOMPARE(WorkDockLenses::active(notes, three), notes);
+        QCOMPARE(WorkDockLenses::active(github, three), all); // not connected: falls back
+        QCOMPARE(WorkDockLenses::select(linear, linear), all);
+        QCOMPARE(WorkDockLenses::select(all, all), all);
+        QCOMPARE(WorkDockLenses::select(linear, all), linear);
+        QCOMPARE(WorkDockLenses::help(linear, linear), u"Show everything"_s);
+        QCOMPARE(WorkDockLenses::help(github, linear), u"Show only GitHub"_s);
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("tracked");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << 0 << 0 << u"All caught up"_s;
+        QTest::newRow("one tracked") << 0 << 1 << u"1 tracked"_s;
+        QTest::newRow("tracked") << 0 << 5 << u"5 tracked"_s;
+        QTest::newRow("one open") << 1 << 0 << u"1 thing open"_s;
+        QTest::newRow("open") << 3 << 0 << u"3 things open"_s;
+        QTest::newRow("both") << 2 << 6 << u"2 open  \u00B7  6 tracked"_s;
+        QTest::newRow("no grouping") << 1200 << 0 << u"1200 things open"_s;
+    }
+    void summary()
+    {
+        QFETCH(int, open);
+        QFETCH(int, tracked);
+        QFETCH(QString, text);
+        QCOMPARE(WorkDockLenses::summary(open, tracked), text);
+    }
+
+    void counts_data()
+    {
+        QTest::addColumn<WorkDockLens>("lens");
+        QTest::addColumn<bool>("linear");
+        QTest::addColumn<bool>("github");
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("tracked");
+        QTest::addColumn<bool>("line");
+        QTest::newRow("all") << WorkDockLens::all << true << true << 2 << 6 << true;
+        QTest::newRow("linear lens") << WorkDockLens::linear << true << true << 0 << 5 << true;
+        QTest::newRow("github lens") << WorkDockLens::github << true << true << 0 << 1 << true;
+        QTest::newRow("notes lens") << WorkDockLens::notes << true << true << 2 << 0 << true;
+        QTest::newRow("github not connected") << WorkDockLens::all << true << false << 2 << 5 << true;
+        QTest::newRow("nothing connected") << WorkDockLens::all << false << false << 2 << 0 << true;
+    }
+    void counts()
+    {
+        QFETCH(WorkDockLens, lens);
+        QFETCH(bool, linear);
+        QFETCH(bool, github);
+        QFETCH(int, open);
+        QFETCH(int, tracked);
+        QFETCH(bool, line);
+        const Counts counts = WorkDockLenses::counts(lens, Sources { 2, 1, linear, 5, github, 1 });
+        QCOMPARE(int(counts.open), open);
+        QCOMPARE(int(counts.tracked), tracked);
+        QCOMPARE(counts.showsLine, line);
+    }
+
+    void countLineHidden()
+    {
+        // No notes and nothing tracked: no line; only done notes: "All caught up".
+        QVERIFY(!WorkDockLenses::counts(WorkDockLens::all, Sources { 0, 0, false, 0, true, 0 }).showsLine);
+        const Counts done = WorkDockLenses::counts(WorkDockLens::all, Sources { 0, 2, false, 0, false, 0 });
+        QVERIFY(done.showsLine);
+        QCOMPARE(WorkDockLenses::summary(done.open, done.tracked), u"All caught up"_s);
+    }
+
+    // --- the form
+
+    void formValidity_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("empty") << QString() << false << false << false;
+        QTest::newRow("blank lines") << u"  \n \r\n\t "_s << false << false << false;
+        QTest::newRow("short") << u"Call mom"_s << false << true << false;
+        QTest::newRow("160 words") << wordsOf(160) << false << true << true;
+        QTest::newRow("200 words") << wordsOf(200) << false << true << true;
+        QTest::newRow("201 words") << wordsOf(201) << true << false << true;
+        QTest::newRow("1400 characters") << QString(1400, u'x') << false << true << false;
+        QTest::newRow("1401 characters") << QString(1401, u'x') << true << false << true;
+        QTest::newRow("1400 graphemes of two code units") << QString(u"\U0001F600"_s).repeated(1400) << false << true
+                                                          << false;
+    }
+    void formValidity()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, over);
+        QFETCH(bool, confirm);
+        QFETCH(bool, hint);
+        const TodoDockNoteLogic::FormCheck check = TodoDockNoteLogic::check(text);
+        QCOMPARE(check.isOverLimit, over);
+        QCOMPARE(check.canConfirm, confirm);
+        QCOMPARE(check.lengthHint.has_value(), hint);
+    }
+
+    void dueArea()
+    {
+        const QDateTime now = mayAt(20, 9);
+        const QLocale locale(QLocale::English, QLocale::UnitedStates);
+        using TodoDockNoteLogic::dueArea;
+        // Composer: the phrase's label, nothing once the phrase is gone; never a Clear or phrase button.
+        const auto composing = dueArea(u"Call the dentist tomorrow at 3"_s, true, std::nullopt, now, dockUtc, locale);
+        QVERIFY(composing.dueLine.has_value());
+        QVERIFY(composing.dueLine->startsWith(u"Tomorrow"_s));
+        QVERIFY(!composing.showsClear);
+        QVERIFY(!composing.phraseButton);
+        QVERIFY(!dueArea(u"Call the dentist"_s, true, std::nullopt, now, dockUtc, locale).dueLine);
+        // Editor with a due and no phrase: the line and Clear only.
+        const TodoDockDue due { mayAt(22, 0), false };
+        const auto plain = dueArea(u"Renew the domain"_s, false, due, now, dockUtc, locale);
+        QVERIFY(plain.dueLine && plain.showsClear && !plain.phraseButton);
+        // A phrase for the same instant offers nothing; another instant offers the button.
+        const TodoLogic::When tomorrow3 = *TodoLogic::parse(u"Renew tomorrow at 3"_s, now, dockUtc);
+        const auto same = dueArea(u"Renew tomorrow at 3"_s, false, TodoDockDue { tomorrow3.dueAt, false }, now, dockUtc, locale);
+        QVERIFY(!same.phraseButton);
+        const auto other = dueArea(u"Renew tomorrow at 3"_s, false, due, now, dockUtc, locale);
+        QVERIFY(other.phraseButton && other.phraseButton->startsWith(u"Due Tomorrow"_s));
+        QCOMPARE(other.phrase->text, u"Renew"_s);
+        QCOMPARE(TodoDockNoteLogic::confirmHelp(u"Add"_s), u"Add (Ctrl+\u21B5)"_s);
+    }
+
+    // --- row values
+
+    void rowValues_data()
+    {
+        QTest::addColumn<TodoItem>("note");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("overdue");
+        QTest::addColumn<int>("tint");
+        QTest::addColumn<bool>("source");
+        QTest::addColumn<bool>("meta");
+        using DueTint = TodoDockNoteLogic::DueTint;
+        const QDateTime dueToday = mayAt(20, 0);
+        QTest::newRow("date-only due today") << noteWith(u"a"_s, dueToday) << mayAt(20, 18) << false << int(DueTint::today) << false << true;
+        QTest::newRow("date-only due yesterday") << noteWith(u"a"_s, dueToday) << mayAt(21, 8) << true << int(DueTint::overdue) << false << true;
+        QTest::newRow("timed, past today") << noteWith(u"a"_s, mayAt(20, 8), true) << mayAt(20, 9) << true << int(DueTint::overdue) << false << true;
+        QTest::newRow("timed, later today") << noteWith(u"a"_s, mayAt(20, 15), true) << mayAt(20, 9) << false << int(DueTint::today) << false << true;
+        QTest::newRow("another day") << noteWith(u"a"_s, mayAt(25, 0)) << mayAt(20, 9) << false << int(DueTint::normal) << false << true;
+        QTest::newRow("done, was overdue") << noteWith(u"a"_s, mayAt(1, 0), false, true) << mayAt(20, 9) << false << int(DueTint::muted) << false << true;
+        QTest::newRow("source") << noteWith(u"a"_s, std::nullopt, false, false, u"https://www.example.com/x"_s) << mayAt(20, 9) << false << int(DueTint::normal) << true << true;
+        QTest::newRow("unreadable source") << noteWith(u"a"_s, std::nullopt, false, false, u"http://exa mple.com"_s) << mayAt(20, 9) << false << int(DueTint::normal) << false << false;
+        QTest::newRow("done with a source") << noteWith(u"a"_s, std::nullopt, false, true, u"https://example.com"_s) << mayAt(20, 9) << false << int(DueTint::normal) << false << false;
+    }
+    void rowValues()
+    {
+        QFETCH(TodoItem, note);
+        QFETCH(QDateTime, now);
+        QFETCH(bool, overdue);
+        QFETCH(int, tint);
+        QFETCH(bool, source);
+        QFETCH(bool, meta);
+        const auto row = TodoDockNoteLogic::rowValues(note, now, dockUtc, QLocale(QLocale::English));
+        QCOMPARE(row.isOverdue, overdue);
+        if (note.dueAt)
+            QCOMPARE(int(row.dueTint), tint);
+        QCOMPARE(row.source.has_value(), source);
+        QCOMPARE(row.showsMetaLine, meta);
+        QCOMPARE(row.tooltip, note.isDone ? QString() : u"Click to edit"_s);
+    }
+
+    // --- the model over the store
+
+    void emptyAndNothingOpen()
+    {
+        auto model = makeModel();
+        QVERIFY(model->showsEmptyPanel());
+        QVERIFY(!model->showsCountLine());
+        QVERIFY(model->lensTabs().isEmpty());
+        model->startComposing();
+        QVERIFY(!model->showsEmptyPanel()); // the composer replaces the panel
+        model->cancelEditing();
+        const QUuid id = add(u"Only one"_s);
+        m_store->toggle(id);
+        QVERIFY(model->showsNothingOpen());
+        QCOMPARE(model->countLine(), u"All caught up"_s);
+        QCOMPARE(model->finishedCount(), 1);
+    }
+
+    void composerSubmit()
+    {
+        auto model = makeModel();
+        QAbstractItemModelTester tester(model->openNotes());
+        model->startComposing();
+        QVERIFY(model->isComposing());
+        model->setComposeText(u"remind me to renew the domain tomorrow at 3"_s);
+        model->setComposeColor(3);
+        model->submitNew();
+        QVERIFY(!model->isComposing());
+        QCOMPARE(model->composeText(), QString());
+        QCOMPARE(model->composeColor(), 0);
+        QCOMPARE(m_store->notes().size(), 1);
+        const TodoItem &note = m_store->notes().first();
+        QCOMPARE(note.text, u"Renew the domain"_s);
+        QCOMPARE(note.colorIndex, 3);
+        QVERIFY(note.dueHasTime);
+        QCOMPARE(note.dueAt->toTimeZone(dockUtc), mayAt(21, 15));
+        QCOMPARE(model->openNotes()->count(), 1);
+        QCOMPARE(model->countLine(), u"1 thing open"_s);
+    }
+
+    void composerRefusalsAndLimit()
+    {
+        auto model = makeModel();
+        for (int i = 0; i < TodoLogic::maxNotes - 1; ++i)
+            add(u"Note %1"_s.arg(i));
+        model->startComposing();
+        model->setComposeText(u"The hundred and first"_s);
+        add(u"Filed from elsewhere"_s); // the list is now full
+        model->submitNew();
+        QVERIFY(model->isComposing());
+        QCOMPARE(model->composeText(), u"The hundred and first"_s);
+        QCOMPARE(model->problemText(), TodoDockNoteLogic::noteLimitText());
+        QVERIFY(!model->showsProblemNotice()); // the composer shows it
+        model->cancelEditing();
+        QVERIFY(!model->problem());
+        // At the limit "plus" opens nothing and the notice shows above the list.
+        model->startComposing();
+        QVERIFY(!model->isComposing());
+        QVERIFY(model->showsProblemNotice());
+        QVERIFY(model->problemText().startsWith(u"You've got 100 notes"_s));
+        // A lens change and a toggle leave it; beginning an edit clears it.
+        m_store->toggle(m_store->notes().first().id);
+        QVERIFY(model->problem());
+        model->beginEditing(idText(m_store->notes().first().id));
+        QVERIFY(!model->problem());
+    }
+
+    void editorTransitions()
+    {
+        auto model = makeModel();
+        const QUuid first = add(u"First"_s);
+        const QUuid second = add(u"Second"_s);
+        model->beginEditing(idText(first));
+        QCOMPARE(model->editingID(), idText(first));
+        model->setEditingText(u"First, changed"_s);
+        model->beginEditing(idText(second)); // drops the unsaved change
+        QCOMPARE(model->editingText(), u"Second"_s);
+        model->startComposing(); // closes the editor unsaved
+        QVERIFY(model->isComposing());
+        QVERIFY(!model->editingUuid());
+        model->setComposeText(u"half written"_s);
+        model->beginEditing(idText(first)); // closes the composer
+        QVERIFY(!model->isComposing());
+        model->startComposing();
+        QCOMPARE(model->composeText(), QString()); // the composer starts empty again
+        QCOMPARE(m_store->notes().first().text, u"First"_s);
+    }
+
+    void saveWritesTextFirst()
+    {
+        auto model = makeModel();
+        const QUuid id = add(u"Pay rent"_s);
+        m_store->setDue(id, mayAt(25, 0), false);
+        model->beginEditing(idText(id));
+        QVERIFY(model->editingHasDue());
+        model->setEditingColor(2);
+        model->clearEditingDue();
+        model->setEditingText(QString(1401, u'x'));
+        model->saveEditing();
+        // Refused: still editing, colour and due untouched.
+        QCOMPARE(model->editingID(), idText(id));
+        QVERIFY(model->problem());
+        QCOMPARE(m_store->notes().first().colorIndex, 0);
+        QVERIFY(m_store->notes().first().dueAt.has_value());
+        model->setEditingText(u"Pay rent tomorrow at 3"_s);
+        model->applyEditingPhrase();
+        QCOMPARE(model->editingText(), u"Pay rent"_s);
+        QCOMPARE(model->editingDueAt().toTimeZone(dockUtc), mayAt(21, 15));
+        model->saveEditing();
+        QVERIFY(!model->editingUuid());
+        QVERIFY(!model->problem());
+        const TodoItem &note = m_store->notes().first();
+        QCOMPARE(note.colorIndex, 2);
+        QCOMPARE(note.dueAt->toTimeZone(dockUtc), mayAt(21, 15));
+        QVERIFY(note.dueHasTime);
+        // A note that went away meanwhile: the store's sentence, the editor stays.
+        model->beginEditing(idText(id));
+        m_store->remove(id);
+        model->saveEditing();
+        QCOMPARE(model->problemText(), TodoStore::missingNoteText);
+        QCOMPARE(model->editingID(), idText(id));
+        model->deleteEditing();
+        QVERIFY(!model->editingUuid());
+        QVERIFY(!model->problem());
+    }
+
+    void finishedPile()
+    {
+        auto model = makeModel();
+        QList<QUuid> ids;
+        for (int i = 0; i < 5; ++i)
+            ids << add(u"Note %1"_s.arg(i));
+        for (int i = 0; i < 4; ++i)
+            m_store->toggle(ids.at(i));
+        QCOMPARE(model->finishedCount(), 4);
+        QCOMPARE(noteTexts(*model->finishedNotes()).size(), 4);
+        model->askClear();
+        model->keepFinished();
+        QCOMPARE(model->finishedCount(), 4);
+        model->askClear();
+        model->toggleFinishedCollapsed(); // folding withdraws the confirmation
+        QVERIFY(!model->confirmingClear());
+        QVERIFY(model->finishedCollapsed());
+        QVERIFY(m_settings->value(SettingsKeys::edgeDockFinishedCollapsed));
+        // The fold survives a new model (a restart).
+        auto again = makeModel();
+        QVERIFY(again->finishedCollapsed());
+        model->askClear();
+        QCOMPARE(model->clearTitle(), u"Clear 4"_s);
+        model->clearFinished();
+        QCOMPARE(model->finishedCount(), 0);
+        QVERIFY(!model->showsFinished());
+        QCOMPARE(m_store->notes().size(), 1);
+    }
+
+    void lensSurvivesDisconnect()
+    {
+        auto model = makeModel();
+        add(u"Open"_s);
+        m_github->setConnected(true);
+        QCOMPARE(model->lensTabs().size(), 3);
+        model->selectLens(u"github"_s);
+        QCOMPARE(model->activeLensID(), u"github"_s);
+        QCOMPARE(model->openNotes()->count(), 0);
+        QVERIFY(!model->showsNotesGroup());
+        QCOMPARE(model->countLine(), u"All caught up"_s);
+        m_github->setConnected(false);
+        QCOMPARE(model->activeLensID(), u"all"_s);
+        m_github->setConnected(true);
+        QCOMPARE(model->activeLensID(), u"github"_s);
+        model->selectLens(u"github"_s); // the selected tab returns to All
+        QCOMPARE(model->activeLensID(), u"all"_s);
+        model->selectLens(u"github"_s);
+        model->startComposing(); // composing shows the notes again
+        QCOMPARE(model->activeLensID(), u"all"_s);
+        QVERIFY(model->isComposing());
+        QCOMPARE(model->openNotes()->count(), 1);
+    }
+
+    void linearLens()
+    {
+        m_settings->setStoredValue(SettingsKeys::linearOrganizationName, u"Acme"_s);
+        m_linear.reset();
+        m_workspace = std::make_unique<LinearWorkspace>(m_settings.get());
+        m_linear = std::make_unique<LinearIssueFeed>(
+            LinearIssueFeed::Dependencies { m_settings.get(), m_clock.get(), nullptr, m_workspace.get() });
+        auto model = makeModel();
+        add(u"Open"_s);
+        QVERIFY(model->linearConnected());
+        QCOMPARE(model->lensTabs().size(), 3);
+        QVERIFY(model->showsLinear());
+        model->selectLens(u"linear"_s);
+        QVERIFY(!model->showsNotesGroup());
+        QVERIFY(!model->showsGitHub());
+        QCOMPARE(model->openNotes()->count(), 0);
+        model->selectLens(u"notes"_s);
+        QVERIFY(!model->showsLinear());
+        QCOMPARE(model->countLine(), u"1 thing open"_s);
+    }
+
+    void escape()
+    {
+        auto model = makeModel();
+        QVERIFY(!model->exitCommand()); // no form: the dock hides
+        model->startComposing();
+        QVERIFY(model->exitCommand());
+        QVERIFY(!model->isComposing());
+    }
+
+    void clockTicks()
+    {
+        auto model = makeModel();
+        const QUuid id = add(u"Call back"_s);
+        m_store->setDue(id, mayAt(20, 9, 30), true);
+        const QModelIndex row = model->openNotes()->index(0);
+        QVERIFY(!row.data(TodoDockNoteList::isOverdueRole).toBool());
+        QSignalSpy ticks(model.get(), &TodoDockViewModel::nowChanged);
+        m_clock->advance(59s);
+        QVERIFY(ticks.isEmpty());
+        m_clock->advance(1s);
+        QCOMPARE(ticks.size(), 1);
+        m_clock->advance(29min);
+        QVERIFY(!model->openNotes()->index(0).data(TodoDockNoteList::isOverdueRole).toBool());
+        QCOMPARE(model->now(), mayAt(20, 9, 30)); // on the tick, not yet past
+        m_clock->advance(60s);
+        QVERIFY(model->openNotes()->index(0).data(TodoDockNoteList::isOverdueRole).toBool());
+    }
+
+    void expandedRows()
+    {
+        auto model = makeModel();
+        QSignalSpy spy(model.get(), &TodoDockViewModel::expandedChanged);
+        model->toggleExpanded(u"o/r#1"_s);
+        QVERIFY(model->isExpanded(u"o/r#1"_s));
+        model->toggleExpanded(u"o/r#1"_s);
+        QVERIFY(!model->isExpanded(u"o/r#1"_s));
+        QCOMPARE(spy.size(), 2);
+    }
+};
+
+QTEST_MAIN(TodoDockModelTest)
+#include "tododockmodeltest.moc"
