@@ -3,13 +3,14 @@ import Quorvel
 
 // The schedule dock at the left edge: one day as a 24-hour timeline in the dock card, with the
 // event editor and the month picker over it. The model lays everything out; this file only draws.
-Item {
+EdgeDockCard {
     id: root
+    leading: true
 
     property string kind: "schedule"
     property string edge: "left"
     property alias model: dockModel
-    readonly property real columnWidth: 300
+    readonly property real columnWidth: cardWidth
     readonly property bool reduceMotion: AccessibilitySettings.reduceMotion
     readonly property color accent: { EdgeDockTheme.revision; return EdgeDockTheme.accent }
     readonly property color labelColor: Qt.rgba(1, 1, 1, 0.35)
@@ -18,20 +19,10 @@ Item {
 
     ScheduleDockModel { id: dockModel }
 
-    EdgeDockShadows {
-        anchors.fill: card
-        leftEdge: true
-    }
+    // The card's content: everything below fills the card.
     Item {
-        id: card
-        x: 10
-        y: 10
-        width: root.columnWidth
-        height: root.height - 20
-        clip: true
-        EdgeDockCardSurface { anchors.fill: parent; edge: root.edge }
-        EdgeDockRim { anchors.fill: parent; edge: root.edge }
-        EdgeDockInnerHighlight { anchors.fill: parent }
+        id: content
+        anchors.fill: parent
 
         // Not connected: the one message and the way to the settings, in the middle of the card.
         EdgeDockEmptyState {
