@@ -3,6 +3,7 @@
 // additions while nobody is signed in; and, on a private keyring, the list following the sign-in.
 #include "docks/todos/TodoStore.h"
 
+#include "account/AuthManager.h"
 #include "account/KeychainStore.h"
 #include "base/async/ManualClock.h"
 #include "base/json/JsonCoding.h"
@@ -276,12 +277,49 @@ private Q_SLOTS:
         QVERIFY(!makeStore()->accountID());
     }
 
+private:
+    // One private keyring for the tests that need one: it starts once a process.
+    bool startKeyring()
+    {
+        if (!m_keyringStarted) {
+            m_keyringFailure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+            if (m_keyringFailure.isEmpty())
+                m_keyring.useForThisProcess();
+            m_keyringStarted = true;
+        }
+        return m_keyringFailure.isEmpty();
+    }
+    KeyringTesting::PrivateKeyring m_keyring;
+    bool m_keyringStarted = false;
+    QString m_keyringFailure;
+
+private Q_SLOTS:
+    void withoutAnAccountBackendTheListIsThisComputers()
+    {
+        QVERIFY2(startKeyring(), qPrintable(m_keyringFailure));
+        AuthManager::Services authServices;
+        authServices.publishableKey.clear(); // a build with no backend: nobody can sign in
+        AuthManager auth(authServices);
+        QVERIFY(!auth.isBackendConfigured());
+
+        TodoStore::Services services;
+        services.settings = m_settings.get();
+        services.clock = &m_clock;
+        services.auth = &auth;
+        {
+            TodoStore store(services);
+            QTest::qWait(0); // the sign-in state arrives on the next loop turn
+            QCOMPARE(store.accountID(), std::optional<QString>(TodoStore::localAccountID.toString()));
+            QVERIFY(store.add(u"buy milk"_s, 0, std::nullopt, false, std::nullopt).isAdded());
+        }
+        TodoStore again(services);
+        QTest::qWait(0);
+        QCOMPARE(texts(again.notes()), QStringList { u"buy milk"_s });
+    }
+
     void followsTheSignedInAccount()
     {
-        KeyringTesting::PrivateKeyring keyring;
-        const QString failure = keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        keyring.useForThisProcess();
+        QVERIFY2(startKeyring(), qPrintable(m_keyringFailure));
         AccountTestFixture account;
         QVERIFY(account.start());
         const auto stop = qScopeGuard([&] { account.stop(); });

@@ -39,7 +39,7 @@ TodoStore::TodoStore(Services services, QObject *parent)
         QTimer::singleShot(0, this, [this, auth = QPointer<AuthManager>(auth)] {
             if (auth && !m_signedIn)
                 m_signedIn = auth->isAuthenticated();
-            if (auth && !auth->isAuthenticated())
+            if (auth && !auth->isAuthenticated() && auth->isBackendConfigured())
                 bind(std::nullopt);
         });
     }
@@ -206,7 +206,7 @@ void TodoStore::followSignIn(bool signedIn)
     if (m_signedIn == signedIn)
         return;
     m_signedIn = signedIn;
-    bind(signedIn ? readAccount() : std::nullopt);
+    bind(signedIn || (m_services.auth && !m_services.auth->isBackendConfigured()) ? readAccount() : std::nullopt);
 }
 
 void TodoStore::load()
@@ -278,7 +278,10 @@ std::optional<QString> TodoStore::readAccount() const
         id = session->userId;
     }
     if (id && id->isEmpty())
-        return std::nullopt;
+        id.reset();
+    // A build without an account backend has no sign-in: the list is this computer's own.
+    if (!id && m_services.auth && !m_services.auth->isBackendConfigured())
+        id = localAccountID.toString();
     return id;
 }
 

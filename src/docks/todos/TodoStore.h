@@ -32,6 +32,8 @@ class TodoStore : public QObject {
     Q_PROPERTY(int openNotes READ openNotes NOTIFY notesChanged)
 
 public:
+    /// The account the list is kept under where the build has no account backend.
+    static constexpr QStringView localAccountID = u"local";
     /// The sentence of an addition while nobody is signed in.
     static const QString signedOutText;
     /// The answer to an edit of a note that is gone.
