@@ -34,6 +34,7 @@
 #include "PullRequestPreviews.h"
 #include "LinearPreviews.h"
 #include "SchedulePreviews.h"
+#include "SlackPreviews.h"
 #include "TodoDockPreviews.h"
 #include "bubble/QuorvelBubbleViewState.h"
 #include "bubble/QuorvelResultModel.h"
@@ -433,7 +434,7 @@ QList<Preview> previews(PreviewDesktop &desktop)
             [](QObject *) { return QVariantMap {}; } },
     };
     for (const SamplePreview &sample :
-        pullRequestPreviews() + organizerPreviews() + linearPreviews() + schedulePreviews() + todoDockPreviews())
+        pullRequestPreviews() + organizerPreviews() + linearPreviews() + schedulePreviews() + todoDockPreviews() + slackPreviews())
         list.append({ sample.name, sample.source, sample.size, sample.properties });
     return list;
 }
