@@ -9,6 +9,13 @@ using namespace Qt::StringLiterals;
 using namespace DesktopRoad;
 using namespace std::chrono_literals;
 
+// Where the last user message of a request body begins, for a failure's message.
+static QByteArray userPart(const QByteArray &body)
+{
+    const qsizetype at = body.lastIndexOf("\"role\":\"user\"");
+    return at < 0 ? body.left(300) : body.mid(at, 300);
+}
+
 class StalledAnswerTest : public QObject {
     Q_OBJECT
 
@@ -46,7 +53,7 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return app.requestWith("tell me everything", asked).has_value(); }, 5000),
             qPrintable(u"%1 answer requests before Try Again, %2 after; the last: %3"_s.arg(asked)
                            .arg(app.answerRequests().size())
-                           .arg(QString::fromUtf8(app.answerRequests().constLast().body.right(400)))));
+                           .arg(QString::fromUtf8(userPart(app.answerRequests().constLast().body)))));
         // Neither the broken answer's words nor an error went back to the model as its turn.
         QVERIFY(!app.requestWith("The first words", asked).has_value());
     }
