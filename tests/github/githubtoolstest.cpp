@@ -225,6 +225,8 @@ private Q_SLOTS:
         QVERIFY(section);
         QVERIFY(section->contains(u"Repository open on screen: screen/repo."_s));
         QVERIFY(!QCoro::waitFor(service->promptSection(facts, { u"search_vault"_s })));
+        // As the turn's planner calls it: with the attached catalogs' names.
+        QVERIFY(QCoro::waitFor(service->promptSection(facts, { u"vault"_s, u"github"_s })));
     }
 };
 

@@ -138,7 +138,8 @@ std::optional<ClientToolBudget::Catalog> GitHubToolService::catalog(const ToolTu
 
 QCoro::Task<std::optional<QString>> GitHubToolService::promptSection(ToolTurnFacts, QStringList attachedNames)
 {
-    bool attached = false;
+    // The turn's planner names the attached catalogs ("github"); a list of tool names counts too.
+    bool attached = attachedNames.contains(u"github"_s);
     for (const QString &name : attachedNames)
         attached = attached || toolIndex(name).has_value();
     if (!attached)
