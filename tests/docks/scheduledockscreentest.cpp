@@ -8,7 +8,7 @@
 #include "account/KeychainStore.h"
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/ClientServerFixture.h"
 
 #include <QQmlComponent>

@@ -2,7 +2,7 @@
 
 #include "docks/schedule/ScheduleStore.h"
 #include "docks/ui/ScheduleDockModel.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtGui/QColor>
 
