@@ -233,13 +233,14 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
                         Text {
-                            visible: !!root.form.addsMeet
+                            opacity: root.form.addsMeet ? 0.85 : 0
+                            visible: opacity > 0
+                            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Link added on save"
                             font.family: Theme.fontFamily
                             font.pointSize: Theme.textSize(10)
                             color: root.white35
-                            opacity: 0.85
                         }
                         Switch {
                             objectName: "scheduleMeetSwitch"
@@ -306,14 +307,20 @@ Item {
                         message: root.form.guestProblem || ""
                     }
                     Text {
-                        visible: (root.form.inviteNote || "").length > 0
+                        id: inviteNote
+                        readonly property string current: root.form.inviteNote || ""
+                        property string held
+                        Component.onCompleted: held = current
+                        onCurrentChanged: if (current.length > 0) held = current
+                        opacity: current.length > 0 ? 0.85 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
                         x: 24
                         topPadding: 8
-                        text: root.form.inviteNote || ""
+                        text: held
                         font.family: Theme.fontFamily
                         font.pointSize: Theme.textSize(10)
                         color: root.white35
-                        opacity: 0.85
                     }
                     Item { width: 1; height: 12 }
                     Rectangle { width: form.width; height: 0.5; color: root.hairline }
@@ -337,13 +344,13 @@ Item {
                             color: root.white35
                             opacity: 0.82
                         }
-                        Text {
+                        ScheduleRollingText {
+                            objectName: "scheduleNotesCounter"
                             anchors.right: parent.right
                             visible: (root.form.notesCounter || "").length > 0
                             text: root.form.notesCounter || ""
-                            font.family: Theme.fontFamily
-                            font.pointSize: Theme.textSize(10)
-                            font.weight: Font.Medium
+                            fontSize: 10
+                            fontWeight: Font.Medium
                             color: root.form.notesOver ? root.coral : root.white35
                         }
                     }
@@ -367,9 +374,18 @@ Item {
                 EdgeDockNotice {
                     id: notice
                     objectName: "scheduleEditorNotice"
-                    visible: message.length > 0
+                    // It fades in dropping from 4 points above and leaves the same way, showing
+                    // its last text while it goes.
+                    readonly property string current: root.form.notice || ""
+                    property string held
+                    Component.onCompleted: held = current
+                    onCurrentChanged: if (current.length > 0) held = current
+                    opacity: current.length > 0 ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
+                    transform: Translate { y: -4 * (1 - notice.opacity) }
                     width: parent.width
-                    message: root.form.notice || ""
+                    message: held
                 }
 
                 // 10. Buttons.

@@ -14,6 +14,24 @@ Item {
     readonly property color spineColor: Qt.rgba(1, 1, 1, 0.12)
 
     onHeightChanged: dock.layerHeight = height
+
+    function panelEnters() {
+        settleIn.stop();
+        panelOffset.y = 0;
+        selection.opacity = 1;
+        if (!reduceMotion)
+            settleIn.start();
+    }
+    function panelLeaves(last) {
+        settleOut.stop();
+        leavingPanel.visible = false;
+        if (reduceMotion)
+            return;
+        leavingPanel.panel = last;
+        leavingPanel.y = last.y || 0;
+        leavingPanel.visible = true;
+        settleOut.start();
+    }
     Component.onCompleted: dock.layerHeight = height
 
     // A new day slides in from the side it lies on (a fade only under reduce motion).
@@ -113,15 +131,20 @@ Item {
             delegate: Item {
                 id: barItem
                 required property var modelData
-                Rectangle {
-                    visible: barItem.modelData.highlighted
+                // Blurred only while highlighted: the other bars draw no glow at all.
+                Loader {
+                    active: !!barItem.modelData.highlighted
                     x: barItem.modelData.centre - (barItem.modelData.width + 6) / 2
                     y: barItem.modelData.y - 2
-                    width: barItem.modelData.width + 6
-                    height: barItem.modelData.height + 4
-                    radius: width / 2
-                    color: barItem.modelData.color
-                    opacity: barItem.modelData.opacity * 0.5 * 0.6
+                    sourceComponent: ScheduleBlurredShape {
+                        objectName: "scheduleBarGlow"
+                        width: barItem.modelData.width + 6
+                        height: barItem.modelData.height + 4
+                        color: barItem.modelData.color
+                        opacity: barItem.modelData.opacity * 0.5
+                        radius: 4.5
+                        cached: true
+                    }
                 }
                 Rectangle {
                     objectName: "scheduleBar"
@@ -187,7 +210,15 @@ Item {
             x: 62 - 7
             y: canvas.dock.timelineTop + canvas.dock.elapsed - 7.5
             width: 15; height: 15
-            Rectangle { anchors.centerIn: parent; width: 17; height: 17; radius: 8.5; color: canvas.accent; opacity: 0.28 * 0.6 }
+            ScheduleBlurredShape {
+                objectName: "schedulePresentHalo"
+                anchors.centerIn: parent
+                width: 17; height: 17
+                color: canvas.accent
+                opacity: 0.28
+                radius: 5
+                cached: true
+            }
             Rectangle { anchors.centerIn: parent; width: 15; height: 15; radius: 7.5; color: canvas.accent; opacity: 0.16 }
             Rectangle { anchors.centerIn: parent; width: 7; height: 7; radius: 3.5; color: canvas.accent }
         }
@@ -225,9 +256,21 @@ Item {
             }
         }
         // 11. The selection panel under its row (at 68 for an all-day event); presses on it stay there.
-        MouseArea { x: panel.x; y: panel.y; width: panel.width; height: panel.height; visible: panel.visible }
+        // It fades in while settling 3 points down; the one it replaces fades out rising those 3
+        // points, showing the event it last showed. Under reduce motion both changes are immediate.
+        MouseArea { x: selection.x; y: selection.y; width: selection.width; height: selection.height; visible: selection.visible }
         ScheduleSelectionPanel {
-            id: panel
+            id: leavingPanel
+            objectName: "scheduleLeavingSelection"
+            visible: false
+            enabled: false
+            x: 78
+            width: 206
+            dock: canvas.dock
+            transform: Translate { id: leavingOffset }
+        }
+        ScheduleSelectionPanel {
+            id: selection
             objectName: "scheduleSelection"
             visible: canvas.dock.selected.id !== undefined
             x: 78
@@ -235,10 +278,41 @@ Item {
             width: 206
             dock: canvas.dock
             panel: canvas.dock.selected
+            transform: Translate { id: panelOffset }
             // The laid-out height goes back to the row layout on the next turn, outside this pass.
             function report() { if (visible) canvas.dock.detailHeightChanged(height) }
             onHeightChanged: Qt.callLater(report)
             onVisibleChanged: Qt.callLater(report)
+
+            property string shownID: ""
+            property var shown: ({})
+            Component.onCompleted: { shownID = selection.panel.id || ""; shown = selection.panel }
+            onPanelChanged: {
+                const id = selection.panel.id || "";
+                if (id !== shownID) {
+                    if (shownID.length > 0)
+                        canvas.panelLeaves(shown);
+                    if (id.length > 0)
+                        canvas.panelEnters();
+                }
+                shownID = id;
+                shown = selection.panel;
+            }
+        }
+        ParallelAnimation {
+            id: settleIn
+            objectName: "scheduleSelectionSettleIn"
+            NumberAnimation { target: selection; property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+            NumberAnimation { target: panelOffset; property: "y"; from: -3; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+        }
+        SequentialAnimation {
+            id: settleOut
+            objectName: "scheduleSelectionSettleOut"
+            ParallelAnimation {
+                NumberAnimation { target: leavingPanel; property: "opacity"; from: 1; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                NumberAnimation { target: leavingOffset; property: "y"; from: 0; to: -3; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+            }
+            PropertyAction { target: leavingPanel; property: "visible"; value: false }
         }
         // 12. The notice under the timeline: the dock's own failure, else the store's.
         EdgeDockNotice {
