@@ -209,6 +209,12 @@ private Q_SLOTS:
         QVERIFY(window);
         QVERIFY(!picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("text").toString().isEmpty());
         QCOMPARE(m_model->picker().value(u"cells"_s).toList().size(), 42);
+        // Another month: its name cross-fades and its days fade in.
+        const QString month = picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("text").toString();
+        m_model->stepPickerMonth(1);
+        QVERIFY(picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("text").toString() != month);
+        QVERIFY(picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("fading").toBool());
+        QCOMPARE(running(picker.get(), u"schedulePickerMonthFade"_s), 1);
     }
     // The blur is a real one on every renderer: a blurred capsule lights the dark around it a
     // few deviations out and fades to nothing further away (a flat stand-in would stop at its edge).

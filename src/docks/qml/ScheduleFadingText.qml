@@ -1,8 +1,9 @@
 import QtQuick
 import Quorvel
 
-// A one-line text that cross-fades from the old text to the new one when it changes, on the dock's
-// day curve (its texts change with the shown day). Under reduce motion the new text shows at once.
+// A one-line text that cross-fades from the old text to the new one when it changes, by default on
+// the dock's day curve (texts that change with the shown day). Under reduce motion the new text
+// shows at once.
 Item {
     id: root
 
@@ -10,6 +11,8 @@ Item {
     property real fontSize: 12
     property int fontWeight: Font.Normal
     property color color: "white"
+    property int duration: 340
+    property var curve: [0.16, 1, 0.3, 1, 1, 1]
     readonly property bool reduceMotion: AccessibilitySettings.reduceMotion
     readonly property bool fading: fade.running
 
@@ -47,7 +50,7 @@ Item {
     ParallelAnimation {
         id: fade
         onStopped: { current.opacity = 1; previous.opacity = 0 }
-        NumberAnimation { target: current; property: "opacity"; from: 0; to: 1; duration: 340; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
-        NumberAnimation { target: previous; property: "opacity"; from: 1; to: 0; duration: 340; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
+        NumberAnimation { target: current; property: "opacity"; from: 0; to: 1; duration: root.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: root.curve }
+        NumberAnimation { target: previous; property: "opacity"; from: 1; to: 0; duration: root.duration; easing.type: Easing.BezierSpline; easing.bezierCurve: root.curve }
     }
 }
