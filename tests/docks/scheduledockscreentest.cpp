@@ -276,6 +276,8 @@ private Q_SLOTS:
         if (reduceMotion)
             QCOMPARE(panel->opacity(), 1.0);
         QTRY_COMPARE(panel->opacity(), 1.0);
+        // Lunch's row, under the panel, moved down to make room.
+        QCOMPARE(running(root.get(), u"scheduleRowMove"_s) > 0, !reduceMotion);
         const QList<QQuickItem *> glows = itemsNamed(layer, u"scheduleBarGlow"_s);
         QCOMPARE(glows.size(), 1);
         QCOMPARE(glows.constFirst()->property("radius").toDouble(), 4.5);

@@ -15,6 +15,10 @@ Item {
 
     onHeightChanged: dock.layerHeight = height
 
+    // Where each label row was last drawn, by day and event, so a rebuilt row can move from there.
+    property var rowTops: ({})
+    readonly property bool animatesLayout: !reduceMotion && !dock.dragPreview.visible
+
     function panelEnters() {
         settleIn.stop();
         panelOffset.y = 0;
@@ -36,7 +40,11 @@ Item {
 
     // A new day slides in from the side it lies on (a fade only under reduce motion).
     property string shownDay: dock.dayKey
-    onShownDayChanged: if (!reduceMotion) slide.restart()
+    onShownDayChanged: {
+        rowTops = ({});
+        if (!reduceMotion)
+            slide.restart();
+    }
     ParallelAnimation {
         id: slide
         NumberAnimation { target: dayContent; property: "x"; from: canvas.dock.dayDirection * 12; to: 0; duration: 340; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
@@ -173,11 +181,31 @@ Item {
         // 8. Label rows: events, and the present moment in the accent.
         Repeater {
             model: canvas.dock.rows
+            onItemRemoved: (index, item) => item.retire()
             delegate: Item {
                 id: rowItem
                 required property var modelData
                 x: 78; y: modelData.y
                 height: 16
+                // The rows are rebuilt with every layout; a row of the same day and event that
+                // was drawn elsewhere moves from there (the rows making room under an opened
+                // panel, a reload), except while a drag moves it with the pointer.
+                readonly property string key: canvas.dock.dayKey + "|" + (modelData.isNow ? "now" : (modelData.id || ""))
+                property bool retired: false
+                function retire() { retired = true; rowMove.stop() }
+                transform: Translate {
+                    id: rowShift
+                    onYChanged: if (!rowItem.retired) canvas.rowTops[rowItem.key] = rowItem.modelData.y + y
+                }
+                Component.onCompleted: {
+                    const was = canvas.rowTops[key];
+                    canvas.rowTops[key] = modelData.y;
+                    if (was === undefined || Math.abs(was - modelData.y) < 0.5 || !canvas.animatesLayout)
+                        return;
+                    rowShift.y = was - modelData.y;
+                    rowMove.start();
+                }
+                NumberAnimation { id: rowMove; objectName: "scheduleRowMove"; target: rowShift; property: "y"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
                 Text {
                     visible: rowItem.modelData.isNow
                     objectName: "schedulePresentTime"
