@@ -271,13 +271,15 @@ private Q_SLOTS:
         QVERIFY(itemsNamed(layer, u"scheduleBarGlow"_s).isEmpty());
 
         m_model->toggleSelection(u"a"_s);
+        // Lunch's row, under the panel, moves down to make room; the selected bar widens and glows.
+        QCOMPARE(running(root.get(), u"scheduleRowMove"_s) > 0, !reduceMotion);
+        QCOMPARE(running(root.get(), u"scheduleBarChange"_s), reduceMotion ? 0 : 1);
         QTRY_VERIFY(panel->isVisible());
         QCOMPARE(running(root.get(), u"scheduleSelectionSettleIn"_s), reduceMotion ? 0 : 1);
         if (reduceMotion)
             QCOMPARE(panel->opacity(), 1.0);
         QTRY_COMPARE(panel->opacity(), 1.0);
-        // Lunch's row, under the panel, moved down to make room.
-        QCOMPARE(running(root.get(), u"scheduleRowMove"_s) > 0, !reduceMotion);
+        QTRY_COMPARE(running(root.get(), u"scheduleBarChange"_s), 0);
         const QList<QQuickItem *> glows = itemsNamed(layer, u"scheduleBarGlow"_s);
         QCOMPARE(glows.size(), 1);
         QCOMPARE(glows.constFirst()->property("radius").toDouble(), 4.5);
@@ -296,8 +298,9 @@ private Q_SLOTS:
         m_model->toggleSelection(u"b"_s);
         QVERIFY(!panel->isVisible());
         QCOMPARE(leaving->isVisible(), !reduceMotion);
+        QCOMPARE(itemsNamed(layer, u"scheduleBarGlow"_s).isEmpty(), reduceMotion); // fading out
         QTRY_VERIFY(!leaving->isVisible());
-        QVERIFY(itemsNamed(layer, u"scheduleBarGlow"_s).isEmpty());
+        QTRY_VERIFY(itemsNamed(layer, u"scheduleBarGlow"_s).isEmpty());
 
         m_model->stepDay(1);
         auto *title = root->findChild<QObject *>(u"scheduleDayTitle"_s);

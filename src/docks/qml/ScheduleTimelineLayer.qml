@@ -17,6 +17,8 @@ Item {
 
     // Where each label row was last drawn, by day and event, so a rebuilt row can move from there.
     property var rowTops: ({})
+    // How each bar was last drawn, by day and event, with the selection it was drawn for.
+    property var barShown: ({})
     readonly property bool animatesLayout: !reduceMotion && !dock.dragPreview.visible
 
     function panelEnters() {
@@ -42,6 +44,7 @@ Item {
     property string shownDay: dock.dayKey
     onShownDayChanged: {
         rowTops = ({});
+        barShown = ({});
         if (!reduceMotion)
             slide.restart();
     }
@@ -133,37 +136,81 @@ Item {
                 color: canvas.labelColor
             }
         }
-        // 6. Event bars, with a glow while highlighted.
+        // 6. Event bars, with a glow while highlighted. The bars are rebuilt with every layout; a
+        // bar whose selection state changed (or that was still changing) goes from how it was
+        // drawn to its new width, opacity and glow, on the standard curve.
         Repeater {
             model: canvas.dock.bars
+            onItemRemoved: (index, item) => item.retire()
             delegate: Item {
                 id: barItem
                 required property var modelData
-                // Blurred only while highlighted: the other bars draw no glow at all.
+                readonly property string key: canvas.dock.dayKey + "|" + (modelData.id || "")
+                readonly property color tint: modelData.color
+                property real widthChange: 0
+                property real opacityChange: 0
+                property real glowChange: 0
+                readonly property real shownWidth: modelData.width + widthChange
+                readonly property real shownOpacity: modelData.opacity + opacityChange
+                readonly property real shownGlow: (modelData.highlighted ? 1 : 0) + glowChange
+                property bool retired: false
+                property bool ready: false
+
+                function retire() { retired = true; barChange.stop() }
+                function record() {
+                    if (ready && !retired)
+                        canvas.barShown[key] = { width: shownWidth, opacity: shownOpacity, glow: shownGlow,
+                                                 selection: canvas.dock.selectedEventID, changing: barChange.running };
+                }
+                onShownWidthChanged: record()
+                onShownOpacityChanged: record()
+                onShownGlowChanged: record()
+                Component.onCompleted: {
+                    const was = canvas.barShown[key];
+                    if (was !== undefined && canvas.animatesLayout && (was.changing || was.selection !== canvas.dock.selectedEventID)) {
+                        widthChange = was.width - modelData.width;
+                        opacityChange = was.opacity - modelData.opacity;
+                        glowChange = was.glow - (modelData.highlighted ? 1 : 0);
+                        if (widthChange !== 0 || opacityChange !== 0 || glowChange !== 0)
+                            barChange.start();
+                    }
+                    ready = true;
+                    record();
+                }
+                ParallelAnimation {
+                    id: barChange
+                    objectName: "scheduleBarChange"
+                    onStopped: barItem.record()
+                    NumberAnimation { target: barItem; property: "widthChange"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                    NumberAnimation { target: barItem; property: "opacityChange"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                    NumberAnimation { target: barItem; property: "glowChange"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                }
+
+                // Blurred only while highlighted (or fading): the other bars draw no glow at all.
                 Loader {
-                    active: !!barItem.modelData.highlighted
-                    x: barItem.modelData.centre - (barItem.modelData.width + 6) / 2
+                    active: barItem.shownGlow > 0
+                    x: barItem.modelData.centre - (barItem.shownWidth + 6) / 2
                     y: barItem.modelData.y - 2
                     sourceComponent: ScheduleBlurredShape {
                         objectName: "scheduleBarGlow"
-                        width: barItem.modelData.width + 6
+                        width: barItem.shownWidth + 6
                         height: barItem.modelData.height + 4
-                        color: barItem.modelData.color
-                        opacity: barItem.modelData.opacity * 0.5
+                        color: barItem.tint
+                        opacity: barItem.shownOpacity * 0.5 * barItem.shownGlow
                         radius: 4.5
                         cached: true
                     }
                 }
                 Rectangle {
                     objectName: "scheduleBar"
-                    x: barItem.modelData.x; y: barItem.modelData.y
-                    width: barItem.modelData.width; height: barItem.modelData.height
+                    x: barItem.modelData.centre - barItem.shownWidth / 2; y: barItem.modelData.y
+                    width: barItem.shownWidth; height: barItem.modelData.height
                     radius: width / 2
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, Math.min(1.35 * barItem.modelData.opacity, 1)) }
-                        GradientStop { position: 0.45; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, barItem.modelData.opacity) }
-                        GradientStop { position: 1; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, 0.72 * barItem.modelData.opacity) }
+                        GradientStop { position: 0; color: Qt.rgba(barItem.tint.r, barItem.tint.g, barItem.tint.b, Math.min(1.35 * barItem.shownOpacity, 1)) }
+                        GradientStop { position: 0.45; color: Qt.rgba(barItem.tint.r, barItem.tint.g, barItem.tint.b, barItem.shownOpacity) }
+                        GradientStop { position: 1; color: Qt.rgba(barItem.tint.r, barItem.tint.g, barItem.tint.b, 0.72 * barItem.shownOpacity) }
                     }
                 }
             }
