@@ -30,10 +30,12 @@ Item {
             height: root.height + 2 * root.spread
             layer.enabled: root.radius > 0
             layer.effect: Effects.GaussianBlur {
-                // Taps reach three deviations out on each side of a pixel.
-                deviation: root.radius * Screen.devicePixelRatio
-                radius: Math.ceil(3 * root.radius * Screen.devicePixelRatio)
-                samples: 2 * Math.ceil(3 * root.radius * Screen.devicePixelRatio) + 1
+                // One kernel for every shape: 13 taps reaching three deviations out on each side;
+                // the radius (in device pixels) spreads the taps, so the deviation comes out as
+                // `radius` points without building another shader.
+                samples: 13
+                deviation: 2
+                radius: 3 * root.radius * Screen.devicePixelRatio
                 cached: root.cached
             }
             Rectangle {
