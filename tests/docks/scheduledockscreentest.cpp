@@ -331,6 +331,14 @@ private Q_SLOTS:
         m_model->setDraftNotes(QString(1600, u'x'));
         QTRY_VERIFY(counter->isVisible());
         QCOMPARE(counter->property("shown").toString(), u"1600 / 2000"_s);
+
+        // All day folds the Duration row away (at once under reduce motion).
+        auto *duration = editor->findChild<QQuickItem *>(u"scheduleDurationRow"_s);
+        m_model->setDraftAllDay(true);
+        QCOMPARE(duration->isVisible(), !reduceMotion);
+        QTRY_VERIFY(!duration->isVisible());
+        m_model->setDraftAllDay(false);
+        QTRY_COMPARE(duration->height(), 40.0);
         QCOMPARE(running(counter, u"scheduleRollStep"_s), 0);
 
         m_model->setDraftNotes(QString(1609, u'x'));

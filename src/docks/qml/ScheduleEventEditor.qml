@@ -28,9 +28,17 @@ Item {
         property string icon
         property string label
         property bool hairlineShown: true
+        // A row that leaves the form (Duration under All day) folds away while fading.
+        property bool shown: true
+        property real reveal: shown ? 1 : 0
+        Behavior on reveal { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
         default property alias content: slot.data
         width: parent ? parent.width : 0
-        height: Math.max(40, slot.childrenRect.height)
+        readonly property real fullHeight: Math.max(40, slot.childrenRect.height)
+        height: fullHeight * reveal
+        opacity: reveal
+        visible: reveal > 0
+        clip: reveal < 1
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
@@ -48,7 +56,7 @@ Item {
             id: slot
             x: 14 + 10 + 54 + 10
             width: fieldRow.width - x
-            height: fieldRow.height
+            height: fieldRow.fullHeight
         }
         Rectangle { visible: fieldRow.hairlineShown; anchors.bottom: parent.bottom; width: parent.width; height: 0.5; color: Qt.rgba(1, 1, 1, 0.12 * 0.72) }
     }
@@ -175,7 +183,8 @@ Item {
                 }
                 // 4. Duration.
                 FieldRow {
-                    visible: !root.form.allDay
+                    objectName: "scheduleDurationRow"
+                    shown: !root.form.allDay
                     icon: "clock"; label: "Duration"
                     Item {
                         anchors.right: parent.right
