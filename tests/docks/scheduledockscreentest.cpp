@@ -155,6 +155,8 @@ private Q_SLOTS:
         QVERIFY(panel->height() > 60);
         m_model->askToDelete();
         QTRY_VERIFY(panel->findChild<QQuickItem *>(u"scheduleConfirmDelete"_s)->isVisible());
+        // The actions fading out under the confirmation take no click meanwhile.
+        QVERIFY(!panel->findChild<QQuickItem *>(u"scheduleDelete"_s)->isEnabled());
         m_model->keepEvent();
 
         // A click on empty timeline late in the day opens a one-hour draft there.
