@@ -252,7 +252,8 @@ QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body)
 {
     const bool resendsPrecondition = method == "GET" || method == "DELETE";
     QString token = co_await validAccessToken(false);
-    Attempt attempt = co_await sendOnce(method, url, body, token);
+    QCoro::Task<Attempt> first = sendOnce(method, url, body, token);
+    Attempt attempt = co_await std::move(first);
     bool refreshed = false;
     bool paused = false;
     for (;;) {
@@ -270,7 +271,8 @@ QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body)
         } else {
             failStatus(attempt.status, attempt.body);
         }
-        attempt = co_await sendOnce(method, url, body, token);
+        QCoro::Task<Attempt> again = sendOnce(method, url, body, token);
+        attempt = co_await std::move(again);
     }
 }
 
@@ -337,7 +339,8 @@ QCoro::Task<QList<GoogleToolLogic::CalendarEvent>> listEvents(QDateTime start, Q
     QString encoded = query.toString(QUrl::FullyEncoded);
     encoded.replace(u'+', u"%2B"_s);
     url.setQuery(encoded, QUrl::StrictMode);
-    const QByteArray body = co_await perform("GET", url);
+    QCoro::Task<QByteArray> listing = perform("GET", url);
+    const QByteArray body = co_await std::move(listing);
     const auto object = clientJsonObject(body);
     if (!object)
         throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
@@ -354,14 +357,16 @@ QCoro::Task<QList<GoogleToolLogic::CalendarEvent>> listEvents(QDateTime start, Q
 
 QCoro::Task<GoogleToolLogic::CalendarEvent> getEvent(QString eventID, QTimeZone zone)
 {
-    const QByteArray body = co_await perform("GET", eventURL(eventID));
+    QCoro::Task<QByteArray> reading = perform("GET", eventURL(eventID));
+    const QByteArray body = co_await std::move(reading);
     co_return readEvent(body, zone);
 }
 
 QCoro::Task<GoogleToolLogic::CalendarEvent> createEvent(QJsonObject event, std::optional<QString> sendUpdates, QTimeZone zone)
 {
     const QUrl url = eventRequestURL(eventsURL(), sendUpdates, event);
-    const QByteArray body = co_await perform("POST", url, JsonBody { event });
+    QCoro::Task<QByteArray> creating = perform("POST", url, JsonBody { event });
+    const QByteArray body = co_await std::move(creating);
     co_return readEvent(body, zone);
 }
 
@@ -369,14 +374,17 @@ QCoro::Task<GoogleToolLogic::CalendarEvent> updateEvent(
     QString eventID, QJsonObject patch, std::optional<QString> sendUpdates, QTimeZone zone)
 {
     const QUrl url = eventRequestURL(eventURL(eventID), sendUpdates, patch);
-    const QByteArray body = co_await perform("PATCH", url, JsonBody { patch });
+    // Named first: g++ 12 may destroy an awaited call's temporary arguments twice.
+    QCoro::Task<QByteArray> updating = perform("PATCH", url, JsonBody { patch });
+    const QByteArray body = co_await std::move(updating);
     co_return readEvent(body, zone);
 }
 
 QCoro::Task<void> deleteEvent(QString eventID)
 {
     try {
-        co_await perform("DELETE", eventURL(eventID));
+        QCoro::Task<QByteArray> deleting = perform("DELETE", eventURL(eventID));
+        co_await std::move(deleting);
     } catch (const GoogleAPIError &error) {
         if (error.kind() != GoogleAPIError::Kind::notFound)
             throw;
@@ -394,9 +402,11 @@ QCoro::Task<QString> sendEmail(QStringList to, QStringList cc, QString subject, 
     QByteArray reply;
     if (files.isEmpty()) {
         const QJsonObject raw { { u"raw"_s, QString::fromLatin1(base64URL(message)) } };
-        reply = co_await perform("POST", gmailSendURL(), JsonBody { raw });
+        QCoro::Task<QByteArray> sending = perform("POST", gmailSendURL(), JsonBody { raw });
+        reply = co_await std::move(sending);
     } else {
-        reply = co_await perform("POST", gmailUploadURL(), RawBody { message, "message/rfc822" });
+        QCoro::Task<QByteArray> uploading = perform("POST", gmailUploadURL(), RawBody { message, "message/rfc822" });
+        reply = co_await std::move(uploading);
     }
     const auto object = clientJsonObject(reply);
     if (!object || !object->value(u"id"_s).isString())
