@@ -27,8 +27,10 @@
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <xcb/xcb.h>
@@ -59,12 +61,14 @@ Percentiles percentiles(std::vector<double> values)
     return { at(0.50), at(0.95) };
 }
 
+// As the application's wiring asks it: _NET_ACTIVE_WINDOW, then its _NET_WM_PID.
 std::optional<qint32> activePid()
 {
-    auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
-    const std::optional<quint32> window = platform ? X11WindowList::activeWindow() : std::nullopt;
-    const std::optional<RunningApplication> app = window ? platform->applicationOfWindow(*window) : std::nullopt;
-    return app && app->pid > 0 ? std::optional<qint32>(app->pid) : std::nullopt;
+    if (!dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform()))
+        return std::nullopt;
+    const std::optional<quint32> window = X11WindowList::activeWindow();
+    const std::optional<qint32> pid = window ? X11WindowList::windowPid(*window) : std::nullopt;
+    return pid && *pid > 0 ? pid : std::nullopt;
 }
 
 /// Button presses and releases through XTest on a connection of its own.
@@ -94,9 +98,13 @@ private:
     xcb_connection_t *m_c;
 };
 
+// Waits run a real event loop: QTest::qWait and qWaitFor sleep 10 ms between their turns, which
+// would add up to 10 ms to each timer, thread hop and frame the chain waits for.
 void pause(int ms)
 {
-    QTest::qWait(ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -154,10 +162,19 @@ int main(int argc, char **argv)
         if ((button == 1 || button == 3) && !windows.containsOwnInput(at))
             controller.handleMouseDown();
     });
+    // Where the time goes: the release reaching the monitor, the check starting after the wait,
+    // the show call, the first frame.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 heardNs = -1;
+    qint64 checkNs = -1;
     QObject::connect(pointer.get(), &X11PointerMonitor::leftReleased, &controller, [&](QPoint at) {
+        heardNs = clock.nsecsElapsed();
         if (!windows.containsOwnInput(at))
             controller.handleMouseUp(PanelScreens::pointFromQt(QPointF(at)));
     });
+    QObject::connect(&controller, &QuorvelBubbleController::selectionReadStarted, &app,
+        [&] { checkNs = clock.nsecsElapsed(); });
 
     Editor editor;
     if (!editor.start()) {
@@ -172,11 +189,10 @@ int main(int argc, char **argv)
     const QPoint below(qRound(area->frame.left() + 200), qRound(area->frame.top() + 120));
 
     // The first frame the bubble's window draws after each show.
-    QElapsedTimer clock;
-    clock.start();
     qint64 shownFrameNs = -1;
     qint64 shownNs = -1;
     bool awaitingFrame = false;
+    QEventLoop *waitingForFrame = nullptr;
     QMetaObject::Connection frames;
     QObject::connect(&controller, &QuorvelBubbleController::bubbleShown, &app, [&] {
         shownNs = clock.nsecsElapsed();
@@ -186,12 +202,14 @@ int main(int argc, char **argv)
                 if (awaitingFrame) {
                     awaitingFrame = false;
                     shownFrameNs = clock.nsecsElapsed();
+                    if (waitingForFrame)
+                        QMetaObject::invokeMethod(waitingForFrame, &QEventLoop::quit, Qt::QueuedConnection);
                 }
             }, Qt::DirectConnection);
         }
     });
 
-    std::vector<double> chain, bare, toShow;
+    std::vector<double> chain, bare, toShow, toHear, checkToShow;
     double firstShow = -1;
     int misses = 0;
     const double waitMs = double(QuorvelBubbleController::checkDelay.count());
@@ -213,9 +231,16 @@ int main(int argc, char **argv)
         }
         shownFrameNs = -1;
         awaitingFrame = false;
+        heardNs = checkNs = -1;
         const qint64 releasedNs = clock.nsecsElapsed();
         mouse.button(false);
-        (void)QTest::qWaitFor([&] { return shownFrameNs >= 0; }, 3000);
+        {
+            QEventLoop loop;
+            waitingForFrame = &loop;
+            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+            loop.exec();
+            waitingForFrame = nullptr;
+        }
         if (shownFrameNs < 0) {
             ++misses;
             continue;
@@ -226,6 +251,10 @@ int main(int argc, char **argv)
         } else {
             chain.push_back(ms);
             toShow.push_back(double(shownNs - releasedNs) / 1e6 - waitMs);
+            if (heardNs >= releasedNs && checkNs >= heardNs) {
+                toHear.push_back(double(heardNs - releasedNs) / 1e6);
+                checkToShow.push_back(double(shownNs - checkNs) / 1e6);
+            }
         }
         // The bare read of the same selection, the window shown.
         QElapsedTimer read;
@@ -235,13 +264,16 @@ int main(int argc, char **argv)
         if (direct.outcome == AtspiTextSelection::Outcome::text && !direct.text.trimmed().isEmpty())
             bare.push_back(readMs);
     }
-    const Percentiles c = percentiles(chain), b = percentiles(bare), s = percentiles(toShow);
+    const Percentiles c = percentiles(chain), b = percentiles(bare), s = percentiles(toShow),
+                      h = percentiles(toHear), r = percentiles(checkToShow);
     std::printf("bubble over mousepad, %d rounds (%d without a bubble in 3 s)\n", rounds, misses);
     std::printf("  first show (window made)      %8.2f ms\n", firstShow);
     std::printf("  release -> first frame - %3.0f ms  p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", waitMs, c.p50, c.p95,
         chain.size());
     std::printf("    of which release -> show call p50 %7.2f ms  p95 %7.2f ms (the rest: the window's map and frame)\n",
         s.p50, s.p95);
+    std::printf("      release -> heard by the monitor p50 %7.2f ms  p95 %7.2f ms\n", h.p50, h.p95);
+    std::printf("      check -> show call (the read)   p50 %7.2f ms  p95 %7.2f ms\n", r.p50, r.p95);
     std::printf("  bare accessibility read       p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", b.p50, b.p95, bare.size());
     if (b.p50 > 0)
         std::printf("  ratio p50 %.2f (target <= 1.5)  p95 %.2f\n", c.p50 / b.p50, c.p95 / b.p95);

@@ -51,14 +51,14 @@ struct BubbleRuntime {
 
 BubbleRuntime *g_bubble = nullptr;
 
+// _NET_ACTIVE_WINDOW, then its _NET_WM_PID: two requests (a selection check asks it up to three times).
 std::optional<qint32> bubbleActivePid()
 {
-    auto *platform = dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform());
-    const std::optional<quint32> window = platform ? X11WindowList::activeWindow() : std::nullopt;
-    const std::optional<RunningApplication> app = window ? platform->applicationOfWindow(*window) : std::nullopt;
-    if (!app || app->pid <= 0)
+    if (!dynamic_cast<X11ScreenPlatform *>(&desktopScreenPlatform()))
         return std::nullopt;
-    return app->pid;
+    const std::optional<quint32> window = X11WindowList::activeWindow();
+    const std::optional<qint32> pid = window ? X11WindowList::windowPid(*window) : std::nullopt;
+    return pid && *pid > 0 ? pid : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> bubbleReadSelection(qint32 pid)

@@ -29,16 +29,6 @@ EdgeDockEdge edgeOf(EdgeDockKind kind)
 
 namespace EdgeDockGeometry {
 
-double columnWidth(EdgeDockKind kind)
-{
-    return kind == EdgeDockKind::todos ? 340 : 300;
-}
-
-double panelWidth(EdgeDockKind kind)
-{
-    return columnWidth(kind) + gap + innerMargin;
-}
-
 PanelRect revealedFrame(EdgeDockKind kind, const PanelScreen &screen)
 {
     const PanelRect &f = screen.frame;
@@ -46,13 +36,6 @@ PanelRect revealedFrame(EdgeDockKind kind, const PanelScreen &screen)
     const double x = kind == EdgeDockKind::schedule ? f.minX() : f.maxX() - width;
     const double top = std::min(f.maxY(), screen.visibleFrame.maxY());
     return { x, f.minY(), width, std::max(minimumHeight, top - f.minY()) };
-}
-
-PanelRect columnRect(EdgeDockKind kind, const PanelRect &frame)
-{
-    const double width = columnWidth(kind);
-    const double x = kind == EdgeDockKind::schedule ? frame.minX() + gap : frame.maxX() - gap - width;
-    return { x, frame.minY() + gap, width, std::max(0.0, frame.height - 2 * gap) };
 }
 
 PanelRect hiddenFrame(EdgeDockKind kind, const PanelRect &frame)

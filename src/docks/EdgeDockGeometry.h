@@ -6,6 +6,7 @@
 
 #include "platform/screens/PanelGeometry.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,12 +20,24 @@ inline constexpr double beyondEdge = 4;
 inline constexpr double keepOpenMargin = 16;
 inline constexpr double slideDistanceExtra = 24;
 
-[[nodiscard]] double columnWidth(EdgeDockKind kind);
-[[nodiscard]] double panelWidth(EdgeDockKind kind);
+// The column's sums are inline: the pointer evaluation makes them for every point.
+[[nodiscard]] inline double columnWidth(EdgeDockKind kind)
+{
+    return kind == EdgeDockKind::todos ? 340 : 300;
+}
+[[nodiscard]] inline double panelWidth(EdgeDockKind kind)
+{
+    return columnWidth(kind) + gap + innerMargin;
+}
 /// The panel's frame when shown on `screen`: from the display's bottom to the top of its visible frame.
 [[nodiscard]] PanelRect revealedFrame(EdgeDockKind kind, const PanelScreen &screen);
 /// The column inside a panel frame (10 from the edge side, 10 from top and bottom).
-[[nodiscard]] PanelRect columnRect(EdgeDockKind kind, const PanelRect &panelFrame);
+[[nodiscard]] inline PanelRect columnRect(EdgeDockKind kind, const PanelRect &panelFrame)
+{
+    const double width = columnWidth(kind);
+    const double x = kind == EdgeDockKind::schedule ? panelFrame.minX() + gap : panelFrame.maxX() - gap - width;
+    return { x, panelFrame.minY() + gap, width, std::max(0.0, panelFrame.height - 2 * gap) };
+}
 /// The frame moved beyond the display edge by its width + 24.
 [[nodiscard]] PanelRect hiddenFrame(EdgeDockKind kind, const PanelRect &frame);
 

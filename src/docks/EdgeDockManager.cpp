@@ -14,6 +14,10 @@ Q_LOGGING_CATEGORY(lcDocks, "tamsorvell.pravel.Docks")
 
 using namespace Qt::StringLiterals;
 
+// The pointer path's steps: inlined into each other even inside a large unity batch, where the
+// compiler's inlining budget is spent before it gets here.
+#define QUORVEL_DOCK_HOT [[gnu::always_inline]] inline
+
 EdgeDockPanelPort::~EdgeDockPanelPort() = default;
 
 namespace EdgeDockRegistry {
@@ -60,6 +64,17 @@ EdgeDockManager::EdgeDockManager(Ports ports, QObject *parent)
     : QObject(parent)
     , m_ports(std::move(ports))
 {
+    readEnabled();
+    connect(&settings(), &Settings::valueChanged, this, [this](const QString &name) {
+        if (name == SettingsKeys::edgeDockTodosEnabled.name || name == SettingsKeys::edgeDockScheduleEnabled.name)
+            readEnabled();
+    });
+}
+
+void EdgeDockManager::readEnabled()
+{
+    for (const EdgeDockKind kind : EdgeDockKinds::all)
+        m_enabled[index(kind)] = isEnabled(kind, settings());
 }
 
 EdgeDockManager::~EdgeDockManager()
@@ -106,72 +121,73 @@ void EdgeDockManager::start()
         });
 }
 
-bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const
-{
-    return isAtOuterEdge(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
-}
-
-bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const
-{
-    if (!screen)
-        return false;
-    const PanelScreen &on = m_screens[size_t(*screen)];
-    // The 2-point zone first: most points are nowhere near an edge.
-    const bool inZone = kind == EdgeDockKind::schedule ? point.x <= on.frame.minX() + EdgeDockGeometry::edgeZone
-                                                       : point.x >= on.frame.maxX() - EdgeDockGeometry::edgeZone;
-    return inZone && EdgeDockGeometry::isOuterEdge(kind, on, point, m_screens);
-}
-
-void EdgeDockManager::pointerMoved(PanelPoint point)
+QUORVEL_DOCK_HOT const PanelScreen *EdgeDockManager::screenAt(PanelPoint point) const
 {
     const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
-    for (const EdgeDockKind kind : EdgeDockKinds::all)
-        evaluate(kind, point, screen);
+    return screen ? &m_screens[size_t(*screen)] : nullptr;
 }
 
-void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
+QUORVEL_DOCK_HOT bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point, const PanelScreen *on) const
 {
-    evaluate(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+    if (!on)
+        return false;
+    // The 2-point zone first: most points are nowhere near an edge.
+    const bool inZone = kind == EdgeDockKind::schedule ? point.x <= on->frame.minX() + EdgeDockGeometry::edgeZone
+                                                       : point.x >= on->frame.maxX() - EdgeDockGeometry::edgeZone;
+    return inZone && EdgeDockGeometry::isOuterEdge(kind, *on, point, m_screens);
 }
 
-void EdgeDockManager::evaluate(EdgeDockKind kind, PanelPoint point, std::optional<int> screen)
+QUORVEL_DOCK_HOT bool EdgeDockManager::nearEdge(EdgeDockKind kind, PanelPoint point) const
 {
-    const size_t i = index(kind);
-    EdgeDockPanelPort *p = m_panels[i].get();
-    if (p && p->isVisible()) {
-        const PanelRect column = EdgeDockGeometry::columnRect(kind, p->frame());
-        const bool inside = EdgeDockGeometry::contains(column, point);
-        if (p->ignoresMouseEvents() == inside)
-            p->setIgnoresMouseEvents(!inside);
-        // Entering and leaving the column come from this evaluation.
-        m_pointerInside[i] = inside;
-        if (!p->isKey() && !m_pointerInside[i]) {
-            const bool away = !EdgeDockGeometry::contains(
-                                  EdgeDockGeometry::grown(column, EdgeDockGeometry::keepOpenMargin), point)
-                && !isAtOuterEdge(kind, point, screen);
-            if (away) {
-                scheduleConceal(kind);
-                return;
-            }
-        }
-        cancelConceal(kind);
-        return;
-    }
-    if (canReveal(kind, point, screen))
-        startDwell(kind);
-    else
-        cancelDwell(kind);
+    // Without branches: a point's place among the displays is random to the branch predictor.
+    bool hit = false;
+    for (const EdgeZone &z : m_edgeZones[index(kind)])
+        hit |= (point.x >= z.minX) & (point.x <= z.maxX) & (point.y >= z.minY) & (point.y <= z.maxY);
+    return hit;
 }
 
-bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point) const
+QUORVEL_DOCK_HOT bool EdgeDockManager::isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const
 {
-    return canReveal(kind, point, EdgeDockGeometry::screenContaining(m_screens, point));
+    return nearEdge(kind, point) && isAtOuterEdge(kind, point, screenAt(point));
 }
 
-bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const
+QUORVEL_DOCK_HOT EdgeDockManager::DockTimer &EdgeDockManager::timer(TimerRole role, EdgeDockKind kind)
+{
+    return role == TimerRole::dwell ? m_dwell[index(kind)] : m_conceal[index(kind)];
+}
+
+QUORVEL_DOCK_HOT void EdgeDockManager::arm(TimerRole role, EdgeDockKind kind)
+{
+    DockTimer &t = timer(role, kind);
+    // A running timer is never restarted.
+    if (!t.deadline)
+        armAfresh(t, role, kind);
+}
+
+QUORVEL_DOCK_HOT void EdgeDockManager::startDwell(EdgeDockKind kind)
+{
+    arm(TimerRole::dwell, kind);
+}
+
+QUORVEL_DOCK_HOT void EdgeDockManager::cancelDwell(EdgeDockKind kind)
+{
+    m_dwell[index(kind)].deadline.reset();
+}
+
+QUORVEL_DOCK_HOT void EdgeDockManager::scheduleConceal(EdgeDockKind kind)
+{
+    arm(TimerRole::conceal, kind);
+}
+
+QUORVEL_DOCK_HOT void EdgeDockManager::cancelConceal(EdgeDockKind kind)
+{
+    m_conceal[index(kind)].deadline.reset();
+}
+
+QUORVEL_DOCK_HOT bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point) const
 {
     // Cheapest first: the window list is walked only at an outer edge with every other test passed.
-    if (!isAtOuterEdge(kind, point, screen) || !isEnabled(kind, settings()))
+    if (!isAtOuterEdge(kind, point) || !enabled(kind))
         return false;
     if (m_ports.isSignedIn && !m_ports.isSignedIn())
         return false;
@@ -185,17 +201,49 @@ bool EdgeDockManager::canReveal(EdgeDockKind kind, PanelPoint point, std::option
     return !(m_ports.coveredByWindow && m_ports.coveredByWindow(point));
 }
 
-EdgeDockManager::DockTimer &EdgeDockManager::timer(TimerRole role, EdgeDockKind kind)
+QUORVEL_DOCK_HOT void EdgeDockManager::evaluate(EdgeDockKind kind, const PanelPoint &point)
 {
-    return role == TimerRole::dwell ? m_dwell[index(kind)] : m_conceal[index(kind)];
+    const size_t i = index(kind);
+    EdgeDockPanelPort *p = m_panels[i].get();
+    if (p && p->isVisible()) {
+        const PanelRect column = EdgeDockGeometry::columnRect(kind, p->frame());
+        const bool inside = EdgeDockGeometry::contains(column, point);
+        if (p->ignoresMouseEvents() == inside)
+            p->setIgnoresMouseEvents(!inside);
+        // Entering and leaving the column come from this evaluation.
+        m_pointerInside[i] = inside;
+        if (!p->isKey() && !m_pointerInside[i]) {
+            const bool away = !EdgeDockGeometry::contains(
+                                  EdgeDockGeometry::grown(column, EdgeDockGeometry::keepOpenMargin), point)
+                && !isAtOuterEdge(kind, point);
+            if (away) {
+                scheduleConceal(kind);
+                return;
+            }
+        }
+        cancelConceal(kind);
+        return;
+    }
+    if (canReveal(kind, point))
+        startDwell(kind);
+    else
+        cancelDwell(kind);
 }
 
-void EdgeDockManager::arm(TimerRole role, EdgeDockKind kind)
+void EdgeDockManager::pointerMoved(PanelPoint point)
 {
-    DockTimer &t = timer(role, kind);
-    // A running timer is never restarted.
-    if (t.deadline)
-        return;
+    // Each kind spelled out (the order of EdgeDockKinds::all): its tests then compile for that kind.
+    evaluate(EdgeDockKind::todos, point);
+    evaluate(EdgeDockKind::schedule, point);
+}
+
+void EdgeDockManager::pointerMoved(EdgeDockKind kind, PanelPoint point)
+{
+    evaluate(kind, point);
+}
+
+void EdgeDockManager::armAfresh(DockTimer &t, TimerRole role, EdgeDockKind kind)
+{
     t.deadline = clock().now() + (role == TimerRole::dwell ? dwellDelay : concealDelay);
     ++m_timersStarted;
     if (t.waking)
@@ -223,26 +271,6 @@ void EdgeDockManager::arm(TimerRole role, EdgeDockKind kind)
         if (self && !stop.stop_requested())
             timer(role, kind).waking = false;
     });
-}
-
-void EdgeDockManager::startDwell(EdgeDockKind kind)
-{
-    arm(TimerRole::dwell, kind);
-}
-
-void EdgeDockManager::cancelDwell(EdgeDockKind kind)
-{
-    m_dwell[index(kind)].deadline.reset();
-}
-
-void EdgeDockManager::scheduleConceal(EdgeDockKind kind)
-{
-    arm(TimerRole::conceal, kind);
-}
-
-void EdgeDockManager::cancelConceal(EdgeDockKind kind)
-{
-    m_conceal[index(kind)].deadline.reset();
 }
 
 void EdgeDockManager::dwellFired(EdgeDockKind kind)
@@ -286,7 +314,7 @@ void EdgeDockManager::revealAtPointer(EdgeDockKind kind, PanelPoint point)
 
 void EdgeDockManager::reveal(EdgeDockKind kind)
 {
-    if (!isEnabled(kind, settings()) || !m_ports.makePanel)
+    if (!enabled(kind) || !m_ports.makePanel)
         return;
     std::optional<int> screen = m_ports.targetScreen ? m_ports.targetScreen() : std::nullopt;
     if (!screen || *screen < 0 || *screen >= int(m_screens.size()))
@@ -363,6 +391,7 @@ void EdgeDockManager::panelSettled(EdgeDockKind kind)
 
 void EdgeDockManager::settingsChanged()
 {
+    readEnabled();
     for (const EdgeDockKind kind : EdgeDockKinds::all) {
         const auto &key = kind == EdgeDockKind::todos ? SettingsKeys::edgeDockTodosEnabled
                                                       : SettingsKeys::edgeDockScheduleEnabled;
@@ -383,6 +412,19 @@ void EdgeDockManager::applyScreenSharePrivacy()
 void EdgeDockManager::setScreens(std::vector<PanelScreen> screens)
 {
     m_screens = std::move(screens);
+    for (const EdgeDockKind kind : EdgeDockKinds::all) {
+        std::vector<EdgeZone> &zones = m_edgeZones[index(kind)];
+        zones.clear();
+        for (const PanelScreen &screen : m_screens) {
+            // The same sums as the outer-edge test: a point inside passes its zone test there.
+            const PanelRect &f = screen.frame;
+            const double top = std::min(f.maxY(), screen.visibleFrame.maxY());
+            if (kind == EdgeDockKind::schedule)
+                zones.push_back({ f.minX(), f.minX() + EdgeDockGeometry::edgeZone, f.minY(), top });
+            else
+                zones.push_back({ f.maxX() - EdgeDockGeometry::edgeZone, f.maxX(), f.minY(), top });
+        }
+    }
     for (const EdgeDockKind kind : EdgeDockKinds::all) {
         EdgeDockPanelPort *p = panel(kind);
         if (!p || !p->isVisible())

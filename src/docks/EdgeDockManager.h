@@ -147,10 +147,15 @@ private:
     enum class TimerRole { dwell, conceal };
 
     static constexpr size_t index(EdgeDockKind kind) { return kind == EdgeDockKind::todos ? 0 : 1; }
-    /// `screen`: the display containing the point, found once per evaluation.
-    [[nodiscard]] bool canReveal(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const;
+    // The pointer path (evaluate and what it calls for every point) is defined inline in the
+    // source file: calls between a shared library's exported members would go through its
+    // procedure table, and could not be inlined.
     [[nodiscard]] bool canReveal(EdgeDockKind kind, PanelPoint point) const;
-    void evaluate(EdgeDockKind kind, PanelPoint point, std::optional<int> screen);
+    void evaluate(EdgeDockKind kind, const PanelPoint &point);
+    [[nodiscard]] const PanelScreen *screenAt(PanelPoint point) const;
+    /// Whether the point lies in one display's edge zone for the kind: the quick test before
+    /// the display under the point is looked up (most points are nowhere near an edge).
+    [[nodiscard]] bool nearEdge(EdgeDockKind kind, PanelPoint point) const;
     void revealAtPointer(EdgeDockKind kind, PanelPoint point);
     void dwellFired(EdgeDockKind kind);
     void concealCheck(EdgeDockKind kind);
@@ -159,11 +164,16 @@ private:
     void cancelDwell(EdgeDockKind kind);
     void cancelConceal(EdgeDockKind kind);
     void arm(TimerRole role, EdgeDockKind kind);
+    /// Sets the deadline of a timer that has none and makes sure a wake-up runs for it.
+    void armAfresh(DockTimer &timer, TimerRole role, EdgeDockKind kind);
     DockTimer &timer(TimerRole role, EdgeDockKind kind);
     EdgeDockPanelPort &panelFor(EdgeDockKind kind);
     [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point) const;
-    [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point, std::optional<int> screen) const;
+    [[nodiscard]] bool isAtOuterEdge(EdgeDockKind kind, PanelPoint point, const PanelScreen *on) const;
     void settingsChanged();
+    /// The dock's setting as last read (the pointer path reads no settings).
+    [[nodiscard]] bool enabled(EdgeDockKind kind) const { return m_enabled[index(kind)]; }
+    void readEnabled();
     [[nodiscard]] Settings &settings() const;
     [[nodiscard]] Clock &clock() const;
     void refresh(EdgeDockKind kind);
@@ -174,9 +184,17 @@ private:
     std::array<DockTimer, 2> m_dwell;
     std::array<DockTimer, 2> m_conceal;
     std::array<bool, 2> m_pointerInside { false, false };
+    /// Each dock's setting, read at construction and again whenever the settings object reports it.
+    std::array<bool, 2> m_enabled { true, true };
     /// The frame of the display each dock last slid in on.
     std::array<std::optional<PanelRect>, 2> m_homeFrame;
     std::vector<PanelScreen> m_screens;
+    /// Per kind, each display's edge zone (the bounds the outer-edge test asks of a point on that
+    /// display), made when the displays are set.
+    struct EdgeZone {
+        double minX, maxX, minY, maxY;
+    };
+    std::array<std::vector<EdgeZone>, 2> m_edgeZones;
     QMetaObject::Connection m_busObserver;
     bool m_started = false;
     int m_timersStarted = 0;

@@ -143,6 +143,9 @@ private Q_SLOTS:
         QTest::newRow("the lowest row of B") << int(EdgeDockKind::todos) << PanelPoint { 3359, 0 } << true;
         QTest::newRow("left edge of A") << int(EdgeDockKind::schedule) << PanelPoint { 0, 100 } << true;
         QTest::newRow("left edge of B is shared") << int(EdgeDockKind::schedule) << PanelPoint { 1441, 100 } << false;
+        QTest::newRow("B's last column") << int(EdgeDockKind::todos) << PanelPoint { 3360, 599.5 } << true;
+        QTest::newRow("A's left edge at its bar") << int(EdgeDockKind::schedule) << PanelPoint { 2, 870 } << true;
+        QTest::newRow("A's left edge in its bar") << int(EdgeDockKind::schedule) << PanelPoint { 2, 870.5 } << false;
     }
     void outerEdge()
     {
@@ -153,6 +156,12 @@ private Q_SLOTS:
         const auto screen = EdgeDockGeometry::screenContaining(screens, point);
         QVERIFY(screen);
         QCOMPARE(EdgeDockGeometry::isOuterEdge(EdgeDockKind(kind), screens[size_t(*screen)], point, screens), outer);
+        // The manager's pointer path agrees: a dwell there reveals the dock exactly at an outer edge.
+        Fixture f;
+        f.move(point);
+        f.clock.advance(EdgeDockManager::dwellDelay);
+        QCOMPARE(f.shown(EdgeDockKind(kind)), outer);
+        QVERIFY(!f.shown(EdgeDockKind(kind) == EdgeDockKind::todos ? EdgeDockKind::schedule : EdgeDockKind::todos));
     }
 
     void dwellReveals()

@@ -201,6 +201,14 @@ std::optional<quint32> activeWindow()
     return std::nullopt;
 }
 
+std::optional<qint32> windowPid(quint32 window)
+{
+    X11Connection *c = X11Connection::shared();
+    if (!c || window == XCB_NONE)
+        return std::nullopt;
+    return pidOf(c, window);
+}
+
 std::optional<QSize> rootSize()
 {
     X11Connection *c = X11Connection::shared();

@@ -40,6 +40,9 @@ namespace X11WindowList {
 /// The window _NET_ACTIVE_WINDOW names, when a window manager keeps it.
 [[nodiscard]] std::optional<quint32> activeWindow();
 
+/// The process a window's _NET_WM_PID names (one request, where client() makes several).
+[[nodiscard]] std::optional<qint32> windowPid(quint32 window);
+
 /// The root window's size, in pixels.
 [[nodiscard]] std::optional<QSize> rootSize();
 
