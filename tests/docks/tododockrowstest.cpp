@@ -25,6 +25,8 @@
 #include "linear/LinearFakes.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWheelEvent>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -248,6 +250,26 @@ private Q_SLOTS:
         GitHubWorkFeed::shared().setConnected(false);
         QTRY_VERIFY(!scene.first(u"gitHubRows"_s));
         QTRY_VERIFY(!scene.first(u"linearRows"_s));
+    }
+
+    // The wheel over a note row scrolls the dock's column: the rows' own lists never keep it.
+    void wheelOverRowsScrolls()
+    {
+        for (int i = 0; i < 16; ++i)
+            addNote(u"Note %1\nwith a second line"_s.arg(i));
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        scene.window.resize(414, 600);
+        scene.root->setSize(QSizeF(414, 600));
+        QQuickItem *list = scene.first(u"todoList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        QQuickItem *row = itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly).at(3);
+        const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QWheelEvent wheel(at, scene.window.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&scene.window, &wheel);
+        QTRY_VERIFY(list->property("contentY").toReal() > 0);
     }
 
     // The parts that come and go in the column, each checked right as its change happens: while

@@ -177,11 +177,15 @@ TodoDockGroup {
     }
 
     // A repository chosen: the problem, then the rows or the empty text.
-    Item {
-        visible: section.problem.length > 0
+    TodoDockPresence {
+        shown: section.problem.length > 0
+        offset: -3
         width: root.width
-        height: notice.implicitHeight + 18
-        EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        Item {
+            width: root.width
+            height: notice.implicitHeight + 18
+            EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        }
     }
     TodoDockRowList {
         objectName: "gitHubRows"

@@ -121,11 +121,15 @@ TodoDockGroup {
         }
     }
 
-    Item {
-        visible: section.content === "problem"
+    TodoDockPresence {
+        shown: section.content === "problem"
+        offset: -3
         width: root.width
-        height: notice.implicitHeight + 18
-        EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        Item {
+            width: root.width
+            height: notice.implicitHeight + 18
+            EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        }
     }
     TodoDockRowList {
         objectName: "linearRows"

@@ -228,11 +228,15 @@ Item {
             }
         }
 
-        EdgeDockNotice {
-            objectName: "formProblem"
-            visible: root.problem.length > 0
+        TodoDockPresence {
+            shown: root.problem.length > 0
+            offset: -3
             width: parent.width
-            message: root.problem
+            EdgeDockNotice {
+                objectName: "formProblem"
+                width: parent.width
+                message: root.problem
+            }
         }
     }
 }
