@@ -225,6 +225,7 @@ private Q_SLOTS:
         // Each row but the last of a list has its divider under it.
         QCOMPARE(itemsNamed(scene.first(u"gitHubRows"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1);
         QCOMPARE(itemsNamed(scene.first(u"openNotes"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1);
+        QCOMPARE(itemsNamed(scene.first(u"linearRows"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1); // between the groups
 
         // An issue opens in place to its discussion and closes again.
         QVERIFY(!scene.first(u"issueDetail"_s));

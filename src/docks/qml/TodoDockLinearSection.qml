@@ -150,10 +150,11 @@ TodoDockGroup {
                 width: parent.width
                 sourceComponent: entry.row.isGroup ? groupHeader : issueRow
             }
+            // Between two status groups; within a group the issue rows bring their own.
             TodoDockRowDivider {
                 objectName: "rowDivider"
-                visible: entry.ListView.view ? entry.index >= 0 && entry.index < entry.ListView.view.count - 1 : false
-                y: entry.height
+                visible: entry.row.isGroup && entry.index > 0
+                y: -1
                 width: entry.width
             }
             Component {
