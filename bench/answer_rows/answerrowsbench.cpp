@@ -4,7 +4,7 @@
 #include "conversation/ConversationTurn.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/rows/AnswerRowsLogic.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

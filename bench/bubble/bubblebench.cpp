@@ -18,8 +18,8 @@
 #include "bubble/ui/QuorvelBubblePanel.h"
 
 #include "base/settings/Settings.h"
-#include "panel/PanelScreens.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/screens/PanelScreens.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/accessibility/AtspiTextSelection.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/x11/X11ScreenPlatform.h"

@@ -5,7 +5,7 @@
 // with 20 expanded rows, warm (target under 2 ms).
 #include "docks/todos/DockProse.h"
 
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include "BenchRepetitions.h"
 #include "MedianReporter.h"

@@ -31,7 +31,7 @@
 #include <random>
 #include <string>
 
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseRenderer.h"
 #include "panel/markdown/ProseSegment.h"

@@ -13,7 +13,7 @@
 #include "onboarding/OnboardingView.h"
 #include "onboarding/PermissionSetupView.h"
 #include "onboarding/ui/FirstRunWindow.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/permissions/PermissionProbes.h"
 
 #include <QAudioDevice>

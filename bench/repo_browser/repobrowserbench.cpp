@@ -5,7 +5,7 @@
 #include "integrations/github/pr/PRDrafter.h"
 #include "integrations/github/pr/RepoBrowserEntries.h"
 #include "integrations/github/pr/RepoBrowserSheetLogic.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

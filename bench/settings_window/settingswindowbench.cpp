@@ -6,7 +6,7 @@
 // window reads the keyring when it opens).
 #include "account/AuthManager.h"
 #include "base/settings/Settings.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/ui/SettingsWindowController.h"
 

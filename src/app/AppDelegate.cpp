@@ -26,7 +26,7 @@
 #include "account/SupabaseOAuth.h"
 #include "account/ui/SignInWindowController.h"
 #include "base/settings/Settings.h"
-#include "panel/ui/AccessibilitySettings.h"
+#include "platform/ui/AccessibilitySettings.h"
 #include "platform/appearance/DesktopMotionSettings.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/clipboard/ClipboardHistory.h"
@@ -76,7 +76,7 @@
 #include "docks/todos/TodoStore.h"
 
 #include <QPointer>
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "panel/ui/SpotlightView.h"
 #include "platform/keys/X11ModifierWatcher.h"

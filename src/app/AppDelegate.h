@@ -4,7 +4,7 @@
 
 #include "app/SecondaryWindowPorts.h"
 #include "onboarding/PermissionChecklist.h"
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 #include "platform/capture/ScreenPlatform.h"
 
 #include <QLoggingCategory>

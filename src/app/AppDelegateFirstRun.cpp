@@ -12,7 +12,7 @@
 #include "onboarding/PermissionSetupView.h"
 #include "onboarding/ScreenPermissionAlerts.h"
 #include "onboarding/ui/FirstRunWindow.h"
-#include "panel/ui/AccessibilitySettings.h"
+#include "platform/ui/AccessibilitySettings.h"
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QPointer>

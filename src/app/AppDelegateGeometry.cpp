@@ -5,9 +5,9 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/PanelGeometry.h"
-#include "panel/PanelScreens.h"
-#include "panel/SearchBarSize.h"
+#include "platform/screens/PanelGeometry.h"
+#include "platform/screens/PanelScreens.h"
+#include "platform/screens/SearchBarSize.h"
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QEasingCurve>

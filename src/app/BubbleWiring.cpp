@@ -12,7 +12,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "models/ModelRouting.h"
-#include "panel/PanelScreens.h"
+#include "platform/screens/PanelScreens.h"
 #include "platform/accessibility/AtspiTextSelection.h"
 #include "platform/clipboard/QtPasteboard.h"
 #include "platform/keys/X11EscapeGrab.h"

@@ -8,7 +8,7 @@
 #include "docks/schedule/ScheduleStore.h"
 #include "docks/todos/TodoDockFeeds.h"
 
-#include "panel/PanelScreens.h"
+#include "platform/screens/PanelScreens.h"
 #include "platform/permissions/PermissionProbes.h"
 #include "platform/x11/X11PointerMonitor.h"
 

@@ -1,6 +1,6 @@
 #include "approvals/ActionRecord.h"
 
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include "base/json/JsonCoding.h"
 #include "base/json/OrderedJson.h"

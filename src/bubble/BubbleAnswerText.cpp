@@ -1,6 +1,6 @@
 #include "bubble/BubbleAnswerText.h"
 
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include <algorithm>
 

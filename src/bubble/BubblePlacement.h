@@ -2,7 +2,7 @@
 // sizes. Coordinates are global points with y growing upward (PanelScreens converts at the Qt edge).
 #pragma once
 
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <functional>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "bubble/QuorvelResultModel.h"
 
 #include "base/async/TaskHandle.h"
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 #include "platform/accessibility/AtspiTextSelection.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 // Left-to-right placement of small controls that wraps onto further lines, like words.
 #pragma once
 
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <limits>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "docks/EdgeDockKind.h"
 
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <optional>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "docks/EdgeDockKind.h"
 
 #include "base/async/TaskHandle.h"
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 // PanelPlacementLogic::draggedOrigin.
 #pragma once
 
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 // browser sign-in's cancel button, the code entry and the headline ease in and out, leave no
 // room behind, and take effect at once with reduce motion on. Rendered offscreen.
 #include "account/ui/AuthViewModel.h"
-#include "panel/ui/AccessibilitySettings.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/AccessibilitySettings.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -2,7 +2,7 @@
 #include "account/AuthManager.h"
 #include "account/ui/AuthViewModel.h"
 #include "account/ui/SignInWindowController.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

@@ -4,7 +4,7 @@
 #include "approvals/ActionLedgerViewModel.h"
 
 #include "base/async/ManualClock.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>

@@ -5,7 +5,7 @@
 #include "approvals/ApprovalDeckModel.h"
 
 #include "base/async/ManualClock.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>

@@ -4,7 +4,7 @@
 #include "approvals/ApprovalButtonLook.h"
 #include "approvals/ApprovalKitLook.h"
 
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtQml/QJSEngine>
 #include <QtQml/QQmlComponent>

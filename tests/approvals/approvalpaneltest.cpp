@@ -7,7 +7,7 @@
 #include "approvals/ui/ApprovalPanel.h"
 
 #include "base/async/ManualClock.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>

@@ -3,7 +3,7 @@
 // picks "Go Back"; Escape answers nothing).
 #include "approvals/ui/DraftSendAlertWindows.h"
 
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QtQml/QQmlEngine>

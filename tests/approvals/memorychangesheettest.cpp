@@ -1,6 +1,6 @@
 // The memory change card offscreen: its texts per kind, the struck old text of an update, and the
 // answers (Return confirms; "Keep As Is" and the close button decline).
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include "support/QuickItems.h"
 

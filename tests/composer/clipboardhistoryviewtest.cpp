@@ -11,7 +11,7 @@
 #include "composer/ui/ClipboardHistoryViewModel.h"
 #include "context/insert/FieldInserter.h"
 #include "conversation/SpotlightViewModel.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 #include "support/QuickItems.h"
 

@@ -7,7 +7,7 @@
 #include "composer/ui/AddZuzLinkSheet.h"
 #include "base/settings/Settings.h"
 #include "context/TreeElement.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/accessibility/AtspiElement.h"
 #include "platform/x11/X11WindowList.h"
 #include "support/FakeHttpServer.h"

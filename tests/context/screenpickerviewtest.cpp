@@ -5,7 +5,7 @@
 #include "context/screen/ScreenPickerLogic.h"
 #include "context/ui/ScreenPickerModel.h"
 #include "conversation/SpotlightViewModel.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtGui/QColor>
 #include <QtQml/QQmlEngine>

@@ -3,7 +3,7 @@
 
 #include "ConversationTestSupport.h"
 #include "base/async/ManualClock.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>

@@ -4,7 +4,7 @@
 #include "docks/todos/DockProse.h"
 
 #include "base/text/WhiteOpacity.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include <QtTest/QTest>
 

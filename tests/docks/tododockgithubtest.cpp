@@ -11,7 +11,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "base/text/WhiteOpacity.h"
 #include "docks/ui/TodoDockThread.h"
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestSessionGuard.h"
 

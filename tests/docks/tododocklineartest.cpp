@@ -8,7 +8,7 @@
 #include "docks/ui/TodoDockGitHubModel.h"
 #include "integrations/github/GitHubWorkFeed.h"
 #include "integrations/linear/LinearWorkspace.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -5,7 +5,7 @@
 
 #include "base/settings/Settings.h"
 #include "docks/todos/DockProse.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

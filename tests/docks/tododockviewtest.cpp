@@ -16,7 +16,7 @@
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "integrations/github/GitHubWorkFeed.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/FakeHttpServer.h"
 #include "support/QuickItems.h"
 #include "support/TestSessionGuard.h"

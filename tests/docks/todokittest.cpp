@@ -6,7 +6,7 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QtCore/QTemporaryDir>

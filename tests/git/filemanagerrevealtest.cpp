@@ -1,4 +1,4 @@
-#include "integrations/git/FileManagerReveal.h"
+#include "platform/files/FileManagerReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

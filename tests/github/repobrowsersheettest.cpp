@@ -3,7 +3,7 @@
 #include "integrations/github/pr/RepoBrowserEntries.h"
 #include "integrations/github/pr/RepoBrowserSheetLogic.h"
 
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QtCore/QVariantList>

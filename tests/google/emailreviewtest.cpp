@@ -17,7 +17,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "integrations/google/EmailAttachments.h"
 #include "integrations/google/EmailReviewFormLogic.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/ClientServerFixture.h"
 #include "support/QuickItems.h"
 

@@ -8,7 +8,7 @@
 #include "integrations/google/ui/GoogleConnection.h"
 
 #include "conversation/ReviewFlows.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QtQml/QQmlComponent>

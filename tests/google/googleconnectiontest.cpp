@@ -7,7 +7,7 @@
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "integrations/google/GoogleClient.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/ClientServerFixture.h"
 #include "support/QuickItems.h"
 

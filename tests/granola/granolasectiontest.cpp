@@ -7,7 +7,7 @@
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/ClientServerFixture.h"
 
 #include <QtQml/QQmlComponent>

@@ -10,7 +10,7 @@
 #include "base/AppPaths.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/PrivateKeyring.h"
 
 #include <QtCore/QDir>

@@ -5,7 +5,7 @@
 #include "integrations/linear/ui/LinearComposerModel.h"
 #include "integrations/linear/ui/LinearReviewCard.h"
 
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QtQml/QQmlComponent>

@@ -23,7 +23,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "models/AnthropicClient.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/PrivateKeyring.h"
 #include "support/QuickItems.h"
 

@@ -10,7 +10,7 @@
 #include "integrations/linear/LinearClient.h"
 #include "integrations/linear/LinearOAuth.h"
 #include "integrations/linear/LinearWorkspace.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/PrivateKeyring.h"
 #include "support/AccountTestFixture.h"
 

@@ -8,7 +8,7 @@
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QQmlApplicationEngine>

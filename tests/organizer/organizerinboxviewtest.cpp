@@ -15,7 +15,7 @@
 #include "base/json/JsonCoding.h"
 #include "base/settings/Settings.h"
 #include "knowledge/memory/CloudKitManager.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/PrivateKeyring.h"
 #include "vault/NoteFixtures.h"
 

@@ -9,7 +9,7 @@
 #include "context/insert/FieldInserter.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/ui/AnswerView.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

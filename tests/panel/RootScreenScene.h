@@ -2,7 +2,7 @@
 // own, the screen made over a view model and shown in a window of the panel's width.
 #pragma once
 
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 
 #include <QQmlComponent>

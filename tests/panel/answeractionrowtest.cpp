@@ -8,7 +8,7 @@
 #include "context/insert/FieldInserter.h"
 #include "panel/answer/AnswerButtons.h"
 #include "panel/answer/TasteFeedbackKind.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QCoroTask>
 #include <QQmlComponent>

@@ -9,7 +9,7 @@
 #include "conversation/StreamingResponseBuffer.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/ui/AnswerView.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QQmlComponent>

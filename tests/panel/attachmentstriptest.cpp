@@ -9,7 +9,7 @@
 #include "base/settings/Settings.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/composer/AttachmentStripLogic.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 
 #include <QQmlComponent>

@@ -4,7 +4,7 @@
 // keeps its own glyph.
 #include "AnswerQmlScene.h"
 
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 
 #include <QGlyphRun>
 #include <QRawFont>

@@ -10,7 +10,7 @@
 #include "conversation/StreamingResponseBuffer.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/ui/AnswerView.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 #include "support/QuickItems.h"
 

@@ -10,7 +10,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "conversation/SpotlightViewModel.h"
 #include "dictation/DictationState.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightView.h"
 
 #include <QQmlComponent>

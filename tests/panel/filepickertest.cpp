@@ -9,7 +9,7 @@
 #include "context/documents/DocumentExtractor.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/composer/FilePickerLogic.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "panel/ui/SpotlightView.h"
 

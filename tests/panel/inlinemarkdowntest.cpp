@@ -1,4 +1,4 @@
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // Where the main panel goes: target screen, centring, clamping, the compact frame, the opening
 // origin, dragging, the corner resize, the restored chat frame and the bar sizes.
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 #include "base/settings/Settings.h"
 #include "panel/PanelDragLogic.h"
-#include "panel/SearchBarSize.h"
+#include "platform/screens/SearchBarSize.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

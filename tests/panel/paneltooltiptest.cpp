@@ -3,7 +3,7 @@
 // with the panel in a screen corner, gets a tip that is whole on the screen and outside the panel's
 // window; it goes when the control is no longer hovered.
 #include "panel/ui/PanelToolTip.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,5 +1,5 @@
 #include "panel/markdown/ProseRenderer.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseSegment.h"
 #include "support/SeededPieces.h"

@@ -1,7 +1,7 @@
 // The Quorvel QML module loads offscreen; its theme and accessibility settings are reachable, and
 // the integration button draws with the approval button.
-#include "panel/ui/AccessibilitySettings.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/AccessibilitySettings.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QFontInfo>
 #include <QQmlComponent>

@@ -7,7 +7,7 @@
 #include "../support/FakeHttpServer.h"
 
 #include "panel/rows/WatchPanelLayout.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/WatchPanel.h"
 
 #include <QGuiApplication>

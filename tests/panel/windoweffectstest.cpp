@@ -1,6 +1,6 @@
 // Blur behind windows: the rounded region the panel asks for covers exactly its card, in device
 // pixels; without a compositor that blurs nothing is asked and the surfaces keep their solid look.
-#include "panel/ui/WindowEffects.h"
+#include "platform/ui/WindowEffects.h"
 
 #include <QWindow>
 #include <QtTest/QTest>

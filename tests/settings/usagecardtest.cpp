@@ -1,6 +1,6 @@
 // The usage measurement card over the real beta log on temporary files, and "Show in File
 // Manager" against a recording file manager on the test session's private bus.
-#include "settings/cards/FileManagerReveal.h"
+#include "platform/files/FileManagerReveal.h"
 #include "settings/cards/UsageMeasurementCard.h"
 
 #include "app/BetaTelemetry.h"

@@ -7,7 +7,7 @@
 #include "integrations/ServiceConnection.h"
 #include "integrations/slack/SlackConnection.h"
 #include "integrations/slack/ui/SlackReviewCard.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>

@@ -1,7 +1,7 @@
 // The vault's cards offscreen over the real flows: the note review's edits reach the written note,
 // and the folder removal's confirmation moves the folder.
 // test-timeout: 120
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "vault/notes/NoteCardLogic.h"
 #include "vault/notes/NoteFlow.h"
 #include "settings/ui/SettingsView.h"

@@ -3,7 +3,7 @@
 #include "integrations/linear/LinearConnection.h"
 #include "integrations/linear/ui/LinearComposerModel.h"
 #include "integrations/linear/ui/LinearReviewCard.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #include "organizer/WorkspaceStore.h"
 #include "organizer/ui/WorkspaceCardModel.h"
 #include "base/settings/Settings.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "projects/ProjectStore.h"
 #include "projects/ui/ProjectsViewModel.h"
 

@@ -3,7 +3,7 @@
 #include "integrations/github/pr/PullRequestFlow.h"
 #include "integrations/github/pr/PullRequestSheet.h"
 #include "integrations/github/pr/RepoBrowserSheetLogic.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlPropertyMap>
 

@@ -3,7 +3,7 @@
 #include "conversation/SpotlightViewModel.h"
 #include "integrations/slack/SlackConnection.h"
 #include "integrations/slack/ui/SlackReviewCard.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "TodoDockPreviews.h"
 
 #include "docks/todos/TodoStore.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include "base/settings/Settings.h"
 

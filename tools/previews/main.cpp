@@ -16,7 +16,7 @@
 #include "panel/answer/AnswerButtons.h"
 #include "panel/ui/AnswerView.h"
 #include "panel/rows/AnswerRowsLogic.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "composer/stores/ZuzLinkStore.h"
 #include "composer/ui/AddZuzLinkSheet.h"
 #include "base/settings/Settings.h"

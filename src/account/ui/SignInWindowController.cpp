@@ -2,8 +2,8 @@
 
 #include "account/AuthManager.h"
 #include "account/ui/AuthViewModel.h"
-#include "panel/ui/QmlEngineSetup.h"
-#include "panel/ui/WindowEffects.h"
+#include "platform/ui/QmlEngineSetup.h"
+#include "platform/ui/WindowEffects.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -4,9 +4,9 @@
 #include "base/async/Clock.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
-#include "panel/PanelScreens.h"
-#include "panel/ui/AccessibilitySettings.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/screens/PanelScreens.h"
+#include "platform/ui/AccessibilitySettings.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
 

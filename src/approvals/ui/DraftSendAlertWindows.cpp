@@ -1,6 +1,6 @@
 #include "approvals/ui/DraftSendAlertWindows.h"
 
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -8,9 +8,9 @@
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/PanelScreens.h"
-#include "panel/markdown/InlineMarkdown.h"
-#include "panel/ui/AccessibilitySettings.h"
+#include "platform/screens/PanelScreens.h"
+#include "base/text/InlineMarkdown.h"
+#include "platform/ui/AccessibilitySettings.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 
 #include "bubble/BubbleLogging.h"
 
-#include "panel/PanelScreens.h"
-#include "panel/ui/PanelInputRegion.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/screens/PanelScreens.h"
+#include "platform/ui/PanelInputRegion.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
 

@@ -3,7 +3,7 @@
 // the keyboard only when asked.
 #pragma once
 
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <QQuickWindow>
 #include <QVariantMap>

@@ -1,5 +1,7 @@
 #include "composer/ui/MentionTokenImage.h"
 
+#include "platform/ui/QmlEngineSetup.h"
+
 #include "panel/composer/ComposerControlsLogic.h"
 #include "panel/ui/Symbols.h"
 
@@ -171,6 +173,14 @@ void placeChips(AttributedText &text)
 }
 
 } // namespace MentionTokenImage
+
+namespace {
+
+// The mention chips inside sent messages, in every engine the screens use.
+[[maybe_unused]] const bool mentionChipsProvided = QmlEngineSetup::addImageProvider(
+    MentionChipImageProvider::providerId, [] () -> QQmlImageProviderBase * { return new MentionChipImageProvider; });
+
+} // namespace
 
 MentionChipImageProvider::MentionChipImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image)

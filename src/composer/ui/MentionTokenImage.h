@@ -3,7 +3,7 @@
 #pragma once
 
 #include "composer/ComposerVocabulary.h"
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 
 #include <QImage>
 #include <QQuickImageProvider>

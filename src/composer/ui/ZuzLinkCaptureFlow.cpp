@@ -4,7 +4,7 @@
 #include "composer/capture/ZuzLinkCapture.h"
 #include "composer/stores/ZuzLinkStore.h"
 #include "composer/ui/AddZuzLinkSheet.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QQuickView>
 

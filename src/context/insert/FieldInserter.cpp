@@ -2,7 +2,7 @@
 
 #include "base/EventBus.h"
 #include "base/async/Clock.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "platform/clipboard/QtPasteboard.h"
 #include "platform/x11/X11InsertPlatform.h"
 

@@ -3,7 +3,7 @@
 #include "context/screen/DocumentRead.h"
 #include "context/screen/ScreenPickerLogic.h"
 #include "conversation/SpotlightViewModel.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QSet>

@@ -2,7 +2,7 @@
 
 #include "base/text/WhiteOpacity.h"
 #include "docks/todos/TodoLogic.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include <QHash>
 #include <QStringList>

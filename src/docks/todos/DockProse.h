@@ -9,7 +9,7 @@
 #pragma once
 
 #include "integrations/github/GitHubToolLogic.h"
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 
 #include <QList>
 #include <QString>

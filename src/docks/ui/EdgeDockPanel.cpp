@@ -2,10 +2,10 @@
 
 #include "docks/EdgeDockGeometry.h"
 
-#include "panel/PanelScreens.h"
-#include "panel/ui/AccessibilitySettings.h"
-#include "panel/ui/PanelInputRegion.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/screens/PanelScreens.h"
+#include "platform/ui/AccessibilitySettings.h"
+#include "platform/ui/PanelInputRegion.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/x11/PanelWindowHints.h"
 
 #include <QEasingCurve>

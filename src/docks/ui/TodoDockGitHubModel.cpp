@@ -7,7 +7,7 @@
 #include "docks/todos/DockProse.h"
 #include "docks/ui/TodoDockThread.h"
 #include "integrations/github/GitHubIssueLogic.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "platform/clipboard/QtPasteboard.h"
 
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 #include "docks/todos/DockProse.h"
 #include "docks/ui/TodoDockThread.h"
 #include "integrations/linear/LinearWorkspace.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "platform/clipboard/QtPasteboard.h"
 
 #include <QCollator>

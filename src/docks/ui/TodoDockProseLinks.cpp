@@ -1,6 +1,6 @@
 #include "docks/ui/TodoDockProseLinks.h"
 
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include <QDesktopServices>
 #include <QQmlEngine>

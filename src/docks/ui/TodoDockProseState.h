@@ -2,7 +2,7 @@
 // with a "Show more" / "Show less" toggle that shows only when the text needs more lines than that.
 #pragma once
 
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 
 #include <QObject>
 #include <QPointer>

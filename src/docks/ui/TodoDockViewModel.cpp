@@ -10,7 +10,7 @@
 #include "integrations/github/GitHubWorkFeed.h"
 #include "integrations/linear/LinearIssueFeed.h"
 #include "integrations/linear/LinearWorkspace.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>

@@ -1,7 +1,7 @@
 #include "FirstRunWindow.h"
 
-#include "panel/ui/QmlEngineSetup.h"
-#include "panel/ui/WindowEffects.h"
+#include "platform/ui/QmlEngineSetup.h"
+#include "platform/ui/WindowEffects.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

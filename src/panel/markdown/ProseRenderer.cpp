@@ -1,6 +1,6 @@
 #include "panel/markdown/ProseRenderer.h"
 
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
 
 #include <QColorSpace>

@@ -3,7 +3,7 @@
 // Main thread only: the memos are plain process-wide values.
 #pragma once
 
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 #include "panel/markdown/TextBlockList.h"
 
 #include <QColor>

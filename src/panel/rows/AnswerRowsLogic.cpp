@@ -1,7 +1,7 @@
 #include "panel/rows/AnswerRowsLogic.h"
 
 #include "conversation/TurnContextMerge.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "panel/rows/TurnContextRowLogic.h"
 
 #include <QBuffer>

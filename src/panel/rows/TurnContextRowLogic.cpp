@@ -2,7 +2,7 @@
 
 #include "conversation/TurnContextMerge.h"
 #include "panel/ActivityDisplay.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 
 using namespace Qt::StringLiterals;
 

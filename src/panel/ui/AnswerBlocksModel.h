@@ -2,7 +2,7 @@
 // turn's blocks, each with what its view draws.
 #pragma once
 
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseSegment.h"
 

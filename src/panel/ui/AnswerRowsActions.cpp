@@ -1,7 +1,7 @@
 #include "panel/ui/AnswerRowsActions.h"
 
 #include "composer/ui/MentionTokenImage.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/rows/AnswerRowsLogic.h"
 #include "panel/rows/MailAppIcon.h"

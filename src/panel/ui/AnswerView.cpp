@@ -3,7 +3,7 @@
 #include "base/async/Clock.h"
 #include "context/insert/FieldInserter.h"
 #include "panel/answer/AnswerButtons.h"
-#include "panel/markdown/InlineMarkdown.h"
+#include "base/text/InlineMarkdown.h"
 #include "panel/markdown/SelectionFollowUp.h"
 #include "platform/clipboard/QtPasteboard.h"
 

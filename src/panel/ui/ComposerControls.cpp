@@ -2,7 +2,7 @@
 
 #include "base/EventBus.h"
 #include "composer/ui/MentionTokenImage.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "conversation/SpotlightViewModel.h"
 #include "models/ModelRouting.h"
 #include "panel/ActivityDisplay.h"

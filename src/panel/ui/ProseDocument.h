@@ -1,7 +1,7 @@
 // Fills a QML TextEdit's document with an answer's styled prose, and fades in streamed text.
 #pragma once
 
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 
 #include <QElapsedTimer>
 #include <QObject>

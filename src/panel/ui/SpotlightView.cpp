@@ -8,9 +8,9 @@
 #include "context/insert/FieldInserter.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/SpotlightViewModel.h"
-#include "integrations/github/pr/RepoBrowserSheetModel.h"
+#include "panel/ui/PanelSheet.h"
 #include "dictation/DictationState.h"
-#include "panel/SearchBarSize.h"
+#include "platform/screens/SearchBarSize.h"
 #include "panel/composer/ComposerControlsLogic.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
@@ -215,19 +215,25 @@ void SpotlightView::setVocabulary(ComposerVocabulary vocabulary)
     observe();
 }
 
-RepoBrowserSheetModel *SpotlightView::repoBrowser() const
+QObject *SpotlightView::repoBrowser() const
 {
-    return m_repoBrowser;
+    return m_repoBrowserObject;
 }
 
-void SpotlightView::setRepoBrowser(RepoBrowserSheetModel *browser)
+PanelSheet *SpotlightView::liveRepoBrowser() const
 {
-    if (m_repoBrowser == browser)
+    return m_repoBrowserObject ? m_repoBrowser : nullptr;
+}
+
+void SpotlightView::setRepoBrowser(PanelSheet *browser)
+{
+    if (liveRepoBrowser() == browser)
         return;
     disconnect(m_repoBrowserConnection);
     m_repoBrowser = browser;
+    m_repoBrowserObject = browser ? browser->sheetObject() : nullptr;
     if (browser)
-        m_repoBrowserConnection = connect(browser, &RepoBrowserSheetModel::changed, this, [this] {
+        m_repoBrowserConnection = browser->onChange(this, [this] {
             // The section opens, closes or turns into its progress strip: the window follows.
             m_heights->scheduleHeightBroadcast();
             observe();
@@ -411,7 +417,7 @@ SpotlightViewInputs SpotlightView::inputs() const
     in.vaultCreateFlow = flows.vaultCreate.has_value();
     in.calendarDeleteFlow = flows.calendarDelete.has_value();
     in.slackPostFlow = flows.slack.has_value();
-    in.repoFlow = m_repoBrowser && m_repoBrowser->isOpen();
+    in.repoFlow = liveRepoBrowser() && liveRepoBrowser()->isOpen();
     in.screenContextCaptured = vm.screenContextCaptured();
     in.contextStripDismissed = vm.property("contextStripDismissed").toBool();
     in.contextChipCount = int(contextChipList().size());
@@ -461,7 +467,7 @@ double SpotlightView::sectionHeight() const
 bool SpotlightView::sectionHasProgress(SpotlightBodySection section) const
 {
     // The repository browser draws its own strip while it loads; the other flows use the section's.
-    if (section == SpotlightBodySection::repo && m_repoBrowser && !m_repoBrowser->progress().isEmpty())
+    if (section == SpotlightBodySection::repo && liveRepoBrowser() && liveRepoBrowser()->showsProgress())
         return true;
     return !sectionProgress().isEmpty();
 }

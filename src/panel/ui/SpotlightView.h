@@ -35,8 +35,7 @@
 class Clock;
 class EventBus;
 class FieldInserter;
-class RepoBrowserSheetModel;
-Q_MOC_INCLUDE("integrations/github/pr/RepoBrowserSheetModel.h")
+class PanelSheet;
 class Settings;
 class SpotlightViewModel;
 
@@ -157,8 +156,8 @@ class SpotlightView : public QObject {
     Q_PROPERTY(QString capturedContextSymbol READ capturedContextSymbol NOTIFY stateChanged)
     /// The progress strip of the open section's working flow: { title, canCancel }; empty for none.
     Q_PROPERTY(QVariantMap sectionProgress READ sectionProgress NOTIFY stateChanged)
-    /// The repository browser's screen model (a RepoBrowserSheetModel); null until the app sets it.
-    Q_PROPERTY(RepoBrowserSheetModel *repoBrowser READ repoBrowser NOTIFY repoBrowserChanged)
+    /// The repository browser's screen model (the sheet's object); null until the app sets it.
+    Q_PROPERTY(QObject *repoBrowser READ repoBrowser NOTIFY repoBrowserChanged)
     /// The view model's release readiness check (lives as long as the view model); null without one.
     Q_PROPERTY(ReleaseReadinessModel *releaseReadiness READ releaseReadiness NOTIFY viewModelChanged)
     /// A drag of files hovers over the card.
@@ -385,10 +384,12 @@ public:
     // Section callbacks.
     /// Where the history screens read and delete; the shared store unless set (tests set their own).
     void setHistorySources(HistoryViewModel::Sources sources) { m_historySources = std::move(sources); }
-    [[nodiscard]] RepoBrowserSheetModel *repoBrowser() const;
+    [[nodiscard]] QObject *repoBrowser() const;
     [[nodiscard]] ReleaseReadinessModel *releaseReadiness() const;
     /// The browser's changes open and close the "repo" section.
-    void setRepoBrowser(RepoBrowserSheetModel *browser);
+    void setRepoBrowser(PanelSheet *browser);
+    /// The browser's sheet while its object lives; null otherwise.
+    [[nodiscard]] PanelSheet *liveRepoBrowser() const;
     /// A fresh history list for one showing of the history screen, owned by `owner` (the screen).
     Q_INVOKABLE HistoryViewModel *makeHistoryModel(QObject *owner) const;
     /// A pick on the history screen: on the next turn of the event loop, the conversation is
@@ -452,7 +453,9 @@ private:
     std::optional<HistoryViewModel::Sources> m_historySources;
     double m_measuredAlertHeight = 0;
     QPointer<ClipboardHistory> m_clipboardHistory;
-    QPointer<RepoBrowserSheetModel> m_repoBrowser;
+    /// The browser's sheet, and its object to tell when it is gone.
+    PanelSheet *m_repoBrowser = nullptr;
+    QPointer<QObject> m_repoBrowserObject;
     QMetaObject::Connection m_repoBrowserConnection;
     bool m_usesSharedClipboardHistory = true;
     ClipboardPaste::Services m_clipboardPaste;

@@ -5,7 +5,7 @@
 
 #include "base/EventBus.h"
 #include "conversation/SpotlightViewModel.h"
-#include "integrations/github/pr/RepoBrowserSheetModel.h"
+#include "panel/ui/PanelSheet.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
 #include "panel/composer/SuggestionPanelLogic.h"
@@ -124,7 +124,7 @@ bool SpotlightView::handleKey(int key, int modifiers)
         using K = ComposerKeyLogic::EscapeAction::Kind;
         const auto action = ComposerKeyLogic::escapeAction(query, slashCount,
             m_viewModel->property("showingProjects").toBool(), hasContentOrStreaming,
-            m_repoBrowser && m_repoBrowser->isOpen());
+            liveRepoBrowser() && liveRepoBrowser()->isOpen());
         switch (action.kind) {
         case K::cutMention:
             m_viewModel->setQuery(action.query);
@@ -133,7 +133,7 @@ bool SpotlightView::handleKey(int key, int modifiers)
             m_viewModel->setQuery(QString());
             break;
         case K::closeRepoBrowser:
-            m_repoBrowser->dismiss();
+            liveRepoBrowser()->dismiss();
             break;
         case K::closeProjects:
             m_viewModel->setProperty("showingProjects", false);
@@ -205,9 +205,10 @@ ComposerKeyLogic::Screens SpotlightView::openScreens() const
 void SpotlightView::setOpenScreens(const ComposerKeyLogic::Screens &screens)
 {
     // A screen opened by its shortcut takes the body from the repository browser.
-    if ((screens.showingProjects || screens.showingHistory || screens.showingClipboard) && m_repoBrowser
-        && m_repoBrowser->isOpen())
-        m_repoBrowser->dismiss();
+    PanelSheet *browser = liveRepoBrowser();
+    if ((screens.showingProjects || screens.showingHistory || screens.showingClipboard) && browser
+        && browser->isOpen())
+        browser->dismiss();
     // In the order the shortcuts close and open them.
     m_viewModel->setProperty("showingProjects", screens.showingProjects);
     m_viewModel->setShowingHistory(screens.showingHistory);

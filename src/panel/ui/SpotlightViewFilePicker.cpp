@@ -3,8 +3,8 @@
 #include "panel/ui/SpotlightView.h"
 
 #include "panel/composer/FilePickerLogic.h"
-#include "panel/ui/PickerWindows.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/PickerWindows.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QLoggingCategory>

@@ -6,7 +6,7 @@
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/rows/PanelFileDrop.h"
-#include "integrations/github/pr/RepoBrowserSheetModel.h"
+#include "panel/ui/PanelSheet.h"
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QLoggingCategory>
@@ -156,8 +156,8 @@ void SpotlightView::cancelFlowProgress(const QString &section)
             m_viewModel->closeNoteFlow();
         return;
     case FlowProgress::CancelAction::none:
-        if (section == u"repo"_s && m_repoBrowser)
-            m_repoBrowser->dismiss();
+        if (PanelSheet *browser = liveRepoBrowser(); section == u"repo"_s && browser)
+            browser->dismiss();
         return;
     }
 }

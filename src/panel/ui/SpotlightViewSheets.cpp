@@ -6,7 +6,7 @@
 #include "base/EventBus.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
-#include "integrations/git/FileManagerReveal.h"
+#include "platform/files/FileManagerReveal.h"
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "panel/ui/WatchPanel.h"
 
 #include "panel/rows/WatchPanelLayout.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "platform/x11/PanelWindowHints.h"
 
 #include <QGuiApplication>

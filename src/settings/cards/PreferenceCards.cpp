@@ -6,7 +6,7 @@
 #include "docks/EdgeDockAccent.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/SearchBarSize.h"
+#include "platform/screens/SearchBarSize.h"
 
 #include <QVariantMap>
 

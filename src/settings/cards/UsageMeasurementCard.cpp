@@ -1,6 +1,6 @@
 #include "settings/cards/UsageMeasurementCard.h"
 
-#include "settings/cards/FileManagerReveal.h"
+#include "platform/files/FileManagerReveal.h"
 #include "settings/cards/UsageLog.h"
 
 #include <QVariantMap>

@@ -8,7 +8,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "base/text/TextHelpers.h"
-#include "panel/SearchBarSize.h"
+#include "platform/screens/SearchBarSize.h"
 #include "panel/composer/SearchBarLogic.h"
 #include "settings/LocalDataWipe.h"
 #include "settings/cards/DesktopFeatureCards.h"

@@ -3,9 +3,9 @@
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "panel/PanelScreens.h"
-#include "panel/ui/QmlEngineSetup.h"
-#include "panel/ui/WindowEffects.h"
+#include "platform/screens/PanelScreens.h"
+#include "platform/ui/QmlEngineSetup.h"
+#include "platform/ui/WindowEffects.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

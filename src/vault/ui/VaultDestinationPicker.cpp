@@ -1,7 +1,7 @@
 #include "VaultDestinationPicker.h"
 
-#include "panel/ui/PickerWindows.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/PickerWindows.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "vault/VaultLogging.h"
 

@@ -1,6 +1,6 @@
 #include "integrations/github/pr/RepoBrowserSheetModel.h"
 
-#include "integrations/git/FileManagerReveal.h"
+#include "platform/files/FileManagerReveal.h"
 #include "integrations/git/RepoBrowser.h"
 #include "integrations/github/pr/PullRequestFlow.h"
 #include "integrations/github/pr/RepoBrowserSheetLogic.h"
@@ -42,6 +42,11 @@ QVariantMap RepoBrowserSheetModel::sheet() const
 bool RepoBrowserSheetModel::isOpen() const
 {
     return m_browser && m_browser->phase() != RepoBrowser::Phase::closed;
+}
+
+QMetaObject::Connection RepoBrowserSheetModel::onChange(QObject *context, std::function<void()> onChange)
+{
+    return connect(this, &RepoBrowserSheetModel::changed, context, std::move(onChange));
 }
 
 QVariantMap RepoBrowserSheetModel::progress() const

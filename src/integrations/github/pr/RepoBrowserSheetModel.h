@@ -4,6 +4,7 @@
 
 #include "integrations/git/RepoBrowserState.h"
 #include "integrations/github/pr/RepoBrowserEntries.h"
+#include "panel/ui/PanelSheet.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -15,7 +16,7 @@
 class PullRequestFlow;
 class RepoBrowser;
 
-class RepoBrowserSheetModel : public QObject {
+class RepoBrowserSheetModel : public QObject, public PanelSheet {
     Q_OBJECT
     /// See RepoBrowserSheetLogic::sheet; for the view without its row lists ("entries", "rows",
     /// "sections"): the list is `entries`.
@@ -40,8 +41,11 @@ public:
     [[nodiscard]] QVariantMap sheet() const;
     [[nodiscard]] QVariantMap viewSheet() const { return m_viewSheet; }
     [[nodiscard]] RepoBrowserEntries *entries() { return &m_entries; }
-    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] bool isOpen() const override;
     [[nodiscard]] QVariantMap progress() const;
+    [[nodiscard]] QObject *sheetObject() override { return this; }
+    [[nodiscard]] bool showsProgress() const override { return !progress().isEmpty(); }
+    QMetaObject::Connection onChange(QObject *context, std::function<void()> onChange) override;
 
     Q_INVOKABLE void queryChange(const QString &text);
     Q_INVOKABLE void toggleExpand(const QString &slug);
@@ -58,7 +62,7 @@ public:
     Q_INVOKABLE void copyPath(const QString &path);
     Q_INVOKABLE void openSettings();
     /// Deferred to the next turn of the event loop.
-    Q_INVOKABLE void dismiss();
+    Q_INVOKABLE void dismiss() override;
     /// The progress strip's cancel button: closes the browser.
     Q_INVOKABLE void cancelProgress();
 

@@ -8,7 +8,7 @@
 #include "integrations/github/pr/PullRequestDeck.h"
 #include "integrations/github/pr/PullRequestFlow.h"
 #include "integrations/github/pr/PullRequestSheet.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "EmailReviewCard.h"
 #include "approvals/ApprovalDeckModel.h"
 #include "approvals/ui/ApprovalPanel.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 using namespace Qt::StringLiterals;
 

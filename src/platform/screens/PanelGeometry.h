@@ -3,7 +3,7 @@
 // upward and a rectangle's origin at its bottom-left corner; PanelScreens converts at the Qt edge.
 #pragma once
 
-#include "panel/SearchBarSize.h"
+#include "platform/screens/SearchBarSize.h"
 
 #include <QString>
 

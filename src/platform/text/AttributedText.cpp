@@ -1,4 +1,4 @@
-#include "panel/markdown/AttributedText.h"
+#include "platform/text/AttributedText.h"
 
 #include <QFont>
 #include <QTextBlockFormat>

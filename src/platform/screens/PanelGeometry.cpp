@@ -1,4 +1,4 @@
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <QRegularExpression>
 

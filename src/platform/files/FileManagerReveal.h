@@ -9,4 +9,8 @@ namespace FileManagerReveal {
 /// selected; when no file manager answers, opens the folder that holds it. False when neither worked.
 bool reveal(const QString &path);
 
+/// The same without waiting: asks the file manager and, where none answers, opens the folder with the
+/// desktop's handler for folders. Returns at once.
+void showItem(const QString &path);
+
 } // namespace FileManagerReveal

@@ -1,4 +1,4 @@
-#include "panel/SearchBarSize.h"
+#include "platform/screens/SearchBarSize.h"
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"

@@ -1,4 +1,4 @@
-#include "panel/ui/AccessibilitySettings.h"
+#include "platform/ui/AccessibilitySettings.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "panel/PanelScreens.h"
+#include "platform/screens/PanelScreens.h"
 
 #include <QCursor>
 #include <QGuiApplication>

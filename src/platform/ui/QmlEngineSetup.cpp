@@ -1,13 +1,14 @@
-#include "panel/ui/QmlEngineSetup.h"
-
-#include "composer/ui/MentionTokenImage.h"
+#include "platform/ui/QmlEngineSetup.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
+#include <QQmlImageProviderBase>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <vector>
 
 #ifdef QUORVEL_STATIC_QML_PLUGIN
 // A static module registers its types only through its imported plugin.
@@ -20,12 +21,34 @@ using namespace Qt::StringLiterals;
 
 namespace QmlEngineSetup {
 
+namespace {
+
+struct ImageProviderKind {
+    const char *id;
+    QQmlImageProviderBase *(*make)();
+};
+
+std::vector<ImageProviderKind> &imageProviderKinds()
+{
+    static std::vector<ImageProviderKind> kinds;
+    return kinds;
+}
+
+} // namespace
+
+bool addImageProvider(const char *id, QQmlImageProviderBase *(*make)())
+{
+    imageProviderKinds().push_back({id, make});
+    return true;
+}
+
 void prepare(QQmlEngine &engine)
 {
     engine.addImportPath(QString::fromLatin1(importPath));
-    // The mention chips inside sent messages.
-    if (!engine.imageProvider(QLatin1String(MentionChipImageProvider::providerId)))
-        engine.addImageProvider(QLatin1String(MentionChipImageProvider::providerId), new MentionChipImageProvider);
+    for (const ImageProviderKind &kind : imageProviderKinds()) {
+        if (!engine.imageProvider(QLatin1String(kind.id)))
+            engine.addImageProvider(QLatin1String(kind.id), kind.make());
+    }
 }
 
 QString imageDataUrl(const QImage &image)

@@ -1,4 +1,4 @@
-#include "panel/ui/PanelInputRegion.h"
+#include "platform/ui/PanelInputRegion.h"
 
 #include "platform/x11/X11WindowShape.h"
 

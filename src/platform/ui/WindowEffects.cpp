@@ -1,4 +1,4 @@
-#include "panel/ui/WindowEffects.h"
+#include "platform/ui/WindowEffects.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>

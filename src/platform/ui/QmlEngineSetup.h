@@ -8,14 +8,21 @@ class QImage;
 class QQmlEngine;
 class QQmlApplicationEngine;
 class QObject;
+class QQmlImageProviderBase;
 
 namespace QmlEngineSetup {
 
 /// The import path that holds the module (the static plugin's resources).
 inline constexpr auto importPath = "qrc:/qt/qml";
 
-/// Adds the module's import path to the engine; call before loading anything.
+/// Adds the module's import path to the engine, and a fresh instance of every image provider added
+/// below; call before loading anything.
 void prepare(QQmlEngine &engine);
+
+/// Makes every engine prepared from now on carry the image provider `id`, built by `make` (the
+/// engine owns what it returns). The screens' own image kinds add themselves when their library
+/// loads, so this kit names none of them. Returns true, for use in a static initialiser.
+bool addImageProvider(const char *id, QQmlImageProviderBase *(*make)());
 
 /// The resource address of a screen of the module, for example "AuthView.qml".
 [[nodiscard]] QUrl screenUrl(const QString &fileName);

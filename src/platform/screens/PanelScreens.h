@@ -3,7 +3,7 @@
 // bottom-left corner.
 #pragma once
 
-#include "panel/PanelGeometry.h"
+#include "platform/screens/PanelGeometry.h"
 
 #include <QPointF>
 #include <QRectF>

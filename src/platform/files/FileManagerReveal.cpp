@@ -1,4 +1,4 @@
-#include "settings/cards/FileManagerReveal.h"
+#include "platform/files/FileManagerReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,6 +14,20 @@ using namespace Qt::StringLiterals;
 Q_LOGGING_CATEGORY(lcFileManagerReveal, "tamsorvell.pravel.Settings.FileManager")
 
 namespace FileManagerReveal {
+
+bool reveal(const QString &path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s,
+            u"/org/freedesktop/FileManager1"_s, u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+        call << QStringList { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) } << QString();
+        const QDBusMessage answer = bus.call(call, QDBus::Block, 3000);
+        if (answer.type() == QDBusMessage::ReplyMessage)
+            return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
 
 void showItem(const QString &path)
 {
