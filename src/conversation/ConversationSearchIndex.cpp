@@ -34,24 +34,46 @@ quint32 searchTripleHash(const unsigned char *bytes)
 }
 
 // The fastest level: the text is opened once and inflated at each query that its filter lets through.
+// One compressor per thread, reset for each text: setting one up allocates and clears some 256 KiB,
+// which cost more than compressing a conversation.
+class SearchDeflater {
+public:
+    SearchDeflater() { m_ready = deflateInit2(&m_stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~SearchDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    SearchDeflater(const SearchDeflater &) = delete;
+    SearchDeflater &operator=(const SearchDeflater &) = delete;
+
+    QByteArray pack(const QByteArray &text)
+    {
+        if (!m_ready || deflateReset(&m_stream) != Z_OK)
+            return {};
+        QByteArray packed(qsizetype(deflateBound(&m_stream, uLong(text.size()))), Qt::Uninitialized);
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+        m_stream.avail_in = uInt(text.size());
+        m_stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+        m_stream.avail_out = uInt(packed.size());
+        const int status = deflate(&m_stream, Z_FINISH);
+        const qsizetype size = qsizetype(m_stream.total_out);
+        if (status != Z_STREAM_END)
+            return {};
+        packed.truncate(size);
+        packed.squeeze();
+        return packed;
+    }
+
+private:
+    z_stream m_stream {};
+    bool m_ready = false;
+};
+
 QByteArray searchDeflate(const QByteArray &text)
 {
-    z_stream stream {};
-    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray packed(qsizetype(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
-    stream.avail_in = uInt(text.size());
-    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    const int status = deflate(&stream, Z_FINISH);
-    const qsizetype size = qsizetype(stream.total_out);
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        return {};
-    packed.truncate(size);
-    packed.squeeze();
-    return packed;
+    thread_local SearchDeflater deflater;
+    return deflater.pack(text);
 }
 
 // Whether the deflated text of `size` bytes holds the needle; inflated into `into` a piece at a

@@ -813,15 +813,39 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
     const QList<NoteVector> &vectors = allVectors();
     if (vectors.size() < 8)
         return {};
-    std::vector<double> similarities;
-    similarities.reserve(size_t(vectors.size()));
-    for (const NoteVector &stored : vectors) {
-        float dot = 0;
-        if (stored.vector.size() == query.size()) {
-            for (size_t i = 0; i < query.size(); ++i)
-                dot += stored.vector[i] * query[i];
+    std::vector<double> similarities(size_t(vectors.size()), 0.0);
+    // Eight notes at a time, each summed in the same order as alone: the same sums, with eight
+    // independent additions in flight instead of one waiting for the last.
+    constexpr qsizetype lanes = 8;
+    const size_t dimension = query.size();
+    qsizetype next = 0;
+    for (; next + lanes <= vectors.size(); next += lanes) {
+        const float *rows[lanes];
+        bool sameSize = true;
+        for (qsizetype k = 0; k < lanes; ++k) {
+            const std::vector<float> &stored = vectors[next + k].vector;
+            sameSize = sameSize && stored.size() == dimension;
+            rows[k] = stored.data();
         }
-        similarities.push_back(double(dot));
+        if (!sameSize)
+            break;
+        float dots[lanes] = {};
+        for (size_t i = 0; i < dimension; ++i) {
+            const float q = query[i];
+            for (qsizetype k = 0; k < lanes; ++k)
+                dots[k] += rows[k][i] * q;
+        }
+        for (qsizetype k = 0; k < lanes; ++k)
+            similarities[size_t(next + k)] = double(dots[k]);
+    }
+    for (; next < vectors.size(); ++next) {
+        const std::vector<float> &stored = vectors[next].vector;
+        float dot = 0;
+        if (stored.size() == dimension) {
+            for (size_t i = 0; i < dimension; ++i)
+                dot += stored[i] * query[i];
+        }
+        similarities[size_t(next)] = double(dot);
     }
     double mean = 0;
     for (double s : similarities)

@@ -182,37 +182,50 @@ QCoro::Task<VaultRecallHits> VaultRecall::recallFromVault(QString query, bool un
     const RecallExclusion exclusion = unrestricted ? RecallExclusion::none() : currentRecallExclusion();
     ObsidianIndex &index = m_index();
     const std::optional<QString> expression = VaultRecallLogic::searchExpression(query);
-    auto searches = index.run([expression, query](ObsidianIndexDatabase &db) {
-        std::pair<QList<VaultCandidate>, QList<VaultCandidate>> found;
+    const QDateTime now = m_now();
+    struct Found {
+        qsizetype candidates = 0;
+        bool ranked = false;
+        QList<VaultHit> hits;
+        QSet<QString> withheld;
+    };
+    // One trip to the index's thread: the ranking between the searches and the link reads is pure logic.
+    auto recalling = index.run([expression, query, exclusion, now](ObsidianIndexDatabase &db) {
+        Found found;
+        QList<VaultCandidate> lexical;
+        QList<VaultCandidate> semantic;
         if (expression)
-            found.first = db.search(*expression, 60);
+            lexical = db.search(*expression, 60);
         if (const auto vector = ObsidianIndex::embeddingVector(query))
-            found.second = db.semanticCandidates(*vector, 12, 1.5);
+            semantic = db.semanticCandidates(*vector, 12, 1.5);
+        const auto candidatePath = [](const VaultCandidate &c) { return c.chunk.path; };
+        const auto hitPath = [](const VaultHit &h) { return h.chunk.path; };
+        const QList<VaultCandidate> candidates = withholding(
+            VaultRecallLogic::mergeCandidates(lexical, semantic), exclusion, found.withheld, candidatePath);
+        found.candidates = candidates.size();
+        if (candidates.isEmpty())
+            return found;
+        QList<VaultHit> hits = VaultRecallLogic::rankedHits(candidates, query, now);
+        if (hits.isEmpty())
+            return found;
+        const QStringList forward = forwardKeys(hits, 3);
+        const QStringList own = ownKeys(hits, 3);
+        const QHash<QString, QList<VaultCandidate>> forwardNotes = db.notes(forward);
+        const QHash<QString, QList<VaultCandidate>> backlinkNotes = db.backlinks(own, 4);
+        hits = VaultRecallLogic::expandLinks(hits, forwardNotes, backlinkNotes, 3, now);
+        found.ranked = true;
+        found.hits = withholding(hits, exclusion, found.withheld, hitPath);
         return found;
     });
-    const auto [lexical, semantic] = co_await searches;
-    QSet<QString> withheld;
-    const auto candidatePath = [](const VaultCandidate &c) { return c.chunk.path; };
-    const auto hitPath = [](const VaultHit &h) { return h.chunk.path; };
-    const QList<VaultCandidate> candidates
-        = withholding(VaultRecallLogic::mergeCandidates(lexical, semantic), exclusion, withheld, candidatePath);
-    if (candidates.isEmpty())
-        co_return VaultRecallHits { {}, int(withheld.size()) };
-    const QDateTime now = m_now();
-    QList<VaultHit> hits = VaultRecallLogic::rankedHits(candidates, query, now);
-    if (hits.isEmpty())
-        co_return VaultRecallHits { {}, int(withheld.size()) };
-    const QStringList forward = forwardKeys(hits, 3);
-    const QStringList own = ownKeys(hits, 3);
-    auto linked = index.run([forward, own](ObsidianIndexDatabase &db) {
-        return std::pair { db.notes(forward), db.backlinks(own, 4) };
-    });
-    const auto [forwardNotes, backlinkNotes] = co_await linked;
-    hits = VaultRecallLogic::expandLinks(hits, forwardNotes, backlinkNotes, 3, now);
-    hits = withholding(hits, exclusion, withheld, hitPath);
+    const Found found = co_await recalling;
+    if (!found.ranked)
+        co_return VaultRecallHits { {}, int(found.withheld.size()) };
+    const QList<VaultHit> &hits = found.hits;
+    const qsizetype candidateCount = found.candidates;
+    const QSet<QString> &withheld = found.withheld;
     // Counts only: the request's words stay out of the log.
     qCDebug(lcVault, "Vault recall: %ld candidates → %ld hits, %ld notes withheld as on-device only.",
-        long(candidates.size()), long(hits.size()), long(withheld.size()));
+        long(candidateCount), long(hits.size()), long(withheld.size()));
     co_return VaultRecallHits { hits, int(withheld.size()) };
 }
 

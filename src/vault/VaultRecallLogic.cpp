@@ -291,16 +291,24 @@ QList<VaultHit> relativeCut(const QList<VaultHit> &hits, double fraction)
 
 QString cleanedText(const QString &text)
 {
+    // Each pattern's fixed words, in the same order: a line without them cannot match, and most lines
+    // are let through without running a pattern.
+    static const QStringList markers = { u"Conversation `"_s, u"Record `"_s, u"<!-- quorvel-record:"_s, u"Filed "_s,
+        u"History"_s, u"Search terms: "_s, u"Captured from"_s };
+    const QList<QRegularExpression> &patterns = provenanceLinePatterns();
+    Q_ASSERT(patterns.size() == markers.size());
     QStringList kept;
     for (const QString &line : text.split(u'\n')) {
-        const bool provenance = std::any_of(provenanceLinePatterns().cbegin(), provenanceLinePatterns().cend(),
-            [&line](const QRegularExpression &pattern) { return pattern.match(line).hasMatch(); });
+        bool provenance = false;
+        for (qsizetype i = 0; i < patterns.size() && !provenance; ++i)
+            provenance = line.contains(markers.at(i)) && patterns.at(i).match(line).hasMatch();
         if (!provenance)
             kept.append(line);
     }
     static const QRegularExpression blankRuns(u"\n{3,}"_s);
     QString joined = kept.join(u'\n');
-    joined.replace(blankRuns, u"\n\n"_s);
+    if (joined.contains(u"\n\n\n"))
+        joined.replace(blankRuns, u"\n\n"_s);
     return joined.trimmed();
 }
 

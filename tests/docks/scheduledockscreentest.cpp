@@ -6,7 +6,7 @@
 #include "docks/ui/ScheduleDockModel.h"
 
 #include "account/KeychainStore.h"
-#include "panel/ui/AccessibilitySettings.h"
+#include "platform/ui/AccessibilitySettings.h"
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "platform/ui/QmlEngineSetup.h"

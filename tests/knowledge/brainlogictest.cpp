@@ -605,6 +605,16 @@ private Q_SLOTS:
         snapshot.episodes[1].title = u"Router notes"_s;
         snapshot.entities.remove(u"jane doe"_s);
         check("a moment retitled, a thing removed");
+
+        // A map the index was not brought up to date with: its things are found by id, not by place
+        // (a thing sorting first would shift every place by one).
+        QMap<QString, Entity> added = snapshot.entities;
+        const Entity aaron = thing(u"Aaron"_s, Kind::person, { ago(day) }, {});
+        added.insert(aaron.id, aaron);
+        for (const QString &query : { u"atlas and aaron"_s, u"kestrel"_s }) {
+            QCOMPARE(turnSelection(query, {}, added, now, {}, &index).asked,
+                turnSelection(query, {}, added, now, {}).asked);
+        }
     }
 };
 

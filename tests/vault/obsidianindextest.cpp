@@ -259,6 +259,25 @@ private Q_SLOTS:
         QCOMPARE(found[0].lexicalScore, 0.0);
     }
 
+    // Similarities are summed eight notes at a time: a note after the last whole eight stands out as well.
+    void vectorPastTheLastEightStandsOut()
+    {
+        VaultFixtures::EmbeddingScope scope(std::make_shared<VaultFixtures::ClusteredTable>());
+        ObsidianIndexDatabase db(m_file);
+        db.bindEmbedding(7);
+        const QStringList others { u"invoice budget ledger"_s, u"guitar chord melody"_s, u"hiking trail summit"_s,
+            u"python compiler debugger"_s, u"recipe oven flour"_s, u"travel flight airport"_s,
+            u"sleep dream pillow"_s, u"invoice ledger"_s, u"guitar melody"_s };
+        for (int i = 0; i < others.size(); ++i)
+            db.insertNote(note(u"n%1.md"_s.arg(i), others[i]), at(0), 10);
+        db.insertNote(note(u"z-garden.md"_s, u"garden tomato compost"_s), at(0), 10);
+        const auto query = ObsidianIndex::embeddingVector(u"seedling harvest"_s);
+        QVERIFY(query);
+        const QList<VaultCandidate> found = db.semanticCandidates(*query, 12, 1.5);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].chunk.path, u"z-garden.md"_s);
+    }
+
     void anotherTableEmptiesVectorsAndStalesStamps()
     {
         VaultFixtures::EmbeddingScope scope(std::make_shared<VaultFixtures::ClusteredTable>(7));

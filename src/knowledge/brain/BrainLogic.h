@@ -154,7 +154,7 @@ struct TurnSelection {
 [[nodiscard]] TurnSelection turnSelection(const QString &text, const std::optional<QString> &context,
     const QMap<QString, Entity> &things, Date now, const QSet<QString> &privateKeys,
     const TermIndex *index = nullptr);
-[[nodiscard]] QStringList idsByActivation(const QList<Entity> &things, Date now);
+[[nodiscard]] QStringList idsByActivation(const QList<const Entity *> &things, Date now);
 [[nodiscard]] QString relativeAge(Date date, Date now);
 [[nodiscard]] QString dayString(Date date);
 [[nodiscard]] QString thingHeader(const Entity &thing, Date now);

@@ -168,12 +168,12 @@ SearchResult search(const QString &query, const QMap<QString, Entity> &things, c
     }
     result.listing = true;
     QList<const Entity *> pinned;
-    QList<Entity> others;
+    QList<const Entity *> others;
     for (const Entity *thing : std::as_const(candidateThings)) {
         if (thing->pinned)
             pinned.append(thing);
         else
-            others.append(*thing);
+            others.append(thing);
     }
     std::stable_sort(pinned.begin(), pinned.end(), [](const Entity *a, const Entity *b) {
         if (a->name != b->name)

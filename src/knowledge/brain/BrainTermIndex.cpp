@@ -90,6 +90,10 @@ void TermIndex::update(const QMap<QString, Entity> &things, const QList<Episode>
     }
 
     m_things = std::move(nextThings);
+    m_ordered.clear();
+    m_ordered.reserve(things.size());
+    for (auto it = things.cbegin(); it != things.cend(); ++it)
+        m_ordered.append(&*m_things.constFind(it.key()));
     m_moments = std::move(nextMoments);
     m_sourceThings = things;
     m_sourceEpisodes = episodes;
@@ -101,6 +105,13 @@ const TermIndex::Thing *TermIndex::thing(const QString &id) const
 {
     const auto found = m_things.constFind(id);
     return found == m_things.cend() ? nullptr : &*found;
+}
+
+const TermIndex::Thing *TermIndex::thingAt(const QMap<QString, Entity> &things, qsizetype position) const
+{
+    if (!m_built || !m_sourceThings.isSharedWith(things) || position < 0 || position >= m_ordered.size())
+        return nullptr;
+    return m_ordered.at(position);
 }
 
 const TermIndex::Moment *TermIndex::moment(qsizetype position) const

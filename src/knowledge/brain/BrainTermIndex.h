@@ -34,6 +34,9 @@ public:
     void update(const QMap<QString, Entity> &things, const QList<Episode> &episodes, const MemoryTexts &texts);
     /// The entry of a thing of the last update; none for another id.
     [[nodiscard]] const Thing *thing(const QString &id) const;
+    /// The entry of the thing at `position` in the last update's map, when `things` is that very map
+    /// (shared, not a copy of it); none otherwise or past its end.
+    [[nodiscard]] const Thing *thingAt(const QMap<QString, Entity> &things, qsizetype position) const;
     /// The entry of the moment at `position` of the last update's list; none past its end.
     [[nodiscard]] const Moment *moment(qsizetype position) const;
     [[nodiscard]] qsizetype momentCount() const { return m_moments.size(); }
@@ -44,6 +47,8 @@ private:
     MemoryTexts m_sourceTexts;
     bool m_built = false;
     QHash<QString, Thing> m_things;
+    /// The entries in the order of the last update's map.
+    QList<const Thing *> m_ordered;
     QList<Moment> m_moments;
 };
 

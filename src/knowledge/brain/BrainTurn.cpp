@@ -89,9 +89,18 @@ TurnSelection turnSelection(const QString &text, const std::optional<QString> &c
 {
     TurnSelection selection;
     QList<const Entity *> eligible;
+    // Each eligible thing's index entry, found by its place in the map the index was brought up to date with.
+    QList<const TermIndex::Thing *> entries;
+    qsizetype position = 0;
     for (const Entity &thing : things) {
-        if (!carriesAny(thing.factKeys, privateKeys))
+        if (!carriesAny(thing.factKeys, privateKeys)) {
             eligible.append(&thing);
+            if (index) {
+                const TermIndex::Thing *entry = index->thingAt(things, position);
+                entries.append(entry ? entry : index->thing(thing.id));
+            }
+        }
+        ++position;
     }
     if (eligible.isEmpty())
         return selection;
@@ -104,8 +113,9 @@ TurnSelection turnSelection(const QString &text, const std::optional<QString> &c
         double rank;
     };
     QList<Match> matches;
-    for (const Entity *thing : std::as_const(eligible)) {
-        const TermIndex::Thing *entry = index ? index->thing(thing->id) : nullptr;
+    for (qsizetype i = 0; i < eligible.size(); ++i) {
+        const Entity *thing = eligible.at(i);
+        const TermIndex::Thing *entry = index ? entries.at(i) : nullptr;
         const auto scoreOf = [&](const QString &folded, const QSet<QString> &terms) {
             return entry ? indexedMatchScore(*entry, folded, terms) : foldedMatchScore(*thing, folded, terms);
         };
@@ -123,7 +133,7 @@ TurnSelection turnSelection(const QString &text, const std::optional<QString> &c
     for (qsizetype i = 0; i < std::min<qsizetype>(3, matches.size()); ++i)
         selection.asked.append(matches.at(i).thing->id);
     QList<const Entity *> pinned;
-    QList<Entity> recent;
+    QList<const Entity *> recent;
     for (const Entity *thing : std::as_const(eligible)) {
         if (selection.asked.contains(thing->id))
             continue;
@@ -133,7 +143,7 @@ TurnSelection turnSelection(const QString &text, const std::optional<QString> &c
         }
         const std::optional<Date> latest = latestMention(*thing);
         if (latest && now.seconds - latest->seconds <= 1209600)
-            recent.append(*thing);
+            recent.append(thing);
     }
     selection.lately = pinnedByName(pinned) + idsByActivation(recent, now);
     if (selection.lately.size() >= 5)
@@ -141,11 +151,12 @@ TurnSelection turnSelection(const QString &text, const std::optional<QString> &c
     return selection;
 }
 
-QStringList idsByActivation(const QList<Entity> &things, Date now)
+QStringList idsByActivation(const QList<const Entity *> &things, Date now)
 {
     QList<std::pair<double, QString>> ranked;
-    for (const Entity &thing : things)
-        ranked.append({ activation(thing.mentions, now), thing.id });
+    ranked.reserve(things.size());
+    for (const Entity *thing : things)
+        ranked.append({ activation(thing->mentions, now), thing->id });
     std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
         if (a.first != b.first)
             return a.first > b.first;
