@@ -6,7 +6,7 @@
 
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
-#include "panel/ui/QmlEngineSetup.h"
+#include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QGuiApplication>
