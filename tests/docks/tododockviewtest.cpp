@@ -67,9 +67,24 @@ struct DockScene {
     }
 };
 
+/// True once `item` holds still on screen (the dock's motions take a quarter of a second).
+bool holdsStill(QQuickItem *item)
+{
+    QPointF last = item->mapToScene(QPointF());
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(40);
+        const QPointF now = item->mapToScene(QPointF());
+        if (now == last)
+            return true;
+        last = now;
+    }
+    return false;
+}
+
 void clickItem(QQuickWindow &window, QQuickItem *item)
 {
     QVERIFY(item);
+    QVERIFY(holdsStill(item));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
@@ -151,7 +166,7 @@ private Q_SLOTS:
         clickItem(scene.window, scene.first(u"emptyAction"_s));
         QTRY_VERIFY(dock->isComposing());
         QTRY_VERIFY(scene.first(u"noteField"_s));
-        QVERIFY(!scene.first(u"notesEmpty"_s));
+        QTRY_VERIFY(!scene.first(u"notesEmpty"_s)); // after its fade
         QQuickItem *confirm = scene.first(u"confirmNote"_s);
         QVERIFY(confirm && !confirm->isEnabled());
         dock->setComposeText(u"Water the plants\nthe ones on the balcony"_s);

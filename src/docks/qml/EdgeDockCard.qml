@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
 import Quorvel
 
 // The card a screen-edge dock shows its content on: a fixed column (300 points against the left
@@ -32,8 +33,21 @@ Item {
         EdgeDockCardSurface { anchors.fill: parent; edge: root.leading ? "left" : "right" }
         Item {
             id: body
+            objectName: "edgeDockCardBody"
             anchors.fill: parent
-            clip: true
+            // A renderer with shader effects masks the content to the rounded card; the software
+            // renderer has none and clips it to the rectangle.
+            readonly property bool masks: GraphicsInfo.api !== GraphicsInfo.Software
+                                          && GraphicsInfo.api !== GraphicsInfo.Unknown
+            clip: !masks
+            layer.enabled: masks
+            layer.effect: Effects.OpacityMask { maskSource: cardShape }
+        }
+        Rectangle {
+            id: cardShape
+            anchors.fill: parent
+            radius: 22
+            visible: false
         }
         EdgeDockRim { anchors.fill: parent; edge: root.leading ? "left" : "right" }
         EdgeDockInnerHighlight { anchors.fill: parent }

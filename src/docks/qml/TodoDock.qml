@@ -43,7 +43,7 @@ Item {
                             font.weight: Font.DemiBold
                             color: Qt.rgba(1, 1, 1, 0.95)
                         }
-                        Text {
+                        TodoDockNumericText {
                             objectName: "todoCountLine"
                             visible: dock.showsCountLine
                             text: dock.countLine
@@ -112,10 +112,11 @@ Item {
                     // No hover or clicks on rows while the list scrolls.
                     enabled: !list.moving
 
-                    Item {
-                        visible: dock.showsProblemNotice
+                    TodoDockPresence {
+                        objectName: "problemPresence"
+                        shown: dock.showsProblemNotice
+                        offset: -3
                         width: parent.width
-                        height: visible ? notice.implicitHeight : 0
                         EdgeDockNotice {
                             id: notice
                             objectName: "todoProblem"
@@ -125,148 +126,202 @@ Item {
                         }
                     }
 
-                    TodoDockGroup {
-                        objectName: "notesGroup"
-                        visible: dock.showsNotesGroup
+                    TodoDockPresence {
+                        objectName: "notesPresence"
+                        shown: dock.showsNotesGroup
+                        offset: -5
                         width: parent.width
-                        header: TodoDockGroupTitle {
-                            title: "Notes"
-                            symbol: "checklist"
-                            count: dock.openCount
-                        }
-
-                        Loader {
-                            objectName: "composer"
-                            active: dock.isComposing
-                            visible: active
+                        TodoDockGroup {
+                            objectName: "notesGroup"
                             width: parent.width
-                            sourceComponent: TodoDockNoteForm {
-                                width: parent ? parent.width : 316
-                                text: dock.composeText
-                                color: dock.composeColor
-                                hasDue: false
-                                now: dock.now
-                                isNew: true
-                                confirmTitle: "Add"
-                                problem: dock.problem
-                                hasDelete: false
-                                onTextEdited: value => dock.composeText = value
-                                onColorPicked: index => dock.composeColor = index
-                                onCancelRequested: dock.cancelEditing()
-                                onConfirmRequested: dock.submitNew()
+                            header: TodoDockGroupTitle {
+                                title: "Notes"
+                                symbol: "checklist"
+                                count: dock.openCount
                             }
-                        }
-                        TodoDockEmptyPanel {
-                            objectName: "notesEmpty"
-                            visible: dock.showsEmptyPanel
-                            width: parent.width
-                            symbol: "sparkles"
-                            title: "Your desk is clear"
-                            message: "Jot a thought and come back to it without leaving what you’re doing — or type @todos in Quorvel: “remind me to renew the domain tomorrow at 3”."
-                            actionTitle: "Add a note"
-                            hasAction: true
-                            onAction: dock.startComposing()
-                        }
-                        Item {
-                            visible: dock.showsNothingOpen
-                            width: parent.width
-                            height: visible ? nothingOpen.implicitHeight + 18 : 0
-                            Text {
-                                id: nothingOpen
-                                objectName: "nothingOpen"
-                                x: 12
-                                y: 9
-                                width: parent.width - 24
-                                wrapMode: Text.Wrap
-                                text: "Nothing open — everything here is done."
-                                font.family: Theme.fontFamily
-                                font.pointSize: Theme.textSize(12)
-                                color: TodoDockKit.emptyMessage
-                            }
-                        }
-                        Repeater {
-                            model: dock.openNotes
-                            delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
-                        }
-                    }
 
-                    Loader {
-                        objectName: "linearSlot"
-                        active: dock.showsLinear
-                        visible: active
-                        width: parent.width
-                        sourceComponent: TodoDockLinearSection { dock: root.model; width: entries.width }
-                    }
-                    Loader {
-                        objectName: "gitHubSlot"
-                        active: dock.showsGitHub
-                        visible: active
-                        width: parent.width
-                        sourceComponent: TodoDockGitHubSection { dock: root.model; width: entries.width }
-                    }
-
-                    TodoDockGroup {
-                        objectName: "finishedGroup"
-                        visible: dock.showsFinished
-                        width: parent.width
-                        header: TodoDockGroupTitle {
-                            title: "Finished"
-                            symbol: "checkmark.circle"
-                            count: dock.finishedCount
-
-                            TodoDockPillButton {
-                                objectName: "askClear"
-                                visible: !dock.confirmingClear
-                                anchors.verticalCenter: parent.verticalCenter
-                                label: "Clear"
-                                help: "Delete everything in this pile"
-                                onClicked: dock.askClear()
+                            TodoDockPresence {
+                                id: composerPresence
+                                objectName: "composerPresence"
+                                shown: dock.isComposing
+                                slides: true
+                                width: parent.width
+                                Loader {
+                                    objectName: "composer"
+                                    active: composerPresence.present
+                                    width: parent.width
+                                    sourceComponent: TodoDockNoteForm {
+                                        width: parent ? parent.width : 316
+                                        text: dock.composeText
+                                        color: dock.composeColor
+                                        hasDue: false
+                                        now: dock.now
+                                        isNew: true
+                                        confirmTitle: "Add"
+                                        problem: dock.problem
+                                        hasDelete: false
+                                        onTextEdited: value => dock.composeText = value
+                                        onColorPicked: index => dock.composeColor = index
+                                        onCancelRequested: dock.cancelEditing()
+                                        onConfirmRequested: dock.submitNew()
+                                    }
+                                }
                             }
-                            TodoDockPillButton {
-                                objectName: "keepFinished"
-                                visible: dock.confirmingClear
-                                anchors.verticalCenter: parent.verticalCenter
-                                label: "Keep"
-                                onClicked: dock.keepFinished()
+                            TodoDockPresence {
+                                objectName: "emptyPresence"
+                                shown: dock.showsEmptyPanel
+                                offset: 6
+                                width: parent.width
+                                TodoDockEmptyPanel {
+                                    objectName: "notesEmpty"
+                                    width: parent.width
+                                    symbol: "sparkles"
+                                    title: "Your desk is clear"
+                                    message: "Jot a thought and come back to it without leaving what you’re doing — or type @todos in Quorvel: “remind me to renew the domain tomorrow at 3”."
+                                    actionTitle: "Add a note"
+                                    hasAction: true
+                                    onAction: dock.startComposing()
+                                }
                             }
-                            TodoDockPillButton {
-                                objectName: "clearFinished"
-                                visible: dock.confirmingClear
-                                anchors.verticalCenter: parent.verticalCenter
-                                label: dock.clearTitle
-                                role: "destructive"
-                                onClicked: dock.clearFinished()
-                            }
-                            PlainClickableButton {
-                                objectName: "foldFinished"
-                                anchors.verticalCenter: parent.verticalCenter
-                                padding: 0
-                                Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                                ToolTip.visible: hovered
-                                ToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                                ToolTip.delay: 600
-                                onClicked: dock.toggleFinishedCollapsed()
-                                contentItem: Item {
-                                    implicitWidth: 22
-                                    implicitHeight: 22
-                                    Symbol {
-                                        anchors.centerIn: parent
-                                        name: "chevron.down"
-                                        size: 9
+                            TodoDockPresence {
+                                shown: dock.showsNothingOpen
+                                width: parent.width
+                                Item {
+                                    width: parent.width
+                                    height: nothingOpen.implicitHeight + 18
+                                    Text {
+                                        id: nothingOpen
+                                        objectName: "nothingOpen"
+                                        x: 12
+                                        y: 9
+                                        width: parent.width - 24
+                                        wrapMode: Text.Wrap
+                                        text: "Nothing open — everything here is done."
+                                        font.family: Theme.fontFamily
+                                        font.pointSize: Theme.textSize(12)
                                         color: TodoDockKit.emptyMessage
-                                        rotation: dock.finishedCollapsed ? -90 : 0
-                                        Behavior on rotation {
-                                            enabled: !root.reduceMotion
-                                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                                    }
+                                }
+                            }
+                            TodoDockRowList {
+                                objectName: "openNotes"
+                                width: parent.width
+                                offset: -5
+                                model: dock.openNotes
+                                delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
+                            }
+                        }
+                    }
+
+                    TodoDockPresence {
+                        id: linearPresence
+                        shown: dock.showsLinear
+                        offset: 5
+                        width: parent.width
+                        Loader {
+                            objectName: "linearSlot"
+                            active: linearPresence.present
+                            width: parent.width
+                            sourceComponent: TodoDockLinearSection { dock: root.model; width: entries.width }
+                        }
+                    }
+                    TodoDockPresence {
+                        id: gitHubPresence
+                        shown: dock.showsGitHub
+                        offset: 5
+                        width: parent.width
+                        Loader {
+                            objectName: "gitHubSlot"
+                            active: gitHubPresence.present
+                            width: parent.width
+                            sourceComponent: TodoDockGitHubSection { dock: root.model; width: entries.width }
+                        }
+                    }
+
+                    TodoDockPresence {
+                        objectName: "finishedPresence"
+                        shown: dock.showsFinished
+                        offset: 5
+                        width: parent.width
+                        TodoDockGroup {
+                            objectName: "finishedGroup"
+                            width: parent.width
+                            header: TodoDockGroupTitle {
+                                title: "Finished"
+                                symbol: "checkmark.circle"
+                                count: dock.finishedCount
+
+                                // The pills swap with a fade; the row's room follows.
+                                TodoDockPresence {
+                                    shown: !dock.confirmingClear
+                                    horizontal: true
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    TodoDockPillButton {
+                                        objectName: "askClear"
+                                        label: "Clear"
+                                        help: "Delete everything in this pile"
+                                        onClicked: dock.askClear()
+                                    }
+                                }
+                                TodoDockPresence {
+                                    objectName: "confirmPresence"
+                                    shown: dock.confirmingClear
+                                    horizontal: true
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    Row {
+                                        spacing: 6
+                                        TodoDockPillButton {
+                                            objectName: "keepFinished"
+                                            label: "Keep"
+                                            onClicked: dock.keepFinished()
+                                        }
+                                        TodoDockPillButton {
+                                            objectName: "clearFinished"
+                                            label: dock.clearTitle
+                                            role: "destructive"
+                                            onClicked: dock.clearFinished()
+                                        }
+                                    }
+                                }
+                                PlainClickableButton {
+                                    objectName: "foldFinished"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    padding: 0
+                                    Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                                    ToolTip.delay: 600
+                                    onClicked: dock.toggleFinishedCollapsed()
+                                    contentItem: Item {
+                                        implicitWidth: 22
+                                        implicitHeight: 22
+                                        Symbol {
+                                            anchors.centerIn: parent
+                                            name: "chevron.down"
+                                            size: 9
+                                            color: TodoDockKit.emptyMessage
+                                            rotation: dock.finishedCollapsed ? -90 : 0
+                                            Behavior on rotation {
+                                                enabled: !root.reduceMotion
+                                                NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                                            }
                                         }
                                     }
                                 }
                             }
-                        }
 
-                        Repeater {
-                            model: dock.finishedCollapsed ? null : dock.finishedNotes
-                            delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
+                            // Folding fades the pile's rows out; they stay made while folded.
+                            TodoDockPresence {
+                                objectName: "finishedRows"
+                                shown: !dock.finishedCollapsed
+                                width: parent.width
+                                TodoDockRowList {
+                                    objectName: "finishedNotes"
+                                    width: parent.width
+                                    model: dock.finishedNotes
+                                    delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
+                                }
+                            }
                         }
                     }
                 }

@@ -61,6 +61,7 @@ TodoDockRowChrome {
                     width: parent.width
                     spacing: 6
                     Text {
+                        objectName: "gitHubRowTitle"
                         width: parent.width - 18
                         text: root.row.title || ""
                         wrapMode: Text.Wrap
@@ -96,72 +97,78 @@ TodoDockRowChrome {
                 }
             }
 
-            Loader {
+            // The detail comes in sliding 4 points down into place and leaves the same way.
+            TodoDockPresence {
+                id: detailPresence
+                shown: root.isExpanded
+                offset: -4
                 width: parent.width
-                active: root.isExpanded
-                visible: active
-                sourceComponent: Column {
-                    objectName: "issueDetail"
-                    topPadding: 6
-                    spacing: 10
-                    width: main.width
+                Loader {
+                    width: parent.width
+                    active: detailPresence.present
+                    sourceComponent: Column {
+                        objectName: "issueDetail"
+                        topPadding: 6
+                        spacing: 10
+                        width: main.width
 
-                    EdgeDockFlow {
-                        width: parent.width
-                        height: childrenRect.height
-                        spacing: 6
-                        lineSpacing: 6
-                        TodoDockPillButton {
-                            label: "Close issue"
-                            symbol: "checkmark.circle"
-                            help: "Close " + root.row.key + " on GitHub"
-                            onClicked: root.section.closeIssue(root.row.key)
+                        EdgeDockFlow {
+                            width: parent.width
+                            height: childrenRect.height
+                            spacing: 6
+                            lineSpacing: 6
+                            TodoDockPillButton {
+                                label: "Close issue"
+                                symbol: "checkmark.circle"
+                                help: "Close " + root.row.key + " on GitHub"
+                                onClicked: root.section.closeIssue(root.row.key)
+                            }
+                            TodoDockPillButton {
+                                label: "Open on GitHub"
+                                symbol: "arrow.up.right"
+                                onClicked: root.section.openOnGitHub(root.row.key)
+                            }
+                            TodoDockPillButton {
+                                label: "Copy link"
+                                symbol: "link"
+                                onClicked: root.section.copyLink(root.row.key)
+                            }
                         }
-                        TodoDockPillButton {
-                            label: "Open on GitHub"
-                            symbol: "arrow.up.right"
-                            onClicked: root.section.openOnGitHub(root.row.key)
+                        Loader {
+                            width: parent.width
+                            active: !!root.row.prose
+                            visible: active
+                            sourceComponent: TodoDockProse { text: root.row.prose; lines: 5; size: 12 }
                         }
-                        TodoDockPillButton {
-                            label: "Copy link"
-                            symbol: "link"
-                            onClicked: root.section.copyLink(root.row.key)
+                        Text {
+                            visible: text.length > 0
+                            width: parent.width
+                            text: root.row.labelsLine || ""
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(11)
+                            font.weight: Font.Medium
+                            color: Qt.rgba(1, 1, 1, 0.32)
                         }
-                    }
-                    Loader {
-                        width: parent.width
-                        active: !!root.row.prose
-                        visible: active
-                        sourceComponent: TodoDockProse { text: root.row.prose; lines: 5; size: 12 }
-                    }
-                    Text {
-                        visible: text.length > 0
-                        width: parent.width
-                        text: root.row.labelsLine || ""
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11)
-                        font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.32)
-                    }
-                    EdgeDockNotice {
-                        visible: root.row.discussion === "problem"
-                        width: parent.width
-                        message: root.row.detailProblem || ""
-                    }
-                    TodoDockCommentThread {
-                        objectName: "issueThread"
-                        visible: root.row.discussion === "thread"
-                        width: parent.width
-                        comments: root.row.comments || []
-                        total: root.row.total || 0
-                        now: root.section.now
-                    }
-                    EdgeDockActivityIndicator {
-                        visible: root.row.discussion === "loading"
-                        size: 11
+                        EdgeDockNotice {
+                            visible: root.row.discussion === "problem"
+                            width: parent.width
+                            message: root.row.detailProblem || ""
+                        }
+                        TodoDockCommentThread {
+                            objectName: "issueThread"
+                            visible: root.row.discussion === "thread"
+                            width: parent.width
+                            comments: root.row.comments || []
+                            total: root.row.total || 0
+                            now: root.section.now
+                        }
+                        EdgeDockActivityIndicator {
+                            visible: root.row.discussion === "loading"
+                            size: 11
+                        }
                     }
                 }
             }

@@ -50,6 +50,7 @@ TodoDockRowChrome {
                     width: parent.width
                     spacing: 6
                     Text {
+                        objectName: "gitHubRowTitle"
                         width: parent.width - 18
                         text: root.row.title || ""
                         wrapMode: Text.Wrap
@@ -85,76 +86,82 @@ TodoDockRowChrome {
                 }
             }
 
-            Loader {
+            // The detail comes in sliding 4 points down into place and leaves the same way.
+            TodoDockPresence {
+                id: detailPresence
+                shown: root.isExpanded
+                offset: -4
                 width: parent.width
-                active: root.isExpanded
-                visible: active
-                sourceComponent: Column {
-                    objectName: "pullDetail"
-                    topPadding: 6
-                    spacing: 10
-                    width: main.width
+                Loader {
+                    width: parent.width
+                    active: detailPresence.present
+                    sourceComponent: Column {
+                        objectName: "pullDetail"
+                        topPadding: 6
+                        spacing: 10
+                        width: main.width
 
-                    EdgeDockFlow {
-                        width: parent.width
-                        height: childrenRect.height
-                        spacing: 6
-                        lineSpacing: 6
-                        TodoDockPillButton {
-                            label: "Open on GitHub"
-                            symbol: "arrow.up.right"
-                            onClicked: root.section.openOnGitHub(root.row.key)
+                        EdgeDockFlow {
+                            width: parent.width
+                            height: childrenRect.height
+                            spacing: 6
+                            lineSpacing: 6
+                            TodoDockPillButton {
+                                label: "Open on GitHub"
+                                symbol: "arrow.up.right"
+                                onClicked: root.section.openOnGitHub(root.row.key)
+                            }
+                            TodoDockPillButton {
+                                label: "Copy link"
+                                symbol: "link"
+                                onClicked: root.section.copyLink(root.row.key)
+                            }
+                            TodoDockPillButton {
+                                visible: (root.row.headBranch || "").length > 0
+                                label: "Copy branch"
+                                symbol: "arrow.branch"
+                                onClicked: root.section.copyBranch(root.row.key)
+                            }
                         }
-                        TodoDockPillButton {
-                            label: "Copy link"
-                            symbol: "link"
-                            onClicked: root.section.copyLink(root.row.key)
+                        EdgeDockNotice {
+                            visible: root.row.discussion === "problem"
+                            width: parent.width
+                            message: root.row.detailProblem || ""
                         }
-                        TodoDockPillButton {
-                            visible: (root.row.headBranch || "").length > 0
-                            label: "Copy branch"
-                            symbol: "arrow.branch"
-                            onClicked: root.section.copyBranch(root.row.key)
+                        Text {
+                            visible: root.row.discussion === "detail" && text.length > 0
+                            width: parent.width
+                            text: root.row.failingLine || ""
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(11.5)
+                            font.weight: Font.Medium
+                            color: Qt.rgba(236 / 255, 130 / 255, 118 / 255, 0.92)
                         }
-                    }
-                    EdgeDockNotice {
-                        visible: root.row.discussion === "problem"
-                        width: parent.width
-                        message: root.row.detailProblem || ""
-                    }
-                    Text {
-                        visible: root.row.discussion === "detail" && text.length > 0
-                        width: parent.width
-                        text: root.row.failingLine || ""
-                        wrapMode: Text.Wrap
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11.5)
-                        font.weight: Font.Medium
-                        color: Qt.rgba(236 / 255, 130 / 255, 118 / 255, 0.92)
-                    }
-                    Text {
-                        visible: root.row.discussion === "detail" && text.length > 0
-                        text: root.row.changeSummary || ""
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11)
-                        font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.32)
-                    }
-                    Loader {
-                        width: parent.width
-                        active: root.row.discussion === "detail" && !!root.row.prose
-                        visible: active
-                        sourceComponent: TodoDockProse { text: root.row.prose; lines: 5; size: 12 }
-                    }
-                    TodoDockCommentThread {
-                        visible: root.row.discussion === "detail"
-                        width: parent.width
-                        comments: root.row.comments || []
-                        now: root.section.now
-                    }
-                    EdgeDockActivityIndicator {
-                        visible: root.row.discussion === "loading"
-                        size: 11
+                        Text {
+                            visible: root.row.discussion === "detail" && text.length > 0
+                            text: root.row.changeSummary || ""
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(11)
+                            font.weight: Font.Medium
+                            color: Qt.rgba(1, 1, 1, 0.32)
+                        }
+                        Loader {
+                            width: parent.width
+                            active: root.row.discussion === "detail" && !!root.row.prose
+                            visible: active
+                            sourceComponent: TodoDockProse { text: root.row.prose; lines: 5; size: 12 }
+                        }
+                        TodoDockCommentThread {
+                            visible: root.row.discussion === "detail"
+                            width: parent.width
+                            comments: root.row.comments || []
+                            now: root.section.now
+                        }
+                        EdgeDockActivityIndicator {
+                            visible: root.row.discussion === "loading"
+                            size: 11
+                        }
                     }
                 }
             }

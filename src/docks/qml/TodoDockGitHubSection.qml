@@ -91,35 +91,37 @@ TodoDockGroup {
                 onReload: section.reload()
             }
         }
-        Row {
-            objectName: "gitHubMenus"
-            visible: section.hasSelection
-            spacing: 6
-            opacity: section.hasSelection ? 1 : 0
-            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: EdgeDockPalette.standardDuration } }
+        TodoDockPresence {
+            objectName: "gitHubMenusPresence"
+            shown: section.hasSelection
+            width: parent.width
+            Row {
+                objectName: "gitHubMenus"
+                spacing: 6
 
-            RepositoryMenu {
-                objectName: "repositoryMenu"
-                label: section.repositoryLabel
-                maxTextWidth: 150
-                help: "Show a different repository"
-            }
-            TodoDockPillMenu {
-                id: kindMenu
-                objectName: "kindMenu"
-                label: section.kindLabel
-                help: "Show this repository’s issues or its pull requests"
-                Instantiator {
-                    model: section.kindItems
-                    delegate: Component { MenuItem {
-                        required property var modelData
-                        text: modelData.text
-                        checkable: true
-                        checked: modelData.checked
-                        onTriggered: section.setKind(modelData.kind)
-                    } }
-                    onObjectAdded: (index, object) => kindMenu.menu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => kindMenu.menu.removeItem(object)
+                RepositoryMenu {
+                    objectName: "repositoryMenu"
+                    label: section.repositoryLabel
+                    maxTextWidth: 150
+                    help: "Show a different repository"
+                }
+                TodoDockPillMenu {
+                    id: kindMenu
+                    objectName: "kindMenu"
+                    label: section.kindLabel
+                    help: "Show this repository’s issues or its pull requests"
+                    Instantiator {
+                        model: section.kindItems
+                        delegate: Component { MenuItem {
+                            required property var modelData
+                            text: modelData.text
+                            checkable: true
+                            checked: modelData.checked
+                            onTriggered: section.setKind(modelData.kind)
+                        } }
+                        onObjectAdded: (index, object) => kindMenu.menu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => kindMenu.menu.removeItem(object)
+                    }
                 }
             }
         }
@@ -175,55 +177,79 @@ TodoDockGroup {
     }
 
     // A repository chosen: the problem, then the rows or the empty text.
-    Item {
-        visible: section.problem.length > 0
+    TodoDockPresence {
+        shown: section.problem.length > 0
+        offset: -3
         width: root.width
-        height: notice.implicitHeight + 18
-        EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        Item {
+            width: root.width
+            height: notice.implicitHeight + 18
+            EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        }
     }
-    Repeater {
+    TodoDockRowList {
+        objectName: "gitHubRows"
+        width: root.width
         model: section
-        delegate: Loader {
-            id: rowLoader
+        delegate: Item {
+            id: rowEntry
+            required property int index
             required property string key
             required property var row
+            // Moved by the list's enter and leave transitions.
+            property real shift: 0
             width: root.width
-            sourceComponent: row.isPull ? pullRow : issueRow
+            height: rowLoader.height
+            transform: Translate { y: rowEntry.shift }
+            Loader {
+                id: rowLoader
+                width: parent.width
+                sourceComponent: rowEntry.row.isPull ? pullRow : issueRow
+            }
+            TodoDockRowDivider {
+                objectName: "rowDivider"
+                visible: rowEntry.ListView.view ? rowEntry.index >= 0 && rowEntry.index < rowEntry.ListView.view.count - 1 : false
+                y: rowEntry.height
+                width: rowEntry.width
+            }
             Component {
                 id: issueRow
                 TodoDockGitHubIssueRow {
-                    row: rowLoader.row
-                    section: section
-                    isExpanded: { root.expandedRevision; return root.dock.isExpanded(rowLoader.key) }
-                    onToggle: root.toggleRow(rowLoader.key)
+                    row: rowEntry.row
+                    section: root.model
+                    isExpanded: { root.expandedRevision; return root.dock.isExpanded(rowEntry.key) }
+                    onToggle: root.toggleRow(rowEntry.key)
                 }
             }
             Component {
                 id: pullRow
                 TodoDockGitHubPRRow {
-                    row: rowLoader.row
-                    section: section
-                    isExpanded: { root.expandedRevision; return root.dock.isExpanded(rowLoader.key) }
-                    onToggle: root.toggleRow(rowLoader.key)
+                    row: rowEntry.row
+                    section: root.model
+                    isExpanded: { root.expandedRevision; return root.dock.isExpanded(rowEntry.key) }
+                    onToggle: root.toggleRow(rowEntry.key)
                 }
             }
         }
     }
-    Item {
-        objectName: "gitHubEmptyText"
-        visible: section.content === "empty"
+    TodoDockPresence {
+        shown: section.content === "empty"
         width: root.width
-        height: emptyText.implicitHeight + 18
-        Text {
-            id: emptyText
-            x: 12
-            y: 9
-            width: parent.width - 24
-            wrapMode: Text.Wrap
-            text: section.emptyText
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.textSize(12)
-            color: Qt.rgba(1, 1, 1, 0.48)
+        Item {
+            objectName: "gitHubEmptyText"
+            width: root.width
+            height: emptyText.implicitHeight + 18
+            Text {
+                id: emptyText
+                x: 12
+                y: 9
+                width: parent.width - 24
+                wrapMode: Text.Wrap
+                text: section.emptyText
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(12)
+                color: Qt.rgba(1, 1, 1, 0.48)
+            }
         }
     }
 }

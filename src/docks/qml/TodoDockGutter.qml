@@ -7,8 +7,6 @@ Item {
     implicitHeight: 18
     Item {
         id: frame
-        anchors.centerIn: parent
-        width: childrenRect.width
-        height: childrenRect.height
+        anchors.fill: parent
     }
 }

@@ -88,6 +88,7 @@ TodoDockRowChrome {
                 spacing: 6
                 TapHandler { onTapped: root.toggle() }
                 Text {
+                    objectName: "linearRowTitle"
                     width: parent.width - trailing.width - 6
                     text: root.row.displayTitle || ""
                     wrapMode: Text.Wrap
@@ -118,106 +119,112 @@ TodoDockRowChrome {
                 }
             }
 
-            Loader {
+            // The detail comes in sliding 4 points down into place and leaves the same way.
+            TodoDockPresence {
+                id: detailPresence
+                shown: root.isExpanded
+                offset: -4
                 width: parent.width
-                active: root.isExpanded
-                visible: active
-                sourceComponent: Column {
-                    objectName: "linearDetail"
-                    topPadding: 6
-                    spacing: 10
-                    width: main.width
+                Loader {
+                    width: parent.width
+                    active: detailPresence.present
+                    sourceComponent: Column {
+                        objectName: "linearDetail"
+                        topPadding: 6
+                        spacing: 10
+                        width: main.width
 
-                    EdgeDockFlow {
-                        width: parent.width
-                        height: childrenRect.height
-                        spacing: 6
-                        lineSpacing: 6
-                        opacity: root.row.updating ? 0.5 : 1
-                        TodoDockPillMenu {
-                            id: stateMenu
-                            visible: (root.row.stateItems || []).length > 0
-                            enabled: !root.row.updating
-                            label: root.row.stateLabel || ""
-                            maxTextWidth: 180
-                            help: root.row.stateHelp || ""
-                            ChoiceItems { menu: stateMenu.menu; entries: root.row.stateItems || []; choose: id => root.section.setState(root.row.id, id) }
+                        EdgeDockFlow {
+                            width: parent.width
+                            height: childrenRect.height
+                            spacing: 6
+                            lineSpacing: 6
+                            opacity: root.row.updating ? 0.5 : 1
+                            TodoDockPillMenu {
+                                id: stateMenu
+                                visible: (root.row.stateItems || []).length > 0
+                                enabled: !root.row.updating
+                                label: root.row.stateLabel || ""
+                                maxTextWidth: 180
+                                help: root.row.stateHelp || ""
+                                ChoiceItems { menu: stateMenu.menu; entries: root.row.stateItems || []; choose: id => root.section.setState(root.row.id, id) }
+                            }
+                            TodoDockPillMenu {
+                                id: priorityMenu
+                                enabled: !root.row.updating
+                                label: root.row.priorityLabel || ""
+                                maxTextWidth: 180
+                                help: root.row.priorityHelp || ""
+                                ChoiceItems { menu: priorityMenu.menu; entries: root.row.priorityItems || []; choose: id => root.section.setPriority(root.row.id, Number(id)) }
+                            }
+                            TodoDockPillMenu {
+                                id: assigneeMenu
+                                visible: (root.row.memberItems || []).length > 0
+                                enabled: !root.row.updating
+                                label: root.row.assigneeLabel || ""
+                                maxTextWidth: 180
+                                help: root.row.assigneeHelp || ""
+                                ChoiceItems { menu: assigneeMenu.menu; entries: root.row.memberItems || []; choose: id => root.section.setAssignee(root.row.id, id) }
+                            }
+                            TodoDockPillMenu {
+                                id: projectMenu
+                                visible: (root.row.projectItems || []).length > 0
+                                enabled: !root.row.updating
+                                label: root.row.projectLabel || ""
+                                maxTextWidth: 180
+                                help: root.row.projectHelp || ""
+                                ChoiceItems { menu: projectMenu.menu; entries: root.row.projectItems || []; choose: id => root.section.setProject(root.row.id, id) }
+                            }
                         }
-                        TodoDockPillMenu {
-                            id: priorityMenu
-                            enabled: !root.row.updating
-                            label: root.row.priorityLabel || ""
-                            maxTextWidth: 180
-                            help: root.row.priorityHelp || ""
-                            ChoiceItems { menu: priorityMenu.menu; entries: root.row.priorityItems || []; choose: id => root.section.setPriority(root.row.id, Number(id)) }
+                        EdgeDockNotice {
+                            visible: root.row.detail === "problem"
+                            width: parent.width
+                            message: root.row.detailProblem || ""
                         }
-                        TodoDockPillMenu {
-                            id: assigneeMenu
-                            visible: (root.row.memberItems || []).length > 0
-                            enabled: !root.row.updating
-                            label: root.row.assigneeLabel || ""
-                            maxTextWidth: 180
-                            help: root.row.assigneeHelp || ""
-                            ChoiceItems { menu: assigneeMenu.menu; entries: root.row.memberItems || []; choose: id => root.section.setAssignee(root.row.id, id) }
+                        Loader {
+                            width: parent.width
+                            active: root.row.detail === "detail" && !!root.row.prose
+                            visible: active
+                            sourceComponent: TodoDockProse { text: root.row.prose; lines: 5; size: 12 }
                         }
-                        TodoDockPillMenu {
-                            id: projectMenu
-                            visible: (root.row.projectItems || []).length > 0
-                            enabled: !root.row.updating
-                            label: root.row.projectLabel || ""
-                            maxTextWidth: 180
-                            help: root.row.projectHelp || ""
-                            ChoiceItems { menu: projectMenu.menu; entries: root.row.projectItems || []; choose: id => root.section.setProject(root.row.id, id) }
+                        Text {
+                            visible: root.row.detail === "detail" && text.length > 0
+                            width: parent.width
+                            text: root.row.labelsLine || ""
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(11)
+                            font.weight: Font.Medium
+                            color: Qt.rgba(1, 1, 1, 0.32)
                         }
-                    }
-                    EdgeDockNotice {
-                        visible: root.row.detail === "problem"
-                        width: parent.width
-                        message: root.row.detailProblem || ""
-                    }
-                    Loader {
-                        width: parent.width
-                        active: root.row.detail === "detail" && !!root.row.prose
-                        visible: active
-                        sourceComponent: TodoDockProse { text: root.row.prose; lines: 5; size: 12 }
-                    }
-                    Text {
-                        visible: root.row.detail === "detail" && text.length > 0
-                        width: parent.width
-                        text: root.row.labelsLine || ""
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11)
-                        font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.32)
-                    }
-                    TodoDockCommentThread {
-                        visible: root.row.detail === "detail"
-                        width: parent.width
-                        comments: root.row.comments || []
-                        now: root.now
-                    }
-                    EdgeDockActivityIndicator {
-                        visible: root.row.detail === "loading"
-                        size: 11
-                    }
-                    EdgeDockFlow {
-                        visible: (root.row.url || "").length > 0
-                        width: parent.width
-                        height: childrenRect.height
-                        spacing: 6
-                        lineSpacing: 6
-                        TodoDockPillButton {
-                            label: "Open in Linear"
-                            symbol: "arrow.up.right"
-                            onClicked: root.section.openInLinear(root.row.id)
+                        TodoDockCommentThread {
+                            visible: root.row.detail === "detail"
+                            width: parent.width
+                            comments: root.row.comments || []
+                            now: root.now
                         }
-                        TodoDockPillButton {
-                            label: "Copy link"
-                            symbol: "link"
-                            onClicked: root.section.copyLink(root.row.id)
+                        EdgeDockActivityIndicator {
+                            visible: root.row.detail === "loading"
+                            size: 11
+                        }
+                        EdgeDockFlow {
+                            visible: (root.row.url || "").length > 0
+                            width: parent.width
+                            height: childrenRect.height
+                            spacing: 6
+                            lineSpacing: 6
+                            TodoDockPillButton {
+                                label: "Open in Linear"
+                                symbol: "arrow.up.right"
+                                onClicked: root.section.openInLinear(root.row.id)
+                            }
+                            TodoDockPillButton {
+                                label: "Copy link"
+                                symbol: "link"
+                                onClicked: root.section.copyLink(root.row.id)
+                            }
                         }
                     }
                 }

@@ -121,20 +121,42 @@ TodoDockGroup {
         }
     }
 
-    Item {
-        visible: section.content === "problem"
+    TodoDockPresence {
+        shown: section.content === "problem"
+        offset: -3
         width: root.width
-        height: notice.implicitHeight + 18
-        EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        Item {
+            width: root.width
+            height: notice.implicitHeight + 18
+            EdgeDockNotice { id: notice; x: 12; y: 9; width: parent.width - 24; message: section.problem }
+        }
     }
-    Repeater {
+    TodoDockRowList {
+        objectName: "linearRows"
+        width: root.width
         model: section
-        delegate: Loader {
+        delegate: Item {
             id: entry
+            required property int index
             required property string key
             required property var row
+            // Moved by the list's enter and leave transitions.
+            property real shift: 0
             width: root.width
-            sourceComponent: row.isGroup ? groupHeader : issueRow
+            height: entryLoader.height
+            transform: Translate { y: entry.shift }
+            Loader {
+                id: entryLoader
+                width: parent.width
+                sourceComponent: entry.row.isGroup ? groupHeader : issueRow
+            }
+            // Between two status groups; within a group the issue rows bring their own.
+            TodoDockRowDivider {
+                objectName: "rowDivider"
+                visible: entry.row.isGroup && entry.index > 0
+                y: -1
+                width: entry.width
+            }
             Component {
                 id: groupHeader
                 PlainClickableButton {
@@ -167,10 +189,11 @@ TodoDockGroup {
                                     font.weight: Font.DemiBold
                                     color: Qt.rgba(1, 1, 1, 0.66)
                                 }
-                                Text {
+                                TodoDockNumericText {
                                     id: groupCount
+                                    objectName: "linearGroupCount"
                                     anchors.baseline: groupName.baseline
-                                    text: entry.row.count
+                                    text: String(entry.row.count)
                                     font.family: Theme.fontFamily
                                     font.pointSize: Theme.textSize(11.5)
                                     font.weight: Font.Medium
@@ -183,7 +206,7 @@ TodoDockGroup {
                                     size: 9
                                     color: Qt.rgba(1, 1, 1, 0.32)
                                     rotation: entry.row.folded ? -90 : 0
-                                    Behavior on rotation { enabled: !root.reduceMotion; NumberAnimation { duration: EdgeDockPalette.standardDuration } }
+                                    Behavior on rotation { enabled: !root.reduceMotion; NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve } }
                                 }
                             }
                         }
@@ -198,7 +221,7 @@ TodoDockGroup {
                     TodoDockLinearRow {
                         width: parent.width
                         row: entry.row
-                        section: section
+                        section: root.model
                         now: root.dock.now
                         isExpanded: { root.expandedRevision; return root.dock.isExpanded(entry.key) }
                         onToggle: root.toggleRow(entry.key)
@@ -207,21 +230,24 @@ TodoDockGroup {
             }
         }
     }
-    Item {
-        objectName: "linearEmptyText"
-        visible: section.content === "empty"
+    TodoDockPresence {
+        shown: section.content === "empty"
         width: root.width
-        height: emptyText.implicitHeight + 18
-        Text {
-            id: emptyText
-            x: 12
-            y: 9
-            width: parent.width - 24
-            wrapMode: Text.Wrap
-            text: section.emptyText
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.textSize(12)
-            color: Qt.rgba(1, 1, 1, 0.48)
+        Item {
+            objectName: "linearEmptyText"
+            width: root.width
+            height: emptyText.implicitHeight + 18
+            Text {
+                id: emptyText
+                x: 12
+                y: 9
+                width: parent.width - 24
+                wrapMode: Text.Wrap
+                text: section.emptyText
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(12)
+                color: Qt.rgba(1, 1, 1, 0.48)
+            }
         }
     }
 }

@@ -187,7 +187,7 @@ Item {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                Text {
+                TodoDockNumericText {
                     objectName: "lengthHint"
                     visible: form.lengthHint.length > 0
                     anchors.verticalCenter: parent.verticalCenter
@@ -228,11 +228,15 @@ Item {
             }
         }
 
-        EdgeDockNotice {
-            objectName: "formProblem"
-            visible: root.problem.length > 0
+        TodoDockPresence {
+            shown: root.problem.length > 0
+            offset: -3
             width: parent.width
-            message: root.problem
+            EdgeDockNotice {
+                objectName: "formProblem"
+                width: parent.width
+                message: root.problem
+            }
         }
     }
 }

@@ -1,0 +1,355 @@
+// The to-do dock drawn with rows in it, offscreen: notes from a store on a temporary settings file,
+// one repository's GitHub issues and the user's Linear issues from the shared feeds against local
+// fake services (tokens on a private keyring). What the user sees of the rows, a row opening in
+// place, and the dock's motions (groups, rows, counts) with and without reduce motion.
+#include "docks/todos/TodoDockFeeds.h"
+#include "docks/todos/TodoStore.h"
+#include "docks/ui/TodoDockNoteList.h"
+#include "docks/ui/TodoDockViewModel.h"
+
+#include "account/KeychainStore.h"
+#include "base/Endpoints.h"
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "base/settings/SettingsKeys.h"
+#include "integrations/github/GitHubWorkFeed.h"
+#include "integrations/linear/LinearIssueFeed.h"
+#include "integrations/linear/LinearTokenStore.h"
+#include "integrations/linear/LinearWorkspace.h"
+#include "platform/ui/AccessibilitySettings.h"
+#include "platform/ui/QmlEngineSetup.h"
+#include "platform/PrivateKeyring.h"
+#include "support/FakeHttpServer.h"
+#include "support/QuickItems.h"
+
+#include "linear/LinearFakes.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWheelEvent>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using QuickTesting::itemsNamed;
+using QuickTesting::textsOf;
+using QuickTesting::Visibility;
+
+namespace {
+
+/// The to-do dock in a window of its own, sized like its panel.
+struct RowsScene {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+    QString error;
+
+    bool create()
+    {
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"TodoDock.qml"_s));
+        root.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"kind"_s, u"todos"_s }, { u"edge"_s, u"right"_s } })));
+        error = component.errorString();
+        if (!root)
+            return false;
+        window.resize(414, 1400);
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(414, 1400));
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    [[nodiscard]] TodoDockViewModel *dock() const { return root->property("model").value<TodoDockViewModel *>(); }
+    [[nodiscard]] QQuickItem *first(const QString &name) const
+    {
+        const QList<QQuickItem *> items = itemsNamed(root.get(), name, Visibility::VisibleOnly);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    [[nodiscard]] QStringList shown(const QString &name) const
+    {
+        return textsOf(root.get(), name, Visibility::VisibleOnly);
+    }
+    void tap(QQuickItem *item)
+    {
+        QVERIFY(item);
+        // Where it rests: a click mid-motion may be let go beside the item.
+        QPointF last = item->mapToScene(QPointF());
+        for (int i = 0; i < 40; ++i) {
+            QTest::qWait(40);
+            if (item->mapToScene(QPointF()) == last)
+                break;
+            last = item->mapToScene(QPointF());
+        }
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+};
+
+QByteArray dockIssue(int number, const QByteArray &title)
+{
+    return "{\"number\":" + QByteArray::number(number) + ",\"title\":\"" + title
+        + "\",\"html_url\":\"https://github.com/octo/r/issues/" + QByteArray::number(number)
+        + "\",\"updated_at\":\"2025-05-20T11:00:00Z\",\"comments\":1,\"body\":\"Steps to reproduce.\"}";
+}
+
+QJsonObject linearIssue(const QString &number, const QString &title, const QString &state, const QString &type)
+{
+    return { { u"id"_s, QString(u"id-"_s + number) }, { u"identifier"_s, QString(u"ENG-"_s + number) },
+        { u"title"_s, title }, { u"url"_s, QString(u"https://linear.app/acme/issue/ENG-"_s + number) },
+        { u"updatedAt"_s, u"2025-05-20T10:00:00Z"_s }, { u"priorityLabel"_s, u"High"_s },
+        { u"state"_s, QJsonObject { { u"name"_s, state }, { u"type"_s, type } } },
+        { u"team"_s, QJsonObject { { u"key"_s, u"ENG"_s } } } };
+}
+
+QJsonObject linearNodes(const QList<QJsonObject> &items)
+{
+    QJsonArray array;
+    for (const QJsonObject &item : items)
+        array.append(item);
+    return { { u"nodes"_s, array } };
+}
+
+} // namespace
+
+class TodoDockRowsTest : public QObject {
+    Q_OBJECT
+    KeyringTesting::PrivateKeyring m_keyring;
+    QTemporaryDir m_dir;
+    ManualClock m_clock;
+    std::unique_ptr<TodoStore> m_store;
+    FakeHttpServer m_github;
+    FakeLinear m_linear;
+    std::unique_ptr<Endpoints::ScopedOverride> m_githubAPI;
+    std::unique_ptr<Endpoints::ScopedOverride> m_linearAPI;
+
+    QUuid addNote(const QString &text)
+    {
+        const TodoStore::Write write = m_store->add(text, 0, std::nullopt, false, std::nullopt);
+        return write.added ? write.added->id : QUuid();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
+        QVERIFY(m_dir.isValid());
+        Settings::useIsolatedStorageForTests(m_dir.filePath(u"settings.json"_s));
+        m_clock.setWallNow(QDateTime(QDate(2025, 5, 20), QTime(12, 0), Qt::UTC));
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
+    }
+
+    void init()
+    {
+        TodoStore::Services services;
+        services.settings = &Settings::shared();
+        services.clock = &m_clock;
+        services.accountID = [] { return std::optional<QString>(u"account"_s); };
+        m_store = std::make_unique<TodoStore>(std::move(services));
+        TodoStore::setShared(m_store.get());
+    }
+
+    void cleanup()
+    {
+        AccessibilitySettings::shared().setReduceMotion(false);
+        TodoStore::setShared(nullptr);
+        m_store->wipe();
+        m_store.reset();
+    }
+
+    // The dock with two open notes and a finished one, a repository's two issues and three Linear
+    // issues in two states: the rows in the order the user reads them, the counts, an issue opening
+    // to its comment and closing again, and a Linear row opening to its detail.
+    void rowsOnScreen()
+    {
+        QVERIFY(m_github.start());
+        m_githubAPI = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::githubAPI, m_github.baseUrl());
+        m_github.on("GET", u"/user/repos"_s)
+            .reply(FakeHttpResponse::json("[{\"name\":\"r\",\"owner\":{\"login\":\"octo\"},"
+                                          "\"html_url\":\"https://github.com/octo/r\",\"archived\":false}]"));
+        m_github.on("GET", u"/repos/octo/r/issues"_s).reply([](const RecordedRequest &request) {
+            if (request.query.hasQueryItem(u"assignee"_s))
+                return FakeHttpResponse::json("[]");
+            return FakeHttpResponse::json("[" + dockIssue(42, "Crash on start") + "," + dockIssue(7, "Typo in help") + "]");
+        });
+        m_github.on("GET", u"/repos/octo/r/issues/42/comments"_s)
+            .reply(FakeHttpResponse::json("[{\"user\":{\"login\":\"ada\"},\"body\":\"Seen it too\"}]"));
+        KeychainStore::saveString(u"ghp_dock"_s, KeychainStore::githubTokenItem);
+        Settings::shared().setStoredValue(SettingsKeys::workDockGitHubRepo, u"octo/r"_s);
+
+        QVERIFY(m_linear.start());
+        m_linearAPI = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::linear, m_linear.server.baseUrl());
+        LinearTokenStore::shared().invalidate();
+        KeychainStore::saveLinearAccount(u"lin_api_dock"_s);
+        LinearWorkspace::shared().update({ u"u-ada"_s, u"Ada Lovelace"_s, u"Acme"_s, u"acme"_s });
+        m_linear.onData(u"QuorvelAssignedIssues"_s,
+            { { u"viewer"_s,
+                QJsonObject { { u"assignedIssues"_s,
+                    linearNodes({ linearIssue(u"1"_s, u"Ship the beta"_s, u"In Progress"_s, u"started"_s),
+                        linearIssue(u"2"_s, u"Write release notes"_s, u"Todo"_s, u"unstarted"_s),
+                        linearIssue(u"3"_s, u"Fix the login"_s, u"Todo"_s, u"unstarted"_s) }) } } } });
+        m_linear.onData(u"QuorvelIssue"_s,
+            { { u"issue"_s, linearIssue(u"1"_s, u"Ship the beta"_s, u"In Progress"_s, u"started"_s) } });
+
+        const auto disconnect = qScopeGuard([] {
+            LinearWorkspace::shared().disconnect();
+            GitHubWorkFeed::shared().setConnected(false);
+            KeychainStore::deleteItem(KeychainStore::githubTokenItem);
+        });
+        addNote(u"Renew the domain"_s);
+        addNote(u"Pay rent"_s);
+        m_store->toggle(addNote(u"Book flights"_s));
+
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        TodoDockFeeds::refreshOnReveal();
+        QTRY_COMPARE(scene.shown(u"gitHubRowTitle"_s), (QStringList { u"Crash on start"_s, u"Typo in help"_s }));
+        QTRY_COMPARE(scene.shown(u"linearRowTitle"_s).size(), 3);
+        // Notes first, the finished pile last, the service sections between them.
+        QCOMPARE(scene.shown(u"noteTitle"_s), (QStringList { u"Renew the domain"_s, u"Pay rent"_s, u"Book flights"_s }));
+        const auto top = [&](const QString &name) {
+            QQuickItem *item = scene.first(name);
+            return item ? item->mapToScene(QPointF()).y() : -1;
+        };
+        QVERIFY(top(u"notesGroup"_s) < top(u"linearRows"_s));
+        QVERIFY(top(u"linearRows"_s) < top(u"gitHubRows"_s));
+        QVERIFY(top(u"gitHubRows"_s) < top(u"finishedGroup"_s));
+        QStringList groupCounts = scene.shown(u"linearGroupCount"_s);
+        groupCounts.sort();
+        QCOMPARE(groupCounts, (QStringList { u"1"_s, u"2"_s }));
+        QCOMPARE(scene.shown(u"todoCountLine"_s), QStringList { u"2 open  \u00B7  5 tracked"_s });
+        // Each row but the last of a list has its divider under it.
+        QCOMPARE(itemsNamed(scene.first(u"gitHubRows"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1);
+        QCOMPARE(itemsNamed(scene.first(u"openNotes"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1);
+        QCOMPARE(itemsNamed(scene.first(u"linearRows"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1); // between the groups
+
+        // An issue opens in place to its discussion and closes again.
+        QVERIFY(!scene.first(u"issueDetail"_s));
+        scene.tap(itemsNamed(scene.root.get(), u"gitHubRowTitle"_s, Visibility::VisibleOnly).first());
+        QTRY_VERIFY(scene.first(u"issueDetail"_s));
+        QTRY_VERIFY(scene.first(u"issueThread"_s));
+        QVERIFY(scene.dock()->isExpanded(u"octo/r#42"_s));
+        scene.tap(itemsNamed(scene.root.get(), u"gitHubRowTitle"_s, Visibility::VisibleOnly).first());
+        QTRY_VERIFY(!scene.first(u"issueDetail"_s));
+        bool readComments = false;
+        for (const RecordedRequest &request : m_github.requests())
+            readComments = readComments || request.path == u"/repos/octo/r/issues/42/comments"_s;
+        QVERIFY(readComments);
+
+        // A Linear row opens to its detail, read once.
+        QVERIFY(!scene.first(u"linearDetail"_s));
+        scene.tap(itemsNamed(scene.root.get(), u"linearRowTitle"_s, Visibility::VisibleOnly).first());
+        QTRY_VERIFY(scene.first(u"linearDetail"_s));
+        QTRY_COMPARE(m_linear.operations().count(u"QuorvelIssue"_s), 1);
+
+        // Disconnected, both sections leave the column.
+        LinearWorkspace::shared().disconnect();
+        GitHubWorkFeed::shared().setConnected(false);
+        QTRY_VERIFY(!scene.first(u"gitHubRows"_s));
+        QTRY_VERIFY(!scene.first(u"linearRows"_s));
+    }
+
+    // The wheel over a note row scrolls the dock's column: the rows' own lists never keep it.
+    void wheelOverRowsScrolls()
+    {
+        for (int i = 0; i < 16; ++i)
+            addNote(u"Note %1\nwith a second line"_s.arg(i));
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        scene.window.resize(414, 600);
+        scene.root->setSize(QSizeF(414, 600));
+        QQuickItem *list = scene.first(u"todoList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        QQuickItem *row = itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly).at(3);
+        const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QWheelEvent wheel(at, scene.window.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&scene.window, &wheel);
+        QTRY_VERIFY(list->property("contentY").toReal() > 0);
+    }
+
+    // The parts that come and go in the column, each checked right as its change happens: while
+    // motion is allowed it sets out from its hidden end (and a leaving part is still drawn but takes
+    // no clicks); under reduce motion it is in place, or gone, at once. The lists' enter, leave and
+    // move transitions are there and off under reduce motion.
+    void motions_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    void motions()
+    {
+        QFETCH(bool, reduceMotion);
+        AccessibilitySettings::shared().setReduceMotion(reduceMotion);
+        addNote(u"Water the plants"_s);
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        TodoDockViewModel *dock = scene.dock();
+        QVERIFY(dock);
+        const auto named = [&](const QString &name) {
+            const QList<QQuickItem *> items = itemsNamed(scene.root.get(), name);
+            return items.isEmpty() ? nullptr : items.first();
+        };
+        const auto progress = [&](const QString &name) { return named(name)->property("progress").toReal(); };
+
+        for (const QString &name : { u"openNotes"_s, u"finishedNotes"_s }) {
+            QQuickItem *list = named(name);
+            QVERIFY(list);
+            for (const char *transition : { "add", "remove", "displaced" }) {
+                auto *t = list->property(transition).value<QObject *>();
+                QVERIFY2(t, transition);
+                QCOMPARE(t->property("enabled").toBool(), !reduceMotion);
+            }
+        }
+        QCOMPARE(named(u"openNotes"_s)->property("offset").toReal(), -5.0); // notes come from above
+        QCOMPARE(named(u"finishedNotes"_s)->property("offset").toReal(), 0.0); // the pile's only fade
+
+        // A note coming in rolls the count up.
+        QQuickItem *countLine = scene.first(u"todoCountLine"_s);
+        QVERIFY(countLine);
+        addNote(u"Pay rent"_s);
+        QCOMPARE(countLine->property("text").toString(), dock->countLine());
+        QCOMPARE(countLine->property("rolling").toBool(), !reduceMotion);
+        QCOMPARE(countLine->property("previousText").toString(), reduceMotion ? QString() : u"1 thing open"_s);
+        QTRY_VERIFY(!countLine->property("rolling").toBool());
+
+        // The composer slides in from the top edge of its room and back out.
+        dock->startComposing();
+        QCOMPARE(progress(u"composerPresence"_s), reduceMotion ? 1.0 : 0.0);
+        QVERIFY(named(u"composerPresence"_s)->isVisible());
+        QTRY_COMPARE(progress(u"composerPresence"_s), 1.0);
+        dock->cancelEditing();
+        QQuickItem *composer = named(u"composerPresence"_s);
+        QCOMPARE(composer->isVisible(), !reduceMotion);
+        QVERIFY(!composer->childItems().first()->isEnabled());
+        QTRY_VERIFY(!composer->isVisible());
+
+        // Ticked off, a note brings the pile in below.
+        dock->toggle(dock->openNotes()->index(0).data(TodoDockNoteList::noteIdRole).toString());
+        QCOMPARE(progress(u"finishedPresence"_s), reduceMotion ? 1.0 : 0.0);
+        QTRY_COMPARE(progress(u"finishedPresence"_s), 1.0);
+        QTRY_COMPARE(textsOf(named(u"finishedGroup"_s), u"noteTitle"_s, Visibility::VisibleOnly).size(), 1);
+
+        // Folding fades the pile's rows out; unfolding brings them back.
+        dock->toggleFinishedCollapsed();
+        QCOMPARE(named(u"finishedRows"_s)->isVisible(), !reduceMotion);
+        QTRY_VERIFY(!named(u"finishedRows"_s)->isVisible());
+        dock->toggleFinishedCollapsed();
+        QCOMPARE(progress(u"finishedRows"_s), reduceMotion ? 1.0 : 0.0);
+        QTRY_COMPARE(progress(u"finishedRows"_s), 1.0);
+
+        // The clear confirmation swaps its pills with a fade.
+        dock->askClear();
+        QCOMPARE(progress(u"confirmPresence"_s), reduceMotion ? 1.0 : 0.0);
+        QTRY_COMPARE(progress(u"confirmPresence"_s), 1.0);
+    }
+};
+
+QTEST_MAIN(TodoDockRowsTest)
+#include "tododockrowstest.moc"
