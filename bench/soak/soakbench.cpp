@@ -5,12 +5,13 @@
 // the panel closed, and a fresh opening (a new conversation), several times over. Answers come
 // from a local server standing in for every provider; every answer differs and carries the
 // Markdown an answer has.
-// Each reading is printed twice: as the process holds it, and after handing freed heap back
-// (malloc_trim). The whole soak runs twice, each in a fresh process: once as the app ships (it
-// hands freed heap back itself a moment after the panel hides), once with that step left out, so
-// that what the step adds stands beside what the app releases on its own. Fails when the first
-// twenty answers and a new conversation cost more than 40 MiB over the first answer as the app
-// ships; later rounds are printed for the trend.
+// The whole soak runs twice, each in a fresh process: once as the app ships (it hands freed heap
+// back itself, malloc_trim, a moment after the panel hides), printing each reading as the process
+// holds it and after a malloc_trim of the bench's own; once with no malloc_trim anywhere (the
+// app's step left out, readings as held only), so that what the step adds stands beside what the
+// app releases by itself. Each reading also gives what the allocator has handed out. Fails when the
+// first twenty answers and a new conversation cost more than 40 MiB over the first answer as the
+// app ships; later rounds are printed for the trend.
 // Needs the test session (run it inside scripts/with-test-session): its display, its accessibility
 // bus and its throwaway keyring, where the bench writes a provider key.
 #include "app/AppDelegate.h"
@@ -200,6 +201,10 @@ struct Reading {
     double trimmed = -1;
 };
 
+/// Whether readings hand freed heap back after taking the figure as held (off in the soak that
+/// leaves the app's own trim out, so that nothing trims there).
+bool readingsTrim = true;
+
 Reading measure(const char *label)
 {
     // Let the deferred deletions and the queued work of the last step run first.
@@ -209,14 +214,19 @@ Reading measure(const char *label)
     }
     Reading reading;
     reading.held = residentMiB();
-    malloc_trim(0);
-    reading.trimmed = residentMiB();
-    // What of it the allocator has handed out, and how much of that in blocks mapped on their own.
+    // What of it the allocator has handed out (blocks in use, those mapped on their own included).
     const struct mallinfo2 heap = mallinfo2();
     const double inUse = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
-    std::printf("%-44s %7.1f MiB held, %7.1f MiB after malloc_trim (%.1f MiB allocated on the heap, %.1f in "
-                "blocks of their own)\n",
-        label, reading.held, reading.trimmed, inUse, double(heap.hblkhd) / (1024.0 * 1024.0));
+    if (!readingsTrim) {
+        reading.trimmed = reading.held;
+        std::printf("%-44s %7.1f MiB held (%.1f MiB allocated on the heap)\n", label, reading.held, inUse);
+        std::fflush(stdout);
+        return reading;
+    }
+    malloc_trim(0);
+    reading.trimmed = residentMiB();
+    std::printf("%-44s %7.1f MiB held, %7.1f MiB after malloc_trim (%.1f MiB allocated on the heap)\n", label,
+        reading.held, reading.trimmed, inUse);
     std::fflush(stdout);
     return reading;
 }
@@ -366,8 +376,10 @@ struct AppSoak {
 int runSoak(int conversations, bool appTrims)
 {
     MemoryRelease::setTrimsHeap(appTrims);
-    std::printf("\n== the soak %s ==\n", appTrims ? "as the app ships (it trims the heap after the panel hides)"
-                                                  : "with the app's heap trim left out");
+    readingsTrim = appTrims;
+    std::printf("\n== the soak %s ==\n",
+        appTrims ? "as the app ships (it trims the heap after the panel hides; each reading also trims after it)"
+                 : "with no malloc_trim at all (the app's step left out, the readings do not trim)");
     Reading first;
     Reading afterFirstConversation;
     Reading last;
@@ -419,13 +431,18 @@ int runSoak(int conversations, bool appTrims)
             std::fprintf(stderr, "bench_soak: %d answers streamed for %d questions\n", soak.served, answers);
     }
     const double growth = afterFirstConversation.held - first.held;
-    std::printf("growth from the first answer to %d answers and a new conversation: %.1f MiB held (target at most "
-                "%.0f MiB), %.1f MiB after malloc_trim\n",
-        answersPerConversation, growth, allowedGrowthMiB, afterFirstConversation.trimmed - first.trimmed);
+    if (appTrims) {
+        std::printf("growth from the first answer to %d answers and a new conversation, as the app ships: %.1f MiB "
+                    "held (target at most %.0f MiB), %.1f MiB after malloc_trim\n",
+            answersPerConversation, growth, allowedGrowthMiB, afterFirstConversation.trimmed - first.trimmed);
+    } else {
+        std::printf("growth from the first answer to %d answers and a new conversation, without malloc_trim: %.1f "
+                    "MiB held (target at most %.0f MiB as the app ships)\n",
+            answersPerConversation, growth, allowedGrowthMiB);
+    }
     if (conversations > 1)
-        std::printf("after %d answers and a new conversation: %.1f MiB held over the first answer, %.1f MiB after "
-                    "malloc_trim\n",
-            answers, last.held - first.held, last.trimmed - first.trimmed);
+        std::printf("after %d answers and a new conversation: %.1f MiB held over the first answer\n", answers,
+            last.held - first.held);
     std::fflush(stdout);
     return growth <= allowedGrowthMiB ? 0 : 1;
 }
