@@ -1,29 +1,37 @@
 // Resident memory of the running application over a day's use, driven the way a person uses it:
-// the composition root of the app (AppDelegate with the standard services), a text editor in
-// front when one is installed (Mousepad), the panel opened fresh over it, twenty answers in one
-// conversation, the panel closed, and a fresh opening (a new conversation), several times over.
-// Answers come from a local server standing in for the provider; every answer differs and
-// carries the Markdown an answer has. Prints the resident memory at each step twice: as the
-// process holds it, and after handing freed heap back (malloc_trim). Fails when the first twenty
-// answers and a new conversation cost more than 40 MiB over the first answer, as the process holds
-// it; later rounds are printed for the trend.
-// Needs the test session's display (run it inside scripts/with-test-session); writes a key, so it
-// uses a private keyring of its own.
+// the app's own start (the composition root with the standard services, the endpoints file the
+// program reads, the renderer it picks), a text editor in front when one is installed (Mousepad),
+// the panel opened over it, twenty questions typed into the panel's composer and sent with Return,
+// the panel closed, and a fresh opening (a new conversation), several times over. Answers come
+// from a local server standing in for every provider; every answer differs and carries the
+// Markdown an answer has.
+// The whole soak runs twice, each in a fresh process: once as the app ships (it hands freed heap
+// back itself, malloc_trim, a moment after the panel hides), printing each reading as the process
+// holds it and after a malloc_trim of the bench's own; once with no malloc_trim anywhere (the
+// app's step left out, readings as held only), so that what the step adds stands beside what the
+// app releases by itself. Each reading also gives what the allocator has handed out. Fails when the
+// first twenty answers and a new conversation cost more than 40 MiB over the first answer as the
+// app ships; later rounds are printed for the trend.
+// Needs the test session (run it inside scripts/with-test-session): its display, its accessibility
+// bus and its throwaway keyring, where the bench writes a provider key.
 #include "app/AppDelegate.h"
+#include "app/MemoryRelease.h"
 #include "base/settings/SettingsKeys.h"
+#include "onboarding/AudioInputProbe.h"
 #include "panel/ui/SpotlightPanel.h"
 #include "conversation/SpotlightViewModel.h"
 
+#include "account/AtRestEnvelope.h"
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "base/settings/Settings.h"
-#include "models/AnthropicClient.h"
-#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
+#include "support/TestSessionGuard.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QStandardPaths>
@@ -161,6 +169,15 @@ QStringList answerPieces(int n)
     return pieces;
 }
 
+/// A whole (not streamed) answer, for the side requests (titles, memories).
+QJsonObject wholeMessage(const QString &text)
+{
+    return QJsonObject { { u"id"_s, u"m"_s }, { u"type"_s, u"message"_s }, { u"role"_s, u"assistant"_s },
+        { u"content"_s, QJsonArray { QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, text } } } },
+        { u"stop_reason"_s, u"end_turn"_s },
+        { u"usage"_s, QJsonObject { { u"input_tokens"_s, 1 }, { u"output_tokens"_s, 1 } } } };
+}
+
 QList<QByteArray> answerEvents(int n)
 {
     QList<QByteArray> events;
@@ -184,6 +201,10 @@ struct Reading {
     double trimmed = -1;
 };
 
+/// Whether readings hand freed heap back after taking the figure as held (off in the soak that
+/// leaves the app's own trim out, so that nothing trims there).
+bool readingsTrim = true;
+
 Reading measure(const char *label)
 {
     // Let the deferred deletions and the queued work of the last step run first.
@@ -193,18 +214,26 @@ Reading measure(const char *label)
     }
     Reading reading;
     reading.held = residentMiB();
+    // What of it the allocator has handed out (blocks in use, those mapped on their own included).
+    const struct mallinfo2 heap = mallinfo2();
+    const double inUse = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    if (!readingsTrim) {
+        reading.trimmed = reading.held;
+        std::printf("%-44s %7.1f MiB held (%.1f MiB allocated on the heap)\n", label, reading.held, inUse);
+        std::fflush(stdout);
+        return reading;
+    }
     malloc_trim(0);
     reading.trimmed = residentMiB();
-    std::printf("%-44s %7.1f MiB held, %7.1f MiB after malloc_trim\n", label, reading.held, reading.trimmed);
+    std::printf("%-44s %7.1f MiB held, %7.1f MiB after malloc_trim (%.1f MiB allocated on the heap)\n", label,
+        reading.held, reading.trimmed, inUse);
     std::fflush(stdout);
     return reading;
 }
 
 struct AppSoak {
-    KeyringTesting::PrivateKeyring keyring;
     QTemporaryDir dir;
     FakeHttpServer server;
-    std::unique_ptr<Endpoints::ScopedOverride> endpoint;
     QProcess editor;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<AppDelegate> delegate;
@@ -222,11 +251,10 @@ struct AppSoak {
 
     bool start()
     {
-        if (const QString failure = keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring); !failure.isEmpty()) {
-            std::fprintf(stderr, "bench_soak: no private keyring (%s)\n", qPrintable(failure));
+        // The test session's throwaway keyring: a private one of the bench's own would change the
+        // session bus, and with it the accessibility bus the screen read goes through.
+        if (!TestSessionGuard::allowSecrets())
             return false;
-        }
-        keyring.useForThisProcess();
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
         Settings &settings = Settings::shared();
@@ -236,17 +264,35 @@ struct AppSoak {
         settings.setValue(SettingsKeys::webSearchAlwaysOn, false);
         if (!server.start())
             return false;
-        endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::anthropic, server.baseUrl());
+        // Every provider at the local server, through the endpoints file the program itself reads.
+        const QString endpoints = dir.filePath(u"endpoints.json"_s);
+        QFile file(endpoints);
+        const QString base = server.baseUrl().toString();
+        const QJsonObject table { { u"anthropic"_s, base }, { u"openAI"_s, base }, { u"gemini"_s, base },
+            { u"deepseek"_s, base }, { u"perplexity"_s, base }, { u"openRouter"_s, base }, { u"githubAPI"_s, base },
+            { u"modelHub"_s, base } };
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(table).toJson()) <= 0)
+            return false;
+        file.close();
+        qputenv(Endpoints::overrideFileVariable, QFile::encodeName(endpoints));
+        if (Endpoints::applyOverrideFile().isEmpty())
+            return false;
         KeychainStore::saveString(u"sk-ant-soak-key"_s, KeychainStore::anthropicAPIKeyItem);
-        server.on("POST", u"/v1/messages"_s).reply([this](const RecordedRequest &) {
+        server.on("POST", u"/v1/messages"_s).reply([this](const RecordedRequest &request) {
+            if (!QJsonDocument::fromJson(request.body).object().value(u"stream"_s).toBool())
+                return FakeHttpResponse::json(wholeMessage(u"Plan notes."_s));
             ++served;
             return FakeHttpResponse::sse(answerEvents(served));
         });
         startEditor();
+        // As the program's main() starts it.
+        AudioInputProbe::install();
         engine = std::make_unique<QQmlApplicationEngine>();
         delegate = std::make_unique<AppDelegate>(*engine, AppDelegate::Services::standard());
         delegate->applicationDidFinishLaunching();
-        QTest::qWait(500);
+        // A person's first question comes after the start-up work (the text recognizer is warmed
+        // up ten seconds in).
+        QTest::qWait(12000);
         return delegate->panel() != nullptr;
     }
 
@@ -292,47 +338,48 @@ struct AppSoak {
         waited.start();
         while (delegate->isPanelVisible() && waited.elapsed() < 5000)
             QTest::qWait(10);
-        QTest::qWait(300);
+        // The app's own release step runs a moment after the panel hides.
+        QTest::qWait(MemoryRelease::delayMs + 500);
     }
 
-    /// One answer: the model picked in the menu, the question sent, streamed and revealed to its end.
+    /// One answer: the question typed into the panel's composer, Return, the answer streamed and
+    /// revealed to its end.
     bool ask(int n)
     {
         SpotlightViewModel &model = *delegate->viewModel();
-        model.setAutoModelEnabled(false);
-        model.setSelectedModel(AIModel::claudeSonnet);
-        model.setQuery(u"Question "_s + QString::number(n) + u": what should the plan say next?"_s);
-        model.send();
+        const int before = served;
+        QQuickWindow *panel = delegate->panel();
+        // The keys go where a person's would: to the composer, once it has the keyboard focus.
+        const auto composerFocused = [panel] {
+            const QQuickItem *focus = panel->activeFocusItem();
+            return focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
+        };
+        if (!QTest::qWaitFor(composerFocused, 10000))
+            return false;
+        const QByteArray question = "Question " + QByteArray::number(n) + ": what should the plan say next?";
+        for (const char c : question)
+            QTest::keyClick(panel, c);
+        if (!QTest::qWaitFor([&] { return model.query() == QString::fromLatin1(question); }, 5000))
+            return false;
+        QTest::keyClick(panel, Qt::Key_Return);
         QElapsedTimer elapsed;
         elapsed.start();
-        QTest::qWait(20);
-        while (model.isStreaming() && elapsed.elapsed() < 60000)
+        while ((served == before || model.isStreaming()) && elapsed.elapsed() < 60000)
             QTest::qWait(10);
-        QTest::qWait(100); // a few frames of the finished answer
-        return !model.isStreaming();
+        QTest::qWait(300); // a few frames of the finished answer
+        return served > before && !model.isStreaming();
     }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+/// Twenty answers, a close and a new conversation, `conversations` times; the figure kept is the
+/// first round's growth over the first answer.
+int runSoak(int conversations, bool appTrims)
 {
-    watchObjects();
-    // An argument sets another number of conversations (of twenty answers each).
-    const int conversations = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultConversations;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_soak: needs the test session's display (scripts/with-test-session)\n");
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(u"tamsorvell"_s);
-    QCoreApplication::setApplicationName(u"pravel"_s);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    MemoryRelease::setTrimsHeap(appTrims);
+    readingsTrim = appTrims;
+    std::printf("\n== the soak %s ==\n",
+        appTrims ? "as the app ships (it trims the heap after the panel hides; each reading also trims after it)"
+                 : "with no malloc_trim at all (the app's step left out, the readings do not trim)");
     Reading first;
     Reading afterFirstConversation;
     Reading last;
@@ -342,52 +389,115 @@ int main(int argc, char **argv)
         AppSoak soak;
         if (!soak.start()) {
             std::fprintf(stderr, "bench_soak: set-up failed\n");
-            return 1;
+            return 2;
         }
         measure("after start");
         for (int c = 1; c <= conversations; ++c) {
             if (!soak.openFresh()) {
                 std::fprintf(stderr, "bench_soak: the panel did not open\n");
-                return 1;
+                return 2;
             }
             if (c == 1)
                 measure("panel open");
             for (int a = 1; a <= answersPerConversation; ++a) {
                 if (!soak.ask(++answers)) {
                     std::fprintf(stderr, "bench_soak: answer %d did not finish\n", answers);
-                    return 1;
+                    return 2;
                 }
                 if (answers == 1) {
                     first = measure("after the first answer");
                     firstCensus = objectCensus();
                 }
             }
+            if (c == 1)
+                measure("after 20 answers, open");
             soak.close();
             const QByteArray label = "after " + QByteArray::number(answers) + " answers, closed";
             measure(label.constData());
-            // A fresh opening is a new conversation: the one before is saved and let go.
+            // A fresh opening is a new conversation: the one before is saved and let go, and the
+            // app's release step follows a moment later.
             if (!soak.openFresh())
-                return 1;
-            const QByteArray fresh = "  and a new conversation";
-            last = measure(fresh.constData());
+                return 2;
+            QTest::qWait(MemoryRelease::delayMs + 500);
+            last = measure("  a new conversation");
             if (c == 1)
                 afterFirstConversation = last;
             soak.close();
+            measure("  and closed");
         }
         std::printf("objects added since the first answer, by class:\n");
         printGrowth(firstCensus, objectCensus());
         if (soak.served != answers)
-            std::fprintf(stderr, "bench_soak: %d requests for %d answers\n", soak.served, answers);
+            std::fprintf(stderr, "bench_soak: %d answers streamed for %d questions\n", soak.served, answers);
     }
-    // The figure kept: twenty answers and a new conversation over the first answer. Later rounds show
-    // the trend.
     const double growth = afterFirstConversation.held - first.held;
-    std::printf("growth from the first answer to %d answers and a new conversation: %.1f MiB held (allowed %.0f "
-                "MiB), %.1f MiB after malloc_trim\n",
-        answersPerConversation, growth, allowedGrowthMiB, afterFirstConversation.trimmed - first.trimmed);
+    if (appTrims) {
+        std::printf("growth from the first answer to %d answers and a new conversation, as the app ships: %.1f MiB "
+                    "held (target at most %.0f MiB), %.1f MiB after malloc_trim\n",
+            answersPerConversation, growth, allowedGrowthMiB, afterFirstConversation.trimmed - first.trimmed);
+    } else {
+        std::printf("growth from the first answer to %d answers and a new conversation, without malloc_trim: %.1f "
+                    "MiB held (target at most %.0f MiB as the app ships)\n",
+            answersPerConversation, growth, allowedGrowthMiB);
+    }
     if (conversations > 1)
-        std::printf("after %d answers and a new conversation: %.1f MiB held over the first answer, %.1f MiB after "
-                    "malloc_trim\n",
-            answers, last.held - first.held, last.trimmed - first.trimmed);
+        std::printf("after %d answers and a new conversation: %.1f MiB held over the first answer\n", answers,
+            last.held - first.held);
+    std::fflush(stdout);
     return growth <= allowedGrowthMiB ? 0 : 1;
+}
+
+double loadAverage()
+{
+    double load[1] = { -1 };
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // bench_soak [conversations] — both soaks, each in a fresh process of its own;
+    // bench_soak --one as-shipped|untrimmed [conversations] — one soak in this process.
+    const QByteArrayList args = [&] {
+        QByteArrayList list;
+        for (int i = 1; i < argc; ++i)
+            list << QByteArray(argv[i]);
+        return list;
+    }();
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_soak: needs the test session's display (scripts/with-test-session)\n");
+        return 1;
+    }
+    if (args.value(0) != "--one") {
+        const int conversations = args.isEmpty() ? defaultConversations : std::max(1, args.value(0).toInt());
+        std::printf("load average %.2f at the start\n", loadAverage());
+        int shipped = 1;
+        for (const char *mode : { "as-shipped", "untrimmed" }) {
+            QProcess run;
+            run.setProcessChannelMode(QProcess::ForwardedChannels);
+            run.start(QString::fromLocal8Bit(argv[0]),
+                { u"--one"_s, QString::fromLatin1(mode), QString::number(conversations) });
+            if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit)
+                return 2;
+            if (qstrcmp(mode, "as-shipped") == 0)
+                shipped = run.exitCode();
+        }
+        std::printf("load average %.2f at the end\n", loadAverage());
+        return shipped;
+    }
+    watchObjects();
+    const bool appTrims = args.value(1) != "untrimmed";
+    const int conversations = std::max(1, args.value(2).toInt());
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
+    // As the program's main() starts (the renderer is the one it picks: nothing forces one).
+    AtRestEnvelope::keepCryptoUntilExit();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"tamsorvell"_s);
+    QCoreApplication::setApplicationName(u"pravel"_s);
+    QGuiApplication::setApplicationDisplayName(u"Quorvel"_s);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    return runSoak(conversations, appTrims);
 }

@@ -6,6 +6,15 @@
 #include <malloc.h>
 #endif
 
+namespace {
+bool trimsHeap = true;
+} // namespace
+
+void MemoryRelease::setTrimsHeap(bool trims)
+{
+    trimsHeap = trims;
+}
+
 MemoryRelease::MemoryRelease(QJSEngine &engine, QObject *parent)
     : QObject(parent)
     , m_engine(&engine)
@@ -28,7 +37,8 @@ void MemoryRelease::runNow()
         m_engine->collectGarbage();
 #if defined(__GLIBC__)
     // The allocator keeps freed pages for reuse; what the garbage collection freed goes back.
-    malloc_trim(0);
+    if (trimsHeap)
+        malloc_trim(0);
 #endif
     ++m_runs;
 }

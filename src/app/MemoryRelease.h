@@ -24,6 +24,8 @@ public:
     /// Collects the engine's garbage, then returns freed heap pages to the system.
     void runNow();
     [[nodiscard]] int runs() const { return m_runs; }
+    /// Whether runs also return freed heap pages (on unless turned off; the soak measures both).
+    static void setTrimsHeap(bool trims);
 
 private:
     QPointer<QJSEngine> m_engine;

@@ -140,6 +140,42 @@ private Q_SLOTS:
         QCOMPARE(focus.size(), 1);
     }
 
+    // A long conversation draws only the turns near the view: the renderer keeps the buffers of all
+    // it has drawn at once, also after the conversation ends. The turns keep their place and size.
+    void turnsFarOutOfViewDrawNothing()
+    {
+        EventBus bus;
+        SpotlightViewModel viewModel;
+        SpotlightView view { bus, Settings::shared(), m_scene.clock };
+        view.setViewModel(&viewModel);
+        QList<AnthropicClient::Message> messages;
+        for (int i = 0; i < 16; ++i) {
+            messages << AnthropicClient::Message::plain(u"user"_s, u"Question %1"_s.arg(i));
+            messages << AnthropicClient::Message::plain(u"assistant"_s,
+                u"Answer %1, a paragraph long enough to take a few lines of the column. "_s.arg(i).repeated(6));
+        }
+        viewModel.restoreMessages(messages);
+        auto transcript = make("import Quorvel\nConversationTranscript {}",
+            { { u"viewState"_s, QVariant::fromValue(static_cast<QObject *>(&view)) } });
+        QVERIFY(transcript);
+        QTRY_COMPARE(visible(transcript.get(), u"userBubble"_s).size(), 16);
+        const auto bubbles = visible(transcript.get(), u"userBubble"_s);
+        QQuickItem *firstTurn = bubbles.first()->parentItem();
+        QQuickItem *lastTurn = bubbles.last()->parentItem();
+        QTRY_VERIFY(transcript->property("contentHeight").toReal() > 3 * transcript->height());
+        const qreal contentHeight = transcript->property("contentHeight").toReal();
+
+        QVERIFY(QMetaObject::invokeMethod(transcript.get(), "scrollToBottom"));
+        QTRY_COMPARE(firstTurn->opacity(), 0.0);
+        QCOMPARE(lastTurn->opacity(), 1.0);
+        QVERIFY(firstTurn->height() > 0);
+        QCOMPARE(transcript->property("contentHeight").toReal(), contentHeight);
+
+        transcript->setProperty("contentY", 0);
+        QTRY_COMPARE(firstTurn->opacity(), 1.0);
+        QCOMPARE(lastTurn->opacity(), 0.0);
+    }
+
     void streamedTurnGrowsInItsRow()
     {
         StreamingModel viewModel;

@@ -100,6 +100,12 @@ Flickable {
 
                 width: transcript.width
                 height: isUser ? bubble.height : answer.implicitHeight
+                // Turns a screen or more out of view draw nothing: the renderer keeps the buffers of
+                // all it has drawn at once, so drawing only what is near the view bounds what a long
+                // conversation holds, also after it ends. The layout and the text stay as they are.
+                readonly property bool nearView: transcript.y + y + height >= root.contentY - root.height
+                    && transcript.y + y <= root.contentY + 2 * root.height
+                opacity: nearView ? 1 : 0
 
                 AnswerBlocksModel {
                     id: userBlocks
