@@ -152,10 +152,26 @@ class SettingsWindowTest : public QObject {
         return shown ? controller().window() : nullptr;
     }
 
+    // Cards are made asynchronously: an item of one still being made (its bindings not all set) is
+    // not there yet.
+    static bool beingMade(const QQuickItem *item)
+    {
+        constexpr int loaderLoading = 2;
+        for (const QQuickItem *up = item; up; up = up->parentItem()) {
+            if (up->inherits("QQuickLoader") && up->property("status").toInt() == loaderLoading)
+                return true;
+        }
+        return false;
+    }
+
     QQuickItem *find(const QString &name)
     {
         const QList<QQuickItem *> items = QuickTesting::itemsNamed(controller().window()->contentItem(), name);
-        return items.isEmpty() ? nullptr : items.first();
+        for (QQuickItem *item : items) {
+            if (!beingMade(item))
+                return item;
+        }
+        return nullptr;
     }
 
     ShortcutRecorder *recorder(const QString &name)

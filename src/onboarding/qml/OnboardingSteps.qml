@@ -10,9 +10,6 @@ Item {
     Loader {
         id: loader
         width: root.width
-        // A step enters from transparent, so it is made after the window's first frame (and after the
-        // frame of a step change); with reduce motion it shows at once and is made at once.
-        asynchronous: !AccessibilitySettings.reduceMotion
         // A new screen for every step change: the welcome card and the checklist start fresh.
         sourceComponent: {
             switch (root.model ? root.model.stepKind : "") {

@@ -2,7 +2,6 @@
 
 #include "panel/ui/QmlEngineSetup.h"
 #include "panel/ui/WindowEffects.h"
-#include "settings/ui/PacedIncubation.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -13,20 +12,14 @@
 FirstRunWindow::FirstRunWindow(QQmlEngine &engine, const QString &qmlFile, const QVariantMap &properties, QObject *parent)
     : QObject(parent)
 {
-    // What a screen makes asynchronously is made after its first frame.
-    PacedIncubationController::install(engine);
     QQmlComponent component(&engine, QmlEngineSetup::screenUrl(qmlFile));
     // Qt 6.4 crashes when a component that is not ready is given initial properties.
     if (!component.isReady())
         qFatal("The window %s could not be loaded: %s", qPrintable(qmlFile), qPrintable(component.errorString()));
-    QObject *object = component.beginCreate(engine.rootContext());
+    QObject *object = component.createWithInitialProperties(properties, engine.rootContext());
     m_window = qobject_cast<QQuickWindow *>(object);
     if (!m_window)
         qFatal("The window %s could not be built: %s", qPrintable(qmlFile), qPrintable(component.errorString()));
-    component.setInitialProperties(m_window, properties);
-    // Held before the window completes, where its loaders start.
-    PacedIncubationController::holdUntilDrawn(engine, m_window);
-    component.completeCreate();
     QQmlEngine::setObjectOwnership(m_window, QQmlEngine::CppOwnership);
     // By name: the close event type of the signal is private to Qt Quick.
     connect(m_window, SIGNAL(closing(QQuickCloseEvent*)), this, SIGNAL(closing()));
