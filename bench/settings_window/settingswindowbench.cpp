@@ -1,6 +1,7 @@
 // The settings window's costs beside references measured in the same run: opening a fresh window to
 // its first frame against a bare Qt Quick window of the same size (warm: the median of later windows
-// of one engine; cold: the first window of a fresh engine), switching to the AI page, and the
+// of one engine; cold: the first window of a fresh engine) and to every card of its page (the cards
+// are made after the first frame), switching to the AI page, and the
 // settings search per keystroke against a plain prefix scan of the titles. The software renderer
 // draws both windows, offscreen unless a display is given. Run inside scripts/with-test-session (the
 // window reads the keyring when it opens).
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,6 +52,38 @@ int settingsBenchPrefixScan(const QString &query)
     return found;
 }
 
+// Counts the cards under `item` and whether each has made its content (the cards below the first
+// are made after the first frame).
+void settingsBenchCountCards(QQuickItem *item, int &cards, int &made)
+{
+    if (item->objectName().startsWith(u"card-"_s)) {
+        ++cards;
+        made += item->property("content").value<QQuickItem *>() ? 1 : 0;
+    }
+    for (QQuickItem *child : item->childItems())
+        settingsBenchCountCards(child, cards, made);
+}
+
+bool settingsBenchCardsMade(QQuickWindow *window)
+{
+    int cards = 0;
+    int made = 0;
+    settingsBenchCountCards(window->contentItem(), cards, made);
+    return cards > 0 && made == cards;
+}
+
+bool settingsBenchAllCards(QQuickWindow *window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!settingsBenchCardsMade(window)) {
+        if (waited.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,6 +108,8 @@ int main(int argc, char **argv)
     std::vector<double> settings;
     std::vector<double> switches;
     std::vector<double> keyringReads;
+    std::vector<double> allCards;
+    double allCardsCold = 0;
     double bareCold = 0;
     double settingsCold = 0;
     bool failed = false;
@@ -97,6 +133,9 @@ int main(int argc, char **argv)
             failed |= !settingsBenchFirstFrame(controller.window());
             (run >= 0 ? settings.push_back(double(timer.nsecsElapsed()) / 1e6)
                       : void(settingsCold = double(timer.nsecsElapsed()) / 1e6));
+            failed |= !settingsBenchAllCards(controller.window());
+            (run >= 0 ? allCards.push_back(double(timer.nsecsElapsed()) / 1e6)
+                      : void(allCardsCold = double(timer.nsecsElapsed()) / 1e6));
 
             timer.restart();
             controller.view()->selectSection(SettingsSection::ai);
@@ -118,10 +157,12 @@ int main(int argc, char **argv)
     std::printf("  bare QQuickWindow      %8.2f ms\n", bareMs);
     std::printf("  settings window        %8.2f ms   ratio %.2f (target <= 25 ms)\n", settingsMs,
         bareMs > 0 ? settingsMs / bareMs : 0.0);
+    std::printf("  every card of the page %8.2f ms   (made after the first frame)\n", settingsBenchMedian(allCards));
     std::printf("first frame, cold (the first window of a fresh engine):\n");
     std::printf("  bare QQuickWindow      %8.2f ms\n", bareCold);
     std::printf("  settings window        %8.2f ms   ratio %.2f\n", settingsCold,
         bareCold > 0 ? settingsCold / bareCold : 0.0);
+    std::printf("  every card of the page %8.2f ms\n", allCardsCold);
     std::printf("switch to the AI page    %8.2f ms   (target <= 100)\n", settingsBenchMedian(switches));
     std::printf("keyring reads at start   %8.2f ms   (after the first frame, not in it)\n",
         settingsBenchMedian(keyringReads));

@@ -28,6 +28,7 @@
 #include "support/AccountTestFixture.h"
 #include "support/QuickItems.h"
 
+#include <utility>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -152,10 +153,26 @@ class SettingsWindowTest : public QObject {
         return shown ? controller().window() : nullptr;
     }
 
+    // Cards are made asynchronously: an item of one still being made (its bindings not all set) is
+    // not there yet.
+    static bool beingMade(const QQuickItem *item)
+    {
+        constexpr int loaderLoading = 2;
+        for (const QQuickItem *up = item; up; up = up->parentItem()) {
+            if (up->inherits("QQuickLoader") && up->property("status").toInt() == loaderLoading)
+                return true;
+        }
+        return false;
+    }
+
     QQuickItem *find(const QString &name)
     {
         const QList<QQuickItem *> items = QuickTesting::itemsNamed(controller().window()->contentItem(), name);
-        return items.isEmpty() ? nullptr : items.first();
+        for (QQuickItem *item : items) {
+            if (!beingMade(item))
+                return item;
+        }
+        return nullptr;
     }
 
     ShortcutRecorder *recorder(const QString &name)
@@ -337,7 +354,14 @@ private Q_SLOTS:
             QQuickItem *segment = find(name);
             QVERIFY(segment);
             QTRY_VERIFY(segment->isVisible() && segment->width() > 0);
-            const QPointF centre = segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2));
+            // The scroll to the card ends once the cards above it are made: click where it rests.
+            const auto centreNow = [&] { return segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2)); };
+            QPointF centre = centreNow();
+            const auto resting = [&] {
+                const QPointF now = centreNow();
+                return std::exchange(centre, now) == now && window->contentItem()->contains(now);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(resting(), 15000);
             QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
         };
         controller().view()->openSearchResult(u"appearance"_s);

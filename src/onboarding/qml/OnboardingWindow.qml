@@ -56,7 +56,13 @@ Window {
                                         color: Qt.rgba(1, 1, 1, railRow.current ? 0.14 : (railRow.done ? 0.18 : 0.06))
                                         border.width: railRow.current ? 0.75 : 0
                                         border.color: Qt.rgba(1, 1, 1, 0.38)
-                                        ActivityParticleOrbit { anchors.centerIn: parent; visible: railRow.current; size: 16 }
+                                        // Only the current step's sphere is made.
+                                        Loader {
+                                            anchors.centerIn: parent
+                                            active: railRow.current
+                                            visible: active
+                                            sourceComponent: ActivityParticleOrbit { size: 16 }
+                                        }
                                         Symbol { anchors.centerIn: parent; visible: railRow.done; name: "checkmark"; size: 8.5; color: Qt.rgba(1, 1, 1, 0.72) }
                                         Text {
                                             anchors.centerIn: parent
@@ -188,10 +194,18 @@ Window {
                         leftPadding: 16; rightPadding: 16
                         opacity: 1
                         scale: pressed ? 0.985 : 1
+                        // The beam is made on the first hover; it fades in from there as it would have.
+                        property bool beamWanted: false
+                        onHoveredChanged: if (hovered) beamWanted = true
                         background: Rectangle {
                             radius: 8
                             color: Qt.rgba(1, 1, 1, primary.pressed ? 0.72 : 0.9)
-                            BorderBeam { anchors.fill: parent; radius: 8; active: primary.hovered; strength: 0.45; period: 3.2 }
+                            Loader {
+                                anchors.fill: parent
+                                active: primary.beamWanted
+                                sourceComponent: BorderBeam { radius: 8; active: false; strength: 0.45; period: 3.2 }
+                                onLoaded: item.active = Qt.binding(() => primary.hovered)
+                            }
                         }
                         contentItem: Row {
                             spacing: 18

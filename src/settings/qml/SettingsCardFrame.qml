@@ -15,7 +15,9 @@ Item {
     property string subtitle
     readonly property bool highlighted: model.highlightedCard === card
     readonly property Item content: loader.item
-    // Cards after the first are made after the first frame (they enter one after another anyway).
+    // Cards are made after the window's first frame: they enter one after another from transparent,
+    // so the first frame shows none of them. With reduce motion the first card shows at once, so it
+    // is made with the window.
     readonly property bool loading: loader.status === Loader.Loading
 
     function anchorItem(name) {
@@ -32,7 +34,7 @@ Item {
         Loader {
             id: loader
             width: root.width
-            asynchronous: root.index >= 1
+            asynchronous: root.index >= 1 || !AccessibilitySettings.reduceMotion
             sourceComponent: {
                 switch (root.card) {
                 case "account": return accountCard;

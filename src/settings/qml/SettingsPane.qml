@@ -11,16 +11,23 @@ Item {
     property var cardItems: ({})
 
     // A card asked for while cards above it are still being made: scrolled to once they are.
+    // The card and those above it are made asynchronously: waited for up to five seconds.
     property string pendingCard
+    property int madeChecks: 0
     function scrollWhenMade() {
+        const target = root.cardItems[root.pendingCard];
+        let waiting = !target || !target.content;
         for (const key in root.cardItems) {
-            if (root.cardItems[key].loading) {
-                madeCheck.start();
-                return;
-            }
+            if (root.cardItems[key].loading)
+                waiting = true;
+        }
+        if (waiting && root.madeChecks < 310) {
+            root.madeChecks += 1;
+            madeCheck.start();
+            return;
         }
         madeCheck.stop();
-        root.scrollTo(root.cardItems[root.pendingCard], true);
+        root.scrollTo(target, true);
     }
     Timer {
         id: madeCheck
@@ -46,7 +53,7 @@ Item {
     Connections {
         target: root.model
         function onScrollToTopRequested() { scroll.stop(); flick.contentY = 0; }
-        function onScrollToCardRequested(card) { root.pendingCard = card; root.scrollWhenMade(); }
+        function onScrollToCardRequested(card) { root.pendingCard = card; root.madeChecks = 0; root.scrollWhenMade(); }
         function onScrollToAnchorRequested(anchor) {
             const card = root.cardItems["integrations"];
             if (card && card.anchorItem)

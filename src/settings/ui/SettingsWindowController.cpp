@@ -6,6 +6,7 @@
 #include "platform/screens/PanelScreens.h"
 #include "platform/ui/QmlEngineSetup.h"
 #include "platform/ui/WindowEffects.h"
+#include "settings/ui/PacedIncubation.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -99,12 +100,20 @@ void SettingsWindowController::request(bool card, const QVariant &object)
 void SettingsWindowController::build()
 {
     auto *view = new SettingsView(m_services, this);
+    // The cards below the first are made asynchronously, after the window's first frame; without an
+    // incubation controller the engine would make them all before it.
+    PacedIncubationController::install(m_engine);
     QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"SettingsWindow.qml"_s));
-    QObject *object = component.createWithInitialProperties(
-        { { u"model"_s, QVariant::fromValue(view) } }, m_engine.rootContext());
+    if (!component.isReady())
+        qFatal("The settings window could not be loaded: %s", qPrintable(component.errorString()));
+    QObject *object = component.beginCreate(m_engine.rootContext());
     auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window)
         qFatal("The settings window could not be built: %s", qPrintable(component.errorString()));
+    component.setInitialProperties(window, { { u"model"_s, QVariant::fromValue(view) } });
+    // Held before the window completes, where its loaders start.
+    PacedIncubationController::holdUntilDrawn(m_engine, window);
+    component.completeCreate();
     window->setTitle(u"Quorvel Settings"_s);
     window->setMinimumSize(settingsWindowMinimumSize);
     window->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint

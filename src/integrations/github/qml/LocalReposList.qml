@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Quorvel
 
 // "On this computer": one entry of the checkouts found on disk (the part's header, the access hint,
@@ -16,6 +17,65 @@ Loader {
     sourceComponent: entry.kind === "localHeader" ? headerPart
         : entry.kind === "hint" ? hintPart
         : entry.kind === "section" ? sectionPart : rowPart
+
+    // The approval kit's compact secondary button as every checkout row shows it ("Use"), with its
+    // fill and hairline ring drawn by one rounded rectangle: a shape per row took most of the list's
+    // first frame.
+    component RowButton: T.AbstractButton {
+        id: button
+        readonly property bool reduceMotion: AccessibilitySettings.reduceMotion
+        readonly property color labelColor: ApprovalButtonLogic.labelColor("secondary", enabled, hovered)
+        hoverEnabled: true
+        focusPolicy: Qt.TabFocus
+        leftPadding: ApprovalButtonLogic.horizontalPadding(true)
+        rightPadding: leftPadding
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: Math.max(ApprovalButtonLogic.minHeight(true), implicitContentHeight + topPadding + bottomPadding)
+        font.family: Theme.fontFamily
+        font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
+        font.weight: Font.DemiBold
+        scale: ApprovalButtonLogic.scale(pressed, reduceMotion)
+        opacity: ApprovalButtonLogic.opacity(pressed)
+        Behavior on scale {
+            enabled: !button.reduceMotion
+            NumberAnimation { duration: ApprovalButtonLogic.pressDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
+        }
+        Behavior on opacity {
+            enabled: !button.reduceMotion
+            NumberAnimation { duration: ApprovalButtonLogic.pressDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
+        }
+        contentItem: Text {
+            text: button.text
+            font: button.font
+            color: button.labelColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            Behavior on color {
+                enabled: !button.reduceMotion
+                ColorAnimation { duration: ApprovalButtonLogic.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
+            }
+        }
+        background: Rectangle {
+            radius: 7
+            color: ApprovalButtonLogic.fillColor("secondary", button.enabled, button.hovered)
+            Behavior on color {
+                enabled: !button.reduceMotion
+                ColorAnimation { duration: ApprovalButtonLogic.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
+            }
+            // The 0.5 ring inside the edge, over the fill.
+            Rectangle {
+                anchors.fill: parent
+                radius: 7
+                color: "transparent"
+                border.width: 0.5
+                border.color: ApprovalButtonLogic.borderColor("secondary", button.enabled, button.hovered)
+            }
+        }
+        ClickableCursor {
+            active: button.enabled
+        }
+    }
 
     Component {
         id: headerPart
@@ -184,12 +244,10 @@ Loader {
                         Basic.ToolTip.visible: hovered
                     }
                 }
-                ApprovalButton {
+                RowButton {
                     objectName: "useButton"
                     visible: !root.entry.active
                     text: "Use"
-                    role: "secondary"
-                    compact: true
                     onClicked: root.model.useLocal(root.entry.path)
                     Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
                     Basic.ToolTip.visible: hovered
