@@ -65,12 +65,16 @@ private Q_SLOTS:
             }
             const QString word = u"focusround%1"_s.arg(round);
             QVERIFY(key(u"ctrl+space"_s));
-            if (!waitFor([&] { return !app.windows().isEmpty(); }, 5000)) {
+            // On screen, as a person sees it (the window manager lists a window before it maps it).
+            const auto panelShows = [&] {
+                const QList<ScreenWindow> own = app.windows();
+                return std::any_of(own.cbegin(), own.cend(), [](const ScreenWindow &w) { return w.isOnScreen; });
+            };
+            if (!waitFor(panelShows, 5000)) {
                 failures.append(u"round %1: no panel on the hot key"_s.arg(round));
                 continue;
             }
-            // A person sees the panel, then types.
-            QTest::qWait(120);
+            // Typed the moment the panel shows: every key is the panel's.
             QVERIFY(type(word));
             if (!waitFor([&] { return !containing(app.pid(), word).isEmpty(); }, 4000))
                 failures.append(u"round %1: the typed text went nowhere (focus: %2)"_s.arg(round).arg(focusedWindow()));

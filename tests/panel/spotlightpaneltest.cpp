@@ -37,6 +37,25 @@ void clickOnDisplay(QPoint at)
     xcb_disconnect(c);
 }
 
+/// Whether another client can grab the keyboard now (nobody holds it); the grab is let go at once.
+bool keyboardIsFree()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_grab_keyboard_reply_t *reply = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return free;
+}
+
 } // namespace
 
 class SpotlightPanelTest : public QObject {
@@ -325,6 +344,36 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
         other.requestActivate();
         QTRY_VERIFY(m_panel->isDismissing());
+    }
+
+    void aFocusLossReportedWhileThePanelHasTheKeyboardIsStale()
+    {
+        // Qt reports the loss of the last hide late; by then the panel was shown again and has the keyboard.
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+        QTRY_VERIFY(PanelWindowHints::hasKeyboard(m_panel.get()));
+        QFocusEvent lateLoss(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(m_panel.get(), &lateLoss);
+        QTest::qWait(50);
+        QVERIFY(!m_panel->isDismissing());
+        QVERIFY(m_panel->isVisible());
+    }
+
+    void theShowHoldsTheKeyboardOnlyUntilThePanelHasIt()
+    {
+        QVERIFY(keyboardIsFree());
+        m_panel->show();
+        // Held from the show; let go once the panel has the X focus, well inside the bound.
+        QVERIFY(!keyboardIsFree() || PanelWindowHints::hasKeyboard(m_panel.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardIsFree(), 1000);
+
+        // A hide lets go at once, also before the panel got the keyboard.
+        m_panel->hide();
+        m_panel->show();
+        QVERIFY(!keyboardIsFree() || PanelWindowHints::hasKeyboard(m_panel.get()));
+        m_panel->hide();
+        QVERIFY(keyboardIsFree());
     }
 };
 

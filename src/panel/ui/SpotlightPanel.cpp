@@ -8,6 +8,7 @@
 #include "platform/screens/SearchBarSize.h"
 #include "platform/ui/PanelInputRegion.h"
 #include "platform/ui/WindowEffects.h"
+#include "platform/x11/KeyboardHandoff.h"
 #include "platform/x11/PanelOutsideClickMonitor.h"
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QSurfaceFormat>
 #include <QTimer>
+
+#include <array>
 
 SpotlightPanel::SpotlightPanel(Clock &clock)
     : m_clock(clock)
@@ -36,6 +39,7 @@ SpotlightPanel::SpotlightPanel(Clock &clock)
     const PanelPoint origin = PanelPlacementLogic::centeredOrigin(targetScreen, mainScreen, w, h);
     setGeometry(PanelScreens::rectToQt({ origin.x, origin.y, w, h }).toRect());
     create();
+    m_keyboardHandoff = std::make_unique<KeyboardHandoff>(this);
     // Blur behind the card (the window less its transparent margin, with the 26-point corners of
     // the panel surface) where the compositor can; elsewhere the surface draws its solid stand-in.
     WindowEffects::shared().enableRoundedBlurBehind(this, SearchBarSizes::panelMargin / 2, cardRadius);
@@ -81,6 +85,7 @@ void SpotlightPanel::show()
         ++m_dismissGeneration;
         m_isDismissing = false;
         post(EventNames::panelDismissCancelled);
+        m_keyboardHandoff->hold();
         orderFrontAndMakeKey();
         installOutsideClickMonitor();
         takeKeyboardSoon();
@@ -89,6 +94,8 @@ void SpotlightPanel::show()
     if (isVisible())
         return;
     post(EventNames::panelWillShow);
+    // The keys typed while the window is being mapped are the panel's, not the window's behind.
+    m_keyboardHandoff->hold();
     orderFrontAndMakeKey();
     installOutsideClickMonitor();
     requestActivate();
@@ -105,10 +112,14 @@ void SpotlightPanel::takeKeyboardSoon()
     // previous opening while the focus is elsewhere, and it follows the focus events only later.
     const int generation = ++m_keyboardGeneration;
     m_wantsKeyboard = true;
-    for (const int delayMs : { 0, 15, 40, 90, 200, 400, 700, 1000, 1500 }) {
-        QTimer::singleShot(delayMs, this, [this, generation] {
-            if (generation == m_keyboardGeneration)
-                takeKeyboardNow();
+    constexpr std::array delaysMs { 0, 15, 40, 90, 200, 400, 700, 1000, 1500 };
+    for (const int delayMs : delaysMs) {
+        QTimer::singleShot(delayMs, this, [this, generation, last = delayMs == delaysMs.back()] {
+            if (generation != m_keyboardGeneration)
+                return;
+            takeKeyboardNow();
+            if (last)
+                stopTakingKeyboard(); // asked long enough: a later focus move is the user's
         });
     }
 }
@@ -118,22 +129,31 @@ void SpotlightPanel::takeKeyboardNow()
     if (!m_wantsKeyboard)
         return;
     if (!isVisible() || m_isDismissing) {
-        m_wantsKeyboard = false;
+        stopTakingKeyboard();
         return;
     }
     if (PanelWindowHints::hasKeyboard(this)) {
-        m_wantsKeyboard = false;
+        stopTakingKeyboard();
         return;
     }
     PanelWindowHints::takeKeyboard(this);
+    // The hot key's own grab may still have held the keyboard at the show.
+    m_keyboardHandoff->hold();
+}
+
+void SpotlightPanel::stopTakingKeyboard()
+{
+    m_wantsKeyboard = false;
+    m_keyboardHandoff->release();
 }
 
 void SpotlightPanel::exposeEvent(QExposeEvent *event)
 {
-    QQuickWindow::exposeEvent(event);
-    // Mapped at last: the keyboard at once, not at the next retry.
+    // Mapped at last: the keyboard at once, not at the next retry, and before the first frame is
+    // drawn (a slow frame would leave the keys typed meanwhile to the window behind).
     if (isExposed())
         takeKeyboardNow();
+    QQuickWindow::exposeEvent(event);
 }
 
 void SpotlightPanel::dismiss(std::function<void()> completion)
@@ -144,6 +164,7 @@ void SpotlightPanel::dismiss(std::function<void()> completion)
         return;
     }
     m_isDismissing = true;
+    stopTakingKeyboard();
     const qint64 generation = ++m_dismissGeneration;
     post(EventNames::panelWillHide);
     m_pendingDismiss = TaskHandle::start(
@@ -235,14 +256,21 @@ void SpotlightPanel::focusInEvent(QFocusEvent *event)
 void SpotlightPanel::focusOutEvent(QFocusEvent *event)
 {
     QQuickWindow::focusOutEvent(event);
-    if (!m_allowsResignKeyWithoutDismiss && !m_isPinned)
-        dismiss();
+    if (m_allowsResignKeyWithoutDismiss || m_isPinned)
+        return;
+    // Qt reports a lost focus a moment late, once no focus-in followed it: the report of the last
+    // hide can come after the hot key showed the panel again. While the panel is still taking the
+    // keyboard, or the X server gives it the keyboard, the report is stale and the panel stays.
+    if (m_wantsKeyboard || PanelWindowHints::hasKeyboard(this))
+        return;
+    dismiss();
 }
 
 void SpotlightPanel::hideEvent(QHideEvent *event)
 {
     // Ordered out from elsewhere: no monitor stays behind; the hide state is left as it is.
     removeOutsideClickMonitor();
+    stopTakingKeyboard();
     QQuickWindow::hideEvent(event);
 }
 

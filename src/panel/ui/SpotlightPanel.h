@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class KeyboardHandoff;
 class PanelOutsideClickMonitor;
 
 /// @brief The one main panel window; its content is the root view's QML.
@@ -92,8 +93,10 @@ private:
     void orderFrontAndMakeKey();
     void takeKeyboardSoon();
     /// Takes the keyboard unless the X server already gives it to the panel; the first time it
-    /// does, the panel stops asking (later focus moves are the user's).
+    /// does, the panel stops asking (later focus moves are the user's) and lets go of the keys it
+    /// held since the show.
     void takeKeyboardNow();
+    void stopTakingKeyboard();
     void post(const QString &name);
     void outsidePress(QPoint globalPosition);
     /// The input shape to the card, and the drawn shape to it while no compositor runs.
@@ -106,6 +109,8 @@ private:
     bool m_wantsKeyboard = false;
     qint64 m_dismissGeneration = 0;
     std::unique_ptr<PanelOutsideClickMonitor> m_outsideClickMonitor;
+    /// The keys typed from the show until the panel has the X focus are the panel's.
+    std::unique_ptr<KeyboardHandoff> m_keyboardHandoff;
     bool m_allowsResignKeyWithoutDismiss = false;
     bool m_isPinned = false;
     TaskHandle m_pendingDismiss;

@@ -12,6 +12,9 @@ AbstractButton {
 
     objectName: "modelMenu"
     enabled: !!look.enabled
+    // A click leaves the keyboard with the composer: when the menu closes and the panel has the
+    // keyboard again, the next key is the composer's at once, not this button's.
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     implicitWidth: content.implicitWidth + 8
     implicitHeight: 26
