@@ -6,15 +6,19 @@
 #include "docks/ui/ScheduleDockModel.h"
 
 #include "account/KeychainStore.h"
+#include "platform/ui/AccessibilitySettings.h"
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "platform/ui/QmlEngineSetup.h"
 #include "support/ClientServerFixture.h"
 
+#include <QJSValue>
+#include <QSet>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +49,28 @@ QList<QQuickItem *> itemsNamed(QQuickItem *item, const QString &name)
         found += itemsNamed(child, name);
     }
     return found;
+}
+
+/// How many animations below `root` with that object name are running, following both the object
+/// tree and the item tree (a Repeater's delegates are not the children of any object).
+int running(QObject *root, const QString &name)
+{
+    int count = 0;
+    QSet<QObject *> seen;
+    QList<QObject *> todo { root };
+    while (!todo.isEmpty()) {
+        QObject *object = todo.takeLast();
+        if (seen.contains(object))
+            continue;
+        seen.insert(object);
+        if (object->objectName() == name && object->property("running").toBool())
+            ++count;
+        todo += object->children();
+        if (auto *item = qobject_cast<QQuickItem *>(object))
+            for (QQuickItem *child : item->childItems())
+                todo.append(child);
+    }
+    return count;
 }
 
 } // namespace ScheduleScreenFixture
@@ -104,6 +130,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        AccessibilitySettings::shared().setReduceMotion(false);
         m_model.reset();
         m_store.reset();
         m_bus.reset();
@@ -127,7 +154,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_model->measuredDetailHeight().value_or(0), panel->height());
         QVERIFY(panel->height() > 60);
         m_model->askToDelete();
-        QTRY_VERIFY(root->findChild<QQuickItem *>(u"scheduleConfirmDelete"_s)->isVisible());
+        QTRY_VERIFY(panel->findChild<QQuickItem *>(u"scheduleConfirmDelete"_s)->isVisible());
+        // The actions fading out under the confirmation take no click meanwhile.
+        QVERIFY(!panel->findChild<QQuickItem *>(u"scheduleDelete"_s)->isEnabled());
         m_model->keepEvent();
 
         // A click on empty timeline late in the day opens a one-hour draft there.
@@ -182,6 +211,152 @@ private Q_SLOTS:
         QVERIFY(window);
         QVERIFY(!picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("text").toString().isEmpty());
         QCOMPARE(m_model->picker().value(u"cells"_s).toList().size(), 42);
+        // Another month: its name cross-fades and its days fade in.
+        const QString month = picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("text").toString();
+        m_model->stepPickerMonth(1);
+        QVERIFY(picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("text").toString() != month);
+        QVERIFY(picker->findChild<QObject *>(u"schedulePickerTitle"_s)->property("fading").toBool());
+        QCOMPARE(running(picker.get(), u"schedulePickerMonthFade"_s), 1);
+    }
+    // The blur is a real one on every renderer: a blurred capsule lights the dark around it a
+    // few deviations out and fades to nothing further away (a flat stand-in would stop at its edge).
+    void blurSpreadsBeyondTheShape()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(import QtQuick
+            import Quorvel
+            Rectangle {
+                width: 120; height: 120; color: "black"
+                ScheduleBlurredShape { x: 50; y: 30; width: 20; height: 60; color: "white"; radius: 4.5 }
+            })", QUrl(u"qrc:/blurtest.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(120, 120);
+        qobject_cast<QQuickItem *>(object.get())->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const qreal ratio = window.devicePixelRatio();
+        const auto level = [&](const QImage &image, double x, double y) {
+            return qGray(image.pixel(int(x * ratio), int(y * ratio)));
+        };
+        QImage image;
+        QTRY_VERIFY((image = window.grabWindow(), level(image, 60, 60) > 200));
+        const int nearOutside = level(image, 70 + 4, 60); // a deviation out from the right edge
+        QVERIFY2(nearOutside > 10 && nearOutside < level(image, 60, 60), qPrintable(QString::number(nearOutside)));
+        QVERIFY(level(image, 70 + 2, 60) > nearOutside);
+        QCOMPARE(level(image, 70 + 25, 60), 0);
+        QVERIFY(level(image, 60, 30 - 4) > 10); // above the top too
+    }
+
+    void selectionAndDayMotion_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // The panel settles in and the one it replaces leaves; the glow and the halo are blurred
+    // shapes; a day change cross-fades the header's texts. Under reduce motion nothing runs and
+    // every change is at its end at once.
+    void selectionAndDayMotion()
+    {
+        QFETCH(bool, reduceMotion);
+        AccessibilitySettings::shared().setReduceMotion(reduceMotion);
+        std::unique_ptr<QObject> root;
+        const auto window = show(u"ScheduleTimelineLayer.qml"_s, root);
+        QVERIFY(window);
+        auto *layer = qobject_cast<QQuickItem *>(root.get());
+        auto *panel = root->findChild<QQuickItem *>(u"scheduleSelection"_s);
+        auto *leaving = root->findChild<QQuickItem *>(u"scheduleLeavingSelection"_s);
+        QCOMPARE(itemsNamed(layer, u"schedulePresentHalo"_s).size(), 1);
+        QCOMPARE(itemsNamed(layer, u"schedulePresentHalo"_s).constFirst()->property("radius").toDouble(), 5.0);
+        QVERIFY(itemsNamed(layer, u"scheduleBarGlow"_s).isEmpty());
+
+        m_model->toggleSelection(u"a"_s);
+        // Lunch's row, under the panel, moves down to make room; the selected bar widens and glows.
+        QCOMPARE(running(root.get(), u"scheduleRowMove"_s) > 0, !reduceMotion);
+        QCOMPARE(running(root.get(), u"scheduleBarChange"_s), reduceMotion ? 0 : 1);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(running(root.get(), u"scheduleSelectionSettleIn"_s), reduceMotion ? 0 : 1);
+        if (reduceMotion)
+            QCOMPARE(panel->opacity(), 1.0);
+        QTRY_COMPARE(panel->opacity(), 1.0);
+        QTRY_COMPARE(running(root.get(), u"scheduleBarChange"_s), 0);
+        const QList<QQuickItem *> glows = itemsNamed(layer, u"scheduleBarGlow"_s);
+        QCOMPARE(glows.size(), 1);
+        QCOMPARE(glows.constFirst()->property("radius").toDouble(), 4.5);
+
+        // Another event: the first panel leaves, showing what it showed, while the new one comes.
+        m_model->toggleSelection(u"b"_s);
+        QTRY_COMPARE(m_model->selectedEventID(), u"b"_s);
+        QCOMPARE(leaving->isVisible(), !reduceMotion);
+        if (!reduceMotion) {
+            QVariant shown = leaving->property("panel");
+            if (shown.metaType() == QMetaType::fromType<QJSValue>())
+                shown = shown.value<QJSValue>().toVariant();
+            QCOMPARE(shown.toMap().value(u"id"_s).toString(), u"a"_s);
+            QCOMPARE(running(root.get(), u"scheduleSelectionSettleIn"_s), 1);
+        }
+        m_model->toggleSelection(u"b"_s);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(leaving->isVisible(), !reduceMotion);
+        QCOMPARE(itemsNamed(layer, u"scheduleBarGlow"_s).isEmpty(), reduceMotion); // fading out
+        QTRY_VERIFY(!leaving->isVisible());
+        QTRY_VERIFY(itemsNamed(layer, u"scheduleBarGlow"_s).isEmpty());
+
+        m_model->stepDay(1);
+        auto *title = root->findChild<QObject *>(u"scheduleDayTitle"_s);
+        QTRY_COMPARE(title->property("text").toString(), u"Tomorrow"_s);
+        QCOMPARE(title->property("fading").toBool(), !reduceMotion);
+        QCOMPARE(root->findChild<QObject *>(u"scheduleDayLine"_s)->property("fading").toBool(), !reduceMotion);
+    }
+
+    void notesCounterRolls_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+    // The counter shows from 1600 characters on without rolling in; afterwards only the digits that
+    // change roll, matched by place value, and not at all under reduce motion.
+    void notesCounterRolls()
+    {
+        QFETCH(bool, reduceMotion);
+        AccessibilitySettings::shared().setReduceMotion(reduceMotion);
+        m_model->beginDraft(600, 45);
+        std::unique_ptr<QObject> editor;
+        const auto window = show(u"ScheduleEventEditor.qml"_s, editor);
+        QVERIFY(window);
+        auto *counter = editor->findChild<QQuickItem *>(u"scheduleNotesCounter"_s);
+        QVERIFY(counter && !counter->isVisible());
+
+        m_model->setDraftNotes(QString(1600, u'x'));
+        QTRY_VERIFY(counter->isVisible());
+        QCOMPARE(counter->property("shown").toString(), u"1600 / 2000"_s);
+
+        // All day folds the Duration row away (at once under reduce motion).
+        auto *duration = editor->findChild<QQuickItem *>(u"scheduleDurationRow"_s);
+        m_model->setDraftAllDay(true);
+        QCOMPARE(duration->isVisible(), !reduceMotion);
+        QTRY_VERIFY(!duration->isVisible());
+        m_model->setDraftAllDay(false);
+        QTRY_COMPARE(duration->height(), 40.0);
+        QCOMPARE(running(counter, u"scheduleRollStep"_s), 0);
+
+        m_model->setDraftNotes(QString(1609, u'x'));
+        QCOMPARE(counter->property("shown").toString(), u"1609 / 2000"_s);
+        QCOMPARE(running(counter, u"scheduleRollStep"_s), reduceMotion ? 0 : 1);
+        m_model->setDraftNotes(QString(1610, u'x'));
+        QCOMPARE(counter->property("shown").toString(), u"1610 / 2000"_s);
+        QCOMPARE(running(counter, u"scheduleRollStep"_s), reduceMotion ? 0 : 2);
+        QCOMPARE(counter->property("rolling").toBool(), !reduceMotion);
+        QTRY_VERIFY(!counter->property("rolling").toBool());
+
+        // One digit more: the text is rebuilt, the new leading digit and every changed place roll.
+        m_model->setDraftNotes(QString(10000, u'x'));
+        QCOMPARE(counter->property("shown").toString(), u"10000 / 2000"_s);
+        QCOMPARE(running(counter, u"scheduleRollStep"_s), reduceMotion ? 0 : 4);
+        QCOMPARE(counter->property("color").value<QColor>(), QColor(u"#EC8276"_s));
     }
 };
 

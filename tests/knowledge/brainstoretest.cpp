@@ -133,7 +133,9 @@ private Q_SLOTS:
             bool second = false;
             QCoro::connect(brain->load(), brain.get(), [&] { first = true; });
             QCoro::connect(brain->load(), brain.get(), [&] { second = true; });
-            QVERIFY(!brain->isLoaded());
+            // The read runs on a worker; on a busy machine it can end before the first caller waits
+            // for it, and then both callers have already returned.
+            QVERIFY(!brain->isLoaded() || (first && second));
             QTRY_VERIFY(first && second);
             QCOMPARE(brain->snapshot().entities.keys(), (QStringList { u"atlas"_s, u"figma"_s, u"mira"_s }));
             QCOMPARE(brain->snapshot().episodes.size(), 2);

@@ -43,6 +43,17 @@ QList<SamplePreview> schedulePreviews()
                 model.commitGuests(u"Grace Hopper <grace.hopper@example.com>, ada@example.com"_s);
                 model.setDraftAddsMeet(true);
             }),
+        screen(u"schedule-editor-notes"_s, u"ScheduleEventEditor.qml"_s,
+            [](ScheduleDockModel &model) {
+                model.beginDraft(600, 45);
+                model.setDraftTitle(u"Planning notes"_s);
+                model.setDraftNotes(QString(1742, u'n'));
+            }),
+        { u"schedule-motion-pieces"_s,
+            QUrl::fromLocalFile(QStringLiteral(QUORVEL_PREVIEWS_DIR) + u"/ScheduleMotionPreview.qml"_s), QSize(300, 460),
+            [](QObject *owner) {
+                return QVariantMap { { u"dock"_s, QVariant::fromValue<QObject *>(sampleModel(owner)) } };
+            } },
         screen(u"schedule-picker"_s, u"ScheduleMonthPicker.qml"_s, [](ScheduleDockModel &model) { model.setPickingDate(true); }),
     };
 }

@@ -25,12 +25,11 @@ Item {
             spacing: 3
             Row {
                 spacing: 5
-                Text {
+                ScheduleFadingText {
                     objectName: "scheduleDayTitle"
                     text: root.dock.dayTitle
-                    font.family: Theme.fontFamily
-                    font.pointSize: Theme.textSize(17)
-                    font.weight: Font.DemiBold
+                    fontSize: 17
+                    fontWeight: Font.DemiBold
                     color: Qt.rgba(1, 1, 1, 0.9)
                 }
                 Symbol {
@@ -41,11 +40,10 @@ Item {
                     Behavior on color { enabled: !root.reduceMotion; ColorAnimation { duration: 140 } }
                 }
             }
-            Text {
+            ScheduleFadingText {
                 objectName: "scheduleDayLine"
                 text: root.dock.dayLine
-                font.family: Theme.fontFamily
-                font.pointSize: Theme.textSize(12)
+                fontSize: 12
                 color: Qt.rgba(1, 1, 1, 0.35)
             }
         }
@@ -63,7 +61,8 @@ Item {
             objectName: "scheduleBackToToday"
             visible: opacity > 0
             opacity: root.dock.isToday ? 0 : 1
-            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 140 } }
+            // It comes and goes with the shown day, so on the day curve.
+            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 340; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] } }
             symbol: "arrow.uturn.left"; size: 12; target: 24; help: "Back to today"
             onClicked: root.dock.showToday()
         }

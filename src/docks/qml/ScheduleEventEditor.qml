@@ -28,9 +28,17 @@ Item {
         property string icon
         property string label
         property bool hairlineShown: true
+        // A row that leaves the form (Duration under All day) folds away while fading.
+        property bool shown: true
+        property real reveal: shown ? 1 : 0
+        Behavior on reveal { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
         default property alias content: slot.data
         width: parent ? parent.width : 0
-        height: Math.max(40, slot.childrenRect.height)
+        readonly property real fullHeight: Math.max(40, slot.childrenRect.height)
+        height: fullHeight * reveal
+        opacity: reveal
+        visible: reveal > 0
+        clip: reveal < 1
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
@@ -48,7 +56,7 @@ Item {
             id: slot
             x: 14 + 10 + 54 + 10
             width: fieldRow.width - x
-            height: fieldRow.height
+            height: fieldRow.fullHeight
         }
         Rectangle { visible: fieldRow.hairlineShown; anchors.bottom: parent.bottom; width: parent.width; height: 0.5; color: Qt.rgba(1, 1, 1, 0.12 * 0.72) }
     }
@@ -175,7 +183,8 @@ Item {
                 }
                 // 4. Duration.
                 FieldRow {
-                    visible: !root.form.allDay
+                    objectName: "scheduleDurationRow"
+                    shown: !root.form.allDay
                     icon: "clock"; label: "Duration"
                     Item {
                         anchors.right: parent.right
@@ -233,13 +242,14 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
                         Text {
-                            visible: !!root.form.addsMeet
+                            opacity: root.form.addsMeet ? 0.85 : 0
+                            visible: opacity > 0
+                            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Link added on save"
                             font.family: Theme.fontFamily
                             font.pointSize: Theme.textSize(10)
                             color: root.white35
-                            opacity: 0.85
                         }
                         Switch {
                             objectName: "scheduleMeetSwitch"
@@ -306,14 +316,20 @@ Item {
                         message: root.form.guestProblem || ""
                     }
                     Text {
-                        visible: (root.form.inviteNote || "").length > 0
+                        id: inviteNote
+                        readonly property string current: root.form.inviteNote || ""
+                        property string held
+                        Component.onCompleted: held = current
+                        onCurrentChanged: if (current.length > 0) held = current
+                        opacity: current.length > 0 ? 0.85 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
                         x: 24
                         topPadding: 8
-                        text: root.form.inviteNote || ""
+                        text: held
                         font.family: Theme.fontFamily
                         font.pointSize: Theme.textSize(10)
                         color: root.white35
-                        opacity: 0.85
                     }
                     Item { width: 1; height: 12 }
                     Rectangle { width: form.width; height: 0.5; color: root.hairline }
@@ -337,13 +353,13 @@ Item {
                             color: root.white35
                             opacity: 0.82
                         }
-                        Text {
+                        ScheduleRollingText {
+                            objectName: "scheduleNotesCounter"
                             anchors.right: parent.right
                             visible: (root.form.notesCounter || "").length > 0
                             text: root.form.notesCounter || ""
-                            font.family: Theme.fontFamily
-                            font.pointSize: Theme.textSize(10)
-                            font.weight: Font.Medium
+                            fontSize: 10
+                            fontWeight: Font.Medium
                             color: root.form.notesOver ? root.coral : root.white35
                         }
                     }
@@ -367,9 +383,18 @@ Item {
                 EdgeDockNotice {
                     id: notice
                     objectName: "scheduleEditorNotice"
-                    visible: message.length > 0
+                    // It fades in dropping from 4 points above and leaves the same way, showing
+                    // its last text while it goes.
+                    readonly property string current: root.form.notice || ""
+                    property string held
+                    Component.onCompleted: held = current
+                    onCurrentChanged: if (current.length > 0) held = current
+                    opacity: current.length > 0 ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
+                    transform: Translate { y: -4 * (1 - notice.opacity) }
                     width: parent.width
-                    message: root.form.notice || ""
+                    message: held
                 }
 
                 // 10. Buttons.

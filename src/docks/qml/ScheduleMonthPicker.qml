@@ -21,14 +21,15 @@ Column {
     Item {
         width: 264
         height: 24
-        Text {
+        ScheduleFadingText {
             objectName: "schedulePickerTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: root.picker.title || ""
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.textSize(15)
-            font.weight: Font.DemiBold
+            fontSize: 15
+            fontWeight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, 0.9)
+            duration: 240
+            curve: [0.22, 1, 0.36, 1, 1, 1]
         }
         Row {
             anchors.right: parent.right
@@ -55,8 +56,13 @@ Column {
         }
     }
     Item { width: 1; height: 6 }
+    // Another month's days fade in on the standard curve.
     Grid {
+        id: grid
         columns: 7
+        property string month: root.picker.title || ""
+        onMonthChanged: if (!root.reduceMotion) monthFade.restart()
+        NumberAnimation { id: monthFade; objectName: "schedulePickerMonthFade"; target: grid; property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
         Repeater {
             model: root.picker.cells || []
             delegate: Item {

@@ -9,6 +9,7 @@ Column {
     required property ScheduleDockModel dock
     property var panel: ({})
     readonly property bool working: dock.isWorking
+    readonly property bool reduceMotion: AccessibilitySettings.reduceMotion
 
     spacing: 5
 
@@ -60,30 +61,42 @@ Column {
     }
 
     Item { width: 1; height: 3 }
-    EdgeDockFlow {
-        visible: !!root.panel.confirming
+    // The actions and the delete confirmation take one place and cross-fade when one replaces the
+    // other; the place is as tall as the one being shown.
+    Item {
         width: root.width
-        spacing: 14
-        lineSpacing: 9
-        enabled: !root.working
-        Text {
-            text: "Delete this event?"
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.textSize(12)
-            color: Qt.rgba(1, 1, 1, 0.45)
+        height: root.panel.confirming ? confirmFlow.implicitHeight : actionFlow.implicitHeight
+        EdgeDockFlow {
+            id: confirmFlow
+            width: root.width
+            opacity: root.panel.confirming ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
+            spacing: 14
+            lineSpacing: 9
+            enabled: !root.working && !!root.panel.confirming
+            Text {
+                text: "Delete this event?"
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(12)
+                color: Qt.rgba(1, 1, 1, 0.45)
+            }
+            EdgeDockTextAction { objectName: "scheduleConfirmDelete"; label: "Delete"; destructive: true; size: 12; onClicked: root.dock.deleteSelected() }
+            EdgeDockTextAction { label: "Keep"; size: 12; onClicked: root.dock.keepEvent() }
         }
-        EdgeDockTextAction { objectName: "scheduleConfirmDelete"; label: "Delete"; destructive: true; size: 12; onClicked: root.dock.deleteSelected() }
-        EdgeDockTextAction { label: "Keep"; size: 12; onClicked: root.dock.keepEvent() }
-    }
-    EdgeDockFlow {
-        visible: !root.panel.confirming
-        width: root.width
-        spacing: 14
-        lineSpacing: 9
-        enabled: !root.working
-        EdgeDockTextAction { visible: !!root.panel.canJoin; label: "Join"; symbol: "video.fill"; prominent: true; size: 12; onClicked: root.dock.joinSelected() }
-        EdgeDockTextAction { objectName: "scheduleEdit"; label: "Edit"; size: 12; onClicked: root.dock.editSelected() }
-        EdgeDockTextAction { objectName: "scheduleDelete"; label: "Delete"; size: 12; onClicked: root.dock.askToDelete() }
-        EdgeDockTextAction { visible: !!root.panel.canOpen; label: "Open"; size: 12; onClicked: root.dock.openSelectedInCalendar() }
+        EdgeDockFlow {
+            id: actionFlow
+            width: root.width
+            opacity: root.panel.confirming ? 0 : 1
+            visible: opacity > 0
+            Behavior on opacity { enabled: !root.reduceMotion; NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] } }
+            spacing: 14
+            lineSpacing: 9
+            enabled: !root.working && !root.panel.confirming
+            EdgeDockTextAction { visible: !!root.panel.canJoin; label: "Join"; symbol: "video.fill"; prominent: true; size: 12; onClicked: root.dock.joinSelected() }
+            EdgeDockTextAction { objectName: "scheduleEdit"; label: "Edit"; size: 12; onClicked: root.dock.editSelected() }
+            EdgeDockTextAction { objectName: "scheduleDelete"; label: "Delete"; size: 12; onClicked: root.dock.askToDelete() }
+            EdgeDockTextAction { visible: !!root.panel.canOpen; label: "Open"; size: 12; onClicked: root.dock.openSelectedInCalendar() }
+        }
     }
 }

@@ -14,11 +14,40 @@ Item {
     readonly property color spineColor: Qt.rgba(1, 1, 1, 0.12)
 
     onHeightChanged: dock.layerHeight = height
+
+    // Where each label row was last drawn, by day and event, so a rebuilt row can move from there.
+    property var rowTops: ({})
+    // How each bar was last drawn, by day and event, with the selection it was drawn for.
+    property var barShown: ({})
+    readonly property bool animatesLayout: !reduceMotion && !dock.dragPreview.visible
+
+    function panelEnters() {
+        settleIn.stop();
+        panelOffset.y = 0;
+        selection.opacity = 1;
+        if (!reduceMotion)
+            settleIn.start();
+    }
+    function panelLeaves(last) {
+        settleOut.stop();
+        leavingPanel.visible = false;
+        if (reduceMotion)
+            return;
+        leavingPanel.panel = last;
+        leavingPanel.y = last.y || 0;
+        leavingPanel.visible = true;
+        settleOut.start();
+    }
     Component.onCompleted: dock.layerHeight = height
 
     // A new day slides in from the side it lies on (a fade only under reduce motion).
     property string shownDay: dock.dayKey
-    onShownDayChanged: if (!reduceMotion) slide.restart()
+    onShownDayChanged: {
+        rowTops = ({});
+        barShown = ({});
+        if (!reduceMotion)
+            slide.restart();
+    }
     ParallelAnimation {
         id: slide
         NumberAnimation { target: dayContent; property: "x"; from: canvas.dock.dayDirection * 12; to: 0; duration: 340; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.16, 1, 0.3, 1, 1, 1] }
@@ -107,32 +136,81 @@ Item {
                 color: canvas.labelColor
             }
         }
-        // 6. Event bars, with a glow while highlighted.
+        // 6. Event bars, with a glow while highlighted. The bars are rebuilt with every layout; a
+        // bar whose selection state changed (or that was still changing) goes from how it was
+        // drawn to its new width, opacity and glow, on the standard curve.
         Repeater {
             model: canvas.dock.bars
+            onItemRemoved: (index, item) => item.retire()
             delegate: Item {
                 id: barItem
                 required property var modelData
-                Rectangle {
-                    visible: barItem.modelData.highlighted
-                    x: barItem.modelData.centre - (barItem.modelData.width + 6) / 2
+                readonly property string key: canvas.dock.dayKey + "|" + (modelData.id || "")
+                readonly property color tint: modelData.color
+                property real widthChange: 0
+                property real opacityChange: 0
+                property real glowChange: 0
+                readonly property real shownWidth: modelData.width + widthChange
+                readonly property real shownOpacity: modelData.opacity + opacityChange
+                readonly property real shownGlow: (modelData.highlighted ? 1 : 0) + glowChange
+                property bool retired: false
+                property bool ready: false
+
+                function retire() { retired = true; barChange.stop() }
+                function record() {
+                    if (ready && !retired)
+                        canvas.barShown[key] = { width: shownWidth, opacity: shownOpacity, glow: shownGlow,
+                                                 selection: canvas.dock.selectedEventID, changing: barChange.running };
+                }
+                onShownWidthChanged: record()
+                onShownOpacityChanged: record()
+                onShownGlowChanged: record()
+                Component.onCompleted: {
+                    const was = canvas.barShown[key];
+                    if (was !== undefined && canvas.animatesLayout && (was.changing || was.selection !== canvas.dock.selectedEventID)) {
+                        widthChange = was.width - modelData.width;
+                        opacityChange = was.opacity - modelData.opacity;
+                        glowChange = was.glow - (modelData.highlighted ? 1 : 0);
+                        if (widthChange !== 0 || opacityChange !== 0 || glowChange !== 0)
+                            barChange.start();
+                    }
+                    ready = true;
+                    record();
+                }
+                ParallelAnimation {
+                    id: barChange
+                    objectName: "scheduleBarChange"
+                    onStopped: barItem.record()
+                    NumberAnimation { target: barItem; property: "widthChange"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                    NumberAnimation { target: barItem; property: "opacityChange"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                    NumberAnimation { target: barItem; property: "glowChange"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                }
+
+                // Blurred only while highlighted (or fading): the other bars draw no glow at all.
+                Loader {
+                    active: barItem.shownGlow > 0
+                    x: barItem.modelData.centre - (barItem.shownWidth + 6) / 2
                     y: barItem.modelData.y - 2
-                    width: barItem.modelData.width + 6
-                    height: barItem.modelData.height + 4
-                    radius: width / 2
-                    color: barItem.modelData.color
-                    opacity: barItem.modelData.opacity * 0.5 * 0.6
+                    sourceComponent: ScheduleBlurredShape {
+                        objectName: "scheduleBarGlow"
+                        width: barItem.shownWidth + 6
+                        height: barItem.modelData.height + 4
+                        color: barItem.tint
+                        opacity: barItem.shownOpacity * 0.5 * barItem.shownGlow
+                        radius: 4.5
+                        cached: true
+                    }
                 }
                 Rectangle {
                     objectName: "scheduleBar"
-                    x: barItem.modelData.x; y: barItem.modelData.y
-                    width: barItem.modelData.width; height: barItem.modelData.height
+                    x: barItem.modelData.centre - barItem.shownWidth / 2; y: barItem.modelData.y
+                    width: barItem.shownWidth; height: barItem.modelData.height
                     radius: width / 2
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, Math.min(1.35 * barItem.modelData.opacity, 1)) }
-                        GradientStop { position: 0.45; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, barItem.modelData.opacity) }
-                        GradientStop { position: 1; color: Qt.rgba(Qt.color(barItem.modelData.color).r, Qt.color(barItem.modelData.color).g, Qt.color(barItem.modelData.color).b, 0.72 * barItem.modelData.opacity) }
+                        GradientStop { position: 0; color: Qt.rgba(barItem.tint.r, barItem.tint.g, barItem.tint.b, Math.min(1.35 * barItem.shownOpacity, 1)) }
+                        GradientStop { position: 0.45; color: Qt.rgba(barItem.tint.r, barItem.tint.g, barItem.tint.b, barItem.shownOpacity) }
+                        GradientStop { position: 1; color: Qt.rgba(barItem.tint.r, barItem.tint.g, barItem.tint.b, 0.72 * barItem.shownOpacity) }
                     }
                 }
             }
@@ -150,11 +228,31 @@ Item {
         // 8. Label rows: events, and the present moment in the accent.
         Repeater {
             model: canvas.dock.rows
+            onItemRemoved: (index, item) => item.retire()
             delegate: Item {
                 id: rowItem
                 required property var modelData
                 x: 78; y: modelData.y
                 height: 16
+                // The rows are rebuilt with every layout; a row of the same day and event that
+                // was drawn elsewhere moves from there (the rows making room under an opened
+                // panel, a reload), except while a drag moves it with the pointer.
+                readonly property string key: canvas.dock.dayKey + "|" + (modelData.isNow ? "now" : (modelData.id || ""))
+                property bool retired: false
+                function retire() { retired = true; rowMove.stop() }
+                transform: Translate {
+                    id: rowShift
+                    onYChanged: if (!rowItem.retired) canvas.rowTops[rowItem.key] = rowItem.modelData.y + y
+                }
+                Component.onCompleted: {
+                    const was = canvas.rowTops[key];
+                    canvas.rowTops[key] = modelData.y;
+                    if (was === undefined || Math.abs(was - modelData.y) < 0.5 || !canvas.animatesLayout)
+                        return;
+                    rowShift.y = was - modelData.y;
+                    rowMove.start();
+                }
+                NumberAnimation { id: rowMove; objectName: "scheduleRowMove"; target: rowShift; property: "y"; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
                 Text {
                     visible: rowItem.modelData.isNow
                     objectName: "schedulePresentTime"
@@ -187,7 +285,15 @@ Item {
             x: 62 - 7
             y: canvas.dock.timelineTop + canvas.dock.elapsed - 7.5
             width: 15; height: 15
-            Rectangle { anchors.centerIn: parent; width: 17; height: 17; radius: 8.5; color: canvas.accent; opacity: 0.28 * 0.6 }
+            ScheduleBlurredShape {
+                objectName: "schedulePresentHalo"
+                anchors.centerIn: parent
+                width: 17; height: 17
+                color: canvas.accent
+                opacity: 0.28
+                radius: 5
+                cached: true
+            }
             Rectangle { anchors.centerIn: parent; width: 15; height: 15; radius: 7.5; color: canvas.accent; opacity: 0.16 }
             Rectangle { anchors.centerIn: parent; width: 7; height: 7; radius: 3.5; color: canvas.accent }
         }
@@ -225,9 +331,21 @@ Item {
             }
         }
         // 11. The selection panel under its row (at 68 for an all-day event); presses on it stay there.
-        MouseArea { x: panel.x; y: panel.y; width: panel.width; height: panel.height; visible: panel.visible }
+        // It fades in while settling 3 points down; the one it replaces fades out rising those 3
+        // points, showing the event it last showed. Under reduce motion both changes are immediate.
+        MouseArea { x: selection.x; y: selection.y; width: selection.width; height: selection.height; visible: selection.visible }
         ScheduleSelectionPanel {
-            id: panel
+            id: leavingPanel
+            objectName: "scheduleLeavingSelection"
+            visible: false
+            enabled: false
+            x: 78
+            width: 206
+            dock: canvas.dock
+            transform: Translate { id: leavingOffset }
+        }
+        ScheduleSelectionPanel {
+            id: selection
             objectName: "scheduleSelection"
             visible: canvas.dock.selected.id !== undefined
             x: 78
@@ -235,10 +353,41 @@ Item {
             width: 206
             dock: canvas.dock
             panel: canvas.dock.selected
+            transform: Translate { id: panelOffset }
             // The laid-out height goes back to the row layout on the next turn, outside this pass.
             function report() { if (visible) canvas.dock.detailHeightChanged(height) }
             onHeightChanged: Qt.callLater(report)
             onVisibleChanged: Qt.callLater(report)
+
+            property string shownID: ""
+            property var shown: ({})
+            Component.onCompleted: { shownID = selection.panel.id || ""; shown = selection.panel }
+            onPanelChanged: {
+                const id = selection.panel.id || "";
+                if (id !== shownID) {
+                    if (shownID.length > 0)
+                        canvas.panelLeaves(shown);
+                    if (id.length > 0)
+                        canvas.panelEnters();
+                }
+                shownID = id;
+                shown = selection.panel;
+            }
+        }
+        ParallelAnimation {
+            id: settleIn
+            objectName: "scheduleSelectionSettleIn"
+            NumberAnimation { target: selection; property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+            NumberAnimation { target: panelOffset; property: "y"; from: -3; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+        }
+        SequentialAnimation {
+            id: settleOut
+            objectName: "scheduleSelectionSettleOut"
+            ParallelAnimation {
+                NumberAnimation { target: leavingPanel; property: "opacity"; from: 1; to: 0; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+                NumberAnimation { target: leavingOffset; property: "y"; from: 0; to: -3; duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
+            }
+            PropertyAction { target: leavingPanel; property: "visible"; value: false }
         }
         // 12. The notice under the timeline: the dock's own failure, else the store's.
         EdgeDockNotice {
