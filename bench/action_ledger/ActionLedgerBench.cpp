@@ -2,7 +2,7 @@
 // own path (normalise, encode in field order, seal, atomic write on the file's worker) against the
 // plain path on the same records in the same program (QJsonDocument, the same envelope, QSaveFile),
 // and one load of the written file. Prints the medians and the ratio.
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 
 #include "BenchRepetitions.h"
 #include "MedianReporter.h"

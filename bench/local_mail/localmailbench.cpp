@@ -6,7 +6,7 @@
 //
 // Options: --messages N (default 20000), --runs N (default 3), --threads N (the pool that reads and
 // decodes message files; default one per core).
-#include "integrations/google/LocalMailQuery.h"
+#include "platform/mail/LocalMailQuery.h"
 #include "platform/mail/LocalMailStore.h"
 #include "platform/mail/MaildirIndex.h"
 

@@ -28,6 +28,9 @@ inline const QString enterSixDigitCode = u"Enter the 6-digit code from your emai
 inline const QString codeDidNotWork = u"That code didn't work. Request a new one and try again."_s;
 /// Shown when the keyring refused to keep a new session, so the user is not signed in.
 inline const QString sessionNotStored = u"Couldn't save your sign-in to the keyring. Unlock it and try again."_s;
+/// Shown when the keyring would not take a key the user entered.
+inline const QString keyNotStored
+    = u"Couldn't save the key: the keyring is locked or unavailable. Unlock it and try again."_s;
 
 [[nodiscard]] inline QString codeSent(const QString &email)
 {

@@ -3,7 +3,7 @@
 
 #include "account/SupabaseOAuthProvider.h"
 #include "base/async/Clock.h"
-#include "integrations/LoopbackRedirectServer.h"
+#include "base/net/LoopbackRedirectServer.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSet>

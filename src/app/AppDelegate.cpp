@@ -54,6 +54,7 @@
 #include "knowledge/memory/MemoryTurnSource.h"
 #include "knowledge/spelling/QuerySpelling.h"
 #include "knowledge/spelling/SpellCheck.h"
+#include "conversation/ContextSearchSources.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "base/async/Clock.h"
@@ -62,12 +63,15 @@
 #include "conversation/TurnPorts.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "models/local/WordVectorFiles.h"
+#include "suggestions/MeetingEndMonitor.h"
 #include "vault/ObsidianIndex.h"
 #include "vault/ObsidianIndexer.h"
 #include "vault/ObsidianVault.h"
 #include "vault/VaultRecall.h"
 #include "vault/VaultRecallLogic.h"
 #include "vault/VaultTools.h"
+#include "vault/notes/NoteFlow.h"
+#include "vault/ui/VaultDestinationPicker.h"
 #include "vault/WordEmbedding.h"
 #include "dictation/DictationState.h"
 #include "dictation/DictationClips.h"
@@ -440,6 +444,11 @@ void AppDelegate::makePanel()
     };
     m_panel = std::make_unique<SpotlightPanel>();
     m_panel->setTitle(u"Quorvel"_s);
+    VaultDestinationPicker::setPanelHost({ [panel = QPointer<SpotlightPanel>(m_panel.get())] { return panel.data(); },
+        [panel = QPointer<SpotlightPanel>(m_panel.get())](bool allows) {
+            if (panel)
+                panel->setAllowsResignKeyWithoutDismiss(allows);
+        } });
 
     QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"SpotlightView.qml"_s));
     QObject *object = component.createWithInitialProperties(
@@ -541,5 +550,17 @@ QStringList AppDelegate::unsetPorts() const
     if (auto *controls = qobject_cast<ComposerControls *>(m_view->property("controls").value<QObject *>()))
         unset += controls->unsetPortNames();
     unset += LinearWiring::portsLeftOut();
+    // The ports the services' registrations fill below the screens.
+    using ContextSearchLogic::Source;
+    for (const Source source : { Source::linear, Source::slack, Source::notion }) {
+        if (!DesktopContextSourceSearcher::shared().hasServiceSearch(source))
+            unset.append(u"DesktopContextSourceSearcher::"_s + ContextSearchLogic::label(source));
+    }
+    if (!NoteFlow::hasNotionPageWriter())
+        unset.append(u"NoteFlow::notionPageWriter"_s);
+    if (!VaultDestinationPicker::hasPanelHost())
+        unset.append(u"VaultDestinationPicker::PanelHost"_s);
+    if (!MeetingEndMonitor::shared().hasCalendarEvents())
+        unset.append(u"MeetingEndMonitor::calendarEvents"_s);
     return unset;
 }

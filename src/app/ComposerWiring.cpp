@@ -47,7 +47,7 @@ QStringList install(SpotlightViewModel &viewModel)
     ports.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ports.bus = &EventBus::shared();
     ports.startPullRequest = [](SpotlightViewModel &model, const QString &text) {
-        model.reviewFlows()->pullRequest()->startPullRequestCommand(text);
+        PullRequestFlow::of(*model.reviewFlows()).startPullRequestCommand(text);
     };
     ports.draftNote = [](SpotlightViewModel &model, const QString &) {
         NoteFlow::of(model).draftNote(true, std::nullopt, std::nullopt);

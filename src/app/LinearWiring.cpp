@@ -2,8 +2,8 @@
 
 #include "app/BetaEvent.h"
 #include "app/BetaTelemetry.h"
-#include "approvals/ActionLedger.h"
-#include "approvals/DraftAccounts.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/DraftAccounts.h"
 #include "conversation/SpotlightViewModel.h"
 #include "integrations/linear/LinearClient.h"
 #include "integrations/linear/LinearIssueFeed.h"

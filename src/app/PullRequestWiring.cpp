@@ -2,7 +2,7 @@
 
 #include "app/BetaEvent.h"
 #include "app/BetaTelemetry.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "context/screen/ContextEngine.h"
@@ -55,7 +55,7 @@ namespace PullRequestWiring {
 
 void install(SpotlightViewModel &viewModel, SpotlightView *panel)
 {
-    PullRequestFlow *flow = viewModel.reviewFlows()->pullRequest();
+    PullRequestFlow *flow = &PullRequestFlow::of(*viewModel.reviewFlows());
     QPointer<SpotlightViewModel> model(&viewModel);
     PullRequestFlow::Dependencies deps;
     deps.settings = &Settings::shared();

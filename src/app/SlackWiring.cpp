@@ -2,10 +2,10 @@
 
 #include "app/BetaEvent.h"
 #include "app/BetaTelemetry.h"
-#include "approvals/DraftAccounts.h"
 #include "base/Logging.h"
 #include "conversation/ContextSearchSources.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/ledger/DraftAccounts.h"
 #include "integrations/slack/SlackPostFlow.h"
 #include "integrations/slack/SlackTools.h"
 #include "integrations/slack/SlackWorkspace.h"
@@ -24,10 +24,7 @@ void installIdentity()
             return std::nullopt;
         return workspace.userID();
     });
-    DesktopContextSourceSearcher::shared().setSlackSearch([] { return SlackWorkspace::shared().isConnected(); },
-        [](QString query, std::stop_token stop) {
-            return SlackTools::contextSearch(std::move(query), std::move(stop));
-        });
+    SlackTools::registerContextSource(DesktopContextSourceSearcher::shared());
 }
 
 void install(SpotlightViewModel &viewModel, SpotlightView *panel, BetaTelemetry *telemetry)

@@ -2,6 +2,7 @@
 
 #include "account/AuthManager.h"
 #include "app/AppDelegate.h"
+#include "integrations/google/GoogleClient.h"
 #include "integrations/granola/GranolaWorkspace.h"
 #include "suggestions/MeetingEndMonitor.h"
 
@@ -19,6 +20,9 @@ void startCallMonitor(AppDelegate &app)
     };
     // A turn later, so the decision reads the state the change left.
     monitor.setNotesValidated([] { return GranolaWorkspace::shared().hasValidatedCredential(); });
+    monitor.setCalendarEvents([](QDateTime from, QDateTime to, QTimeZone zone) {
+        return GoogleClient::listEvents(std::move(from), std::move(to), std::move(zone));
+    });
     QObject::connect(&GranolaWorkspace::shared(), &GranolaWorkspace::changed, &monitor,
         [&monitor] { monitor.updateMonitoringSoon(); });
     QObject::connect(&AuthManager::shared(), &AuthManager::isAuthenticatedChanged, &monitor,

@@ -11,6 +11,7 @@
 #include "integrations/google/GoogleTools.h"
 #include "integrations/github/GitHubTools.h"
 #include "integrations/granola/GranolaTools.h"
+#include "integrations/linear/LinearContextSearch.h"
 #include "integrations/linear/LinearTools.h"
 #include "integrations/notion/NotionTools.h"
 #include "integrations/slack/SlackTools.h"
@@ -54,6 +55,9 @@ void registerAll(ToolDispatcher &dispatcher, TurnToolServices &services)
     VaultTools::registerInto(dispatcher, services);
     DocumentTools::registerInto(dispatcher, services);
     ContextSearchTools::registerInto(dispatcher, services, DesktopContextSourceSearcher::shared());
+    // The services search_context reads besides memory, the vault and mail (Slack's joins with its identity).
+    LinearContextSearch::registerContextSource(DesktopContextSourceSearcher::shared());
+    NotionTools::registerContextSource(DesktopContextSourceSearcher::shared());
     LinearTools::registerInto(dispatcher, services);
     TodoTools::registerInto(dispatcher, services, todoPorts());
     GranolaTools::registerInto(dispatcher, services);

@@ -2,7 +2,7 @@
 // actions its request already carried out.
 #pragma once
 
-#include "approvals/ActionRecord.h"
+#include "conversation/ledger/ActionRecord.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>

@@ -2,7 +2,7 @@
 // by a minute tick, and the row actions.
 #pragma once
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 
 #include "base/async/TaskHandle.h"
 

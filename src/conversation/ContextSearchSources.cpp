@@ -1,11 +1,7 @@
 #include "conversation/ContextSearchSources.h"
 
 #include "base/text/Graphemes.h"
-#include "integrations/google/LocalMailQuery.h"
-#include "integrations/linear/LinearContextSearch.h"
-#include "integrations/linear/LinearWorkspace.h"
-#include "integrations/notion/NotionTools.h"
-#include "integrations/notion/NotionWorkspace.h"
+#include "platform/mail/LocalMailQuery.h"
 #include "knowledge/memory/CloudKitManager.h"
 #include "platform/mail/LocalMailService.h"
 #include "platform/mail/LocalMailStoreError.h"
@@ -36,7 +32,7 @@ QString graphemeHead(const QString &text, qsizetype n)
 
 namespace ContextSearchHits {
 
-ContextSearchLogic::Hit contextHit(const GoogleMailLogic::MailMessage &message)
+ContextSearchLogic::Hit contextHit(const MailText::MailMessage &message)
 {
     QStringList detail;
     if (!message.from.isEmpty())
@@ -65,16 +61,29 @@ DesktopContextSourceSearcher &DesktopContextSourceSearcher::shared()
     return searcher;
 }
 
+void DesktopContextSourceSearcher::setServiceSearch(Source source, ServiceSearch search)
+{
+    m_services.insert_or_assign(source, std::move(search));
+}
+
+const DesktopContextSourceSearcher::ServiceSearch *DesktopContextSourceSearcher::connectedService(Source source) const
+{
+    const auto found = m_services.find(source);
+    if (found == m_services.end() || !found->second.search || !found->second.connected || !found->second.connected())
+        return nullptr;
+    return &found->second;
+}
+
 PromptParts::Connections DesktopContextSourceSearcher::connections() const
 {
     PromptParts::Connections connections;
     connections.vaultConnected = m_ports.vault && m_ports.vault->isConnected();
-    connections.linearHasOrganization = LinearWorkspace::shared().isConnected();
+    connections.linearHasOrganization = connectedService(Source::linear) != nullptr;
     LocalMailService *mail = m_ports.mail ? m_ports.mail() : nullptr;
     connections.localMailReadable
         = mail && mail->availability().kind == LocalMailStore::Availability::Kind::ready;
-    connections.slackHasUser = m_ports.slackConnected && m_ports.searchSlack && m_ports.slackConnected();
-    connections.notionHasIntegration = NotionWorkspace::shared().isConnected();
+    connections.slackHasUser = connectedService(Source::slack) != nullptr;
+    connections.notionHasIntegration = connectedService(Source::notion) != nullptr;
     return connections;
 }
 
@@ -121,16 +130,12 @@ QCoro::Task<ContextSourceSearch> DesktopContextSourceSearcher::search(
         found = co_await searching;
         co_return found;
     }
-    case Source::linear: {
-        if (!LinearWorkspace::shared().isConnected())
-            break;
-        auto searching = LinearContextSearch::search(query, stop);
-        co_return co_await searching;
-    }
+    case Source::linear:
     case Source::slack:
-        if (m_ports.searchSlack && m_ports.slackConnected && m_ports.slackConnected()) {
+    case Source::notion:
+        if (const ServiceSearch *service = connectedService(source)) {
             try {
-                auto searching = m_ports.searchSlack(query, stop);
+                auto searching = service->search(query, stop);
                 ContextSourceSearch found = co_await searching;
                 co_return found;
             } catch (const std::exception &error) {
@@ -138,12 +143,6 @@ QCoro::Task<ContextSourceSearch> DesktopContextSourceSearcher::search(
             }
         }
         break;
-    case Source::notion: {
-        if (!NotionWorkspace::shared().isConnected())
-            break;
-        auto searching = NotionTools::contextSearch(query, stop);
-        co_return co_await searching;
-    }
     }
     co_return ContextSearch::failure(source, ContextSearchLogic::label(source) + u" is not connected."_s, stop);
 }
@@ -173,7 +172,7 @@ QCoro::Task<ContextSourceSearch> DesktopContextSourceSearcher::searchMail(
             query, int(ContextSearchLogic::hitsPerSource), QDateTime::currentDateTimeUtc()));
         const LocalMailStore::SearchResult result = co_await searching;
         QList<ContextSearchLogic::Hit> hits;
-        for (const GoogleMailLogic::MailMessage &message : result.messages) {
+        for (const MailText::MailMessage &message : result.messages) {
             hits.append(ContextSearchHits::contextHit(message));
             found.items.append(TurnContext::Item::fromMailMessage(message));
         }

@@ -1,12 +1,13 @@
-// The searches search_context runs on this computer: memory, the vault, the local mail store, and
-// a connected Linear workspace or Notion integration. Slack joins through its own search port.
+// The searches search_context runs on this computer: memory, the vault and the local mail store;
+// a service (Linear, Slack, Notion) joins with its own search, which its registration sets.
 #pragma once
 
 #include "conversation/ContextSearch.h"
 
-#include "integrations/google/GoogleMailLogic.h"
+#include "platform/mail/MailText.h"
 
 #include <functional>
+#include <map>
 
 class CloudKitManager;
 class LocalMailService;
@@ -15,21 +16,23 @@ class VaultRecall;
 
 namespace ContextSearchHits {
 /// "id <message id>", the subject or "(no subject)", sender · date, the snippet.
-[[nodiscard]] ContextSearchLogic::Hit contextHit(const GoogleMailLogic::MailMessage &message);
+[[nodiscard]] ContextSearchLogic::Hit contextHit(const MailText::MailMessage &message);
 } // namespace ContextSearchHits
 
 /// @brief The sources of this desktop.
 class DesktopContextSourceSearcher : public ContextSourceSearcher {
 public:
+    /// @brief A service's search: whether it is connected, and its search of the query.
+    struct ServiceSearch {
+        std::function<bool()> connected;
+        std::function<QCoro::Task<ContextSourceSearch>(QString query, std::stop_token stop)> search;
+    };
     struct Ports {
         CloudKitManager *memory = nullptr;
         VaultRecall *recall = nullptr;
         ObsidianVault *vault = nullptr;
         /// The local mail service; none: mail is never readable.
         std::function<LocalMailService *()> mail;
-        /// Whether Slack is connected, and its search; unset: Slack is not connected.
-        std::function<bool()> slackConnected;
-        std::function<QCoro::Task<ContextSourceSearch>(QString query, std::stop_token stop)> searchSlack;
     };
     explicit DesktopContextSourceSearcher(Ports ports);
 
@@ -39,16 +42,18 @@ public:
 
     /// Over the shared memory, vault and the current user's mail.
     [[nodiscard]] static DesktopContextSourceSearcher &shared();
-    /// Slack's connection test and search (the composition root sets them).
-    void setSlackSearch(std::function<bool()> connected,
-        std::function<QCoro::Task<ContextSourceSearch>(QString, std::stop_token)> search)
+    /// A service's connection test and search (each service's registration sets its own); a source
+    /// without one is not connected. Memory, the vault and mail are not services.
+    void setServiceSearch(ContextSearchLogic::Source source, ServiceSearch search);
+    [[nodiscard]] bool hasServiceSearch(ContextSearchLogic::Source source) const
     {
-        m_ports.slackConnected = std::move(connected);
-        m_ports.searchSlack = std::move(search);
+        return m_services.contains(source);
     }
 
 private:
     QCoro::Task<ContextSourceSearch> searchMail(QString query, bool mayReadMail, std::stop_token stop);
+    [[nodiscard]] const ServiceSearch *connectedService(ContextSearchLogic::Source source) const;
 
     Ports m_ports;
+    std::map<ContextSearchLogic::Source, ServiceSearch> m_services;
 };

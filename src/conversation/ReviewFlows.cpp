@@ -1,6 +1,5 @@
 #include "conversation/ReviewFlows.h"
 
-#include "integrations/github/pr/PullRequestFlow.h"
 #include "knowledge/memory/MemoryLifecycleLogic.h"
 
 #include "base/EventBus.h"
@@ -21,7 +20,6 @@ ReviewFlows::ReviewFlows(QObject *parent)
     , m_vaultCreate([this] { Q_EMIT vaultCreateFlowChanged(); }, VaultCreateOutcome::cancelled())
     , m_memoryChange([this] { Q_EMIT memoryChangeFlowChanged(); }, false)
     , m_note([this] { Q_EMIT noteFlowChanged(); }, NoteReviewOutcome::discarded())
-    , m_pullRequest(new PullRequestFlow({}, this))
 {
 }
 

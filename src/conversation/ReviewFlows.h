@@ -18,9 +18,6 @@
 #include <optional>
 #include <utility>
 
-class PullRequestFlow;
-Q_MOC_INCLUDE("integrations/github/pr/PullRequestFlow.h")
-
 /// @brief One card's state and the call waiting on it.
 ///
 /// The state is none while the card is closed; a change to an unequal state is published through
@@ -76,8 +73,6 @@ class ReviewFlows : public QObject {
     /// The memory change the card shows: "kind" ("remember", "update", "forget"), "oldText" and
     /// "newText" when present; empty while no card is up.
     Q_PROPERTY(QVariantMap memoryChangeCard READ memoryChangeCard NOTIFY memoryChangeFlowChanged)
-    /// The "/pr" flow.
-    Q_PROPERTY(PullRequestFlow *pullRequest READ pullRequest CONSTANT)
 
 public:
     /// The proposals a model response may still make (cleared when a turn starts).
@@ -104,7 +99,6 @@ public:
     /// The answer is true when the user confirmed the change.
     [[nodiscard]] ReviewFlowSlot<MemoryLifecycleLogic::Change, bool> &memoryChange() { return m_memoryChange; }
     [[nodiscard]] ReviewFlowSlot<NoteFlowState, NoteReviewOutcome> &note() { return m_note; }
-    [[nodiscard]] PullRequestFlow *pullRequest() const { return m_pullRequest; }
 
     /// The writes the confirmations run once approved. Each throws its client's error (an
     /// OutwardWriteError or any other exception) when it fails; unset, the card fails with
@@ -210,5 +204,4 @@ private:
     ReviewFlowSlot<VaultCreateFlowState, VaultCreateOutcome> m_vaultCreate;
     ReviewFlowSlot<MemoryLifecycleLogic::Change, bool> m_memoryChange;
     ReviewFlowSlot<NoteFlowState, NoteReviewOutcome> m_note;
-    PullRequestFlow *m_pullRequest = nullptr;
 };

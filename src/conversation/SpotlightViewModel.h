@@ -13,8 +13,8 @@
 #include "conversation/TurnToolServices.h"
 #include "conversation/tools/ToolCallScope.h"
 
-#include "approvals/ActionLedger.h"
-#include "approvals/DraftAccounts.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/DraftAccounts.h"
 
 #include "context/documents/AttachedDocument.h"
 

@@ -8,7 +8,7 @@
 #include "account/KeychainStoreRecords.h"
 #include "base/EventBus.h"
 #include "base/async/Cancellation.h"
-#include "integrations/google/EmailReviewFormLogic.h"
+#include "base/text/MailAddress.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -151,7 +151,7 @@ void SpotlightViewModel::startEmailCommand(const QString &text)
     QStringList words;
     for (const QString &piece : text.split(u' ', Qt::SkipEmptyParts)) {
         const QString address = withoutOuterSeparators(piece);
-        if (EmailReviewForm::isValidAddress(address))
+        if (MailAddress::isValid(address))
             draft.to.append(address);
         else
             words.append(piece);

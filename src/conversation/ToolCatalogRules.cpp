@@ -1,6 +1,5 @@
 #include "conversation/ToolCatalogRules.h"
 
-#include "integrations/granola/GranolaWorkspace.h"
 #include "models/ProjectStatusPrompt.h"
 
 using namespace Qt::StringLiterals;
@@ -23,7 +22,7 @@ AskedServices askedServices(const ToolTurnFacts &facts)
         || LinearToolLogic::mentionsLinear(facts.query) || status;
     asked.todos = named(u"todos"_s) || used.todoToolsUsedThisConversation || TodoLogic::mentionsTodoList(facts.query);
     asked.granola = named(u"granola"_s) || used.granolaToolsUsedThisConversation
-        || GranolaWorkspace::mentionsMeetings(facts.query);
+        || GranolaToolLogic::mentionsMeetings(facts.query);
     return asked;
 }
 

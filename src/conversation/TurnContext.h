@@ -15,9 +15,9 @@
 namespace GoogleToolLogic {
 struct CalendarEvent;
 } // namespace GoogleToolLogic
-namespace GoogleMailLogic {
+namespace MailText {
 struct MailMessage;
-} // namespace GoogleMailLogic
+} // namespace MailText
 
 namespace QuerySpelling {
 /// One spelling correction a search applied: the word as typed and the word searched instead.
@@ -73,7 +73,7 @@ struct TurnContext {
         };
 
         /// The subject ("(no subject)" when empty), and the sender's display name and the date.
-        [[nodiscard]] static Item fromMailMessage(const GoogleMailLogic::MailMessage &message);
+        [[nodiscard]] static Item fromMailMessage(const MailText::MailMessage &message);
         /// The title, and the start in the user's locale and time zone (without the time for an
         /// all-day event); the event's page as its address.
         [[nodiscard]] static Item fromCalendarEvent(const GoogleToolLogic::CalendarEvent &event,

@@ -2,7 +2,7 @@
 // result, a Linear issue.
 #include "conversation/ReviewFlowDrafts.h"
 #include "conversation/TurnContext.h"
-#include "integrations/google/GoogleMailLogic.h"
+#include "platform/mail/MailText.h"
 
 #include "base/text/LocalizedDate.h"
 
@@ -45,7 +45,7 @@ std::optional<QString> joined(const QStringList &parts)
 
 } // namespace
 
-TurnContext::Item TurnContext::Item::fromMailMessage(const GoogleMailLogic::MailMessage &message)
+TurnContext::Item TurnContext::Item::fromMailMessage(const MailText::MailMessage &message)
 {
     // The display name before an address in angle brackets; a bare address stays as it is.
     const qsizetype bracket = message.from.indexOf(u'<');

@@ -1,6 +1,6 @@
 #include "dictation/DictationState.h"
 
-#include "panel/composer/SearchBarLogic.h"
+#include "dictation/DictateButton.h"
 
 #include <QColor>
 
@@ -76,7 +76,7 @@ void DictationState::toggleRecording()
 QVariantMap DictationState::dictateButton() const
 {
     const bool hasRoute = m_routeProbe && m_routeProbe();
-    const SearchBarLogic::DictateButton b = SearchBarLogic::dictateButton(m_isRecording, m_isTranscribing, hasRoute);
+    const DictationButton::DictateButton b = DictationButton::dictateButton(m_isRecording, m_isTranscribing, hasRoute);
     return {
         { u"title"_s, b.title },
         { u"enabled"_s, b.enabled },

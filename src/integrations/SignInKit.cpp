@@ -1,7 +1,7 @@
 #include "integrations/SignInKit.h"
 
 #include "account/SupabaseOAuth.h"
-#include "integrations/LoopbackRedirectServer.h"
+#include "base/net/LoopbackRedirectServer.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonDocument>

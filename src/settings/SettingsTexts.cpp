@@ -1,5 +1,7 @@
 #include "settings/SettingsTexts.h"
 
+#include "account/AccountTexts.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +55,7 @@ QString SettingsTexts::wipePartialFailure()
 
 QString SettingsTexts::keySaveFailure()
 {
-    return u"Couldn't save the key: the keyring is locked or unavailable. Unlock it and try again."_s;
+    return AccountTexts::keyNotStored;
 }
 
 QString SettingsTexts::teamKeyHelp()

@@ -4,7 +4,6 @@
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
-#include "integrations/google/GoogleClient.h"
 #include "platform/notifications/ActionNotifications.h"
 #include "platform/x11/X11ScreenPlatform.h"
 
@@ -69,9 +68,6 @@ MeetingEndMonitor &MeetingEndMonitor::shared()
             return application ? application->identifier : QString();
         };
         deps.hasCalendar = [] { return KeychainStore::googleAccountFacts().has_value(); };
-        deps.listEvents = [](QDateTime from, QDateTime to, QTimeZone zone) {
-            return GoogleClient::listEvents(std::move(from), std::move(to), std::move(zone));
-        };
         deps.now = [] { return QDateTime::currentDateTimeUtc(); };
         deps.timeZone = [] { return QTimeZone::systemTimeZone(); };
         deps.notifications = notifications;
@@ -81,6 +77,12 @@ MeetingEndMonitor &MeetingEndMonitor::shared()
         return made;
     }();
     return *monitor;
+}
+
+void MeetingEndMonitor::setCalendarEvents(std::function<QCoro::Task<Events>(QDateTime, QDateTime, QTimeZone)> listEvents)
+{
+    m_deps.listEvents = std::move(listEvents);
+    updateMonitoringSoon();
 }
 
 void MeetingEndMonitor::setNotesValidated(std::function<bool()> validated)

@@ -66,6 +66,9 @@ public:
 
     /// Replaces the notes connection's validation (the port its workspace fills); re-decides a turn later.
     void setNotesValidated(std::function<bool()> validated);
+    /// The calendar's events (the composition root sets Google's; unset: no meeting is watched).
+    void setCalendarEvents(std::function<QCoro::Task<Events>(QDateTime, QDateTime, QTimeZone)> listEvents);
+    [[nodiscard]] bool hasCalendarEvents() const { return bool(m_deps.listEvents); }
     /// Begins: decides once now whether to monitor.
     void start();
     /// Monitors when the option, the notes validation and sign-in all hold; stops otherwise.

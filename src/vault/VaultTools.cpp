@@ -1,6 +1,6 @@
 #include "vault/VaultTools.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "conversation/ToolProgressLabels.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"

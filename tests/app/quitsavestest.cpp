@@ -7,7 +7,7 @@
 
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
 #include "base/async/PendingSaves.h"

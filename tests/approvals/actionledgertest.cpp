@@ -1,7 +1,7 @@
 // The action ledger on real sealed files: the bound and its order, the stored form read back,
 // clearing, an unreadable file set aside, and failed approved writes.
-#include "approvals/ActionLedger.h"
-#include "approvals/OutwardWriteError.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/OutwardWriteError.h"
 
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"

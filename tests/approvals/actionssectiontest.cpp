@@ -2,11 +2,11 @@
 // draft from it brings the review back and closes the list.
 #include "panel/RootScreenScene.h"
 
-#include "approvals/ActionLedger.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "conversation/ReviewDraftCoding.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/ledger/ActionLedger.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The conversation as one tool call sees it, recording labels and citations.
 #pragma once
 
-#include "approvals/ActionLedger.h"
 #include "base/async/ManualClock.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "conversation/tools/ToolCallScope.h"
 
 #include <QtCore/QObject>

@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void mailHitBuilder()
     {
-        GoogleMailLogic::MailMessage message;
+        MailText::MailMessage message;
         message.id = u"m1"_s;
         message.date = u"Mon 3 Mar"_s;
         message.snippet = u"see attached"_s;

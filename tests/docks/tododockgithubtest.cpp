@@ -4,7 +4,7 @@
 #include "docks/ui/TodoDockGitHubModel.h"
 
 #include "account/KeychainStore.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"

@@ -2,7 +2,7 @@
 // priority words), and both service sections on screen over unconnected feeds.
 #include "docks/ui/TodoDockLinearModel.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "docks/ui/TodoDockGitHubModel.h"

@@ -5,7 +5,7 @@
 #include "docks/todos/TodoStore.h"
 #include "docks/todos/TodoTools.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/tools/ToolDispatcher.h"

@@ -3,7 +3,7 @@
 #include "integrations/github/GitHubClient.h"
 #include "integrations/github/GitHubClientLink.h"
 #include "account/KeychainStore.h"
-#include "approvals/OutwardWriteError.h"
+#include "conversation/ledger/OutwardWriteError.h"
 #include "base/Endpoints.h"
 #include "base/async/Outcome.h"
 #include "integrations/github/ETagCache.h"

@@ -4,7 +4,7 @@
 #include "integrations/github/GitHubTools.h"
 
 #include "account/KeychainStore.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/Endpoints.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"

@@ -3,7 +3,7 @@
 #include "integrations/github/GitHubWorkFeed.h"
 
 #include "account/KeychainStore.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"

@@ -63,7 +63,7 @@ private Q_SLOTS:
             [root] { return LocalRepoScanner::scan({ root }, 3, false); } });
         EventBus bus;
         SpotlightViewModel model(SpotlightViewModel::Environment::standard());
-        RepoBrowserSheetModel sheet(browser, *model.reviewFlows()->pullRequest(), { [&browser] { browser.close(); }, {} });
+        RepoBrowserSheetModel sheet(browser, PullRequestFlow::of(*model.reviewFlows()), { [&browser] { browser.close(); }, {} });
         SpotlightView view(bus, Settings::shared(), clock);
         view.setViewModel(&model);
         view.setRepoBrowser(&sheet);

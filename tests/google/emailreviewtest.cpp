@@ -5,7 +5,7 @@
 #include "integrations/google/ui/EmailReviewCard.h"
 #include "integrations/google/ui/EmailReviewFormModel.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "approvals/ApprovalCenter.h"
 #include "approvals/ApprovalDeckModel.h"
 #include "account/KeychainStore.h"

@@ -4,7 +4,7 @@
 
 #include "base/Endpoints.h"
 #include "base/async/Outcome.h"
-#include "integrations/LoopbackRedirectServer.h"
+#include "base/net/LoopbackRedirectServer.h"
 #include "models/Transport.h"
 #include "support/FakeHttpServer.h"
 

@@ -5,8 +5,8 @@
 #include "integrations/google/GoogleTools.h"
 
 #include "account/KeychainStore.h"
-#include "approvals/ActionLedger.h"
-#include "approvals/DraftAccounts.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/DraftAccounts.h"
 #include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
 #include "base/settings/Settings.h"

@@ -5,7 +5,7 @@
 #include "account/SupabaseOAuth.h"
 #include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
-#include "integrations/LoopbackRedirectServer.h"
+#include "base/net/LoopbackRedirectServer.h"
 #include "support/ClientServerFixture.h"
 #include "granola/FakeGranola.h"
 

@@ -4,7 +4,7 @@
 #include "integrations/granola/GranolaTools.h"
 #include "integrations/granola/GranolaWorkspace.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/async/Outcome.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"

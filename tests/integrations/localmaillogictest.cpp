@@ -1,4 +1,4 @@
-#include "integrations/google/LocalMailLogic.h"
+#include "platform/mail/LocalMailLogic.h"
 
 #include "support/MaildirFixture.h"
 

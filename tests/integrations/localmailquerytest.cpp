@@ -1,4 +1,4 @@
-#include "integrations/google/LocalMailQuery.h"
+#include "platform/mail/LocalMailQuery.h"
 
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>

@@ -4,7 +4,7 @@
 #include "knowledge/memory/CloudKitManager.h"
 #include "knowledge/memory/MemoryTools.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/AppPaths.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"

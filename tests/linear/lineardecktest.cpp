@@ -4,7 +4,7 @@
 // test-timeout: 240
 #include "app/CardRegistrations.h"
 #include "app/LinearWiring.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "approvals/ApprovalDeckModel.h"
 #include "approvals/ui/ApprovalPanel.h"
 #include "integrations/linear/LinearReviewFlow.h"

@@ -8,7 +8,7 @@
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"
 #include "account/KeychainStore.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"

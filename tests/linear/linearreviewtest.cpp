@@ -9,8 +9,8 @@
 #include "integrations/linear/LinearWorkspace.h"
 
 #include "account/KeychainStore.h"
-#include "approvals/ActionLedger.h"
-#include "approvals/DraftAccounts.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/DraftAccounts.h"
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"

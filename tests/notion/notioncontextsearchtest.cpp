@@ -48,6 +48,7 @@ private Q_SLOTS:
     void theSourceFollowsTheRecordAndBuildsHits()
     {
         DesktopContextSourceSearcher searcher({});
+        NotionTools::registerContextSource(searcher);
         QVERIFY(!searcher.connections().notionHasIntegration);
         const ContextSourceSearch absent = QCoro::waitFor(searcher.search(Source::notion, u"plan"_s, false, {}));
         QVERIFY(std::holds_alternative<ContextSearchLogic::Failed>(absent.result.outcome));

@@ -3,7 +3,7 @@
 #include "integrations/notion/NotionTools.h"
 #include "integrations/notion/NotionWorkspace.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "conversation/tools/ToolCallScope.h"

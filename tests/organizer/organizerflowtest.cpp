@@ -8,7 +8,7 @@
 #include "organizer/WorkspaceStore.h"
 
 #include "account/AtRestEnvelope.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/AppPaths.h"
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"

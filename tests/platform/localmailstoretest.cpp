@@ -31,7 +31,7 @@ Mail storeMail(const QByteArray &subject, int day, const QByteArray &body, const
 QString subjects(const LocalMailStore::SearchResult &result)
 {
     QStringList out;
-    for (const GoogleMailLogic::MailMessage &message : result.messages)
+    for (const MailText::MailMessage &message : result.messages)
         out.append(message.subject);
     return out.join(u'|');
 }
@@ -137,7 +137,7 @@ private Q_SLOTS:
         const LocalMailStore::SearchResult result
             = LocalMailStore::search(*m_index, LocalMailStore::parseQuery(u"budget"_s, 15, storeTestNow), QTimeZone::utc());
         QCOMPARE(result.messages.size(), 2);
-        const GoogleMailLogic::MailMessage &lunch = result.messages.at(0);
+        const MailText::MailMessage &lunch = result.messages.at(0);
         QCOMPARE(lunch.from, u"Grace Hopper <grace@example.com>"_s);
         QCOMPARE(lunch.date, u"Thu, 18 Jul 2024 09:30"_s);
         QCOMPARE(lunch.labels, QStringList { u"[Gmail]/All Mail"_s });
@@ -190,7 +190,7 @@ private Q_SLOTS:
     {
         fillStandardTree();
         const QString id = idOf("Deleted budget");
-        const GoogleMailLogic::MailMessage message = LocalMailStore::readMessage(*m_index, id, QTimeZone::utc());
+        const MailText::MailMessage message = LocalMailStore::readMessage(*m_index, id, QTimeZone::utc());
         QCOMPARE(message.subject, u"Deleted budget"_s);
         QCOMPARE(message.body, std::optional<QString>(u"Old budget numbers."_s));
 

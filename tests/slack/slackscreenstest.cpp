@@ -1,9 +1,9 @@
 // The Slack screens built offscreen from the QML module: the section shows its connected view, its
 // sign-in row or its token form as the controller says, and the review card shows the form for a
 // new post, the thread row for a reply and the failed view.
-#include "approvals/ActionLedger.h"
 #include "base/async/ManualClock.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "integrations/ServiceConnection.h"
 #include "integrations/slack/SlackConnection.h"
 #include "integrations/slack/ui/SlackReviewCard.h"

@@ -5,7 +5,7 @@
 
 #include "NoteFixtures.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "conversation/tools/ToolCallScope.h"
 
 #include <QtCore/QJsonDocument>

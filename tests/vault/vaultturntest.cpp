@@ -5,7 +5,7 @@
 #include "conversation/ConversationSummaryStore.h"
 #include "conversation/SQLiteConversationDatabase.h"
 #include "conversation/tools/ToolDispatcher.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "vault/ObsidianIndexer.h"
 #include "vault/VaultTools.h"
 

@@ -2,7 +2,7 @@
 // a nested event loop: the check's coroutine waits for the button the user picks.
 #pragma once
 
-#include "approvals/DraftAccounts.h"
+#include "conversation/ledger/DraftAccounts.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,6 @@
 #include "context/screen/ServiceMentions.h"
 
 #include "context/screen/WordSplitting.h"
-#include "integrations/granola/GranolaWorkspace.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -144,7 +143,9 @@ bool mentionsNotion(const QString &text)
 
 } // namespace NotionToolLogic
 
-bool GranolaWorkspace::mentionsMeetings(const QString &text)
+namespace GranolaToolLogic {
+
+bool mentionsMeetings(const QString &text)
 {
     const QString lowered = text.toLower();
     // The web domain also covers every link on the notes host.
@@ -155,6 +156,8 @@ bool GranolaWorkspace::mentionsMeetings(const QString &text)
         return true;
     return containsAny(lowered, { u"meeting notes", u"call notes", u"meeting summary" });
 }
+
+} // namespace GranolaToolLogic
 
 namespace GitHubToolLogic {
 

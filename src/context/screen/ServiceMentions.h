@@ -38,9 +38,11 @@ inline constexpr QLatin1StringView siteHost { "notion.site" };
 [[nodiscard]] bool mentionsNotion(const QString &text);
 } // namespace NotionToolLogic
 
-// GranolaWorkspace::mentionsMeetings (src/integrations/granola/GranolaWorkspace.h) is defined
-// with these: the Granola web domain, the words "granola", "transcript" or "transcripts", or the
-// phrases "meeting notes", "call notes" and "meeting summary".
+namespace GranolaToolLogic {
+/// True for the Granola web domain, the words "granola", "transcript" or "transcripts", or the
+/// phrases "meeting notes", "call notes" and "meeting summary".
+[[nodiscard]] bool mentionsMeetings(const QString &text);
+} // namespace GranolaToolLogic
 
 namespace GitHubToolLogic {
 /// True when the request asks about GitHub work: pull requests, builds, commits and the like, or

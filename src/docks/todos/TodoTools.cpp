@@ -3,7 +3,7 @@
 #include "docks/todos/TodoLogic.h"
 #include "docks/todos/TodoStore.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "base/text/Graphemes.h"

@@ -3,7 +3,7 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "integrations/github/GitHubClientLink.h"
-#include "suggestions/LocalRepoDigestStore.h"
+#include "integrations/git/LocalRepoDigestStore.h"
 
 #include <QFuture>
 #include <QPromise>

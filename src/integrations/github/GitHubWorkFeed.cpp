@@ -1,7 +1,7 @@
 #include "integrations/github/GitHubWorkFeed.h"
 
 #include "account/KeychainStore.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"

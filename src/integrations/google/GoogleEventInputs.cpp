@@ -1,11 +1,11 @@
 #include "integrations/google/GoogleEventInputs.h"
 
 #include "base/text/Graphemes.h"
+#include "base/text/MailAddress.h"
 #include "base/text/TextHelpers.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QLocale>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>
 
 using namespace Qt::StringLiterals;
@@ -107,8 +107,7 @@ QStringList stringList(const QJsonObject &input, const QString &key)
 
 bool isValidAddress(const QString &address)
 {
-    static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-    return !address.contains(u'\r') && !address.contains(u'\n') && pattern.match(address).hasMatch();
+    return MailAddress::isValid(address);
 }
 
 ListWindow ListWindow::fromInput(const QJsonObject &input, const QDateTime &now, const QTimeZone &zone)

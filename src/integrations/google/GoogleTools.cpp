@@ -14,8 +14,8 @@
 #include "integrations/google/GoogleMailLogic.h"
 #include "integrations/google/GoogleMessageLogic.h"
 #include "integrations/google/GoogleToolCatalog.h"
-#include "integrations/google/LocalMailLogic.h"
-#include "integrations/google/LocalMailQuery.h"
+#include "platform/mail/LocalMailLogic.h"
+#include "platform/mail/LocalMailQuery.h"
 #include "platform/mail/LocalMailService.h"
 
 #include <QtCore/QJsonDocument>

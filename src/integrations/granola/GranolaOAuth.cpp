@@ -3,7 +3,7 @@
 #include "account/SupabaseOAuth.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
-#include "integrations/LoopbackRedirectServer.h"
+#include "base/net/LoopbackRedirectServer.h"
 #include "integrations/SignInKit.h"
 #include "integrations/granola/GranolaMCPClient.h"
 #include "models/Transport.h"

@@ -4,6 +4,7 @@
 #include "base/async/Cancellation.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "context/screen/ServiceMentions.h"
 #include "integrations/granola/GranolaTokenStore.h"
 
 #include <QtCore/QHash>
@@ -160,4 +161,9 @@ std::optional<QJsonObject> GranolaWorkspace::toolSpec(
             schema.isObject() ? schema.object()
                               : QJsonObject { { u"type"_s, u"object"_s }, { u"properties"_s, QJsonObject() } } },
     };
+}
+
+bool GranolaWorkspace::mentionsMeetings(const QString &text)
+{
+    return GranolaToolLogic::mentionsMeetings(text);
 }

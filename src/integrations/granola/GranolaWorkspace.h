@@ -67,7 +67,7 @@ public:
     [[nodiscard]] static QList<QJsonObject> toolSpecs(const QList<GranolaMCPClient::ToolDefinition> &definitions);
     [[nodiscard]] static std::optional<QJsonObject> toolSpec(
         GranolaToolName tool, const QHash<QString, GranolaMCPClient::ToolDefinition> &definitions);
-    /// Whether a request is about meetings (defined with the other services' tests of a request).
+    /// Whether a request is about meetings (GranolaToolLogic::mentionsMeetings, with the other services' tests).
     [[nodiscard]] static bool mentionsMeetings(const QString &text);
 
 Q_SIGNALS:

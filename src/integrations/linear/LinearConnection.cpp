@@ -1,5 +1,6 @@
 #include "integrations/linear/LinearConnection.h"
 
+#include "account/AccountTexts.h"
 #include "account/KeychainStore.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
@@ -7,7 +8,6 @@
 #include "integrations/linear/LinearOAuth.h"
 #include "integrations/linear/LinearTokenStore.h"
 #include "integrations/linear/LinearWorkspace.h"
-#include "settings/SettingsTexts.h"
 
 #include <QtCore/QPointer>
 
@@ -250,7 +250,7 @@ QCoro::Task<void> LinearConnection::runKeyCheck(QString key, std::stop_token sto
     const SavedCredential saved { KeychainStore::readItem(connectionTokenItem) };
     LinearTokenStore::shared().invalidate();
     if (!KeychainStore::save(KeychainStore::LinearAccount { key, std::nullopt, std::nullopt }.toJson(), connectionTokenItem)) {
-        setKeyStatus(KeyStatus::invalid, SettingsTexts::keySaveFailure());
+        setKeyStatus(KeyStatus::invalid, AccountTexts::keyNotStored);
         co_return;
     }
     QString failure;

@@ -1,8 +1,10 @@
 #include "integrations/linear/LinearContextSearch.h"
 
 #include "base/async/Cancellation.h"
+#include "conversation/ContextSearchSources.h"
 #include "integrations/linear/LinearClient.h"
 #include "integrations/linear/LinearToolLogic.h"
+#include "integrations/linear/LinearWorkspace.h"
 
 using namespace Qt::StringLiterals;
 using ContextSearchLogic::Source;
@@ -44,6 +46,12 @@ QCoro::Task<ContextSourceSearch> search(QString query, std::stop_token stop)
         failure = QString::fromUtf8(error.what());
     }
     co_return ContextSearch::failure(Source::linear, failure, stop);
+}
+
+void registerContextSource(DesktopContextSourceSearcher &searcher)
+{
+    searcher.setServiceSearch(
+        ContextSearchLogic::Source::linear, { [] { return LinearWorkspace::shared().isConnected(); }, &search });
 }
 
 } // namespace LinearContextSearch

@@ -7,11 +7,15 @@
 
 #include <stop_token>
 
+class DesktopContextSourceSearcher;
+
 namespace LinearContextSearch {
 
 /// The identifier, the title, and state · assignee · project · priority · "updated <day>".
 [[nodiscard]] ContextSearchLogic::Hit contextHit(const LinearClient::IssueSummary &issue);
 /// Never throws: a failure is its outcome (timed out once `stop` was requested).
 QCoro::Task<ContextSourceSearch> search(QString query, std::stop_token stop);
+/// Sets the searcher's Linear source: searched while a Linear workspace is connected.
+void registerContextSource(DesktopContextSourceSearcher &searcher);
 
 } // namespace LinearContextSearch

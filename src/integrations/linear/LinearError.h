@@ -1,7 +1,7 @@
 // The failures of every Linear operation, each with the sentence the user sees.
 #pragma once
 
-#include "approvals/OutwardWriteError.h"
+#include "conversation/ledger/OutwardWriteError.h"
 
 #include <QtCore/QString>
 

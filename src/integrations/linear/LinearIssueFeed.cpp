@@ -1,6 +1,6 @@
 #include "integrations/linear/LinearIssueFeed.h"
 
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"

@@ -1,7 +1,7 @@
 #include "integrations/linear/LinearReviewFlow.h"
 
-#include "approvals/ActionLedger.h"
-#include "approvals/DraftAccounts.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/DraftAccounts.h"
 #include "base/async/Cancellation.h"
 #include "conversation/ReviewDraftCoding.h"
 #include "integrations/linear/LinearClient.h"

@@ -2,6 +2,7 @@
 
 #include "account/PrivacyRedactor.h"
 #include "base/async/Cancellation.h"
+#include "conversation/ContextSearchSources.h"
 #include "conversation/ToolCatalogRules.h"
 #include "conversation/ToolProgressLabels.h"
 #include "conversation/tools/ToolCallScope.h"
@@ -12,6 +13,7 @@
 #include "knowledge/brain/BrainLogic.h"
 #include "knowledge/memory/MemoryRecordLogic.h"
 #include "knowledge/spelling/TolerantSearch.h"
+#include "vault/notes/NoteFlow.h"
 
 #include <memory>
 
@@ -187,8 +189,21 @@ QCoro::Task<DispatchedTool> NotionToolExecutor::execute(ToolCallRequest call, To
     co_return done;
 }
 
+void registerContextSource(DesktopContextSourceSearcher &searcher)
+{
+    searcher.setServiceSearch(ContextSearchLogic::Source::notion,
+        { [] { return NotionWorkspace::shared().isConnected(); }, &contextSearch });
+}
+
 void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
+    // A note saved to a Notion destination becomes a new page under the chosen one, titled from the note.
+    NoteFlow::setNotionPageWriter([](NoteDraft draft) -> QCoro::Task<QString> {
+        const QString title = draft.title.trimmed().isEmpty() ? QStringLiteral("From Quorvel") : draft.title.trimmed();
+        const NotionClient::Created created = co_await NotionClient::createPage(
+            draft.destination.path, title, NotionClient::noteMarkdown(draft.body, draft.tags));
+        co_return created.url.value_or(created.id);
+    });
     static NotionToolService catalog;
     dispatcher.add(ToolOrder::notion, std::make_unique<NotionToolExecutor>());
     services.services.append(&catalog);

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+class DesktopContextSourceSearcher;
 class ToolDispatcher;
 
 namespace NotionTools {
@@ -21,6 +22,8 @@ namespace NotionTools {
 [[nodiscard]] ContextSearchLogic::Hit contextHit(const NotionClient::SearchResult &result);
 /// search_context's Notion source: 8 results; a failure is its outcome.
 QCoro::Task<ContextSourceSearch> contextSearch(QString query, std::stop_token stop);
+/// Sets the searcher's Notion source: searched while the Notion integration is connected.
+void registerContextSource(DesktopContextSourceSearcher &searcher);
 
 /// @brief The Notion catalog ("notion", priority 3 when @-mentioned, else 2) while Notion is
 /// connected and the turn asks for it; with it the prompt section.
@@ -37,7 +40,8 @@ public:
 };
 
 /// Registers the executor under ToolOrder::notion and the catalog service; also the Notion name
-/// source of the respelling retry (every title of an empty search of 100).
+/// source of the respelling retry (every title of an empty search of 100) and the note flow's
+/// Notion page writer.
 void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services);
 
 } // namespace NotionTools

@@ -1,7 +1,7 @@
 // What a Slack Web API call can fail with, each case with the sentence the user sees.
 #pragma once
 
-#include "approvals/OutwardWriteError.h"
+#include "conversation/ledger/OutwardWriteError.h"
 
 #include <QtCore/QString>
 

@@ -1,10 +1,10 @@
 #include "integrations/slack/SlackPostFlow.h"
 
-#include "approvals/ActionLedger.h"
-#include "approvals/DraftAccounts.h"
 #include "base/async/Cancellation.h"
 #include "conversation/ReviewDraftCoding.h"
 #include "conversation/SpotlightViewModel.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/DraftAccounts.h"
 #include "integrations/slack/SlackWorkspace.h"
 
 #include <QtCore/QPointer>

@@ -2,6 +2,7 @@
 
 #include "account/PrivacyRedactor.h"
 #include "base/async/Cancellation.h"
+#include "conversation/ContextSearchSources.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/ToolCatalogRules.h"
 #include "conversation/ToolProgressLabels.h"
@@ -174,6 +175,13 @@ TurnContext::Item contextItem(
             item.url = url;
     }
     return item;
+}
+
+void registerContextSource(DesktopContextSourceSearcher &searcher)
+{
+    searcher.setServiceSearch(ContextSearchLogic::Source::slack,
+        { [] { return SlackWorkspace::shared().isConnected(); },
+            [](QString query, std::stop_token stop) { return contextSearch(std::move(query), std::move(stop)); } });
 }
 
 QCoro::Task<ContextSourceSearch> contextSearch(QString query, std::stop_token stop)

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class DesktopContextSourceSearcher;
 class ToolDispatcher;
 
 namespace SlackTools {
@@ -34,6 +35,8 @@ struct Ports {
 /// The Slack part of search_context: eight matches with the user names, as hits and rows. Throws
 /// the client's errors.
 QCoro::Task<ContextSourceSearch> contextSearch(QString query, std::stop_token stop = {});
+/// Sets the searcher's Slack source: searched while a Slack user is connected.
+void registerContextSource(DesktopContextSourceSearcher &searcher);
 
 /// "the channel" for an id, else "#" + the reference.
 [[nodiscard]] QString placeName(const QString &reference);

@@ -1,7 +1,7 @@
 #include "panel/ui/AnswerBlocksModel.h"
 
-#include "composer/ui/MentionTokenImage.h"
 #include "conversation/StreamingResponseBuffer.h"
+#include "panel/ui/MentionTokenImage.h"
 
 #include "panel/markdown/AssistantDisplayText.h"
 #include "panel/markdown/BlockViewLogic.h"

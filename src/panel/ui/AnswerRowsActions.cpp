@@ -1,6 +1,6 @@
 #include "panel/ui/AnswerRowsActions.h"
 
-#include "composer/ui/MentionTokenImage.h"
+#include "panel/ui/MentionTokenImage.h"
 #include "platform/ui/QmlEngineSetup.h"
 #include "conversation/SpotlightViewModel.h"
 #include "panel/rows/AnswerRowsLogic.h"

@@ -1,7 +1,7 @@
 #include "panel/ui/ComposerControls.h"
 
 #include "base/EventBus.h"
-#include "composer/ui/MentionTokenImage.h"
+#include "panel/ui/MentionTokenImage.h"
 #include "platform/ui/QmlEngineSetup.h"
 #include "conversation/SpotlightViewModel.h"
 #include "models/ModelRouting.h"

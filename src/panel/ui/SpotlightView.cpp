@@ -1,7 +1,7 @@
 #include "panel/ui/SpotlightView.h"
 
 #include "base/EventBus.h"
-#include "composer/ui/MentionTokenImage.h"
+#include "panel/ui/MentionTokenImage.h"
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"

@@ -19,6 +19,7 @@
 #include "panel/rows/FlowProgress.h"
 #include "panel/rows/PanelRowPorts.h"
 #include "panel/ui/PanelAlerts.h"
+#include "projects/ui/ProjectsScreenHost.h"
 #include "readiness/ReleaseReadinessModel.h"
 
 #include <QJSValue>
@@ -44,7 +45,7 @@ class SpotlightViewModel;
 ///
 /// Every derived property is recomputed when read and announced through stateChanged, which fires
 /// on any change of the view model or of the view's own state.
-class SpotlightView : public QObject {
+class SpotlightView : public QObject, public ProjectsScreenHost {
     Q_OBJECT
     QML_NAMED_ELEMENT(SpotlightViewState)
     /// The conversation engine; null shows an empty bar.
@@ -307,6 +308,11 @@ public:
     /// Shows the open panel for files over the floating panel and returns at once; each chosen
     /// file reaches `onFile` later, in the order chosen. The panel stays up while it is open.
     void presentFilePicker(bool includeImages, std::function<void(const QUrl &)> onFile);
+    void pickProjectFiles(std::function<void(const QUrl &)> onFile) override
+    {
+        presentFilePicker(false, std::move(onFile));
+    }
+    void refocusAfterProjectOpened() override { Q_EMIT focusRequested(); }
     /// The open panel's completion: when accepted and `picker` (the dialog, whose selectedFiles
     /// are read) still exists, `onFile` once per chosen file in order; in every case the panel
     /// may dismiss itself again and takes the keyboard back.

@@ -58,7 +58,7 @@ QCoro::Task<LocalMailStore::SearchResult> LocalMailService::search(LocalMailStor
     co_return co_await m_executor.run(std::move(job));
 }
 
-QCoro::Task<GoogleMailLogic::MailMessage> LocalMailService::readMessage(QString id)
+QCoro::Task<MailText::MailMessage> LocalMailService::readMessage(QString id)
 {
     auto job = [this, id] { return LocalMailStore::readMessage(readyIndex(), id); };
     co_return co_await m_executor.run(std::move(job));

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] LocalMailStore::Availability availability() const;
 
     [[nodiscard]] QCoro::Task<LocalMailStore::SearchResult> search(LocalMailStore::Query query);
-    [[nodiscard]] QCoro::Task<GoogleMailLogic::MailMessage> readMessage(QString id);
+    [[nodiscard]] QCoro::Task<MailText::MailMessage> readMessage(QString id);
     /// Empty when the store is not ready or the vocabulary fails.
     [[nodiscard]] QCoro::Task<QStringList> vocabulary();
 

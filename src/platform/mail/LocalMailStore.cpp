@@ -1,7 +1,7 @@
 #include "platform/mail/LocalMailStore.h"
 
 #include "base/text/Graphemes.h"
-#include "integrations/google/LocalMailLogic.h"
+#include "platform/mail/LocalMailLogic.h"
 #include "platform/mail/MaildirIndex.h"
 #include "platform/mail/MaildirLayout.h"
 
@@ -137,7 +137,7 @@ QList<Row> selectRows(SQLite::Database &db, const QStringList &conditions, const
             Row row;
             row.received = statement.getColumn(2).getInt64();
             row.mailboxURL = mailColumnText(statement, 7);
-            GoogleMailLogic::MailMessage &message = row.message;
+            MailText::MailMessage &message = row.message;
             message.id = QString::number(statement.getColumn(0).getInt64());
             message.threadID = QString::number(statement.getColumn(1).getInt64());
             message.from = mailRowSender(mailColumnText(statement, 5), mailColumnText(statement, 6));
@@ -303,7 +303,7 @@ SearchResult searchBounded(MaildirIndex &index, const Query &query, const QTimeZ
             if (!std::all_of(lowered.cbegin(), lowered.cend(), [&](const QString &t) { return haystack.contains(t); }))
                 continue;
             Row match = *pending.at(i).first;
-            const QString cleaned = GoogleMailLogic::cleanBodyText(*bodies.at(i));
+            const QString cleaned = MailText::cleanBodyText(*bodies.at(i));
             match.message.snippet = cleaned.left(Graphemes::offsetAfter(cleaned, snippetLength));
             rows.append(std::move(match));
         }
@@ -325,7 +325,7 @@ SearchResult searchBounded(MaildirIndex &index, const Query &query, const QTimeZ
 
 } // namespace
 
-GoogleMailLogic::MailMessage readMessage(MaildirIndex &index, const QString &id, const QTimeZone &zone)
+MailText::MailMessage readMessage(MaildirIndex &index, const QString &id, const QTimeZone &zone)
 {
     const std::optional<qint64> number = mailMessageNumber(id);
     if (!number)
@@ -333,7 +333,7 @@ GoogleMailLogic::MailMessage readMessage(MaildirIndex &index, const QString &id,
     const QList<Row> rows = selectRows(index.database(), { u"m.ROWID = ?"_s }, { *number }, 1, zone);
     if (rows.isEmpty())
         throw StoreError::messageNotFound(id);
-    GoogleMailLogic::MailMessage message = rows.first().message;
+    MailText::MailMessage message = rows.first().message;
     try {
         message.body = loadBody(index, *number);
     } catch (const StoreError &) {

@@ -2,9 +2,9 @@
 // date and vocabulary over its index. Synchronous; run on the store's worker (LocalMailService).
 #pragma once
 
-#include "integrations/google/GoogleMailLogic.h"
-#include "integrations/google/LocalMailQuery.h"
+#include "platform/mail/LocalMailQuery.h"
 #include "platform/mail/LocalMailStoreError.h"
+#include "platform/mail/MailText.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -40,7 +40,7 @@ struct Availability {
 /// it holds no mail or the date did not read) and whether the body scan may have missed older
 /// matches.
 struct SearchResult {
-    QList<GoogleMailLogic::MailMessage> messages;
+    QList<MailText::MailMessage> messages;
     std::optional<QDateTime> storeNewest;
     bool bodyScanTruncated = false;
 };
@@ -64,7 +64,7 @@ using Binding = std::variant<QString, qint64>;
 
 /// @brief One row of the message query.
 struct Row {
-    GoogleMailLogic::MailMessage message;
+    MailText::MailMessage message;
     /// Seconds since 1970.
     qint64 received = 0;
     QString mailboxURL;
@@ -93,7 +93,7 @@ struct Row {
 
 /// One message with its body; deleted messages too. Throws StoreError (messageNotFound when the
 /// id is no number, not indexed or its file is gone).
-[[nodiscard]] GoogleMailLogic::MailMessage readMessage(MaildirIndex &index, const QString &id,
+[[nodiscard]] MailText::MailMessage readMessage(MaildirIndex &index, const QString &id,
     const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 /// The newest receive date in the index; none when it holds no mail.

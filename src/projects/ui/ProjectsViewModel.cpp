@@ -6,7 +6,7 @@
 #include "conversation/SQLiteConversationDatabase.h"
 #include "conversation/SpotlightViewModel.h"
 #include "base/json/JsonCoding.h"
-#include "panel/ui/SpotlightView.h"
+#include "projects/ui/ProjectsScreenHost.h"
 #include "projects/ProjectStore.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -75,8 +75,8 @@ void ProjectsViewModel::useHostServices()
     m_services.importDocument = &ProjectsViewModel::readDocument;
     QPointer<ProjectsViewModel> self(this);
     m_services.pickFiles = [self](std::function<void(const QUrl &)> onFile) {
-        if (auto *view = self ? qobject_cast<SpotlightView *>(self->m_viewState) : nullptr)
-            view->presentFilePicker(false, std::move(onFile));
+        if (auto *host = self ? dynamic_cast<ProjectsScreenHost *>(self->m_viewState.data()) : nullptr)
+            host->pickProjectFiles(std::move(onFile));
     };
     m_services.dismiss = [self] {
         if (self && self->m_viewModel)
@@ -91,8 +91,8 @@ void ProjectsViewModel::useHostServices()
             return;
         if (self->m_viewModel)
             self->m_viewModel->setProperty("showingProjects", false);
-        if (auto *view = qobject_cast<SpotlightView *>(self->m_viewState))
-            Q_EMIT view->focusRequested();
+        if (auto *host = dynamic_cast<ProjectsScreenHost *>(self->m_viewState.data()))
+            host->refocusAfterProjectOpened();
     };
 }
 

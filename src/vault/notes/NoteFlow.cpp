@@ -1,6 +1,5 @@
 #include "vault/notes/NoteFlow.h"
 
-#include "integrations/notion/NotionClient.h"
 
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -25,6 +24,26 @@ NoteFlow::NoteFlow(ReviewFlows &cards, Ports ports, QObject *parent)
     }
 }
 
+namespace {
+
+std::function<QCoro::Task<QString>(NoteDraft)> &notionPageWriter()
+{
+    static std::function<QCoro::Task<QString>(NoteDraft)> writer;
+    return writer;
+}
+
+} // namespace
+
+void NoteFlow::setNotionPageWriter(std::function<QCoro::Task<QString>(NoteDraft)> writer)
+{
+    notionPageWriter() = std::move(writer);
+}
+
+bool NoteFlow::hasNotionPageWriter()
+{
+    return bool(notionPageWriter());
+}
+
 NoteFlow &NoteFlow::of(SpotlightViewModel &viewModel)
 {
     if (auto *existing = viewModel.findChild<NoteFlow *>(QString(), Qt::FindDirectChildrenOnly))
@@ -42,13 +61,7 @@ NoteFlow &NoteFlow::of(SpotlightViewModel &viewModel)
             model->closeNoteFlow();
     };
     ports.services = ObsidianWriter::Services::shared();
-    // A Notion destination becomes a new page under the chosen one, titled from the note.
-    ports.writeNotionPage = [](NoteDraft draft) -> QCoro::Task<QString> {
-        const QString title = draft.title.trimmed().isEmpty() ? QStringLiteral("From Quorvel") : draft.title.trimmed();
-        const NotionClient::Created created = co_await NotionClient::createPage(
-            draft.destination.path, title, NotionClient::noteMarkdown(draft.body, draft.tags));
-        co_return created.url.value_or(created.id);
-    };
+    ports.writeNotionPage = notionPageWriter();
     return *new NoteFlow(*viewModel.reviewFlows(), std::move(ports), &viewModel);
 }
 

@@ -35,6 +35,10 @@ public:
 
     /// The flow of the view model, made on first use with the application's services.
     [[nodiscard]] static NoteFlow &of(SpotlightViewModel &viewModel);
+    /// The Notion page writer of the flows `of` makes from now on (the Notion integration's
+    /// registration sets it); unset: the least form above.
+    static void setNotionPageWriter(std::function<QCoro::Task<QString>(NoteDraft)> writer);
+    [[nodiscard]] static bool hasNotionPageWriter();
 
     static const QString nothingToNoteText;
 

@@ -2,7 +2,6 @@
 
 #include "platform/ui/PickerWindows.h"
 #include "platform/ui/QmlEngineSetup.h"
-#include "panel/ui/SpotlightPanel.h"
 #include "vault/VaultLogging.h"
 
 #include <QtCore/QPointer>
@@ -14,10 +13,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+VaultDestinationPicker::PanelHost &panelHost()
+{
+    static VaultDestinationPicker::PanelHost host;
+    return host;
+}
+
+QWindow *hostPanel()
+{
+    return panelHost().panel ? panelHost().panel() : nullptr;
+}
+
+void allowPanelResignKey(bool allows)
+{
+    if (panelHost().setAllowsResignKey)
+        panelHost().setAllowsResignKey(allows);
+}
+
 void restorePanel()
 {
-    if (SpotlightPanel *panel = SpotlightPanel::current()) {
-        panel->setAllowsResignKeyWithoutDismiss(false);
+    if (QWindow *panel = hostPanel()) {
+        allowPanelResignKey(false);
         panel->raise();
         panel->requestActivate();
     }
@@ -82,15 +98,25 @@ Request noteRequest(bool chooseFolder, const QString &vaultFolder)
     return request;
 }
 
+void setPanelHost(PanelHost host)
+{
+    panelHost() = std::move(host);
+}
+
+bool hasPanelHost()
+{
+    return panelHost().panel && panelHost().setAllowsResignKey;
+}
+
 void present(QQmlEngine *engine, const Request &request, std::function<void(const QUrl &)> onPicked)
 {
     if (!engine) {
         qCWarning(lcVault, "No QML engine to show the vault picker in.");
         return;
     }
-    SpotlightPanel *panel = SpotlightPanel::current();
+    QWindow *panel = hostPanel();
     if (panel)
-        panel->setAllowsResignKeyWithoutDismiss(true);
+        allowPanelResignKey(true);
     auto *session = new VaultPickerSession(request.chooseFolder, std::move(onPicked));
     QQmlComponent component(engine, QmlEngineSetup::screenUrl(u"FilePickerWindow.qml"_s));
     const QVariantMap properties {

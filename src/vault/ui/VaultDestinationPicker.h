@@ -8,6 +8,7 @@
 #include <functional>
 
 class QQmlEngine;
+class QWindow;
 
 namespace VaultDestinationPicker {
 
@@ -21,6 +22,17 @@ struct Request {
 /// The request of the note card's browse buttons: a folder for new notes or a note to append to,
 /// starting in the vault's folder.
 [[nodiscard]] Request noteRequest(bool chooseFolder, const QString &vaultFolder);
+
+/// @brief The floating panel the picker opens over (the composition root sets it); unset: the
+/// picker opens on its own and no panel is brought back.
+struct PanelHost {
+    /// The floating panel, when there is one.
+    std::function<QWindow *()> panel;
+    /// Lets the panel lose the keyboard without going away (true while the picker is up).
+    std::function<void(bool allows)> setAllowsResignKey;
+};
+void setPanelHost(PanelHost host);
+[[nodiscard]] bool hasPanelHost();
 
 /// Shows the panel and returns at once; `onPicked` gets the chosen place, and is not called on
 /// cancel. The floating panel is made the active window again either way.

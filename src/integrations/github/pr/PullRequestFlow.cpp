@@ -2,9 +2,10 @@
 
 #include "account/KeychainStore.h"
 #include "account/PrivacyRedactor.h"
-#include "approvals/ActionLedger.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "base/Endpoints.h"
 #include "base/settings/Settings.h"
+#include "conversation/ReviewFlows.h"
 #include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/GitService.h"
 #include "integrations/git/LocalCheckouts.h"
@@ -143,6 +144,13 @@ PullRequestFlow::PullRequestFlow(Dependencies dependencies, QObject *parent)
 }
 
 PullRequestFlow::~PullRequestFlow() = default;
+
+PullRequestFlow &PullRequestFlow::of(ReviewFlows &flows)
+{
+    if (auto *existing = flows.findChild<PullRequestFlow *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new PullRequestFlow({}, &flows);
+}
 
 std::optional<QString> PullRequestFlow::storedToken() const
 {

@@ -25,6 +25,7 @@ class RepoBrowser;
 class Settings;
 
 class PullRequestSheet;
+class ReviewFlows;
 Q_MOC_INCLUDE("integrations/github/pr/PullRequestSheet.h")
 
 class PullRequestFlow : public QObject {
@@ -88,6 +89,8 @@ public:
 
     explicit PullRequestFlow(Dependencies dependencies, QObject *parent = nullptr);
     ~PullRequestFlow() override;
+    /// The "/pr" flow of a panel's review flows, made on first use with the least forms.
+    [[nodiscard]] static PullRequestFlow &of(ReviewFlows &flows);
 
     /// The composition root's services (the flow starts with the least forms).
     void setDependencies(Dependencies dependencies) { m_deps = std::move(dependencies); }

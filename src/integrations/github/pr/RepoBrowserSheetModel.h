@@ -3,6 +3,7 @@
 #pragma once
 
 #include "integrations/git/RepoBrowserState.h"
+#include "integrations/github/pr/PullRequestFlow.h"
 #include "integrations/github/pr/RepoBrowserEntries.h"
 #include "panel/ui/PanelSheet.h"
 
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-class PullRequestFlow;
 class RepoBrowser;
 
 class RepoBrowserSheetModel : public QObject, public PanelSheet {

@@ -18,7 +18,7 @@ namespace GitHubCards {
 
 void registerInto(ApprovalPanelSetup &panel, SpotlightViewModel &viewModel)
 {
-    PullRequestFlow *pullRequest = viewModel.reviewFlows()->pullRequest();
+    PullRequestFlow *pullRequest = &PullRequestFlow::of(*viewModel.reviewFlows());
     QPointer<PullRequestFlow> flow(pullRequest);
     panel.addFlowReader([flow](ApprovalFlows &flows) {
         if (flow && flow->prFlow())

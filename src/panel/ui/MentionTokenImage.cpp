@@ -1,4 +1,4 @@
-#include "composer/ui/MentionTokenImage.h"
+#include "panel/ui/MentionTokenImage.h"
 
 #include "platform/ui/QmlEngineSetup.h"
 

@@ -1,4 +1,4 @@
-#include "approvals/OutwardWriteError.h"
+#include "conversation/ledger/OutwardWriteError.h"
 
 using namespace Qt::StringLiterals;
 

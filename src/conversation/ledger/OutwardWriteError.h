@@ -2,7 +2,7 @@
 // landed.
 #pragma once
 
-#include "approvals/ActionRecord.h"
+#include "conversation/ledger/ActionRecord.h"
 
 #include <QtCore/QString>
 

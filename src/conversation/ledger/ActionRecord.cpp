@@ -1,4 +1,4 @@
-#include "approvals/ActionRecord.h"
+#include "conversation/ledger/ActionRecord.h"
 
 #include "base/text/InlineMarkdown.h"
 

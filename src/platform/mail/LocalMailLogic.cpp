@@ -1,7 +1,7 @@
-#include "integrations/google/LocalMailLogic.h"
+#include "platform/mail/LocalMailLogic.h"
 
-#include "integrations/google/GoogleMailLogic.h"
 #include "platform/mail/MailGMime.h"
+#include "platform/mail/MailText.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QStringList>
@@ -94,8 +94,8 @@ QString bodyText(const QByteArray &messageBytes)
     if (std::optional<QString> plain = findTextPart(root, "plain", 0))
         text = *plain;
     else if (std::optional<QString> html = findTextPart(root, "html", 0))
-        text = GoogleMailLogic::htmlToText(*html);
-    return GoogleMailLogic::truncateBody(GoogleMailLogic::cleanBodyText(text));
+        text = MailText::htmlToText(*html);
+    return MailText::truncateBody(MailText::cleanBodyText(text));
 }
 
 QString decodeEncodedWords(const QString &value)

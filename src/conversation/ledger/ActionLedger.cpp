@@ -1,5 +1,5 @@
-#include "approvals/ActionLedger.h"
-#include "approvals/OutwardWriteError.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/OutwardWriteError.h"
 
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"

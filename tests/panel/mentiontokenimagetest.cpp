@@ -1,6 +1,6 @@
 // The mention chips: their measures per source, the symbol used without a logo, one drawing per
 // process, and the image provider's addresses.
-#include "composer/ui/MentionTokenImage.h"
+#include "panel/ui/MentionTokenImage.h"
 
 #include <QFontMetricsF>
 #include <QTextCursor>

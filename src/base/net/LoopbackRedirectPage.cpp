@@ -1,5 +1,5 @@
 // The request line of a browser's redirect and the page that answers it.
-#include "integrations/LoopbackRedirectServer.h"
+#include "base/net/LoopbackRedirectServer.h"
 
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrlQuery>

@@ -1,4 +1,4 @@
-#include "suggestions/LocalRepoDigestStore.h"
+#include "integrations/git/LocalRepoDigestStore.h"
 
 #include "account/AtRestEnvelope.h"
 #include "base/AppPaths.h"

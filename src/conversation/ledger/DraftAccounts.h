@@ -1,7 +1,7 @@
 // Which connected account a draft belongs to, and the check made just before a draft is sent.
 #pragma once
 
-#include "approvals/ActionRecord.h"
+#include "conversation/ledger/ActionRecord.h"
 
 #include <QtCore/QString>
 #include <QtCore/QUuid>

@@ -1,7 +1,7 @@
-#include "approvals/DraftAccounts.h"
+#include "conversation/ledger/DraftAccounts.h"
 
-#include "approvals/ActionLedger.h"
-#include "approvals/OutwardWriteError.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "conversation/ledger/OutwardWriteError.h"
 
 #include "account/KeychainStore.h"
 #include "account/KeychainStoreRecords.h"

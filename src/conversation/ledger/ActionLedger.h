@@ -1,7 +1,7 @@
 // The persistent list of the assistant's outward actions, kept sealed in "action-ledger.enc".
 #pragma once
 
-#include "approvals/ActionRecord.h"
+#include "conversation/ledger/ActionRecord.h"
 
 #include "account/KeyringWait.h"
 #include "account/SealedFile.h"

@@ -1,12 +1,12 @@
 // The repository descriptions: one checkout at a time, most active first, once per fingerprint;
 // a refresh that meets a checkout in flight skips it; a cancel stops before the next; the sealed
 // file is written after each checkout, and a broken file gives an empty cache and is set aside.
-#include "suggestions/LocalRepoDigestStore.h"
+#include "integrations/git/LocalRepoDigestStore.h"
 
-#include "ScriptedOnDeviceModel.h"
 #include "account/AtRestEnvelope.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "suggestions/ScriptedOnDeviceModel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,4 +1,4 @@
-#include "integrations/LoopbackRedirectServer.h"
+#include "base/net/LoopbackRedirectServer.h"
 
 #include "base/async/Cancellation.h"
 
