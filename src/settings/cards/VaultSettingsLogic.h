@@ -2,7 +2,7 @@
 #pragma once
 
 #include "conversation/ReviewFlowDrafts.h"
-#include "vault/ui/VaultDestinationPicker.h"
+#include "vault/notes/VaultDestinationRequest.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -2,8 +2,7 @@
 // its own above the floating panel, which stays open while the dialog has the focus.
 #pragma once
 
-#include <QtCore/QString>
-#include <QtCore/QUrl>
+#include "vault/notes/VaultDestinationRequest.h"
 
 #include <functional>
 
@@ -11,17 +10,6 @@ class QQmlEngine;
 class QWindow;
 
 namespace VaultDestinationPicker {
-
-struct Request {
-    bool chooseFolder = false;
-    QString message;
-    QString acceptText;
-    QUrl startFolder;
-};
-
-/// The request of the note card's browse buttons: a folder for new notes or a note to append to,
-/// starting in the vault's folder.
-[[nodiscard]] Request noteRequest(bool chooseFolder, const QString &vaultFolder);
 
 /// @brief The floating panel the picker opens over (the composition root sets it); unset: the
 /// picker opens on its own and no panel is brought back.
