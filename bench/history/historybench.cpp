@@ -13,6 +13,7 @@
 #include "conversation/SQLiteConversationDatabase.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
@@ -30,6 +31,7 @@
 #include <random>
 #include <sys/resource.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -172,6 +174,11 @@ int main(int argc, char **argv)
         { "common word", u"Budget"_s, "\"budget\"", historyListLimit },
     };
     bool failed = false;
+    const auto loadAverage = [] {
+        QFile file(u"/proc/loadavg"_s);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+    };
+    std::printf("load average at start: %s\n", loadAverage().constData());
 
     for (const int rows : { historyBaselineRows, historyMeasuredRows }) {
         std::printf("\n%d conversations (filling the database...)\n", rows);
@@ -189,12 +196,27 @@ int main(int argc, char **argv)
         };
         std::vector<double> buildTimes;
         std::vector<double> buildCpu;
+        std::vector<double> firstTimes;
+        int firstRows = 0;
         for (int b = 0; b < builds; ++b) {
             const std::size_t heapBefore = mallinfo2().uordblks;
             SQLiteConversationDatabase fresh(fixture.path, historySealer());
             const double cpuStart = processCpuMs();
             const auto start = std::chrono::steady_clock::now();
             const SearchPreparation *preparation = fresh.prepareSearch();
+            // First results: the history screen's first rows for a common word, asked for until
+            // the opening has some (the screen asks again at each step of the opening).
+            for (;;) {
+                const FoundRows soFar = run(fresh.searchRowsSoFar(u"budget"_s, historyListLimit));
+                if (!soFar.rows.isEmpty()) {
+                    firstTimes.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    firstRows = int(soFar.rows.size());
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            // The whole opening: the only match is the oldest conversation.
             const QList<ChatSession> found = run(fresh.search(u"zanzibar"_s, historyListLimit));
             buildTimes.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -213,7 +235,8 @@ int main(int argc, char **argv)
                     rowBytes += sizeof(ChatSession) + stringBytes(row.id) + stringBytes(row.title)
                         + stringBytes(row.modelID) + (row.projectID ? stringBytes(*row.projectID) : 0);
                 }
-                std::printf("  held in memory after the opening: %.1f MiB, of which the %lld rows about %.1f MiB\n",
+                std::printf("  held in memory after the opening: %.1f MiB (target 40), of which the %lld rows about "
+                            "%.1f MiB\n",
                     double(held) / 1048576.0, qlonglong(all.size()), double(rowBytes) / 1048576.0);
                 if (all.size() != rows)
                     failed = true;
@@ -221,8 +244,11 @@ int main(int argc, char **argv)
         }
         std::sort(buildTimes.begin(), buildTimes.end());
         std::sort(buildCpu.begin(), buildCpu.end());
+        std::sort(firstTimes.begin(), firstTimes.end());
         const int threads = ConversationSearchIndex::defaultThreads();
-        std::printf("  opening %d rows for search, %d threads: wall best %.0f ms, median %.0f ms; CPU best %.0f ms "
+        std::printf("  first results (common word, %d rows) after: best %.1f ms, median %.1f ms (target 300) (%d runs)\n",
+            firstRows, firstTimes.front(), firstTimes[firstTimes.size() / 2], builds);
+        std::printf("  whole opening of %d rows, %d threads: wall best %.0f ms, median %.0f ms; CPU best %.0f ms "
                     "(%.0f ms per thread) (%d runs)\n",
             rows, threads, buildTimes.front(), buildTimes[buildTimes.size() / 2], buildCpu.front(),
             buildCpu.front() / threads, builds);
@@ -275,5 +301,6 @@ int main(int argc, char **argv)
     }
     std::printf("\n(search: wall time per query from the caller, the found rows as the history list shows them;\n"
                 " bare FTS5: the matching row ids only; picked row: the whole conversation opened from the file)\n");
+    std::printf("load average at end: %s\n", loadAverage().constData());
     return failed ? 1 : 0;
 }

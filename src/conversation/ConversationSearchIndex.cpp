@@ -3,6 +3,14 @@
 #include "conversation/ConversationStoreLogging.h"
 #include "conversation/SQLiteConversationDatabase.h"
 
+#include "base/json/JsonCoding.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonParseError>
+#include <QtCore/QStringDecoder>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
@@ -13,19 +21,21 @@
 
 #include <zlib.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-// Rows handed from an opening thread to the index at a time.
-constexpr std::size_t searchIndexBatch = 64;
+// The first chunk in answers the first searches.
+constexpr std::size_t searchChunkRows = ConversationSearchIndex::chunkRows;
 // Filters hold about one bit per byte of text: a third or fewer of the bits are set in prose, so
 // a query of a few characters passes few filters that do not hold it.
 constexpr int searchFilterMinBits = 6;
 constexpr int searchFilterMaxBits = 22;
 
-constexpr const char *searchCountStatement = "SELECT count(*), min(rowid), max(rowid) FROM conversations;";
-constexpr const char *searchRowsStatement
-    = "SELECT rowid, id, title, messages_json, model_id, started_at, message_count, project_id FROM conversations\n"
-      "WHERE rowid BETWEEN ? AND ?;";
+constexpr const char *searchOrderStatement = "SELECT rowid, started_at FROM conversations;";
+constexpr const char *searchRowStatement
+    = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id FROM conversations\n"
+      "WHERE rowid = ?;";
 
 quint32 searchTripleHash(const unsigned char *bytes)
 {
@@ -116,6 +126,68 @@ QString searchColumnText(const SQLite::Column &column)
     return QString::fromUtf8(column.getText(), column.getBytes());
 }
 
+// An opened title as the text form gives it (a leading byte-order mark kept).
+QString searchTitleText(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
+QByteArrayView searchColumnBytes(const SQLite::Column &column)
+{
+    return QByteArrayView(column.getText(), column.getBytes());
+}
+
+// Appends 0xFF and the text lower-cased as QString::toLower does, in UTF-8: ASCII is folded
+// here as it is copied, anything else goes through QString.
+void appendSearchText(QByteArray &text, QStringView value)
+{
+    text.append('\xff');
+    const qsizetype at = text.size();
+    text.resize(at + value.size());
+    char *out = text.data() + at;
+    const char16_t *in = value.utf16();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80) {
+            text.truncate(at);
+            text.append(value.toString().toLower().toUtf8());
+            return;
+        }
+        out[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+}
+
+// The search text of a conversation from its title and its messages payload, read once as one
+// JSON document; none unless every message decodes as the lists read it (the display is decoded
+// to be sure of that, and not searched).
+std::optional<QByteArray> searchTextOfPayload(const QString &title, const QByteArray &payload)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QByteArray text;
+    text.reserve(title.size() + payload.size() / 2 + 64);
+    appendSearchText(text, title);
+    try {
+        const QJsonArray messages = document.array();
+        for (const QJsonValue &value : messages) {
+            if (!value.isObject())
+                return std::nullopt;
+            const QJsonObject message = value.toObject();
+            (void)JsonCoding::requireString(message, u"role"_s);
+            const QString content = JsonCoding::requireString(message, u"content"_s);
+            if (const std::optional<QJsonObject> display = JsonCoding::optionalObject(message, u"display"_s))
+                (void)StoredTurnDisplay::fromJson(*display);
+            appendSearchText(text, content);
+        }
+    } catch (const JsonDecodeError &) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 SearchPreparation::State SearchPreparation::state() const
@@ -134,7 +206,7 @@ void SearchPreparation::publish(State state)
 
 int ConversationSearchIndex::defaultThreads()
 {
-    return std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+    return std::clamp(QThread::idealThreadCount() / 2, 2, 8);
 }
 
 ConversationSearchIndex::ConversationSearchIndex(QString path, Open open, int threads)
@@ -183,6 +255,9 @@ void ConversationSearchIndex::release()
         m_ready = false;
         m_stop = m_closed;
         m_written.clear();
+        m_chunksIn = {};
+        m_chunksInFromFirst = 0;
+        m_openedUpTo.reset();
         m_entries = {};
         m_slots = {};
         m_order = {};
@@ -218,9 +293,9 @@ QByteArray ConversationSearchIndex::searchText(const QString &title, const QList
     for (const StoredMessage &message : messages)
         size += message.content.size() + 1;
     text.reserve(size + size / 4);
-    text.append('\xff').append(title.toLower().toUtf8());
+    appendSearchText(text, title);
     for (const StoredMessage &message : messages)
-        text.append('\xff').append(message.content.toLower().toUtf8());
+        appendSearchText(text, message.content);
     return text;
 }
 
@@ -242,101 +317,111 @@ ConversationSearchIndex::Entry ConversationSearchIndex::entryFor(
 
 void ConversationSearchIndex::build()
 {
-    qint64 total = 0;
-    qint64 firstRow = 0;
-    qint64 lastRow = -1;
+    // Every row's place, in the order the lists show them: the chunks are opened in that order.
+    std::vector<Place> order;
     try {
         SQLite::Database db(m_path.toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement count(db, searchCountStatement);
-        if (count.executeStep() && !count.getColumn(1).isNull()) {
-            total = count.getColumn(0).getInt64();
-            firstRow = count.getColumn(1).getInt64();
-            lastRow = count.getColumn(2).getInt64();
-        }
+        SQLite::Statement rows(db, searchOrderStatement);
+        while (!m_stop && rows.executeStep())
+            order.push_back({ rows.getColumn(1).getDouble(), rows.getColumn(0).getInt64() });
     } catch (const SQLite::Exception &error) {
         qCWarning(lcConversationStore, "Conversation search could not read the database (SQLite code %d).",
             error.getErrorCode());
     }
-    m_total = total;
+    std::sort(order.begin(), order.end(), [](const Place &a, const Place &b) { return a.before(b); });
+    m_total = qint64(order.size());
     publishProgress(true);
 
+    const std::size_t chunks = (order.size() + searchChunkRows - 1) / searchChunkRows;
     quint64 generation = 0;
     {
         std::lock_guard lock(m_mutex);
         generation = m_generation;
+        m_chunksIn.assign(chunks, false);
+        m_chunksInFromFirst = 0;
+        m_openedUpTo.reset();
     }
-    if (lastRow >= firstRow) {
-        // Row ids split evenly between the threads (they are dense unless many rows were replaced).
-        const qint64 span = (lastRow - firstRow) / m_threads + 1;
-        std::vector<std::thread> helpers;
-        for (int part = 1; part < m_threads; ++part) {
-            const qint64 from = firstRow + part * span;
-            if (from > lastRow)
-                break;
-            helpers.emplace_back([this, from, to = std::min(lastRow, from + span - 1), generation] {
-                openPart(from, to, generation);
-            });
-        }
-        openPart(firstRow, std::min(lastRow, firstRow + span - 1), generation);
-        for (std::thread &helper : helpers)
-            helper.join();
-    }
+    m_nextChunk = 0;
+    std::vector<std::thread> helpers;
+    for (std::size_t helper = 1; helper < std::min(std::size_t(m_threads), chunks); ++helper)
+        helpers.emplace_back([this, &order, generation] { openChunks(order, generation); });
+    openChunks(order, generation);
+    for (std::thread &helper : helpers)
+        helper.join();
     // Told before the queries are let through, so that whoever has an answer sees the state ready.
     if (!m_stop)
         m_preparation.publish({ m_opened.load(), m_total.load(), true, true });
     {
         std::lock_guard lock(m_mutex);
         m_ready = !m_stop;
+        m_chunksIn = {};
+        m_openedUpTo.reset();
     }
     m_readyChanged.notify_all();
 }
 
-void ConversationSearchIndex::openPart(qint64 firstRow, qint64 lastRow, quint64 generation)
+void ConversationSearchIndex::openChunks(const std::vector<Place> &order, quint64 generation)
 {
     std::vector<Entry> opened;
-    opened.reserve(searchIndexBatch);
+    opened.reserve(searchChunkRows);
+    std::size_t chunk = 0;
+    std::size_t chunkTaken = std::size_t(-1);
     try {
         SQLite::Database db(m_path.toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement rows(db, searchRowsStatement);
-        rows.bind(1, static_cast<int64_t>(firstRow));
-        rows.bind(2, static_cast<int64_t>(lastRow));
-        while (!m_stop && rows.executeStep()) {
-            // Rows that the lists skip (missing columns, sealed under another key, bad messages)
-            // are not searched either.
-            const bool complete = !rows.getColumn(1).isNull() && !rows.getColumn(2).isNull()
-                && !rows.getColumn(3).isNull() && !rows.getColumn(4).isNull();
-            const std::optional<QString> title
-                = complete ? m_open(searchColumnText(rows.getColumn(2))) : std::optional<QString>();
-            const std::optional<QString> payload = title ? m_open(searchColumnText(rows.getColumn(3))) : std::nullopt;
-            const std::optional<QList<StoredMessage>> messages
-                = payload ? StoredMessage::fromPayload(payload->toUtf8()) : std::nullopt;
-            if (messages) {
-                // The row as the database's reads give it.
-                ChatSession row;
-                row.id = searchColumnText(rows.getColumn(1));
-                row.title = *title;
-                row.modelID = searchColumnText(rows.getColumn(4));
-                const double startedAt = rows.getColumn(5).getDouble();
-                row.startedAt = SQLiteConversationDatabase::startTimeFromColumn(startedAt);
-                row.messageCount = rows.getColumn(6).getInt64();
-                if (!rows.getColumn(7).isNull())
-                    row.projectID = searchColumnText(rows.getColumn(7));
-                QByteArray text = searchText(row.title, *messages);
-                opened.push_back(entryFor(std::move(row), startedAt, rows.getColumn(0).getInt64(), std::move(text)));
+        SQLite::Statement rows(db, searchRowStatement);
+        while (!m_stop) {
+            chunk = m_nextChunk++;
+            const std::size_t first = chunk * searchChunkRows;
+            if (first >= order.size())
+                break;
+            chunkTaken = chunk;
+            for (std::size_t i = first; i < std::min(order.size(), first + searchChunkRows) && !m_stop; ++i) {
+                rows.reset();
+                rows.bind(1, static_cast<int64_t>(order[i].rowID));
+                // A row deleted since the order was read is not there any more.
+                if (rows.executeStep()) {
+                    // Rows that the lists skip (missing columns, sealed under another key, bad
+                    // messages) are not searched either.
+                    const bool complete = !rows.getColumn(0).isNull() && !rows.getColumn(1).isNull()
+                        && !rows.getColumn(2).isNull() && !rows.getColumn(3).isNull();
+                    const std::optional<QByteArray> title
+                        = complete ? m_open(searchColumnBytes(rows.getColumn(1))) : std::nullopt;
+                    const std::optional<QByteArray> payload
+                        = title ? m_open(searchColumnBytes(rows.getColumn(2))) : std::nullopt;
+                    ChatSession row;
+                    std::optional<QByteArray> text;
+                    if (payload) {
+                        row.title = searchTitleText(*title);
+                        text = searchTextOfPayload(row.title, *payload);
+                    }
+                    if (text) {
+                        // The row as the database's reads give it.
+                        row.id = searchColumnText(rows.getColumn(0));
+                        row.modelID = searchColumnText(rows.getColumn(3));
+                        const double startedAt = rows.getColumn(4).getDouble();
+                        row.startedAt = SQLiteConversationDatabase::startTimeFromColumn(startedAt);
+                        row.messageCount = rows.getColumn(5).getInt64();
+                        if (!rows.getColumn(6).isNull())
+                            row.projectID = searchColumnText(rows.getColumn(6));
+                        opened.push_back(entryFor(std::move(row), startedAt, order[i].rowID, std::move(*text)));
+                    }
+                }
+                ++m_opened;
+                publishProgress(false);
             }
-            if (opened.size() >= searchIndexBatch)
-                addOpened(opened, generation);
-            ++m_opened;
-            publishProgress(false);
+            addOpened(opened, generation, chunk, order);
+            chunkTaken = std::size_t(-1);
         }
     } catch (const SQLite::Exception &error) {
         qCWarning(lcConversationStore, "Conversation search could not read the database (SQLite code %d).",
             error.getErrorCode());
+        if (chunkTaken != std::size_t(-1))
+            addOpened(opened, generation, chunkTaken, order);
     }
-    addOpened(opened, generation);
 }
 
-void ConversationSearchIndex::addOpened(std::vector<Entry> &entries, quint64 generation)
+void ConversationSearchIndex::addOpened(
+    std::vector<Entry> &entries, quint64 generation, std::size_t chunk, const std::vector<Place> &order)
 {
     std::lock_guard lock(m_mutex);
     if (generation == m_generation) {
@@ -346,6 +431,14 @@ void ConversationSearchIndex::addOpened(std::vector<Entry> &entries, quint64 gen
         }
     }
     entries.clear();
+    if (chunk >= m_chunksIn.size())
+        return;
+    m_chunksIn[chunk] = true;
+    const std::size_t before = m_chunksInFromFirst;
+    while (m_chunksInFromFirst < m_chunksIn.size() && m_chunksIn[m_chunksInFromFirst])
+        ++m_chunksInFromFirst;
+    if (m_chunksInFromFirst != before)
+        m_openedUpTo = order[std::min(order.size(), m_chunksInFromFirst * searchChunkRows) - 1];
 }
 
 void ConversationSearchIndex::publishProgress(bool force)
@@ -439,10 +532,24 @@ std::optional<QList<ChatSession>> ConversationSearchIndex::findIfReady(const QSt
     return findLocked(needle, limit);
 }
 
-QList<ChatSession> ConversationSearchIndex::findLocked(const QByteArray &needle, int limit)
+FoundRows ConversationSearchIndex::findSoFar(const QString &lowerQuery, int limit)
+{
+    const QByteArray needle = lowerQuery.toUtf8();
+    std::lock_guard lock(m_mutex);
+    if (m_ready || m_stop || limit < 1 || needle.isEmpty())
+        return { findLocked(needle, limit), true };
+    if (!m_openedUpTo)
+        return { {}, false };
+    const Place upTo = *m_openedUpTo;
+    QList<ChatSession> rows = findLocked(needle, limit, &upTo);
+    const bool complete = rows.size() >= limit;
+    return { std::move(rows), complete };
+}
+
+QList<ChatSession> ConversationSearchIndex::findLocked(const QByteArray &needle, int limit, const Place *upTo)
 {
     QList<ChatSession> found;
-    if (!m_ready || limit < 1 || needle.isEmpty())
+    if ((!m_ready && !upTo) || limit < 1 || needle.isEmpty())
         return found;
     std::vector<quint32> hashes;
     const auto *bytes = reinterpret_cast<const unsigned char *>(needle.constData());
@@ -454,12 +561,15 @@ QList<ChatSession> ConversationSearchIndex::findLocked(const QByteArray &needle,
         std::sort(m_order.begin(), m_order.end(), [this](qsizetype a, qsizetype b) {
             const Entry &left = m_entries[std::size_t(a)];
             const Entry &right = m_entries[std::size_t(b)];
-            return left.startedAt != right.startedAt ? left.startedAt > right.startedAt : left.rowID > right.rowID;
+            return Place { left.startedAt, left.rowID }.before({ right.startedAt, right.rowID });
         });
         m_orderStale = false;
     }
     for (const qsizetype index : m_order) {
         const Entry &entry = m_entries[std::size_t(index)];
+        // The order is sorted: every entry after this one lies past the newest chunks opened too.
+        if (upTo && upTo->before({ entry.startedAt, entry.rowID }))
+            break;
         const bool mayHold = std::all_of(hashes.cbegin(), hashes.cend(), [&entry](quint32 hash) {
             const quint32 bit = hash >> entry.filterShift;
             return (entry.filter[bit >> 6] >> (bit & 63)) & 1;

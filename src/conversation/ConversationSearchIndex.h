@@ -3,6 +3,7 @@
 
 #include "conversation/ChatSession.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
@@ -49,22 +50,36 @@ private:
     std::atomic<bool> m_ready { false };
 };
 
+/// What a search has found so far: the first rows of its answer, and whether they are all of it.
+struct FoundRows {
+    QList<ChatSession> rows;
+    /// False while the conversations are still being opened and more rows may follow these.
+    bool complete = true;
+
+    friend bool operator==(const FoundRows &, const FoundRows &) = default;
+};
+
 /// @brief For each saved conversation, its title and message texts lower-cased (as
 /// QString::toLower does) in UTF-8 as one text, held deflated, with a small filter of the byte
 /// triples it holds, and its row as the lists show it (every field but the messages, as the file
 /// gives them back).
 ///
 /// `start` opens every row of the database file on threads of its own, each reading the file
-/// through a read-only connection; writes made meanwhile (`put`, `remove`, `clear`, called in the
-/// order of the database's writes) win over what the opening read before them. A query waits for
-/// the opening, then scans the conversations newest first, skipping those whose filter lacks a
-/// triple of the query and inflating only the others. Nothing opened leaves memory; `release`
-/// drops it all until the next start. Thread-safe.
+/// through a read-only connection, newest first in chunks; writes made meanwhile (`put`, `remove`,
+/// `clear`, called in the order of the database's writes) win over what the opening read before
+/// them. A query scans the conversations newest first, skipping those whose filter lacks a triple
+/// of the query and inflating only the others. `find` waits for the opening; `findSoFar` answers
+/// at once from the newest conversations opened so far, which are the first rows of the whole
+/// answer. Nothing opened leaves memory; `release` drops it all until the next start. Thread-safe.
 class ConversationSearchIndex {
 public:
-    using Open = std::function<std::optional<QString>(const QString &)>;
+    /// Opens a sealed column's bytes into its UTF-8 text; none when it does not open.
+    using Open = std::function<std::optional<QByteArray>(QByteArrayView)>;
 
-    /// Threads that open the rows unless told: half the cores, two to four.
+    /// Rows an opening thread takes at a time, newest first.
+    static constexpr std::size_t chunkRows = 128;
+
+    /// Threads that open the rows unless told: half the cores, two to eight.
     [[nodiscard]] static int defaultThreads();
 
     /// Over the database file at `path`, its sealed columns opened with `open`, by `threads` threads.
@@ -93,6 +108,10 @@ public:
     [[nodiscard]] QList<ChatSession> find(const QString &lowerQuery, int limit);
     /// As find, but none at once while the opening runs (or before it started).
     [[nodiscard]] std::optional<QList<ChatSession>> findIfReady(const QString &lowerQuery, int limit);
+    /// As find, without waiting: while the opening runs, the matches among the newest
+    /// conversations opened so far, complete once they reach `limit` or the opening is done.
+    /// Before the start: none, not complete. After a stop: none, complete.
+    [[nodiscard]] FoundRows findSoFar(const QString &lowerQuery, int limit);
 
     [[nodiscard]] SearchPreparation *preparation() { return &m_preparation; }
 
@@ -114,12 +133,23 @@ private:
     };
     struct Part;
 
+    // Where a row stands in the lists' order: newer first, then the later row.
+    struct Place {
+        double startedAt = 0;
+        qint64 rowID = 0;
+        [[nodiscard]] bool before(const Place &other) const
+        {
+            return startedAt != other.startedAt ? startedAt > other.startedAt : rowID > other.rowID;
+        }
+    };
+
     [[nodiscard]] static Entry entryFor(ChatSession row, double startedAt, qint64 rowID, QByteArray text);
-    [[nodiscard]] QList<ChatSession> findLocked(const QByteArray &needle, int limit);
+    // The matches in the list order; with `upTo`, only among the entries placed at or before it.
+    [[nodiscard]] QList<ChatSession> findLocked(const QByteArray &needle, int limit, const Place *upTo = nullptr);
     [[nodiscard]] bool holdsLocked(const Entry &entry, const QByteArray &needle);
     void build();
-    void openPart(qint64 firstRow, qint64 lastRow, quint64 generation);
-    void addOpened(std::vector<Entry> &entries, quint64 generation);
+    void openChunks(const std::vector<Place> &order, quint64 generation);
+    void addOpened(std::vector<Entry> &entries, quint64 generation, std::size_t chunk, const std::vector<Place> &order);
     void putLocked(Entry entry);
     void removeLocked(const QString &id);
     void publishProgress(bool force);
@@ -139,6 +169,11 @@ private:
     QSet<QString> m_written;
     std::vector<Entry> m_entries;
     QHash<QString, qsizetype> m_slots;
+    // While the opening runs: which of its chunks are in, and how many from the first are all in.
+    std::vector<bool> m_chunksIn;
+    std::size_t m_chunksInFromFirst = 0;
+    // The oldest place of those chunks; set once the first chunk is in.
+    std::optional<Place> m_openedUpTo;
     // Slots newest first; rebuilt on the next query after a change.
     std::vector<qsizetype> m_order;
     bool m_orderStale = false;
@@ -151,6 +186,8 @@ private:
     std::atomic<qint64> m_opened { 0 };
     std::atomic<qint64> m_total { 0 };
     std::atomic<qint64> m_published { -1 };
+    // The next chunk of the opening's order that a thread takes.
+    std::atomic<std::size_t> m_nextChunk { 0 };
     std::thread m_builder;
     // Held while the builder is joined (stop and release may both wait for it).
     std::mutex m_joinMutex;

@@ -14,6 +14,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QTimeZone>
 #include <QtCore/QTimer>
 
@@ -91,11 +92,23 @@ QString textColumn(const SQLite::Column &column)
     return QString::fromUtf8(text, column.getBytes());
 }
 
+QByteArrayView columnBytes(const SQLite::Column &column)
+{
+    return QByteArrayView(column.getText(), column.getBytes());
+}
+
+/// Opened UTF-8 text as the text form gives it (a leading byte-order mark kept).
+QString openedText(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 /// A row whose columns are read but whose payload is not decoded yet.
 struct RawRow {
     QString id;
     QString title;
-    QString payload;
+    QByteArray payload;
     QString modelID;
     double startedAt = 0;
     qint64 messageCount = 0;
@@ -110,14 +123,14 @@ std::optional<RawRow> rawRow(SQLite::Statement &statement, const SQLiteConversat
     }
     RawRow row;
     row.id = textColumn(statement.getColumn(0));
-    const std::optional<QString> title = sealer.open(textColumn(statement.getColumn(1)));
+    const std::optional<QByteArray> title = sealer.openBytes(columnBytes(statement.getColumn(1)));
     if (!title)
         return std::nullopt;
-    row.title = *title;
-    const std::optional<QString> payload = sealer.open(textColumn(statement.getColumn(2)));
+    row.title = openedText(*title);
+    std::optional<QByteArray> payload = sealer.openBytes(columnBytes(statement.getColumn(2)));
     if (!payload)
         return std::nullopt;
-    row.payload = *payload;
+    row.payload = std::move(*payload);
     row.modelID = textColumn(statement.getColumn(3));
     row.startedAt = statement.getColumn(4).getDouble();
     row.messageCount = statement.getColumn(5).getInt64();
@@ -128,7 +141,7 @@ std::optional<RawRow> rawRow(SQLite::Statement &statement, const SQLiteConversat
 
 std::optional<ChatSession> sessionFrom(RawRow row)
 {
-    std::optional<QList<StoredMessage>> messages = StoredMessage::fromPayload(row.payload.toUtf8());
+    std::optional<QList<StoredMessage>> messages = StoredMessage::fromPayload(row.payload);
     if (!messages)
         return std::nullopt;
     ChatSession session;
@@ -228,22 +241,51 @@ ChatSession SQLiteConversationDatabase::storedRow(const ChatSession &session)
     return row;
 }
 
+namespace {
+
+/// What the text form gives for a column, in bytes: a plain value (no envelope) as it reads as
+/// text, bytes that are not UTF-8 replaced as QString::fromUtf8 replaces them.
+std::optional<QByteArray> plainBytes(QByteArrayView column, std::optional<QByteArray> opened)
+{
+    if (opened && !column.startsWith(QByteArrayView(AtRestEnvelope::prefix.data(), AtRestEnvelope::prefix.size()))
+        && !opened->isValidUtf8())
+        return QString::fromUtf8(*opened).toUtf8();
+    return opened;
+}
+
+/// The sealer with its byte form filled in: the envelope's own when it is one of ours, else
+/// through the text form.
+SQLiteConversationDatabase::Sealer withBytes(SQLiteConversationDatabase::Sealer sealer)
+{
+    if (!sealer.openBytes) {
+        sealer.openBytes = [open = sealer.open](QByteArrayView column) -> std::optional<QByteArray> {
+            const std::optional<QString> text = open(QString::fromUtf8(column));
+            return text ? std::optional(text->toUtf8()) : std::nullopt;
+        };
+    }
+    return sealer;
+}
+
+} // namespace
+
 SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::processKey()
 {
     return { [](const QString &text) { return AtRestEnvelope::seal(text); },
-        [](const QString &text) { return AtRestEnvelope::open(text); }, [] { return atRestKey().has_value(); } };
+        [](const QString &text) { return AtRestEnvelope::open(text); }, [] { return atRestKey().has_value(); },
+        [](QByteArrayView column) { return plainBytes(column, AtRestEnvelope::openUtf8(column)); } };
 }
 
 SQLiteConversationDatabase::Sealer SQLiteConversationDatabase::Sealer::withKey(const AtRestKey &key)
 {
     return { [key](const QString &text) { return AtRestEnvelope::seal(text, key); },
-        [key](const QString &text) { return AtRestEnvelope::open(text, key); }, {} };
+        [key](const QString &text) { return AtRestEnvelope::open(text, key); }, {},
+        [key](QByteArrayView column) { return plainBytes(column, AtRestEnvelope::openUtf8(column, key)); } };
 }
 
 SQLiteConversationDatabase::SQLiteConversationDatabase(QString path, Sealer sealer)
     : m_path(std::move(path))
-    , m_sealer(std::move(sealer))
-    , m_searchIndex(std::make_unique<ConversationSearchIndex>(m_path, m_sealer.open))
+    , m_sealer(withBytes(std::move(sealer)))
+    , m_searchIndex(std::make_unique<ConversationSearchIndex>(m_path, m_sealer.openBytes))
     , m_searchExecutor(std::make_unique<SerialExecutor>(u"ConversationSearch"_s))
     // Writes still queued when the database goes are written, not dropped.
     , m_executor(std::make_unique<SerialExecutor>(u"ConversationDatabase"_s, SerialExecutor::AtDestruction::runQueued))
@@ -474,6 +516,23 @@ QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::foundRows(QString lo
         co_return *ready;
     auto find = [this, lowerQuery, limit] { return m_searchIndex->find(lowerQuery, limit); };
     co_return co_await m_searchExecutor->run(std::move(find));
+}
+
+QCoro::Task<FoundRows> SQLiteConversationDatabase::searchRowsSoFar(QString text, int limit)
+{
+    const QString query = text.trimmed().toLower();
+    if (query.isEmpty())
+        co_return FoundRows { co_await recentSessions(limit), true };
+    // As foundRows: at once here when no write asked for before is waiting and the opening is under way.
+    if (m_pendingWrites.load() == 0 && m_searchIndex->isStarted())
+        co_return m_searchIndex->findSoFar(query, limit);
+    auto begin = [this, query, limit] {
+        if (!connection())
+            return FoundRows {};
+        m_searchIndex->start();
+        return m_searchIndex->findSoFar(query, limit);
+    };
+    co_return co_await m_executor->run(std::move(begin));
 }
 
 QCoro::Task<QList<ChatSession>> SQLiteConversationDatabase::searchRows(QString text, int limit)

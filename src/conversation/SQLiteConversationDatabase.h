@@ -19,6 +19,7 @@ namespace SQLite {
 class Database;
 }
 class ConversationSearchIndex;
+struct FoundRows;
 class QTimer;
 class SearchPreparation;
 
@@ -49,6 +50,8 @@ public:
         std::function<std::optional<QString>(const QString &)> open;
         /// Whether the key is there now; unset: always.
         std::function<bool()> hasKey;
+        /// Opens a column's bytes into UTF-8 text, as `open` does; unset: through `open`.
+        std::function<std::optional<QByteArray>(QByteArrayView)> openBytes;
 
         /// The process's at-rest key.
         [[nodiscard]] static Sealer processKey();
@@ -86,6 +89,10 @@ public:
     /// every field but the messages, which are left empty (sessionWithID opens the whole one).
     /// An empty text gives the recent list, whole.
     QCoro::Task<QList<ChatSession>> searchRows(QString text, int limit);
+    /// As searchRows, without waiting for the opening: while it runs, the first rows of the answer
+    /// found among the newest conversations opened so far (see ConversationSearchIndex::findSoFar),
+    /// complete once they are the whole answer. Starts the opening, after the writes asked for before.
+    QCoro::Task<FoundRows> searchRowsSoFar(QString text, int limit);
     /// The conversation with that id, whole; none when there is no such row or it does not open.
     QCoro::Task<std::optional<ChatSession>> sessionWithID(QString id);
     /// Starts opening the rows for search, unless started before; the result reports its progress.

@@ -131,6 +131,50 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 4);
     }
 
+    // While the conversations are still being opened, a search lists the first rows found at once
+    // (an empty first answer leaves the list as it was) and the whole answer once the opening is done.
+    void searchListsTheFirstRowsWhileOpening()
+    {
+        SearchPreparation preparation;
+        int opened = 0;
+        QStringList calls;
+        const QList<ChatSession> stored = m_stored;
+        HistoryViewModel::Sources sources { [&](int limit) -> QCoro::Task<QList<ChatSession>> {
+                                               co_return stored.mid(0, limit);
+                                           },
+            [](QString, int) -> QCoro::Task<QList<ChatSession>> { co_return {}; },
+            [](QString) -> QCoro::Task<void> { co_return; }, m_clock.get(), [&preparation] { return &preparation; },
+            {}, {},
+            [&](QString text, int limit) -> QCoro::Task<FoundRows> {
+                calls.append(text);
+                // The newest `opened` conversations are open; all of them once the preparation is ready.
+                const bool ready = preparation.state().ready;
+                const QList<ChatSession> found = stored.mid(0, ready ? stored.size() : opened);
+                co_return FoundRows { found.mid(0, limit), ready || found.size() >= limit };
+            } };
+        HistoryViewModel model(sources);
+        QSignalSpy loaded(&model, &HistoryViewModel::loaded);
+        model.start();
+        QVERIFY(loaded.count() == 1 || loaded.wait(2000));
+        preparation.publish({ 0, 45, true, false });
+        model.setSearchText(u"title"_s);
+        advance(180ms);
+        QCOMPARE(calls, QStringList { u"title"_s });
+        QCOMPARE(model.rowCount(), 40);
+        opened = 3;
+        preparation.publish({ 3, 45, true, false });
+        QTRY_COMPARE(ids(model.sessions()), ids(stored.mid(0, 3)));
+        QVERIFY(!model.isLoading());
+        QCOMPARE(loaded.count(), 1);
+        preparation.publish({ 45, 45, true, true });
+        QTRY_COMPARE(loaded.count(), 2);
+        QCOMPARE(ids(model.sessions()), ids(stored.mid(0, 40)));
+        const qsizetype asked = calls.size();
+        preparation.publish({ 45, 45, true, true });
+        QCoreApplication::processEvents();
+        QCOMPARE(calls.size(), asked);
+    }
+
     // Over a real database: a search lists rows without their messages, and a picked row is
     // opened whole before it is handed on; one deleted since is not handed on.
     void pickedSearchRowIsOpenedWhole()

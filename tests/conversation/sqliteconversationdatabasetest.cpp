@@ -2,6 +2,7 @@
 #include "conversation/SQLiteConversationDatabase.h"
 
 #include "ConversationTestSupport.h"
+#include "account/AtRestEnvelope.h"
 #include "conversation/ConversationSearchIndex.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -14,7 +15,11 @@
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
+#include <QtCore/QScopeGuard>
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 using namespace ConversationTestSupport;
@@ -355,6 +360,66 @@ private Q_SLOTS:
             QVERIFY(run(std::move(save)));
         run(std::move(removal));
         QVERIFY(!ids(run(db().searchRows(u"kiwi"_s, 100))).contains(u"a"_s));
+    }
+
+    // A search while the rows are still being opened answers at once from the newest ones opened
+    // so far: the first rows of the whole answer, complete only once they reach the limit. A
+    // conversation written meanwhile shows then only if it is newer than what has been opened.
+    void searchWhileOpeningGivesTheFirstRows()
+    {
+        constexpr int rows = 3 * int(ConversationSearchIndex::chunkRows);
+        for (int i = 0; i < rows; ++i)
+            QVERIFY(run(db().save(session(u"r%1"_s.arg(i), i % 20 == 0 ? u"match %1"_s.arg(i) : u"other"_s, i))));
+        const QList<ChatSession> whole = run(db().searchRows(u"match"_s, 100));
+        QCOMPARE(whole.size(), rows / 20 + (rows % 20 != 0));
+
+        // One thread: its first chunk opens, then it waits at the next row's title.
+        std::mutex mutex;
+        std::condition_variable gateChanged;
+        bool gateOpen = false;
+        int calls = 0;
+        const AtRestKey key = *m_key;
+        ConversationSearchIndex index(
+            m_path,
+            [&](QByteArrayView column) {
+                std::unique_lock lock(mutex);
+                if (++calls > 2 * int(ConversationSearchIndex::chunkRows))
+                    gateChanged.wait(lock, [&] { return gateOpen; });
+                return AtRestEnvelope::openUtf8(column, key);
+            },
+            1);
+        const auto openGate = [&] {
+            std::lock_guard lock(mutex);
+            gateOpen = true;
+            gateChanged.notify_all();
+        };
+        const auto opened = qScopeGuard(openGate);
+        QCOMPARE(index.findSoFar(u"match"_s, 40), (FoundRows { {}, false }));
+        index.start();
+        QTRY_VERIFY(!index.findSoFar(u"match"_s, 40).rows.isEmpty());
+
+        const FoundRows first = index.findSoFar(u"match"_s, 40);
+        QVERIFY(!first.complete);
+        int newest = 0;
+        for (int i = rows - int(ConversationSearchIndex::chunkRows); i < rows; ++i)
+            newest += i % 20 == 0 ? 1 : 0;
+        QCOMPARE(first.rows, whole.mid(0, newest));
+        QCOMPARE(index.findSoFar(u"match"_s, 2), (FoundRows { whole.mid(0, 2), true }));
+        QVERIFY(!index.findIfReady(u"match"_s, 40));
+
+        index.put(session(u"new"_s, u"match new"_s, 10 * rows), 10 * rows);
+        index.put(session(u"old"_s, u"match old"_s, 5), 10 * rows + 1);
+        QCOMPARE(ids(index.findSoFar(u"match"_s, 40).rows).first(), u"new"_s);
+        QVERIFY(!ids(index.findSoFar(u"match"_s, 40).rows).contains(u"old"_s));
+
+        openGate();
+        QStringList expected = ids(whole);
+        expected.prepend(u"new"_s);
+        expected.insert(expected.size() - 1, u"old"_s);
+        QCOMPARE(ids(index.find(u"match"_s, 100)), expected);
+        const FoundRows done = index.findSoFar(u"match"_s, 100);
+        QVERIFY(done.complete);
+        QCOMPARE(ids(done.rows), expected);
     }
 
     // What the search opened stays in memory: no file in the folder holds a word of a sealed title.

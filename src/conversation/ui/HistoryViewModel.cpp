@@ -10,6 +10,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
 
+#include <QCoroSignal>
+
 
 #include <chrono>
 
@@ -27,6 +29,9 @@ HistoryViewModel::Sources sharedSources()
         [] { return SQLiteConversationDatabase::shared().prepareSearch(); },
         [](QString id) { return SQLiteConversationDatabase::shared().sessionWithID(std::move(id)); },
         [] { SQLiteConversationDatabase::shared().closeSearch(); },
+        [](QString text, int limit) {
+            return SQLiteConversationDatabase::shared().searchRowsSoFar(std::move(text), limit);
+        },
     };
 }
 
@@ -105,6 +110,39 @@ QCoro::Task<void> HistoryViewModel::load()
     if (text.isEmpty()) {
         const auto recent = m_sources.recent;
         sessions = co_await recent(listLimit);
+    } else if (m_sources.searchSoFar && m_searchPreparation) {
+        // While the conversations are being opened, the first rows found are listed at once and
+        // the rest follow as more are opened (every preparation step, or a quarter second).
+        const auto searchSoFar = m_sources.searchSoFar;
+        const QPointer<SearchPreparation> preparation = m_searchPreparation;
+        for (;;) {
+            FoundRows found = co_await searchSoFar(text, listLimit);
+            if (!self)
+                co_return;
+            if (found.complete) {
+                sessions = std::move(found.rows);
+                break;
+            }
+            // A later search text has a load of its own.
+            if (trimmedOfSpacesAndTabs(m_searchText) != text)
+                co_return;
+            if (!found.rows.isEmpty() && found.rows != m_sessions) {
+                setSessions(std::move(found.rows), true);
+                if (m_isLoading) {
+                    m_isLoading = false;
+                    Q_EMIT isLoadingChanged();
+                }
+            }
+            if (!preparation) {
+                const auto search = m_sources.search;
+                sessions = co_await search(text, listLimit);
+                break;
+            }
+            if (!preparation->state().ready)
+                co_await qCoro(preparation.data(), &SearchPreparation::changed, std::chrono::milliseconds(250));
+            if (!self)
+                co_return;
+        }
     } else {
         const auto search = m_sources.search;
         sessions = co_await search(text, listLimit);

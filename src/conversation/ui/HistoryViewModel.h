@@ -3,6 +3,7 @@
 
 #include "base/async/TaskHandle.h"
 #include "conversation/ChatSession.h"
+#include "conversation/ConversationSearchIndex.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
@@ -13,7 +14,6 @@
 #include <functional>
 
 class Clock;
-class SearchPreparation;
 
 /// @brief The list model of the history screen: the newest 40 conversations, or the 40 newest that
 /// match the search text (after a pause of 180 ms in typing), and the deletion of one.
@@ -51,6 +51,10 @@ public:
         std::function<QCoro::Task<std::optional<ChatSession>>(QString)> open;
         /// Called when the screen that started the search preparation closes; may be empty.
         std::function<void()> closeSearch;
+        /// As `search`, without waiting for the preparation: the first rows found so far. When set
+        /// (with prepareSearch), they are listed at once and the list is filled in as the
+        /// preparation goes on. Empty: `search` alone.
+        std::function<QCoro::Task<FoundRows>(QString, int)> searchSoFar;
     };
 
     explicit HistoryViewModel(QObject *parent = nullptr);
