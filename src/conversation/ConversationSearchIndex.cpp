@@ -32,6 +32,7 @@ constexpr std::size_t searchChunkRows = ConversationSearchIndex::chunkRows;
 constexpr int searchFilterMinBits = 6;
 constexpr int searchFilterMaxBits = 22;
 
+constexpr const char *searchMapStatement = "PRAGMA mmap_size = 268435456;";
 constexpr const char *searchOrderStatement = "SELECT rowid, started_at FROM conversations;";
 constexpr const char *searchRowStatement
     = "SELECT id, title, messages_json, model_id, started_at, message_count, project_id FROM conversations\n"
@@ -139,19 +140,19 @@ QByteArrayView searchColumnBytes(const SQLite::Column &column)
 }
 
 // Appends 0xFF and the text lower-cased as QString::toLower does, in UTF-8: ASCII is folded
-// here as it is copied, anything else goes through QString.
-void appendSearchText(QByteArray &text, QStringView value)
+// here as it is copied, anything else is lower-cased by QString (in place when it can).
+void appendSearchText(QByteArray &text, QString value)
 {
     text.append('\xff');
     const qsizetype at = text.size();
     text.resize(at + value.size());
     char *out = text.data() + at;
-    const char16_t *in = value.utf16();
+    const QChar *in = value.constData();
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t c = in[i];
+        const char16_t c = in[i].unicode();
         if (c >= 0x80) {
             text.truncate(at);
-            text.append(value.toString().toLower().toUtf8());
+            text.append(std::move(value).toLower().toUtf8());
             return;
         }
         out[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
@@ -177,10 +178,10 @@ std::optional<QByteArray> searchTextOfPayload(const QString &title, const QByteA
                 return std::nullopt;
             const QJsonObject message = value.toObject();
             (void)JsonCoding::requireString(message, u"role"_s);
-            const QString content = JsonCoding::requireString(message, u"content"_s);
+            QString content = JsonCoding::requireString(message, u"content"_s);
             if (const std::optional<QJsonObject> display = JsonCoding::optionalObject(message, u"display"_s))
                 (void)StoredTurnDisplay::fromJson(*display);
-            appendSearchText(text, content);
+            appendSearchText(text, std::move(content));
         }
     } catch (const JsonDecodeError &) {
         return std::nullopt;
@@ -368,6 +369,8 @@ void ConversationSearchIndex::openChunks(const std::vector<Place> &order, quint6
     std::size_t chunkTaken = std::size_t(-1);
     try {
         SQLite::Database db(m_path.toStdString(), SQLite::OPEN_READONLY);
+        // The file is read through a mapping: no copy of every page into SQLite's cache.
+        db.exec(searchMapStatement);
         SQLite::Statement rows(db, searchRowStatement);
         while (!m_stop) {
             chunk = m_nextChunk++;

@@ -77,7 +77,7 @@ public:
     using Open = std::function<std::optional<QByteArray>(QByteArrayView)>;
 
     /// Rows an opening thread takes at a time, newest first.
-    static constexpr std::size_t chunkRows = 128;
+    static constexpr std::size_t chunkRows = 32;
 
     /// Threads that open the rows unless told: half the cores, two to eight.
     [[nodiscard]] static int defaultThreads();

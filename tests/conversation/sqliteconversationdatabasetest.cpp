@@ -369,9 +369,9 @@ private Q_SLOTS:
     {
         constexpr int rows = 3 * int(ConversationSearchIndex::chunkRows);
         for (int i = 0; i < rows; ++i)
-            QVERIFY(run(db().save(session(u"r%1"_s.arg(i), i % 20 == 0 ? u"match %1"_s.arg(i) : u"other"_s, i))));
+            QVERIFY(run(db().save(session(u"r%1"_s.arg(i), i % 8 == 0 ? u"match %1"_s.arg(i) : u"other"_s, i))));
         const QList<ChatSession> whole = run(db().searchRows(u"match"_s, 100));
-        QCOMPARE(whole.size(), rows / 20 + (rows % 20 != 0));
+        QCOMPARE(whole.size(), rows / 8);
 
         // One thread: its first chunk opens, then it waits at the next row's title.
         std::mutex mutex;
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(!first.complete);
         int newest = 0;
         for (int i = rows - int(ConversationSearchIndex::chunkRows); i < rows; ++i)
-            newest += i % 20 == 0 ? 1 : 0;
+            newest += i % 8 == 0 ? 1 : 0;
         QCOMPARE(first.rows, whole.mid(0, newest));
         QCOMPARE(index.findSoFar(u"match"_s, 2), (FoundRows { whole.mid(0, 2), true }));
         QVERIFY(!index.findIfReady(u"match"_s, 40));
