@@ -3,8 +3,11 @@
 // history screen makes them (the found rows, ready for the list), each query timed alone; beside
 // them, in the same program, a bare FTS5 query (trigram tokenizer, so the same case-folded substring
 // match) on the same text held in an in-memory table. Prints p50 and p95 per query and their ratio
-// to the bare query, the opening of a picked row, the one-time opening of the rows for search (a
-// fresh database object on the same file, as at launch) and the memory the opened rows hold.
+// to the bare query, the opening of a picked row, and the one-time opening of the rows for search (a
+// fresh database object on the same file, as at launch): the time to the first results the history
+// screen lists for a common word while it runs, the time to the whole opening (a word only the
+// oldest conversation holds), and the memory the opened rows hold. The load average is printed at
+// the start and the end.
 //
 // Options: --queries N (timed queries per case, default 200), --builds N (openings timed, default 3).
 #include "account/AtRestKey.h"
