@@ -90,7 +90,13 @@ bool startsWithUnits(QStringView text, QStringView prefix)
 /// Whether the display cleaning leaves `text` as it is (it touches only citation markers and "[[").
 bool isPlainForDisplay(QStringView text)
 {
-    return !text.contains(u'\uE200') && !text.contains(u"[[");
+    // One pass: a streaming step asks this of every piece.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\uE200' || (c == u'[' && i + 1 < text.size() && text[i + 1] == u'['))
+            return false;
+    }
+    return true;
 }
 
 /// Whether two segments draw the same. The leading blocks both take from the same range of the
@@ -267,7 +273,7 @@ void AnswerBlocksModel::appendText(const QString &piece)
     if (before == 0)
         Q_EMIT hasTextChanged();
     const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
-    const QList<ProseSegment> next = m_grouping.update(m_stream.append(piece));
+    const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
     applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
     Q_EMIT displayTextChanged();
 }
@@ -432,10 +438,9 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
         Q_EMIT dataChanged(index(int(from)), index(int(to)));
     if (next.size() > oldCount) {
         beginInsertRows({}, int(oldCount), int(next.size() - 1));
-        for (qsizetype i = oldCount; i < next.size(); ++i) {
+        for (qsizetype i = oldCount; i < next.size(); ++i)
             m_segments.append(next.at(i));
-            m_prose.append(std::nullopt);
-        }
+        m_prose.resize(next.size());
         endInsertRows();
     }
 }
