@@ -68,6 +68,80 @@ QStringList tableRowsOf(const AnswerBlocksModel &model)
     return rows;
 }
 
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<AttributedText>())
+        return a.value<AttributedText>() == b.value<AttributedText>();
+    if (a.metaType() == QMetaType::fromType<QVariantList>()) {
+        const QVariantList x = a.toList();
+        const QVariantList y = b.toList();
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameValue);
+    }
+    return a == b;
+}
+
+/// What a view holds of a model: every role of every row, read when the row comes and again only for
+/// the roles a change announces (all of them when it names none).
+class RoleMirror {
+public:
+    explicit RoleMirror(const QAbstractItemModel &model)
+        : m_model(model)
+        , m_roles(model.roleNames().keys())
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context, [this](const QModelIndex &, int first, int last) {
+            for (int r = first; r <= last; ++r)
+                m_rows.insert(r, read(r, m_roles));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
+            [this](const QModelIndex &, int first, int last) { m_rows.remove(first, last - first + 1); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context, [this] {
+            m_rows.clear();
+            for (int r = 0; r < m_model.rowCount(); ++r)
+                m_rows.append(read(r, m_roles));
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+                    const QMap<int, QVariant> fresh = read(r, roles.isEmpty() ? m_roles : roles);
+                    for (auto it = fresh.begin(); it != fresh.end(); ++it)
+                        m_rows[r][it.key()] = it.value();
+                }
+            });
+    }
+
+    /// The roles whose held value differs from the model's now, as "row:role".
+    [[nodiscard]] QStringList stale() const
+    {
+        QStringList out;
+        if (m_rows.size() != m_model.rowCount())
+            out.append(u"rows"_s);
+        for (int r = 0; r < std::min<int>(int(m_rows.size()), m_model.rowCount()); ++r) {
+            const QMap<int, QVariant> now = read(r, m_roles);
+            for (const int role : m_roles) {
+                if (!sameValue(m_rows.at(r).value(role), now.value(role)))
+                    out.append(QString::number(r) + u':' + QString::fromUtf8(m_model.roleNames().value(role)));
+            }
+        }
+        return out;
+    }
+
+private:
+    [[nodiscard]] QMap<int, QVariant> read(int row, const QList<int> &roles) const
+    {
+        QMap<int, QVariant> values;
+        for (const int role : roles)
+            values.insert(role, m_model.data(m_model.index(row, 0), role));
+        return values;
+    }
+
+    const QAbstractItemModel &m_model;
+    QList<int> m_roles;
+    QObject m_context;
+    QList<QMap<int, QVariant>> m_rows;
+};
+
 QStringList segmentsOf(const QList<ProseSegment> &segments)
 {
     QStringList out;
@@ -282,7 +356,8 @@ private Q_SLOTS:
 
     // Handed over from the reveal's buffer in pieces of random sizes, an answer shows at every step
     // what one hand-over of the text so far shows: the same segments, rows, styled prose and table
-    // cells, and once finished the rows of the finished text.
+    // cells, and once finished the rows of the finished text. A view that reads again only the roles
+    // each change names holds what the model gives.
     void randomPiecesMatchOneHandOver_data()
     {
         QTest::addColumn<QString>("text");
@@ -358,6 +433,7 @@ private Q_SLOTS:
         QSignalSpy resets(&followed, &QAbstractItemModel::modelReset);
         followed.setStreaming(true);
         followed.setSource(&buffer);
+        const RoleMirror view(followed);
         qsizetype from = 0;
         for (qsizetype step = 0; step < cuts.size(); ++step) {
             buffer.append(text.mid(from, cuts.at(step) - from));
@@ -367,12 +443,14 @@ private Q_SLOTS:
             QCOMPARE(rowsOf(followed), expectedRows.at(step));
             QVERIFY2(proseRowsOf(followed) == expectedProse.at(step), where);
             QCOMPARE(tableRowsOf(followed), expectedTables.at(step));
+            QCOMPARE(view.stale(), QStringList());
         }
         QCOMPARE(followed.text(), text);
         QCOMPARE(resets.size(), 0);
         followed.setStreaming(false);
         QCOMPARE(rowsOf(followed), finishedRows);
         QVERIFY(proseRowsOf(followed) == finishedProse);
+        QCOMPARE(view.stale(), QStringList());
     }
 
     void linkSchemes_data()

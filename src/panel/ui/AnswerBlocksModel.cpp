@@ -112,6 +112,28 @@ bool sameSegment(const ProseSegment &a, const ProseSegment &b)
     return true;
 }
 
+/// Whether two segments at one row can differ only in what their text makes: the same kind of row and
+/// a first block of the same kind, level, depth, numeral, language, label and table header (the roles
+/// read from them are the same).
+bool sameFrame(const ProseSegment &a, const ProseSegment &b)
+{
+    if (a.id != b.id || a.kind != b.kind || a.blocks.isEmpty() || b.blocks.isEmpty())
+        return false;
+    const TextBlock::Kind &x = a.block().kind;
+    const TextBlock::Kind &y = b.block().kind;
+    return x.kind == y.kind && x.level == y.level && x.depth == y.depth && x.index() == y.index()
+        && x.language() == y.language() && x.label() == y.label() && x.table().headers == y.table().headers;
+}
+
+/// The roles made from a row's text, the only ones that change while its frame stays (see sameFrame).
+const QList<int> &textRoles()
+{
+    static const QList<int> roles = { AnswerBlocksModel::ProseRole, AnswerBlocksModel::BodyRole,
+        AnswerBlocksModel::BlockTextRole, AnswerBlocksModel::PlainTextRole, AnswerBlocksModel::CopyTextRole,
+        AnswerBlocksModel::InsertTextRole, AnswerBlocksModel::TableRowsRole };
+    return roles;
+}
+
 } // namespace
 
 AnswerBlocksModel::AnswerBlocksModel(QObject *parent)
@@ -425,9 +447,13 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
     m_renderedStreaming = m_isStreaming;
     qsizetype from = -1;
     qsizetype to = -1;
+    // While the changed rows keep their frames (a growing answer), only their text roles are announced,
+    // so that a view reads again what the text makes and nothing else.
+    bool textOnly = !modeChanged;
     for (qsizetype i = modeChanged ? 0 : firstChanged; i < common; ++i) {
         // The first segment past the equal ones is known to differ.
         if (modeChanged || i == firstChanged || !sameSegment(m_segments.at(i), next.at(i))) {
+            textOnly = textOnly && sameFrame(m_segments.at(i), next.at(i));
             m_segments[i] = next.at(i);
             m_prose[i].reset();
             from = from < 0 ? i : from;
@@ -435,7 +461,7 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
         }
     }
     if (from >= 0)
-        Q_EMIT dataChanged(index(int(from)), index(int(to)));
+        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? textRoles() : QList<int>());
     if (next.size() > oldCount) {
         beginInsertRows({}, int(oldCount), int(next.size() - 1));
         for (qsizetype i = oldCount; i < next.size(); ++i)
