@@ -460,8 +460,10 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
             to = i;
         }
     }
-    if (from >= 0)
-        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? textRoles() : QList<int>());
+    if (from >= 0) {
+        static const QList<int> allRoles;
+        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? textRoles() : allRoles);
+    }
     if (next.size() > oldCount) {
         beginInsertRows({}, int(oldCount), int(next.size() - 1));
         for (qsizetype i = oldCount; i < next.size(); ++i)
