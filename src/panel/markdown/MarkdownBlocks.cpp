@@ -647,8 +647,6 @@ qsizetype feedCompleteLines(BlockParser &parser, QStringView part, bool rawLines
     return start;
 }
 
-} // namespace
-
 // The last result of a block stream while characters appended to its last line only lengthen the
 // text of one block of it. That holds once the line holds a letter: every decision of the line walk
 // (containers, the kind of leaf, a closing fence, a setext underline, a thematic break, a table's
@@ -661,6 +659,8 @@ struct GrowingLine {
     qsizetype block = -1; ///< the block of `tail` that the line's end is in
     qsizetype cell = -1; ///< a table's: the last row's cell that holds it, or -1 when that cell is dropped
 };
+
+} // namespace
 
 // A growing text read up to its last complete line: the walk's state there and the blocks that closed
 // before it, settled in a shared store that later results extend.

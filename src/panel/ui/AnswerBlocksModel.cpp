@@ -126,7 +126,7 @@ bool sameFrame(const ProseSegment &a, const ProseSegment &b)
 }
 
 /// The roles made from a row's text, the only ones that change while its frame stays (see sameFrame).
-const QList<int> &textRoles()
+const QList<int> &answerTextRoles()
 {
     static const QList<int> roles = { AnswerBlocksModel::ProseRole, AnswerBlocksModel::BodyRole,
         AnswerBlocksModel::BlockTextRole, AnswerBlocksModel::PlainTextRole, AnswerBlocksModel::CopyTextRole,
@@ -462,7 +462,7 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
     }
     if (from >= 0) {
         static const QList<int> allRoles;
-        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? textRoles() : allRoles);
+        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? answerTextRoles() : allRoles);
     }
     if (next.size() > oldCount) {
         beginInsertRows({}, int(oldCount), int(next.size() - 1));
