@@ -246,8 +246,19 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
         if (isProse)
             return rows;
         const qsizetype columns = BlockViewLogic::tableColumnCount(kind.table());
-        for (const QStringList &cells : kind.table().rows)
-            rows.append(QVariant(tableCells(cells, columns, TextFont::system(12.5), white(0.84))));
+        const QList<QStringList> &source = kind.table().rows;
+        TableRowsMemo &memo = m_tableRows;
+        if (memo.columns != columns)
+            memo = TableRowsMemo { columns, {}, {} };
+        rows.reserve(source.size());
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            if (i < memo.cells.size() && memo.cells.at(i) == source.at(i))
+                rows.append(memo.rows.at(i));
+            else
+                rows.append(QVariant(tableCells(source.at(i), columns, TextFont::system(12.5), white(0.84))));
+        }
+        memo.cells = source;
+        memo.rows = rows;
         return rows;
     }
     default:

@@ -138,4 +138,12 @@ private:
     ProseSegmentList m_grouping;
     /// The prose runs' styled text, made on first use per row and dropped when the row changes.
     mutable QList<std::optional<AttributedText>> m_prose;
+    /// The table rows drawn last, with the cells they were drawn from and their column count: a table
+    /// that grows draws again only the rows that changed.
+    struct TableRowsMemo {
+        qsizetype columns = -1;
+        QList<QStringList> cells;
+        QVariantList rows;
+    };
+    mutable TableRowsMemo m_tableRows;
 };
