@@ -2,6 +2,7 @@
 // steps ending where a finished parse does, links only for the allowed schemes, the fade of
 // streamed text counted in UTF-16 units, and the turn list following the view model.
 #include "MarkdownTestDescribe.h"
+#include "support/SeededPieces.h"
 
 #include "base/settings/Settings.h"
 #include "conversation/SpotlightViewModel.h"
@@ -41,6 +42,105 @@ QStringList rowsOf(const AnswerBlocksModel &model)
     }
     return rows;
 }
+
+/// The styled prose of each row (empty for framed rows): its runs and paragraphs, not only its text.
+QList<AttributedText> proseRowsOf(const AnswerBlocksModel &model)
+{
+    QList<AttributedText> rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+        rows.append(roleAt(model, r, AnswerBlocksModel::ProseRole).value<AttributedText>());
+    return rows;
+}
+
+/// Each framed row's cells, for tables (rows of cells joined).
+QStringList tableRowsOf(const AnswerBlocksModel &model)
+{
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList cells;
+        for (const QVariant &row : roleAt(model, r, AnswerBlocksModel::TableRowsRole).toList()) {
+            for (const QVariant &cell : row.toList())
+                cells.append(cell.value<AttributedText>().text());
+            cells.append(u"/"_s);
+        }
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<AttributedText>())
+        return a.value<AttributedText>() == b.value<AttributedText>();
+    if (a.metaType() == QMetaType::fromType<QVariantList>()) {
+        const QVariantList x = a.toList();
+        const QVariantList y = b.toList();
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameValue);
+    }
+    return a == b;
+}
+
+/// What a view holds of a model: every role of every row, read when the row comes and again only for
+/// the roles a change announces (all of them when it names none).
+class RoleMirror {
+public:
+    explicit RoleMirror(const QAbstractItemModel &model)
+        : m_model(model)
+        , m_roles(model.roleNames().keys())
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context, [this](const QModelIndex &, int first, int last) {
+            for (int r = first; r <= last; ++r)
+                m_rows.insert(r, read(r, m_roles));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
+            [this](const QModelIndex &, int first, int last) { m_rows.remove(first, last - first + 1); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context, [this] {
+            m_rows.clear();
+            for (int r = 0; r < m_model.rowCount(); ++r)
+                m_rows.append(read(r, m_roles));
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+                    const QMap<int, QVariant> fresh = read(r, roles.isEmpty() ? m_roles : roles);
+                    for (auto it = fresh.begin(); it != fresh.end(); ++it)
+                        m_rows[r][it.key()] = it.value();
+                }
+            });
+    }
+
+    /// The roles whose held value differs from the model's now, as "row:role".
+    [[nodiscard]] QStringList stale() const
+    {
+        QStringList out;
+        if (m_rows.size() != m_model.rowCount())
+            out.append(u"rows"_s);
+        for (int r = 0; r < std::min<int>(int(m_rows.size()), m_model.rowCount()); ++r) {
+            const QMap<int, QVariant> now = read(r, m_roles);
+            for (const int role : m_roles) {
+                if (!sameValue(m_rows.at(r).value(role), now.value(role)))
+                    out.append(QString::number(r) + u':' + QString::fromUtf8(m_model.roleNames().value(role)));
+            }
+        }
+        return out;
+    }
+
+private:
+    [[nodiscard]] QMap<int, QVariant> read(int row, const QList<int> &roles) const
+    {
+        QMap<int, QVariant> values;
+        for (const int role : roles)
+            values.insert(role, m_model.data(m_model.index(row, 0), role));
+        return values;
+    }
+
+    const QAbstractItemModel &m_model;
+    QList<int> m_roles;
+    QObject m_context;
+    QList<QMap<int, QVariant>> m_rows;
+};
 
 QStringList segmentsOf(const QList<ProseSegment> &segments)
 {
@@ -252,6 +352,105 @@ private Q_SLOTS:
         followed.setSource(nullptr);
         QVERIFY(!followed.hasText());
         QCOMPARE(followed.rowCount(), 0);
+    }
+
+    // Handed over from the reveal's buffer in pieces of random sizes, an answer shows at every step
+    // what one hand-over of the text so far shows: the same segments, rows, styled prose and table
+    // cells, and once finished the rows of the finished text. A view that reads again only the roles
+    // each change names holds what the model gives.
+    void randomPiecesMatchOneHandOver_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mostPiece");
+        QStringList words;
+        const QStringList vocabulary = { u"plain"_s, u"**strong**"_s, u"*slanted*"_s, u"`code`"_s,
+            u"[link](https://example.com/a)"_s, u"https://example.com/b"_s, u"caf\u00e9"_s, u"\U0001F680"_s,
+            u"e\u0301"_s, u"a_b"_s, u"<x>"_s, u"\\*"_s, u"~~gone~~"_s, u"**open"_s, u"end."_s };
+        SeededPieces pick(7u);
+        for (int i = 0; i < 260; ++i)
+            words.append(vocabulary.at(qsizetype(pick.next(quint32(vocabulary.size())))));
+        const QString longParagraph = words.join(u' ');
+        QTest::newRow("mixed answer, pieces up to 3") << finishedAnswer << 3;
+        QTest::newRow("mixed answer, pieces up to 19") << finishedAnswer << 19;
+        QTest::newRow("one long paragraph") << longParagraph << 7;
+        QTest::newRow("long paragraph lines in a list and a quote")
+            << (u"- "_s + longParagraph.left(600) + u"\n  "_s + longParagraph.mid(600, 400) + u"\n\n> "_s
+                   + longParagraph.mid(1000, 500) + u"\n> more"_s)
+            << 11;
+        QTest::newRow("long code block")
+            << (u"Before:\n\n```cpp\n"_s + QString(u"int value = compute(item, 1); // **not markup** |\n"_s).repeated(30)
+                   + u"```\nAfter `done`."_s)
+            << 13;
+        QTest::newRow("table rows growing")
+            << u"| Name | Value |\n|---|:---:|\n| row **one** | 1 |\n| two | a \\| b |\n| three | x | extra | cells |\n| four\n\nAfter."_s
+            << 5;
+        QTest::newRow("headings, numbered items and breaks")
+            << u"# Title grows here\n\n1. first item text\n2. second item **bold** text\n   - nested bullet words\n\n---\n\n## Next\nSetext\n===\nText"_s
+            << 4;
+        QTest::newRow("emoji, combining marks and CRLF")
+            << u"Caf\u00e9 e\u0301 \U0001F680 ok\r\n\r\n- \U0001F44D\U0001F3FD item\r\n\r\n```\r\ncode \U0001F680\r\n```\r\nend"_s << 6;
+        QTest::newRow("citations and wikilinks")
+            << u"Intro \uE200cite\uE202turn0\uE201 text.\n\nSee [[Note#Part|the note]] and [[Other]].\n\nLast [[x"_s << 5;
+    }
+
+    void randomPiecesMatchOneHandOver()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mostPiece);
+        QList<qsizetype> cuts;
+        SeededPieces random(20261219u + quint32(mostPiece));
+        for (qsizetype from = 0; from < text.size(); from = cuts.last())
+            cuts.append(random.stepEnd(text, from, quint32(mostPiece)));
+
+        // One hand-over of each prefix, each read by a fresh model from empty caches.
+        QList<QStringList> expectedSegments;
+        QList<QStringList> expectedRows;
+        QList<QList<AttributedText>> expectedProse;
+        QList<QStringList> expectedTables;
+        for (const qsizetype cut : cuts) {
+            MarkdownBlockCaches::reset();
+            ProseRendererCaches::reset();
+            AnswerBlocksModel fresh;
+            fresh.setStreaming(true);
+            fresh.setText(text.left(cut));
+            expectedSegments.append(segmentsOf(fresh.segments()));
+            expectedRows.append(rowsOf(fresh));
+            expectedProse.append(proseRowsOf(fresh));
+            expectedTables.append(tableRowsOf(fresh));
+        }
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        AnswerBlocksModel finished;
+        finished.setText(text);
+        const QStringList finishedRows = rowsOf(finished);
+        const QList<AttributedText> finishedProse = proseRowsOf(finished);
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+
+        StreamingResponseBuffer buffer;
+        AnswerBlocksModel followed;
+        QAbstractItemModelTester tester(&followed, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&followed, &QAbstractItemModel::modelReset);
+        followed.setStreaming(true);
+        followed.setSource(&buffer);
+        const RoleMirror view(followed);
+        qsizetype from = 0;
+        for (qsizetype step = 0; step < cuts.size(); ++step) {
+            buffer.append(text.mid(from, cuts.at(step) - from));
+            from = cuts.at(step);
+            const QByteArray where = "after " + QByteArray::number(from) + " of " + QByteArray::number(text.size());
+            QVERIFY2(segmentsOf(followed.segments()) == expectedSegments.at(step), where);
+            QCOMPARE(rowsOf(followed), expectedRows.at(step));
+            QVERIFY2(proseRowsOf(followed) == expectedProse.at(step), where);
+            QCOMPARE(tableRowsOf(followed), expectedTables.at(step));
+            QCOMPARE(view.stale(), QStringList());
+        }
+        QCOMPARE(followed.text(), text);
+        QCOMPARE(resets.size(), 0);
+        followed.setStreaming(false);
+        QCOMPARE(rowsOf(followed), finishedRows);
+        QVERIFY(proseRowsOf(followed) == finishedProse);
+        QCOMPARE(view.stale(), QStringList());
     }
 
     void linkSchemes_data()

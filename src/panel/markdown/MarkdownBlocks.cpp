@@ -123,6 +123,11 @@ bool isBlankFrom(QStringView t, qsizetype from)
     return true;
 }
 
+bool holdsLetter(QStringView t)
+{
+    return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter(); });
+}
+
 qsizetype runOf(QStringView t, QChar c, qsizetype from = 0)
 {
     qsizetype n = from;
@@ -256,6 +261,13 @@ struct BlockParser {
     MarkdownTable table;
     int rawCount = 0; // blocks appended, gaps and all: the next id
     QList<TextBlock> out;
+    // Where the text of the line fed last ends up: the block of `out` whose text (or, for a table, whose
+    // last row) ends with the line's end, or -1; for a table, the row's last cell, or -1 when that cell
+    // is beyond the header's columns (and dropped).
+    bool lineInLeaf = false; // the open leaf holds the line fed last
+    qsizetype lineBlock = -1;
+    qsizetype lineCell = -1;
+    qsizetype rowCells = 0; // the cells of the table row fed last, before padding or cutting
 
     void feedLine(QStringView line);
     void finish()
@@ -315,6 +327,7 @@ private:
     }
     void appendParagraphLine(QStringView t)
     {
+        lineInLeaf = true;
         if (paragraphLines++ > 0)
             content += u'\n';
         content += trimWhitespace(t);
@@ -323,6 +336,8 @@ private:
     void tableRow(QStringView t)
     {
         QStringList cells = parseTableRow(t);
+        lineInLeaf = true;
+        rowCells = cells.size();
         cells.resize(table.headers.size());
         table.rows.append(std::move(cells));
     }
@@ -331,6 +346,8 @@ private:
 void BlockParser::closeLeaf()
 {
     const int d = depth();
+    const qsizetype leafBlock = out.size();
+    const bool holdsLine = lineInLeaf;
     switch (leaf) {
     case Leaf::none:
         return;
@@ -354,6 +371,11 @@ void BlockParser::closeLeaf()
         append(TextBlock::Kind::makeTable(std::move(table)), d);
         break;
     }
+    if (holdsLine) {
+        lineBlock = leafBlock;
+        lineCell = leaf != Leaf::table ? -1 : rowCells <= out.at(leafBlock).kind.table().headers.size() ? rowCells - 1 : -1;
+    }
+    lineInLeaf = false;
     leaf = Leaf::none;
     content = QString();
     table = {};
@@ -375,10 +397,13 @@ void BlockParser::fencedLine(QStringView line, Cursor c)
         content += u'\n';
     appendRest(content, line, c);
     fenceHasLine = true;
+    lineInLeaf = true;
 }
 
 void BlockParser::feedLine(QStringView line)
 {
+    lineInLeaf = false;
+    lineBlock = -1;
     // The open containers this line continues.
     Cursor c;
     qsizetype matched = 0;
@@ -437,6 +462,7 @@ void BlockParser::feedLine(QStringView line)
             content += u'\n';
             advanceColumns(line, c, 4);
             appendRest(content, line, c);
+            lineInLeaf = true;
             return;
         }
         closeLeaf();
@@ -543,6 +569,7 @@ void BlockParser::feedLine(QStringView line)
             content = QString();
             appendRest(content, line, c);
             leaf = Leaf::indented;
+            lineInLeaf = true;
         }
         return;
     }
@@ -550,6 +577,8 @@ void BlockParser::feedLine(QStringView line)
         closeContainersFrom(matched);
         beginBlock();
         append(TextBlock::Kind::heading(heading->level, heading->text.toString()), depth());
+        lineBlock = out.size() - 1;
+        lineCell = -1;
         return;
     }
     if (auto fence = fenceOpening(t)) {
@@ -618,6 +647,19 @@ qsizetype feedCompleteLines(BlockParser &parser, QStringView part, bool rawLines
     return start;
 }
 
+// The last result of a block stream while characters appended to its last line only lengthen the
+// text of one block of it. That holds once the line holds a letter: every decision of the line walk
+// (containers, the kind of leaf, a closing fence, a setext underline, a thematic break, a table's
+// delimiter row) is then taken by the characters before it or ruled out by it, and the streaming cursor
+// at the end keeps the trimming and a heading's closing "#" run away from the appended ones.
+struct GrowingLine {
+    bool valid = false;
+    qsizetype storeCount = 0;
+    QList<TextBlock> tail;
+    qsizetype block = -1; ///< the block of `tail` that the line's end is in
+    qsizetype cell = -1; ///< a table's: the last row's cell that holds it, or -1 when that cell is dropped
+};
+
 } // namespace
 
 // A growing text read up to its last complete line: the walk's state there and the blocks that closed
@@ -628,14 +670,18 @@ struct MarkdownStreamState {
     qsizetype consumed = 0; // a block stream's: units of its text read as complete lines
     BlockParser parser;
     std::shared_ptr<TextBlockStore> store = std::make_shared<TextBlockStore>();
+    GrowingLine growing; // a block stream's
 };
 
 namespace {
 
 // The blocks of the settled state followed by `lastLine` (and the cursor when streaming).
-// `fallbackText` gives the text to show when nothing makes a block.
+// `fallbackText` gives the text to show when nothing makes a block. `growing`, when given, receives the
+// result and where the line's end is in it, when appending to the line only lengthens that (see
+// `GrowingLine`), and is made invalid otherwise.
 template <typename FallbackText>
-TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine, bool isStreaming, FallbackText fallbackText)
+TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine, bool isStreaming,
+    FallbackText fallbackText, GrowingLine *growing = nullptr)
 {
     BlockParser parser = state.parser;
     if (isStreaming) {
@@ -652,8 +698,12 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
     qsizetype storeCount = qsizetype(store.size());
     QList<TextBlock> tail;
     tail.reserve(parser.out.size());
-    for (TextBlock &b : parser.out) {
+    qsizetype lineBlock = -1;
+    for (qsizetype i = 0; i < parser.out.size(); ++i) {
+        TextBlock &b = parser.out[i];
         const bool lastIsGap = tail.isEmpty() ? storeCount > 0 && store.back().kind.isGap() : tail.last().kind.isGap();
+        if (i == parser.lineBlock)
+            lineBlock = tail.size();
         if (!b.kind.isGap() || !lastIsGap)
             tail.append(std::move(b));
     }
@@ -665,7 +715,60 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
     }
     if (storeCount == 0 && tail.isEmpty())
         return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText()) } });
+    if (growing) {
+        *growing = {};
+        if (isStreaming && lineBlock >= 0 && lineBlock < tail.size() && holdsLetter(lastLine)) {
+            const TextBlock::Kind &k = tail.at(lineBlock).kind;
+            const bool isTable = k.kind == TextBlock::Kind::Case::table;
+            const qsizetype cell = isTable ? parser.lineCell : -1;
+            // The text that grows ends with the cursor and has more before it than blanks (a dropped
+            // cell of a table row grows nothing).
+            const QString *grows = !isTable ? &k.text
+                : cell >= 0 && !k.table().rows.isEmpty() && cell < k.table().rows.last().size()
+                ? &k.table().rows.last().at(cell)
+                : nullptr;
+            if ((isTable && cell < 0)
+                || (grows && grows->size() > streamingCursor.size() && endsWithStreamingCursor(*grows)))
+                *growing = GrowingLine { true, storeCount, tail, lineBlock, cell };
+        }
+    }
     return TextBlockList(state.store, storeCount, std::move(tail));
+}
+
+// `text` with `more` put in front of the streaming cursor it ends with.
+QString lengthenedBeforeCursor(const QString &text, QStringView more)
+{
+    QString out;
+    out.reserve(text.size() + more.size());
+    out.append(QStringView(text).chopped(streamingCursor.size()));
+    out.append(more);
+    out.append(streamingCursor);
+    return out;
+}
+
+// Lengthens the growing line's block by `more`, which holds no line break (nor, in a table row, a bar
+// or a backslash, which would split or join cells).
+bool growLine(GrowingLine &g, QStringView more)
+{
+    const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
+    for (const QChar c : more) {
+        if (c == u'\n' || c == u'\r' || (isTable && (c == u'|' || c == u'\\')))
+            return false;
+    }
+    if (more.isEmpty() || (isTable && g.cell < 0))
+        return true;
+    TextBlock::Kind &kind = g.tail[g.block].kind;
+    if (isTable) {
+        MarkdownTable table = kind.table();
+        QString &cell = table.rows.last()[g.cell];
+        cell = lengthenedBeforeCursor(cell, more);
+        const int depth = kind.depth;
+        kind = TextBlock::Kind::makeTable(std::move(table));
+        kind.depth = depth;
+    } else {
+        kind.text = lengthenedBeforeCursor(kind.text, more);
+    }
+    return true;
 }
 
 MarkdownStreamState &streamingBlocksCache()
@@ -726,6 +829,9 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
 {
     m_text.append(more);
     MarkdownStreamState &state = *m_state;
+    // Characters that only lengthen the last line's block are put into the last result.
+    if (state.growing.valid && growLine(state.growing, more))
+        return TextBlockList(state.store, state.growing.storeCount, state.growing.tail);
     const QStringView rest = QStringView(m_text).sliced(state.consumed);
     // Only the lines completed by `more` are new: the search for a line feed starts in it.
     if (std::find(more.begin(), more.end(), u'\n') != more.end()) {
@@ -734,7 +840,7 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
         settle(*state.store, state.parser.out);
     }
     return stepResult(state, QStringView(m_text).sliced(state.consumed), true,
-        [&] { return withCursor(normalisedLineEnds(m_text), true); });
+        [&] { return withCursor(normalisedLineEnds(m_text), true); }, &state.growing);
 }
 
 void MarkdownBlockStream::clear()

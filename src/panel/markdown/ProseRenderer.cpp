@@ -635,6 +635,7 @@ struct GrowingBlockDraw {
     qsizetype readLength = 0;
     qsizetype readSize = 0;
     int depth = 0; ///< the block's list depth
+    ProseBlockLook look; ///< the block's look, the same while the same block grows
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
@@ -712,8 +713,9 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 void drawGrowingBlock(
     AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
 {
-    const ProseBlockLook look = proseBlockLook(k, start == 0);
     const bool same = g.start == start && sameGrowingBlock(g, index, k);
+    // The same block at the same place looks as it did (its kind, level and depth are compared).
+    const ProseBlockLook look = same ? g.look : proseBlockLook(k, start == 0);
     bool drawn = false;
     // A streaming text ends in the cursor, which always reads as plain text: the text before it is
     // what grew.
@@ -760,7 +762,7 @@ void drawGrowingBlock(
         out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen));
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
         g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0,
-            leavesNothingOpen, now.size(), out.size() - (k.text.size() - now.size()), k.depth };
+            leavesNothingOpen, now.size(), out.size() - (k.text.size() - now.size()), k.depth, look };
     }
     if (g.valid)
         settleGrowingBlock(g, look);

@@ -90,7 +90,13 @@ bool startsWithUnits(QStringView text, QStringView prefix)
 /// Whether the display cleaning leaves `text` as it is (it touches only citation markers and "[[").
 bool isPlainForDisplay(QStringView text)
 {
-    return !text.contains(u'\uE200') && !text.contains(u"[[");
+    // One pass: a streaming step asks this of every piece.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\uE200' || (c == u'[' && i + 1 < text.size() && text[i + 1] == u'['))
+            return false;
+    }
+    return true;
 }
 
 /// Whether two segments draw the same. The leading blocks both take from the same range of the
@@ -104,6 +110,28 @@ bool sameSegment(const ProseSegment &a, const ProseSegment &b)
             return false;
     }
     return true;
+}
+
+/// Whether two segments at one row can differ only in what their text makes: the same kind of row and
+/// a first block of the same kind, level, depth, numeral, language, label and table header (the roles
+/// read from them are the same).
+bool sameFrame(const ProseSegment &a, const ProseSegment &b)
+{
+    if (a.id != b.id || a.kind != b.kind || a.blocks.isEmpty() || b.blocks.isEmpty())
+        return false;
+    const TextBlock::Kind &x = a.block().kind;
+    const TextBlock::Kind &y = b.block().kind;
+    return x.kind == y.kind && x.level == y.level && x.depth == y.depth && x.index() == y.index()
+        && x.language() == y.language() && x.label() == y.label() && x.table().headers == y.table().headers;
+}
+
+/// The roles made from a row's text, the only ones that change while its frame stays (see sameFrame).
+const QList<int> &answerTextRoles()
+{
+    static const QList<int> roles = { AnswerBlocksModel::ProseRole, AnswerBlocksModel::BodyRole,
+        AnswerBlocksModel::BlockTextRole, AnswerBlocksModel::PlainTextRole, AnswerBlocksModel::CopyTextRole,
+        AnswerBlocksModel::InsertTextRole, AnswerBlocksModel::TableRowsRole };
+    return roles;
 }
 
 } // namespace
@@ -218,8 +246,19 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
         if (isProse)
             return rows;
         const qsizetype columns = BlockViewLogic::tableColumnCount(kind.table());
-        for (const QStringList &cells : kind.table().rows)
-            rows.append(QVariant(tableCells(cells, columns, TextFont::system(12.5), white(0.84))));
+        const QList<QStringList> &source = kind.table().rows;
+        TableRowsMemo &memo = m_tableRows;
+        if (memo.columns != columns)
+            memo = TableRowsMemo { columns, {}, {} };
+        rows.reserve(source.size());
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            if (i < memo.cells.size() && memo.cells.at(i) == source.at(i))
+                rows.append(memo.rows.at(i));
+            else
+                rows.append(QVariant(tableCells(source.at(i), columns, TextFont::system(12.5), white(0.84))));
+        }
+        memo.cells = source;
+        memo.rows = rows;
         return rows;
     }
     default:
@@ -267,7 +306,7 @@ void AnswerBlocksModel::appendText(const QString &piece)
     if (before == 0)
         Q_EMIT hasTextChanged();
     const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
-    const QList<ProseSegment> next = m_grouping.update(m_stream.append(piece));
+    const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
     applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
     Q_EMIT displayTextChanged();
 }
@@ -419,23 +458,28 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
     m_renderedStreaming = m_isStreaming;
     qsizetype from = -1;
     qsizetype to = -1;
+    // While the changed rows keep their frames (a growing answer), only their text roles are announced,
+    // so that a view reads again what the text makes and nothing else.
+    bool textOnly = !modeChanged;
     for (qsizetype i = modeChanged ? 0 : firstChanged; i < common; ++i) {
         // The first segment past the equal ones is known to differ.
         if (modeChanged || i == firstChanged || !sameSegment(m_segments.at(i), next.at(i))) {
+            textOnly = textOnly && sameFrame(m_segments.at(i), next.at(i));
             m_segments[i] = next.at(i);
             m_prose[i].reset();
             from = from < 0 ? i : from;
             to = i;
         }
     }
-    if (from >= 0)
-        Q_EMIT dataChanged(index(int(from)), index(int(to)));
+    if (from >= 0) {
+        static const QList<int> allRoles;
+        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? answerTextRoles() : allRoles);
+    }
     if (next.size() > oldCount) {
         beginInsertRows({}, int(oldCount), int(next.size() - 1));
-        for (qsizetype i = oldCount; i < next.size(); ++i) {
+        for (qsizetype i = oldCount; i < next.size(); ++i)
             m_segments.append(next.at(i));
-            m_prose.append(std::nullopt);
-        }
+        m_prose.resize(next.size());
         endInsertRows();
     }
 }

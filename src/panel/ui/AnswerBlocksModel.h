@@ -15,8 +15,9 @@
 ///
 /// Set `text` (or `source`) and `isStreaming`; while an answer streams, the part of its display text
 /// that extends what was shown before goes to the model's own block stream (the text is read again from
-/// the start only when it is not an extension), and only the rows that changed are announced, so a
-/// growing answer redraws its last row. Fed from a StreamingResponseBuffer, the model receives only each
+/// the start only when it is not an extension), and only the rows that changed are announced (with only
+/// their text roles while their kind and frame stay), so a growing answer redraws its last row. Fed from
+/// a StreamingResponseBuffer, the model receives only each
 /// appended piece, so a step costs what the piece adds, not what the answer holds.
 class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
@@ -137,4 +138,12 @@ private:
     ProseSegmentList m_grouping;
     /// The prose runs' styled text, made on first use per row and dropped when the row changes.
     mutable QList<std::optional<AttributedText>> m_prose;
+    /// The table rows drawn last, with the cells they were drawn from and their column count: a table
+    /// that grows draws again only the rows that changed.
+    struct TableRowsMemo {
+        qsizetype columns = -1;
+        QList<QStringList> cells;
+        QVariantList rows;
+    };
+    mutable TableRowsMemo m_tableRows;
 };
