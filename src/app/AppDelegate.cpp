@@ -514,6 +514,8 @@ void AppDelegate::installHotkeys()
             captureZuzLinkPage(*self, self->m_engine);
     };
     hotkeys->onScreenTextHotkey = [] { ScreenTextCapture::shared().toggle(); };
+    if (m_panel)
+        connect(m_panel.get(), &SpotlightPanel::keyboardSettled, hotkeys, &HotkeyManager::releaseKeyboard);
     hotkeys->registerSavedHotkeys();
 }
 

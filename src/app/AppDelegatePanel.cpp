@@ -107,6 +107,9 @@ void AppDelegate::togglePanel(
 void AppDelegate::openPanel(
     bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation)
 {
+    // Opened by the hot key: the keys typed since its press wait until the panel has the keyboard.
+    if (m_services.hotkeys)
+        m_services.hotkeys->keepKeyboardHeld();
     // Read before the panel takes the keyboard, so the remembered field is the user's.
     const std::optional<RunningApplication> frontmost
         = m_services.frontmostApplication ? m_services.frontmostApplication() : std::nullopt;

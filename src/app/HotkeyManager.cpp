@@ -7,9 +7,11 @@
 #include "platform/keys/X11KeyGrabber.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -246,6 +248,7 @@ bool HotkeyManager::handleHotkeyEvent(quint32 id, quint32 modifiers)
         return true;
     }
     qCDebug(lcHotkeys) << "Ignoring hotkey id" << id << ": extra modifier held";
+    releaseKeyboard();
     return true;
 }
 
@@ -255,8 +258,21 @@ bool HotkeyManager::modifiersMatch(quint32 id, quint32 modifiers) const
     return it != m_registeredModifiers.end() && (modifiers & KeyCodeTable::relevantMask) == it->second;
 }
 
+void HotkeyManager::releaseKeyboard()
+{
+    if (m_grabber != nullptr)
+        m_grabber->releaseKeyboard();
+}
+
 void HotkeyManager::dispatchHotkey(quint32 id)
 {
+    m_keepsKeyboard = false;
+    // Whatever the callback opens, the keys held from the press go on unless it asked to keep
+    // them for a window still on its way.
+    const auto done = qScopeGuard([this] {
+        if (!std::exchange(m_keepsKeyboard, false))
+            releaseKeyboard();
+    });
     // Copies, so a callback may replace itself or the keys while it runs.
     if (id == resumeId) {
         if (auto callback = onResumeHotkey)

@@ -81,6 +81,13 @@ public:
     void dispatchHotkey(quint32 id);
     void unregisterAll();
 
+    /// From a callback: the keys typed after the press keep waiting (the grabber holds them from
+    /// the press) until releaseKeyboard() or the grabber's bound. Otherwise they go on once the
+    /// callback returns.
+    void keepKeyboardHeld() { m_keepsKeyboard = true; }
+    /// Lets the keys held since a press go to the window that has the keyboard now.
+    void releaseKeyboard();
+
     /// Whether the slot holds a live key, and the mask recorded for an id (tests, settings card).
     [[nodiscard]] bool slotHoldsKey(Slot slot) const;
     [[nodiscard]] std::optional<quint32> registeredModifiers(quint32 id) const;
@@ -96,4 +103,5 @@ private:
     std::vector<quint32> m_transientIds;
     std::map<quint32, quint32> m_registeredModifiers;
     QMetaObject::Connection m_eventHandler;
+    bool m_keepsKeyboard = false;
 };

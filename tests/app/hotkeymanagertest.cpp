@@ -77,6 +77,40 @@ public:
         std::free(error);
         return error == nullptr;
     }
+    /// A mapped window of this client with the keyboard focus, selecting key presses.
+    void focusOwnWindow()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 events = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 50, 50, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(m_connection, m_window);
+        sync();
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        sync();
+    }
+    /// The key codes pressed in the own window since the last call, in order.
+    QList<xcb_keycode_t> pressesInWindow()
+    {
+        sync();
+        QList<xcb_keycode_t> codes;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                codes << reinterpret_cast<xcb_key_press_event_t *>(event)->detail;
+            std::free(event);
+        }
+        return codes;
+    }
+    void dropWindow()
+    {
+        if (m_window == 0)
+            return;
+        xcb_destroy_window(m_connection, m_window);
+        m_window = 0;
+        sync();
+    }
+
     /// A round trip, so the server has handled every request sent before.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
@@ -84,6 +118,7 @@ private:
     xcb_connection_t *m_connection;
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
 };
 
 } // namespace
@@ -325,6 +360,55 @@ private Q_SLOTS:
         };
         press({ XK_Control_L }, XK_space, u"primary"_s);
         QVERIFY(!m_manager->slotHoldsKey(HotkeyManager::Slot::resume));
+    }
+
+    // The keys typed right after the hot key wait while its callback keeps them, and then reach
+    // the focused window in the order typed; left alone, they go on once the callback returns;
+    // kept and never let go, they go on after a short bound.
+    void keysAfterThePressWait_data()
+    {
+        QTest::addColumn<bool>("keeps");
+        QTest::addColumn<bool>("releases");
+        QTest::newRow("kept, then let go") << true << true;
+        QTest::newRow("not kept") << false << false;
+        QTest::newRow("kept, never let go") << true << false;
+    }
+    void keysAfterThePressWait()
+    {
+        QFETCH(bool, keeps);
+        QFETCH(bool, releases);
+        m_manager->registerSavedHotkeys();
+        m_manager->onHotkey = [this, keeps] {
+            m_fired << u"primary"_s;
+            if (keeps)
+                m_manager->keepKeyboardHeld();
+        };
+        m_keyboard.focusOwnWindow();
+        const auto drop = qScopeGuard([this] { m_keyboard.dropWindow(); });
+        (void)m_keyboard.pressesInWindow();
+
+        // The hot key is still down when the program reads it; the rest is typed right after.
+        m_keyboard.hold({ XK_Control_L });
+        m_keyboard.key(XK_space, true);
+        QTRY_COMPARE(m_fired, QStringList { u"primary"_s });
+        (void)m_keyboard.pressesInWindow(); // Control, pressed before the hot key
+        m_keyboard.key(XK_space, false);
+        m_keyboard.release({ XK_Control_L });
+        const QList<xcb_keycode_t> typed { m_keyboard.code(XK_a), m_keyboard.code(XK_b), m_keyboard.code(XK_c) };
+        m_keyboard.tap(XK_a);
+        m_keyboard.tap(XK_b);
+        m_keyboard.tap(XK_c);
+        QList<xcb_keycode_t> arrived;
+        if (keeps) {
+            QTest::qWait(200);
+            arrived = m_keyboard.pressesInWindow();
+            QVERIFY2(arrived.isEmpty(), "keys went on while the callback kept them");
+            if (releases)
+                m_manager->releaseKeyboard();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT((arrived += m_keyboard.pressesInWindow()).size() >= 3, 4000);
+        QCOMPARE(arrived, typed);
+        QVERIFY(!m_grabber->holdsKeyboard());
     }
 
 private:

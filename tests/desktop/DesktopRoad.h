@@ -343,6 +343,9 @@ public:
     FakeHttpServer provider;
     /// An empty vault folder inside the private folders.
     QString vault;
+    /// The Qt Quick scene graph the program draws with: the software one by default, the
+    /// display's OpenGL one when empty (what a person's desktop uses).
+    QString sceneBackend = QStringLiteral("software");
 
     /// The settings file the app will read (written before start()).
     [[nodiscard]] std::unique_ptr<Settings> settings() const
@@ -380,17 +383,31 @@ public:
         environment.insert(u"XDG_DATA_HOME"_s, m_data);
         environment.insert(u"XDG_CACHE_HOME"_s, m_root.filePath(u"cache"_s));
         environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        environment.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
+        if (sceneBackend.isEmpty())
+            environment.remove(u"QT_QUICK_BACKEND"_s);
+        else
+            environment.insert(u"QT_QUICK_BACKEND"_s, sceneBackend);
         environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
         environment.insert(u"QT_LOGGING_RULES"_s, u"tamsorvell.pravel.*.debug=true"_s);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(QUORVEL_APP_BINARY), {});
+        // Another build of the program may stand in, to compare its behaviour on the same road.
+        const QString binary = qEnvironmentVariableIsEmpty("QUORVEL_DESKTOP_APP")
+            ? QStringLiteral(QUORVEL_APP_BINARY)
+            : qEnvironmentVariable("QUORVEL_DESKTOP_APP");
+        m_process.start(binary, {});
         if (!m_process.waitForStarted(10000))
             return fail(u"quorvel did not start"_s);
         // Up once its window server connection and key grabs are made: its log says it.
         if (!waitFor([this] { return log().contains("Quorvel"); }, 30000))
             return fail(u"quorvel wrote no start line"_s);
+        return true;
+    }
+    /// Waits until the program has finished starting (its hot keys are grabbed then).
+    bool waitUntilStarted(int timeoutMs = 30000)
+    {
+        if (!waitFor([this] { return log().contains("Started"); }, timeoutMs))
+            return fail(u"quorvel did not finish starting"_s);
         return true;
     }
 

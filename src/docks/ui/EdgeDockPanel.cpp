@@ -79,7 +79,16 @@ PanelRect EdgeDockPanel::frame() const
 void EdgeDockPanel::setIgnoresMouseEvents(bool ignores)
 {
     m_ignoresMouse = ignores;
-    if (ignores) {
+    applyInputShape();
+}
+
+void EdgeDockPanel::applyInputShape()
+{
+    // The input shape is the column, so presses beside it reach the windows below whatever the
+    // flag says; the flag only follows the pointer the monitor saw last. A pointer can come onto
+    // the column without motion the monitor sees (a warp): the column takes its first press all
+    // the same, and lets the pointer through only while it slides away.
+    if (m_slidingOut) {
         PanelInputRegion::set(this, QRect());
         return;
     }
@@ -136,6 +145,7 @@ void EdgeDockPanel::slideIn(const PanelScreen &screen, int)
         setOpacity(0);
     }
     m_revealed = target;
+    m_slidingOut = false;
     setGeometry(PanelScreens::rectToQt(target).toRect());
     if (m_content)
         m_content->setSize(QSizeF(target.width, target.height));
@@ -146,8 +156,8 @@ void EdgeDockPanel::slideIn(const PanelScreen &screen, int)
         }
         show();
         raise();
-        setIgnoresMouseEvents(m_ignoresMouse);
     }
+    applyInputShape(); // also when a slide-out is turned back
     // Once in place, the pointer is evaluated where it rests, on the next loop turn (never inside
     // the manager's own reveal).
     const int generation = m_revealGeneration;
@@ -169,6 +179,8 @@ void EdgeDockPanel::slideOut(bool animated)
     }
     const int generation = m_revealGeneration;
     const double outward = (m_kind == EdgeDockKind::schedule ? -1 : 1) * (m_revealed.width + EdgeDockGeometry::slideDistanceExtra);
+    m_slidingOut = true;
+    applyInputShape();
     QPointer<EdgeDockPanel> self(this);
     animate(m_offset, m_offset + outward, opacity(), 0, 150, true, [self, generation] {
         // A slide-in since then keeps the panel shown.
@@ -184,6 +196,7 @@ void EdgeDockPanel::setFrameNow(const PanelRect &frame)
     setGeometry(PanelScreens::rectToQt(frame).toRect());
     if (m_content)
         m_content->setSize(QSizeF(frame.width, frame.height));
+    applyInputShape();
 }
 
 void EdgeDockPanel::orderOutNow()

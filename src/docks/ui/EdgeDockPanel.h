@@ -40,6 +40,8 @@ public:
 
 private:
     void setOffset(double offset);
+    /// The column, or nothing while the dock slides away.
+    void applyInputShape();
     void animate(double fromOffset, double toOffset, double fromOpacity, double toOpacity, int ms, bool easeIn,
         std::function<void()> done);
 
@@ -49,6 +51,7 @@ private:
     PanelRect m_revealed;
     double m_offset = 0;
     bool m_ignoresMouse = true;
+    bool m_slidingOut = false;
     int m_revealGeneration = 0;
     bool m_hintsApplied = false;
     QVariantAnimation *m_slide = nullptr;

@@ -145,6 +145,7 @@ void SpotlightPanel::stopTakingKeyboard()
 {
     m_wantsKeyboard = false;
     m_keyboardHandoff->release();
+    Q_EMIT keyboardSettled();
 }
 
 void SpotlightPanel::exposeEvent(QExposeEvent *event)

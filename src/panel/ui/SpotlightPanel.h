@@ -79,6 +79,9 @@ public:
 Q_SIGNALS:
     void isPinnedChanged();
     void allowsResignKeyWithoutDismissChanged();
+    /// The panel stopped asking for the keyboard: it has it, it hid, or it asked long enough.
+    /// Keys held back for it since the hot key can go on now.
+    void keyboardSettled();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

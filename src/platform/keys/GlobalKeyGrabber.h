@@ -21,6 +21,13 @@ public:
     virtual bool grab(quint32 id, quint32 keyCode, quint32 modifiers, QString *error = nullptr) = 0;
     /// Releases what `id` holds; nothing when it holds nothing.
     virtual void ungrab(quint32 id) = 0;
+    /// Keeps the keys typed from now on waiting, in order, until releaseKeyboard() or a short
+    /// bound; they then go to whichever window has the keyboard. Called at each grabbed press,
+    /// before it is reported. None by default.
+    virtual void holdKeyboard() {}
+    /// Lets the waiting keys go; nothing without a hold.
+    virtual void releaseKeyboard() {}
+    [[nodiscard]] virtual bool holdsKeyboard() const { return false; }
 
 Q_SIGNALS:
     /// A grabbed combination went down (key releases are not reported). `modifiers` are the

@@ -23,6 +23,8 @@ namespace {
 constexpr quint16 lockMask = XCB_MOD_MASK_LOCK;
 // Modifiers that decide a match; the lock keys and the unused Mod3/Mod5 never do.
 constexpr quint16 matchedMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+// The longest the keys typed after a hot key wait for the window that takes them.
+constexpr int keyboardHoldBoundMs = 1500;
 
 } // namespace
 
@@ -37,10 +39,15 @@ X11KeyGrabber::X11KeyGrabber(const QByteArray &displayName, QObject *parent)
     m_symbols = xcb_key_symbols_alloc(m_connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeyGrabber::drainEvents);
+    m_holdBound = std::make_unique<QTimer>();
+    m_holdBound->setSingleShot(true);
+    m_holdBound->setInterval(keyboardHoldBoundMs);
+    connect(m_holdBound.get(), &QTimer::timeout, this, &X11KeyGrabber::releaseKeyboard);
 }
 
 X11KeyGrabber::~X11KeyGrabber()
 {
+    releaseKeyboard();
     m_notifier.reset();
     if (m_symbols != nullptr)
         xcb_key_symbols_free(m_symbols);
@@ -161,6 +168,34 @@ void X11KeyGrabber::ungrab(quint32 id)
     m_grabs.erase(it);
 }
 
+void X11KeyGrabber::holdKeyboard()
+{
+    if (m_connection == nullptr || m_holdsKeyboard)
+        return;
+    // Over the hot key's own passive grab, which this connection holds while the key is down, the
+    // grab always succeeds; synchronous keyboard mode freezes the keys instead of delivering them.
+    xcb_grab_keyboard_reply_t *reply = xcb_grab_keyboard_reply(m_connection,
+        xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr);
+    const bool held = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    scheduleDrain();
+    if (!held)
+        return;
+    m_holdsKeyboard = true;
+    m_holdBound->start();
+}
+
+void X11KeyGrabber::releaseKeyboard()
+{
+    if (!m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = false;
+    m_holdBound->stop();
+    // The server then delivers the queued keys, in order, to the window with the focus.
+    xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
 void X11KeyGrabber::scheduleDrain()
 {
     // Replies read by blocking calls may have pulled events into xcb's queue without waking the
@@ -198,6 +233,10 @@ void X11KeyGrabber::drainEvents()
         qCWarning(lcHotkeys) << "Lost the X connection; global hotkeys will not fire";
         m_notifier->setEnabled(false);
     }
+    // Held before the press is reported: what is typed from here on waits for the window the hot
+    // key brings up (its handler lets go when it wants nothing of the keys).
+    if (!presses.empty())
+        holdKeyboard();
     for (const auto &[id, modifiers] : presses)
         Q_EMIT pressed(id, modifiers);
 }

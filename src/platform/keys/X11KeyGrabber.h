@@ -10,6 +10,7 @@
 struct xcb_connection_t;
 struct _XCBKeySymbols;
 class QSocketNotifier;
+class QTimer;
 
 /// @brief GlobalKeyGrabber over XCB.
 ///
@@ -27,6 +28,11 @@ public:
     [[nodiscard]] bool isAvailable() const override;
     bool grab(quint32 id, quint32 keyCode, quint32 modifiers, QString *error = nullptr) override;
     void ungrab(quint32 id) override;
+    /// An active grab of the keyboard on this connection, in synchronous mode: the X server
+    /// queues the keys typed meanwhile and hands them on in order at the release.
+    void holdKeyboard() override;
+    void releaseKeyboard() override;
+    [[nodiscard]] bool holdsKeyboard() const override { return m_holdsKeyboard; }
 
 private:
     struct Grab {
@@ -46,4 +52,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::map<quint32, Grab> m_grabs;
     bool m_drainScheduled = false;
+    bool m_holdsKeyboard = false;
+    /// A hold never outlasts this.
+    std::unique_ptr<QTimer> m_holdBound;
 };
