@@ -39,15 +39,20 @@ X11KeyGrabber::X11KeyGrabber(const QByteArray &displayName, QObject *parent)
     m_symbols = xcb_key_symbols_alloc(m_connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeyGrabber::drainEvents);
-    m_holdBound = std::make_unique<QTimer>();
-    m_holdBound->setSingleShot(true);
-    m_holdBound->setInterval(keyboardHoldBoundMs);
-    connect(m_holdBound.get(), &QTimer::timeout, this, &X11KeyGrabber::releaseKeyboard);
+    m_holdWatchdog = std::thread([this] { watchHold(); });
 }
 
 X11KeyGrabber::~X11KeyGrabber()
 {
     releaseKeyboard();
+    if (m_holdWatchdog.joinable()) {
+        {
+            const std::lock_guard lock(m_holdMutex);
+            m_stopping = true;
+        }
+        m_holdChanged.notify_all();
+        m_holdWatchdog.join();
+    }
     m_notifier.reset();
     if (m_symbols != nullptr)
         xcb_key_symbols_free(m_symbols);
@@ -170,7 +175,7 @@ void X11KeyGrabber::ungrab(quint32 id)
 
 void X11KeyGrabber::holdKeyboard()
 {
-    if (m_connection == nullptr || m_holdsKeyboard)
+    if (m_connection == nullptr || holdsKeyboard())
         return;
     // Over the hot key's own passive grab, which this connection holds while the key is down, the
     // grab always succeeds; synchronous keyboard mode freezes the keys instead of delivering them.
@@ -181,19 +186,49 @@ void X11KeyGrabber::holdKeyboard()
     scheduleDrain();
     if (!held)
         return;
-    m_holdsKeyboard = true;
-    m_holdBound->start();
+    {
+        const std::lock_guard lock(m_holdMutex);
+        m_holdsKeyboard = true;
+        m_holdDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(keyboardHoldBoundMs);
+    }
+    m_holdChanged.notify_all();
 }
 
 void X11KeyGrabber::releaseKeyboard()
 {
-    if (!m_holdsKeyboard)
-        return;
-    m_holdsKeyboard = false;
-    m_holdBound->stop();
+    {
+        const std::lock_guard lock(m_holdMutex);
+        if (!m_holdsKeyboard)
+            return;
+        m_holdsKeyboard = false;
+    }
+    m_holdChanged.notify_all();
     // The server then delivers the queued keys, in order, to the window with the focus.
     xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
+}
+
+bool X11KeyGrabber::holdsKeyboard() const
+{
+    const std::lock_guard lock(m_holdMutex);
+    return m_holdsKeyboard;
+}
+
+void X11KeyGrabber::watchHold()
+{
+    std::unique_lock lock(m_holdMutex);
+    while (!m_stopping) {
+        if (!m_holdsKeyboard) {
+            m_holdChanged.wait(lock);
+            continue;
+        }
+        if (m_holdChanged.wait_until(lock, m_holdDeadline) == std::cv_status::timeout && m_holdsKeyboard
+            && std::chrono::steady_clock::now() >= m_holdDeadline) {
+            m_holdsKeyboard = false;
+            xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+            xcb_flush(m_connection);
+        }
+    }
 }
 
 void X11KeyGrabber::scheduleDrain()

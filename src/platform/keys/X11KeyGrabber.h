@@ -3,14 +3,17 @@
 
 #include "platform/keys/GlobalKeyGrabber.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 struct xcb_connection_t;
 struct _XCBKeySymbols;
 class QSocketNotifier;
-class QTimer;
 
 /// @brief GlobalKeyGrabber over XCB.
 ///
@@ -32,7 +35,7 @@ public:
     /// queues the keys typed meanwhile and hands them on in order at the release.
     void holdKeyboard() override;
     void releaseKeyboard() override;
-    [[nodiscard]] bool holdsKeyboard() const override { return m_holdsKeyboard; }
+    [[nodiscard]] bool holdsKeyboard() const override;
 
 private:
     struct Grab {
@@ -52,7 +55,14 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::map<quint32, Grab> m_grabs;
     bool m_drainScheduled = false;
+    /// A hold never outlasts its bound, even when the main thread is stuck: a watchdog thread lets
+    /// the keyboard go (xcb connections may be used from any thread), so a hung app cannot freeze
+    /// the desktop's keyboard.
+    void watchHold();
+    mutable std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
     bool m_holdsKeyboard = false;
-    /// A hold never outlasts this.
-    std::unique_ptr<QTimer> m_holdBound;
+    bool m_stopping = false;
+    std::chrono::steady_clock::time_point m_holdDeadline;
+    std::thread m_holdWatchdog;
 };
