@@ -72,7 +72,7 @@ Window {
                                         }
                                     }
                                     Rectangle {
-                                        visible: railRow.index < window.model.stepCount - 1
+                                        visible: window.model !== null && railRow.index < window.model.stepCount - 1
                                         x: 10.5; width: 1; height: 35
                                         color: Qt.rgba(1, 1, 1, railRow.done ? 0.16 : 0.06)
                                     }
