@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         FirstRunWindow window(engine, u"OnboardingWindow.qml"_s, { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
         window.show();
         failed |= !onboardingBenchFirstFrame(window.window());
-        QTest::qWait(1000);
+        QTest::qWait(3000);
         failed |= !window.window()->grabWindow().save(arguments.at(pngAt + 1));
         std::printf("wrote %s\n", qPrintable(arguments.at(pngAt + 1)));
         return failed ? 1 : 0;

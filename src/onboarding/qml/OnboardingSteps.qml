@@ -80,6 +80,7 @@ Item {
             }
             LiveShortcutTryCard { model: root.shown().shortcutTry }
             Column {
+                id: serviceList
                 width: parent.width
                 spacing: 10
                 Row {
@@ -143,12 +144,16 @@ Item {
                 bodyText: "Choose a task you repeat. Quorvel will show the accounts that help with it, then give you a real first prompt. You can change direction anytime."
             }
             Column {
+                id: jobList
                 width: parent.width
                 spacing: 8
                 Repeater {
                     model: root.shown().jobs
+                    // Sized by the column's id, not by `parent`: a card bound to its parent is
+                    // re-sized while the window is torn down.
                     OnboardingJobChoice {
                         required property var modelData
+                        width: jobList.width
                         job: modelData
                         onClicked: root.model.toggleJob(modelData.raw)
                     }
@@ -248,6 +253,7 @@ Item {
                     model: root.shown().serviceRows
                     ServiceConnectRow {
                         required property var modelData
+                        width: serviceList.width
                         row: modelData
                         onConnectClicked: root.model.connectService(modelData.raw)
                     }
@@ -286,12 +292,14 @@ Item {
                 onClicked: root.model.goToStep(2)
             }
             Column {
+                id: promptList
                 width: parent.width
                 spacing: 9
                 Repeater {
                     model: root.shown().tryItCards
                     OnboardingStarterPrompt {
                         required property var modelData
+                        width: promptList.width
                         card: modelData
                         onClicked: root.model.runPrompt(modelData.prompt)
                     }

@@ -8,7 +8,6 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QScreen>
 
 FirstRunWindow::FirstRunWindow(QQmlEngine &engine, const QString &qmlFile, const QVariantMap &properties, QObject *parent)
@@ -41,23 +40,11 @@ FirstRunWindow::~FirstRunWindow()
     if (m_window) {
         QQuickWindow *window = m_window;
         m_window = nullptr;
-        // The window is deleted later (this may run inside one of its own handlers), and its
-        // model may go before that: every loader is emptied and turned off now, which cancels a
-        // part still being made and stops the bindings of what was made (a loader that only turns
-        // off leaves them running until the deletion). The loaders are found through the item
-        // tree: QML items need not be QObject children of their window.
-        QList<QQuickItem *> items { window->contentItem() };
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            QQuickItem *item = items.at(i);
-            items.append(item->childItems());
-            if (item->inherits("QQuickLoader")) {
-                item->setProperty("sourceComponent", QVariant::fromValue<QQmlComponent *>(nullptr));
-                item->setProperty("source", QUrl());
-                item->setProperty("active", false);
-            }
-        }
+        // Deleted now, before the model the owner drops next: deleted later it would outlive its
+        // model, and what it is still making (its step) would go on being built for nothing.
+        // Deleting the window's loaders cancels that.
         window->hide();
-        window->deleteLater();
+        delete window;
     }
 }
 
