@@ -140,8 +140,7 @@ private Q_SLOTS:
     {
         QFETCH(int, framesFirst);
         QFETCH(int, slicesFirst);
-        QQmlIncubationController *controller = m_engine->incubationController();
-        QVERIFY(controller);
+        QQmlIncubationController *controller = nullptr;
         {
             OnboardingSources sources(Settings::shared());
             OnboardingView::Environment environment;
@@ -151,6 +150,9 @@ private Q_SLOTS:
             auto view = std::make_unique<OnboardingView>(std::move(environment));
             auto window = std::make_unique<FirstRunWindow>(*m_engine, u"OnboardingWindow.qml"_s,
                 QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(view.get()) } });
+            // The window gives its engine the paced controller.
+            controller = m_engine->incubationController();
+            QVERIFY(controller);
             QSignalSpy frames(window->window(), &QQuickWindow::frameSwapped);
             window->show();
             if (framesFirst > 0) {

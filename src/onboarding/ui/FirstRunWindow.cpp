@@ -13,6 +13,8 @@
 FirstRunWindow::FirstRunWindow(QQmlEngine &engine, const QString &qmlFile, const QVariantMap &properties, QObject *parent)
     : QObject(parent)
 {
+    // What a screen makes asynchronously (the onboarding's step) is made after its first frame.
+    PacedIncubationController::install(engine);
     QQmlComponent component(&engine, QmlEngineSetup::screenUrl(qmlFile));
     // Qt 6.4 crashes when a component that is not ready is given initial properties.
     if (!component.isReady())

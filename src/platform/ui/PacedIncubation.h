@@ -15,7 +15,7 @@ class QQuickWindow;
 /// that asked for it. This one waits `pauseMs`, creates for at most `sliceMs`, and repeats while
 /// objects wait, leaving the event loop free in between (input, frames). While a new window is
 /// held (holdUntilDrawn()) nothing is made until it has drawn its first frame, it is destroyed, or
-/// `holdLimitMs` has passed. QmlEngineSetup::prepare() installs it on every engine of the app.
+/// `holdLimitMs` has passed.
 class PacedIncubationController final : public QObject, public QQmlIncubationController {
     Q_OBJECT
 

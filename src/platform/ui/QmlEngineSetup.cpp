@@ -1,7 +1,5 @@
 #include "platform/ui/QmlEngineSetup.h"
 
-#include "platform/ui/PacedIncubation.h"
-
 #include <QBuffer>
 #include <QImage>
 #include <QLoggingCategory>
@@ -47,8 +45,6 @@ bool addImageProvider(const char *id, QQmlImageProviderBase *(*make)())
 void prepare(QQmlEngine &engine)
 {
     engine.addImportPath(QString::fromLatin1(importPath));
-    // What screens make asynchronously is made in short slices after their first frame.
-    PacedIncubationController::install(engine);
     for (const ImageProviderKind &kind : imageProviderKinds()) {
         if (!engine.imageProvider(QLatin1String(kind.id)))
             engine.addImageProvider(QLatin1String(kind.id), kind.make());

@@ -15,9 +15,8 @@ namespace QmlEngineSetup {
 /// The import path that holds the module (the static plugin's resources).
 inline constexpr auto importPath = "qrc:/qt/qml";
 
-/// Adds the module's import path to the engine, the paced incubation controller (asynchronous
-/// loaders and delegates are made after a window's first frame, in short slices) and a fresh
-/// instance of every image provider added below; call before loading anything.
+/// Adds the module's import path to the engine, and a fresh instance of every image provider added
+/// below; call before loading anything.
 void prepare(QQmlEngine &engine);
 
 /// Makes every engine prepared from now on carry the image provider `id`, built by `make` (the

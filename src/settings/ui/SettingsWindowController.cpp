@@ -100,8 +100,9 @@ void SettingsWindowController::request(bool card, const QVariant &object)
 void SettingsWindowController::build()
 {
     auto *view = new SettingsView(m_services, this);
-    // The cards below the first are made asynchronously, after the window's first frame, by the
-    // paced incubation controller the engine was prepared with.
+    // The cards below the first are made asynchronously, after the window's first frame; without an
+    // incubation controller the engine would make them all before it.
+    PacedIncubationController::install(m_engine);
     QQmlComponent component(&m_engine, QmlEngineSetup::screenUrl(u"SettingsWindow.qml"_s));
     if (!component.isReady())
         qFatal("The settings window could not be loaded: %s", qPrintable(component.errorString()));
