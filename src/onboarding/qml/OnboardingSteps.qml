@@ -80,7 +80,6 @@ Item {
             }
             LiveShortcutTryCard { model: root.shown().shortcutTry }
             Column {
-                id: serviceList
                 width: parent.width
                 spacing: 10
                 Row {
@@ -253,7 +252,6 @@ Item {
                     model: root.shown().serviceRows
                     ServiceConnectRow {
                         required property var modelData
-                        width: serviceList.width
                         row: modelData
                         onConnectClicked: root.model.connectService(modelData.raw)
                     }
