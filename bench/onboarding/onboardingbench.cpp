@@ -4,7 +4,8 @@
 // permission read (what the checklist does every 750 ms on the main thread) against the three bare
 // queries it is made of: the accessibility status Get, an X connection and the audio input list.
 // The software renderer draws the windows, offscreen unless a display is given. Run inside
-// scripts/with-test-session (the accessibility bus and the X display are the test session's).
+// scripts/with-test-session (the accessibility bus and the X display are the test session's). With
+// `--png <file>` it writes the onboarding window once it has settled (to compare looks) and stops.
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
@@ -24,10 +25,12 @@
 #include <QGuiApplication>
 #include <QMediaDevices>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <xcb/xcb.h>
 
@@ -47,6 +50,15 @@ double onboardingBenchMedian(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+int onboardingBenchItems(QQuickItem *item)
+{
+    int count = 1;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        count += onboardingBenchItems(child);
+    return count;
 }
 
 bool onboardingBenchFirstFrame(QQuickWindow *window)
@@ -109,6 +121,22 @@ int main(int argc, char **argv)
     double onboardingCold = 0;
     double permissionCold = 0;
     bool failed = false;
+    const QStringList arguments = app.arguments();
+    if (const qsizetype pngAt = arguments.indexOf(u"--png"_s); pngAt >= 0 && pngAt + 1 < arguments.size()) {
+        OnboardingView::Environment environment;
+        environment.permissions = permissions;
+        environment.sources = &sources;
+        environment.bus = &bus;
+        OnboardingView view(std::move(environment));
+        FirstRunWindow window(engine, u"OnboardingWindow.qml"_s, { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
+        window.show();
+        failed |= !onboardingBenchFirstFrame(window.window());
+        QTest::qWait(3000);
+        failed |= !window.window()->grabWindow().save(arguments.at(pngAt + 1));
+        std::printf("wrote %s\n", qPrintable(arguments.at(pngAt + 1)));
+        return failed ? 1 : 0;
+    }
+    int onboardingItems = 0;
     // One of each first, counted apart as the cold open: it loads fonts and the module.
     for (int run = -1; run < windowRuns; ++run) {
         {
@@ -132,6 +160,7 @@ int main(int argc, char **argv)
             FirstRunWindow window(engine, u"OnboardingWindow.qml"_s, { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
             window.show();
             failed |= !onboardingBenchFirstFrame(window.window());
+            onboardingItems = onboardingBenchItems(window.window()->contentItem());
             (run >= 0 ? onboarding.push_back(double(timer.nsecsElapsed()) / 1e6)
                       : void(onboardingCold = double(timer.nsecsElapsed()) / 1e6));
         }
@@ -156,6 +185,7 @@ int main(int argc, char **argv)
         bareMs > 0 ? onboardingMs / bareMs : 0.0);
     std::printf("  permission window      %8.2f ms   ratio %.2f\n", permissionMs,
         bareMs > 0 ? permissionMs / bareMs : 0.0);
+    std::printf("  items in the onboarding window's first frame: %d\n", onboardingItems);
     std::printf("first frame, cold (the first window of a fresh engine):\n");
     std::printf("  bare QQuickWindow      %8.2f ms\n", bareCold);
     std::printf("  onboarding window      %8.2f ms   ratio %.2f\n", onboardingCold,

@@ -1,12 +1,14 @@
 // The repository browser's first frame with 500 GitHub and 200 local rows against a bare ListView of
 // 700 text rows, and the pull-request prompt of a 200 KB diff against masking the same diff alone. The
-// software renderer draws both windows, offscreen unless a display is given.
+// software renderer draws both windows, offscreen unless a display is given. With `--png <file>` it
+// also writes the browser as it settles after its first frame (to compare looks).
 #include "account/PrivacyRedactor.h"
 #include "integrations/github/pr/PRDrafter.h"
 #include "integrations/github/pr/RepoBrowserEntries.h"
 #include "integrations/github/pr/RepoBrowserSheetLogic.h"
 #include "platform/ui/QmlEngineSetup.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -14,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,7 +86,86 @@ RepoBrowserContext sampleContext()
     return context;
 }
 
-double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariantMap &properties, bool &failed)
+int repoBenchItemCount(QQuickItem *item)
+{
+    int count = 1;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        count += repoBenchItemCount(child);
+    return count;
+}
+
+// The items the last first frame drew, beside the number of its bare rows.
+int lastFrameItems = 0;
+
+// Every kind of entry and state a row can show, for comparing looks: a few checkouts (active, with
+// something to push, a long summary) and GitHub rows (cloned, archived, private, being cloned, one
+// expanded with its branches).
+RepoBrowserContext lookContext()
+{
+    RepoBrowserContext context;
+    const auto local = [&context](const QString &name, const QString &owner) {
+        LocalRepoRow row;
+        row.repo.path = u"/home/me/dev/"_s + name;
+        row.repo.branch = u"main"_s;
+        row.repo.remotes = { LocalRepoLogic::Remote { u"origin"_s, u"https://github.com/x/y.git"_s, u"github.com"_s,
+            owner, name } };
+        context.localRepos.append(row);
+        return &context.localRepos.last();
+    };
+    LocalRepoRow *active = local(u"app"_s, u"me"_s);
+    active->isActive = true;
+    active->digest = RepoDigest { u"The desktop app and its tests"_s, u"C++ · Qt"_s };
+    LocalRepoRow *ahead = local(u"site"_s, u"me"_s);
+    GitService::PushState push;
+    push.branch = u"main"_s;
+    push.upstream = u"origin/main"_s;
+    push.ahead = 2;
+    push.uncommittedFiles = 3;
+    ahead->pushState = push;
+    LocalRepoRow *wordy = local(u"tools"_s, u"acme"_s);
+    wordy->repo.branch = u"a-rather-long-topic-branch"_s;
+    wordy->digest = RepoDigest {
+        u"Scripts and small programs that build, check and publish every other repository of the team"_s,
+        std::nullopt };
+    LocalRepoRow *loose = local(u"notes"_s, QString());
+    loose->repo.remotes.clear();
+    loose->repo.branch.reset();
+    context.localVisible = context.localRepos;
+    const auto github = [&context](const QString &name, const QString &description) {
+        RepoRow row;
+        row.repo.owner = u"me"_s;
+        row.repo.name = name;
+        row.repo.description = description;
+        row.repo.language = u"C++"_s;
+        row.repo.webURL = u"https://github.com/me/"_s + name;
+        context.all.append(row);
+        return &context.all.last();
+    };
+    github(u"app"_s, u"The desktop app"_s)->localPath = u"/home/me/dev/app"_s;
+    RepoRow *old = github(u"archive"_s, u"Old work, kept for reference and read only from now on, with a description long enough to be cut"_s);
+    old->repo.isArchived = true;
+    old->localPath = u"/home/me/dev/archive"_s;
+    github(u"secret"_s, QString())->repo.isPrivate = true;
+    github(u"cloning"_s, u"Being cloned"_s)->repo.language.clear();
+    github(u"site"_s, u"The web site"_s)->localPath = u"/home/me/dev/site"_s;
+    github(u"last"_s, u"The last row"_s);
+    context.visible = context.all;
+    context.cloningSlug = u"me/cloning"_s;
+    context.expandedSlug = u"me/site"_s;
+    BranchSummary main;
+    main.name = u"main"_s;
+    main.isDefault = true;
+    main.isProtected = true;
+    BranchSummary topic;
+    topic.name = u"topic"_s;
+    context.branches = { main, topic };
+    context.viewerLogin = u"me"_s;
+    return context;
+}
+
+double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariantMap &properties, bool &failed,
+    const QString &png = {})
 {
     QElapsedTimer timer;
     timer.start();
@@ -100,8 +182,18 @@ double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariant
     QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
     window.show();
     failed |= !(swapped.count() > 0 || swapped.wait(20000));
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    lastFrameItems = repoBenchItemCount(item);
+    if (!png.isEmpty()) {
+        // The browser is drawn over the dark panel.
+        window.setColor(QColor(28, 29, 34));
+        window.resize(460, 1100);
+        item->setSize(window.size());
+        QTest::qWait(800);
+        failed |= !window.grabWindow().save(png);
+    }
     Q_UNUSED(engine);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return ms;
 }
 
 } // namespace
@@ -122,11 +214,25 @@ int main(int argc, char **argv)
     bare.setData("import QtQuick\nListView { model: 700; delegate: Text { text: \"Row \" + index; height: 20 } }",
         QUrl(u"bare.qml"_s));
     bool failed = false;
+    const QStringList arguments = app.arguments();
+    const qsizetype pngAt = arguments.indexOf(u"--png"_s);
+    if (pngAt >= 0 && pngAt + 1 < arguments.size()) {
+        BenchSheet look;
+        look.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, lookContext(), u"/home/me"_s));
+        firstFrameMs(engine, sheet, { { u"model"_s, QVariant::fromValue<QObject *>(&look) } }, failed,
+            arguments.at(pngAt + 1));
+        std::printf("wrote %s\n", qPrintable(arguments.at(pngAt + 1)));
+        return failed ? 1 : 0;
+    }
     std::vector<double> bareMs;
+    int bareItems = 0;
+    int sheetItems = 0;
     std::vector<double> sheetMs;
     for (int run = -1; run < windowRuns; ++run) {
         const double b = firstFrameMs(engine, bare, {}, failed);
+        bareItems = lastFrameItems;
         const double s = firstFrameMs(engine, sheet, { { u"model"_s, QVariant::fromValue<QObject *>(&model) } }, failed);
+        sheetItems = lastFrameItems;
         if (run >= 0) {
             bareMs.push_back(b);
             sheetMs.push_back(s);
@@ -141,6 +247,7 @@ int main(int argc, char **argv)
     std::printf("  bare ListView of 700 rows   %8.2f ms   (best %.2f ms)\n", b, bb);
     std::printf("  repository browser          %8.2f ms   ratio %.2f (target <= 4); best %.2f ms, ratio %.2f\n", s,
         b > 0 ? s / b : 0.0, sb, bb > 0 ? sb / bb : 0.0);
+    std::printf("  items in the first frame: bare %d, browser %d\n", bareItems, sheetItems);
 
     // 200 KB of diff with a few secrets in it.
     QString diff;

@@ -1,5 +1,6 @@
 // The first-run screens rendered offscreen over their real models: every step of the onboarding
-// window, the permission window and an alert load and draw without a QML error.
+// window, the permission window and an alert load and draw without a QML error, and a window closed
+// while its step is still being made goes quietly.
 #include "onboarding/OnboardingSources.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/PermissionSetupView.h"
@@ -8,14 +9,17 @@
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "platform/ui/PacedIncubation.h"
 #include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +123,75 @@ private Q_SLOTS:
             QVERIFY(bar && bar->property("visible").toBool());
         }
         window.close();
+    }
+
+    // The step is made after the window's first frame, in slices: closing the window and dropping
+    // its model at any point of that cancels what is left, with no QML warning (init() fails the
+    // test on one) and nothing left incubating.
+    void aWindowClosedWhileItsStepIsMadeGoesQuietly_data()
+    {
+        QTest::addColumn<int>("framesFirst");
+        QTest::addColumn<int>("slicesFirst");
+        QTest::newRow("before its first frame") << 0 << 0;
+        QTest::newRow("after its first frame") << 1 << 0;
+        QTest::newRow("with the step half made") << 1 << 1;
+    }
+    void aWindowClosedWhileItsStepIsMadeGoesQuietly()
+    {
+        QFETCH(int, framesFirst);
+        QFETCH(int, slicesFirst);
+        QQmlIncubationController *controller = nullptr;
+        {
+            OnboardingSources sources(Settings::shared());
+            OnboardingView::Environment environment;
+            environment.permissions = permissions({ false, false, false });
+            environment.sources = &sources;
+            environment.bus = &m_bus;
+            auto view = std::make_unique<OnboardingView>(std::move(environment));
+            auto window = std::make_unique<FirstRunWindow>(*m_engine, u"OnboardingWindow.qml"_s,
+                QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(view.get()) } });
+            // The window gives its engine the paced controller.
+            controller = m_engine->incubationController();
+            QVERIFY(controller);
+            QSignalSpy frames(window->window(), &QQuickWindow::frameSwapped);
+            window->show();
+            if (framesFirst > 0) {
+                QVERIFY(frames.wait(5000));
+                // The step waits for the frame: nothing of it is made yet.
+                QVERIFY(QuickTesting::itemsNamed(window->window()->contentItem(), u"moreCapabilities"_s).isEmpty());
+            }
+            if (slicesFirst > 0) {
+                QTRY_VERIFY(controller->incubatingObjectCount() > 0);
+                controller->incubateFor(1);
+            }
+            window->close();
+            window.reset();
+            view.reset();
+        }
+        QTest::qWait(2 * PacedIncubationController::holdLimitMs);
+        QCOMPARE(controller->incubatingObjectCount(), 0);
+    }
+
+    // The window's engine may go right after the window, before the window's deferred deletion.
+    void theEngineMayGoRightAfterTheWindow()
+    {
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        QmlEngineSetup::prepare(*engine);
+        OnboardingSources sources(Settings::shared());
+        OnboardingView::Environment environment;
+        environment.permissions = permissions({ false, false, false });
+        environment.sources = &sources;
+        environment.bus = &m_bus;
+        auto view = std::make_unique<OnboardingView>(std::move(environment));
+        auto window = std::make_unique<FirstRunWindow>(*engine, u"OnboardingWindow.qml"_s,
+            QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(view.get()) } });
+        QSignalSpy frames(window->window(), &QQuickWindow::frameSwapped);
+        window->show();
+        QVERIFY(frames.wait(5000));
+        window.reset();
+        view.reset();
+        engine.reset();
+        QTest::qWait(50);
     }
 
     void thePermissionWindowAndAnAlertDraw()

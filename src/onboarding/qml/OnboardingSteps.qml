@@ -7,9 +7,39 @@ Item {
     property QtObject model
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
+    // What the steps show: the model, or a blank with the same properties while the window outlives
+    // its model for a moment (it is deleted later), so no binding of a step reads from null. A
+    // function, not a property: a property holding the model would itself turn null first.
+    function shown() { return root.model ? root.model : blank }
+    QtObject {
+        id: blank
+        readonly property bool showMoreCapabilities: false
+        readonly property var jobs: []
+        readonly property string selectedJob: ""
+        readonly property int weeklyRuns: 0
+        readonly property string savingTotal: ""
+        readonly property string stepperLabel: ""
+        readonly property bool screenSetupWasNeeded: false
+        readonly property string screenAccessLine: ""
+        readonly property QtObject checklist: null
+        readonly property QtObject shortcutTry: null
+        readonly property var serviceRows: []
+        readonly property string sourcesLine: ""
+        readonly property string tryItEyebrow: ""
+        readonly property string tryItTitle: ""
+        readonly property string tryItBody: ""
+        readonly property var tryItCards: []
+        readonly property string connectLinkText: ""
+    }
+
     Loader {
         id: loader
         width: root.width
+        // A step enters from transparent, so it is made after the window's first frame (and after the
+        // frame of a step change); with reduce motion it shows at once and is made at once. The
+        // window's owner turns every loader off before the window goes, which cancels a step still
+        // being made.
+        asynchronous: !AccessibilitySettings.reduceMotion
         // A new screen for every step change: the welcome card and the checklist start fresh.
         sourceComponent: {
             switch (root.model ? root.model.stepKind : "") {
@@ -48,7 +78,7 @@ Item {
                 QuorvelDemoStage { anchors.fill: parent; compact: true; fixedHeight: 180 }
                 BorderBeam { anchors.fill: parent; radius: 18; active: true; strength: 0.55; period: 3.2 }
             }
-            LiveShortcutTryCard { model: root.model.shortcutTry }
+            LiveShortcutTryCard { model: root.shown().shortcutTry }
             Column {
                 width: parent.width
                 spacing: 10
@@ -70,16 +100,16 @@ Item {
                     }
                 }
                 PlainClickableButton {
-                    Accessible.description: root.model.showMoreCapabilities ? "Expanded" : "Collapsed"
+                    Accessible.description: root.shown().showMoreCapabilities ? "Expanded" : "Collapsed"
                     contentItem: Row {
                         spacing: 5
                         Text {
-                            text: root.model.showMoreCapabilities ? "Show less" : "See more capabilities"
+                            text: root.shown().showMoreCapabilities ? "Show less" : "See more capabilities"
                             font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55)
                         }
                         Symbol {
                             name: "chevron.down"; size: 10.5; color: Qt.rgba(1, 1, 1, 0.55)
-                            rotation: root.model.showMoreCapabilities ? 180 : 0
+                            rotation: root.shown().showMoreCapabilities ? 180 : 0
                             Behavior on rotation { enabled: !AccessibilitySettings.reduceMotion; NumberAnimation { duration: 200 } }
                         }
                     }
@@ -87,7 +117,7 @@ Item {
                 }
                 Column {
                     objectName: "moreCapabilities"
-                    visible: root.model.showMoreCapabilities
+                    visible: root.shown().showMoreCapabilities
                     spacing: 7
                     Repeater {
                         model: [
@@ -113,19 +143,23 @@ Item {
                 bodyText: "Choose a task you repeat. Quorvel will show the accounts that help with it, then give you a real first prompt. You can change direction anytime."
             }
             Column {
+                id: jobList
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: root.model.jobs
+                    model: root.shown().jobs
+                    // Sized by the column's id, not by `parent`: a card bound to its parent is
+                    // re-sized while the window is torn down.
                     OnboardingJobChoice {
                         required property var modelData
+                        width: jobList.width
                         job: modelData
                         onClicked: root.model.toggleJob(modelData.raw)
                     }
                 }
             }
             Rectangle {
-                visible: root.model.selectedJob !== ""
+                visible: root.shown().selectedJob !== ""
                 width: parent.width
                 height: saving.implicitHeight + 24
                 radius: 10
@@ -146,7 +180,7 @@ Item {
                         Text {
                             id: total
                             anchors.right: parent.right
-                            text: root.model.savingTotal
+                            text: root.shown().savingTotal
                             font.pointSize: Theme.textSize(17); font.weight: Font.DemiBold
                             color: Qt.rgba(1, 1, 1, 0.92)
                         }
@@ -155,17 +189,17 @@ Item {
                         spacing: 8
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.model.stepperLabel
+                            text: root.shown().stepperLabel
                             font.pointSize: Theme.textSize(10.5); color: Qt.rgba(1, 1, 1, 0.55)
                         }
                         PlainClickableButton {
-                            enabled: root.model.weeklyRuns > 1
+                            enabled: root.shown().weeklyRuns > 1
                             Accessible.name: "Decrement"
                             contentItem: Text { text: "\u2212"; font.pointSize: Theme.textSize(12); color: Qt.rgba(1, 1, 1, 0.7) }
                             onClicked: root.model.weeklyRuns = root.model.weeklyRuns - 1
                         }
                         PlainClickableButton {
-                            enabled: root.model.weeklyRuns < 20
+                            enabled: root.shown().weeklyRuns < 20
                             Accessible.name: "Increment"
                             contentItem: Text { text: "+"; font.pointSize: Theme.textSize(12); color: Qt.rgba(1, 1, 1, 0.7) }
                             onClicked: root.model.weeklyRuns = root.model.weeklyRuns + 1
@@ -191,31 +225,31 @@ Item {
                 bodyText: "Allow screen context, then connect a source if your chosen task needs it. You can finish now and add the rest later."
             }
             Text { text: "01  SCREEN CONTEXT"; font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1; color: Qt.rgba(1, 1, 1, 0.36) }
-            PermissionChecklistView { visible: root.model.screenSetupWasNeeded; model: root.model.checklist }
+            PermissionChecklistView { visible: root.shown().screenSetupWasNeeded; model: root.shown().checklist }
             Text {
-                visible: root.model.screenSetupWasNeeded
-                text: root.model.screenAccessLine
+                visible: root.shown().screenSetupWasNeeded
+                text: root.shown().screenAccessLine
                 font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55)
             }
             OnboardingFootnote {
-                visible: !root.model.screenSetupWasNeeded
+                visible: !root.shown().screenSetupWasNeeded
                 icon: "checkmark.circle.fill"
                 text: "Screen access is ready on this computer."
             }
             Text { text: "02  YOUR WORK SOURCES \u00b7 OPTIONAL"; font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1; color: Qt.rgba(1, 1, 1, 0.36) }
             Text {
-                visible: root.model.selectedJob === ""
+                visible: root.shown().selectedJob === ""
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: "Your first screen-based answer needs no connected account. Add Gmail, Slack, GitHub, or notes whenever a task calls for them."
                 font.pointSize: Theme.textSize(11); color: Qt.rgba(1, 1, 1, 0.55)
             }
             Column {
-                visible: root.model.selectedJob !== ""
+                visible: root.shown().selectedJob !== ""
                 width: parent.width
                 spacing: 7
                 Repeater {
-                    model: root.model.serviceRows
+                    model: root.shown().serviceRows
                     ServiceConnectRow {
                         required property var modelData
                         row: modelData
@@ -224,12 +258,12 @@ Item {
                 }
             }
             Text {
-                visible: root.model.selectedJob !== ""
-                text: root.model.sourcesLine
+                visible: root.shown().selectedJob !== ""
+                text: root.shown().sourcesLine
                 font.pointSize: Theme.textSize(10); color: Qt.rgba(1, 1, 1, 0.36)
             }
             OnboardingFootnote {
-                visible: root.model.selectedJob !== ""
+                visible: root.shown().selectedJob !== ""
                 icon: "hand.raised"
                 text: "Connections are separate and reversible. Close Settings to return here after connecting one."
             }
@@ -242,26 +276,28 @@ Item {
             topPadding: 28
             spacing: 24
             OnboardingHeading {
-                eyebrow: root.model.tryItEyebrow
-                title: root.model.tryItTitle
-                bodyText: root.model.tryItBody
+                eyebrow: root.shown().tryItEyebrow
+                title: root.shown().tryItTitle
+                bodyText: root.shown().tryItBody
             }
             PlainClickableButton {
-                visible: root.model.connectLinkText !== ""
+                visible: root.shown().connectLinkText !== ""
                 contentItem: Row {
                     spacing: 5
                     Symbol { name: "arrow.left"; size: 11; color: Qt.rgba(1, 1, 1, 0.55) }
-                    Text { text: root.model.connectLinkText; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55) }
+                    Text { text: root.shown().connectLinkText; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.55) }
                 }
                 onClicked: root.model.goToStep(2)
             }
             Column {
+                id: promptList
                 width: parent.width
                 spacing: 9
                 Repeater {
-                    model: root.model.tryItCards
+                    model: root.shown().tryItCards
                     OnboardingStarterPrompt {
                         required property var modelData
+                        width: promptList.width
                         card: modelData
                         onClicked: root.model.runPrompt(modelData.prompt)
                     }

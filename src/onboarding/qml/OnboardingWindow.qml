@@ -35,6 +35,7 @@ Window {
                 color: Qt.rgba(18 / 255, 19 / 255, 24 / 255, 0.86)
                 OnboardingBrandMark { x: 26; y: 42 }
                 Column {
+                    id: rail
                     x: 26; y: 42 + 17 + 70
                     width: parent.width - 52
                     Repeater {
@@ -45,44 +46,46 @@ Window {
                             required property int index
                             readonly property bool current: modelData.state === "current"
                             readonly property bool done: modelData.state === "done"
-                            width: parent.width
+                            // By id, not `parent`: a row bound to its parent is re-sized while the
+                            // window is torn down.
+                            width: rail.width
                             opacity: 1
                             onClicked: window.model.goToStep(index)
-                            contentItem: Row {
-                                spacing: 11
-                                Column {
-                                    Rectangle {
-                                        width: 22; height: 22; radius: 11
-                                        color: Qt.rgba(1, 1, 1, railRow.current ? 0.14 : (railRow.done ? 0.18 : 0.06))
-                                        border.width: railRow.current ? 0.75 : 0
-                                        border.color: Qt.rgba(1, 1, 1, 0.38)
-                                        // Only the current step's sphere is made.
-                                        Loader {
-                                            anchors.centerIn: parent
-                                            active: railRow.current
-                                            visible: active
-                                            sourceComponent: ActivityParticleOrbit { size: 16 }
-                                        }
-                                        Symbol { anchors.centerIn: parent; visible: railRow.done; name: "checkmark"; size: 8.5; color: Qt.rgba(1, 1, 1, 0.72) }
-                                        Text {
-                                            anchors.centerIn: parent
-                                            visible: !railRow.current && !railRow.done
-                                            text: railRow.modelData.number
-                                            font.pointSize: Theme.textSize(9.5); font.bold: true; color: Qt.rgba(1, 1, 1, 0.42)
-                                        }
+                            // The dot, the line down to the next step and the two texts, placed
+                            // by hand where a row of two columns would put them.
+                            contentItem: Item {
+                                implicitWidth: 33 + Math.max(stepTitle.implicitWidth, stepDetail.implicitWidth)
+                                implicitHeight: Math.max(22 + (connector.visible ? 35 : 0), 2 + stepTitle.height + 3 + stepDetail.height)
+                                Rectangle {
+                                    width: 22; height: 22; radius: 11
+                                    color: Qt.rgba(1, 1, 1, railRow.current ? 0.14 : (railRow.done ? 0.18 : 0.06))
+                                    border.width: railRow.current ? 0.75 : 0
+                                    border.color: Qt.rgba(1, 1, 1, 0.38)
+                                    // Only the current step's sphere is made, after the window's
+                                    // first frame (it is fourteen dots).
+                                    Loader {
+                                        anchors.centerIn: parent
+                                        asynchronous: true
+                                        active: railRow.current
+                                        visible: active
+                                        sourceComponent: ActivityParticleOrbit { size: 16 }
                                     }
-                                    Rectangle {
-                                        visible: railRow.index < window.model.stepCount - 1
-                                        x: 10.5; width: 1; height: 35
-                                        color: Qt.rgba(1, 1, 1, railRow.done ? 0.16 : 0.06)
+                                    Symbol { anchors.centerIn: parent; visible: railRow.done; name: "checkmark"; size: 8.5; color: Qt.rgba(1, 1, 1, 0.72) }
+                                    Text {
+                                        anchors.centerIn: parent
+                                        visible: !railRow.current && !railRow.done
+                                        text: railRow.modelData.number
+                                        font.pointSize: Theme.textSize(9.5); font.bold: true; color: Qt.rgba(1, 1, 1, 0.42)
                                     }
                                 }
-                                Column {
-                                    topPadding: 2
-                                    spacing: 3
-                                    Text { text: railRow.modelData.title; font.pointSize: Theme.textSize(11.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, railRow.current ? 0.9 : 0.38) }
-                                    Text { text: railRow.modelData.detail; font.pointSize: Theme.textSize(9.5); color: Qt.rgba(1, 1, 1, railRow.current ? 0.38 : 0.22) }
+                                Rectangle {
+                                    id: connector
+                                    visible: window.model !== null && railRow.index < window.model.stepCount - 1
+                                    x: 10.5; y: 22; width: 1; height: 35
+                                    color: Qt.rgba(1, 1, 1, railRow.done ? 0.16 : 0.06)
                                 }
+                                Text { id: stepTitle; x: 33; y: 2; text: railRow.modelData.title; font.pointSize: Theme.textSize(11.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, railRow.current ? 0.9 : 0.38) }
+                                Text { id: stepDetail; x: 33; y: 2 + stepTitle.height + 3; text: railRow.modelData.detail; font.pointSize: Theme.textSize(9.5); color: Qt.rgba(1, 1, 1, railRow.current ? 0.38 : 0.22) }
                             }
                         }
                     }
@@ -150,11 +153,17 @@ Window {
                     clip: true
                     contentHeight: steps.implicitHeight
                     boundsBehavior: Flickable.StopAtBounds
-                    // A step taller than the area scrolls, with a bar that says so; opening the
-                    // welcome step's extra capabilities brings them into view.
-                    ScrollBar.vertical: ScrollBar {
-                        objectName: "stepScrollBar"
-                        policy: area.contentHeight > area.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    // A step taller than the area scrolls, with a bar that says so (made the first
+                    // time a step is taller); opening the welcome step's extra capabilities brings
+                    // them into view.
+                    readonly property bool tall: contentHeight > height + 1
+                    onTallChanged: if (tall && !ScrollBar.vertical) ScrollBar.vertical = scrollBarPart.createObject(area)
+                    Component {
+                        id: scrollBarPart
+                        ScrollBar {
+                            objectName: "stepScrollBar"
+                            policy: area.tall ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        }
                     }
                     onContentHeightChanged: {
                         if (window.model && window.model.stepKind === "meet" && window.model.showMoreCapabilities)
@@ -168,16 +177,22 @@ Window {
                     anchors.bottom: parent.bottom; anchors.bottomMargin: 28
                     width: parent.width - 68; height: 38
                     spacing: 12
-                    PlainClickableButton {
+                    // Made only while there is a step to go back to.
+                    Loader {
                         id: backButton
-                        visible: window.model && window.model.canGoBack
+                        active: window.model !== null && window.model.canGoBack
+                        visible: active
                         height: 38
-                        contentItem: Row {
-                            spacing: 6
-                            Symbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.left"; size: 11; color: Qt.rgba(1, 1, 1, backButton.pressed ? 0.92 : 0.55) }
-                            Text { anchors.verticalCenter: parent.verticalCenter; text: "Back"; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, backButton.pressed ? 0.92 : 0.55) }
+                        sourceComponent: PlainClickableButton {
+                            id: back
+                            height: 38
+                            contentItem: Row {
+                                spacing: 6
+                                Symbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.left"; size: 11; color: Qt.rgba(1, 1, 1, back.pressed ? 0.92 : 0.55) }
+                                Text { anchors.verticalCenter: parent.verticalCenter; text: "Back"; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, back.pressed ? 0.92 : 0.55) }
+                            }
+                            onClicked: window.model.back()
                         }
-                        onClicked: window.model.back()
                     }
                     Item { height: 1; width: nav.width - (backButton.visible ? backButton.width + 12 : 0) - (skipButton.visible ? skipButton.width + 12 : 0) - primary.width - 12 }
                     PlainClickableButton {

@@ -12,7 +12,9 @@ class QQmlEngine;
 /// @brief One window made from a QML file of the Quorvel module with its initial properties.
 ///
 /// closing() is emitted whenever the window closes, by its close button or by close(); the owner
-/// tells the two apart by whether it still holds this window. Destroying it destroys the window.
+/// tells the two apart by whether it still holds this window. Destroying it destroys the window at
+/// once, so it must not be destroyed inside one of the window's own handlers (its closing() among
+/// them): deleteLater() it there.
 class FirstRunWindow : public QObject {
     Q_OBJECT
 

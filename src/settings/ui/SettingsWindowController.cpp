@@ -6,7 +6,7 @@
 #include "platform/screens/PanelScreens.h"
 #include "platform/ui/QmlEngineSetup.h"
 #include "platform/ui/WindowEffects.h"
-#include "settings/ui/PacedIncubation.h"
+#include "platform/ui/PacedIncubation.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -4,19 +4,15 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel
 
-// "On this computer": one entry of the checkouts found on disk (the part's header, the access hint,
-// a section of one affiliation, or a checkout with its push and "Use" buttons and a context menu).
-// The browser lists the entries lazily; `sheet` is the browser model's map, `model` takes the actions.
-Loader {
+// "On this computer": one checkout found on disk, with its push and "Use" buttons and a context
+// menu. The browser builds it straight into its row's loader (as it does the part's header, hint
+// and sections: LocalReposHeader, LocalReposHint, LocalReposSection); `sheet` is the browser
+// model's map, `model` takes the actions, `entry` the checkout's map.
+Rectangle {
     id: root
-
     property var model
     property var sheet: ({})
     property var entry: ({})
-
-    sourceComponent: entry.kind === "localHeader" ? headerPart
-        : entry.kind === "hint" ? hintPart
-        : entry.kind === "section" ? sectionPart : rowPart
 
     // The approval kit's compact secondary button as every checkout row shows it ("Use"), with its
     // fill and hairline ring drawn by one rounded rectangle: a shape per row took most of the list's
@@ -77,182 +73,112 @@ Loader {
         }
     }
 
-    Component {
-        id: headerPart
-        Item {
-            implicitHeight: headerRow.implicitHeight + 18
-            RowLayout {
-                id: headerRow
-                x: 16
-                y: 12
-                width: parent.width - 32
-                spacing: 6
-                Symbol { name: "internaldrive"; size: 9.5; color: Qt.rgba(1, 1, 1, 0.44) }
-                Text { text: "On this computer"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.bold: true; color: Qt.rgba(1, 1, 1, 0.44) }
-                Text { objectName: "localCount"; text: String(root.sheet.localCount || 0); font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.3) }
-                Item { Layout.fillWidth: true }
-                ActivityParticleOrbit { visible: root.sheet.scanning || false; implicitWidth: 16; implicitHeight: 16 }
-                PlainClickableButton {
-                    objectName: "rescanButton"
-                    visible: !(root.sheet.scanning || false)
-                    implicitWidth: 16
-                    implicitHeight: 16
-                    onClicked: root.model.rescanLocal()
-                    contentItem: Symbol { name: "arrow.clockwise"; size: 9.5; color: Qt.rgba(1, 1, 1, 0.34) }
-                    Basic.ToolTip.text: "Scan again for repositories"
-                    Basic.ToolTip.visible: hovered
-                }
-            }
+    objectName: "localRow"
+    implicitHeight: rowLayout.implicitHeight + 20
+    color: root.entry.active ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: {
+            menuLoader.active = true
+            menuLoader.item.popup()
         }
     }
-    Component {
-        id: hintPart
-        Rectangle {
-            objectName: "accessHint"
-            implicitHeight: hintRow.implicitHeight + 16
-            color: Qt.rgba(1, 1, 1, 0.03)
+    // Built on the first right click: a menu per row would slow the list's first frame.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Basic.Menu {
+            Basic.MenuItem { text: "Open"; onTriggered: root.model.open(root.entry.path) }
+            Basic.MenuItem { text: "Show in File Manager"; onTriggered: root.model.reveal(root.entry.path) }
+            Basic.MenuSeparator {}
+            Basic.MenuItem { text: "Copy Path"; onTriggered: root.model.copyPath(root.entry.path) }
+        }
+    }
+    RowLayout {
+        id: rowLayout
+        x: 16
+        y: 10
+        width: parent.width - 32
+        spacing: 10
+        Symbol {
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 2
+            name: root.entry.active ? "largecircle.fill.circle" : "folder"
+            size: 10
+            color: Qt.rgba(1, 1, 1, root.entry.active ? 0.72 : 0.36)
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
             RowLayout {
-                id: hintRow
-                x: 16
-                y: 8
-                width: parent.width - 32
+                spacing: 6
+                Text { objectName: "localName"; text: root.entry.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.88); elide: Text.ElideRight }
+                Rectangle {
+                    visible: root.entry.branch.length > 0
+                    implicitWidth: branchRow.implicitWidth + 10
+                    implicitHeight: 14
+                    radius: 7
+                    color: Qt.rgba(1, 1, 1, 0.07)
+                    Row {
+                        id: branchRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        Symbol { name: "arrow.triangle.branch"; size: 7.5; color: Qt.rgba(1, 1, 1, 0.44) }
+                        Text { text: root.entry.branch; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.44) }
+                    }
+                }
+                Loader {
+                    active: root.entry.active
+                    visible: active
+                    sourceComponent: Rectangle {
+                        objectName: "activeBadge"
+                        implicitWidth: activeText.implicitWidth + 10
+                        implicitHeight: 14
+                        radius: 7
+                        color: Qt.rgba(1, 1, 1, 0.12)
+                        Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.bold: true; color: Qt.rgba(1, 1, 1, 0.58) }
+                    }
+                }
+            }
+            Text { visible: root.entry.summary.length > 0; Layout.fillWidth: true; text: root.entry.summary; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.38) }
+            RowLayout {
                 spacing: 8
-                Symbol { Layout.alignment: Qt.AlignTop; name: "lock.shield"; size: 10; color: Qt.rgba(1, 1, 1, 0.42) }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    Text { text: "Some folders couldn't be read"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.66) }
-                    Text { objectName: "accessHintText"; Layout.fillWidth: true; text: root.entry.text || ""; wrapMode: Text.Wrap; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.36) }
-                }
+                Text { visible: root.entry.stack.length > 0; text: root.entry.stack; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.24) }
+                Text { visible: root.entry.uncommitted.length > 0; text: root.entry.uncommitted; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
             }
         }
-    }
-    Component {
-        id: sectionPart
-        Item {
-            implicitHeight: sectionRow.implicitHeight + 14
-            RowLayout {
-                id: sectionRow
-                x: 16
-                y: 10
-                width: parent.width - 32
-                spacing: 6
-                Text { objectName: "sectionTitle"; text: root.entry.title; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.34) }
-                Text { visible: root.entry.collaborator; text: "collaborator"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.24) }
-                Item { Layout.fillWidth: true }
-                Text { text: String(root.entry.count); font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.22) }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        // Built only for a checkout with something to push (most rows have nothing): the
+        // spinner while it pushes, else the push button.
+        Loader {
+            active: root.entry.pushLabel.length > 0
+            visible: active
+            sourceComponent: root.entry.pushing ? pushingPart : pushPart
+        }
+        Component {
+            id: pushingPart
+            ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
+        }
+        Component {
+            id: pushPart
+            ApprovalButton {
+                objectName: "pushButton"
+                text: root.entry.pushLabel
+                role: "primary"
+                compact: true
+                onClicked: root.model.pushLocal(root.entry.path)
+                Basic.ToolTip.text: root.entry.pushHelp
+                Basic.ToolTip.visible: hovered
             }
         }
-    }
-    Component {
-        id: rowPart
-        Rectangle {
-            id: localRow
-            objectName: "localRow"
-            implicitHeight: rowLayout.implicitHeight + 20
-            color: root.entry.active ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
-            MouseArea {
-                anchors.fill: parent
-                acceptedButtons: Qt.RightButton
-                onClicked: {
-                    menuLoader.active = true
-                    menuLoader.item.popup()
-                }
-            }
-            // Built on the first right click: a menu per row would slow the list's first frame.
-            Loader {
-                id: menuLoader
-                active: false
-                sourceComponent: Basic.Menu {
-                    Basic.MenuItem { text: "Open"; onTriggered: root.model.open(root.entry.path) }
-                    Basic.MenuItem { text: "Show in File Manager"; onTriggered: root.model.reveal(root.entry.path) }
-                    Basic.MenuSeparator {}
-                    Basic.MenuItem { text: "Copy Path"; onTriggered: root.model.copyPath(root.entry.path) }
-                }
-            }
-            RowLayout {
-                id: rowLayout
-                x: 16
-                y: 10
-                width: parent.width - 32
-                spacing: 10
-                Symbol {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 2
-                    name: root.entry.active ? "largecircle.fill.circle" : "folder"
-                    size: 10
-                    color: Qt.rgba(1, 1, 1, root.entry.active ? 0.72 : 0.36)
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 3
-                    RowLayout {
-                        spacing: 6
-                        Text { objectName: "localName"; text: root.entry.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.88); elide: Text.ElideRight }
-                        Rectangle {
-                            visible: root.entry.branch.length > 0
-                            implicitWidth: branchRow.implicitWidth + 10
-                            implicitHeight: 14
-                            radius: 7
-                            color: Qt.rgba(1, 1, 1, 0.07)
-                            Row {
-                                id: branchRow
-                                anchors.centerIn: parent
-                                spacing: 3
-                                Symbol { name: "arrow.triangle.branch"; size: 7.5; color: Qt.rgba(1, 1, 1, 0.44) }
-                                Text { text: root.entry.branch; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.44) }
-                            }
-                        }
-                        Loader {
-                            active: root.entry.active
-                            visible: active
-                            sourceComponent: Rectangle {
-                                objectName: "activeBadge"
-                                implicitWidth: activeText.implicitWidth + 10
-                                implicitHeight: 14
-                                radius: 7
-                                color: Qt.rgba(1, 1, 1, 0.12)
-                                Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.bold: true; color: Qt.rgba(1, 1, 1, 0.58) }
-                            }
-                        }
-                    }
-                    Text { visible: root.entry.summary.length > 0; Layout.fillWidth: true; text: root.entry.summary; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.38) }
-                    RowLayout {
-                        spacing: 8
-                        Text { visible: root.entry.stack.length > 0; text: root.entry.stack; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
-                        Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.24) }
-                        Text { visible: root.entry.uncommitted.length > 0; text: root.entry.uncommitted; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
-                    }
-                }
-                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                Loader {
-                    active: root.entry.pushing && root.entry.pushLabel.length > 0
-                    visible: active
-                    sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
-                }
-                // Built only for a checkout with something to push: most rows have nothing.
-                Loader {
-                    active: !root.entry.pushing && root.entry.pushLabel.length > 0
-                    visible: active
-                    sourceComponent: ApprovalButton {
-                        objectName: "pushButton"
-                        text: root.entry.pushLabel
-                        role: "primary"
-                        compact: true
-                        onClicked: root.model.pushLocal(root.entry.path)
-                        Basic.ToolTip.text: root.entry.pushHelp
-                        Basic.ToolTip.visible: hovered
-                    }
-                }
-                RowButton {
-                    objectName: "useButton"
-                    visible: !root.entry.active
-                    text: "Use"
-                    onClicked: root.model.useLocal(root.entry.path)
-                    Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
-                    Basic.ToolTip.visible: hovered
-                }
-            }
+        RowButton {
+            objectName: "useButton"
+            visible: !root.entry.active
+            text: "Use"
+            onClicked: root.model.useLocal(root.entry.path)
+            Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
+            Basic.ToolTip.visible: hovered
         }
     }
 }

@@ -147,31 +147,55 @@ Item {
                 // rows further down are built as they scroll in.
                 cacheBuffer: 0
                 model: root.model ? root.model.entries : null
-                // One loader a row, building the part its entry belongs to.
+                // One loader a row, building the part its entry's kind shows straight into it; the
+                // parts' components are made once for the list.
                 delegate: Loader {
-                    id: entryItem
                     required property var modelData
-                    readonly property bool local: ["localHeader", "hint", "section", "local"].indexOf(modelData.kind) >= 0
                     width: ListView.view.width
-                    sourceComponent: entryItem.local ? localEntry : githubEntry
-                }
-                Component {
-                    id: localEntry
-                    LocalReposList {
-                        width: parent ? parent.width : 0
-                        model: root.model
-                        sheet: root.sheet
-                        entry: parent ? parent.modelData : ({})
+                    sourceComponent: {
+                        switch (modelData.kind) {
+                        case "localHeader": return localHeader
+                        case "hint": return localHint
+                        case "section": return localSection
+                        case "local": return localCheckout
+                        case "divider": return githubDivider
+                        case "githubHeader": return githubHeader
+                        case "githubText": return githubNote
+                        }
+                        return githubRepository
                     }
                 }
                 Component {
-                    id: githubEntry
-                    RepoBrowserRow {
-                        width: parent ? parent.width : 0
-                        model: root.model
-                        sheet: root.sheet
-                        entry: parent ? parent.modelData : ({})
-                    }
+                    id: localHeader
+                    LocalReposHeader { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                }
+                Component {
+                    id: localHint
+                    LocalReposHint { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                }
+                Component {
+                    id: localSection
+                    LocalReposSection { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                }
+                Component {
+                    id: localCheckout
+                    LocalReposList { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                }
+                Component {
+                    id: githubDivider
+                    RepoBrowserDivider { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                }
+                Component {
+                    id: githubHeader
+                    RepoBrowserGitHubHeader { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                }
+                Component {
+                    id: githubNote
+                    RepoBrowserGitHubNote { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                }
+                Component {
+                    id: githubRepository
+                    RepoBrowserRow { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
                 }
             }
 

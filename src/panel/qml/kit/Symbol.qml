@@ -2,7 +2,8 @@ import QtQuick
 import Quorvel
 
 // A symbol drawn from the icon font by its symbol name ("circle.dashed"). A name without a glyph
-// shows a visible placeholder: a crossed box, so the gap is seen, not hidden.
+// shows a visible placeholder: a crossed box, so the gap is seen, not hidden. The placeholder is
+// made only for such a name, so a symbol is two items.
 Item {
     id: root
 
@@ -10,10 +11,24 @@ Item {
     property real size: 13
     property color color: Theme.textPrimary
     readonly property string glyph: Symbols.glyph(name)
+    readonly property bool missing: glyph.length === 0 && name.length > 0
+    property Item placeholder: null
 
     implicitWidth: size * 1.2
     implicitHeight: size * 1.2
     Accessible.ignored: true
+
+    function updatePlaceholder() {
+        if (missing && !placeholder) {
+            const part = Qt.createComponent("SymbolPlaceholder.qml")
+            placeholder = part.createObject(root, { symbol: root })
+        } else if (!missing && placeholder) {
+            placeholder.destroy()
+            placeholder = null
+        }
+    }
+    onMissingChanged: updatePlaceholder()
+    Component.onCompleted: updatePlaceholder()
 
     Text {
         anchors.centerIn: parent
@@ -22,21 +37,5 @@ Item {
         font.family: Symbols.fontFamily
         font.pointSize: Theme.textSize(root.size * 1.2)
         color: root.color
-    }
-    Rectangle {
-        anchors.centerIn: parent
-        visible: root.glyph.length === 0 && root.name.length > 0
-        width: root.size
-        height: root.size
-        color: "transparent"
-        border.color: "#ff2fd0"
-        border.width: 1
-        Rectangle {
-            anchors.centerIn: parent
-            width: parent.width * 1.3
-            height: 1
-            rotation: 45
-            color: "#ff2fd0"
-        }
     }
 }

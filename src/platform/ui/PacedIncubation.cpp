@@ -1,4 +1,4 @@
-#include "settings/ui/PacedIncubation.h"
+#include "platform/ui/PacedIncubation.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -18,16 +18,19 @@ void PacedIncubationController::holdUntilDrawn(QQmlEngine &engine, QQuickWindow 
         return;
     ++paced->m_holds;
     paced->m_timer.stop();
-    // Released once: by the first frame or by the time limit, whichever comes first.
+    // Released once: by the first frame, the window's end or the time limit, whichever comes first.
     auto released = std::make_shared<bool>(false);
     auto frame = std::make_shared<QMetaObject::Connection>();
-    const auto release = [paced, released, frame] {
+    auto gone = std::make_shared<QMetaObject::Connection>();
+    const auto release = [paced, released, frame, gone] {
         if (std::exchange(*released, true))
             return;
         QObject::disconnect(*frame);
+        QObject::disconnect(*gone);
         paced->release();
     };
     *frame = connect(window, &QQuickWindow::frameSwapped, paced, release, Qt::QueuedConnection);
+    *gone = connect(window, &QObject::destroyed, paced, release);
     QTimer::singleShot(holdLimitMs, paced, release);
 }
 

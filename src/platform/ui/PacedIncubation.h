@@ -14,8 +14,8 @@ class QQuickWindow;
 /// Without a controller an engine makes every asynchronous object at once, inside the creation
 /// that asked for it. This one waits `pauseMs`, creates for at most `sliceMs`, and repeats while
 /// objects wait, leaving the event loop free in between (input, frames). While a new window is
-/// held (holdUntilDrawn()) nothing is made until it has drawn its first frame, or `holdLimitMs`
-/// has passed.
+/// held (holdUntilDrawn()) nothing is made until it has drawn its first frame, it is destroyed, or
+/// `holdLimitMs` has passed.
 class PacedIncubationController final : public QObject, public QQmlIncubationController {
     Q_OBJECT
 
