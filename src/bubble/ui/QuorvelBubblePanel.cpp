@@ -8,7 +8,10 @@
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -71,7 +74,11 @@ void QuorvelBubblePanel::setFrameSize(PanelSize size)
 void QuorvelBubblePanel::setOrigin(PanelPoint origin)
 {
     const QRectF frame = PanelScreens::rectToQt({ origin.x, origin.y, double(width()), double(height()) });
-    setPosition(frame.topLeft().toPoint());
+    // A parked window stays where it is until it shows.
+    if (m_parked)
+        m_parkedOrigin = frame.topLeft().toPoint();
+    else
+        setPosition(frame.topLeft().toPoint());
 }
 
 QRect QuorvelBubblePanel::contentRect() const
@@ -82,6 +89,8 @@ QRect QuorvelBubblePanel::contentRect() const
 
 void QuorvelBubblePanel::updateInputRegion()
 {
+    if (m_parked)
+        return;
     const int inset = int(m_inset);
     const QRect content(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
     PanelInputRegion::set(this, content);
@@ -96,7 +105,9 @@ void QuorvelBubblePanel::fadeIn(bool reduceMotion)
     m_fade->stop();
     disconnect(m_fadeEnd);
     m_fadingOut = false;
-    if (isVisible()) {
+    if (isParked()) {
+        unpark();
+    } else if (isVisible()) {
         setOpacity(1);
         return;
     }
@@ -105,7 +116,8 @@ void QuorvelBubblePanel::fadeIn(bool reduceMotion)
         m_hintsApplied = true;
     }
     setOpacity(reduceMotion ? 1 : 0);
-    show();
+    if (!isVisible())
+        show();
     raise();
     updateInputRegion();
     if (reduceMotion)
@@ -121,14 +133,15 @@ void QuorvelBubblePanel::fadeIn(bool reduceMotion)
 
 void QuorvelBubblePanel::fadeOut(bool reduceMotion, std::function<void()> done)
 {
-    if (!isVisible() || m_fadingOut) {
-        if (!isVisible() && done)
-            done();
+    if (!isShown()) {
+        if (!isVisible() || m_parked) {
+            if (done)
+                done();
+        }
         return;
     }
     if (reduceMotion) {
-        hide();
-        setOpacity(1);
+        hideOrPark();
         if (done)
             done();
         return;
@@ -147,16 +160,55 @@ void QuorvelBubblePanel::fadeOut(bool reduceMotion, std::function<void()> done)
         if (!m_fadingOut)
             return;
         m_fadingOut = false;
-        hide();
-        setOpacity(1);
+        hideOrPark();
         if (done)
             done();
     });
     m_fade->start();
 }
 
+void QuorvelBubblePanel::hideOrPark()
+{
+    if (!m_parksWhenHidden || m_tookKeyboard) {
+        hide();
+        setOpacity(1);
+        if (m_tookKeyboard) {
+            m_tookKeyboard = false;
+            setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        }
+        return;
+    }
+    // Nothing to see or click: an empty input shape, nothing drawn (and, without a compositor, an
+    // empty bounding shape), then off the screens as far as the window manager lets it, so checks
+    // by geometry find nothing either.
+    m_parked = true;
+    setOpacity(0);
+    PanelInputRegion::set(this, QRect());
+    if (!X11CompositorWatcher::shared().isActive())
+        X11WindowShape::setBounding(this, { QRect() });
+    if (m_root)
+        m_root->setVisible(false);
+    QRect screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens |= screen->geometry();
+    m_parkedOrigin = geometry().topLeft();
+    const QPoint away = screens.bottomRight() + QPoint(1, 1);
+    setPosition(away);
+}
+
+void QuorvelBubblePanel::unpark()
+{
+    m_parked = false;
+    setPosition(m_parkedOrigin);
+    if (m_root)
+        m_root->setVisible(true);
+    // The first frame now rather than after the platform's update delay.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+}
+
 void QuorvelBubblePanel::makeKey()
 {
+    m_tookKeyboard = true;
     setFlag(Qt::WindowDoesNotAcceptFocus, false);
     requestActivate();
     PanelWindowHints::takeKeyboard(this);
