@@ -63,6 +63,12 @@ PanelSize QuorvelBubblePanel::reportedSize() const
 
 void QuorvelBubblePanel::setFrameSize(PanelSize size)
 {
+    if (m_parked) {
+        m_parkedGeometry.setSize(QSize(int(std::ceil(size.width)), int(std::ceil(size.height))));
+        if (m_root)
+            m_root->setSize(QSizeF(size.width, size.height));
+        return;
+    }
     const QRect g = geometry();
     // The top edge stays where it is; place() moves the window right after.
     setGeometry(QRect(g.topLeft(), QSize(int(std::ceil(size.width)), int(std::ceil(size.height)))));
@@ -73,10 +79,11 @@ void QuorvelBubblePanel::setFrameSize(PanelSize size)
 
 void QuorvelBubblePanel::setOrigin(PanelPoint origin)
 {
-    const QRectF frame = PanelScreens::rectToQt({ origin.x, origin.y, double(width()), double(height()) });
+    const PanelSize size = frameSize();
+    const QRectF frame = PanelScreens::rectToQt({ origin.x, origin.y, size.width, size.height });
     // A parked window stays where it is until it shows.
     if (m_parked)
-        m_parkedOrigin = frame.topLeft().toPoint();
+        m_parkedGeometry.moveTopLeft(frame.topLeft().toPoint());
     else
         setPosition(frame.topLeft().toPoint());
 }
@@ -179,8 +186,8 @@ void QuorvelBubblePanel::hideOrPark()
         return;
     }
     // Nothing to see or click: an empty input shape, nothing drawn (and, without a compositor, an
-    // empty bounding shape), then off the screens as far as the window manager lets it, so checks
-    // by geometry find nothing either.
+    // empty bounding shape), then off the screens, so checks by geometry find nothing either. One
+    // point large: a window manager that keeps a tenth of a window on the screens keeps none of it.
     m_parked = true;
     setOpacity(0);
     PanelInputRegion::set(this, QRect());
@@ -191,15 +198,14 @@ void QuorvelBubblePanel::hideOrPark()
     QRect screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens |= screen->geometry();
-    m_parkedOrigin = geometry().topLeft();
-    const QPoint away = screens.bottomRight() + QPoint(1, 1);
-    setPosition(away);
+    m_parkedGeometry = geometry();
+    setGeometry(QRect(screens.bottomRight() + QPoint(1, 1), QSize(1, 1)));
 }
 
 void QuorvelBubblePanel::unpark()
 {
     m_parked = false;
-    setPosition(m_parkedOrigin);
+    setGeometry(m_parkedGeometry);
     if (m_root)
         m_root->setVisible(true);
     // The first frame now rather than after the platform's update delay.

@@ -29,7 +29,11 @@ public:
     /// The size the root reports (its implicit size).
     [[nodiscard]] PanelSize reportedSize() const;
     /// The frame size in points.
-    [[nodiscard]] PanelSize frameSize() const { return { double(width()), double(height()) }; }
+    [[nodiscard]] PanelSize frameSize() const
+    {
+        const QSize size = m_parked ? m_parkedGeometry.size() : this->size();
+        return { double(size.width()), double(size.height()) };
+    }
     /// Resizes the window (content size plus gutters) and limits its input to the content.
     void setFrameSize(PanelSize size);
     /// Moves the window so that its bottom-left corner sits at `origin` (y-up points).
@@ -65,7 +69,8 @@ private:
     bool m_hintsApplied = false;
     bool m_parksWhenHidden = false;
     bool m_parked = false;
-    QPoint m_parkedOrigin;
+    /// Where and how large the window is to be when it shows again.
+    QRect m_parkedGeometry;
     /// makeKey() let the window take the keyboard: a parked window must not keep it.
     bool m_tookKeyboard = false;
 };
