@@ -25,6 +25,7 @@
 #include "platform/x11/X11ScreenPlatform.h"
 #include "platform/x11/X11WindowList.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -98,6 +99,26 @@ private:
     xcb_connection_t *m_c;
 };
 
+/// The first Expose of one window after arm(): when the server (and the window manager) let it
+/// be seen, as against when the process drew its frame.
+class ExposeWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (window == 0 || exposedNs >= 0 || type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_EXPOSE
+            && reinterpret_cast<const xcb_expose_event_t *>(event)->window == window)
+            exposedNs = clock->nsecsElapsed();
+        return false;
+    }
+    void arm(xcb_window_t id) { window = id, exposedNs = -1; }
+    const QElapsedTimer *clock = nullptr;
+    xcb_window_t window = 0;
+    qint64 exposedNs = -1;
+};
+
 // Waits run a real event loop: QTest::qWait and qWaitFor sleep 10 ms between their turns, which
 // would add up to 10 ms to each timer, thread hop and frame the chain waits for.
 void pause(int ms)
@@ -135,13 +156,15 @@ int main(int argc, char **argv)
         return pid && *pid == QCoreApplication::applicationPid();
     };
     ports.frontmostPid = [] { return activePid(); };
-    ports.readSelection = [](qint32 pid) -> QCoro::Task<std::optional<QString>> {
+    // As the application reads: one reader keeps the focused element between reads.
+    auto reader = std::make_shared<AtspiTextSelection::FocusedTextReader>(readTimeoutMs);
+    ports.readSelection = [reader](qint32 pid) -> QCoro::Task<std::optional<QuorvelSelectionRead>> {
         QElapsedTimer took;
         took.start();
-        const AtspiTextSelection::Read read
-            = co_await QtConcurrent::run([pid] { return AtspiTextSelection::readFocused(pid, readTimeoutMs); });
+        QFuture<AtspiTextSelection::Read> pending = QtConcurrent::run([pid, reader] { return reader->read(pid); });
+        AtspiTextSelection::Read read = co_await pending;
         if (read.outcome == AtspiTextSelection::Outcome::text)
-            co_return read.text;
+            co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field) };
         // What a round without a bubble met, for the figures' reader.
         std::fprintf(stderr, "  a read found %s after %.1f ms\n",
             read.outcome == AtspiTextSelection::Outcome::noText ? "no text"
@@ -194,9 +217,14 @@ int main(int argc, char **argv)
     bool awaitingFrame = false;
     QEventLoop *waitingForFrame = nullptr;
     QMetaObject::Connection frames;
+    ExposeWatch exposes;
+    exposes.clock = &clock;
+    app.installNativeEventFilter(&exposes);
     QObject::connect(&controller, &QuorvelBubbleController::bubbleShown, &app, [&] {
         shownNs = clock.nsecsElapsed();
         awaitingFrame = true;
+        if (windows.bubblePanel())
+            exposes.arm(xcb_window_t(windows.bubblePanel()->winId()));
         if (!frames && windows.bubblePanel()) {
             frames = QObject::connect(windows.bubblePanel(), &QQuickWindow::frameSwapped, &app, [&] {
                 if (awaitingFrame) {
@@ -209,7 +237,7 @@ int main(int argc, char **argv)
         }
     });
 
-    std::vector<double> chain, bare, toShow, toHear, checkToShow;
+    std::vector<double> chain, bare, toShow, toHear, checkToShow, toExpose;
     double firstShow = -1;
     int misses = 0;
     const double waitMs = double(QuorvelBubbleController::checkDelay.count());
@@ -232,6 +260,7 @@ int main(int argc, char **argv)
         shownFrameNs = -1;
         awaitingFrame = false;
         heardNs = checkNs = -1;
+        exposes.arm(0);
         const qint64 releasedNs = clock.nsecsElapsed();
         mouse.button(false);
         {
@@ -251,6 +280,8 @@ int main(int argc, char **argv)
         } else {
             chain.push_back(ms);
             toShow.push_back(double(shownNs - releasedNs) / 1e6 - waitMs);
+            if (exposes.exposedNs >= shownNs)
+                toExpose.push_back(double(exposes.exposedNs - releasedNs) / 1e6 - waitMs);
             if (heardNs >= releasedNs && checkNs >= heardNs) {
                 toHear.push_back(double(heardNs - releasedNs) / 1e6);
                 checkToShow.push_back(double(shownNs - checkNs) / 1e6);
@@ -265,7 +296,7 @@ int main(int argc, char **argv)
             bare.push_back(readMs);
     }
     const Percentiles c = percentiles(chain), b = percentiles(bare), s = percentiles(toShow),
-                      h = percentiles(toHear), r = percentiles(checkToShow);
+                      h = percentiles(toHear), r = percentiles(checkToShow), e = percentiles(toExpose);
     std::printf("bubble over mousepad, %d rounds (%d without a bubble in 3 s)\n", rounds, misses);
     std::printf("  first show (window made)      %8.2f ms\n", firstShow);
     std::printf("  release -> first frame - %3.0f ms  p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", waitMs, c.p50, c.p95,
@@ -274,6 +305,8 @@ int main(int argc, char **argv)
         s.p50, s.p95);
     std::printf("      release -> heard by the monitor p50 %7.2f ms  p95 %7.2f ms\n", h.p50, h.p95);
     std::printf("      check -> show call (the read)   p50 %7.2f ms  p95 %7.2f ms\n", r.p50, r.p95);
+    std::printf("    release -> first expose of the window p50 %7.2f ms  p95 %7.2f ms  (%zu; shown by the server)\n",
+        e.p50, e.p95, toExpose.size());
     std::printf("  bare accessibility read       p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", b.p50, b.p95, bare.size());
     if (b.p50 > 0)
         std::printf("  ratio p50 %.2f (target <= 1.5)  p95 %.2f\n", c.p50 / b.p50, c.p95 / b.p95);

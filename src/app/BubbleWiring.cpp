@@ -45,6 +45,8 @@ struct BubbleRuntime {
     std::unique_ptr<QuorvelBubbleController> controller;
     std::unique_ptr<X11PointerMonitor> pointer;
     std::unique_ptr<X11EscapeGrab> escape;
+    std::shared_ptr<AtspiTextSelection::FocusedTextReader> reader
+        = std::make_shared<AtspiTextSelection::FocusedTextReader>(selectionCallTimeoutMs, writeCallTimeoutMs);
     /// PRIMARY got a new owner, not us, since the last press.
     bool primaryIsFresh = false;
 };
@@ -61,12 +63,15 @@ std::optional<qint32> bubbleActivePid()
     return pid && *pid > 0 ? pid : std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> bubbleReadSelection(qint32 pid)
+QCoro::Task<std::optional<QuorvelSelectionRead>> bubbleReadSelection(qint32 pid)
 {
-    const AtspiTextSelection::Read read
-        = co_await QtConcurrent::run([pid] { return AtspiTextSelection::readFocused(pid, selectionCallTimeoutMs); });
+    if (!g_bubble)
+        co_return std::nullopt;
+    const std::shared_ptr<AtspiTextSelection::FocusedTextReader> reader = g_bubble->reader;
+    QFuture<AtspiTextSelection::Read> pending = QtConcurrent::run([pid, reader] { return reader->read(pid); });
+    AtspiTextSelection::Read read = co_await pending;
     if (read.outcome == AtspiTextSelection::Outcome::text)
-        co_return read.text;
+        co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field) };
     qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
     if (read.outcome == AtspiTextSelection::Outcome::refused || !g_bubble)
         co_return std::nullopt;
@@ -77,7 +82,7 @@ QCoro::Task<std::optional<QString>> bubbleReadSelection(qint32 pid)
     if (!clipboard || clipboard->ownsSelection())
         co_return std::nullopt;
     qCInfo(lcBubble) << "Selection read from PRIMARY";
-    co_return clipboard->text(QClipboard::Selection);
+    co_return QuorvelSelectionRead { clipboard->text(QClipboard::Selection), nullptr };
 }
 
 bool bubbleOwnWindowAt(QPoint position)
@@ -134,7 +139,6 @@ void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
     };
     ports.frontmostPid = [] { return bubbleActivePid(); };
     ports.readSelection = bubbleReadSelection;
-    ports.focusedField = [](qint32 pid) { return AtspiTextSelection::focusedField(pid, writeCallTimeoutMs); };
     ports.canRequest = [delegate] { return delegate && delegate->hasAccountAccess() && defaultModel().has_value(); };
     ports.openPanel = [delegate](const QString &prompt, const QString &displayText) {
         if (!delegate)

@@ -111,17 +111,17 @@ void QuorvelBubbleController::checkSelection()
 QCoro::Task<void> QuorvelBubbleController::readBody(int generation, qint32 pid, PanelPoint anchor)
 {
     QPointer<QuorvelBubbleController> self(this);
-    std::optional<QString> text;
+    std::optional<QuorvelSelectionRead> read;
     if (m_ports.readSelection)
-        text = co_await m_ports.readSelection(pid);
+        read = co_await m_ports.readSelection(pid);
     if (!self)
         co_return;
     if (generation != m_selectionGeneration) {
         qCDebug(lcBubble) << "A selection read was superseded";
         co_return;
     }
-    if (!text || !BubbleText::isEligibleSelection(*text)) {
-        qCDebug(lcBubble) << "No bubble: a selection of" << (text ? text->size() : -1) << "units";
+    if (!read || !BubbleText::isEligibleSelection(read->text)) {
+        qCDebug(lcBubble) << "No bubble: a selection of" << (read ? read->text.size() : -1) << "units";
         hideBubble();
         co_return;
     }
@@ -129,8 +129,7 @@ QCoro::Task<void> QuorvelBubbleController::readBody(int generation, qint32 pid, 
         hideBubble();
         co_return;
     }
-    m_selectionPid = pid;
-    showBubble(*text, anchor);
+    showBubble(std::move(*read), anchor);
 }
 
 void QuorvelBubbleController::cancelSelectionRead()
@@ -139,9 +138,11 @@ void QuorvelBubbleController::cancelSelectionRead()
     m_selectionRead.cancel();
 }
 
-void QuorvelBubbleController::showBubble(const QString &text, PanelPoint anchor)
+void QuorvelBubbleController::showBubble(QuorvelSelectionRead read, PanelPoint anchor)
 {
+    const QString &text = read.text;
     m_selection = QuorvelSelection { text, anchor };
+    m_selectionField = std::move(read.field);
     m_anchorTopLeft = anchor;
     m_model.cancel();
     m_writer.reset();
@@ -198,8 +199,9 @@ void QuorvelBubbleController::perform(const QuorvelBubbleAction &action)
         break;
     case Kind::rewrite:
     case Kind::fixGrammar:
-        if (m_ports.canRequest && m_ports.canRequest() && m_ports.focusedField && m_selectionPid) {
-            auto writer = std::make_shared<QuorvelInPlaceWriter>(m_ports.focusedField(*m_selectionPid), text, clock());
+        if (m_ports.canRequest && m_ports.canRequest() && m_selectionField) {
+            // begin() checks that the field still holds the selection asked about.
+            auto writer = std::make_shared<QuorvelInPlaceWriter>(m_selectionField, text, clock());
             if (writer->begin()) {
                 hideBubble();
                 m_writer = writer;

@@ -26,6 +26,13 @@ struct QuorvelSelection {
     friend bool operator==(const QuorvelSelection &, const QuorvelSelection &) = default;
 };
 
+/// What a selection read found: the text and, when it came from an accessible text element, that
+/// element (null for PRIMARY), which in-place writes go through.
+struct QuorvelSelectionRead {
+    QString text;
+    std::shared_ptr<SelectedTextField> field;
+};
+
 /// @brief The bubble's and the card's windows as the controller drives them.
 class BubbleSurfaces {
 public:
@@ -57,9 +64,7 @@ public:
         /// The process of the active window; unset: none (no bubble).
         std::function<std::optional<qint32>()> frontmostPid;
         /// Reads the selected text of the process off the main thread; unset: nothing.
-        std::function<QCoro::Task<std::optional<QString>>(qint32 pid)> readSelection;
-        /// The focused editable field of the process, for in-place writes; unset: none.
-        std::function<std::shared_ptr<SelectedTextField>(qint32 pid)> focusedField;
+        std::function<QCoro::Task<std::optional<QuorvelSelectionRead>>(qint32 pid)> readSelection;
         /// Whether an answer can be requested now (signed in and a model); unset: no.
         std::function<bool()> canRequest;
         /// Opens the main panel with a prompt; false when there is no main panel (the card is used).
@@ -117,7 +122,7 @@ private:
     void scheduleSelectionCheck();
     void checkSelection();
     QCoro::Task<void> readBody(int generation, qint32 pid, PanelPoint anchor);
-    void showBubble(const QString &text, PanelPoint anchor);
+    void showBubble(QuorvelSelectionRead read, PanelPoint anchor);
     void registerShortcuts();
     void showResult(const QuorvelBubbleAction &action);
     void openResultPanel();
@@ -129,7 +134,9 @@ private:
     TaskHandle m_selectionRead;
     int m_selectionGeneration = 0;
     std::optional<QuorvelSelection> m_selection;
-    std::optional<qint32> m_selectionPid;
+    /// The element the shown selection was read from. An in-place write goes through it rather
+    /// than a focus query at the key press: the shortcut's key grab takes the focused state away.
+    std::shared_ptr<SelectedTextField> m_selectionField;
     PanelPoint m_anchorTopLeft;
     PanelPoint m_mouseUpLocation;
     QList<QuorvelBubbleAction> m_shortcutActions;

@@ -17,6 +17,11 @@ bool QuorvelInPlaceWriter::begin()
 {
     if (!m_field)
         return false;
+    if (!m_field->isEditable()) {
+        qCInfo(lcBubble) << "In-place write refused: the field takes no writes";
+        m_field.reset();
+        return false;
+    }
     const auto range = m_field->selection();
     if (!range || range->second <= range->first) {
         m_field.reset();

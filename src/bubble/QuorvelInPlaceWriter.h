@@ -25,8 +25,8 @@ public:
     /// `field` may be null (begin() then refuses); `selection` is the text the action is about.
     QuorvelInPlaceWriter(std::shared_ptr<SelectedTextField> field, QString selection, Clock &clock);
 
-    /// Takes over the field's selection; false when there is no field, no selection, or the
-    /// selection is no longer the text asked about.
+    /// Takes over the field's selection; false when there is no field, it takes no writes, it has
+    /// no selection, or the selection is no longer the text asked about.
     bool begin();
     /// Writes the whole answer so far over the owned range (throttled).
     void write(const QString &text);

@@ -42,6 +42,7 @@ public:
             m_points.insert(start + i, inserted.at(i));
         return true;
     }
+    bool isEditable() override { return editable; }
     bool setCaret(int offset) override
     {
         caret = offset;
@@ -59,6 +60,7 @@ public:
 
     [[nodiscard]] QString all() const { return QString::fromUcs4(reinterpret_cast<const char32_t *>(m_points.constData()), m_points.size()); }
 
+    bool editable = true;
     int writes = 0;
     std::optional<int> caret;
 

@@ -81,14 +81,13 @@ struct Fixture {
         ports.isBubbleEnabled = [this] { return enabled; };
         ports.isOwnApplicationActive = [this] { return ownActive; };
         ports.frontmostPid = [] { return std::optional<qint32>(4242); };
-        ports.readSelection = [this](qint32) -> QCoro::Task<std::optional<QString>> {
+        ports.readSelection = [this](qint32) -> QCoro::Task<std::optional<QuorvelSelectionRead>> {
             ++reads;
-            const QString text = selected;
+            QuorvelSelectionRead read { selected, field };
             if (readTime > 0ms)
                 co_await clock.sleep(readTime);
-            co_return text;
+            co_return read;
         };
-        ports.focusedField = [this](qint32) -> std::shared_ptr<SelectedTextField> { return field; };
         ports.canRequest = [this] { return canRequest; };
         ports.openPanel = [this](const QString &prompt, const QString &display) {
             panelOpens.append({ prompt, display });
@@ -218,21 +217,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("canRequest");
         QTest::addColumn<bool>("hasField");
+        QTest::addColumn<bool>("selectionMoved");
         QTest::addColumn<bool>("inPlace");
-        QTest::newRow("writes in place") << true << true << true;
-        QTest::newRow("signed out: the card says why") << false << true << false;
-        QTest::newRow("no writable field: the card") << true << false << false;
+        QTest::newRow("writes in place") << true << true << false << true;
+        QTest::newRow("signed out: the card says why") << false << true << false << false;
+        QTest::newRow("no writable field: the card") << true << false << false << false;
+        QTest::newRow("selection changed since the read: the card") << true << true << true << false;
     }
     void rewriteInPlaceOrCard()
     {
         QFETCH(bool, canRequest);
         QFETCH(bool, hasField);
+        QFETCH(bool, selectionMoved);
         QFETCH(bool, inPlace);
         Fixture f;
+        const QString original = u"Some selected words here"_s;
         if (hasField)
-            f.field = std::make_shared<MemoryTextField>(u"Some selected words here"_s, 5, 19);
+            f.field = std::make_shared<MemoryTextField>(original, 5, 19);
         f.canRequest = canRequest;
         f.select();
+        if (selectionMoved)
+            f.field->setSelection(0, 4);
         f.controller->perform(Kind::rewrite);
         QCOMPARE(f.surfaces.result, !inPlace);
         QCOMPARE(f.controller->isWritingInPlace(), inPlace);
@@ -242,8 +247,11 @@ private Q_SLOTS:
             QCOMPARE(f.field->caret, 15);
             QVERIFY(!f.controller->isWritingInPlace());
             QCOMPARE(f.escapeHolds.last(), false);
-        } else if (!canRequest) {
-            QCOMPARE(f.model->errorMessage(), QuorvelResultModel::signedOutText());
+        } else {
+            if (!canRequest)
+                QCOMPARE(f.model->errorMessage(), QuorvelResultModel::signedOutText());
+            if (f.field)
+                QCOMPARE(f.field->all(), original);
         }
     }
 

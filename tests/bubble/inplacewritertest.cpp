@@ -50,8 +50,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("askedAbout");
-        QTest::newRow("no selection") << u"abc"_s << 1 << 1 << u"b"_s;
-        QTest::newRow("a changed selection") << u"abc def"_s << 4 << 7 << u"abc"_s;
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("no selection") << u"abc"_s << 1 << 1 << u"b"_s << true;
+        QTest::newRow("a changed selection") << u"abc def"_s << 4 << 7 << u"abc"_s << true;
+        QTest::newRow("a read-only field") << u"abc def"_s << 0 << 3 << u"abc"_s << false;
     }
     void refusals()
     {
@@ -59,8 +61,10 @@ private Q_SLOTS:
         QFETCH(int, start);
         QFETCH(int, end);
         QFETCH(QString, askedAbout);
+        QFETCH(bool, editable);
         ManualClock clock;
         auto field = std::make_shared<MemoryTextField>(text, start, end);
+        field->editable = editable;
         QuorvelInPlaceWriter writer(field, askedAbout, clock);
         QVERIFY(!writer.begin());
         writer.write(u"x"_s);

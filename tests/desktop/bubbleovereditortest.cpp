@@ -33,15 +33,22 @@ int bubbleShows(App &app)
     return int(app.log().count("Bubble shown for a selection"));
 }
 
-// Selects the line until one more bubble shows: the first reads of a freshly started editor can
-// run out of their 250 ms while its accessibility tree is still being built.
+int primaryReads(App &app)
+{
+    return int(app.log().count("Selection read from PRIMARY"));
+}
+
+// Selects the line until one more bubble shows for a read of the editor's accessible text: the first
+// reads of a freshly started editor can run out of their 250 ms while its accessibility tree is
+// still being built, and a bubble then comes from PRIMARY, with no field to write in.
 bool selectUntilBubble(App &app, const Editor &editor)
 {
-    const int before = bubbleShows(app);
     for (int attempt = 0; attempt < 4; ++attempt) {
+        const int before = bubbleShows(app);
+        const int primaryBefore = primaryReads(app);
         if (!selectFirstLine(editor))
             return false;
-        if (waitFor([&] { return bubbleShows(app) > before; }, 3000))
+        if (waitFor([&] { return bubbleShows(app) > before; }, 3000) && primaryReads(app) == primaryBefore)
             return true;
     }
     return false;

@@ -109,6 +109,7 @@ QuorvelBubblePanel &BubbleWindows::bubble()
             QVariantMap { { u"viewState"_s, QVariant::fromValue<QObject *>(m_viewState.get()) } },
             BubblePlacement::bubbleInset);
         QuorvelBubblePanel *panel = m_bubble.get();
+        panel->setParksWhenHidden(true);
         m_bubbleSizer = std::make_unique<PanelSizer>(bubbleNextTurn(this), [panel](PanelSize size) {
             panel->setFrameSize(size);
             return true;
@@ -203,7 +204,7 @@ bool BubbleWindows::isResultVisible() const
 bool BubbleWindows::containsOwnInput(QPoint globalPosition) const
 {
     for (const QuorvelBubblePanel *panel : { m_bubble.get(), m_result.get() }) {
-        if (panel && panel->isVisible() && panel->contentRect().contains(globalPosition))
+        if (panel && panel->isVisible() && !panel->isParked() && panel->contentRect().contains(globalPosition))
             return true;
     }
     return false;

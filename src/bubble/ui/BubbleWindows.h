@@ -59,7 +59,8 @@ public:
     void hideResult() override;
     [[nodiscard]] bool isResultVisible() const override;
 
-    /// Whether the Qt global point lies in the content of a visible bubble window (its own click).
+    /// Whether the Qt global point lies in the content of a visible bubble window (its own click);
+    /// a parked window is not visible.
     [[nodiscard]] bool containsOwnInput(QPoint globalPosition) const;
     /// Whether one of the bubble windows has the keyboard.
     [[nodiscard]] bool hasFocusedWindow() const;

@@ -8,7 +8,10 @@
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -60,6 +63,12 @@ PanelSize QuorvelBubblePanel::reportedSize() const
 
 void QuorvelBubblePanel::setFrameSize(PanelSize size)
 {
+    if (m_parked) {
+        m_parkedGeometry.setSize(QSize(int(std::ceil(size.width)), int(std::ceil(size.height))));
+        if (m_root)
+            m_root->setSize(QSizeF(size.width, size.height));
+        return;
+    }
     const QRect g = geometry();
     // The top edge stays where it is; place() moves the window right after.
     setGeometry(QRect(g.topLeft(), QSize(int(std::ceil(size.width)), int(std::ceil(size.height)))));
@@ -70,8 +79,13 @@ void QuorvelBubblePanel::setFrameSize(PanelSize size)
 
 void QuorvelBubblePanel::setOrigin(PanelPoint origin)
 {
-    const QRectF frame = PanelScreens::rectToQt({ origin.x, origin.y, double(width()), double(height()) });
-    setPosition(frame.topLeft().toPoint());
+    const PanelSize size = frameSize();
+    const QRectF frame = PanelScreens::rectToQt({ origin.x, origin.y, size.width, size.height });
+    // A parked window stays where it is until it shows.
+    if (m_parked)
+        m_parkedGeometry.moveTopLeft(frame.topLeft().toPoint());
+    else
+        setPosition(frame.topLeft().toPoint());
 }
 
 QRect QuorvelBubblePanel::contentRect() const
@@ -82,6 +96,8 @@ QRect QuorvelBubblePanel::contentRect() const
 
 void QuorvelBubblePanel::updateInputRegion()
 {
+    if (m_parked)
+        return;
     const int inset = int(m_inset);
     const QRect content(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
     PanelInputRegion::set(this, content);
@@ -96,7 +112,9 @@ void QuorvelBubblePanel::fadeIn(bool reduceMotion)
     m_fade->stop();
     disconnect(m_fadeEnd);
     m_fadingOut = false;
-    if (isVisible()) {
+    if (isParked()) {
+        unpark();
+    } else if (isVisible()) {
         setOpacity(1);
         return;
     }
@@ -105,7 +123,8 @@ void QuorvelBubblePanel::fadeIn(bool reduceMotion)
         m_hintsApplied = true;
     }
     setOpacity(reduceMotion ? 1 : 0);
-    show();
+    if (!isVisible())
+        show();
     raise();
     updateInputRegion();
     if (reduceMotion)
@@ -121,14 +140,15 @@ void QuorvelBubblePanel::fadeIn(bool reduceMotion)
 
 void QuorvelBubblePanel::fadeOut(bool reduceMotion, std::function<void()> done)
 {
-    if (!isVisible() || m_fadingOut) {
-        if (!isVisible() && done)
-            done();
+    if (!isShown()) {
+        if (!isVisible() || m_parked) {
+            if (done)
+                done();
+        }
         return;
     }
     if (reduceMotion) {
-        hide();
-        setOpacity(1);
+        hideOrPark();
         if (done)
             done();
         return;
@@ -147,16 +167,54 @@ void QuorvelBubblePanel::fadeOut(bool reduceMotion, std::function<void()> done)
         if (!m_fadingOut)
             return;
         m_fadingOut = false;
-        hide();
-        setOpacity(1);
+        hideOrPark();
         if (done)
             done();
     });
     m_fade->start();
 }
 
+void QuorvelBubblePanel::hideOrPark()
+{
+    if (!m_parksWhenHidden || m_tookKeyboard) {
+        hide();
+        setOpacity(1);
+        if (m_tookKeyboard) {
+            m_tookKeyboard = false;
+            setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        }
+        return;
+    }
+    // Nothing to see or click: an empty input shape, nothing drawn (and, without a compositor, an
+    // empty bounding shape), then off the screens, so checks by geometry find nothing either. One
+    // point large: a window manager that keeps a tenth of a window on the screens keeps none of it.
+    m_parked = true;
+    setOpacity(0);
+    PanelInputRegion::set(this, QRect());
+    if (!X11CompositorWatcher::shared().isActive())
+        X11WindowShape::setBounding(this, { QRect() });
+    if (m_root)
+        m_root->setVisible(false);
+    QRect screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens |= screen->geometry();
+    m_parkedGeometry = geometry();
+    setGeometry(QRect(screens.bottomRight() + QPoint(1, 1), QSize(1, 1)));
+}
+
+void QuorvelBubblePanel::unpark()
+{
+    m_parked = false;
+    setGeometry(m_parkedGeometry);
+    if (m_root)
+        m_root->setVisible(true);
+    // The first frame now rather than after the platform's update delay.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+}
+
 void QuorvelBubblePanel::makeKey()
 {
+    m_tookKeyboard = true;
     setFlag(Qt::WindowDoesNotAcceptFocus, false);
     requestActivate();
     PanelWindowHints::takeKeyboard(this);

@@ -29,7 +29,11 @@ public:
     /// The size the root reports (its implicit size).
     [[nodiscard]] PanelSize reportedSize() const;
     /// The frame size in points.
-    [[nodiscard]] PanelSize frameSize() const { return { double(width()), double(height()) }; }
+    [[nodiscard]] PanelSize frameSize() const
+    {
+        const QSize size = m_parked ? m_parkedGeometry.size() : this->size();
+        return { double(size.width()), double(size.height()) };
+    }
     /// Resizes the window (content size plus gutters) and limits its input to the content.
     void setFrameSize(PanelSize size);
     /// Moves the window so that its bottom-left corner sits at `origin` (y-up points).
@@ -40,7 +44,12 @@ public:
     void fadeOut(bool reduceMotion, std::function<void()> done = {});
     /// Takes the keyboard (the ask field or a card).
     void makeKey();
-    [[nodiscard]] bool isShown() const { return isVisible() && !m_fadingOut; }
+    /// Instead of hiding, leaves the window mapped but parked: nothing drawn, no input, off the
+    /// screens. The next fadeIn() is then a move and one frame, not a map through the window manager.
+    void setParksWhenHidden(bool parks) { m_parksWhenHidden = parks; }
+    [[nodiscard]] bool isShown() const { return isVisible() && !m_parked && !m_fadingOut; }
+    /// Mapped and parked: counts as hidden for every check.
+    [[nodiscard]] bool isParked() const { return isVisible() && m_parked; }
     /// The content rectangle in Qt global coordinates (the part that takes the pointer).
     [[nodiscard]] QRect contentRect() const;
 
@@ -49,6 +58,8 @@ Q_SIGNALS:
 
 private:
     void updateInputRegion();
+    void hideOrPark();
+    void unpark();
 
     double m_inset;
     std::unique_ptr<QQuickItem> m_root;
@@ -56,4 +67,10 @@ private:
     QMetaObject::Connection m_fadeEnd;
     bool m_fadingOut = false;
     bool m_hintsApplied = false;
+    bool m_parksWhenHidden = false;
+    bool m_parked = false;
+    /// Where and how large the window is to be when it shows again.
+    QRect m_parkedGeometry;
+    /// makeKey() let the window take the keyboard: a parked window must not keep it.
+    bool m_tookKeyboard = false;
 };

@@ -17,6 +17,8 @@ constexpr int walkLimit = 5000;
 
 using Atspi::childrenOf;
 using Atspi::hasState;
+using AtspiTextSelection::Outcome;
+using AtspiTextSelection::Read;
 
 // The application element of `pid` (a reference) or null. Caller holds the lock.
 AtspiAccessible *applicationOf(qint32 pid)
@@ -114,8 +116,9 @@ AtspiAccessible *focusedIn(AtspiAccessible *window)
 }
 
 // The focused element of the application (a reference) or null: under its active window first,
-// else under any of its windows (some window managers leave the active state unset).
-AtspiAccessible *focusedElementOf(AtspiAccessible *app)
+// else under any of its windows (some window managers leave the active state unset). When found
+// under the active window and `activeWindow` is given, that window is set there (a reference).
+AtspiAccessible *focusedElementOf(AtspiAccessible *app, AtspiAccessible **activeWindow = nullptr)
 {
     std::vector<AtspiAccessible *> windows = childrenOf(app);
     AtspiAccessible *found = nullptr;
@@ -124,6 +127,8 @@ AtspiAccessible *focusedElementOf(AtspiAccessible *app)
             if (found || (pass == 0 && !hasState(window, ATSPI_STATE_ACTIVE)))
                 continue;
             found = focusedIn(window);
+            if (found && pass == 0 && activeWindow)
+                *activeWindow = static_cast<AtspiAccessible *>(g_object_ref(window));
         }
     }
     for (AtspiAccessible *window : windows)
@@ -143,19 +148,26 @@ std::optional<AtspiRole> focusedRole(AtspiAccessible *focused)
 
 class AtspiSelectedTextField final : public SelectedTextField {
 public:
-    AtspiSelectedTextField(AtspiAccessible *accessible, AtspiText *text, AtspiEditableText *editable, int timeoutMs)
+    // Takes the references to `accessible` and `text`; the editing interface is looked up on first use.
+    AtspiSelectedTextField(AtspiAccessible *accessible, AtspiText *text, int timeoutMs)
         : m_accessible(accessible)
         , m_text(text)
-        , m_editable(editable)
         , m_timeoutMs(timeoutMs)
     {
     }
     ~AtspiSelectedTextField() override
     {
         const QMutexLocker lock(&Atspi::lock());
-        g_object_unref(m_editable);
+        if (m_editable)
+            g_object_unref(m_editable);
         g_object_unref(m_text);
         g_object_unref(m_accessible);
+    }
+
+    bool isEditable() override
+    {
+        const Atspi::Call call(m_timeoutMs);
+        return editable() && hasState(m_accessible, ATSPI_STATE_EDITABLE);
     }
 
     std::optional<std::pair<int, int>> selection() override
@@ -218,6 +230,8 @@ public:
     bool replace(int start, int end, const QString &text) override
     {
         const Atspi::Call call(m_timeoutMs);
+        if (!editable())
+            return false;
         GError *error = nullptr;
         bool done = true;
         if (end > start)
@@ -238,6 +252,13 @@ public:
     }
 
 private:
+    // Caller holds the lock.
+    AtspiEditableText *editable()
+    {
+        if (!m_editable)
+            m_editable = atspi_accessible_get_editable_text_iface(m_accessible);
+        return m_editable;
+    }
     static std::nullopt_t failed(GError *error)
     {
         if (error)
@@ -255,39 +276,26 @@ private:
 
     AtspiAccessible *m_accessible;
     AtspiText *m_text;
-    AtspiEditableText *m_editable;
+    AtspiEditableText *m_editable = nullptr;
     int m_timeoutMs;
 };
 
-} // namespace atspi_text_selection_detail
-
-namespace AtspiTextSelection {
-
-using namespace atspi_text_selection_detail;
-
-Read readFocused(qint32 pid, int timeoutMs)
+// The selection of `focused` (a reference, taken over): refused for a password field, else its
+// first selection's text and the element as a field. Caller holds the lock.
+Read readSelectionOf(AtspiAccessible *focused, int fieldTimeoutMs)
 {
     Read read;
-    if (!Atspi::available())
-        return read;
-    const Atspi::Call call(timeoutMs);
-    AtspiAccessible *app = applicationOf(pid);
-    if (!app)
-        return read;
-    AtspiAccessible *focused = focusedElementOf(app);
-    g_object_unref(app);
-    if (!focused)
-        return read;
     if (!Atspi::mayReadText(focusedRole(focused))) {
         g_object_unref(focused);
         read.outcome = Outcome::refused;
         return read;
     }
     AtspiText *text = atspi_accessible_get_text_iface(focused);
-    g_object_unref(focused);
     read.outcome = Outcome::noText;
-    if (!text)
+    if (!text) {
+        g_object_unref(focused);
         return read;
+    }
     GError *error = nullptr;
     const gint count = atspi_text_get_n_selections(text, &error);
     if (!error) {
@@ -310,38 +318,108 @@ Read readFocused(qint32 pid, int timeoutMs)
         g_error_free(error);
         read.outcome = Outcome::noText;
         read.text.clear();
+        g_object_unref(text);
+        g_object_unref(focused);
+        return read;
     }
-    g_object_unref(text);
+    // No further call: whether it is editable is asked when a write begins.
+    read.field = std::make_shared<AtspiSelectedTextField>(focused, text, fieldTimeoutMs);
     return read;
 }
 
-std::shared_ptr<SelectedTextField> focusedField(qint32 pid, int timeoutMs)
+
+} // namespace atspi_text_selection_detail
+
+namespace AtspiTextSelection {
+
+using namespace atspi_text_selection_detail;
+
+Read readFocused(qint32 pid, int timeoutMs, int fieldTimeoutMs)
 {
     if (!Atspi::available())
-        return nullptr;
+        return {};
     const Atspi::Call call(timeoutMs);
     AtspiAccessible *app = applicationOf(pid);
     if (!app)
-        return nullptr;
+        return {};
     AtspiAccessible *focused = focusedElementOf(app);
     g_object_unref(app);
     if (!focused)
-        return nullptr;
-    if (!Atspi::mayReadText(focusedRole(focused)) || !hasState(focused, ATSPI_STATE_EDITABLE)) {
-        g_object_unref(focused);
-        return nullptr;
+        return {};
+    return readSelectionOf(focused, fieldTimeoutMs > 0 ? fieldTimeoutMs : timeoutMs);
+}
+
+struct FocusedTextReader::Held {
+    qint32 pid = 0;
+    AtspiAccessible *app = nullptr;
+    AtspiAccessible *window = nullptr;
+    AtspiAccessible *focused = nullptr;
+
+    // Caller holds the lock.
+    void forgetFocus()
+    {
+        for (AtspiAccessible **held : { &window, &focused }) {
+            if (*held)
+                g_object_unref(*held);
+            *held = nullptr;
+        }
     }
-    AtspiText *text = atspi_accessible_get_text_iface(focused);
-    AtspiEditableText *editable = atspi_accessible_get_editable_text_iface(focused);
-    if (!text || !editable) {
-        if (text)
-            g_object_unref(text);
-        if (editable)
-            g_object_unref(editable);
-        g_object_unref(focused);
-        return nullptr;
+    void forget()
+    {
+        forgetFocus();
+        if (app)
+            g_object_unref(app);
+        app = nullptr;
+        pid = 0;
     }
-    return std::make_shared<AtspiSelectedTextField>(focused, text, editable, timeoutMs);
+};
+
+FocusedTextReader::FocusedTextReader(int timeoutMs, int fieldTimeoutMs)
+    : m_timeoutMs(timeoutMs)
+    , m_fieldTimeoutMs(fieldTimeoutMs > 0 ? fieldTimeoutMs : timeoutMs)
+    , m_held(std::make_unique<Held>())
+{
+}
+
+FocusedTextReader::~FocusedTextReader()
+{
+    const QMutexLocker lock(&Atspi::lock());
+    m_held->forget();
+}
+
+Read FocusedTextReader::read(qint32 pid)
+{
+    if (!Atspi::available())
+        return {};
+    const Atspi::Call call(m_timeoutMs);
+    Held &held = *m_held;
+    if (held.pid != pid)
+        held.forget();
+    // The element found last time, while its window is still the active one and it still has the
+    // focus: two state reads instead of a search of the application's windows.
+    AtspiAccessible *focused = nullptr;
+    if (held.focused && hasState(held.window, ATSPI_STATE_ACTIVE) && hasState(held.focused, ATSPI_STATE_FOCUSED))
+        focused = static_cast<AtspiAccessible *>(g_object_ref(held.focused));
+    if (!focused) {
+        held.forgetFocus();
+        if (held.app)
+            focused = focusedElementOf(held.app, &held.window);
+        if (!focused) {
+            // Nothing under the application held (or none held yet): a process that left the bus
+            // and came back has a new application element.
+            held.forget();
+            held.app = applicationOf(pid);
+            if (!held.app)
+                return {};
+            held.pid = pid;
+            focused = focusedElementOf(held.app, &held.window);
+        }
+        if (!focused)
+            return {};
+        if (held.window)
+            held.focused = static_cast<AtspiAccessible *>(g_object_ref(focused));
+    }
+    return readSelectionOf(focused, m_fieldTimeoutMs);
 }
 
 int codePoints(const QString &text)

@@ -22,6 +22,8 @@ public:
     /// Deletes [start, end) and inserts `text` at start.
     virtual bool replace(int start, int end, const QString &text) = 0;
     virtual bool setCaret(int offset) = 0;
+    /// Whether the element takes writes (editable, with an editing interface).
+    [[nodiscard]] virtual bool isEditable() = 0;
 };
 
 namespace AtspiTextSelection {
@@ -37,14 +39,36 @@ enum class Outcome {
 struct Read {
     Outcome outcome = Outcome::noFocusedElement;
     QString text;
+    /// With `text`: the element it was read from, for writing over the selection later. It stays
+    /// usable after the application lost its focused state (a keyboard grab takes it away).
+    std::shared_ptr<SelectedTextField> field;
 };
 
-/// The focused element of `pid` and its first selection's text; each call bounded by `timeoutMs`.
-/// Callable from a worker thread.
-[[nodiscard]] Read readFocused(qint32 pid, int timeoutMs);
+/// The focused element of `pid` and its first selection's text; each call bounded by `timeoutMs`,
+/// the returned field's calls by `fieldTimeoutMs` (0: the same). Callable from a worker thread.
+[[nodiscard]] Read readFocused(qint32 pid, int timeoutMs, int fieldTimeoutMs = 0);
 
-/// The focused editable text element of `pid` (never a password field); null when there is none.
-[[nodiscard]] std::shared_ptr<SelectedTextField> focusedField(qint32 pid, int timeoutMs);
+/// @brief Reads of one process's selection that keep its focused element from one read to the
+/// next: while that element's window is still active and it still has the focus, a read asks
+/// those two states instead of searching the application again. Callable from any thread, one
+/// read at a time (the accessibility lock serialises them).
+class FocusedTextReader {
+public:
+    /// Each call bounded by `timeoutMs`; the fields it returns by `fieldTimeoutMs` (0: the same).
+    FocusedTextReader(int timeoutMs, int fieldTimeoutMs = 0);
+    ~FocusedTextReader();
+    FocusedTextReader(const FocusedTextReader &) = delete;
+    FocusedTextReader &operator=(const FocusedTextReader &) = delete;
+
+    /// As readFocused().
+    [[nodiscard]] Read read(qint32 pid);
+
+private:
+    struct Held;
+    int m_timeoutMs;
+    int m_fieldTimeoutMs;
+    std::unique_ptr<Held> m_held;
+};
 
 /// Code points in `text` (AT-SPI's unit).
 [[nodiscard]] int codePoints(const QString &text);
