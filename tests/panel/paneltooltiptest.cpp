@@ -1,7 +1,7 @@
 // test-env: display
 // The panel's tooltips in a window of their own: a control at the panel's right or bottom edge,
 // with the panel in a screen corner, gets a tip that is whole on the screen and outside the panel's
-// window; it goes when the control is no longer hovered.
+// window; it goes when the control is no longer hovered, or when the user types.
 #include "panel/ui/PanelToolTip.h"
 #include "platform/ui/QmlEngineSetup.h"
 
@@ -74,6 +74,15 @@ private Q_SLOTS:
             qPrintable(u"tip at %1,%2 %3x%4"_s.arg(shown->x()).arg(shown->y()).arg(shown->width()).arg(shown->height())));
         QVERIFY(shown->windowHandle() != window);
         QVERIFY(shown->palette().color(QPalette::ToolTipBase).lightness() < 80);
+
+        // Typing puts the tip away while the pointer stays; it comes back after the pointer left.
+        QTest::keyClick(window, Qt::Key_A);
+        QTRY_VERIFY(!PanelToolTip::tipWindow());
+        QTest::qWait(50);
+        QVERIFY(!PanelToolTip::tipWindow());
+        tip->setShown(false);
+        tip->setShown(true);
+        QTRY_VERIFY(PanelToolTip::tipWindow());
 
         tip->setShown(false);
         QTRY_VERIFY(!PanelToolTip::tipWindow());

@@ -1,10 +1,12 @@
 #include "panel/ui/PanelToolTip.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
 #include <QQuickItem>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 
 PanelToolTip::PanelToolTip(QObject *parent)
     : QObject(parent)
@@ -56,6 +58,8 @@ void PanelToolTip::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
+    if (!shown)
+        m_dismissed = false;
     Q_EMIT shownChanged();
     update();
 }
@@ -70,9 +74,12 @@ void PanelToolTip::setDelay(int delay)
 
 void PanelToolTip::update()
 {
-    if (m_shown && !m_text.isEmpty()) {
-        if (!m_showing && !m_timer.isActive())
+    if (m_shown && !m_dismissed && !m_text.isEmpty()) {
+        if (!m_showing && !m_timer.isActive()) {
+            if (QQuickItem *item = target(); item && item->window())
+                watch(item->window());
             m_timer.start();
+        }
         return;
     }
     m_timer.stop();
@@ -83,8 +90,9 @@ void PanelToolTip::update()
 void PanelToolTip::show()
 {
     QQuickItem *item = target();
-    if (!m_shown || m_text.isEmpty() || !item || !item->window() || !qobject_cast<QApplication *>(qApp))
+    if (!m_shown || m_dismissed || m_text.isEmpty() || !item || !item->window() || !qobject_cast<QApplication *>(qApp))
         return;
+    watch(item->window());
     // The panel's dark surface; set once for every tip of the app.
     static const bool styled = [] {
         QPalette palette = QToolTip::palette();
@@ -100,6 +108,33 @@ void PanelToolTip::show()
     const QPoint at = item->mapToGlobal(QPointF(0, item->height())).toPoint();
     QToolTip::showText(at, m_text);
     m_showing = true;
+}
+
+void PanelToolTip::watch(QWindow *window)
+{
+    if (window == m_watched)
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = window;
+    window->installEventFilter(this);
+}
+
+bool PanelToolTip::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Hide:
+        if (m_shown && !m_dismissed) {
+            m_dismissed = true;
+            update();
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *PanelToolTip::tipWindow()

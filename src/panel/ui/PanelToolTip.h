@@ -10,6 +10,7 @@
 
 class QQuickItem;
 class QWidget;
+class QWindow;
 
 /// @brief The tip of one control; QML declares it inside the control.
 class PanelToolTip : public QObject {
@@ -44,13 +45,20 @@ Q_SIGNALS:
     void shownChanged();
     void delayChanged();
 
+protected:
+    /// Typing or pressing in the control's window puts the tip away until the pointer leaves.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void update();
     void show();
+    void watch(QWindow *window);
 
     QPointer<QQuickItem> m_target;
     QString m_text;
     bool m_shown = false;
     bool m_showing = false;
+    bool m_dismissed = false;
+    QPointer<QWindow> m_watched;
     QTimer m_timer;
 };
