@@ -26,9 +26,18 @@ Item {
         x: -root.spread
         y: -root.spread
         sourceComponent: Item {
+            id: blurLayer
             width: root.width + 2 * root.spread
             height: root.height + 2 * root.spread
             layer.enabled: root.radius > 0
+            // The shape is drawn into a layer no finer than the taps are apart (half a deviation),
+            // smoothly sampled: the taps then read a ramp instead of a hard edge, so a wide blur
+            // comes out as smooth as a narrow one instead of in steps.
+            layer.smooth: true
+            layer.textureSize: {
+                const perPoint = Math.min(Screen.devicePixelRatio, 2 / Math.max(root.radius, 0.001));
+                return Qt.size(Math.max(1, Math.ceil(blurLayer.width * perPoint)), Math.max(1, Math.ceil(blurLayer.height * perPoint)));
+            }
             layer.effect: Effects.GaussianBlur {
                 // One kernel for every shape: 13 taps reaching three deviations out on each side;
                 // the radius (in device pixels) spreads the taps, so the deviation comes out as
