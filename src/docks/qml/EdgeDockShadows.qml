@@ -1,7 +1,8 @@
 import QtQuick
 
 // The card's two soft shadows, falling toward the middle of the screen and downward: the card's
-// rounded shape in black at 22% blurred over 24 points and at 30% over 9 points.
+// rounded shape in black at 22% blurred over 24 points and at 30% over 9 points. Without shader
+// effects each is its shape at a third of its opacity.
 Item {
     id: root
 
@@ -20,6 +21,7 @@ Item {
         cornerRadius: 22
         color: Qt.rgba(0, 0, 0, alpha)
         cached: true
+        paintsBlur: false
     }
 
     Shadow { objectName: "edgeDockShadowFar"; dx: 7; dy: 7; radius: 24; alpha: 0.22 }
