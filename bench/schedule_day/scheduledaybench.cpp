@@ -68,7 +68,7 @@ void render(benchmark::State &state)
     const auto window = ScheduleDayLogic::dayWindow(dayStart.addSecs(3600 * 12), benchZone);
     for (auto _ : state) {
         qsizetype size = 0;
-        const auto timed = ScheduleDockLayout::timedEvents(events, window);
+        const auto timed = ScheduleDayLogic::timedEvents(events, window);
         QList<ScheduleRow> rows;
         QList<ScheduleDayLogic::Span> spans;
         for (const CalendarEvent &e : timed) {

@@ -294,16 +294,22 @@ void EdgeDockManager::refresh(EdgeDockKind kind)
         hook();
 }
 
+EdgeDockPanelPort &EdgeDockManager::slideIn(EdgeDockKind kind, int screen)
+{
+    cancelConceal(kind);
+    EdgeDockPanelPort &p = panelFor(kind);
+    p.setExcludedFromCapture(settings().value(SettingsKeys::hideFromScreenShare));
+    m_homeFrame[index(kind)] = m_screens[size_t(screen)].frame;
+    p.slideIn(m_screens[size_t(screen)], screen);
+    return p;
+}
+
 void EdgeDockManager::revealAtPointer(EdgeDockKind kind, PanelPoint point)
 {
     const std::optional<int> screen = EdgeDockGeometry::screenContaining(m_screens, point);
     if (!screen || !m_ports.makePanel)
         return;
-    cancelConceal(kind);
-    EdgeDockPanelPort &p = panelFor(kind);
-    p.setExcludedFromCapture(settings().value(SettingsKeys::hideFromScreenShare));
-    m_homeFrame[index(kind)] = m_screens[size_t(*screen)].frame;
-    p.slideIn(m_screens[size_t(*screen)], *screen);
+    EdgeDockPanelPort &p = slideIn(kind, *screen);
     const bool inside = EdgeDockGeometry::contains(EdgeDockGeometry::columnRect(kind, p.frame()), point);
     if (p.ignoresMouseEvents() == inside)
         p.setIgnoresMouseEvents(!inside);
@@ -321,11 +327,7 @@ void EdgeDockManager::reveal(EdgeDockKind kind)
         screen = m_screens.empty() ? std::nullopt : std::optional<int>(0);
     if (!screen)
         return;
-    cancelConceal(kind);
-    EdgeDockPanelPort &p = panelFor(kind);
-    p.setExcludedFromCapture(settings().value(SettingsKeys::hideFromScreenShare));
-    m_homeFrame[index(kind)] = m_screens[size_t(*screen)].frame;
-    p.slideIn(m_screens[size_t(*screen)], *screen);
+    EdgeDockPanelPort &p = slideIn(kind, *screen);
     refresh(kind);
     p.setIgnoresMouseEvents(false);
     if (m_ports.activateApplication)

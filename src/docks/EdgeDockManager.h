@@ -157,6 +157,8 @@ private:
     /// the display under the point is looked up (most points are nowhere near an edge).
     [[nodiscard]] bool nearEdge(EdgeDockKind kind, PanelPoint point) const;
     void revealAtPointer(EdgeDockKind kind, PanelPoint point);
+    /// Slides the kind's panel in on `screen` (an index into the screens), made if need be.
+    EdgeDockPanelPort &slideIn(EdgeDockKind kind, int screen);
     void dwellFired(EdgeDockKind kind);
     void concealCheck(EdgeDockKind kind);
     void scheduleConceal(EdgeDockKind kind);

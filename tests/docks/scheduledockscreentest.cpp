@@ -227,7 +227,7 @@ private Q_SLOTS:
             import Quorvel
             Rectangle {
                 width: 120; height: 120; color: "black"
-                ScheduleBlurredShape { x: 50; y: 30; width: 20; height: 60; color: "white"; radius: 4.5 }
+                EdgeDockBlurredShape { x: 50; y: 30; width: 20; height: 60; color: "white"; radius: 4.5 }
             })", QUrl(u"qrc:/blurtest.qml"_s));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
@@ -341,22 +341,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!duration->isVisible());
         m_model->setDraftAllDay(false);
         QTRY_COMPARE(duration->height(), 40.0);
-        QCOMPARE(running(counter, u"scheduleRollStep"_s), 0);
+        QCOMPARE(running(counter, u"edgeDockRollStep"_s), 0);
 
         m_model->setDraftNotes(QString(1609, u'x'));
         QCOMPARE(counter->property("shown").toString(), u"1609 / 2000"_s);
-        QCOMPARE(running(counter, u"scheduleRollStep"_s), reduceMotion ? 0 : 1);
+        QCOMPARE(running(counter, u"edgeDockRollStep"_s), reduceMotion ? 0 : 1);
         m_model->setDraftNotes(QString(1610, u'x'));
         QCOMPARE(counter->property("shown").toString(), u"1610 / 2000"_s);
-        QCOMPARE(running(counter, u"scheduleRollStep"_s), reduceMotion ? 0 : 2);
+        QCOMPARE(running(counter, u"edgeDockRollStep"_s), reduceMotion ? 0 : 2);
         QCOMPARE(counter->property("rolling").toBool(), !reduceMotion);
         QTRY_VERIFY(!counter->property("rolling").toBool());
 
         // One digit more: the text is rebuilt, the new leading digit and every changed place roll.
         m_model->setDraftNotes(QString(10000, u'x'));
         QCOMPARE(counter->property("shown").toString(), u"10000 / 2000"_s);
-        QCOMPARE(running(counter, u"scheduleRollStep"_s), reduceMotion ? 0 : 4);
+        QCOMPARE(running(counter, u"edgeDockRollStep"_s), reduceMotion ? 0 : 4);
         QCOMPARE(counter->property("color").value<QColor>(), QColor(u"#EC8276"_s));
+        // One digit fewer while those roll: the cells are rebuilt mid-roll and the roll still ends.
+        m_model->setDraftNotes(QString(1611, u'x'));
+        QCOMPARE(counter->property("shown").toString(), u"1611 / 2000"_s);
+        QTRY_VERIFY(!counter->property("rolling").toBool());
     }
 };
 

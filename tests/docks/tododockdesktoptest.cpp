@@ -77,6 +77,8 @@ private Q_SLOTS:
             component.createWithInitialProperties({ { u"kind"_s, u"todos"_s }, { u"edge"_s, u"right"_s } })));
         QVERIFY2(root, qPrintable(component.errorString()));
         QQuickWindow window;
+        // The dock goes before the window it is shown in.
+        const auto dropRoot = qScopeGuard([&] { root.reset(); });
         window.setColor(backdrop);
         window.resize(460, 640);
         root->setParentItem(window.contentItem());
@@ -105,10 +107,11 @@ private Q_SLOTS:
             // Along the bottom edge between the corners, the rows and the card show.
             QVERIFY(brightest(image, at(frame.center().x(), frame.bottom() - 3)) > 4);
         } else {
-            // On white: the shadow falls toward the middle of the screen, fading out over its blur.
+            // On white: the shadow falls toward the middle of the screen, fading out over its blur
+            // (three deviations of the wider one beyond its 7-point offset).
             const int near = brightest(image, at(frame.left() - 4, frame.center().y()));
             const int far = brightest(image, at(frame.left() - 20, frame.center().y()));
-            const int clear = brightest(image, at(frame.left() - 60, frame.center().y()));
+            const int clear = brightest(image, at(frame.left() - 90, frame.center().y()));
             QVERIFY2(near < far && far < clear, qPrintable(u"%1 %2 %3"_s.arg(near).arg(far).arg(clear)));
             QCOMPARE(clear, 255);
         }

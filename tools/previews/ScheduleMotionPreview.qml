@@ -15,11 +15,11 @@ Rectangle {
     // Spine, two bars (the second selected, so glowing) and the present moment.
     Rectangle { x: 62; y: 20; width: 1; height: 360; color: Qt.rgba(1, 1, 1, 0.12) }
     Rectangle { x: 60; y: 60; width: 5; height: 60; radius: 2.5; color: "#7AA2F7"; opacity: 0.5 }
-    ScheduleBlurredShape { x: 62.5 - 5.5; y: 148; width: 11; height: 84; color: "#9ECE6A"; opacity: 0.46; radius: 4.5; cached: true }
+    EdgeDockBlurredShape { x: 62.5 - 5.5; y: 148; width: 11; height: 84; color: "#9ECE6A"; opacity: 0.46; radius: 4.5; cached: true }
     Rectangle { x: 62.5 - 2.5; y: 150; width: 5; height: 80; radius: 2.5; color: "#9ECE6A"; opacity: 0.92 }
     Item {
         x: 62 - 7; y: 300 - 7.5; width: 15; height: 15
-        ScheduleBlurredShape { anchors.centerIn: parent; width: 17; height: 17; color: root.accent; opacity: 0.28; radius: 5; cached: true }
+        EdgeDockBlurredShape { anchors.centerIn: parent; width: 17; height: 17; color: root.accent; opacity: 0.28; radius: 5; cached: true }
         Rectangle { anchors.centerIn: parent; width: 15; height: 15; radius: 7.5; color: root.accent; opacity: 0.16 }
         Rectangle { anchors.centerIn: parent; width: 7; height: 7; radius: 3.5; color: root.accent }
     }
@@ -45,6 +45,6 @@ Rectangle {
         x: 78; y: 420
         spacing: 10
         Text { text: "NOTES"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; font.letterSpacing: 1; color: Qt.rgba(1, 1, 1, 0.35); opacity: 0.82 }
-        ScheduleRollingText { text: "2013 / 2000"; fontSize: 10; fontWeight: Font.Medium; color: "#EC8276" }
+        EdgeDockRollingText { byCharacter: true; text: "2013 / 2000"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: "#EC8276" }
     }
 }

@@ -46,21 +46,10 @@ EdgeDockCard {
         }
 
         // The month picker: only while no draft is open; it drops in from 12 points above.
-        Rectangle {
+        EdgeDockBackdrop {
             id: pickerOverlay
             anchors.fill: parent
-            visible: opacity > 0
             opacity: dockModel.isPickingDate && !dockModel.hasDraft ? 1 : 0
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0.94) }
-                GradientStop { position: 0.2; color: Qt.rgba(8 / 255, 9 / 255, 10 / 255, 0.88) }
-                GradientStop { position: 1; color: Qt.rgba(18 / 255, 19 / 255, 20 / 255, 0.76) }
-            }
-            Behavior on opacity {
-                enabled: !root.reduceMotion
-                NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
-            }
-            MouseArea { anchors.fill: parent; hoverEnabled: true }
             ScheduleMonthPicker {
                 objectName: "scheduleMonthPicker"
                 y: root.reduceMotion ? 0 : -12 * (1 - pickerOverlay.opacity)
@@ -71,21 +60,10 @@ EdgeDockCard {
         }
 
         // The event editor covers the card; it slides in from the screen edge.
-        Rectangle {
+        EdgeDockBackdrop {
             id: editorOverlay
             anchors.fill: parent
-            visible: opacity > 0
             opacity: dockModel.hasDraft ? 1 : 0
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0.94) }
-                GradientStop { position: 0.2; color: Qt.rgba(8 / 255, 9 / 255, 10 / 255, 0.88) }
-                GradientStop { position: 1; color: Qt.rgba(18 / 255, 19 / 255, 20 / 255, 0.76) }
-            }
-            Behavior on opacity {
-                enabled: !root.reduceMotion
-                NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1] }
-            }
-            MouseArea { anchors.fill: parent; hoverEnabled: true }
             Loader {
                 x: root.reduceMotion ? 0 : -14 * (1 - editorOverlay.opacity)
                 width: parent.width

@@ -353,13 +353,15 @@ Item {
                             color: root.white35
                             opacity: 0.82
                         }
-                        ScheduleRollingText {
+                        EdgeDockRollingText {
                             objectName: "scheduleNotesCounter"
                             anchors.right: parent.right
                             visible: (root.form.notesCounter || "").length > 0
+                            byCharacter: true
                             text: root.form.notesCounter || ""
-                            fontSize: 10
-                            fontWeight: Font.Medium
+                            font.family: Theme.fontFamily
+                            font.pointSize: Theme.textSize(10)
+                            font.weight: Font.Medium
                             color: root.form.notesOver ? root.coral : root.white35
                         }
                     }

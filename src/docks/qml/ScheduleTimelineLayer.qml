@@ -191,7 +191,7 @@ Item {
                     active: barItem.shownGlow > 0
                     x: barItem.modelData.centre - (barItem.shownWidth + 6) / 2
                     y: barItem.modelData.y - 2
-                    sourceComponent: ScheduleBlurredShape {
+                    sourceComponent: EdgeDockBlurredShape {
                         objectName: "scheduleBarGlow"
                         width: barItem.shownWidth + 6
                         height: barItem.modelData.height + 4
@@ -285,7 +285,7 @@ Item {
             x: 62 - 7
             y: canvas.dock.timelineTop + canvas.dock.elapsed - 7.5
             width: 15; height: 15
-            ScheduleBlurredShape {
+            EdgeDockBlurredShape {
                 objectName: "schedulePresentHalo"
                 anchors.centerIn: parent
                 width: 17; height: 17

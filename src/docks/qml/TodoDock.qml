@@ -43,7 +43,7 @@ Item {
                             font.weight: Font.DemiBold
                             color: Qt.rgba(1, 1, 1, 0.95)
                         }
-                        TodoDockNumericText {
+                        EdgeDockRollingText {
                             objectName: "todoCountLine"
                             visible: dock.showsCountLine
                             text: dock.countLine

@@ -51,50 +51,13 @@ TodoDockRowChrome {
             width: parent.width - 28
             spacing: 4
 
-            Column {
-                id: summary
+            TodoDockGitHubRowSummary {
                 width: parent.width
-                spacing: 4
-                TapHandler { onTapped: root.toggle() }
-
-                Row {
-                    width: parent.width
-                    spacing: 6
-                    Text {
-                        objectName: "gitHubRowTitle"
-                        width: parent.width - 18
-                        text: root.row.title || ""
-                        wrapMode: Text.Wrap
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(13.5)
-                        font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.93)
-                    }
-                    TodoDockDisclosure { isOpen: root.isExpanded; shown: hover.hovered }
-                }
-                Row {
-                    width: parent.width
-                    spacing: 6
-                    Text {
-                        id: lead
-                        visible: text.length > 0
-                        text: root.row.lead || ""
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11.5)
-                        font.weight: Font.DemiBold
-                        color: root.row.yours ? root.accent : Qt.rgba(1, 1, 1, 0.48)
-                    }
-                    TodoDockDot { visible: lead.visible }
-                    Text {
-                        width: Math.max(0, parent.width - (lead.visible ? lead.width + 12 + 6 : 0))
-                        text: root.row.meta || ""
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.family: Theme.fontFamily
-                        font.pointSize: Theme.textSize(11.5)
-                        color: Qt.rgba(1, 1, 1, 0.48)
-                    }
-                }
+                row: root.row
+                isExpanded: root.isExpanded
+                hovered: hover.hovered
+                leadColor: root.row.yours ? root.accent : Qt.rgba(1, 1, 1, 0.48)
+                onToggle: root.toggle()
             }
 
             // The detail comes in sliding 4 points down into place and leaves the same way.

@@ -4,34 +4,15 @@ import Quorvel
 
 // The to-do dock's GitHub group: one repository's open issues or the pull requests that involve the
 // user, with the repository and kind menus; a chooser while no repository is picked.
-TodoDockGroup {
+TodoDockFeedGroup {
     id: root
-
-    /// The dock's view model: activeLens, now, isExpanded(key), toggleExpanded(key), expandedChanged().
-    required property QtObject dock
-    /// The feed; the shared one when none is given.
-    property QtObject feed: null
-    property bool reduceMotion: AccessibilitySettings.reduceMotion
-    readonly property alias model: section
-    // Grows on every change of the dock's expanded rows, so the rows' bindings read them again.
-    property int expandedRevision: 0
-
-    function toggleRow(key) {
-        const opening = !root.dock.isExpanded(key)
-        root.dock.toggleExpanded(key)
-        if (opening)
-            section.loadDetail(key)
-    }
+    model: section
 
     TodoDockGitHubModel {
         id: section
         feed: root.feed
         lens: root.dock.activeLens
         now: root.dock.now
-    }
-    Connections {
-        target: root.dock
-        function onExpandedChanged() { root.expandedRevision++ }
     }
 
     component RepositoryItems: Instantiator {
@@ -232,24 +213,10 @@ TodoDockGroup {
             }
         }
     }
-    TodoDockPresence {
+    TodoDockFeedEmptyText {
         shown: section.content === "empty"
         width: root.width
-        Item {
-            objectName: "gitHubEmptyText"
-            width: root.width
-            height: emptyText.implicitHeight + 18
-            Text {
-                id: emptyText
-                x: 12
-                y: 9
-                width: parent.width - 24
-                wrapMode: Text.Wrap
-                text: section.emptyText
-                font.family: Theme.fontFamily
-                font.pointSize: Theme.textSize(12)
-                color: Qt.rgba(1, 1, 1, 0.48)
-            }
-        }
+        lineName: "gitHubEmptyText"
+        text: section.emptyText
     }
 }

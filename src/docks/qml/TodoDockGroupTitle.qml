@@ -50,7 +50,7 @@ Item {
             font.weight: Font.DemiBold
             color: TodoDockKit.groupTitle
         }
-        TodoDockNumericText {
+        EdgeDockRollingText {
             objectName: "groupCount"
             visible: TodoDockKit.showsCount(root.count)
             anchors.verticalCenter: parent.verticalCenter

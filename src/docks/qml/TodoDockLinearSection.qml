@@ -4,33 +4,14 @@ import Quorvel
 
 // The to-do dock's Linear group: the user's open issues grouped by workflow status, with the scope
 // and assignee menus; a problem replaces the list until the feed clears it.
-TodoDockGroup {
+TodoDockFeedGroup {
     id: root
-
-    /// The dock's view model: activeLens, now, isExpanded(key), toggleExpanded(key), expandedChanged().
-    required property QtObject dock
-    /// The feed; the shared one when none is given.
-    property QtObject feed: null
-    property bool reduceMotion: AccessibilitySettings.reduceMotion
-    readonly property alias model: section
-    // Grows on every change of the dock's expanded rows, so the rows' bindings read them again.
-    property int expandedRevision: 0
-
-    function toggleRow(id) {
-        const opening = !root.dock.isExpanded(id)
-        root.dock.toggleExpanded(id)
-        if (opening)
-            section.loadDetail(id)
-    }
+    model: section
 
     TodoDockLinearModel {
         id: section
         feed: root.feed
         lens: root.dock.activeLens
-    }
-    Connections {
-        target: root.dock
-        function onExpandedChanged() { root.expandedRevision++ }
     }
 
     component ScopeItems: Instantiator {
@@ -189,7 +170,7 @@ TodoDockGroup {
                                     font.weight: Font.DemiBold
                                     color: Qt.rgba(1, 1, 1, 0.66)
                                 }
-                                TodoDockNumericText {
+                                EdgeDockRollingText {
                                     id: groupCount
                                     objectName: "linearGroupCount"
                                     anchors.baseline: groupName.baseline
@@ -230,24 +211,10 @@ TodoDockGroup {
             }
         }
     }
-    TodoDockPresence {
+    TodoDockFeedEmptyText {
         shown: section.content === "empty"
         width: root.width
-        Item {
-            objectName: "linearEmptyText"
-            width: root.width
-            height: emptyText.implicitHeight + 18
-            Text {
-                id: emptyText
-                x: 12
-                y: 9
-                width: parent.width - 24
-                wrapMode: Text.Wrap
-                text: section.emptyText
-                font.family: Theme.fontFamily
-                font.pointSize: Theme.textSize(12)
-                color: Qt.rgba(1, 1, 1, 0.48)
-            }
-        }
+        lineName: "linearEmptyText"
+        text: section.emptyText
     }
 }

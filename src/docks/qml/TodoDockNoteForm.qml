@@ -187,7 +187,7 @@ Item {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                TodoDockNumericText {
+                EdgeDockRollingText {
                     objectName: "lengthHint"
                     visible: form.lengthHint.length > 0
                     anchors.verticalCenter: parent.verticalCenter

@@ -28,11 +28,14 @@ int dayOffset(const QDateTime &from, const QDateTime &to, const QTimeZone &zone)
     return int(a.daysTo(b));
 }
 
-QList<CalendarEvent> allDayEvents(const QList<CalendarEvent> &events, const DayWindow &window)
+namespace {
+
+/// The all-day (or the timed) events that touch the day, by start, ties by title.
+QList<CalendarEvent> eventsOfDay(const QList<CalendarEvent> &events, const DayWindow &window, bool allDay)
 {
     QList<CalendarEvent> found;
     for (const CalendarEvent &event : events) {
-        if (event.allDay && event.start < window.end && event.end > window.start)
+        if (event.allDay == allDay && event.start < window.end && event.end > window.start)
             found.append(event);
     }
     std::stable_sort(found.begin(), found.end(), [](const CalendarEvent &a, const CalendarEvent &b) {
@@ -41,6 +44,18 @@ QList<CalendarEvent> allDayEvents(const QList<CalendarEvent> &events, const DayW
         return a.title < b.title;
     });
     return found;
+}
+
+} // namespace
+
+QList<CalendarEvent> allDayEvents(const QList<CalendarEvent> &events, const DayWindow &window)
+{
+    return eventsOfDay(events, window, true);
+}
+
+QList<CalendarEvent> timedEvents(const QList<CalendarEvent> &events, const DayWindow &window)
+{
+    return eventsOfDay(events, window, false);
 }
 
 namespace {

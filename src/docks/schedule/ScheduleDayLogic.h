@@ -51,6 +51,8 @@ struct Lane {
 [[nodiscard]] int dayOffset(const QDateTime &from, const QDateTime &to, const QTimeZone &zone);
 /// The all-day events that touch the day, by start, ties by title.
 [[nodiscard]] QList<CalendarEvent> allDayEvents(const QList<CalendarEvent> &events, const DayWindow &window);
+/// The timed events that touch the day, by start, ties by title.
+[[nodiscard]] QList<CalendarEvent> timedEvents(const QList<CalendarEvent> &events, const DayWindow &window);
 /// Minutes of the day covered by timed events other than unanswered invitations.
 [[nodiscard]] qint64 bookedMinutes(const QList<CalendarEvent> &events, const DayWindow &window);
 /// "Nothing booked", "45m booked", "2h booked", "1h 30m booked".

@@ -6,20 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Runs of characters that are neither white space nor line breaks.
-qsizetype formWordCount(const QString &text)
-{
-    qsizetype words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool blank = c.isSpace();
-        if (!blank && !inWord)
-            ++words;
-        inWord = !blank;
-    }
-    return words;
-}
-
 QDate dayIn(const QDateTime &at, const QTimeZone &zone)
 {
     return at.toTimeZone(zone).date();
@@ -33,7 +19,7 @@ FormCheck check(const QString &text)
 {
     const QString normalized = TodoLogic::normalizedText(text);
     FormCheck result;
-    result.words = formWordCount(normalized);
+    result.words = TodoLogic::wordCount(normalized);
     result.characters = Graphemes::count(normalized);
     result.isOverLimit = result.words > TodoLogic::maxWords || result.characters > TodoLogic::maxCharacters;
     result.canConfirm = !result.isOverLimit && !normalized.isEmpty();

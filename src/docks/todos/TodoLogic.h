@@ -106,6 +106,8 @@ struct Due {
 [[nodiscard]] std::optional<QString> validate(const QString &text, qsizetype noteCount, bool isNew);
 /// The counter under a growing note: words from 160 on, else characters past the limit.
 [[nodiscard]] std::optional<QString> lengthHint(const QString &text);
+/// Runs of characters that are neither white space nor line breaks.
+[[nodiscard]] qsizetype wordCount(const QString &text);
 /// The first line, cut to `maximum` characters with "…".
 [[nodiscard]] QString title(const QString &text, qsizetype maximum);
 /// The link a note may keep: http, https, obsidian, slack or notion, in its absolute form.

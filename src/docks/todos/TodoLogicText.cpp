@@ -52,8 +52,11 @@ bool todoClosesWith(const QString &line, const QString &suffix)
     return start > 0 && Graphemes::isBoundary(line, start) && line.mid(start).toLower() == suffix;
 }
 
-/// Runs of characters that are not white space or line breaks.
-qsizetype todoWordCount(const QString &text)
+} // namespace
+
+namespace TodoLogic {
+
+qsizetype wordCount(const QString &text)
 {
     qsizetype words = 0;
     bool inWord = false;
@@ -65,10 +68,6 @@ qsizetype todoWordCount(const QString &text)
     }
     return words;
 }
-
-} // namespace
-
-namespace TodoLogic {
 
 QString captureText(const QString &message)
 {
@@ -141,7 +140,7 @@ std::optional<QString> validate(const QString &text, qsizetype noteCount, bool i
     const QString normalized = normalizedText(text);
     if (normalized.isEmpty())
         return u"Write something first."_s;
-    const qsizetype words = todoWordCount(normalized);
+    const qsizetype words = wordCount(normalized);
     if (words > maxWords)
         return u"Keep a note under %1 words \u2014 this one is %2."_s.arg(maxWords).arg(words);
     if (Graphemes::count(normalized) > maxCharacters)
@@ -154,7 +153,7 @@ std::optional<QString> validate(const QString &text, qsizetype noteCount, bool i
 std::optional<QString> lengthHint(const QString &text)
 {
     const QString normalized = normalizedText(text);
-    const qsizetype words = todoWordCount(normalized);
+    const qsizetype words = wordCount(normalized);
     if (words >= wordHintFrom)
         return u"%1 / %2 words"_s.arg(words).arg(maxWords);
     const qsizetype characters = Graphemes::count(normalized);

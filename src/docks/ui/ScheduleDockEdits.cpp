@@ -464,7 +464,7 @@ QVariantMap ScheduleDockModel::hitTest(double x, double y) const
     }
     const auto laneMap = lanes();
     const ScheduleLaneRail rail { spineX, rowX };
-    const auto events = timedEvents(m_store.events(), t.window);
+    const auto events = ScheduleDayLogic::timedEvents(m_store.events(), t.window);
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         if (!liesWithinDay(*it, t.window))
             continue;

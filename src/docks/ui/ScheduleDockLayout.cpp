@@ -20,21 +20,6 @@ double columnWidth()
     return std::max(cardWidth - rowX - trailingInset, 80.0);
 }
 
-QList<CalendarEvent> timedEvents(const QList<CalendarEvent> &events, const ScheduleDayLogic::DayWindow &window)
-{
-    QList<CalendarEvent> found;
-    for (const CalendarEvent &event : events) {
-        if (!event.allDay && event.start < window.end && event.end > window.start)
-            found.append(event);
-    }
-    std::stable_sort(found.begin(), found.end(), [](const CalendarEvent &a, const CalendarEvent &b) {
-        if (a.start != b.start)
-            return a.start < b.start;
-        return a.title < b.title;
-    });
-    return found;
-}
-
 std::pair<double, double> minutes(const CalendarEvent &event, const ScheduleDayLogic::DayWindow &window, const QTimeZone &zone)
 {
     const double start = event.start < window.start ? 0 : ScheduleTimeline::minuteOfDay(event.start, zone);

@@ -59,9 +59,6 @@ inline constexpr double allDayPanelY = 68;
 /// The text column's width: 206 points with the constants above, never under 80.
 [[nodiscard]] double columnWidth();
 
-/// The timed events of the day, by start, ties by title.
-[[nodiscard]] QList<GoogleToolLogic::CalendarEvent> timedEvents(
-    const QList<GoogleToolLogic::CalendarEvent> &events, const ScheduleDayLogic::DayWindow &window);
 /// The stored start minute and length of a timed event within the day.
 [[nodiscard]] std::pair<double, double> minutes(
     const GoogleToolLogic::CalendarEvent &event, const ScheduleDayLogic::DayWindow &window, const QTimeZone &zone);

@@ -134,7 +134,7 @@ bool ScheduleDockModel::isToday() const
 bool ScheduleDockModel::showsEmptyHint() const
 {
     const auto w = window();
-    return ScheduleDockLayout::timedEvents(m_store.events(), w).isEmpty()
+    return ScheduleDayLogic::timedEvents(m_store.events(), w).isEmpty()
         && ScheduleDayLogic::allDayEvents(m_store.events(), w).isEmpty() && !m_store.isLoading() && !m_store.errorMessage();
 }
 
@@ -231,7 +231,7 @@ std::pair<double, double> ScheduleDockModel::minutesOf(const CalendarEvent &even
 QHash<QString, ScheduleDayLogic::Lane> ScheduleDockModel::lanes() const
 {
     QList<ScheduleDayLogic::Span> spans;
-    for (const CalendarEvent &event : ScheduleDockLayout::timedEvents(m_store.events(), window())) {
+    for (const CalendarEvent &event : ScheduleDayLogic::timedEvents(m_store.events(), window())) {
         const auto [s, length] = minutesOf(event);
         spans.append({ event.id, s, s + length });
     }
@@ -244,7 +244,7 @@ QVariantList ScheduleDockModel::bars() const
     const auto laneMap = lanes();
     const ScheduleLaneRail rail { ScheduleDockLayout::spineX, ScheduleDockLayout::rowX };
     QVariantList list;
-    for (const CalendarEvent &event : ScheduleDockLayout::timedEvents(m_store.events(), t.window)) {
+    for (const CalendarEvent &event : ScheduleDayLogic::timedEvents(m_store.events(), t.window)) {
         const ScheduleDayLogic::Lane lane = laneMap.value(event.id, {});
         const auto [s, length] = minutesOf(event);
         const double y0 = t.span * clampMinute(s) / 1440.0;
@@ -282,7 +282,7 @@ QList<ScheduleRow> ScheduleDockModel::layoutRows() const
 {
     const ScheduleTimeline t = timeline();
     QList<ScheduleRow> rows;
-    for (const CalendarEvent &event : ScheduleDockLayout::timedEvents(m_store.events(), t.window)) {
+    for (const CalendarEvent &event : ScheduleDayLogic::timedEvents(m_store.events(), t.window)) {
         const auto [s, length] = minutesOf(event);
         rows.append({ event.id, s, s + length, 0, false });
     }

@@ -6,7 +6,8 @@ import Qt5Compat.GraphicalEffects as Effects
 // three deviations beyond it and takes no input. With a graphics API the blur is a shader over a
 // layer (`cached` keeps the result for shapes that do not change); the software renderer cannot
 // run shaders (a layer with an effect comes out empty there), so it gets the same blur painted
-// once on a canvas, again only when the shape changes.
+// once on a canvas, again only when the shape changes, or, without `paintsBlur`, the shape at a
+// third of its opacity in place of the blur (for large soft shapes such as shadows).
 Item {
     id: root
 
@@ -14,6 +15,7 @@ Item {
     property real radius: 0
     property real cornerRadius: Math.min(width, height) / 2
     property bool cached: false
+    property bool paintsBlur: true
 
     readonly property real spread: Math.ceil(root.radius * 3)
     readonly property bool shaderBlur: GraphicsInfo.api !== GraphicsInfo.Software
@@ -26,9 +28,18 @@ Item {
         x: -root.spread
         y: -root.spread
         sourceComponent: Item {
+            id: blurLayer
             width: root.width + 2 * root.spread
             height: root.height + 2 * root.spread
             layer.enabled: root.radius > 0
+            // The shape is drawn into a layer no finer than the taps are apart (half a deviation),
+            // smoothly sampled: the taps then read a ramp instead of a hard edge, so a wide blur
+            // comes out as smooth as a narrow one instead of in steps.
+            layer.smooth: true
+            layer.textureSize: {
+                const perPoint = Math.min(Screen.devicePixelRatio, 2 / Math.max(root.radius, 0.001));
+                return Qt.size(Math.max(1, Math.ceil(blurLayer.width * perPoint)), Math.max(1, Math.ceil(blurLayer.height * perPoint)));
+            }
             layer.effect: Effects.GaussianBlur {
                 // One kernel for every shape: 13 taps reaching three deviations out on each side;
                 // the radius (in device pixels) spreads the taps, so the deviation comes out as
@@ -49,8 +60,15 @@ Item {
         }
     }
 
+    Rectangle {
+        visible: !root.shaderBlur && !root.paintsBlur
+        anchors.fill: parent
+        radius: root.cornerRadius
+        color: Qt.rgba(root.color.r, root.color.g, root.color.b, root.color.a / 3)
+    }
+
     Loader {
-        active: !root.shaderBlur
+        active: !root.shaderBlur && root.paintsBlur
         x: -root.spread
         y: -root.spread
         sourceComponent: Canvas {
