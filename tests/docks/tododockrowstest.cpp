@@ -215,9 +215,10 @@ private Q_SLOTS:
             QQuickItem *item = scene.first(name);
             return item ? item->mapToScene(QPointF()).y() : -1;
         };
-        QVERIFY(top(u"notesGroup"_s) < top(u"linearRows"_s));
-        QVERIFY(top(u"linearRows"_s) < top(u"gitHubRows"_s));
-        QVERIFY(top(u"gitHubRows"_s) < top(u"finishedGroup"_s));
+        // The sections slide into place as the feeds arrive: the order holds once they have settled.
+        QTRY_VERIFY(top(u"notesGroup"_s) < top(u"linearRows"_s));
+        QTRY_VERIFY(top(u"linearRows"_s) < top(u"gitHubRows"_s));
+        QTRY_VERIFY(top(u"gitHubRows"_s) < top(u"finishedGroup"_s));
         QStringList groupCounts = scene.shown(u"linearGroupCount"_s);
         groupCounts.sort();
         QCOMPARE(groupCounts, (QStringList { u"1"_s, u"2"_s }));
