@@ -50,6 +50,18 @@ void ProseDocument::setContent(const QVariant &content)
     AttributedText next = content.canConvert<AttributedText>() ? content.value<AttributedText>() : AttributedText();
     if (next == m_content)
         return;
+    // A streamed answer mostly grows or changes at its end: the document then keeps what did not change.
+    QTextDocument *doc = document();
+    if (doc && next.updateDocument(doc, m_content)) {
+        // Nothing is undone in a shown answer; a rewrite would have dropped the history too.
+        doc->clearUndoRedoStacks();
+        const QString oldText = m_content.text();
+        m_content = std::move(next);
+        Q_EMIT contentChanged();
+        showChange(m_animated ? ProseFadeLogic::diff(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
+            oldText.size());
+        return;
+    }
     const QString oldText = m_content.text();
     m_content = std::move(next);
     Q_EMIT contentChanged();
@@ -71,15 +83,20 @@ void ProseDocument::apply(const QString &oldText)
     QTextDocument *doc = document();
     if (!doc)
         return;
-    const bool wasFading = fading();
     m_content.writeToDocument(doc);
+    showChange(m_animated ? ProseFadeLogic::diff(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
+        oldText.size());
+}
+
+void ProseDocument::showChange(const ProseFadeLogic::TextChange &change, qsizetype oldLength)
+{
+    const bool wasFading = fading();
     if (!m_animated) {
         stopFades();
         return;
     }
-    const ProseFadeLogic::TextChange change = ProseFadeLogic::diff(oldText, m_content.text());
     if (!change.textUnchanged) {
-        if (!ProseFadeLogic::startsFade(change, oldText.size())) {
+        if (!ProseFadeLogic::startsFade(change, oldLength)) {
             stopFades();
             return;
         }
