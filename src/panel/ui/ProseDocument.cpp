@@ -7,6 +7,21 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+namespace {
+
+// What the fades need of a change: whether the text stayed, or grew at its end only (then by how much);
+// any other change is given a common prefix shorter than the old text.
+ProseFadeLogic::TextChange changeForFades(const QString &oldText, const QString &newText)
+{
+    if (!QStringView(newText).startsWith(oldText))
+        return { false, 0, newText.size() };
+    if (newText.size() == oldText.size())
+        return { true, oldText.size(), 0 };
+    return { false, oldText.size(), newText.size() - oldText.size() };
+}
+
+} // namespace
+
 ProseDocument::ProseDocument(QObject *parent)
     : QObject(parent)
 {
@@ -58,7 +73,7 @@ void ProseDocument::setContent(const QVariant &content)
         const QString oldText = m_content.text();
         m_content = std::move(next);
         Q_EMIT contentChanged();
-        showChange(m_animated ? ProseFadeLogic::diff(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
+        showChange(m_animated ? changeForFades(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
             oldText.size());
         return;
     }
@@ -84,7 +99,7 @@ void ProseDocument::apply(const QString &oldText)
     if (!doc)
         return;
     m_content.writeToDocument(doc);
-    showChange(m_animated ? ProseFadeLogic::diff(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
+    showChange(m_animated ? changeForFades(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
         oldText.size());
 }
 
