@@ -6,7 +6,8 @@
 //   parse of every prefix from scratch would cost about (length / step / 2) full parses. The same with
 //   the whole text handed over at each step (as a caller holding only the text does) shows what reading
 //   the settled prefix again costs. Through the answer model: fed piece by piece from the reveal's buffer
-//   (what the answer view does) at every size, and handed the whole text at each step at 200 KB.
+//   (what the answer view does) at every size, and handed the whole text at each step at 200 KB; at
+//   200 KB also with each prose row set on its own document, beside the finished rows written once.
 // - The block parse of the finished 200 KB against md4c's md_parse of the same text (written to a file
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
@@ -37,6 +38,12 @@
 #include "panel/markdown/ProseSegment.h"
 #include "conversation/StreamingResponseBuffer.h"
 #include "panel/ui/AnswerBlocksModel.h"
+#include "panel/ui/ProseDocument.h"
+
+#include <QtGui/QTextDocument>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -253,6 +260,68 @@ void answerModelInSteps(benchmark::State &state)
 }
 BENCHMARK(answerModelInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
 
+// The same, each prose row shown in its own document as the answer view's rows do (the styled text set
+// on a ProseDocument, fades on): what the documents add to the answer model's stream.
+void answerModelIntoDocuments(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    struct Row {
+        QTextDocument document;
+        ProseDocument prose;
+    };
+    for (auto _ : state) {
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        StreamingResponseBuffer buffer;
+        AnswerBlocksModel model;
+        model.setStreaming(true);
+        model.setSource(&buffer);
+        std::vector<std::unique_ptr<Row>> rows;
+        int from = 0;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+            [&](const QModelIndex &topLeft, const QModelIndex &) { from = std::min(from, topLeft.row()); });
+        qsizetype revealed = 0;
+        while (revealed < text.size()) {
+            const QString piece = nextPiece(text, revealed).toString();
+            revealed += piece.size();
+            from = model.rowCount();
+            buffer.append(piece);
+            for (int row = std::max(0, std::min(from, model.rowCount() - 1)); row < model.rowCount(); ++row) {
+                while (rows.size() <= size_t(row)) {
+                    rows.push_back(std::make_unique<Row>());
+                    rows.back()->prose.setTargetDocument(&rows.back()->document);
+                    rows.back()->prose.setAnimated(true);
+                }
+                rows.at(size_t(row))->prose.setContent(model.data(model.index(row), AnswerBlocksModel::ProseRole));
+            }
+        }
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(answerModelIntoDocuments)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
+
+// The finished answer's prose rows each written into a document once.
+void documentsOnce(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    MarkdownBlockCaches::reset();
+    ProseRendererCaches::reset();
+    AnswerBlocksModel model;
+    model.setText(text);
+    QList<QVariant> prose;
+    for (int row = 0; row < model.rowCount(); ++row)
+        prose.append(model.data(model.index(row), AnswerBlocksModel::ProseRole));
+    for (auto _ : state) {
+        for (const QVariant &content : std::as_const(prose)) {
+            QTextDocument document;
+            ProseDocument shown;
+            shown.setTargetDocument(&document);
+            shown.setContent(content);
+        }
+    }
+}
+BENCHMARK(documentsOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(200);
+
 // The answer model handed the whole text at each step (a caller holding only the text).
 void answerModelWholeText(benchmark::State &state)
 {
@@ -377,6 +446,16 @@ int main(int argc, char **argv)
         if (const auto model = best("answerModelInSteps/" + std::to_string(kb)))
             std::printf("          through the answer model (appended pieces): %9.2f ms, ratio %5.2f (target <= 3 at 200 KB)\n",
                 *model * 1e3, *model / *once);
+        if (const auto shown = best("answerModelIntoDocuments/" + std::to_string(kb))) {
+            std::printf("          and into the prose rows' documents:         %9.2f ms, ratio %5.2f", *shown * 1e3,
+                *shown / *once);
+            if (const auto model = best("answerModelInSteps/" + std::to_string(kb)))
+                std::printf(" (the documents' share %.2f ms, %.2f full parses", (*shown - *model) * 1e3,
+                    (*shown - *model) / *once);
+            if (const auto written = best("documentsOnce/" + std::to_string(kb)))
+                std::printf("; the finished rows written once %.2f ms", *written * 1e3);
+            std::printf(")\n");
+        }
         if (const auto whole = best("answerModelWholeText/" + std::to_string(kb)))
             std::printf("          the answer model handed the whole text:     %9.2f ms, ratio %5.2f\n", *whole * 1e3,
                 *whole / *once);

@@ -23,6 +23,9 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,6 +155,32 @@ QStringList segmentsOf(const QList<ProseSegment> &segments)
 
 const QString finishedAnswer = u"# Plan\n\nFirst **read** the `docs`:\n\n- one\n- two\n\n```py\nprint(1)\n```\n\n"
                                "| a | b | c |\n|---|---|---|\n| 1 | 2 |\n\nDone."_s;
+
+/// A document as its characters, each with its character format, and its lines with their formats:
+/// what a reader and the layout see, whatever fragments the document keeps inside.
+struct DocumentContent {
+    QString text;
+    QList<QTextCharFormat> characters;
+    QList<QTextBlockFormat> lines;
+    QList<QTextCharFormat> lineCharacters;
+    friend bool operator==(const DocumentContent &, const DocumentContent &) = default;
+};
+
+DocumentContent contentOf(const QTextDocument &document)
+{
+    DocumentContent content;
+    content.text = document.toPlainText();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        content.lines.append(block.blockFormat());
+        content.lineCharacters.append(block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i)
+                content.characters.append(fragment.charFormat());
+        }
+    }
+    return content;
+}
 
 } // namespace
 
@@ -490,6 +519,147 @@ private Q_SLOTS:
         QTextCursor cursor(&document);
         cursor.setPosition(6);
         QCOMPARE(cursor.charFormat().anchorHref(), opens ? link : QString());
+    }
+
+    // A prose document fed every step of a stream in pieces of random sizes holds at each step what
+    // one write of that step's prose gives: the same characters, character and line formats. Most
+    // steps keep the document's first line (a mark on it survives) rather than writing it again.
+    void proseDocumentFollowsRandomPieces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mostPiece");
+        QTest::addColumn<bool>("animated");
+        const QString lists = u"Intro with **strong** and [a link](https://example.com/x) text.\n\n- one item\n  "
+                              "continued *here*\n- two `code`\n   1. nested numbered\n\n> quoted line\n> more "
+                              "quoted\n\n## Heading\n\nLast paragraph \U0001F680 caf\u00e9 e\u0301 ~~gone~~ **open"_s;
+        QTest::newRow("mixed answer, pieces up to 3") << finishedAnswer << 3 << true;
+        QTest::newRow("lists, quotes and headings, pieces up to 5") << lists << 5 << true;
+        QTest::newRow("lists, quotes and headings, pieces up to 17, no fades") << lists << 17 << false;
+        QTest::newRow("citations and wikilinks")
+            << u"Intro \uE200cite\uE202turn0\uE201 text.\n\nSee [[Note#Part|the note]] and [[Other]].\n\nLast [[x"_s
+            << 4 << true;
+    }
+
+    void proseDocumentFollowsRandomPieces()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mostPiece);
+        QFETCH(bool, animated);
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        StreamingResponseBuffer buffer;
+        AnswerBlocksModel model;
+        model.setStreaming(true);
+        model.setSource(&buffer);
+        struct Row {
+            QTextDocument document;
+            ProseDocument prose;
+            AttributedText shown;
+        };
+        std::vector<std::unique_ptr<Row>> rows;
+        SeededPieces random(20261220u + quint32(mostPiece));
+        int kept = 0;
+        int steps = 0;
+        for (qsizetype from = 0; from < text.size();) {
+            const qsizetype cut = random.stepEnd(text, from, quint32(mostPiece));
+            buffer.append(text.mid(from, cut - from));
+            from = cut;
+            for (int r = 0; r < model.rowCount(); ++r) {
+                if (size_t(r) == rows.size()) {
+                    rows.push_back(std::make_unique<Row>());
+                    rows.back()->prose.setTargetDocument(&rows.back()->document);
+                    rows.back()->prose.setAnimated(animated);
+                }
+                Row &row = *rows.at(size_t(r));
+                const AttributedText prose = roleAt(model, r, AnswerBlocksModel::ProseRole).value<AttributedText>();
+                const bool changed = prose != row.shown;
+                row.prose.setContent(QVariant::fromValue(prose));
+                if (changed && !row.shown.isEmpty()) {
+                    ++steps;
+                    kept += row.document.begin().userState() == 1;
+                }
+                row.document.begin().setUserState(1);
+                row.shown = prose;
+                QTextDocument once;
+                prose.writeToDocument(&once);
+                const QByteArray where = "row " + QByteArray::number(r) + " after " + QByteArray::number(from);
+                QVERIFY2(contentOf(row.document) == contentOf(once), where);
+            }
+        }
+        const QByteArray counts = QByteArray::number(kept) + " of " + QByteArray::number(steps);
+        QVERIFY2(kept * 2 > steps, counts);
+    }
+
+    // Hand-made changes the renderer makes more rarely: images kept or grown, paragraphs that begin,
+    // split or change before the changed line, text edited or removed on earlier lines. The updated
+    // document equals one write of the new text.
+    void documentUpdateMatchesOneWrite_data()
+    {
+        QTest::addColumn<AttributedText>("shown");
+        QTest::addColumn<AttributedText>("next");
+        const TextAttributes plain { TextFont::system(17), QColor(Qt::white), std::nullopt, {}, false };
+        TextAttributes bold = plain;
+        bold.font.weight = 700;
+        TextAttributes image = plain;
+        image.inlineImage = u"image://mention/ann"_s;
+        image.inlineImageSize = QSizeF(40, 18);
+        ParagraphStyle spaced;
+        spaced.paragraphSpacingBefore = 6;
+        spaced.headIndent = 12;
+        ParagraphStyle other;
+        other.lineSpacing = 4;
+        auto text = [](std::initializer_list<std::pair<QString, TextAttributes>> runs) {
+            AttributedText t;
+            for (const auto &[piece, attributes] : runs)
+                t.append(piece, attributes);
+            return t;
+        };
+        auto styled = [](AttributedText t, qsizetype start, const ParagraphStyle &style) {
+            t.setTrailingParagraph(start, style);
+            return t;
+        };
+        QTest::newRow("image kept, text after it changes")
+            << text({ { u"Hi "_s, plain }, { u"@ann"_s, image }, { u" wor \u258B"_s, plain } })
+            << text({ { u"Hi "_s, plain }, { u"@ann"_s, image }, { u" world\nnext \u258B"_s, plain } });
+        QTest::newRow("image at the end grows")
+            << text({ { u"Hi "_s, plain }, { u"@an"_s, image } })
+            << text({ { u"Hi "_s, plain }, { u"@ann"_s, image }, { u"!"_s, bold } });
+        QTest::newRow("text changes inside an image")
+            << text({ { u"Hi\n"_s, plain }, { u"@ann"_s, image }, { u" x"_s, plain } })
+            << text({ { u"Hi\n"_s, plain }, { u"@anna"_s, image }, { u" x"_s, plain } });
+        QTest::newRow("the characters under an image change")
+            << text({ { u"Hi\n"_s, plain }, { u"@ann"_s, image }, { u" x"_s, plain } })
+            << text({ { u"Hi\n"_s, plain }, { u"@abc"_s, image }, { u" x"_s, plain } });
+        QTest::newRow("the last paragraph splits at the changed line")
+            << styled(text({ { u"one\ntwo"_s, plain } }), 0, spaced)
+            << styled(styled(text({ { u"one\ntwo!"_s, plain } }), 0, spaced), 4, spaced);
+        QTest::newRow("a paragraph begins on the changed line")
+            << text({ { u"one\ntw"_s, plain } })
+            << styled(text({ { u"one\ntwo"_s, plain } }), 4, other);
+        QTest::newRow("the first line's paragraph changes")
+            << styled(text({ { u"one\ntwo"_s, plain } }), 0, spaced)
+            << styled(text({ { u"one\ntwo more"_s, plain } }), 0, other);
+        QTest::newRow("an earlier line is edited")
+            << text({ { u"one "_s, plain }, { u"two"_s, bold }, { u"\nthree"_s, plain } })
+            << text({ { u"one "_s, plain }, { u"tw"_s, bold }, { u"o\nthree"_s, plain } });
+        QTest::newRow("lines removed")
+            << text({ { u"a\nb\n"_s, plain }, { u"c \u258B"_s, bold } }) << text({ { u"a\nb"_s, plain } });
+        QTest::newRow("the run at the end changes its attributes")
+            << text({ { u"line\nwor"_s, plain } }) << text({ { u"line\n"_s, plain }, { u"word"_s, bold } });
+    }
+
+    void documentUpdateMatchesOneWrite()
+    {
+        QFETCH(AttributedText, shown);
+        QFETCH(AttributedText, next);
+        QTextDocument document;
+        shown.writeToDocument(&document);
+        if (!next.updateDocument(&document, shown))
+            next.writeToDocument(&document);
+        QTextDocument once;
+        next.writeToDocument(&once);
+        QCOMPARE(document.toPlainText(), once.toPlainText());
+        QVERIFY(contentOf(document) == contentOf(once));
     }
 
     void fadesCountUtf16Units_data()

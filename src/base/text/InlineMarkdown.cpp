@@ -506,7 +506,13 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
 {
     if (hasUnpairedSurrogate(text))
         return std::nullopt;
+    // The node and bracket lists keep their capacity from call to call: a streamed answer reads its
+    // unsettled tail again at every step.
+    thread_local std::vector<Node> nodeBuffer;
+    thread_local std::vector<size_t> bracketBuffer;
     Parser p { .s = text };
+    p.nodes.swap(nodeBuffer);
+    p.brackets.swap(bracketBuffer);
     p.run();
     QList<InlineSpan> spans;
     int strong = 0;
@@ -530,6 +536,14 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
         }
         spans.append(span);
     }
+    // A long block's lists are let go rather than held for the thread's life.
+    constexpr size_t keptNodes = 4096;
+    p.nodes.clear();
+    p.brackets.clear();
+    if (p.nodes.capacity() <= keptNodes)
+        nodeBuffer.swap(p.nodes);
+    if (p.brackets.capacity() <= keptNodes)
+        bracketBuffer.swap(p.brackets);
     return spans;
 }
 

@@ -7,6 +7,21 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+namespace {
+
+// What the fades need of a change: whether the text stayed, or grew at its end only (then by how much);
+// any other change is given a common prefix shorter than the old text.
+ProseFadeLogic::TextChange changeForFades(const QString &oldText, const QString &newText)
+{
+    if (!QStringView(newText).startsWith(oldText))
+        return { false, 0, newText.size() };
+    if (newText.size() == oldText.size())
+        return { true, oldText.size(), 0 };
+    return { false, oldText.size(), newText.size() - oldText.size() };
+}
+
+} // namespace
+
 ProseDocument::ProseDocument(QObject *parent)
     : QObject(parent)
 {
@@ -50,6 +65,18 @@ void ProseDocument::setContent(const QVariant &content)
     AttributedText next = content.canConvert<AttributedText>() ? content.value<AttributedText>() : AttributedText();
     if (next == m_content)
         return;
+    // A streamed answer mostly grows or changes at its end: the document then keeps what did not change.
+    QTextDocument *doc = document();
+    if (doc && next.updateDocument(doc, m_content)) {
+        // Nothing is undone in a shown answer; a rewrite would have dropped the history too.
+        doc->clearUndoRedoStacks();
+        const QString oldText = m_content.text();
+        m_content = std::move(next);
+        Q_EMIT contentChanged();
+        showChange(m_animated ? changeForFades(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
+            oldText.size());
+        return;
+    }
     const QString oldText = m_content.text();
     m_content = std::move(next);
     Q_EMIT contentChanged();
@@ -71,15 +98,20 @@ void ProseDocument::apply(const QString &oldText)
     QTextDocument *doc = document();
     if (!doc)
         return;
-    const bool wasFading = fading();
     m_content.writeToDocument(doc);
+    showChange(m_animated ? changeForFades(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
+        oldText.size());
+}
+
+void ProseDocument::showChange(const ProseFadeLogic::TextChange &change, qsizetype oldLength)
+{
+    const bool wasFading = fading();
     if (!m_animated) {
         stopFades();
         return;
     }
-    const ProseFadeLogic::TextChange change = ProseFadeLogic::diff(oldText, m_content.text());
     if (!change.textUnchanged) {
-        if (!ProseFadeLogic::startsFade(change, oldText.size())) {
+        if (!ProseFadeLogic::startsFade(change, oldLength)) {
             stopFades();
             return;
         }

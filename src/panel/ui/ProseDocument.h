@@ -1,6 +1,7 @@
 // Fills a QML TextEdit's document with an answer's styled prose, and fades in streamed text.
 #pragma once
 
+#include "panel/markdown/ProseFadeLogic.h"
 #include "platform/text/AttributedText.h"
 
 #include <QElapsedTimer>
@@ -61,7 +62,10 @@ private:
     };
 
     [[nodiscard]] QTextDocument *document() const;
+    /// Writes the content anew; `oldText` is what was shown before.
     void apply(const QString &oldText);
+    /// Starts, continues or ends the fades after the shown text changed by `change`.
+    void showChange(const ProseFadeLogic::TextChange &change, qsizetype oldLength);
     void clearFadeFormats();
     void stopFades();
 

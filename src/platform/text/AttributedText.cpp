@@ -231,16 +231,29 @@ QTextBlockFormat blockFormat(const std::optional<ParagraphStyle> &style, bool fi
 
 } // namespace
 
-void AttributedText::writeToDocument(QTextDocument *document) const
+QTextBlockFormat AttributedText::lineFormat(qsizetype lineStart) const
 {
-    document->clear();
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    qsizetype lineStart = 0;
-    cursor.setBlockFormat(blockFormat(m_text.isEmpty() ? std::nullopt : paragraphStyleAt(0), true));
-    for (const Run &r : m_runs) {
+    if (lineStart == 0)
+        return blockFormat(m_text.isEmpty() ? std::nullopt : paragraphStyleAt(0), true);
+    // Lines of one paragraph share its style; the space before belongs to its first line.
+    bool first = true;
+    for (const ParagraphRun &p : m_paragraphs) {
+        if (p.start == lineStart)
+            break;
+        if (lineStart > p.start && lineStart < p.start + p.length)
+            first = false;
+    }
+    return blockFormat(paragraphStyleAt(lineStart), first);
+}
+
+void AttributedText::writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from) const
+{
+    for (qsizetype i = firstRun; i < m_runs.size(); ++i) {
+        const Run &r = m_runs.at(i);
+        qsizetype at = std::max(from, r.start);
+        const qsizetype end = r.start + r.length;
         const QTextCharFormat format = charFormat(r.attributes);
-        if (!r.attributes.inlineImage.isEmpty() && !m_text.sliced(r.start, r.length).contains(u'\n')) {
+        if (at == r.start && !r.attributes.inlineImage.isEmpty() && !m_text.sliced(r.start, r.length).contains(u'\n')) {
             QTextImageFormat image;
             image.merge(format);
             image.setName(r.attributes.inlineImage);
@@ -250,30 +263,103 @@ void AttributedText::writeToDocument(QTextDocument *document) const
             cursor.insertImage(image);
             continue;
         }
-        qsizetype from = r.start;
-        const qsizetype end = r.start + r.length;
-        while (from < end) {
-            const qsizetype lf = m_text.indexOf(u'\n', from);
+        while (at < end) {
+            const qsizetype lf = m_text.indexOf(u'\n', at);
             const qsizetype stop = (lf < 0 || lf >= end) ? end : lf;
-            if (stop > from)
-                cursor.insertText(m_text.sliced(from, stop - from), format);
+            if (stop > at)
+                cursor.insertText(m_text.sliced(at, stop - at), format);
             if (stop == lf && lf < end) {
-                lineStart = lf + 1;
-                // Lines of one paragraph share its style; the space before belongs to its first line.
-                const auto style = paragraphStyleAt(lineStart);
-                bool first = true;
-                for (const ParagraphRun &p : m_paragraphs) {
-                    if (p.start == lineStart)
-                        break;
-                    if (lineStart > p.start && lineStart < p.start + p.length)
-                        first = false;
-                }
-                cursor.insertBlock(blockFormat(style, first), format);
-                from = lf + 1;
+                cursor.insertBlock(lineFormat(lf + 1), format);
+                at = lf + 1;
             } else {
-                from = stop;
+                at = stop;
             }
         }
     }
+}
+
+void AttributedText::writeToDocument(QTextDocument *document) const
+{
+    document->clear();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(lineFormat(0));
+    writeRuns(cursor, 0, 0);
     cursor.endEditBlock();
+}
+
+bool AttributedText::updateDocument(QTextDocument *document, const AttributedText &shown) const
+{
+    if (shown.m_runs.isEmpty() || m_runs.isEmpty())
+        return false;
+    // The runs both texts share; the first that differs may still keep its start if it only changed length.
+    const qsizetype runs = std::min(m_runs.size(), shown.m_runs.size());
+    qsizetype same = 0;
+    while (same < runs && m_runs.at(same) == shown.m_runs.at(same))
+        ++same;
+    qsizetype keep = same > 0 ? m_runs.at(same - 1).start + m_runs.at(same - 1).length : 0;
+    if (same < runs) {
+        const Run &was = shown.m_runs.at(same);
+        const Run &now = m_runs.at(same);
+        if (now.start == was.start && now.attributes == was.attributes && was.attributes.inlineImage.isEmpty())
+            keep = now.start + std::min(now.length, was.length);
+    }
+    // ...and as far as the texts agree.
+    keep = std::min({ keep, m_text.size(), shown.m_text.size() });
+    const auto agree = std::mismatch(m_text.constBegin(), m_text.constBegin() + keep, shown.m_text.constBegin());
+    keep = agree.first - m_text.constBegin();
+    // An image is one character of the document: it is kept whole or written again.
+    qsizetype run = 0;
+    qsizetype documentKeep = keep;
+    for (; run < shown.m_runs.size(); ++run) {
+        const Run &r = shown.m_runs.at(run);
+        if (r.start + r.length > keep)
+            break;
+        if (!r.attributes.inlineImage.isEmpty() && !shown.m_text.sliced(r.start, r.length).contains(u'\n'))
+            documentKeep -= r.length - 1;
+    }
+    if (run < shown.m_runs.size() && !shown.m_runs.at(run).attributes.inlineImage.isEmpty()
+        && keep > shown.m_runs.at(run).start) {
+        documentKeep -= keep - shown.m_runs.at(run).start;
+        keep = shown.m_runs.at(run).start;
+    }
+    // The lines before the one holding the first change keep their paragraph formats: the paragraph
+    // runs differ only from that line on (the first that differs may change length past its start).
+    const qsizetype line = keep > 0 ? shown.m_text.lastIndexOf(u'\n', keep - 1) + 1 : 0;
+    if (line == 0 && keep == 0)
+        return false;
+    const qsizetype paragraphs = std::min(m_paragraphs.size(), shown.m_paragraphs.size());
+    qsizetype sameParagraphs = 0;
+    while (sameParagraphs < paragraphs && m_paragraphs.at(sameParagraphs) == shown.m_paragraphs.at(sameParagraphs))
+        ++sameParagraphs;
+    auto laterStartOnTheLine = [&](const QList<ParagraphRun> &list, qsizetype from) {
+        for (qsizetype i = from; i < list.size(); ++i) {
+            if (list.at(i).start < line)
+                return false;
+        }
+        return true;
+    };
+    qsizetype laterFrom = sameParagraphs;
+    if (sameParagraphs < paragraphs) {
+        const ParagraphRun &p = shown.m_paragraphs.at(sameParagraphs);
+        const ParagraphRun &q = m_paragraphs.at(sameParagraphs);
+        if (q.start == p.start && q.style == p.style && p.start + p.length >= line && q.start + q.length >= line)
+            ++laterFrom;
+    }
+    if (!laterStartOnTheLine(shown.m_paragraphs, laterFrom) || !laterStartOnTheLine(m_paragraphs, laterFrom))
+        return false;
+
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.setPosition(int(documentKeep));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // The changed line's paragraph may have begun, grown or ended with this text.
+    cursor.setBlockFormat(lineFormat(line));
+    qsizetype first = std::min(run, m_runs.size() - 1);
+    while (first > 0 && m_runs.at(first).start > keep)
+        --first;
+    writeRuns(cursor, first, keep);
+    cursor.endEditBlock();
+    return true;
 }

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class QTextBlockFormat;
+class QTextCursor;
 class QTextDocument;
 
 /// @brief A font by design, size, weight and slant; "system" is the proportional UI face.
@@ -118,11 +120,20 @@ public:
 
     /// Fills `document` with the text, one text block per line, with its character and block formats.
     void writeToDocument(QTextDocument *document) const;
+    /// Brings `document`, which holds `shown` (written by `writeToDocument`), to this text by writing it
+    /// again only from where the two differ, so it ends as `writeToDocument` would leave it. A growing
+    /// text then costs what it added and its changed tail. False, leaving the document alone, when they
+    /// differ from the first line on or a paragraph format before the changed line differs.
+    bool updateDocument(QTextDocument *document, const AttributedText &shown) const;
 
     friend bool operator==(const AttributedText &, const AttributedText &) = default;
 
 private:
     void splitAt(qsizetype pos);
+    /// The block format of the line starting at `lineStart`.
+    [[nodiscard]] QTextBlockFormat lineFormat(qsizetype lineStart) const;
+    /// Writes the runs from `firstRun` on, from text position `from`, at `cursor`.
+    void writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from) const;
     void mergeRuns();
 
     QString m_text;
