@@ -110,6 +110,24 @@ private Q_SLOTS:
         QCOMPARE(badges.count(u"EFFORT"_s), 3);
     }
 
+    // The palette opens as the panel grows around its list: the first row and its group heading
+    // are whole at the top once it has settled, not scrolled under the header.
+    void thePaletteOpensAtItsFirstRow()
+    {
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        f.model.setQuery(u"/"_s);
+        QTRY_VERIFY(itemNamed(scene.root.get(), u"suggestionList"_s, Visibility::VisibleOnly));
+        QQuickItem *list = itemNamed(scene.root.get(), u"suggestionList"_s);
+        qreal height = -1;
+        QTRY_VERIFY(list->height() > 100 && std::exchange(height, list->height()) == list->height());
+        QTest::qWait(300);
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        QVERIFY(itemsNamed(scene.root.get(), u"paletteGroupHeading"_s, Visibility::VisibleOnly).size() >= 1);
+    }
+
     void expandOpensTheComposerAndEscapeKeepsTheQuery()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));

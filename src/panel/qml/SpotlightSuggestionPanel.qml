@@ -176,6 +176,12 @@ Rectangle {
                 if (root.viewState && root.viewState.scrollsToHighlight(count))
                     positionViewAtIndex(currentIndex, ListView.Center)
             }
+            // The panel grows around the list as it opens: a row placed while the list was still
+            // short would stay cut at the top; keep the highlighted row whole as the list grows.
+            onHeightChanged: {
+                if (currentIndex >= 0 && currentIndex < count && !moving)
+                    positionViewAtIndex(currentIndex, ListView.Contain)
+            }
 
             delegate: PlainClickableButton {
                 id: row
