@@ -167,12 +167,18 @@ class SettingsWindowTest : public QObject {
 
     QQuickItem *find(const QString &name)
     {
+        // A page left keeps its cards hidden: the one on the page shown is the one the user sees.
         const QList<QQuickItem *> items = QuickTesting::itemsNamed(controller().window()->contentItem(), name);
+        QQuickItem *hidden = nullptr;
         for (QQuickItem *item : items) {
-            if (!beingMade(item))
+            if (beingMade(item))
+                continue;
+            if (item->isVisible())
                 return item;
+            if (!hidden)
+                hidden = item;
         }
-        return nullptr;
+        return hidden;
     }
 
     ShortcutRecorder *recorder(const QString &name)
@@ -351,9 +357,9 @@ private Q_SLOTS:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
         const auto click = [&](const QString &name) {
-            QQuickItem *segment = find(name);
-            QVERIFY(segment);
-            QTRY_VERIFY(segment->isVisible() && segment->width() > 0);
+            // The card may still be on its way in: look again until the one shown is there.
+            QQuickItem *segment = nullptr;
+            QTRY_VERIFY((segment = find(name)) && segment->isVisible() && segment->width() > 0);
             // The scroll to the card ends once the cards above it are made: click where it rests.
             const auto centreNow = [&] { return segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2)); };
             QPointF centre = centreNow();

@@ -26,9 +26,25 @@ Item {
             madeCheck.start();
             return;
         }
+        // Cards above may still change their height once made (their own parts arrive after them):
+        // follow the card until its place has held for a few frames, unless the user scrolls.
+        const place = target ? target.mapToItem(column, 0, 0).y : 0;
+        if (target && place !== root.pendingPlace) {
+            root.pendingPlace = place;
+            root.steadyChecks = 0;
+            root.scrollTo(target, true);
+        } else {
+            root.steadyChecks += 1;
+        }
+        if (target && root.steadyChecks < 8 && root.madeChecks < 310 && !flick.dragging && !flick.flicking) {
+            root.madeChecks += 1;
+            madeCheck.start();
+            return;
+        }
         madeCheck.stop();
-        root.scrollTo(target, true);
     }
+    property real pendingPlace: -1
+    property int steadyChecks: 0
     Timer {
         id: madeCheck
         interval: 16
@@ -53,7 +69,13 @@ Item {
     Connections {
         target: root.model
         function onScrollToTopRequested() { scroll.stop(); flick.contentY = 0; }
-        function onScrollToCardRequested(card) { root.pendingCard = card; root.madeChecks = 0; root.scrollWhenMade(); }
+        function onScrollToCardRequested(card) {
+            root.pendingCard = card;
+            root.madeChecks = 0;
+            root.pendingPlace = -1;
+            root.steadyChecks = 0;
+            root.scrollWhenMade();
+        }
         function onScrollToAnchorRequested(anchor) {
             const card = root.cardItems["integrations"];
             if (card && card.anchorItem)
