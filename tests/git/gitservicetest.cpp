@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -49,7 +50,17 @@ class GitServiceTest : public QObject {
 
     QString tmp(const QString &name) const { return fx->root() + u'/' + name; }
 
+    // A runtime folder of this test's own: other programs of the test run push with tokens too,
+    // and their askpass scripts in a shared folder would count as left behind here.
+    QTemporaryDir m_runtime;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
     void init()
     {
         fx = std::make_unique<GitFixture>();
