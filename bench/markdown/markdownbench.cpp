@@ -231,31 +231,37 @@ void drawRows(const AnswerBlocksModel &model, int from)
     }
 }
 
+// Streams `text` through the reveal's buffer into an answer model, calling `changed(model, from)` after
+// each step with the first row the step changed or added.
+template <typename Changed> void streamThroughModel(const QString &text, Changed &&changed)
+{
+    MarkdownBlockCaches::reset();
+    ProseRendererCaches::reset();
+    StreamingResponseBuffer buffer;
+    AnswerBlocksModel model;
+    model.setStreaming(true);
+    model.setSource(&buffer);
+    int from = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex &topLeft, const QModelIndex &) { from = std::min(from, topLeft.row()); });
+    // Counted here: a copy of the buffer's text held across a step would make its next append copy it.
+    qsizetype revealed = 0;
+    while (revealed < text.size()) {
+        const QString piece = nextPiece(text, revealed).toString();
+        revealed += piece.size();
+        from = model.rowCount();
+        buffer.append(piece);
+        changed(std::as_const(model), std::max(0, std::min(from, model.rowCount() - 1)));
+    }
+}
+
 // The path the answer view takes: the reveal's buffer appended to at each step, the answer model
 // following it, its changed prose rows drawn.
 void answerModelInSteps(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
-    for (auto _ : state) {
-        MarkdownBlockCaches::reset();
-        ProseRendererCaches::reset();
-        StreamingResponseBuffer buffer;
-        AnswerBlocksModel model;
-        model.setStreaming(true);
-        model.setSource(&buffer);
-        int from = 0;
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-            [&](const QModelIndex &topLeft, const QModelIndex &) { from = std::min(from, topLeft.row()); });
-        // Counted here: a copy of the buffer's text held across a step would make its next append copy it.
-        qsizetype revealed = 0;
-        while (revealed < text.size()) {
-            const QString piece = nextPiece(text, revealed).toString();
-            revealed += piece.size();
-            from = model.rowCount();
-            buffer.append(piece);
-            drawRows(model, from);
-        }
-    }
+    for (auto _ : state)
+        streamThroughModel(text, drawRows);
     state.counters["characters"] = double(text.size());
 }
 BENCHMARK(answerModelInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
@@ -270,23 +276,9 @@ void answerModelIntoDocuments(benchmark::State &state)
         ProseDocument prose;
     };
     for (auto _ : state) {
-        MarkdownBlockCaches::reset();
-        ProseRendererCaches::reset();
-        StreamingResponseBuffer buffer;
-        AnswerBlocksModel model;
-        model.setStreaming(true);
-        model.setSource(&buffer);
         std::vector<std::unique_ptr<Row>> rows;
-        int from = 0;
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-            [&](const QModelIndex &topLeft, const QModelIndex &) { from = std::min(from, topLeft.row()); });
-        qsizetype revealed = 0;
-        while (revealed < text.size()) {
-            const QString piece = nextPiece(text, revealed).toString();
-            revealed += piece.size();
-            from = model.rowCount();
-            buffer.append(piece);
-            for (int row = std::max(0, std::min(from, model.rowCount() - 1)); row < model.rowCount(); ++row) {
+        streamThroughModel(text, [&](const AnswerBlocksModel &model, int from) {
+            for (int row = from; row < model.rowCount(); ++row) {
                 while (rows.size() <= size_t(row)) {
                     rows.push_back(std::make_unique<Row>());
                     rows.back()->prose.setTargetDocument(&rows.back()->document);
@@ -294,7 +286,7 @@ void answerModelIntoDocuments(benchmark::State &state)
                 }
                 rows.at(size_t(row))->prose.setContent(model.data(model.index(row), AnswerBlocksModel::ProseRole));
             }
-        }
+        });
     }
     state.counters["characters"] = double(text.size());
 }
