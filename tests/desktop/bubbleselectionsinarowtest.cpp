@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return app.requestWith("Explain the selected text in simple").has_value(); }, 15000),
             app.tail().constData());
         QVERIFY2(waitFor([&] { return app.isActive(); }, 5000), app.tail().constData());
-        QVERIFY2(app.waitForText(u"It is a greeting."_s), describe(app.pid()).constData());
+        QVERIFY2(app.waitForText(u"It is a greeting."_s), QByteArray(describe(app.pid()) + "\n" + app.tail()).constData());
         shot(u"bubble-explain-panel"_s);
     }
 };
