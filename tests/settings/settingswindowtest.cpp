@@ -398,6 +398,40 @@ private Q_SLOTS:
         }
     }
 
+    // A switch's track lies inside the switch, so the row keeps its gap between the text and it.
+    void everySwitchHoldsItsTrack()
+    {
+        start();
+        QVERIFY(openedWindow());
+        const std::function<void(QQuickItem *, QList<QQuickItem *> &)> switchesBelow = [&](QQuickItem *root,
+                                                                                      QList<QQuickItem *> &found) {
+            for (QQuickItem *child : root->childItems()) {
+                if (!child->isVisible())
+                    continue;
+                if (child->inherits("QQuickSwitch"))
+                    found.append(child);
+                switchesBelow(child, found);
+            }
+        };
+        int switches = 0;
+        for (const QString &card : { u"betaProgram"_s, u"magicBubble"_s, u"vault"_s }) {
+            controller().view()->openSearchResult(card);
+            QTRY_VERIFY2(find(u"card-"_s + card) && find(u"card-"_s + card)->isVisible(), qPrintable(card));
+            QTest::qWait(200);
+            QList<QQuickItem *> found;
+            switchesBelow(controller().window()->contentItem(), found);
+            for (QQuickItem *item : std::as_const(found)) {
+                const auto *track = item->property("indicator").value<QQuickItem *>();
+                QVERIFY(track);
+                const QString name = card + u' ' + item->objectName();
+                QVERIFY2(track->width() > 0 && item->width() >= track->width(), qPrintable(name));
+                QVERIFY2(track->x() >= 0 && track->x() + track->width() <= item->width() + 0.5, qPrintable(name));
+            }
+            switches += int(found.size());
+        }
+        QVERIFY(switches > 0);
+    }
+
     // The screen page holds the second brain's own card over the shared store, its switch on the
     // stored preference.
     void theSecondBrainCardIsOnTheScreenPage()

@@ -150,7 +150,7 @@ Item {
                 // 2. All day.
                 FieldRow {
                     icon: "sun.max"; label: "All day"
-                    Switch {
+                    GlassSwitch {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         scale: 0.7
@@ -251,8 +251,9 @@ Item {
                             font.pointSize: Theme.textSize(10)
                             color: root.white35
                         }
-                        Switch {
+                        GlassSwitch {
                             objectName: "scheduleMeetSwitch"
+                            tint: Qt.rgba(EdgeDockTheme.accent.r, EdgeDockTheme.accent.g, EdgeDockTheme.accent.b, 0.65)
                             scale: 0.7
                             checked: !!root.form.addsMeet
                             Accessible.name: "Add Google Meet video call"

@@ -33,7 +33,7 @@ GlassCard {
         Layout.fillWidth: true
         title: "Build a second brain from your conversations"
         description: "Every conversation that teaches Quorvel something durable adds to it: the people, projects and tools involved, what's known about each, and a dated moment for the conversation. It rides along with your questions in a few hundred characters. No Obsidian needed."
-        Switch {
+        GlassSwitch {
             objectName: "enabledSwitch"
             checked: root.model.enabled
             onToggled: root.model.enabled = checked

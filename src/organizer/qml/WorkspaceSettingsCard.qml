@@ -38,7 +38,7 @@ GlassCard {
             Layout.fillWidth: true
             title: "Organize notes into workspaces"
             description: "Quorvel decides which workspace and category something belongs to, writes a real note, and explains why. Off means everything behaves exactly as it did before — takeaways go to your single destination and nothing new appears in your vault."
-            Switch {
+            GlassSwitch {
                 objectName: "organizerSwitch"
                 checked: root.model.organizerEnabled
                 Accessible.name: "Organize notes into workspaces"

@@ -18,7 +18,7 @@ ColumnLayout {
         Layout.minimumHeight: 38
         title: qsTr("Share usage measurements")
         description: qsTr("Counts only: which of the three workflows finished, whether you came back on your own, how often you corrected the context, and what failed. No prompts, no message text, no channel or file names. Everything stays on this computer until you export it.")
-        Switch {
+        GlassSwitch {
             objectName: "usageSwitch"
             checked: root.usage.enabled
             Accessible.name: qsTr("Share usage measurements")

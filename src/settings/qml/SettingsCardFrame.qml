@@ -167,7 +167,7 @@ Item {
                 Layout.minimumHeight: 38
                 title: qsTr("Ask by dictation")
                 description: qsTr("Hold your dictation key from anywhere to open Quorvel and speak a question. Release the key to transcribe and ask automatically. With this off, the key only dictates while the Quorvel panel is already open.")
-                Switch {
+                GlassSwitch {
                     objectName: "dictationAskSwitch"
                     checked: root.model.desktopCards.dictationAskMode
                     onToggled: root.model.desktopCards.dictationAskMode = checked
@@ -199,7 +199,7 @@ Item {
                 Layout.minimumHeight: 38
                 title: qsTr("Smart cleanup")
                 description: qsTr("Hesitations (“um”, “uh”), repeated words, and crutch phrases the pause set off with commas (“… was, sort of, fine”) are always removed, for free. Turn this on to also run the transcript through a fast model for the judgement calls — hedges mid-sentence, false starts, run-ons. It runs on-device where on-device dictation is installed, and your text appears before it finishes, so it costs you no waiting.")
-                Switch {
+                GlassSwitch {
                     checked: root.model.desktopCards.dictationSmartCleanup
                     onToggled: root.model.desktopCards.dictationSmartCleanup = checked
                 }
@@ -217,7 +217,7 @@ Item {
                 Layout.minimumHeight: 38
                 title: qsTr("Show magic bubble on selection")
                 description: qsTr("When you highlight text in any app, a small bubble appears beside it with one-tap actions — Summarize, Explain, and Rewrite. Turn this off to stop the bubble from appearing.")
-                Switch {
+                GlassSwitch {
                     checked: root.model.desktopCards.bubbleEnabled
                     onToggled: root.model.desktopCards.bubbleEnabled = checked
                 }
@@ -235,7 +235,7 @@ Item {
                 Layout.minimumHeight: 38
                 title: qsTr("Keep clipboard history")
                 description: root.model.desktopCards.clipboardHelp
-                Switch {
+                GlassSwitch {
                     objectName: "clipboardSwitch"
                     checked: root.model.desktopCards.clipboardEnabled
                     onToggled: root.model.desktopCards.clipboardEnabled = checked

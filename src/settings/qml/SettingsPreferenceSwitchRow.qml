@@ -16,7 +16,7 @@ GlassRow {
     enabled: available
     opacity: available ? 1 : 0.45
     Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-    Switch {
+    GlassSwitch {
         checked: root.checked
         Accessible.name: root.title
         onToggled: root.toggled(checked)

@@ -20,7 +20,7 @@ ColumnLayout {
             ? qsTr("Excludes the Quorvel window from screen recordings, shares, and screenshots taken by other apps. Quorvel stays fully visible to you on your own display.")
             : root.model.screenSharePrivacyNote
         // Where the desktop can't keep a window out of shares, there is no switch to offer.
-        Switch {
+        GlassSwitch {
             objectName: "hideFromScreenShareSwitch"
             visible: root.model.screenSharePrivacySupported
             enabled: root.model.screenSharePrivacySupported

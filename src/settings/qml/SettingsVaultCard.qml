@@ -104,7 +104,7 @@ GlassCard {
             Layout.fillWidth: true
             title: "Recall notes automatically"
             description: "Searches your vault on every question and attaches the most relevant notes. Turn off to use /recall only."
-            Switch {
+            GlassSwitch {
                 checked: vault.recallEnabled
                 onToggled: vault.recallEnabled = checked
                 Accessible.name: "Recall notes automatically"
@@ -183,7 +183,7 @@ GlassCard {
             Layout.fillWidth: true
             title: "Save takeaways"
             description: "When a conversation reaches a decision, save it the same way /note does. Off by default — /note always works."
-            Switch {
+            GlassSwitch {
                 checked: vault.autoSaveTakeaways
                 onToggled: vault.autoSaveTakeaways = checked
                 Accessible.name: "Save takeaways"

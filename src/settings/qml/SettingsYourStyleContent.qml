@@ -51,7 +51,7 @@ ColumnLayout {
         Layout.minimumHeight: 38
         title: qsTr("Adapt to how I like answers")
         description: root.card.statusText
-        Switch {
+        GlassSwitch {
             objectName: "yourStyleSwitch"
             // Learning needs an account: signed out, the switch is off and can't be turned on.
             enabled: root.card.signedIn
