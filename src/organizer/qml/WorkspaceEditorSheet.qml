@@ -135,7 +135,7 @@ Popup {
                     Item { Layout.fillWidth: true }
                     Text { text: root.editor.thresholdText || ""; color: Theme.textPrimary; font.family: Theme.monoFontFamily }
                 }
-                Slider {
+                GlassSlider {
                     Layout.fillWidth: true
                     from: 0.3
                     to: 0.95
@@ -228,7 +228,7 @@ Popup {
                                 onToggled: root.model.setRuleField(index, "isVeto", checked)
                             }
                             Text { visible: !modelData.isVeto; text: "Weight"; color: Theme.textPrimary; font.family: Theme.fontFamily }
-                            Slider {
+                            GlassSlider {
                                 visible: !modelData.isVeto
                                 Layout.preferredWidth: 140
                                 from: -2

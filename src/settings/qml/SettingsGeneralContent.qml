@@ -41,7 +41,7 @@ ColumnLayout {
             title: qsTr("Window transparency")
             value: root.cards.windowOpacityText
         }
-        Slider {
+        GlassSlider {
             objectName: "opacitySlider"
             Layout.fillWidth: true
             Layout.preferredHeight: 28
@@ -61,7 +61,7 @@ ColumnLayout {
         visible: root.kind === "performance"
         spacing: 8
         SettingsValueRow { title: qsTr("Memory limit"); value: root.cards.memoryLimitText }
-        Slider {
+        GlassSlider {
             objectName: "memorySlider"
             Layout.fillWidth: true
             Layout.preferredHeight: 28
