@@ -196,6 +196,7 @@ private Q_SLOTS:
         RepoBrowserContext context;
         LocalRepoRow mine = localRow(u"/home/me/dev/mine"_s, u"me"_s);
         mine.isActive = true;
+        mine.digest = RepoDigest { u"The desktop app"_s, u"C++ · Qt"_s };
         LocalRepoRow other = localRow(u"/home/me/dev/loose"_s, QString());
         other.pushState = state(std::nullopt, 0, 0, 2);
         context.localRepos = { mine, other };
@@ -251,6 +252,10 @@ private Q_SLOTS:
         for (QQuickItem *button : QuickTesting::itemsNamed(view.get(), u"useButton"_s))
             useButtons += button->isVisible() ? 1 : 0;
         QCOMPARE(useButtons, 1);
+        // A checkout shows the parts it has and builds none of those it lacks.
+        QCOMPARE(QuickTesting::textsOf(view.get(), u"localUncommitted"_s), QStringList { u"2 uncommitted"_s });
+        QCOMPARE(QuickTesting::textsOf(view.get(), u"localSummary"_s), QStringList { u"The desktop app"_s });
+        QCOMPARE(QuickTesting::textsOf(view.get(), u"localStack"_s), QStringList { u"C++ · Qt"_s });
         QVERIFY(QuickTesting::itemsNamed(view.get(), u"browserList"_s).first()->isVisible());
         QVERIFY(!QuickTesting::itemsNamed(view.get(), u"browserEmpty"_s).first()->isVisible());
     }

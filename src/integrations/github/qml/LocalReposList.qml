@@ -140,12 +140,27 @@ Rectangle {
                     }
                 }
             }
-            Text { visible: root.entry.summary.length > 0; Layout.fillWidth: true; text: root.entry.summary; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.38) }
+            // The summary, stack and uncommitted count are built only for a checkout that has them:
+            // an empty text still costs its layout and font set-up in every row.
+            Loader {
+                active: root.entry.summary.length > 0
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: Text { objectName: "localSummary"; text: root.entry.summary; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.38) }
+            }
             RowLayout {
                 spacing: 8
-                Text { visible: root.entry.stack.length > 0; text: root.entry.stack; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                Loader {
+                    active: root.entry.stack.length > 0
+                    visible: active
+                    sourceComponent: Text { objectName: "localStack"; text: root.entry.stack; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                }
                 Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.24) }
-                Text { visible: root.entry.uncommitted.length > 0; text: root.entry.uncommitted; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                Loader {
+                    active: root.entry.uncommitted.length > 0
+                    visible: active
+                    sourceComponent: Text { objectName: "localUncommitted"; text: root.entry.uncommitted; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                }
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
