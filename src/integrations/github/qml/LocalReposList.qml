@@ -187,13 +187,87 @@ Rectangle {
                 Basic.ToolTip.visible: hovered
             }
         }
-        RowButton {
+        // "Use", on every checkout but the active one. At rest a light stand-in with the button's
+        // look draws it; the button itself is built once the pointer, a tap or the keyboard focus
+        // reaches it (a control per row took a quarter of the list's first frame). The stand-in
+        // holds the button's place in the Tab order and answers assistive tools as the button.
+        Item {
+            id: useSlot
             objectName: "useButton"
+            readonly property bool built: useLoader.item !== null
+            readonly property real padding: ApprovalButtonLogic.horizontalPadding(true)
             visible: !root.entry.active
-            text: "Use"
-            onClicked: root.model.useLocal(root.entry.path)
-            Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
-            Basic.ToolTip.visible: hovered
+            implicitWidth: built ? useLoader.item.implicitWidth : useLabel.implicitWidth + 2 * padding
+            implicitHeight: built ? useLoader.item.implicitHeight : Math.max(ApprovalButtonLogic.minHeight(true), useLabel.implicitHeight)
+            // Still while it hands its focus on, which it may not drop while it has it.
+            activeFocusOnTab: !built || activeFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: "Use"
+            Accessible.ignored: built
+            Accessible.onPressAction: build(true)
+            onActiveFocusChanged: {
+                if (activeFocus) {
+                    build(false)
+                    useLoader.item.forceActiveFocus(Qt.TabFocusReason)
+                }
+            }
+
+            function build(click) {
+                useLoader.active = true
+                if (click)
+                    useLoader.item.clicked()
+            }
+
+            HoverHandler {
+                enabled: !useSlot.built
+                cursorShape: Qt.PointingHandCursor
+                onHoveredChanged: if (hovered) useSlot.build(false)
+            }
+            // Touch has no hover: a tap builds the button and clicks it.
+            TapHandler {
+                enabled: !useSlot.built
+                onTapped: useSlot.build(true)
+            }
+            Rectangle {
+                visible: !useSlot.built
+                anchors.fill: parent
+                radius: 7
+                color: ApprovalButtonLogic.fillColor("secondary", true, false)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 7
+                    color: "transparent"
+                    border.width: 0.5
+                    border.color: ApprovalButtonLogic.borderColor("secondary", true, false)
+                }
+            }
+            Text {
+                id: useLabel
+                visible: !useSlot.built
+                x: useSlot.padding
+                width: parent.width - 2 * useSlot.padding
+                height: parent.height
+                text: "Use"
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
+                font.weight: Font.DemiBold
+                color: ApprovalButtonLogic.labelColor("secondary", true, false)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+            Loader {
+                id: useLoader
+                active: false
+                anchors.fill: parent
+                sourceComponent: RowButton {
+                    objectName: "useControl"
+                    text: "Use"
+                    onClicked: root.model.useLocal(root.entry.path)
+                    Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
+                    Basic.ToolTip.visible: hovered
+                }
+            }
         }
     }
 }
