@@ -27,7 +27,7 @@ Rectangle {
         rightPadding: leftPadding
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: Math.max(ApprovalButtonLogic.minHeight(true), implicitContentHeight + topPadding + bottomPadding)
-        font.family: Theme.fontFamily
+        font.family: "Inter"
         font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
         font.weight: Font.DemiBold
         scale: ApprovalButtonLogic.scale(pressed, reduceMotion)
@@ -75,7 +75,7 @@ Rectangle {
 
     objectName: "localRow"
     implicitHeight: rowLayout.implicitHeight + 20
-    color: root.entry.active ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+    color: root.entry.active ? "#0affffff" : "transparent"
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: {
@@ -112,19 +112,19 @@ Rectangle {
             spacing: 3
             RowLayout {
                 spacing: 6
-                Text { objectName: "localName"; text: root.entry.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.88); elide: Text.ElideRight }
+                Text { objectName: "localName"; text: root.entry.name; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#e0ffffff"; elide: Text.ElideRight }
                 Rectangle {
                     visible: root.entry.branch.length > 0
                     implicitWidth: branchRow.implicitWidth + 10
                     implicitHeight: 14
                     radius: 7
-                    color: Qt.rgba(1, 1, 1, 0.07)
+                    color: "#12ffffff"
                     Row {
                         id: branchRow
                         anchors.centerIn: parent
                         spacing: 3
-                        Symbol { name: "arrow.triangle.branch"; size: 7.5; color: Qt.rgba(1, 1, 1, 0.44) }
-                        Text { text: root.entry.branch; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.44) }
+                        Symbol { name: "arrow.triangle.branch"; size: 7.5; color: "#70ffffff" }
+                        Text { text: root.entry.branch; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff" }
                     }
                 }
                 Loader {
@@ -135,8 +135,8 @@ Rectangle {
                         implicitWidth: activeText.implicitWidth + 10
                         implicitHeight: 14
                         radius: 7
-                        color: Qt.rgba(1, 1, 1, 0.12)
-                        Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.bold: true; color: Qt.rgba(1, 1, 1, 0.58) }
+                        color: "#1fffffff"
+                        Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: "Inter"; font.pointSize: 6.75; font.bold: true; color: "#94ffffff" }
                     }
                 }
             }
@@ -146,20 +146,20 @@ Rectangle {
                 active: root.entry.summary.length > 0
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: Text { objectName: "localSummary"; text: root.entry.summary; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.38) }
+                sourceComponent: Text { objectName: "localSummary"; text: root.entry.summary; elide: Text.ElideRight; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#61ffffff" }
             }
             RowLayout {
                 spacing: 8
                 Loader {
                     active: root.entry.stack.length > 0
                     visible: active
-                    sourceComponent: Text { objectName: "localStack"; text: root.entry.stack; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                    sourceComponent: Text { objectName: "localStack"; text: root.entry.stack; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
                 }
-                Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.24) }
+                Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff" }
                 Loader {
                     active: root.entry.uncommitted.length > 0
                     visible: active
-                    sourceComponent: Text { objectName: "localUncommitted"; text: root.entry.uncommitted; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                    sourceComponent: Text { objectName: "localUncommitted"; text: root.entry.uncommitted; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
                 }
             }
         }
@@ -248,7 +248,7 @@ Rectangle {
                 width: parent.width - 2 * useSlot.padding
                 height: parent.height
                 text: "Use"
-                font.family: Theme.fontFamily
+                font.family: "Inter"
                 font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
                 font.weight: Font.DemiBold
                 color: ApprovalButtonLogic.labelColor("secondary", true, false)
