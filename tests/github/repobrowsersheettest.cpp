@@ -261,6 +261,36 @@ private Q_SLOTS:
         QVERIFY(!QuickTesting::itemsNamed(view.get(), u"browserEmpty"_s).first()->isVisible());
     }
 
+    // With nothing to list, the header and the search field stay at the top and the empty texts sit
+    // in the middle of the room below them.
+    void emptyListKeepsTheSearchAtTheTop()
+    {
+        RepoBrowserContext context;
+        context.query = u"zzz"_s;
+        context.viewerLogin = u"me"_s;
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        FixedSheet model;
+        model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s));
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(460, 600);
+        view->setParentItem(window.contentItem());
+        view->setSize({ 460, 600 });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(QuickTesting::textsOf(view.get(), u"browserEmptyTitle"_s), QStringList { u"No repository matches “zzz”"_s });
+        QQuickItem *search = QuickTesting::itemsNamed(view.get(), u"browserSearch"_s).first();
+        const qreal searchBottom = search->mapToScene(QPointF(0, search->height())).y();
+        QVERIFY2(searchBottom < 110, qPrintable(QString::number(searchBottom)));
+        QQuickItem *title = QuickTesting::itemsNamed(view.get(), u"browserEmptyTitle"_s).first();
+        const qreal titleMiddle = title->mapToScene(QPointF(0, title->height() / 2)).y();
+        QVERIFY2(qAbs(titleMiddle - (searchBottom + 600) / 2) < 30, qPrintable(QString::number(titleMiddle)));
+    }
+
     // "Use" is drawn by a stand-in until it is reached: Tab still stops at it, in its place, and
     // hands the focus to the button, which Space presses; the pointer builds it before a click.
     void useButtonIsBuiltWhenReached()

@@ -123,16 +123,20 @@ Item {
                     }
                 }
             }
-            RowLayout {
+            // The notice, built only while there is one.
+            Loader {
                 objectName: "browserNotice"
-                visible: (root.sheet.notice || "").length > 0
+                active: (root.sheet.notice || "").length > 0
+                visible: active
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 8
-                spacing: 7
-                Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: "#57ffffff" }
-                Text { objectName: "browserNoticeText"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: root.sheet.notice || ""; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#8fffffff" }
+                sourceComponent: RowLayout {
+                    spacing: 7
+                    Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: "#57ffffff" }
+                    Text { objectName: "browserNoticeText"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: root.sheet.notice || ""; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#8fffffff" }
+                }
             }
             Rule {}
 
@@ -199,14 +203,25 @@ Item {
                 }
             }
 
-            ColumnLayout {
+            // What stands in for an empty list, built only then, centred in the room the list
+            // would take (a layout of texts alone cannot grow, so the room went to the header).
+            Loader {
                 objectName: "browserEmpty"
-                visible: !(root.sheet.showsList || false)
-                Layout.alignment: Qt.AlignCenter
+                active: !(root.sheet.showsList || false)
+                visible: active
+                Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: 6
-                Text { objectName: "browserEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyTitle || ""; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#8fffffff" }
-                Text { visible: (root.sheet.emptyDetail || "").length > 0; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyDetail || ""; font.family: "Inter"; font.pointSize: 8.625; font.weight: Font.Medium; color: "#57ffffff" }
+                sourceComponent: Item {
+                    implicitWidth: emptyColumn.implicitWidth
+                    implicitHeight: emptyColumn.implicitHeight
+                    ColumnLayout {
+                        id: emptyColumn
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text { objectName: "browserEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyTitle || ""; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#8fffffff" }
+                        Text { visible: (root.sheet.emptyDetail || "").length > 0; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyDetail || ""; font.family: "Inter"; font.pointSize: 8.625; font.weight: Font.Medium; color: "#57ffffff" }
+                    }
+                }
             }
         }
     }
