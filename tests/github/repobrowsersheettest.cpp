@@ -69,6 +69,7 @@ public:
     Q_INVOKABLE void cancelProgress() { calls.append(u"cancel"_s); }
     Q_INVOKABLE void queryChange(const QString &text) { calls.append(u"query "_s + text); }
     Q_INVOKABLE void dismiss() { calls.append(u"dismiss"_s); }
+    Q_INVOKABLE void useLocal(const QString &path) { calls.append(u"use "_s + path); }
 };
 
 } // namespace
@@ -196,6 +197,7 @@ private Q_SLOTS:
         RepoBrowserContext context;
         LocalRepoRow mine = localRow(u"/home/me/dev/mine"_s, u"me"_s);
         mine.isActive = true;
+        mine.digest = RepoDigest { u"The desktop app"_s, u"C++ · Qt"_s };
         LocalRepoRow other = localRow(u"/home/me/dev/loose"_s, QString());
         other.pushState = state(std::nullopt, 0, 0, 2);
         context.localRepos = { mine, other };
@@ -251,8 +253,99 @@ private Q_SLOTS:
         for (QQuickItem *button : QuickTesting::itemsNamed(view.get(), u"useButton"_s))
             useButtons += button->isVisible() ? 1 : 0;
         QCOMPARE(useButtons, 1);
+        // A checkout shows the parts it has and builds none of those it lacks.
+        QCOMPARE(QuickTesting::textsOf(view.get(), u"localUncommitted"_s), QStringList { u"2 uncommitted"_s });
+        QCOMPARE(QuickTesting::textsOf(view.get(), u"localSummary"_s), QStringList { u"The desktop app"_s });
+        QCOMPARE(QuickTesting::textsOf(view.get(), u"localStack"_s), QStringList { u"C++ · Qt"_s });
         QVERIFY(QuickTesting::itemsNamed(view.get(), u"browserList"_s).first()->isVisible());
         QVERIFY(!QuickTesting::itemsNamed(view.get(), u"browserEmpty"_s).first()->isVisible());
+    }
+
+    // With nothing to list, the header and the search field stay at the top and the empty texts sit
+    // in the middle of the room below them.
+    void emptyListKeepsTheSearchAtTheTop()
+    {
+        RepoBrowserContext context;
+        context.query = u"zzz"_s;
+        context.viewerLogin = u"me"_s;
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        FixedSheet model;
+        model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s));
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(460, 600);
+        view->setParentItem(window.contentItem());
+        view->setSize({ 460, 600 });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(QuickTesting::textsOf(view.get(), u"browserEmptyTitle"_s), QStringList { u"No repository matches “zzz”"_s });
+        QQuickItem *search = QuickTesting::itemsNamed(view.get(), u"browserSearch"_s).first();
+        const qreal searchBottom = search->mapToScene(QPointF(0, search->height())).y();
+        QVERIFY2(searchBottom < 110, qPrintable(QString::number(searchBottom)));
+        QQuickItem *title = QuickTesting::itemsNamed(view.get(), u"browserEmptyTitle"_s).first();
+        const qreal titleMiddle = title->mapToScene(QPointF(0, title->height() / 2)).y();
+        QVERIFY2(qAbs(titleMiddle - (searchBottom + 600) / 2) < 30, qPrintable(QString::number(titleMiddle)));
+    }
+
+    // "Use" is drawn by a stand-in until it is reached: Tab still stops at it, in its place, and
+    // hands the focus to the button, which Space presses; the pointer builds it before a click.
+    void useButtonIsBuiltWhenReached()
+    {
+        RepoBrowserContext context;
+        context.localRepos = { localRow(u"/home/me/dev/first"_s, u"me"_s), localRow(u"/home/me/dev/second"_s, u"me"_s),
+            localRow(u"/home/me/dev/third"_s, u"me"_s) };
+        context.localVisible = context.localRepos;
+        context.viewerLogin = u"me"_s;
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        FixedSheet model;
+        model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s));
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(460, 600);
+        view->setParentItem(window.contentItem());
+        view->setSize({ 460, 600 });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(QuickTesting::itemsNamed(view.get(), u"useButton"_s).size(), 3);
+        QVERIFY(QuickTesting::itemsNamed(view.get(), u"useControl"_s).isEmpty());
+
+        // Tab from the search field: the first stop in the rows is the first checkout's button.
+        QuickTesting::itemsNamed(view.get(), u"browserSearch"_s).first()->forceActiveFocus();
+        QQuickItem *first = QuickTesting::itemsNamed(view.get(), u"useButton"_s).first();
+        for (int i = 0; i < 6 && !(window.activeFocusItem() && first->isAncestorOf(window.activeFocusItem())); ++i)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(window.activeFocusItem());
+        QCOMPARE(window.activeFocusItem()->objectName(), u"useControl"_s);
+        QVERIFY(first->isAncestorOf(window.activeFocusItem()));
+        QTest::keyClick(&window, Qt::Key_Space);
+        QCOMPARE(model.calls, QStringList { u"use /home/me/dev/first"_s });
+        // The next Tab goes on to the second checkout's, as the built button keeps the place.
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem *second = QuickTesting::itemsNamed(view.get(), u"useButton"_s).at(1);
+        QVERIFY(second->isAncestorOf(window.activeFocusItem()));
+        QTest::keyClick(&window, Qt::Key_Backtab);
+        QCOMPARE(window.activeFocusItem()->objectName(), u"useControl"_s);
+        QVERIFY(first->isAncestorOf(window.activeFocusItem()));
+
+        // The pointer over the third stand-in builds its button, which a click presses.
+        model.calls.clear();
+        QQuickItem *slot = QuickTesting::itemsNamed(view.get(), u"useButton"_s).at(2);
+        QVERIFY(QuickTesting::itemsNamed(slot, u"useControl"_s).isEmpty());
+        const QPoint centre = slot->mapToScene(QPointF(slot->width() / 2, slot->height() / 2)).toPoint();
+        QTest::mouseMove(&window, centre);
+        QTRY_COMPARE(QuickTesting::itemsNamed(slot, u"useControl"_s).size(), 1);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+        QCOMPARE(model.calls, QStringList { u"use /home/me/dev/third"_s });
     }
 };
 

@@ -17,9 +17,9 @@ Item {
         y: 12
         width: parent.width - 32
         spacing: 6
-        Symbol { name: "internaldrive"; size: 9.5; color: Qt.rgba(1, 1, 1, 0.44) }
-        Text { text: "On this computer"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.bold: true; color: Qt.rgba(1, 1, 1, 0.44) }
-        Text { objectName: "localCount"; text: String(root.sheet.localCount || 0); font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.3) }
+        Symbol { name: "internaldrive"; size: 9.5; color: "#70ffffff" }
+        Text { text: "On this computer"; font.family: "Inter"; font.pointSize: 7.5; font.bold: true; color: "#70ffffff" }
+        Text { objectName: "localCount"; text: String(root.sheet.localCount || 0); font.family: "Inter"; font.pointSize: 7.125; font.weight: Font.DemiBold; color: "#4dffffff" }
         Item { Layout.fillWidth: true }
         Loader {
         active: root.sheet.scanning || false
@@ -32,7 +32,7 @@ Item {
             implicitWidth: 16
             implicitHeight: 16
             onClicked: root.model.rescanLocal()
-            contentItem: Symbol { name: "arrow.clockwise"; size: 9.5; color: Qt.rgba(1, 1, 1, 0.34) }
+            contentItem: Symbol { name: "arrow.clockwise"; size: 9.5; color: "#57ffffff" }
             Basic.ToolTip.text: "Scan again for repositories"
             Basic.ToolTip.visible: hovered
         }

@@ -10,19 +10,19 @@ Rectangle {
     property var entry: ({})
     objectName: "accessHint"
     implicitHeight: hintRow.implicitHeight + 16
-    color: Qt.rgba(1, 1, 1, 0.03)
+    color: "#08ffffff"
     RowLayout {
         id: hintRow
         x: 16
         y: 8
         width: parent.width - 32
         spacing: 8
-        Symbol { Layout.alignment: Qt.AlignTop; name: "lock.shield"; size: 10; color: Qt.rgba(1, 1, 1, 0.42) }
+        Symbol { Layout.alignment: Qt.AlignTop; name: "lock.shield"; size: 10; color: "#6bffffff" }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text { text: "Some folders couldn't be read"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.66) }
-            Text { objectName: "accessHintText"; Layout.fillWidth: true; text: root.entry.text || ""; wrapMode: Text.Wrap; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.36) }
+            Text { text: "Some folders couldn't be read"; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.DemiBold; color: "#a8ffffff" }
+            Text { objectName: "accessHintText"; Layout.fillWidth: true; text: root.entry.text || ""; wrapMode: Text.Wrap; font.family: "Inter"; font.pointSize: 7.875; font.weight: Font.Medium; color: "#5cffffff" }
         }
     }
 }

@@ -27,7 +27,7 @@ Rectangle {
         rightPadding: leftPadding
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: Math.max(ApprovalButtonLogic.minHeight(true), implicitContentHeight + topPadding + bottomPadding)
-        font.family: Theme.fontFamily
+        font.family: "Inter"
         font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
         font.weight: Font.DemiBold
         scale: ApprovalButtonLogic.scale(pressed, reduceMotion)
@@ -75,7 +75,7 @@ Rectangle {
 
     objectName: "localRow"
     implicitHeight: rowLayout.implicitHeight + 20
-    color: root.entry.active ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+    color: root.entry.active ? "#0affffff" : "transparent"
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: {
@@ -112,19 +112,19 @@ Rectangle {
             spacing: 3
             RowLayout {
                 spacing: 6
-                Text { objectName: "localName"; text: root.entry.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.88); elide: Text.ElideRight }
+                Text { objectName: "localName"; text: root.entry.name; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#e0ffffff"; elide: Text.ElideRight }
                 Rectangle {
                     visible: root.entry.branch.length > 0
                     implicitWidth: branchRow.implicitWidth + 10
                     implicitHeight: 14
                     radius: 7
-                    color: Qt.rgba(1, 1, 1, 0.07)
+                    color: "#12ffffff"
                     Row {
                         id: branchRow
                         anchors.centerIn: parent
                         spacing: 3
-                        Symbol { name: "arrow.triangle.branch"; size: 7.5; color: Qt.rgba(1, 1, 1, 0.44) }
-                        Text { text: root.entry.branch; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.44) }
+                        Symbol { name: "arrow.triangle.branch"; size: 7.5; color: "#70ffffff" }
+                        Text { text: root.entry.branch; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff" }
                     }
                 }
                 Loader {
@@ -135,17 +135,32 @@ Rectangle {
                         implicitWidth: activeText.implicitWidth + 10
                         implicitHeight: 14
                         radius: 7
-                        color: Qt.rgba(1, 1, 1, 0.12)
-                        Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.bold: true; color: Qt.rgba(1, 1, 1, 0.58) }
+                        color: "#1fffffff"
+                        Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: "Inter"; font.pointSize: 6.75; font.bold: true; color: "#94ffffff" }
                     }
                 }
             }
-            Text { visible: root.entry.summary.length > 0; Layout.fillWidth: true; text: root.entry.summary; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.38) }
+            // The summary, stack and uncommitted count are built only for a checkout that has them:
+            // an empty text still costs its layout and font set-up in every row.
+            Loader {
+                active: root.entry.summary.length > 0
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: Text { objectName: "localSummary"; text: root.entry.summary; elide: Text.ElideRight; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#61ffffff" }
+            }
             RowLayout {
                 spacing: 8
-                Text { visible: root.entry.stack.length > 0; text: root.entry.stack; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
-                Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.24) }
-                Text { visible: root.entry.uncommitted.length > 0; text: root.entry.uncommitted; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.3) }
+                Loader {
+                    active: root.entry.stack.length > 0
+                    visible: active
+                    sourceComponent: Text { objectName: "localStack"; text: root.entry.stack; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
+                }
+                Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff" }
+                Loader {
+                    active: root.entry.uncommitted.length > 0
+                    visible: active
+                    sourceComponent: Text { objectName: "localUncommitted"; text: root.entry.uncommitted; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
+                }
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
@@ -172,13 +187,87 @@ Rectangle {
                 Basic.ToolTip.visible: hovered
             }
         }
-        RowButton {
+        // "Use", on every checkout but the active one. At rest a light stand-in with the button's
+        // look draws it; the button itself is built once the pointer, a tap or the keyboard focus
+        // reaches it (a control per row took a quarter of the list's first frame). The stand-in
+        // holds the button's place in the Tab order and answers assistive tools as the button.
+        Item {
+            id: useSlot
             objectName: "useButton"
+            readonly property bool built: useLoader.item !== null
+            readonly property real padding: ApprovalButtonLogic.horizontalPadding(true)
             visible: !root.entry.active
-            text: "Use"
-            onClicked: root.model.useLocal(root.entry.path)
-            Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
-            Basic.ToolTip.visible: hovered
+            implicitWidth: built ? useLoader.item.implicitWidth : useLabel.implicitWidth + 2 * padding
+            implicitHeight: built ? useLoader.item.implicitHeight : Math.max(ApprovalButtonLogic.minHeight(true), useLabel.implicitHeight)
+            // Still while it hands its focus on, which it may not drop while it has it.
+            activeFocusOnTab: !built || activeFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: "Use"
+            Accessible.ignored: built
+            Accessible.onPressAction: build(true)
+            onActiveFocusChanged: {
+                if (activeFocus) {
+                    build(false)
+                    useLoader.item.forceActiveFocus(Qt.TabFocusReason)
+                }
+            }
+
+            function build(click) {
+                useLoader.active = true
+                if (click)
+                    useLoader.item.clicked()
+            }
+
+            HoverHandler {
+                enabled: !useSlot.built
+                cursorShape: Qt.PointingHandCursor
+                onHoveredChanged: if (hovered) useSlot.build(false)
+            }
+            // Touch has no hover: a tap builds the button and clicks it.
+            TapHandler {
+                enabled: !useSlot.built
+                onTapped: useSlot.build(true)
+            }
+            Rectangle {
+                visible: !useSlot.built
+                anchors.fill: parent
+                radius: 7
+                color: ApprovalButtonLogic.fillColor("secondary", true, false)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 7
+                    color: "transparent"
+                    border.width: 0.5
+                    border.color: ApprovalButtonLogic.borderColor("secondary", true, false)
+                }
+            }
+            Text {
+                id: useLabel
+                visible: !useSlot.built
+                x: useSlot.padding
+                width: parent.width - 2 * useSlot.padding
+                height: parent.height
+                text: "Use"
+                font.family: "Inter"
+                font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
+                font.weight: Font.DemiBold
+                color: ApprovalButtonLogic.labelColor("secondary", true, false)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+            Loader {
+                id: useLoader
+                active: false
+                anchors.fill: parent
+                sourceComponent: RowButton {
+                    objectName: "useControl"
+                    text: "Use"
+                    onClicked: root.model.useLocal(root.entry.path)
+                    Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
+                    Basic.ToolTip.visible: hovered
+                }
+            }
         }
     }
 }

@@ -15,9 +15,9 @@ Item {
         y: 10
         width: parent.width - 32
         spacing: 6
-        Text { objectName: "sectionTitle"; text: root.entry.title; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.34) }
-        Text { visible: root.entry.collaborator; text: "collaborator"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.24) }
+        Text { objectName: "sectionTitle"; text: root.entry.title; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.DemiBold; color: "#57ffffff" }
+        Text { visible: root.entry.collaborator; text: "collaborator"; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.Medium; color: "#3dffffff" }
         Item { Layout.fillWidth: true }
-        Text { text: String(root.entry.count); font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.22) }
+        Text { text: String(root.entry.count); font.family: "Inter"; font.pointSize: 7.125; font.weight: Font.Medium; color: "#38ffffff" }
     }
 }

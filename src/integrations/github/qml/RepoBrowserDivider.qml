@@ -7,5 +7,5 @@ Item {
     property var sheet: ({})
     property var entry: ({})
     implicitHeight: 9
-    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.06) }
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#0fffffff" }
 }

@@ -16,8 +16,8 @@ Item {
         y: 12
         width: parent.width - 32
         spacing: 6
-        Symbol { name: "cloud"; size: 9.5; color: Qt.rgba(1, 1, 1, 0.56) }
-        Text { text: "On GitHub"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.bold: true; color: Qt.rgba(1, 1, 1, 0.56) }
+        Symbol { name: "cloud"; size: 9.5; color: "#8fffffff" }
+        Text { text: "On GitHub"; font.family: "Inter"; font.pointSize: 7.5; font.bold: true; color: "#8fffffff" }
         Item { Layout.fillWidth: true }
         Loader {
             active: header.sheet.loadingRemote || false

@@ -15,9 +15,9 @@ Item {
         width: parent.width - 32
         wrapMode: Text.Wrap
         text: note.entry.text || ""
-        font.family: Theme.fontFamily
-        font.pointSize: Theme.textSize(11)
+        font.family: "Inter"
+        font.pointSize: 8.25
         font.weight: Font.Medium
-        color: Qt.rgba(1, 1, 1, 0.34)
+        color: "#57ffffff"
     }
 }

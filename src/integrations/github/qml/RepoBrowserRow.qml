@@ -18,8 +18,8 @@ Item {
         implicitWidth: Math.round(badgeText.implicitWidth + 10)
         implicitHeight: Math.round(badgeText.implicitHeight + 3)
         radius: height / 2
-        color: Qt.rgba(1, 1, 1, 0.08)
-        Text { id: badgeText; anchors.centerIn: parent; text: parent.text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(9); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
+        color: "#14ffffff"
+        Text { id: badgeText; anchors.centerIn: parent; text: parent.text; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#8fffffff" }
     }
 
     objectName: "githubRow"
@@ -29,7 +29,7 @@ Item {
         visible: root.entry.expanded
         width: parent.width
         height: expandButton.height + (detail.active ? detail.height + 14 : 0)
-        color: Qt.rgba(1, 1, 1, 0.03)
+        color: "#08ffffff"
     }
     PlainClickableButton {
         id: expandButton
@@ -42,14 +42,14 @@ Item {
             y: 11
             width: parent.width - 32
             spacing: 10
-            Symbol { Layout.alignment: Qt.AlignTop; Layout.topMargin: 2; name: root.entry.isPrivate ? "lock.fill" : "book.closed"; size: 10; color: Qt.rgba(1, 1, 1, 0.4) }
+            Symbol { Layout.alignment: Qt.AlignTop; Layout.topMargin: 2; name: root.entry.isPrivate ? "lock.fill" : "book.closed"; size: 10; color: "#66ffffff" }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
                 RowLayout {
                     spacing: 6
-                    Text { text: root.entry.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
-                    Text { text: root.entry.owner; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
+                    Text { text: root.entry.name; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#ebffffff" }
+                    Text { text: root.entry.owner; font.family: "Inter"; font.pointSize: 7.875; font.weight: Font.Medium; color: "#57ffffff" }
                     // The badges, made only for a row that shows one.
                     Loader {
                         active: root.entry.cloned || root.entry.archived
@@ -61,8 +61,8 @@ Item {
                         }
                     }
                 }
-                Text { visible: root.entry.description.length > 0; Layout.fillWidth: true; elide: Text.ElideRight; text: root.entry.description; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
-                Text { visible: root.entry.language.length > 0; text: root.entry.language; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
+                Text { visible: root.entry.description.length > 0; Layout.fillWidth: true; elide: Text.ElideRight; text: root.entry.description; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#57ffffff" }
+                Text { visible: root.entry.language.length > 0; text: root.entry.language; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#57ffffff" }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
             Loader {
@@ -70,7 +70,7 @@ Item {
                 visible: active
                 sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
             }
-            Symbol { visible: !root.entry.cloning; name: "chevron.right"; size: 9; color: Qt.rgba(1, 1, 1, 0.34); rotation: root.entry.expanded ? 90 : 0 }
+            Symbol { visible: !root.entry.cloning; name: "chevron.right"; size: 9; color: "#57ffffff"; rotation: root.entry.expanded ? 90 : 0 }
         }
     }
     // The expanded detail: actions, then the branches (built only for the expanded row).
@@ -92,12 +92,12 @@ Item {
                 ApprovalButton { visible: root.entry.cloned; text: "Show in File Manager"; role: "secondary"; onClicked: root.model.reveal(root.entry.localPath) }
                 ApprovalButton { visible: root.entry.webURL.length > 0; text: "GitHub"; role: "secondary"; onClicked: root.model.open(root.entry.webURL) }
             }
-            Text { text: "Branches"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.34) }
+            Text { text: "Branches"; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.DemiBold; color: "#57ffffff" }
             ActivityParticleOrbit { visible: root.entry.expanded && (root.sheet.loadingBranches || false); implicitWidth: 16; implicitHeight: 16 }
             Text {
                 visible: root.entry.expanded && !root.sheet.loadingBranches && (root.sheet.branches || []).length === 0
                 text: "No branches returned."
-                font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34)
+                font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#57ffffff"
             }
             Repeater {
                 model: root.entry.expanded && !root.sheet.loadingBranches ? (root.sheet.branches || []) : []
@@ -106,8 +106,8 @@ Item {
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 6
-                    Symbol { name: "arrow.triangle.branch"; size: 9; color: Qt.rgba(1, 1, 1, 0.34) }
-                    Text { text: branchLine.modelData.name; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.66) }
+                    Symbol { name: "arrow.triangle.branch"; size: 9; color: "#57ffffff" }
+                    Text { text: branchLine.modelData.name; font.family: "Inter"; font.pointSize: 8.625; font.weight: Font.Medium; color: "#a8ffffff" }
                     Badge { visible: branchLine.modelData.isDefault; text: "default" }
                     Badge { visible: branchLine.modelData.isProtected; text: "protected" }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
@@ -116,7 +116,7 @@ Item {
                         implicitWidth: checkoutText.implicitWidth
                         implicitHeight: checkoutText.implicitHeight
                         onClicked: root.model.checkout(branchLine.modelData.name, root.entry.slug)
-                        contentItem: Text { id: checkoutText; text: "Check out"; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(10.5); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
+                        contentItem: Text { id: checkoutText; text: "Check out"; font.family: "Inter"; font.pointSize: 7.875; font.weight: Font.DemiBold; color: "#8fffffff" }
                     }
                 }
             }
@@ -128,6 +128,6 @@ Item {
         y: parent.height - 1
         width: parent.width - 16
         height: 1
-        color: Qt.rgba(1, 1, 1, 0.05)
+        color: "#0dffffff"
     }
 }

@@ -18,7 +18,7 @@ Item {
     component Rule: Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
-        color: Qt.rgba(1, 1, 1, 0.085)
+        color: "#16ffffff"
     }
 
     ColumnLayout {
@@ -47,7 +47,7 @@ Item {
             sourceComponent: RowLayout {
                 spacing: 12
                 ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
-                Text { text: "Reading your repositories from GitHub…"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+                Text { text: "Reading your repositories from GitHub…"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: "Inter"; font.pointSize: 9; font.weight: Font.Medium; color: "#8fffffff" }
             }
         }
 
@@ -65,14 +65,14 @@ Item {
                     implicitWidth: 36
                     implicitHeight: 36
                     radius: 10
-                    color: Qt.rgba(1, 1, 1, 0.065)
-                    Symbol { anchors.centerIn: parent; name: "link"; size: 15; color: Qt.rgba(1, 1, 1, 0.64) }
+                    color: "#11ffffff"
+                    Symbol { anchors.centerIn: parent; name: "link"; size: 15; color: "#a3ffffff" }
                 }
                 ColumnLayout {
                     spacing: 5
                     Layout.fillWidth: true
-                    Text { text: "GitHub isn't connected yet"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(16); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.92) }
-                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: "Connect GitHub in Settings › Integrations and Quorvel can list, search, and clone your repositories here."; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(12); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+                    Text { text: "GitHub isn't connected yet"; Accessible.role: Accessible.StaticText; Accessible.name: text; font.family: "Inter"; font.pointSize: 12; font.weight: Font.DemiBold; color: "#ebffffff" }
+                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: "Connect GitHub in Settings › Integrations and Quorvel can list, search, and clone your repositories here."; font.family: "Inter"; font.pointSize: 9; font.weight: Font.Medium; color: "#8fffffff" }
                 }
                 Row {
                     spacing: 10
@@ -97,18 +97,18 @@ Item {
                 Layout.rightMargin: 16
                 implicitHeight: 42
                 spacing: 8
-                Symbol { name: "magnifyingglass"; size: 11; color: Qt.rgba(1, 1, 1, 0.34) }
+                Symbol { name: "magnifyingglass"; size: 11; color: "#57ffffff" }
                 Basic.TextField {
                     id: search
                     objectName: "browserSearch"
                     Layout.fillWidth: true
                     background: null
                     placeholderText: "Search repositories…"
-                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.34)
-                    font.family: Theme.fontFamily
-                    font.pointSize: Theme.textSize(13)
+                    placeholderTextColor: "#57ffffff"
+                    font.family: "Inter"
+                    font.pointSize: 9.75
                     font.weight: Font.Medium
-                    color: Qt.rgba(1, 1, 1, 0.92)
+                    color: "#ebffffff"
                     text: root.sheet.query || ""
                     onTextEdited: root.model.queryChange(text)
                     Component.onCompleted: if (root.phase === "browsing") forceActiveFocus()
@@ -123,16 +123,20 @@ Item {
                     }
                 }
             }
-            RowLayout {
+            // The notice, built only while there is one.
+            Loader {
                 objectName: "browserNotice"
-                visible: (root.sheet.notice || "").length > 0
+                active: (root.sheet.notice || "").length > 0
+                visible: active
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 8
-                spacing: 7
-                Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.34) }
-                Text { objectName: "browserNoticeText"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: root.sheet.notice || ""; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.56) }
+                sourceComponent: RowLayout {
+                    spacing: 7
+                    Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: "#57ffffff" }
+                    Text { objectName: "browserNoticeText"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: root.sheet.notice || ""; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#8fffffff" }
+                }
             }
             Rule {}
 
@@ -199,14 +203,25 @@ Item {
                 }
             }
 
-            ColumnLayout {
+            // What stands in for an empty list, built only then, centred in the room the list
+            // would take (a layout of texts alone cannot grow, so the room went to the header).
+            Loader {
                 objectName: "browserEmpty"
-                visible: !(root.sheet.showsList || false)
-                Layout.alignment: Qt.AlignCenter
+                active: !(root.sheet.showsList || false)
+                visible: active
+                Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: 6
-                Text { objectName: "browserEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyTitle || ""; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(13); font.weight: Font.DemiBold; color: Qt.rgba(1, 1, 1, 0.56) }
-                Text { visible: (root.sheet.emptyDetail || "").length > 0; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyDetail || ""; font.family: Theme.fontFamily; font.pointSize: Theme.textSize(11.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.34) }
+                sourceComponent: Item {
+                    implicitWidth: emptyColumn.implicitWidth
+                    implicitHeight: emptyColumn.implicitHeight
+                    ColumnLayout {
+                        id: emptyColumn
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text { objectName: "browserEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyTitle || ""; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#8fffffff" }
+                        Text { visible: (root.sheet.emptyDetail || "").length > 0; Layout.alignment: Qt.AlignHCenter; text: root.sheet.emptyDetail || ""; font.family: "Inter"; font.pointSize: 8.625; font.weight: Font.Medium; color: "#57ffffff" }
+                    }
+                }
             }
         }
     }
