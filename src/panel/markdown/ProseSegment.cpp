@@ -62,9 +62,11 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
             }
             m_blocks = blocks;
             m_kept = kept;
+            m_keptEnds = true;
             return m_segments;
         }
     }
+    m_keptEnds = false;
     m_segments.resize(kept);
     m_ends.resize(kept);
     appendSegments(m_segments, &m_ends, blocks, kept > 0 ? m_ends.at(kept - 1) : 0);
@@ -73,10 +75,20 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
     return m_segments;
 }
 
+qsizetype ProseSegmentList::segmentOfBlock(qsizetype index) const
+{
+    // The first segment ending after the block; it holds it unless the block lies before its start.
+    const qsizetype s = std::upper_bound(m_ends.cbegin(), m_ends.cend(), index) - m_ends.cbegin();
+    if (s >= m_segments.size() || m_ends.at(s) - m_segments.at(s).blocks.size() > index)
+        return -1;
+    return s;
+}
+
 void ProseSegmentList::clear()
 {
     m_blocks = {};
     m_segments.clear();
     m_ends.clear();
     m_kept = 0;
+    m_keptEnds = false;
 }

@@ -31,6 +31,11 @@ public:
     [[nodiscard]] const QList<ProseSegment> &segments() const { return m_segments; }
     /// How many leading segments the last update kept from the one before.
     [[nodiscard]] qsizetype keptCount() const { return m_kept; }
+    /// Whether the last update found the blocks of the same kinds as before: every segment ends where
+    /// it did and holds the same kinds of blocks.
+    [[nodiscard]] bool keptEnds() const { return m_keptEnds; }
+    /// The segment holding block `index` of the last update's blocks, or -1 (a gap between runs).
+    [[nodiscard]] qsizetype segmentOfBlock(qsizetype index) const;
     void clear();
 
 private:
@@ -38,4 +43,5 @@ private:
     QList<ProseSegment> m_segments;
     QList<qsizetype> m_ends; ///< the block index after each segment
     qsizetype m_kept = 0;
+    bool m_keptEnds = false;
 };
