@@ -77,8 +77,12 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
 
 qsizetype ProseSegmentList::segmentOfBlock(qsizetype index) const
 {
-    // The first segment ending after the block; it holds it unless the block lies before its start.
-    const qsizetype s = std::upper_bound(m_ends.cbegin(), m_ends.cend(), index) - m_ends.cbegin();
+    // The first segment ending after the block (a growing answer's last one, mostly); it holds it
+    // unless the block lies before its start.
+    const qsizetype n = m_ends.size();
+    const qsizetype s = n > 0 && m_ends.at(n - 1) > index && (n == 1 || m_ends.at(n - 2) <= index)
+        ? n - 1
+        : std::upper_bound(m_ends.cbegin(), m_ends.cend(), index) - m_ends.cbegin();
     if (s >= m_segments.size() || m_ends.at(s) - m_segments.at(s).blocks.size() > index)
         return -1;
     return s;
