@@ -769,10 +769,24 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
         kind.depth = shown.depth;
         g.tail[g.block].kind = std::move(kind);
     } else {
-        QString text = lengthenedBeforeCursor(shown.text, more);
-        g.tail[g.block].kind.text = std::move(text);
+        // In place when nothing else holds the tail or the text (the owner of the results let go of
+        // them first); a copy otherwise.
+        QString &text = g.tail[g.block].kind.text;
+        text.insert(text.size() - streamingCursor.size(), more);
     }
     return true;
+}
+
+// Whether `more` would only lengthen the growing line's block (see growLine).
+bool lengthensLine(const GrowingLine &g, QStringView more)
+{
+    if (!g.valid || more.isEmpty())
+        return false;
+    const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
+    if (isTable && g.cell < 0)
+        return false;
+    return std::none_of(more.begin(), more.end(),
+        [&](QChar c) { return c == u'\n' || c == u'\r' || (isTable && (c == u'|' || c == u'\\')); });
 }
 
 MarkdownStreamState &streamingBlocksCache()
@@ -850,6 +864,12 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
     }
     return stepResult(state, QStringView(m_text).sliced(state.consumed), true,
         [&] { return withCursor(normalisedLineEnds(m_text), true); }, &state.growing);
+}
+
+qsizetype MarkdownBlockStream::lengthensBlock(QStringView more) const
+{
+    const GrowingLine &g = m_state->growing;
+    return lengthensLine(g, more) ? g.storeCount + g.block : -1;
 }
 
 void MarkdownBlockStream::clear()

@@ -330,19 +330,27 @@ void AnswerBlocksModel::appendText(const QString &piece)
     if (before == 0)
         Q_EMIT hasTextChanged();
     const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
-    const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
-    // The piece only lengthened one block, and the segments still end where they did: the row holding
-    // that block is the one that changed, in its text alone.
-    const qsizetype lengthened = m_stream.lengthenedBlock();
-    const qsizetype row = continues && lengthened >= 0 && m_grouping.keptEnds() && next.size() == m_segments.size()
-        ? m_grouping.segmentOfBlock(lengthened)
-        : -1;
+    // The piece only lengthens one block: the row holding it is the one that changes, in its text
+    // alone. Every copy of that row's blocks is let go of first (here, in the grouping and in the
+    // renderer's memo), so the block's text grows in place instead of being copied.
+    const qsizetype grows
+        = continues && m_segments.size() == m_grouping.segments().size() ? m_stream.lengthensBlock(piece) : -1;
+    const qsizetype row = grows >= 0 ? m_grouping.segmentOfBlock(grows) : -1;
     if (row >= 0) {
-        m_segments[row] = next.at(row);
+        releaseGrowingProseRun(m_segments.at(row).blocks);
         m_prose[row].reset();
+        for (qsizetype j = row; j < m_segments.size(); ++j)
+            m_segments[j].blocks = {};
+        m_grouping.release(row);
+        const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.append(piece));
+        Q_ASSERT(m_stream.lengthenedBlock() == grows);
+        for (qsizetype j = row; j < m_segments.size(); ++j)
+            m_segments[j] = next.at(j);
         const QModelIndex changed = index(int(row));
         Q_EMIT dataChanged(changed, changed, textRolesOf(m_segments.at(row)));
     } else {
+        endGrowingProseRunTrust();
+        const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
         applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
     }
     Q_EMIT displayTextChanged();
@@ -447,6 +455,7 @@ void AnswerBlocksModel::rebuild()
 {
     if (!m_complete)
         return;
+    endGrowingProseRunTrust();
     const QString previousRaw = m_textRebuilt ? m_text : std::exchange(m_rebuiltText, QString());
     // What the last rebuild showed: its raw text, unless the cleaning changed it.
     const QString previousDisplay = m_displayIsRaw ? previousRaw : m_displayText;
