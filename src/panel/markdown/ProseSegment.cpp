@@ -91,21 +91,17 @@ qsizetype ProseSegmentList::segmentOfBlock(qsizetype index) const
 void ProseSegmentList::release(qsizetype first)
 {
     m_released = first;
-    m_releasedSizes.clear();
-    for (qsizetype j = first; j < m_segments.size(); ++j) {
-        m_releasedSizes.append(m_segments.at(j).blocks.size());
-        m_segments[j].blocks = {};
-    }
-    m_blocks = {};
+    for (qsizetype j = first; j < m_segments.size(); ++j)
+        m_segments[j].blocks.releaseTail();
+    m_blocks.releaseTail();
 }
 
 const QList<ProseSegment> &ProseSegmentList::lengthened(const TextBlockList &blocks)
 {
     Q_ASSERT(m_released >= 0);
-    for (qsizetype j = m_released; j < m_segments.size(); ++j) {
-        const qsizetype count = m_releasedSizes.at(j - m_released);
-        m_segments[j].blocks = blocks.mid(m_ends.at(j) - count, count);
-    }
+    // The blocks lie where they did: each released list takes the new tail.
+    for (qsizetype j = m_released; j < m_segments.size(); ++j)
+        m_segments[j].blocks.adoptTail(blocks);
     m_kept = m_released;
     m_keptEnds = true;
     m_released = -1;
@@ -116,7 +112,6 @@ const QList<ProseSegment> &ProseSegmentList::lengthened(const TextBlockList &blo
 void ProseSegmentList::clear()
 {
     m_released = -1;
-    m_releasedSizes.clear();
     m_blocks = {};
     m_segments.clear();
     m_ends.clear();

@@ -51,5 +51,4 @@ private:
     qsizetype m_kept = 0;
     bool m_keptEnds = false;
     qsizetype m_released = -1; ///< the first released segment, or -1
-    QList<qsizetype> m_releasedSizes; ///< the block counts of the released segments
 };

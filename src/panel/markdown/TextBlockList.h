@@ -68,6 +68,13 @@ public:
             && m_tail.constData() == other.m_tail.constData();
     }
 
+    /// Lets go of the tail, keeping where the list lies in it (nothing may be read from the list
+    /// until `adoptTail`).
+    void releaseTail() { m_tail = {}; }
+    /// Takes the tail of `later`, a later form of the list released from (the same store and ranges,
+    /// a tail of the same size).
+    void adoptTail(const TextBlockList &later) { m_tail = later.m_tail; }
+
     class const_iterator {
     public:
         using iterator_category = std::random_access_iterator_tag;

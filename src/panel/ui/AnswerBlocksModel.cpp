@@ -340,12 +340,12 @@ void AnswerBlocksModel::appendText(const QString &piece)
         releaseGrowingProseRun(m_segments.at(row).blocks);
         m_prose[row].reset();
         for (qsizetype j = row; j < m_segments.size(); ++j)
-            m_segments[j].blocks = {};
+            m_segments[j].blocks.releaseTail();
         m_grouping.release(row);
         const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.append(piece));
         Q_ASSERT(m_stream.lengthenedBlock() == grows);
         for (qsizetype j = row; j < m_segments.size(); ++j)
-            m_segments[j] = next.at(j);
+            m_segments[j].blocks.adoptTail(next.at(j).blocks);
         const QModelIndex changed = index(int(row));
         Q_EMIT dataChanged(changed, changed, textRolesOf(m_segments.at(row)));
     } else {
