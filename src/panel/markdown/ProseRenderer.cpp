@@ -743,9 +743,13 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         // the cursor, drawn plain as its last characters). So does one piece of markup that finds
         // nothing to close and nothing after it that closes it.
         g.leavesNothingOpen = g.leavesNothingOpen && plain;
-        out.truncate(out.size() - cursor);
-        out.append(QStringView(k.text).sliced(before.size()),
-            TextAttributes { look.font, look.color, std::nullopt, {}, false });
+        const TextAttributes plainText { look.font, look.color, std::nullopt, {}, false };
+        const QStringView lengthenedBy = now.sliced(before.size());
+        // The cursor in the same plain run: the characters go in front of it.
+        if (!out.insertBeforeEnd(cursor, lengthenedBy, plainText)) {
+            out.truncate(out.size() - cursor);
+            out.append(QStringView(k.text).sliced(before.size()), plainText);
+        }
         drawn = true;
     } else if (same && !lengthened && k.text == g.text) {
         drawn = true;

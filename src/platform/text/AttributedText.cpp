@@ -162,6 +162,25 @@ void AttributedText::truncate(qsizetype size)
         d.paragraphs[i].length = size - d.paragraphs.at(i).start;
 }
 
+bool AttributedText::insertBeforeEnd(qsizetype tailSize, QStringView text, const TextAttributes &attributes)
+{
+    const Data &r = read();
+    const qsizetype at = r.text.size() - tailSize;
+    if (tailSize < 0 || at <= 0 || r.runs.isEmpty() || r.runs.last().start >= at || !(r.runs.last().attributes == attributes))
+        return false;
+    if (text.isEmpty())
+        return true;
+    Data &d = write();
+    d.text.insert(at, text);
+    d.runs.last().length += text.size();
+    // The paragraph runs as the cut at `at` leaves them (the characters after it come back unstyled).
+    while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= at)
+        d.paragraphs.removeLast();
+    for (qsizetype i = d.paragraphs.size() - 1; i >= 0 && d.paragraphs.at(i).start + d.paragraphs.at(i).length > at; --i)
+        d.paragraphs[i].length = at - d.paragraphs.at(i).start;
+    return true;
+}
+
 void AttributedText::setTrailingParagraph(qsizetype start, const ParagraphStyle &style)
 {
     Data &d = write();

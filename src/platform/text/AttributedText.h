@@ -116,6 +116,10 @@ public:
     void setTrailingParagraph(qsizetype start, const ParagraphStyle &style);
     /// Removes the last character (and its run's share of it).
     void chopLast();
+    /// Puts `text` in front of the last `tailSize` characters when they and the character before them
+    /// are in one run of `attributes`: what cutting them off (see truncate), appending `text` and
+    /// appending them again does. False, leaving the text alone, when they are not.
+    bool insertBeforeEnd(qsizetype tailSize, QStringView text, const TextAttributes &attributes);
     /// Keeps the first `size` characters: the runs and paragraph runs are cut there (in place when the
     /// text is not shared), so what stays equals the text as it was when it had that size.
     void truncate(qsizetype size);
