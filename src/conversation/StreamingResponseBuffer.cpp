@@ -2,13 +2,29 @@
 
 #include "base/text/Graphemes.h"
 
+#include <algorithm>
+
+namespace {
+
+/// The user-perceived characters of a piece: one a unit while every unit is below the combining
+/// marks (U+0300) and none is a carriage return (which joins a line feed after it); nothing there
+/// joins the unit before it.
+qsizetype perceivedLength(QStringView piece)
+{
+    const bool oneEach = std::all_of(
+        piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
+    return oneEach ? piece.size() : Graphemes::count(piece);
+}
+
+} // namespace
+
 void StreamingResponseBuffer::append(const QString &piece)
 {
     if (piece.isEmpty())
         return;
     Q_EMIT aboutToChange();
     m_text += piece;
-    m_length += Graphemes::count(piece);
+    m_length += perceivedLength(piece);
     Q_EMIT appended(piece);
     Q_EMIT changed();
 }
@@ -19,7 +35,7 @@ void StreamingResponseBuffer::replace(const QString &text)
         return;
     Q_EMIT aboutToChange();
     m_text = text;
-    m_length = Graphemes::count(text);
+    m_length = perceivedLength(text);
     Q_EMIT replaced();
     Q_EMIT changed();
 }

@@ -1,5 +1,6 @@
 // The paced reveal of streamed text, driven by the manual clock.
 #include "conversation/StreamReveal.h"
+#include "conversation/StreamingResponseBuffer.h"
 
 #include "base/async/ManualClock.h"
 #include "base/async/Sleep.h"
@@ -15,6 +16,30 @@ class StreamRevealTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The buffer counts what a reader sees as one character, piece by piece: Latin letters and
+    // punctuation one a unit, and clusters (a letter and its marks, emoji, CR LF) as one.
+    void bufferCountsPerceivedCharacters_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("ascii") << QStringList { u"ab"_s, u"c\n"_s } << qint64(4);
+        QTest::newRow("latin letters and signs") << QStringList { u"caf\u00e9 "_s, u"\u00a9\u00bd\u017e"_s } << qint64(8);
+        QTest::newRow("combining mark") << QStringList { u"e\u0301 x"_s } << qint64(3);
+        QTest::newRow("emoji and a carriage return") << QStringList { u"\U0001F680!"_s, u"a\r\nb"_s } << qint64(5);
+    }
+    void bufferCountsPerceivedCharacters()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(qint64, length);
+        StreamingResponseBuffer buffer;
+        for (const QString &piece : std::as_const(pieces))
+            buffer.append(piece);
+        QCOMPARE(buffer.length(), length);
+        StreamingResponseBuffer replaced;
+        replaced.replace(pieces.join(QString()));
+        QCOMPARE(replaced.length(), length);
+    }
+
     void stepSizes_data()
     {
         QTest::addColumn<qsizetype>("pending");

@@ -420,6 +420,14 @@ private Q_SLOTS:
             << u"Caf\u00e9 e\u0301 \U0001F680 ok\r\n\r\n- \U0001F44D\U0001F3FD item\r\n\r\n```\r\ncode \U0001F680\r\n```\r\nend"_s << 6;
         QTest::newRow("citations and wikilinks")
             << u"Intro \uE200cite\uE202turn0\uE201 text.\n\nSee [[Note#Part|the note]] and [[Other]].\n\nLast [[x"_s << 5;
+        // Delimiter runs that open, close, cross and stay open, between and inside words, with escapes,
+        // code spans and links: the growing block's reading changes at almost every step.
+        const QStringList emphasisPieces = { u"*"_s, u"**"_s, u"_"_s, u"__"_s, u"***"_s, u"a"_s, u"bc "_s, u" "_s,
+            u"`"_s, u"["_s, u"](u)"_s, u"\\"_s, u"~~"_s, u"x_y"_s, u"."_s, u"\u00e9"_s };
+        SeededPieces emphasis(20261221u);
+        QTest::newRow("emphasis-heavy paragraph") << emphasis.text(emphasisPieces, 400) << 4;
+        QTest::newRow("emphasis-heavy list items")
+            << (u"- "_s + emphasis.text(emphasisPieces, 120) + u"\n- "_s + emphasis.text(emphasisPieces, 120)) << 3;
     }
 
     void randomPiecesMatchOneHandOver()

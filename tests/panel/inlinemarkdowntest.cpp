@@ -75,6 +75,15 @@ private Q_SLOTS:
         QTest::newRow("autolink with space") << u"<a <b> c>"_s << u"<a <b> c>"_s;
         QTest::newRow("nested angle brackets") << u"<<x:yz>>"_s << u"<<x:yz>>"_s;
         QTest::newRow("mail autolink after an open one") << u"<a@b <c@d>"_s << u"<a@b |c@d->mailto:c@d"_s;
+        // Text pieces that do not follow one another in the block (escapes), literal brackets and runs
+        // left over from a longer one, joined into one span where their styles agree.
+        QTest::newRow("escapes inside plain text") << u"a\\*b\\_c d"_s << u"a*b_c d"_s;
+        QTest::newRow("escaped closer inside emphasis") << u"*a\\** b"_s << u"_a*_| b"_s;
+        QTest::newRow("escaped backslash before a run") << u"a\\\\*b*"_s << u"a\\|_b_"_s;
+        QTest::newRow("literal brackets around a link") << u"[a]b] [c](d)e]"_s << u"[a]b] |c->d|e]"_s;
+        QTest::newRow("empty link text") << u"[](x) tail"_s << u" tail"_s;
+        QTest::newRow("runs left over from a longer opener") << u"***a** b* c"_s << u"_**a**_|_ b_| c"_s;
+        QTest::newRow("code spans trimmed between others") << u"` a `b` c `"_s << u"`a`|b|`c`"_s;
     }
 
     void readsBoundedScansAsBefore()

@@ -259,12 +259,32 @@ private Q_SLOTS:
             const QString text = random.text(pieces, count);
             MarkdownBlockStream stream;
             ProseSegmentList grouping;
+            TextBlockList previous;
             while (stream.text().size() < text.size()) {
                 const qsizetype from = stream.text().size();
                 const qsizetype cut = random.stepEnd(text, from, quint32(mostStep));
                 const TextBlockList blocks = stream.append(QStringView(text).sliced(from, cut - from));
                 // The grouping kept from step to step groups as a fresh one.
-                QCOMPARE(describeSegments(grouping.update(blocks)), describeSegments(proseSegments(blocks)));
+                const QList<ProseSegment> &segments = grouping.update(blocks);
+                QCOMPARE(describeSegments(segments), describeSegments(proseSegments(blocks)));
+                // Each block is found in the segment whose range holds it (none for the gaps between).
+                for (qsizetype b = 0; b < blocks.size(); ++b) {
+                    qsizetype holder = -1;
+                    for (qsizetype s = 0; s < segments.size() && holder < 0; ++s) {
+                        const TextBlockList &held = segments.at(s).blocks;
+                        for (qsizetype k = 0; k < held.size(); ++k)
+                            holder = &held.at(k) == &blocks.at(b) ? s : holder;
+                    }
+                    QCOMPARE(grouping.segmentOfBlock(b), holder);
+                }
+                // A step named as lengthening one block changed that block alone, at its end.
+                if (const qsizetype grown = stream.lengthenedBlock(); grown >= 0) {
+                    QCOMPARE(blocks.size(), previous.size());
+                    for (qsizetype b = 0; b < blocks.size(); ++b)
+                        QCOMPARE(blocks.at(b) == previous.at(b), b != grown);
+                    QVERIFY(grouping.keptEnds());
+                }
+                previous = blocks;
                 MarkdownBlockCaches::reset();
                 QCOMPARE(describe(blocks), describe(parseMarkdownBlocks(stream.text(), true)));
             }

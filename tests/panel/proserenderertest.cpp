@@ -209,6 +209,60 @@ private Q_SLOTS:
         QCOMPARE(proseAttributedText(replaced, true), buildProseAttributedText(replaced, true));
     }
 
+    // A run let go of before its growing block is lengthened (as the answer model does) draws as a
+    // fresh build, also when another run is drawn before it, the trust is ended, or it is lengthened
+    // twice before it is drawn; the block's text then grows in its own storage rather than in a copy.
+    void lengthenedRunDrawsAsFreshBuild_data()
+    {
+        QTest::addColumn<int>("between");
+        QTest::newRow("drawn at every step") << 0;
+        QTest::newRow("another run drawn first") << 1;
+        QTest::newRow("trust ended") << 2;
+        QTest::newRow("drawn every other step") << 3;
+    }
+    void lengthenedRunDrawsAsFreshBuild()
+    {
+        QFETCH(int, between);
+        const QString answer = u"# Title\n\nSome **bold** words and *more* of them grow `code` here [l](https://a.test) "
+                               "with plain words after it all\n\n- an item that grows **too** and ends"_s;
+        const TextBlockList other = blocksOf(u"Other run\n\nwith two"_s);
+        MarkdownBlockStream stream;
+        ProseSegmentList grouping;
+        int lengthenings = 0;
+        int inPlace = 0;
+        int step = 0;
+        for (qsizetype at = 0; at < answer.size(); at += 3, ++step) {
+            const QStringView piece = QStringView(answer).sliced(at, std::min<qsizetype>(3, answer.size() - at));
+            const qsizetype grows = grouping.segments().isEmpty() ? -1 : stream.lengthensBlock(piece);
+            const qsizetype row = grows >= 0 ? grouping.segmentOfBlock(grows) : -1;
+            if (row >= 0) {
+                const QChar *storage = grouping.segments().at(row).blocks.last().kind.text.constData();
+                releaseGrowingProseRun(grouping.segments().at(row).blocks);
+                grouping.release(row);
+                grouping.lengthened(stream.append(piece));
+                ++lengthenings;
+                inPlace += grouping.segments().at(row).blocks.last().kind.text.constData() == storage;
+                if (between == 1)
+                    QCOMPARE(proseAttributedText(other, true), buildProseAttributedText(other, true));
+                if (between == 2)
+                    endGrowingProseRunTrust();
+            } else {
+                endGrowingProseRunTrust();
+                grouping.update(stream.append(piece));
+            }
+            if (between == 3 && step % 2 == 0)
+                continue;
+            const ProseSegment &last = grouping.segments().last();
+            // (Built from a parse of its own: a build of the stream's blocks would keep their text.)
+            const ProseSegment fresh = proseSegments(parseMarkdownBlocks(stream.text(), true)).last();
+            if (last.kind == ProseSegment::Kind::prose)
+                QCOMPARE(proseAttributedText(last.blocks, true), buildProseAttributedText(fresh.blocks, true));
+        }
+        QVERIFY(lengthenings > 20);
+        const QByteArray counts = QByteArray::number(inPlace) + " of " + QByteArray::number(lengthenings);
+        QVERIFY2(inPlace * 2 > lengthenings, counts);
+    }
+
     // The last block of a streaming run is drawn in place from its previous drawing: list items,
     // headings and quotes whose text grows by pieces of markup, and then ends, draw at every step as a
     // fresh build.

@@ -17,7 +17,10 @@ namespace {
 constexpr int noNode = -1;
 
 struct Node {
-    QString text;
+    // The node's text: a slice of the block (or of a literal) while it is one, else `joined`.
+    QStringView view;
+    QString joined;
+    bool isJoined = false;
     char16_t delim = 0; // '*', '_' or '~' for a delimiter run
     int count = 0; // characters left in the run
     int original = 0;
@@ -35,7 +38,46 @@ struct Node {
     int next = noNode;
     int prevSame = noNode;
     int nextSame = noNode;
+
+    [[nodiscard]] QStringView text() const { return isJoined ? QStringView(joined) : view; }
+    void clearText()
+    {
+        view = {};
+        joined.clear();
+        isJoined = false;
+    }
+    /// Adds `t` to the text: the slice grows when `t` follows it in the same string.
+    void appendText(QStringView t)
+    {
+        if (!isJoined && view.data() + view.size() == t.data()) {
+            view = QStringView(view.data(), view.size() + t.size());
+            return;
+        }
+        if (!isJoined) {
+            joined = view.toString();
+            isJoined = true;
+        }
+        joined += t;
+    }
 };
+
+/// The characters that start something in the inline reader's main loop.
+bool isInlineSpecial(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'<':
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool isAsciiPunct(char32_t c)
 {
@@ -76,7 +118,7 @@ struct InlineNextOf {
         from = q;
         found = -1;
         for (qsizetype i = q; i < s.size(); ++i) {
-            if (chars.contains(s[i])) {
+            if (std::find(chars.begin(), chars.end(), s[i]) != chars.end()) {
                 found = i;
                 break;
             }
@@ -169,10 +211,10 @@ struct Parser {
         if (t.isEmpty())
             return;
         if (!nodes.empty() && nodes.back().delim == 0 && !nodes.back().code && nodes.back().link.isEmpty()
-            && nodes.back().text != u"[")
-            nodes.back().text += t;
+            && nodes.back().text() != u"[")
+            nodes.back().appendText(t);
         else
-            nodes.push_back(Node { .text = t.toString() });
+            nodes.push_back(Node { .view = t });
     }
 
     void linkDelimiter(int i)
@@ -327,7 +369,7 @@ struct Parser {
     void closeBracket(qsizetype &i)
     {
         if (brackets.empty()) {
-            text(u"]");
+            text(s.sliced(i, 1));
             ++i;
             return;
         }
@@ -337,12 +379,12 @@ struct Parser {
         deadBrackets = std::min(deadBrackets, brackets.size());
         const auto destination = mayOpen ? linkTail(i + 1) : std::nullopt;
         if (!destination) {
-            text(u"]");
+            text(s.sliced(i, 1));
             ++i;
             return;
         }
         processEmphasis(int(opener) + 1);
-        nodes[opener].text.clear();
+        nodes[opener].clearText();
         nodes[opener].active = false;
         for (size_t k = opener + 1; k < nodes.size(); ++k)
             nodes[k].link = destination->second;
@@ -372,7 +414,7 @@ struct Parser {
         } else {
             return false;
         }
-        nodes.push_back(Node { .text = inner.toString(), .link = link });
+        nodes.push_back(Node { .view = inner, .link = link });
         i = close + 1;
         return true;
     }
@@ -395,7 +437,7 @@ struct Parser {
         const bool afterSpace = isSpaceOrEnd(s, j);
         const bool left = !afterSpace && (!isPunct(after) || beforeSpace || isPunct(before));
         const bool right = !beforeSpace && (!isPunct(before) || afterSpace || isPunct(after));
-        Node d { .text = s.sliced(i, n).toString(), .delim = c.unicode(), .count = n, .original = n };
+        Node d { .view = s.sliced(i, n), .delim = c.unicode(), .count = n, .original = n };
         if (c == u'_') {
             d.canOpen = left && (!right || isPunct(before));
             d.canClose = right && (!left || isPunct(after));
@@ -440,11 +482,11 @@ struct Parser {
             runs != backtickRuns.constEnd()) {
             const auto k = std::lower_bound(runs->begin(), runs->end(), j);
             if (k != runs->end()) {
-                QString content = s.sliced(j, *k - j).toString();
+                QStringView content = s.sliced(j, *k - j);
                 if (content.size() >= 2 && content.startsWith(u' ') && content.endsWith(u' ')
                     && !content.trimmed().isEmpty())
                     content = content.sliced(1, content.size() - 2);
-                nodes.push_back(Node { .text = content, .code = true });
+                nodes.push_back(Node { .view = content, .code = true });
                 i = *k + n;
                 return;
             }
@@ -468,7 +510,7 @@ struct Parser {
             } else if (c == u'*' || c == u'_' || c == u'~') {
                 delimiterRun(i);
             } else if (c == u'[') {
-                nodes.push_back(Node { .text = u"["_s, .active = true });
+                nodes.push_back(Node { .view = s.sliced(i, 1), .active = true });
                 brackets.push_back(nodes.size() - 1);
                 ++i;
             } else if (c == u']') {
@@ -476,7 +518,7 @@ struct Parser {
             } else if (c == u'<' && autolink(i)) {
             } else {
                 qsizetype j = i + 1;
-                while (j < s.size() && !QStringView(u"\\`*_~[]<").contains(s[j]))
+                while (j < s.size() && !isInlineSpecial(s[j]))
                     ++j;
                 text(s.sliced(i, j - i));
                 i = j;
@@ -515,6 +557,15 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
     p.brackets.swap(bracketBuffer);
     p.run();
     QList<InlineSpan> spans;
+    spans.reserve(qsizetype(std::min<size_t>(p.nodes.size(), 64)));
+    // The last span's text while it is one slice of the block: made a string when the span ends.
+    QStringView lastView;
+    bool lastIsView = false;
+    auto endLastSpan = [&] {
+        if (lastIsView)
+            spans.last().text = lastView.toString();
+        lastIsView = false;
+    };
     int strong = 0;
     int emphasis = 0;
     int strike = 0;
@@ -522,20 +573,29 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
         strong += n.strongDelta;
         emphasis += n.emphasisDelta;
         strike += n.strikeDelta;
-        const QString t = n.delim ? n.text.left(n.count) : n.text;
+        const QStringView t = n.delim ? n.text().first(n.count) : n.text();
         if (t.isEmpty())
             continue;
-        InlineSpan span { t, strong > 0, emphasis > 0, n.code, n.link, strike > 0 };
         if (!spans.isEmpty()) {
             InlineSpan &last = spans.last();
-            if (last.strong == span.strong && last.emphasis == span.emphasis && last.code == span.code
-                && last.link == span.link && last.strikethrough == span.strikethrough) {
-                last.text += t;
+            if (last.strong == (strong > 0) && last.emphasis == (emphasis > 0) && last.code == n.code
+                && last.link == n.link && last.strikethrough == (strike > 0)) {
+                if (lastIsView && lastView.data() + lastView.size() == t.data()) {
+                    lastView = QStringView(lastView.data(), lastView.size() + t.size());
+                } else {
+                    endLastSpan();
+                    last.text += t;
+                }
                 continue;
             }
+            endLastSpan();
         }
-        spans.append(span);
+        spans.append(InlineSpan { {}, strong > 0, emphasis > 0, n.code, n.link, strike > 0 });
+        lastView = t;
+        lastIsView = true;
     }
+    if (!spans.isEmpty())
+        endLastSpan();
     // A long block's lists are let go rather than held for the thread's life.
     constexpr size_t keptNodes = 4096;
     p.nodes.clear();

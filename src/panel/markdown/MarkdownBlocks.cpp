@@ -735,21 +735,23 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
     return TextBlockList(state.store, storeCount, std::move(tail));
 }
 
-// `text` with `more` put in front of the streaming cursor it ends with.
+// `text` with `more` put in front of the streaming cursor it ends with, made in one allocation.
 QString lengthenedBeforeCursor(const QString &text, QStringView more)
 {
-    QString out;
-    out.reserve(text.size() + more.size());
-    out.append(QStringView(text).chopped(streamingCursor.size()));
-    out.append(more);
-    out.append(streamingCursor);
+    const qsizetype kept = text.size() - streamingCursor.size();
+    QString out(text.size() + more.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    std::copy_n(text.constData(), kept, to);
+    std::copy_n(more.data(), more.size(), to + kept);
+    std::copy_n(streamingCursor.data(), streamingCursor.size(), to + kept + more.size());
     return out;
 }
 
 // Lengthens the growing line's block by `more`, which holds no line break (nor, in a table row, a bar
-// or a backslash, which would split or join cells).
-bool growLine(GrowingLine &g, QStringView more)
+// or a backslash, which would split or join cells). `lengthened`: the block's text (or cell) changed.
+bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
 {
+    lengthened = false;
     const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
     for (const QChar c : more) {
         if (c == u'\n' || c == u'\r' || (isTable && (c == u'|' || c == u'\\')))
@@ -757,18 +759,34 @@ bool growLine(GrowingLine &g, QStringView more)
     }
     if (more.isEmpty() || (isTable && g.cell < 0))
         return true;
-    TextBlock::Kind &kind = g.tail[g.block].kind;
+    lengthened = true;
+    const TextBlock::Kind &shown = std::as_const(g.tail).at(g.block).kind;
     if (isTable) {
-        MarkdownTable table = kind.table();
+        MarkdownTable table = shown.table();
         QString &cell = table.rows.last()[g.cell];
         cell = lengthenedBeforeCursor(cell, more);
-        const int depth = kind.depth;
-        kind = TextBlock::Kind::makeTable(std::move(table));
-        kind.depth = depth;
+        TextBlock::Kind kind = TextBlock::Kind::makeTable(std::move(table));
+        kind.depth = shown.depth;
+        g.tail[g.block].kind = std::move(kind);
     } else {
-        kind.text = lengthenedBeforeCursor(kind.text, more);
+        // In place when nothing else holds the tail or the text (the owner of the results let go of
+        // them first); a copy otherwise.
+        QString &text = g.tail[g.block].kind.text;
+        text.insert(text.size() - streamingCursor.size(), more);
     }
     return true;
+}
+
+// Whether `more` would only lengthen the growing line's block (see growLine).
+bool lengthensLine(const GrowingLine &g, QStringView more)
+{
+    if (!g.valid || more.isEmpty())
+        return false;
+    const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
+    if (isTable && g.cell < 0)
+        return false;
+    return std::none_of(more.begin(), more.end(),
+        [&](QChar c) { return c == u'\n' || c == u'\r' || (isTable && (c == u'|' || c == u'\\')); });
 }
 
 MarkdownStreamState &streamingBlocksCache()
@@ -829,9 +847,14 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
 {
     m_text.append(more);
     MarkdownStreamState &state = *m_state;
+    m_lengthenedBlock = -1;
     // Characters that only lengthen the last line's block are put into the last result.
-    if (state.growing.valid && growLine(state.growing, more))
+    bool lengthened = false;
+    if (state.growing.valid && growLine(state.growing, more, lengthened)) {
+        if (lengthened)
+            m_lengthenedBlock = state.growing.storeCount + state.growing.block;
         return TextBlockList(state.store, state.growing.storeCount, state.growing.tail);
+    }
     const QStringView rest = QStringView(m_text).sliced(state.consumed);
     // Only the lines completed by `more` are new: the search for a line feed starts in it.
     if (std::find(more.begin(), more.end(), u'\n') != more.end()) {
@@ -843,9 +866,16 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
         [&] { return withCursor(normalisedLineEnds(m_text), true); }, &state.growing);
 }
 
+qsizetype MarkdownBlockStream::lengthensBlock(QStringView more) const
+{
+    const GrowingLine &g = m_state->growing;
+    return lengthensLine(g, more) ? g.storeCount + g.block : -1;
+}
+
 void MarkdownBlockStream::clear()
 {
     m_text.clear();
+    m_lengthenedBlock = -1;
     *m_state = {};
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -625,7 +626,9 @@ struct GrowingBlockDraw {
     int level = 0;
     QString itemIndex;
     qsizetype start = 0; ///< where the block's paragraph starts in the rendering
-    QString text; ///< the block's text at the last step
+    QString text; ///< the block's text at the last step (let go of while it is lengthened on trust)
+    qsizetype textSize = 0; ///< its length
+    qsizetype cursorSize = 0; ///< the streaming cursor's length at its end
     qsizetype finalLength = 0;
     qsizetype finalSize = 0;
     qsizetype nextSettleAt = 0;
@@ -659,6 +662,11 @@ void settleAppendedWords(GrowingBlockDraw &g, QStringView text)
 // appended, not the run.
 struct StreamingProseMemo {
     TextBlockList blocks;
+    /// The run was let go of to be lengthened (see `releaseGrowingProseRun`): where it lies, its size
+    /// and the growing block, and whether its next draw is still taken on trust.
+    bool lengthened = false;
+    TextBlockList::Place place;
+    qsizetype runSize = 0;
     qsizetype settledCount = 0;
     qsizetype settledSize = 0;
     QList<qsizetype> settledEnds; ///< the rendering's size after each settled block
@@ -710,33 +718,40 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 
 // Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
 // gained since the last step when it is the same block; `start` is where it begins in `out`.
-void drawGrowingBlock(
-    AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
+// `lengthened`: the caller vouches that `k` is the block drawn last with its text lengthened at its end
+// (before the cursor), which `g.text` no longer holds.
+void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k,
+    qsizetype start, bool lengthened = false)
 {
-    const bool same = g.start == start && sameGrowingBlock(g, index, k);
+    const bool same = lengthened || (g.start == start && sameGrowingBlock(g, index, k));
     // The same block at the same place looks as it did (its kind, level and depth are compared).
     const ProseBlockLook look = same ? g.look : proseBlockLook(k, start == 0);
     bool drawn = false;
     // A streaming text ends in the cursor, which always reads as plain text: the text before it is
     // what grew.
-    const QStringView before = withoutStreamingCursor(g.text);
+    const QStringView before
+        = lengthened ? QStringView(k.text).first(g.textSize - g.cursorSize) : withoutStreamingCursor(g.text);
     const QStringView now = withoutStreamingCursor(k.text);
-    const qsizetype cursor = g.text.size() - before.size();
+    const qsizetype cursor = lengthened ? g.cursorSize : g.text.size() - before.size();
     // (`same` compared the settled part already.)
     const QStringView added = QStringView(k.text).sliced(std::min(before.size(), k.text.size()));
     const bool plain = appendsPlainText(before, added);
     if (same && now.size() > before.size() && k.text.size() - now.size() == cursor
-        && now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength)
+        && (lengthened || now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength))
         && (plain || (g.leavesNothingOpen && appendsOneOpenPiece(before, added)))) {
         // Plain characters after a reading that ends in plain text: they only lengthen it (in front of
         // the cursor, drawn plain as its last characters). So does one piece of markup that finds
         // nothing to close and nothing after it that closes it.
         g.leavesNothingOpen = g.leavesNothingOpen && plain;
-        out.truncate(out.size() - cursor);
-        out.append(QStringView(k.text).sliced(before.size()),
-            TextAttributes { look.font, look.color, std::nullopt, {}, false });
+        const TextAttributes plainText { look.font, look.color, std::nullopt, {}, false };
+        const QStringView lengthenedBy = now.sliced(before.size());
+        // The cursor in the same plain run: the characters go in front of it.
+        if (!out.insertBeforeEnd(cursor, lengthenedBy, plainText)) {
+            out.truncate(out.size() - cursor);
+            out.append(QStringView(k.text).sliced(before.size()), plainText);
+        }
         drawn = true;
-    } else if (same && k.text == g.text) {
+    } else if (same && !lengthened && k.text == g.text) {
         drawn = true;
     } else if (same && g.finalLength > 0) {
         // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
@@ -751,6 +766,8 @@ void drawGrowingBlock(
     }
     if (drawn) {
         g.text = k.text;
+        g.textSize = g.text.size();
+        g.cursorSize = g.text.size() - now.size();
         if (g.leavesNothingOpen && g.text.size() > before.size() + cursor)
             settleAppendedWords(g, now);
     } else {
@@ -761,8 +778,9 @@ void drawGrowingBlock(
         bool leavesNothingOpen = false;
         out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen));
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
-        g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, 0, textStart, 0,
-            leavesNothingOpen, now.size(), out.size() - (k.text.size() - now.size()), k.depth, look };
+        g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, k.text.size(),
+            k.text.size() - now.size(), 0, textStart, 0, leavesNothingOpen, now.size(),
+            out.size() - (k.text.size() - now.size()), k.depth, look };
     }
     if (g.valid)
         settleGrowingBlock(g, look);
@@ -812,6 +830,18 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
         if (growing < 0) // nothing grows: no cut back to a settled part
             return buildProseAttributedText(blocks, true);
         StreamingProseMemo &memo = streamingProseMemo();
+        if (std::exchange(memo.lengthened, false)) {
+            const TextBlock::Kind &k = blocks.at(growing).kind;
+            // The run let go of, with only its growing block lengthened: drawn from what was kept.
+            if (blocks.isAt(memo.place) && blocks.size() == memo.runSize && memo.growing.valid
+                && memo.growing.index == growing && memo.settledCount == growing
+                && k.text.size() > memo.growing.textSize && endsWithStreamingCursor(k.text)) {
+                drawGrowingBlock(memo.rendered, memo.growing, growing, k, memo.settledSize, true);
+                memo.blocks = blocks;
+                return memo.rendered;
+            }
+            memo = {};
+        }
         const qsizetype limit = std::min(memo.settledCount, growing);
         // The settled blocks that stay (a growing block can turn out to end the run again, when the line
         // after it opens a fence or a table): the drawing is cut back to them.
@@ -856,6 +886,31 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
     AttributedText built = buildProseAttributedText(blocks, false);
     memo.insert(key, built);
     return built;
+}
+
+void releaseGrowingProseRun(const TextBlockList &run)
+{
+    StreamingProseMemo &memo = streamingProseMemo();
+    if (memo.lengthened)
+        return; // let go of already, and lengthened only since
+    // The very list drawn last (whose growing block the memo drew), all its blocks before that one
+    // drawn as settled.
+    const bool drawnLast
+        = memo.growing.valid && memo.settledCount == memo.growing.index && memo.blocks.isSameList(run);
+    if (!drawnLast)
+        return; // the memo holds an earlier list, not the one to be lengthened
+    memo.lengthened = true;
+    memo.place = run.place();
+    memo.runSize = run.size();
+    memo.blocks = {};
+    memo.growing.text = QString();
+}
+
+void endGrowingProseRunTrust()
+{
+    StreamingProseMemo &memo = streamingProseMemo();
+    if (memo.lengthened)
+        memo = {};
 }
 
 namespace ProseRendererCaches {

@@ -18,6 +18,13 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
 AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStreaming);
 /// The memo key of a run: block kinds and texts, not ids.
 QString proseMemoKey(const TextBlockList &blocks);
+/// The caller is about to lengthen the growing block of `run` (the streaming run drawn last) at its
+/// end, before the cursor, and to change nothing else of it: the memo lets go of the run's blocks and
+/// text, so that the block can grow in place, and draws the run's next form from what it kept.
+/// Anything else the caller does to the run first must be followed by `endGrowingProseRunTrust`.
+void releaseGrowingProseRun(const TextBlockList &run);
+/// The run let go of changed otherwise than `releaseGrowingProseRun` says: its next draw starts afresh.
+void endGrowingProseRunTrust();
 /// Inline Markdown of a block text, from a memo of 2048 runs when `cacheable`.
 AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable);
 /// The same for the growing block of a streaming answer: when the text only gained plain characters at

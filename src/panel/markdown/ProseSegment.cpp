@@ -62,9 +62,11 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
             }
             m_blocks = blocks;
             m_kept = kept;
+            m_keptEnds = true;
             return m_segments;
         }
     }
+    m_keptEnds = false;
     m_segments.resize(kept);
     m_ends.resize(kept);
     appendSegments(m_segments, &m_ends, blocks, kept > 0 ? m_ends.at(kept - 1) : 0);
@@ -73,10 +75,46 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
     return m_segments;
 }
 
+qsizetype ProseSegmentList::segmentOfBlock(qsizetype index) const
+{
+    // The first segment ending after the block (a growing answer's last one, mostly); it holds it
+    // unless the block lies before its start.
+    const qsizetype n = m_ends.size();
+    const qsizetype s = n > 0 && m_ends.at(n - 1) > index && (n == 1 || m_ends.at(n - 2) <= index)
+        ? n - 1
+        : std::upper_bound(m_ends.cbegin(), m_ends.cend(), index) - m_ends.cbegin();
+    if (s >= m_segments.size() || m_ends.at(s) - m_segments.at(s).blocks.size() > index)
+        return -1;
+    return s;
+}
+
+void ProseSegmentList::release(qsizetype first)
+{
+    m_released = first;
+    for (qsizetype j = first; j < m_segments.size(); ++j)
+        m_segments[j].blocks.releaseTail();
+    m_blocks.releaseTail();
+}
+
+const QList<ProseSegment> &ProseSegmentList::lengthened(const TextBlockList &blocks)
+{
+    Q_ASSERT(m_released >= 0);
+    // The blocks lie where they did: each released list takes the new tail.
+    for (qsizetype j = m_released; j < m_segments.size(); ++j)
+        m_segments[j].blocks.adoptTail(blocks);
+    m_kept = m_released;
+    m_keptEnds = true;
+    m_released = -1;
+    m_blocks = blocks;
+    return m_segments;
+}
+
 void ProseSegmentList::clear()
 {
+    m_released = -1;
     m_blocks = {};
     m_segments.clear();
     m_ends.clear();
     m_kept = 0;
+    m_keptEnds = false;
 }

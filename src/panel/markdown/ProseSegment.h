@@ -31,6 +31,17 @@ public:
     [[nodiscard]] const QList<ProseSegment> &segments() const { return m_segments; }
     /// How many leading segments the last update kept from the one before.
     [[nodiscard]] qsizetype keptCount() const { return m_kept; }
+    /// Whether the last update found the blocks of the same kinds as before: every segment ends where
+    /// it did and holds the same kinds of blocks.
+    [[nodiscard]] bool keptEnds() const { return m_keptEnds; }
+    /// The segment holding block `index` of the last update's blocks, or -1 (a gap between runs).
+    [[nodiscard]] qsizetype segmentOfBlock(qsizetype index) const;
+    /// Lets go of the last update's blocks and of those of the segments from `first` on, before the
+    /// caller lengthens one of their blocks in place; `lengthened` gives them back.
+    void release(qsizetype first);
+    /// The segments of `blocks`, which are the last update's with one block of a released segment
+    /// lengthened: the released segments take their blocks from them again.
+    const QList<ProseSegment> &lengthened(const TextBlockList &blocks);
     void clear();
 
 private:
@@ -38,4 +49,6 @@ private:
     QList<ProseSegment> m_segments;
     QList<qsizetype> m_ends; ///< the block index after each segment
     qsizetype m_kept = 0;
+    bool m_keptEnds = false;
+    qsizetype m_released = -1; ///< the first released segment, or -1
 };

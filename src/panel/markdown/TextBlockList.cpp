@@ -31,6 +31,11 @@ TextBlockList TextBlockList::mid(qsizetype pos, qsizetype count) const
     out.m_storeEnd = m_storeBegin + std::min(to, inStore);
     out.m_tailBegin = m_tailBegin + std::max<qsizetype>(0, from - inStore);
     out.m_tailEnd = m_tailBegin + std::max<qsizetype>(0, to - inStore);
+    // A slice of settled blocks only holds no tail (which its owner may then grow in place).
+    if (out.m_tailBegin == out.m_tailEnd) {
+        out.m_tail = {};
+        out.m_tailBegin = out.m_tailEnd = 0;
+    }
     return out;
 }
 

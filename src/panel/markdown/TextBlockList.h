@@ -44,6 +44,37 @@ public:
     /// blocks, without comparing them).
     [[nodiscard]] qsizetype sharedStorePrefix(const TextBlockList &other) const;
 
+    /// Where a list lies in its settled store and tail (lists of one stream step that cover the same
+    /// blocks lie in the same place).
+    struct Place {
+        std::shared_ptr<TextBlockStore> store;
+        qsizetype storeBegin = 0;
+        qsizetype storeEnd = 0;
+        qsizetype tailBegin = 0;
+        qsizetype tailEnd = 0;
+        friend bool operator==(const Place &, const Place &) = default;
+    };
+    [[nodiscard]] Place place() const { return { m_store, m_storeBegin, m_storeEnd, m_tailBegin, m_tailEnd }; }
+    [[nodiscard]] bool isAt(const Place &p) const
+    {
+        return m_store == p.store && m_storeBegin == p.storeBegin && m_storeEnd == p.storeEnd
+            && m_tailBegin == p.tailBegin && m_tailEnd == p.tailEnd;
+    }
+    /// Whether both lists are one: the same place in the same store and the same tail.
+    [[nodiscard]] bool isSameList(const TextBlockList &other) const
+    {
+        return m_store == other.m_store && m_storeBegin == other.m_storeBegin && m_storeEnd == other.m_storeEnd
+            && m_tailBegin == other.m_tailBegin && m_tailEnd == other.m_tailEnd
+            && m_tail.constData() == other.m_tail.constData();
+    }
+
+    /// Lets go of the tail, keeping where the list lies in it (nothing may be read from the list
+    /// until `adoptTail`).
+    void releaseTail() { m_tail = {}; }
+    /// Takes the tail of `later`, a later form of the list released from (the same store and ranges,
+    /// a tail of the same size).
+    void adoptTail(const TextBlockList &later) { m_tail = later.m_tail; }
+
     class const_iterator {
     public:
         using iterator_category = std::random_access_iterator_tag;

@@ -134,6 +134,30 @@ const QList<int> &answerTextRoles()
     return roles;
 }
 
+/// Of those, the ones a row of this kind gives anything but an empty value for (see data()).
+const QList<int> &textRolesOf(const ProseSegment &segment)
+{
+    using A = AnswerBlocksModel;
+    static const QList<int> prose = { A::ProseRole, A::PlainTextRole };
+    static const QList<int> code = { A::BlockTextRole, A::PlainTextRole, A::CopyTextRole, A::InsertTextRole };
+    static const QList<int> copyable
+        = { A::BodyRole, A::BlockTextRole, A::PlainTextRole, A::CopyTextRole, A::InsertTextRole };
+    static const QList<int> table = { A::TableRowsRole };
+    static const QList<int> text = { A::BodyRole, A::BlockTextRole, A::PlainTextRole };
+    if (segment.kind == ProseSegment::Kind::prose)
+        return prose;
+    switch (segment.block().kind.kind) {
+    case TextBlock::Kind::Case::code:
+        return code;
+    case TextBlock::Kind::Case::copyable:
+        return copyable;
+    case TextBlock::Kind::Case::table:
+        return table;
+    default:
+        return text;
+    }
+}
+
 } // namespace
 
 AnswerBlocksModel::AnswerBlocksModel(QObject *parent)
@@ -306,8 +330,29 @@ void AnswerBlocksModel::appendText(const QString &piece)
     if (before == 0)
         Q_EMIT hasTextChanged();
     const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
-    const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
-    applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
+    // The piece only lengthens one block: the row holding it is the one that changes, in its text
+    // alone. Every copy of that row's blocks is let go of first (here, in the grouping and in the
+    // renderer's memo), so the block's text grows in place instead of being copied.
+    const qsizetype grows
+        = continues && m_segments.size() == m_grouping.segments().size() ? m_stream.lengthensBlock(piece) : -1;
+    const qsizetype row = grows >= 0 ? m_grouping.segmentOfBlock(grows) : -1;
+    if (row >= 0) {
+        releaseGrowingProseRun(m_segments.at(row).blocks);
+        m_prose[row].reset();
+        for (qsizetype j = row; j < m_segments.size(); ++j)
+            m_segments[j].blocks.releaseTail();
+        m_grouping.release(row);
+        const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.append(piece));
+        Q_ASSERT(m_stream.lengthenedBlock() == grows);
+        for (qsizetype j = row; j < m_segments.size(); ++j)
+            m_segments[j].blocks.adoptTail(next.at(j).blocks);
+        const QModelIndex changed = index(int(row));
+        Q_EMIT dataChanged(changed, changed, textRolesOf(m_segments.at(row)));
+    } else {
+        endGrowingProseRunTrust();
+        const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
+        applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
+    }
     Q_EMIT displayTextChanged();
 }
 
@@ -410,6 +455,7 @@ void AnswerBlocksModel::rebuild()
 {
     if (!m_complete)
         return;
+    endGrowingProseRunTrust();
     const QString previousRaw = m_textRebuilt ? m_text : std::exchange(m_rebuiltText, QString());
     // What the last rebuild showed: its raw text, unless the cleaning changed it.
     const QString previousDisplay = m_displayIsRaw ? previousRaw : m_displayText;
@@ -461,6 +507,8 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
     // While the changed rows keep their frames (a growing answer), only their text roles are announced,
     // so that a view reads again what the text makes and nothing else.
     bool textOnly = !modeChanged;
+    // The text roles of the changed rows: those of their kind when they are all of one.
+    const QList<int> *textRoles = nullptr;
     for (qsizetype i = modeChanged ? 0 : firstChanged; i < common; ++i) {
         // The first segment past the equal ones is known to differ.
         if (modeChanged || i == firstChanged || !sameSegment(m_segments.at(i), next.at(i))) {
@@ -469,11 +517,13 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
             m_prose[i].reset();
             from = from < 0 ? i : from;
             to = i;
+            const QList<int> &roles = textRolesOf(m_segments.at(i));
+            textRoles = !textRoles || textRoles == &roles ? &roles : &answerTextRoles();
         }
     }
     if (from >= 0) {
         static const QList<int> allRoles;
-        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? answerTextRoles() : allRoles);
+        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? *textRoles : allRoles);
     }
     if (next.size() > oldCount) {
         beginInsertRows({}, int(oldCount), int(next.size() - 1));

@@ -16,9 +16,10 @@
 /// Set `text` (or `source`) and `isStreaming`; while an answer streams, the part of its display text
 /// that extends what was shown before goes to the model's own block stream (the text is read again from
 /// the start only when it is not an extension), and only the rows that changed are announced (with only
-/// their text roles while their kind and frame stay), so a growing answer redraws its last row. Fed from
-/// a StreamingResponseBuffer, the model receives only each
-/// appended piece, so a step costs what the piece adds, not what the answer holds.
+/// the roles their kind fills while their kind and frame stay), so a growing answer redraws its last
+/// row. Fed from a StreamingResponseBuffer, the model receives only each appended piece, so a step costs
+/// what the piece adds, not what the answer holds; a piece that only lengthens the last block has that
+/// block's text grow in place (the model, its grouping and the renderer let go of it first).
 class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

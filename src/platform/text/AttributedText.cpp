@@ -56,6 +56,26 @@ QString TextFont::postScriptName() const
     return face + u'-' + w;
 }
 
+const AttributedText::Data &AttributedText::read() const
+{
+    static const Data empty;
+    return m_d ? *m_d : empty;
+}
+
+AttributedText::Data &AttributedText::write()
+{
+    if (!m_d)
+        m_d = new Data;
+    else
+        m_d.detach();
+    return *m_d;
+}
+
+bool operator==(const AttributedText &a, const AttributedText &b)
+{
+    return a.m_d == b.m_d || a.read() == b.read();
+}
+
 AttributedText::AttributedText(const QString &text, const TextAttributes &attributes)
 {
     append(text, attributes);
@@ -63,15 +83,17 @@ AttributedText::AttributedText(const QString &text, const TextAttributes &attrib
 
 const TextAttributes &AttributedText::attributesAt(qsizetype pos) const
 {
+    const Data &d = read();
     const auto it
-        = std::upper_bound(m_runs.cbegin(), m_runs.cend(), pos, [](qsizetype p, const Run &r) { return p < r.start; });
-    Q_ASSERT(it != m_runs.cbegin());
+        = std::upper_bound(d.runs.cbegin(), d.runs.cend(), pos, [](qsizetype p, const Run &r) { return p < r.start; });
+    Q_ASSERT(it != d.runs.cbegin());
     return std::prev(it)->attributes;
 }
 
 std::optional<ParagraphStyle> AttributedText::paragraphStyleAt(qsizetype pos) const
 {
-    for (const ParagraphRun &p : m_paragraphs) {
+    const Data &d = read();
+    for (const ParagraphRun &p : d.paragraphs) {
         if (pos >= p.start && pos < p.start + p.length)
             return p.style;
     }
@@ -82,95 +104,124 @@ void AttributedText::append(QStringView text, const TextAttributes &attributes)
 {
     if (text.isEmpty())
         return;
-    if (!m_runs.isEmpty() && m_runs.last().attributes == attributes)
-        m_runs.last().length += text.size();
+    Data &d = write();
+    if (!d.runs.isEmpty() && d.runs.last().attributes == attributes)
+        d.runs.last().length += text.size();
     else
-        m_runs.append(Run { m_text.size(), text.size(), attributes });
-    m_text += text;
+        d.runs.append(Run { d.text.size(), text.size(), attributes });
+    d.text += text;
 }
 
 void AttributedText::append(const AttributedText &other)
 {
-    const qsizetype offset = m_text.size();
-    for (const Run &r : other.m_runs)
-        append(QStringView(other.m_text).sliced(r.start, r.length), r.attributes);
-    for (ParagraphRun p : other.m_paragraphs) {
+    const Data &o = other.read();
+    Data &d = write();
+    const qsizetype offset = d.text.size();
+    for (const Run &r : o.runs)
+        append(QStringView(o.text).sliced(r.start, r.length), r.attributes);
+    for (ParagraphRun p : o.paragraphs) {
         p.start += offset;
-        m_paragraphs.append(p);
+        d.paragraphs.append(p);
     }
 }
 
 void AttributedText::appendParagraph(
     const AttributedText &piece, const TextAttributes &lineFeed, const ParagraphStyle &style)
 {
-    const qsizetype start = m_text.size();
-    for (const Run &r : piece.m_runs)
-        append(QStringView(piece.m_text).sliced(r.start, r.length), r.attributes);
+    const Data &pc = piece.read();
+    Data &d = write();
+    const qsizetype start = d.text.size();
+    for (const Run &r : pc.runs)
+        append(QStringView(pc.text).sliced(r.start, r.length), r.attributes);
     append(u"\n", lineFeed);
-    m_paragraphs.append(ParagraphRun { start, m_text.size() - start, style });
+    d.paragraphs.append(ParagraphRun { start, d.text.size() - start, style });
 }
 
 void AttributedText::setParagraphStyle(const ParagraphStyle &style)
 {
-    m_paragraphs = { ParagraphRun { 0, m_text.size(), style } };
+    Data &d = write();
+    d.paragraphs = { ParagraphRun { 0, d.text.size(), style } };
 }
 
 void AttributedText::truncate(qsizetype size)
 {
-    if (size >= m_text.size())
+    if (size >= read().text.size())
         return;
+    Data &d = write();
     size = std::max<qsizetype>(0, size);
-    m_text.truncate(size);
-    while (!m_runs.isEmpty() && m_runs.last().start >= size)
-        m_runs.removeLast();
-    if (!m_runs.isEmpty())
-        m_runs.last().length = size - m_runs.last().start;
-    while (!m_paragraphs.isEmpty() && m_paragraphs.last().start >= size)
-        m_paragraphs.removeLast();
+    d.text.truncate(size);
+    while (!d.runs.isEmpty() && d.runs.last().start >= size)
+        d.runs.removeLast();
+    if (!d.runs.isEmpty())
+        d.runs.last().length = size - d.runs.last().start;
+    while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= size)
+        d.paragraphs.removeLast();
     // Paragraph runs follow one another: only the last ones can reach past the cut.
-    for (qsizetype i = m_paragraphs.size() - 1; i >= 0 && m_paragraphs.at(i).start + m_paragraphs.at(i).length > size;
+    for (qsizetype i = d.paragraphs.size() - 1; i >= 0 && d.paragraphs.at(i).start + d.paragraphs.at(i).length > size;
          --i)
-        m_paragraphs[i].length = size - m_paragraphs.at(i).start;
+        d.paragraphs[i].length = size - d.paragraphs.at(i).start;
+}
+
+bool AttributedText::insertBeforeEnd(qsizetype tailSize, QStringView text, const TextAttributes &attributes)
+{
+    const Data &r = read();
+    const qsizetype at = r.text.size() - tailSize;
+    if (tailSize < 0 || at <= 0 || r.runs.isEmpty() || r.runs.last().start >= at || !(r.runs.last().attributes == attributes))
+        return false;
+    if (text.isEmpty())
+        return true;
+    Data &d = write();
+    d.text.insert(at, text);
+    d.runs.last().length += text.size();
+    // The paragraph runs as the cut at `at` leaves them (the characters after it come back unstyled).
+    while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= at)
+        d.paragraphs.removeLast();
+    for (qsizetype i = d.paragraphs.size() - 1; i >= 0 && d.paragraphs.at(i).start + d.paragraphs.at(i).length > at; --i)
+        d.paragraphs[i].length = at - d.paragraphs.at(i).start;
+    return true;
 }
 
 void AttributedText::setTrailingParagraph(qsizetype start, const ParagraphStyle &style)
 {
+    Data &d = write();
     // A paragraph drawn on step by step: its run is the last one already, only its length changes.
-    if (!m_paragraphs.isEmpty() && m_paragraphs.last().start == start && start < m_text.size()
-        && m_paragraphs.last().style == style) {
-        m_paragraphs.last().length = m_text.size() - start;
+    if (!d.paragraphs.isEmpty() && d.paragraphs.last().start == start && start < d.text.size()
+        && d.paragraphs.last().style == style) {
+        d.paragraphs.last().length = d.text.size() - start;
         return;
     }
-    while (!m_paragraphs.isEmpty() && m_paragraphs.last().start >= start)
-        m_paragraphs.removeLast();
-    if (start < m_text.size())
-        m_paragraphs.append(ParagraphRun { start, m_text.size() - start, style });
+    while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= start)
+        d.paragraphs.removeLast();
+    if (start < d.text.size())
+        d.paragraphs.append(ParagraphRun { start, d.text.size() - start, style });
 }
 
 void AttributedText::chopLast()
 {
-    if (m_text.isEmpty())
+    if (isEmpty())
         return;
-    m_text.chop(1);
-    if (--m_runs.last().length == 0)
-        m_runs.removeLast();
-    for (qsizetype i = m_paragraphs.size() - 1; i >= 0; --i) {
-        ParagraphRun &p = m_paragraphs[i];
-        if (p.start >= m_text.size())
-            m_paragraphs.removeAt(i);
+    Data &d = write();
+    d.text.chop(1);
+    if (--d.runs.last().length == 0)
+        d.runs.removeLast();
+    for (qsizetype i = d.paragraphs.size() - 1; i >= 0; --i) {
+        ParagraphRun &p = d.paragraphs[i];
+        if (p.start >= d.text.size())
+            d.paragraphs.removeAt(i);
         else
-            p.length = std::min(p.length, m_text.size() - p.start);
+            p.length = std::min(p.length, d.text.size() - p.start);
     }
 }
 
 void AttributedText::splitAt(qsizetype pos)
 {
-    for (qsizetype i = 0; i < m_runs.size(); ++i) {
-        Run &r = m_runs[i];
+    Data &d = write();
+    for (qsizetype i = 0; i < d.runs.size(); ++i) {
+        Run &r = d.runs[i];
         if (pos > r.start && pos < r.start + r.length) {
             Run right { pos, r.start + r.length - pos, r.attributes };
             r.length = pos - r.start;
-            m_runs.insert(i + 1, right);
+            d.runs.insert(i + 1, right);
             return;
         }
     }
@@ -178,10 +229,11 @@ void AttributedText::splitAt(qsizetype pos)
 
 void AttributedText::mergeRuns()
 {
-    for (qsizetype i = m_runs.size() - 1; i > 0; --i) {
-        if (m_runs[i].attributes == m_runs[i - 1].attributes) {
-            m_runs[i - 1].length += m_runs[i].length;
-            m_runs.removeAt(i);
+    Data &d = write();
+    for (qsizetype i = d.runs.size() - 1; i > 0; --i) {
+        if (d.runs[i].attributes == d.runs[i - 1].attributes) {
+            d.runs[i - 1].length += d.runs[i].length;
+            d.runs.removeAt(i);
         }
     }
 }
@@ -233,11 +285,12 @@ QTextBlockFormat blockFormat(const std::optional<ParagraphStyle> &style, bool fi
 
 QTextBlockFormat AttributedText::lineFormat(qsizetype lineStart) const
 {
+    const Data &d = read();
     if (lineStart == 0)
-        return blockFormat(m_text.isEmpty() ? std::nullopt : paragraphStyleAt(0), true);
+        return blockFormat(d.text.isEmpty() ? std::nullopt : paragraphStyleAt(0), true);
     // Lines of one paragraph share its style; the space before belongs to its first line.
     bool first = true;
-    for (const ParagraphRun &p : m_paragraphs) {
+    for (const ParagraphRun &p : d.paragraphs) {
         if (p.start == lineStart)
             break;
         if (lineStart > p.start && lineStart < p.start + p.length)
@@ -248,12 +301,13 @@ QTextBlockFormat AttributedText::lineFormat(qsizetype lineStart) const
 
 void AttributedText::writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from) const
 {
-    for (qsizetype i = firstRun; i < m_runs.size(); ++i) {
-        const Run &r = m_runs.at(i);
+    const Data &d = read();
+    for (qsizetype i = firstRun; i < d.runs.size(); ++i) {
+        const Run &r = d.runs.at(i);
         qsizetype at = std::max(from, r.start);
         const qsizetype end = r.start + r.length;
         const QTextCharFormat format = charFormat(r.attributes);
-        if (at == r.start && !r.attributes.inlineImage.isEmpty() && !m_text.sliced(r.start, r.length).contains(u'\n')) {
+        if (at == r.start && !r.attributes.inlineImage.isEmpty() && !d.text.sliced(r.start, r.length).contains(u'\n')) {
             QTextImageFormat image;
             image.merge(format);
             image.setName(r.attributes.inlineImage);
@@ -264,10 +318,10 @@ void AttributedText::writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetyp
             continue;
         }
         while (at < end) {
-            const qsizetype lf = m_text.indexOf(u'\n', at);
+            const qsizetype lf = d.text.indexOf(u'\n', at);
             const qsizetype stop = (lf < 0 || lf >= end) ? end : lf;
             if (stop > at)
-                cursor.insertText(m_text.sliced(at, stop - at), format);
+                cursor.insertText(d.text.sliced(at, stop - at), format);
             if (stop == lf && lf < end) {
                 cursor.insertBlock(lineFormat(lf + 1), format);
                 at = lf + 1;
@@ -290,47 +344,49 @@ void AttributedText::writeToDocument(QTextDocument *document) const
 
 bool AttributedText::updateDocument(QTextDocument *document, const AttributedText &shown) const
 {
-    if (shown.m_runs.isEmpty() || m_runs.isEmpty())
+    const Data &d = read();
+    const Data &s = shown.read();
+    if (s.runs.isEmpty() || d.runs.isEmpty())
         return false;
     // The runs both texts share; the first that differs may still keep its start if it only changed length.
-    const qsizetype runs = std::min(m_runs.size(), shown.m_runs.size());
+    const qsizetype runs = std::min(d.runs.size(), s.runs.size());
     qsizetype same = 0;
-    while (same < runs && m_runs.at(same) == shown.m_runs.at(same))
+    while (same < runs && d.runs.at(same) == s.runs.at(same))
         ++same;
-    qsizetype keep = same > 0 ? m_runs.at(same - 1).start + m_runs.at(same - 1).length : 0;
+    qsizetype keep = same > 0 ? d.runs.at(same - 1).start + d.runs.at(same - 1).length : 0;
     if (same < runs) {
-        const Run &was = shown.m_runs.at(same);
-        const Run &now = m_runs.at(same);
+        const Run &was = s.runs.at(same);
+        const Run &now = d.runs.at(same);
         if (now.start == was.start && now.attributes == was.attributes && was.attributes.inlineImage.isEmpty())
             keep = now.start + std::min(now.length, was.length);
     }
     // ...and as far as the texts agree.
-    keep = std::min({ keep, m_text.size(), shown.m_text.size() });
-    const auto agree = std::mismatch(m_text.constBegin(), m_text.constBegin() + keep, shown.m_text.constBegin());
-    keep = agree.first - m_text.constBegin();
+    keep = std::min({ keep, d.text.size(), s.text.size() });
+    const auto agree = std::mismatch(d.text.constBegin(), d.text.constBegin() + keep, s.text.constBegin());
+    keep = agree.first - d.text.constBegin();
     // An image is one character of the document: it is kept whole or written again.
     qsizetype run = 0;
     qsizetype documentKeep = keep;
-    for (; run < shown.m_runs.size(); ++run) {
-        const Run &r = shown.m_runs.at(run);
+    for (; run < s.runs.size(); ++run) {
+        const Run &r = s.runs.at(run);
         if (r.start + r.length > keep)
             break;
-        if (!r.attributes.inlineImage.isEmpty() && !shown.m_text.sliced(r.start, r.length).contains(u'\n'))
+        if (!r.attributes.inlineImage.isEmpty() && !s.text.sliced(r.start, r.length).contains(u'\n'))
             documentKeep -= r.length - 1;
     }
-    if (run < shown.m_runs.size() && !shown.m_runs.at(run).attributes.inlineImage.isEmpty()
-        && keep > shown.m_runs.at(run).start) {
-        documentKeep -= keep - shown.m_runs.at(run).start;
-        keep = shown.m_runs.at(run).start;
+    if (run < s.runs.size() && !s.runs.at(run).attributes.inlineImage.isEmpty()
+        && keep > s.runs.at(run).start) {
+        documentKeep -= keep - s.runs.at(run).start;
+        keep = s.runs.at(run).start;
     }
     // The lines before the one holding the first change keep their paragraph formats: the paragraph
     // runs differ only from that line on (the first that differs may change length past its start).
-    const qsizetype line = keep > 0 ? shown.m_text.lastIndexOf(u'\n', keep - 1) + 1 : 0;
+    const qsizetype line = keep > 0 ? s.text.lastIndexOf(u'\n', keep - 1) + 1 : 0;
     if (line == 0 && keep == 0)
         return false;
-    const qsizetype paragraphs = std::min(m_paragraphs.size(), shown.m_paragraphs.size());
+    const qsizetype paragraphs = std::min(d.paragraphs.size(), s.paragraphs.size());
     qsizetype sameParagraphs = 0;
-    while (sameParagraphs < paragraphs && m_paragraphs.at(sameParagraphs) == shown.m_paragraphs.at(sameParagraphs))
+    while (sameParagraphs < paragraphs && d.paragraphs.at(sameParagraphs) == s.paragraphs.at(sameParagraphs))
         ++sameParagraphs;
     auto laterStartOnTheLine = [&](const QList<ParagraphRun> &list, qsizetype from) {
         for (qsizetype i = from; i < list.size(); ++i) {
@@ -341,12 +397,12 @@ bool AttributedText::updateDocument(QTextDocument *document, const AttributedTex
     };
     qsizetype laterFrom = sameParagraphs;
     if (sameParagraphs < paragraphs) {
-        const ParagraphRun &p = shown.m_paragraphs.at(sameParagraphs);
-        const ParagraphRun &q = m_paragraphs.at(sameParagraphs);
+        const ParagraphRun &p = s.paragraphs.at(sameParagraphs);
+        const ParagraphRun &q = d.paragraphs.at(sameParagraphs);
         if (q.start == p.start && q.style == p.style && p.start + p.length >= line && q.start + q.length >= line)
             ++laterFrom;
     }
-    if (!laterStartOnTheLine(shown.m_paragraphs, laterFrom) || !laterStartOnTheLine(m_paragraphs, laterFrom))
+    if (!laterStartOnTheLine(s.paragraphs, laterFrom) || !laterStartOnTheLine(d.paragraphs, laterFrom))
         return false;
 
     QTextCursor cursor(document);
@@ -356,8 +412,8 @@ bool AttributedText::updateDocument(QTextDocument *document, const AttributedTex
     cursor.removeSelectedText();
     // The changed line's paragraph may have begun, grown or ended with this text.
     cursor.setBlockFormat(lineFormat(line));
-    qsizetype first = std::min(run, m_runs.size() - 1);
-    while (first > 0 && m_runs.at(first).start > keep)
+    qsizetype first = std::min(run, d.runs.size() - 1);
+    while (first > 0 && d.runs.at(first).start > keep)
         --first;
     writeRuns(cursor, first, keep);
     cursor.endEditBlock();

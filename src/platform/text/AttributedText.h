@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QSizeF>
+#include <QSharedData>
 #include <QString>
 
 #include <optional>
@@ -62,6 +63,7 @@ struct ParagraphStyle {
 };
 
 /// @brief An attributed string: text, character runs covering it without gaps, paragraph runs.
+/// Implicitly shared as one pointer: a copy (or a QVariant holding one) costs a reference count.
 class AttributedText {
 public:
     struct Run {
@@ -80,11 +82,11 @@ public:
     AttributedText() = default;
     AttributedText(const QString &text, const TextAttributes &attributes);
 
-    [[nodiscard]] const QString &text() const { return m_text; }
-    [[nodiscard]] qsizetype size() const { return m_text.size(); }
-    [[nodiscard]] bool isEmpty() const { return m_text.isEmpty(); }
-    [[nodiscard]] const QList<Run> &runs() const { return m_runs; }
-    [[nodiscard]] const QList<ParagraphRun> &paragraphs() const { return m_paragraphs; }
+    [[nodiscard]] const QString &text() const { return read().text; }
+    [[nodiscard]] qsizetype size() const { return read().text.size(); }
+    [[nodiscard]] bool isEmpty() const { return read().text.isEmpty(); }
+    [[nodiscard]] const QList<Run> &runs() const { return read().runs; }
+    [[nodiscard]] const QList<ParagraphRun> &paragraphs() const { return read().paragraphs; }
     /// The attributes of the character at `pos` (which must be inside the text).
     [[nodiscard]] const TextAttributes &attributesAt(qsizetype pos) const;
     /// The paragraph style at `pos`, if one was set there.
@@ -102,7 +104,7 @@ public:
     {
         splitAt(start);
         splitAt(start + length);
-        for (Run &r : m_runs) {
+        for (Run &r : write().runs) {
             if (r.start >= start && r.start + r.length <= start + length)
                 edit(r.attributes);
         }
@@ -114,6 +116,10 @@ public:
     void setTrailingParagraph(qsizetype start, const ParagraphStyle &style);
     /// Removes the last character (and its run's share of it).
     void chopLast();
+    /// Puts `text` in front of the last `tailSize` characters when they and the character before them
+    /// are in one run of `attributes`: what cutting them off (see truncate), appending `text` and
+    /// appending them again does. False, leaving the text alone, when they are not.
+    bool insertBeforeEnd(qsizetype tailSize, QStringView text, const TextAttributes &attributes);
     /// Keeps the first `size` characters: the runs and paragraph runs are cut there (in place when the
     /// text is not shared), so what stays equals the text as it was when it had that size.
     void truncate(qsizetype size);
@@ -126,9 +132,23 @@ public:
     /// differ from the first line on or a paragraph format before the changed line differs.
     bool updateDocument(QTextDocument *document, const AttributedText &shown) const;
 
-    friend bool operator==(const AttributedText &, const AttributedText &) = default;
+    friend bool operator==(const AttributedText &a, const AttributedText &b);
 
 private:
+    struct Data : QSharedData {
+        QString text;
+        QList<Run> runs;
+        QList<ParagraphRun> paragraphs;
+        friend bool operator==(const Data &a, const Data &b)
+        {
+            return a.text == b.text && a.runs == b.runs && a.paragraphs == b.paragraphs;
+        }
+    };
+    /// The text's data (an empty one while none was made).
+    [[nodiscard]] const Data &read() const;
+    /// The text's data, made or detached from its other holders for a change.
+    Data &write();
+
     void splitAt(qsizetype pos);
     /// The block format of the line starting at `lineStart`.
     [[nodiscard]] QTextBlockFormat lineFormat(qsizetype lineStart) const;
@@ -136,9 +156,8 @@ private:
     void writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from) const;
     void mergeRuns();
 
-    QString m_text;
-    QList<Run> m_runs;
-    QList<ParagraphRun> m_paragraphs;
+    QExplicitlySharedDataPointer<Data> m_d; // null: empty
 };
 
+Q_DECLARE_TYPEINFO(AttributedText, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(AttributedText)
