@@ -121,7 +121,11 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return app.requestWith("Explain the selected text in simple").has_value(); }, 15000),
             app.tail().constData());
         QVERIFY2(waitFor([&] { return app.isActive(); }, 5000), app.tail().constData());
-        QVERIFY2(app.waitForText(u"It is a greeting."_s), QByteArray(describe(app.pid()) + "\n" + app.tail()).constData());
+        if (!app.waitForText(u"It is a greeting."_s)) {
+            // The whole of what it shows and the log's end, unshortened, for whoever reads the run.
+            qWarning().noquote() << describe(app.pid()) << '\n' << app.tail();
+            QFAIL("the explanation never showed");
+        }
         shot(u"bubble-explain-panel"_s);
     }
 };
