@@ -49,7 +49,9 @@ private Q_SLOTS:
         FakeHttpServer calendar;
         QVERIFY(calendar.start());
         const Endpoints::ScopedOverride google(&Endpoints::googleCalendar, calendar.baseUrl());
-        const QDateTime start = QDateTime::currentDateTime().addSecs(-60);
+        // Half an hour that lies wholly inside today, even in the last half hour before midnight.
+        QDateTime start = QDateTime::currentDateTime().addSecs(-60);
+        start = std::min(start, QDateTime(QDate::currentDate(), QTime(23, 29)));
         const QString event = uR"({"items":[{"id":"e1","summary":"Design review","start":{"dateTime":"%1"},"end":{"dateTime":"%2"}}]})"_s
                                   .arg(start.toOffsetFromUtc(start.offsetFromUtc()).toString(Qt::ISODate),
                                       start.addSecs(30 * 60).toOffsetFromUtc(start.offsetFromUtc()).toString(Qt::ISODate));
