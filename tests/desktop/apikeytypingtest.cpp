@@ -41,6 +41,11 @@ private Q_SLOTS:
         QVERIFY(click(QPointF(eye->frame.left() - 120, eye->frame.center().y())));
         const QString typed = u"sk-ant-api03-typed-by-hand-0123456789"_s;
         QVERIFY(type(typed));
+        // Save once the field holds every character, as a person checks it by showing the key: on a
+        // busy machine the keys can still be on their way when the pointer is already free to click.
+        // The row grows its remove button once the field holds text, so the eye is looked up again.
+        QVERIFY2(app.clickOn(u"Show key"_s), qPrintable(app.failure()));
+        QVERIFY2(app.waitForText(typed, 15000), describe(app.pid()).constData());
         shot(u"key-typed"_s);
         // The first masked field is the Anthropic key; its Save sends the check with the key.
         const QList<Element> saves = named(app.pid(), u"Save"_s);
