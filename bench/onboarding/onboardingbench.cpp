@@ -121,13 +121,16 @@ int main(int argc, char **argv)
     double onboardingCold = 0;
     double permissionCold = 0;
     bool failed = false;
+    const auto environment = [&] {
+        OnboardingView::Environment made;
+        made.permissions = permissions;
+        made.sources = &sources;
+        made.bus = &bus;
+        return made;
+    };
     const QStringList arguments = app.arguments();
     if (const qsizetype pngAt = arguments.indexOf(u"--png"_s); pngAt >= 0 && pngAt + 1 < arguments.size()) {
-        OnboardingView::Environment environment;
-        environment.permissions = permissions;
-        environment.sources = &sources;
-        environment.bus = &bus;
-        OnboardingView view(std::move(environment));
+        OnboardingView view(environment());
         FirstRunWindow window(engine, u"OnboardingWindow.qml"_s, { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
         window.show();
         failed |= !onboardingBenchFirstFrame(window.window());
@@ -152,11 +155,7 @@ int main(int argc, char **argv)
         {
             QElapsedTimer timer;
             timer.start();
-            OnboardingView::Environment environment;
-            environment.permissions = permissions;
-            environment.sources = &sources;
-            environment.bus = &bus;
-            OnboardingView view(std::move(environment));
+            OnboardingView view(environment());
             FirstRunWindow window(engine, u"OnboardingWindow.qml"_s, { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
             window.show();
             failed |= !onboardingBenchFirstFrame(window.window());

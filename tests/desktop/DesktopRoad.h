@@ -605,4 +605,12 @@ private:
             QSKIP("needs xdotool (scripts/install-deps)");                                                             \
     } while (false)
 
+/// The requirements above, and Mousepad for the roads over a text editor.
+#define DESKTOP_ROAD_EDITOR_REQUIREMENTS()                                                                             \
+    do {                                                                                                               \
+        DESKTOP_ROAD_REQUIREMENTS();                                                                                   \
+        if (QStandardPaths::findExecutable(QStringLiteral("mousepad")).isEmpty())                                     \
+            QSKIP("needs mousepad (scripts/install-deps)");                                                            \
+    } while (false)
+
 } // namespace DesktopRoad

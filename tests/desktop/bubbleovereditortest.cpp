@@ -62,9 +62,7 @@ class BubbleOverEditorTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        DESKTOP_ROAD_REQUIREMENTS();
-        if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
-            QSKIP("needs mousepad (scripts/install-deps)");
+        DESKTOP_ROAD_EDITOR_REQUIREMENTS();
     }
     void cleanup() { KeychainStore::deleteAll(); }
 

@@ -58,9 +58,7 @@ class BubbleSelectionsInARowTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        DESKTOP_ROAD_REQUIREMENTS();
-        if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
-            QSKIP("needs mousepad (scripts/install-deps)");
+        DESKTOP_ROAD_EDITOR_REQUIREMENTS();
     }
     void cleanup() { KeychainStore::deleteAll(); }
 

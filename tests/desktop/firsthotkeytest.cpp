@@ -14,9 +14,7 @@ class FirstHotkeyTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        DESKTOP_ROAD_REQUIREMENTS();
-        if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
-            QSKIP("needs mousepad (scripts/install-deps)");
+        DESKTOP_ROAD_EDITOR_REQUIREMENTS();
     }
     void cleanup() { KeychainStore::deleteAll(); }
 

@@ -18,9 +18,7 @@ class InsertOverEditorTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        DESKTOP_ROAD_REQUIREMENTS();
-        if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
-            QSKIP("needs mousepad (scripts/install-deps)");
+        DESKTOP_ROAD_EDITOR_REQUIREMENTS();
     }
     void cleanup() { KeychainStore::deleteAll(); }
 

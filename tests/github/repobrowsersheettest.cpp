@@ -72,6 +72,35 @@ public:
     Q_INVOKABLE void useLocal(const QString &path) { calls.append(u"use "_s + path); }
 };
 
+// The sheet's screen over a fixed sheet, laid out in a window 460 wide as the panel gives it (the list
+// builds its rows only then).
+struct ShownSheet {
+    QQmlEngine engine;
+    FixedSheet model;
+    std::unique_ptr<QQuickItem> view;
+    QQuickWindow window;
+    QString error;
+
+    bool show(const QVariantMap &sheet, int height)
+    {
+        QmlEngineSetup::prepare(engine);
+        model.setWhole(sheet);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
+        view.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
+        if (!view) {
+            error = component.errorString();
+            return false;
+        }
+        window.resize(460, height);
+        view->setParentItem(window.contentItem());
+        view->setSize({ 460, qreal(height) });
+        window.show();
+        error = u"the window was not exposed"_s;
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
 } // namespace
 
 class RepoBrowserSheetTest : public QObject {
@@ -227,38 +256,25 @@ private Q_SLOTS:
         QVERIFY(rows.at(1).toMap().value(u"expanded"_s).toBool());
         QVERIFY(rows.at(1).toMap().value(u"last"_s).toBool());
 
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        FixedSheet model;
-        model.setWhole(sheet);
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        // The list builds its rows when it is laid out in a window.
-        QQuickWindow window;
-        window.resize(460, 900);
-        view->setParentItem(window.contentItem());
-        view->setSize({ 460, 900 });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(QuickTesting::itemsNamed(view.get(), u"githubRow"_s).size(), 2);
-        QCOMPARE(QuickTesting::itemsNamed(view.get(), u"localRow"_s).size(), 2);
+        ShownSheet shown;
+        QVERIFY2(shown.show(sheet, 900), qPrintable(shown.error));
+        QQuickItem *view = shown.view.get();
+        QTRY_COMPARE(QuickTesting::itemsNamed(view, u"githubRow"_s).size(), 2);
+        QCOMPARE(QuickTesting::itemsNamed(view, u"localRow"_s).size(), 2);
         // Only the expanded row builds its detail.
-        QCOMPARE(QuickTesting::itemsNamed(view.get(), u"githubDetail"_s).size(), 1);
-        QCOMPARE(QuickTesting::textsOf(view.get(), u"sectionTitle"_s), (QStringList { u"Yours"_s, u"Local only"_s }));
+        QCOMPARE(QuickTesting::itemsNamed(view, u"githubDetail"_s).size(), 1);
+        QCOMPARE(QuickTesting::textsOf(view, u"sectionTitle"_s), (QStringList { u"Yours"_s, u"Local only"_s }));
         // The active row has no "Use" button, the other one has.
         int useButtons = 0;
-        for (QQuickItem *button : QuickTesting::itemsNamed(view.get(), u"useButton"_s))
+        for (QQuickItem *button : QuickTesting::itemsNamed(view, u"useButton"_s))
             useButtons += button->isVisible() ? 1 : 0;
         QCOMPARE(useButtons, 1);
         // A checkout shows the parts it has and builds none of those it lacks.
-        QCOMPARE(QuickTesting::textsOf(view.get(), u"localUncommitted"_s), QStringList { u"2 uncommitted"_s });
-        QCOMPARE(QuickTesting::textsOf(view.get(), u"localSummary"_s), QStringList { u"The desktop app"_s });
-        QCOMPARE(QuickTesting::textsOf(view.get(), u"localStack"_s), QStringList { u"C++ · Qt"_s });
-        QVERIFY(QuickTesting::itemsNamed(view.get(), u"browserList"_s).first()->isVisible());
-        QVERIFY(!QuickTesting::itemsNamed(view.get(), u"browserEmpty"_s).first()->isVisible());
+        QCOMPARE(QuickTesting::textsOf(view, u"localUncommitted"_s), QStringList { u"2 uncommitted"_s });
+        QCOMPARE(QuickTesting::textsOf(view, u"localSummary"_s), QStringList { u"The desktop app"_s });
+        QCOMPARE(QuickTesting::textsOf(view, u"localStack"_s), QStringList { u"C++ · Qt"_s });
+        QVERIFY(QuickTesting::itemsNamed(view, u"browserList"_s).first()->isVisible());
+        QVERIFY(!QuickTesting::itemsNamed(view, u"browserEmpty"_s).first()->isVisible());
     }
 
     // With nothing to list, the header and the search field stay at the top and the empty texts sit
@@ -268,25 +284,16 @@ private Q_SLOTS:
         RepoBrowserContext context;
         context.query = u"zzz"_s;
         context.viewerLogin = u"me"_s;
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        FixedSheet model;
-        model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s));
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(460, 600);
-        view->setParentItem(window.contentItem());
-        view->setSize({ 460, 600 });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(QuickTesting::textsOf(view.get(), u"browserEmptyTitle"_s), QStringList { u"No repository matches “zzz”"_s });
-        QQuickItem *search = QuickTesting::itemsNamed(view.get(), u"browserSearch"_s).first();
+        ShownSheet shown;
+        QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
+            qPrintable(shown.error));
+        QQuickItem *view = shown.view.get();
+        QQuickWindow &window = shown.window;
+        QTRY_COMPARE(QuickTesting::textsOf(view, u"browserEmptyTitle"_s), QStringList { u"No repository matches “zzz”"_s });
+        QQuickItem *search = QuickTesting::itemsNamed(view, u"browserSearch"_s).first();
         const qreal searchBottom = search->mapToScene(QPointF(0, search->height())).y();
         QVERIFY2(searchBottom < 110, qPrintable(QString::number(searchBottom)));
-        QQuickItem *title = QuickTesting::itemsNamed(view.get(), u"browserEmptyTitle"_s).first();
+        QQuickItem *title = QuickTesting::itemsNamed(view, u"browserEmptyTitle"_s).first();
         const qreal titleMiddle = title->mapToScene(QPointF(0, title->height() / 2)).y();
         QVERIFY2(qAbs(titleMiddle - (searchBottom + 600) / 2) < 30, qPrintable(QString::number(titleMiddle)));
     }
@@ -300,52 +307,43 @@ private Q_SLOTS:
             localRow(u"/home/me/dev/third"_s, u"me"_s) };
         context.localVisible = context.localRepos;
         context.viewerLogin = u"me"_s;
-        QQmlEngine engine;
-        QmlEngineSetup::prepare(engine);
-        FixedSheet model;
-        model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s));
-        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } })));
-        QVERIFY2(view, qPrintable(component.errorString()));
-        QQuickWindow window;
-        window.resize(460, 600);
-        view->setParentItem(window.contentItem());
-        view->setSize({ 460, 600 });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownSheet shown;
+        QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
+            qPrintable(shown.error));
+        QQuickItem *view = shown.view.get();
+        QQuickWindow &window = shown.window;
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_COMPARE(QuickTesting::itemsNamed(view.get(), u"useButton"_s).size(), 3);
-        QVERIFY(QuickTesting::itemsNamed(view.get(), u"useControl"_s).isEmpty());
+        QTRY_COMPARE(QuickTesting::itemsNamed(view, u"useButton"_s).size(), 3);
+        QVERIFY(QuickTesting::itemsNamed(view, u"useControl"_s).isEmpty());
 
         // Tab from the search field: the first stop in the rows is the first checkout's button.
-        QuickTesting::itemsNamed(view.get(), u"browserSearch"_s).first()->forceActiveFocus();
-        QQuickItem *first = QuickTesting::itemsNamed(view.get(), u"useButton"_s).first();
+        QuickTesting::itemsNamed(view, u"browserSearch"_s).first()->forceActiveFocus();
+        QQuickItem *first = QuickTesting::itemsNamed(view, u"useButton"_s).first();
         for (int i = 0; i < 6 && !(window.activeFocusItem() && first->isAncestorOf(window.activeFocusItem())); ++i)
             QTest::keyClick(&window, Qt::Key_Tab);
         QVERIFY(window.activeFocusItem());
         QCOMPARE(window.activeFocusItem()->objectName(), u"useControl"_s);
         QVERIFY(first->isAncestorOf(window.activeFocusItem()));
         QTest::keyClick(&window, Qt::Key_Space);
-        QCOMPARE(model.calls, QStringList { u"use /home/me/dev/first"_s });
+        QCOMPARE(shown.model.calls, QStringList { u"use /home/me/dev/first"_s });
         // The next Tab goes on to the second checkout's, as the built button keeps the place.
         QTest::keyClick(&window, Qt::Key_Tab);
-        QQuickItem *second = QuickTesting::itemsNamed(view.get(), u"useButton"_s).at(1);
+        QQuickItem *second = QuickTesting::itemsNamed(view, u"useButton"_s).at(1);
         QVERIFY(second->isAncestorOf(window.activeFocusItem()));
         QTest::keyClick(&window, Qt::Key_Backtab);
         QCOMPARE(window.activeFocusItem()->objectName(), u"useControl"_s);
         QVERIFY(first->isAncestorOf(window.activeFocusItem()));
 
         // The pointer over the third stand-in builds its button, which a click presses.
-        model.calls.clear();
-        QQuickItem *slot = QuickTesting::itemsNamed(view.get(), u"useButton"_s).at(2);
+        shown.model.calls.clear();
+        QQuickItem *slot = QuickTesting::itemsNamed(view, u"useButton"_s).at(2);
         QVERIFY(QuickTesting::itemsNamed(slot, u"useControl"_s).isEmpty());
         const QPoint centre = slot->mapToScene(QPointF(slot->width() / 2, slot->height() / 2)).toPoint();
         QTest::mouseMove(&window, centre);
         QTRY_COMPARE(QuickTesting::itemsNamed(slot, u"useControl"_s).size(), 1);
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
-        QCOMPARE(model.calls, QStringList { u"use /home/me/dev/third"_s });
+        QCOMPARE(shown.model.calls, QStringList { u"use /home/me/dev/third"_s });
     }
 };
 

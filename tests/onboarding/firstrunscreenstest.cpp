@@ -40,6 +40,15 @@ class FirstRunScreensTest : public QObject {
         return environment;
     }
 
+    OnboardingView::Environment environment(OnboardingSources &sources, PermissionSnapshot state)
+    {
+        OnboardingView::Environment made;
+        made.permissions = permissions(state);
+        made.sources = &sources;
+        made.bus = &m_bus;
+        return made;
+    }
+
     static void draw(FirstRunWindow &window)
     {
         QCoreApplication::processEvents();
@@ -69,11 +78,7 @@ private Q_SLOTS:
         QFETCH(bool, screenReady);
         QFETCH(QString, job);
         OnboardingSources sources(Settings::shared());
-        OnboardingView::Environment environment;
-        environment.permissions = permissions({ screenReady, screenReady, false });
-        environment.sources = &sources;
-        environment.bus = &m_bus;
-        OnboardingView view(std::move(environment));
+        OnboardingView view(environment(sources, { screenReady, screenReady, false }));
         FirstRunWindow window(*m_engine, u"OnboardingWindow.qml"_s,
             { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
         QObject::connect(window.window(), &QWindow::visibleChanged, &view, &OnboardingView::setVisible);
@@ -97,11 +102,7 @@ private Q_SLOTS:
     void moreCapabilitiesScrollIntoView()
     {
         OnboardingSources sources(Settings::shared());
-        OnboardingView::Environment environment;
-        environment.permissions = permissions({ true, true, false });
-        environment.sources = &sources;
-        environment.bus = &m_bus;
-        OnboardingView view(std::move(environment));
+        OnboardingView view(environment(sources, { true, true, false }));
         FirstRunWindow window(*m_engine, u"OnboardingWindow.qml"_s,
             { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
         window.show();
@@ -143,11 +144,7 @@ private Q_SLOTS:
         QQmlIncubationController *controller = nullptr;
         {
             OnboardingSources sources(Settings::shared());
-            OnboardingView::Environment environment;
-            environment.permissions = permissions({ false, false, false });
-            environment.sources = &sources;
-            environment.bus = &m_bus;
-            auto view = std::make_unique<OnboardingView>(std::move(environment));
+            auto view = std::make_unique<OnboardingView>(environment(sources, { false, false, false }));
             auto window = std::make_unique<FirstRunWindow>(*m_engine, u"OnboardingWindow.qml"_s,
                 QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(view.get()) } });
             // The window gives its engine the paced controller.
@@ -178,11 +175,7 @@ private Q_SLOTS:
         auto engine = std::make_unique<QQmlApplicationEngine>();
         QmlEngineSetup::prepare(*engine);
         OnboardingSources sources(Settings::shared());
-        OnboardingView::Environment environment;
-        environment.permissions = permissions({ false, false, false });
-        environment.sources = &sources;
-        environment.bus = &m_bus;
-        auto view = std::make_unique<OnboardingView>(std::move(environment));
+        auto view = std::make_unique<OnboardingView>(environment(sources, { false, false, false }));
         auto window = std::make_unique<FirstRunWindow>(*engine, u"OnboardingWindow.qml"_s,
             QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(view.get()) } });
         QSignalSpy frames(window->window(), &QQuickWindow::frameSwapped);

@@ -61,24 +61,6 @@ struct Node {
     }
 };
 
-/// The characters that start something in the inline reader's main loop.
-bool isInlineSpecial(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\\':
-    case u'`':
-    case u'*':
-    case u'_':
-    case u'~':
-    case u'[':
-    case u']':
-    case u'<':
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isAsciiPunct(char32_t c)
 {
     return c < 128 && QChar::isPunct(c) ? true : (c < 128 && QStringView(u"$+<=>^`|~").contains(QChar(c)));
@@ -518,7 +500,7 @@ struct Parser {
             } else if (c == u'<' && autolink(i)) {
             } else {
                 qsizetype j = i + 1;
-                while (j < s.size() && !isInlineSpecial(s[j]))
+                while (j < s.size() && !startsInlineMarkup(s[j]))
                     ++j;
                 text(s.sliced(i, j - i));
                 i = j;

@@ -21,6 +21,25 @@ struct InlineSpan {
     friend bool operator==(const InlineSpan &, const InlineSpan &) = default;
 };
 
+/// Whether `c` may start something in the inline reader (an escape, code, emphasis, a link or an
+/// autolink); text without any of these reads as one plain span.
+inline bool startsInlineMarkup(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'<':
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// The spans of `text`, in order; nothing when the text cannot be read (it holds an unpaired surrogate).
 std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text);
 

@@ -213,23 +213,10 @@ GrowingRunMemo &growingRunMemo()
 // How far the unsettled rest of a growing block may grow before the memo tries to settle more of it.
 constexpr qsizetype growingSettleStep = 8;
 
-// The characters that open, close or escape markup.
+// The characters that open, close or escape markup: the inline reader's, and the autolink's end.
 bool isMarkupCharacter(QChar c)
 {
-    switch (c.unicode()) {
-    case u'\\':
-    case u'`':
-    case u'*':
-    case u'_':
-    case u'~':
-    case u'[':
-    case u']':
-    case u'<':
-    case u'>':
-        return true;
-    default:
-        return false;
-    }
+    return startsInlineMarkup(c) || c == u'>';
 }
 
 bool holdsUnpairedSurrogate(QStringView text)

@@ -31,26 +31,14 @@ Slider {
         }
     }
 
-    handle: Rectangle {
+    handle: GlassKnob {
         id: knob
         x: control.leftPadding + control.visualPosition * (control.availableWidth - width)
         y: control.topPadding + (control.availableHeight - height) / 2
         implicitWidth: 18
         implicitHeight: 18
-        radius: width / 2
-        color: control.pressed ? Qt.rgba(0.86, 0.86, 0.88, 1) : Qt.rgba(0.97, 0.97, 0.98, 1)
-        border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.16)
+        pressed: control.pressed
 
-        // Keyboard focus shows as a ring around the knob.
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: width / 2
-            color: "transparent"
-            border.width: 2
-            border.color: Qt.rgba(1, 1, 1, 0.45)
-            visible: control.visualFocus
-        }
+        GlassFocusRing { visible: control.visualFocus }
     }
 }

@@ -31,27 +31,15 @@ Switch {
         border.color: control.checked ? Qt.rgba(0, 0, 0, 0.10) : Qt.rgba(1, 1, 1, 0.10)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
-        Rectangle {
+        GlassKnob {
             width: track.height - 4
             height: width
-            radius: width / 2
             x: control.checked ? track.width - width - 2 : 2
             y: 2
-            color: control.pressed ? Qt.rgba(0.86, 0.86, 0.88, 1) : Qt.rgba(0.97, 0.97, 0.98, 1)
-            border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.16)
+            pressed: control.pressed
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
 
-        // Keyboard focus shows as a ring around the track.
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: height / 2
-            color: "transparent"
-            border.width: 2
-            border.color: Qt.rgba(1, 1, 1, 0.45)
-            visible: control.visualFocus
-        }
+        GlassFocusRing { visible: control.visualFocus }
     }
 }
