@@ -288,7 +288,6 @@ private Q_SLOTS:
         QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
             qPrintable(shown.error));
         QQuickItem *view = shown.view.get();
-        QQuickWindow &window = shown.window;
         QTRY_COMPARE(QuickTesting::textsOf(view, u"browserEmptyTitle"_s), QStringList { u"No repository matches “zzz”"_s });
         QQuickItem *search = QuickTesting::itemsNamed(view, u"browserSearch"_s).first();
         const qreal searchBottom = search->mapToScene(QPointF(0, search->height())).y();
