@@ -109,7 +109,7 @@ Popup {
                     GlassSecondaryButton { text: "Choose…"; onClicked: vaultDialog.open() }
                 }
                 Help { text: "Leave the vault blank unless this workspace lives in a different Obsidian vault entirely." }
-                CheckBox {
+                GlassCheckBox {
                     text: "Make this the default workspace"
                     checked: root.editor.isDefault === true
                     onToggled: root.model.setEditorField("isDefault", checked)
@@ -117,13 +117,13 @@ Popup {
                 Help { text: "Anything Quorvel can't route lands in the default. Exactly one workspace has it." }
 
                 Header { text: "How it files" }
-                CheckBox {
+                GlassCheckBox {
                     text: "Sort into category folders"
                     checked: root.editor.foldersByCategory === true
                     onToggled: root.model.setEditorField("foldersByCategory", checked)
                 }
                 Help { text: root.editor.filingHelp || "" }
-                CheckBox {
+                GlassCheckBox {
                     text: "Add to an existing note when the subject already has one"
                     checked: root.editor.merge === true
                     onToggled: root.model.setEditorField("merge", checked)
@@ -145,13 +145,13 @@ Popup {
                 Help { text: "Below this, a note waits in the inbox instead. Higher means Quorvel asks more often." }
 
                 Header { text: "Privacy" }
-                CheckBox {
+                GlassCheckBox {
                     text: "Allow a hosted model to process this workspace"
                     checked: root.editor.allowsRemote === true
                     onToggled: root.model.setEditorField("allowsRemote", checked)
                 }
                 Help { text: "Quorvel always prefers the on-device model. Turn this off and a workspace with no local model available holds items for review instead of sending them anywhere." }
-                CheckBox {
+                GlassCheckBox {
                     text: "Ask before writing anything that held a credential"
                     checked: root.editor.requireApproval === true
                     onToggled: root.model.setEditorField("requireApproval", checked)
@@ -191,7 +191,7 @@ Popup {
                         required property int index
                         Layout.fillWidth: true
                         RowLayout {
-                            ComboBox {
+                            GlassComboBox {
                                 Layout.preferredWidth: 120
                                 textRole: "label"
                                 valueRole: "value"
@@ -201,7 +201,7 @@ Popup {
                                 Component.onCompleted: currentIndex = indexOfValue(modelData.field)
                                 onActivated: root.model.setRuleField(index, "field", currentValue)
                             }
-                            ComboBox {
+                            GlassComboBox {
                                 Layout.preferredWidth: 110
                                 textRole: "label"
                                 valueRole: "value"
@@ -222,7 +222,7 @@ Popup {
                             }
                         }
                         RowLayout {
-                            CheckBox {
+                            GlassCheckBox {
                                 text: "Never route here"
                                 checked: modelData.isVeto
                                 onToggled: root.model.setRuleField(index, "isVeto", checked)

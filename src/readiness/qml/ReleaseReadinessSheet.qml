@@ -614,7 +614,7 @@ Item {
                     Layout.fillWidth: false
                     text: "Slack channel"
                 }
-                ComboBox {
+                GlassComboBox {
                     objectName: "releaseChannelPicker"
                     Layout.fillWidth: true
                     model: sheetView.channelOptions

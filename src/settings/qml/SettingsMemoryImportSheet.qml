@@ -149,7 +149,7 @@ Rectangle {
                         }
                         Repeater {
                             model: root.sheet ? root.sheet.facts : []
-                            delegate: CheckBox {
+                            delegate: GlassCheckBox {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 checked: modelData.selected

@@ -197,7 +197,7 @@ GlassCard {
                 text: root.team.inviteEmail
                 onTextEdited: root.team.inviteEmail = text
             }
-            ComboBox {
+            GlassComboBox {
                 Layout.preferredWidth: 92
                 model: [qsTr("Member"), qsTr("Admin")]
                 currentIndex: root.team.inviteRole === "admin" ? 1 : 0

@@ -323,7 +323,7 @@ Item {
             Layout.topMargin: 12
             Layout.bottomMargin: 12
             spacing: 10
-            Basic.CheckBox {
+            GlassCheckBox {
                 objectName: "noteScreenSwitch"
                 visible: (root.card.sourceApp || "") !== ""
                 checked: root.card.usesScreen === true
