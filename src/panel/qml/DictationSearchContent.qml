@@ -70,14 +70,10 @@ Item {
                 }
             }
 
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "transcribingSpinner"
                 anchors.centerIn: parent
-                width: 20
-                height: 20
-                scale: 0.72
                 visible: !root.isRecording
-                running: visible
             }
         }
 

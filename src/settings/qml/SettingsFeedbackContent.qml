@@ -33,6 +33,7 @@ ColumnLayout {
                 objectName: "feedbackMessage"
                 text: root.feedback.message
                 placeholderText: root.feedback.placeholder
+                placeholderTextColor: Theme.textTertiary
                 wrapMode: TextEdit.Wrap
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.textSize(13)

@@ -115,6 +115,7 @@ ColumnLayout {
                 anchors.margins: 6
                 TextArea {
                     placeholderText: root.detailPlaceholder
+                    placeholderTextColor: Theme.textTertiary
                     text: root.form ? root.form.detail : ""
                     wrapMode: TextEdit.Wrap
                     font.family: Theme.fontFamily

@@ -45,6 +45,7 @@ Rectangle {
                         objectName: "memoryEditText"
                         text: root.sheet ? root.sheet.text : ""
                         placeholderText: qsTr("One sentence about you.")
+                        placeholderTextColor: Theme.textTertiary
                         readOnly: !root.sheet || root.sheet.isSaving
                         wrapMode: TextEdit.Wrap
                         font.family: Theme.fontFamily

@@ -111,6 +111,7 @@ Rectangle {
                                 TextArea {
                                     objectName: "importPaste"
                                     placeholderText: qsTr("One fact per line — bullets and numbering are fine.")
+                                    placeholderTextColor: Theme.textTertiary
                                     readOnly: !root.sheet || root.sheet.isSaving
                                     wrapMode: TextEdit.Wrap
                                     font.family: Theme.fontFamily
@@ -199,7 +200,7 @@ Rectangle {
                 Layout.topMargin: 14
                 Layout.bottomMargin: 14
                 spacing: 8
-                ProgressBar {
+                GlassProgressBar {
                     Layout.preferredWidth: 120
                     visible: root.sheet !== null && root.sheet.isSaving
                     from: 0

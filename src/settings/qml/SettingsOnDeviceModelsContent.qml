@@ -22,7 +22,7 @@ ColumnLayout {
         signal download()
         signal remove()
         spacing: 8
-        ProgressBar {
+        GlassProgressBar {
             visible: parent.installState === "installing"
             Layout.preferredWidth: 80
             from: 0

@@ -26,8 +26,7 @@ ColumnLayout {
         Layout.fillWidth: true
         title: modelData.title
         description: modelData.status
-        Button {
-            flat: true
+        GlassSecondaryButton {
             text: row.modelData.label
             onClicked: menu.popup()
             Menu {
@@ -112,8 +111,7 @@ ColumnLayout {
                             color: Qt.rgba(1, 1, 1, 0.36)
                         }
                     }
-                    Button {
-                        flat: true
+                    GlassSecondaryButton {
                         text: qsTr("Undo")
                         ToolTip.text: modelData.help
                         ToolTip.visible: hovered

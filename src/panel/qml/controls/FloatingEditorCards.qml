@@ -90,6 +90,7 @@ Item {
             Layout.fillWidth: true
             Layout.maximumHeight: 6 * 22
             placeholderText: qsTr("Prompt")
+            placeholderTextColor: Theme.textTertiary
             wrapMode: TextEdit.Wrap
             font.family: Theme.fontFamily
             font.pointSize: Theme.textSize(15)
@@ -129,6 +130,7 @@ Item {
                 id: composerField
                 objectName: "expandedComposerField"
                 placeholderText: qsTr("Write your prompt…")
+                placeholderTextColor: Theme.textTertiary
                 wrapMode: TextEdit.Wrap
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.textSize(15)
