@@ -2,8 +2,8 @@
 // desktop's style drew a black label there), the drop-down lists the labels of a model of maps, and
 // both answer the keyboard as controls do.
 #include "platform/ui/QmlEngineSetup.h"
+#include "support/ScreenLight.h"
 
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,35 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct Light {
-    int brightest = 0;
-    double mean = 0;
-};
-
-// The brightest pixel and the mean brightness of a scene rectangle in a grab of its window.
-Light lightOf(const QImage &grab, const QRectF &area)
-{
-    const qreal ratio = grab.devicePixelRatio();
-    const QRect pixels = QRect(QPoint(int(area.left() * ratio), int(area.top() * ratio)),
-        QPoint(int(area.right() * ratio) - 1, int(area.bottom() * ratio) - 1))
-                             .intersected(grab.rect());
-    Light light;
-    qint64 sum = 0;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            const int gray = qGray(grab.pixel(x, y));
-            light.brightest = std::max(light.brightest, gray);
-            sum += gray;
-        }
-    }
-    const qint64 count = qint64(pixels.width()) * pixels.height();
-    light.mean = count > 0 ? double(sum) / double(count) : 0;
-    return light;
-}
-
-} // namespace
+using QuickTesting::Light;
+using QuickTesting::lightOf;
 
 class GlassChoicesTest : public QObject {
     Q_OBJECT

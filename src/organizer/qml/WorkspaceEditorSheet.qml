@@ -43,11 +43,12 @@ Popup {
         font.pointSize: Theme.textSize(12)
         color: Theme.textPrimary
     }
-    component Field: TextField {
+    // The kit's field: the desktop style's white box would hide the light text.
+    component Field: GlassField {
         Layout.fillWidth: true
-        color: Theme.textPrimary
-        placeholderTextColor: Theme.textTertiary
-        font.family: Theme.fontFamily
+        implicitHeight: 30
+        leftPadding: 10
+        rightPadding: 10
         font.pointSize: Theme.textSize(12)
     }
 
