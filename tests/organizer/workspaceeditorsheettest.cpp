@@ -141,6 +141,33 @@ private Q_SLOTS:
         QVERIFY(m_store->workspace(m_work)->isDefault);
         QTRY_VERIFY(!m_model->editorOpen());
     }
+
+    // A rule's drop-down changes its own rule, whatever the index of the choice.
+    void aRuleDropDownChangesItsOwnRule()
+    {
+        const auto fields = [this] {
+            QStringList shown;
+            for (const QVariant &rule : m_model->editor().value(u"rules"_s).toList())
+                shown.append(rule.toMap().value(u"field"_s).toString());
+            return shown;
+        };
+        QCOMPARE(fields(), (QStringList { u"app"_s, u"app"_s, u"category"_s }));
+        QQuickItem *first = nullptr;
+        for (QQuickItem *item : QuickTesting::itemsNamed(window()->contentItem(), QString(),
+                 QuickTesting::Visibility::VisibleOnly)) {
+            if (!first && item->inherits("QQuickComboBox"))
+                first = item;
+        }
+        QVERIFY(first);
+        QCOMPARE(first->property("displayText").toString(), u"App"_s);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window(), Qt::Key_Space);
+        auto *popup = first->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(window(), Qt::Key_Down);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_COMPARE(fields(), (QStringList { u"domain"_s, u"app"_s, u"category"_s }));
+    }
 };
 
 QTEST_MAIN(WorkspaceEditorSheetTest)

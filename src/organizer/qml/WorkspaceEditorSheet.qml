@@ -37,8 +37,9 @@ Popup {
         color: Theme.textTertiary
         wrapMode: Text.Wrap
     }
+    // Wide enough for the longest label, "Never capture from domains".
     component Label150: Text {
-        Layout.preferredWidth: 150
+        Layout.preferredWidth: 180
         font.family: Theme.fontFamily
         font.pointSize: Theme.textSize(12)
         color: Theme.textPrimary
@@ -79,7 +80,8 @@ Popup {
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
             ColumnLayout {
-                width: parent.width
+                // Clear of the scroll bar, which stays drawn over the right edge.
+                width: parent.width - 16
                 spacing: 8
 
                 Header { text: "Where it lives" }
@@ -187,7 +189,10 @@ Popup {
                 Header { text: "Rules" }
                 Repeater {
                     model: root.editor.rules || []
+                    // The rule's own index, named: a drop-down's `activated` hands its choice's
+                    // index as `index`, which would pick another rule.
                     delegate: ColumnLayout {
+                        id: rule
                         required property var modelData
                         required property int index
                         Layout.fillWidth: true
@@ -199,8 +204,8 @@ Popup {
                                 model: [ { label: "Text", value: "text" }, { label: "App", value: "app" },
                                     { label: "Domain", value: "domain" }, { label: "Category", value: "category" },
                                     { label: "Tag", value: "tag" }, { label: "Linked memory", value: "memoryKey" } ]
-                                Component.onCompleted: currentIndex = indexOfValue(modelData.field)
-                                onActivated: root.model.setRuleField(index, "field", currentValue)
+                                Component.onCompleted: currentIndex = indexOfValue(rule.modelData.field)
+                                onActivated: root.model.setRuleField(rule.index, "field", currentValue)
                             }
                             GlassComboBox {
                                 Layout.preferredWidth: 110
@@ -208,36 +213,36 @@ Popup {
                                 valueRole: "value"
                                 model: [ { label: "contains", value: "contains" }, { label: "is", value: "equals" },
                                     { label: "starts with", value: "prefix" } ]
-                                Component.onCompleted: currentIndex = indexOfValue(modelData.match)
-                                onActivated: root.model.setRuleField(index, "match", currentValue)
+                                Component.onCompleted: currentIndex = indexOfValue(rule.modelData.match)
+                                onActivated: root.model.setRuleField(rule.index, "match", currentValue)
                             }
                             Field {
                                 placeholderText: "value"
-                                text: modelData.value
-                                onTextEdited: root.model.setRuleField(index, "value", text)
+                                text: rule.modelData.value
+                                onTextEdited: root.model.setRuleField(rule.index, "value", text)
                             }
                             PlainClickableButton {
                                 Accessible.name: "Remove rule"
                                 contentItem: Symbol { name: "minus.circle"; size: 12; color: Theme.textTertiary }
-                                onClicked: root.model.removeRule(modelData.id)
+                                onClicked: root.model.removeRule(rule.modelData.id)
                             }
                         }
                         RowLayout {
                             GlassCheckBox {
                                 text: "Never route here"
-                                checked: modelData.isVeto
-                                onToggled: root.model.setRuleField(index, "isVeto", checked)
+                                checked: rule.modelData.isVeto
+                                onToggled: root.model.setRuleField(rule.index, "isVeto", checked)
                             }
-                            Text { visible: !modelData.isVeto; text: "Weight"; color: Theme.textPrimary; font.family: Theme.fontFamily }
+                            Text { visible: !rule.modelData.isVeto; text: "Weight"; color: Theme.textPrimary; font.family: Theme.fontFamily }
                             GlassSlider {
-                                visible: !modelData.isVeto
+                                visible: !rule.modelData.isVeto
                                 Layout.preferredWidth: 140
                                 from: -2
                                 to: 2
-                                value: modelData.weight
-                                onMoved: root.model.setRuleField(index, "weight", value)
+                                value: rule.modelData.weight
+                                onMoved: root.model.setRuleField(rule.index, "weight", value)
                             }
-                            Text { visible: !modelData.isVeto; text: modelData.weightText; color: Theme.textPrimary; font.family: Theme.monoFontFamily }
+                            Text { visible: !rule.modelData.isVeto; text: rule.modelData.weightText; color: Theme.textPrimary; font.family: Theme.monoFontFamily }
                         }
                     }
                 }
