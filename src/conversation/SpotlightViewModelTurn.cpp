@@ -135,6 +135,10 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
             setSelectedModel(defaultCapableModel());
         if (!supportsImageInput(m_selectedModel)) {
             setDocumentError(googleDataModelNotice());
+            // A typed message stays to be sent again; a request handed in (a bubble action's
+            // wrapped prompt) was never the user's text and leaves the composer.
+            if (presentation)
+                setQuery(QString());
             co_return;
         }
     }
@@ -167,6 +171,8 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
         activateChatMode();
     if (routeForModel(model) == ChatRoute::unavailable) {
         m_reveal.setStreamingText(unavailableModelText(model));
+        if (presentation)
+            setQuery(QString()); // as above: only a typed message stays
         co_return;
     }
 

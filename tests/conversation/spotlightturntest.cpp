@@ -959,6 +959,33 @@ private Q_SLOTS:
         QCOMPARE(viewModel->selectedModel(), AIModel(AIModel::deepseekV4Pro));
     }
 
+    // With no model in reach the panel says how to get one; a typed message stays to be sent again,
+    // a request handed in (a bubble action's wrapped prompt) leaves the composer.
+    void anUnreachableModelKeepsOnlyATypedMessage_data()
+    {
+        QTest::addColumn<bool>("handedIn");
+        QTest::newRow("typed") << false;
+        QTest::newRow("handed in") << true;
+    }
+    void anUnreachableModelKeepsOnlyATypedMessage()
+    {
+        QFETCH(bool, handedIn);
+        KeychainStore::deleteAll();
+        auto viewModel = makeViewModel();
+        const QString prompt = u"<quorvel_action type=\"explain\">\nExplain the selected text.\n<selected_text>\n"
+                               u"Dear team,\n</selected_text>\n</quorvel_action>"_s;
+        viewModel->setQuery(prompt);
+        if (handedIn)
+            viewModel->submit(u"Explain selected text"_s, true);
+        else
+            viewModel->send();
+        drive(*viewModel);
+        QVERIFY2(viewModel->streamingBuffer()->text().startsWith(u"Sign in from Settings"_s),
+            qPrintable(viewModel->streamingBuffer()->text()));
+        QCOMPARE(viewModel->query(), handedIn ? QString() : prompt);
+        QCOMPARE(m_server->requests().size(), 0);
+    }
+
     void anAttachmentAloneAsksForHelp()
     {
         m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
