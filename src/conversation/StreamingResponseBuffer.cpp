@@ -23,9 +23,9 @@ void StreamingResponseBuffer::append(const QString &piece)
     if (piece.isEmpty())
         return;
     Q_EMIT aboutToChange();
+    m_lastAppendStart = m_text.size();
     m_text += piece;
     m_length += perceivedLength(piece);
-    Q_EMIT appended(piece);
     Q_EMIT changed();
 }
 
@@ -36,6 +36,6 @@ void StreamingResponseBuffer::replace(const QString &text)
     Q_EMIT aboutToChange();
     m_text = text;
     m_length = perceivedLength(text);
-    Q_EMIT replaced();
+    m_lastAppendStart = -1;
     Q_EMIT changed();
 }

@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         AnswerBlocksModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy displayChanges(&model, &AnswerBlocksModel::displayTextChanged);
+        QSignalSpy displayChanges(&model, &AnswerBlocksModel::textChanged);
         model.setText(finishedAnswer);
         QCOMPARE(displayChanges.size(), 1);
         QCOMPARE(rowsOf(model),
@@ -238,12 +238,13 @@ private Q_SLOTS:
 
         // Made by QML: the text set before the component completes is announced once it is read.
         AnswerBlocksModel declared;
-        QSignalSpy declaredChanges(&declared, &AnswerBlocksModel::displayTextChanged);
+        QSignalSpy declaredChanges(&declared, &AnswerBlocksModel::textChanged);
         declared.classBegin();
         declared.setText(finishedAnswer);
         declared.setSource(nullptr);
+        const qsizetype setBeforeCompletion = declaredChanges.size();
         declared.componentComplete();
-        QCOMPARE(declaredChanges.size(), 1);
+        QCOMPARE(declaredChanges.size(), setBeforeCompletion + 1);
         QCOMPARE(declared.displayText(), finishedAnswer);
         QCOMPARE(declared.rowCount(), 4);
     }
