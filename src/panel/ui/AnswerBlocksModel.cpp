@@ -293,13 +293,22 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
 
 void AnswerBlocksModel::setText(const QString &text)
 {
-    if (text == m_text)
+    if (text == rawText())
         return;
     replaceText(text);
 }
 
+void AnswerBlocksModel::holdText()
+{
+    if (m_textInStream) {
+        m_text = m_stream.text();
+        m_textInStream = false;
+    }
+}
+
 void AnswerBlocksModel::replaceText(QString text)
 {
+    holdText();
     const bool had = hasText();
     if (m_textRebuilt) {
         m_rebuiltText = std::move(m_text);
@@ -318,15 +327,21 @@ void AnswerBlocksModel::appendText(QStringView piece)
         return;
     // Reads on from where the block stream is when the last rebuild streamed this very text, shown as
     // it is, and the piece (with the character before it, for a "[[" split between steps) keeps it so.
-    const qsizetype before = m_text.size();
+    const QString &raw = rawText();
+    const qsizetype before = raw.size();
     const bool readsOn = m_complete && m_textRebuilt && m_isStreaming && !m_isUser && m_rawIsPlain
         && m_renderedStreaming && m_stream.text().size() == before
-        && (before == 0 || m_text.back() != u'[' || !piece.startsWith(u'[')) && isPlainForDisplay(piece);
+        && (before == 0 || raw.back() != u'[' || !piece.startsWith(u'[')) && isPlainForDisplay(piece);
     if (!readsOn) {
-        replaceText(m_text + piece);
+        replaceText(raw + piece);
         return;
     }
-    m_text.append(piece);
+    // The stream read this very text: it holds it from here on, and the piece appended to it below is
+    // the raw text's growth (no second copy to append to).
+    if (!m_textInStream) {
+        m_text = QString();
+        m_textInStream = true;
+    }
     const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
     // The piece only lengthens one block: the row holding it is the one that changes, in its text
     // alone. Every copy of that row's blocks is let go of first (here, in the grouping and in the
@@ -472,6 +487,7 @@ bool AnswerBlocksModel::rebuild()
 {
     if (!m_complete)
         return false;
+    holdText();
     endGrowingProseRunTrust();
     const QString previousRaw = m_textRebuilt ? m_text : std::exchange(m_rebuiltText, QString());
     // What the last rebuild showed: its raw text, unless the cleaning changed it.

@@ -70,7 +70,7 @@ public:
     void classBegin() override;
     void componentComplete() override;
 
-    [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] QString text() const { return rawText(); }
     void setText(const QString &text);
     [[nodiscard]] bool isStreaming() const { return m_isStreaming; }
     void setStreaming(bool streaming);
@@ -79,7 +79,7 @@ public:
     [[nodiscard]] QString displayText() const { return shownText(); }
     [[nodiscard]] QObject *source() const { return m_source; }
     void setSource(QObject *source);
-    [[nodiscard]] bool hasText() const { return !m_text.isEmpty(); }
+    [[nodiscard]] bool hasText() const { return !rawText().isEmpty(); }
     /// Adds `piece` to the end of `text`: what setText(text() + piece) does, reading only the piece
     /// while the answer streams and its display text is its raw text.
     void appendText(QStringView piece);
@@ -109,8 +109,12 @@ private:
     bool rebuild();
     /// Shows `next`, announcing the rows from `firstChanged` on that differ from the shown ones.
     void applySegments(const QList<ProseSegment> &next, qsizetype firstChanged);
+    /// The raw text: held by the block stream while the model reads on (see m_textInStream).
+    [[nodiscard]] const QString &rawText() const { return m_textInStream ? m_stream.text() : m_text; }
+    /// Takes the raw text back from the block stream before anything but reading on.
+    void holdText();
     /// The display text: the raw text itself while the cleaning leaves it as it is.
-    [[nodiscard]] const QString &shownText() const { return m_displayIsRaw ? m_text : m_displayText; }
+    [[nodiscard]] const QString &shownText() const { return m_displayIsRaw ? rawText() : m_displayText; }
     /// The display text of the current raw text; `previousRaw` is the raw text of the last rebuild.
     /// True when the new display text is known to continue the previous one (both plain, appended to).
     bool updateDisplayText(const QString &previousRaw);
@@ -120,6 +124,9 @@ private:
     [[nodiscard]] const AttributedText &proseOf(qsizetype row) const;
 
     QString m_text;
+    /// The raw text is the block stream's text, which reads on from it piece by piece (both the same
+    /// while the answer shows as it is written): `m_text` is empty then, so the text is held once.
+    bool m_textInStream = false;
     bool m_isStreaming = false;
     bool m_isUser = false;
     bool m_complete = true;
