@@ -748,6 +748,17 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
             g.leavesNothingOpen = readingLeavesNothingOpen(*spans);
             g.readLength = now.size();
             g.readSize = out.size() - (k.text.size() - now.size());
+            if (g.leavesNothingOpen) {
+                // The characters after the reading's last markup are drawn as themselves at its end,
+                // and the one right after that markup stays in any prefix ending at a later word start:
+                // the reading is known from there on as if they had been appended after it, so the
+                // last word start among them settles without reading the text again.
+                qsizetype plainFrom = now.size();
+                while (plainFrom > g.finalLength && !isMarkupOrLinkCharacter(now[plainFrom - 1]))
+                    --plainFrom;
+                g.readSize -= now.size() - plainFrom;
+                g.readLength = plainFrom;
+            }
             drawn = true;
         }
     }
