@@ -183,6 +183,15 @@ bool readingLeavesNothingOpen(const QList<InlineSpan> &spans);
 AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &font, const QColor &color,
     bool &readAsMarkup, bool *leavesNothingOpen = nullptr)
 {
+    // Text without a character that opens, closes or escapes markup (nor a surrogate) reads as one
+    // plain span of itself, which leaves nothing open: no reading needed.
+    const auto plain = [](QChar c) { return !startsInlineMarkup(c) && c != u'>' && !c.isSurrogate(); };
+    if (!text.isEmpty() && std::all_of(text.begin(), text.end(), plain)) {
+        readAsMarkup = true;
+        if (leavesNothingOpen)
+            *leavesNothingOpen = true;
+        return AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
+    }
     const auto spans = parseInlineMarkdown(text);
     AttributedText out = spans ? styledSpans(*spans, font, color) : AttributedText();
     readAsMarkup = !out.isEmpty();
