@@ -735,6 +735,18 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
     return TextBlockList(state.store, storeCount, std::move(tail));
 }
 
+// Puts `more` (not a part of `text`) in front of the streaming cursor `text` ends with, in place while
+// the string has room at its end.
+void insertBeforeCursor(QString &text, QStringView more)
+{
+    const qsizetype n = text.size();
+    const qsizetype cursor = streamingCursor.size();
+    text.resize(n + more.size());
+    QChar *d = text.data();
+    std::copy_backward(d + n - cursor, d + n, d + n + more.size());
+    std::copy_n(more.data(), more.size(), d + n - cursor);
+}
+
 // `text` with `more` put in front of the streaming cursor it ends with, made in one allocation.
 QString lengthenedBeforeCursor(const QString &text, QStringView more)
 {
@@ -802,8 +814,7 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
     } else {
         // In place when nothing else holds the tail or the text (the owner of the results let go of
         // them first); a copy otherwise.
-        QString &text = g.tail[g.block].kind.text;
-        text.insert(text.size() - streamingCursor.size(), more);
+        insertBeforeCursor(g.tail[g.block].kind.text, more);
     }
     return true;
 }
