@@ -24,7 +24,13 @@ void StreamingResponseBuffer::append(const QString &piece)
         return;
     Q_EMIT aboutToChange();
     m_lastAppendStart = m_text.size();
-    m_text += piece;
+    if (piece.isSharedWith(m_text)) {
+        m_text += piece;
+    } else {
+        // Grown and copied into: cheaper than a general append for the few characters of a step.
+        m_text.resize(m_lastAppendStart + piece.size());
+        std::copy_n(piece.constData(), piece.size(), m_text.data() + m_lastAppendStart);
+    }
     m_length += perceivedLength(piece);
     Q_EMIT changed();
 }

@@ -887,7 +887,14 @@ MarkdownBlockStream::~MarkdownBlockStream() = default;
 
 TextBlockList MarkdownBlockStream::append(QStringView more)
 {
-    m_text.append(more);
+    // (Grown and copied into: cheaper than a general append for the few characters of a step.)
+    const qsizetype had = m_text.size();
+    if (!more.isEmpty() && (more.data() < m_text.constData() || more.data() >= m_text.constData() + had)) {
+        m_text.resize(had + more.size());
+        std::copy_n(more.data(), more.size(), m_text.data() + had);
+    } else {
+        m_text.append(more);
+    }
     MarkdownStreamState &state = *m_state;
     m_lengthenedBlock = -1;
     // Characters that only lengthen the last line's block are put into the last result.

@@ -721,7 +721,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
 {
     const bool same = lengthened || (g.start == start && sameGrowingBlock(g, index, k));
     // The same block at the same place looks as it did (its kind, level and depth are compared).
-    const ProseBlockLook look = same ? g.look : proseBlockLook(k, start == 0);
+    std::optional<ProseBlockLook> fresh;
+    const ProseBlockLook &look = same ? g.look : fresh.emplace(proseBlockLook(k, start == 0));
     bool drawn = false;
     // A streaming text ends in the cursor, which always reads as plain text: the text before it is
     // what grew.
