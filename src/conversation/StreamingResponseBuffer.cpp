@@ -23,9 +23,15 @@ void StreamingResponseBuffer::append(const QString &piece)
     if (piece.isEmpty())
         return;
     Q_EMIT aboutToChange();
-    m_text += piece;
+    m_lastAppendStart = m_text.size();
+    if (piece.isSharedWith(m_text)) {
+        m_text += piece;
+    } else {
+        // Grown and copied into: cheaper than a general append for the few characters of a step.
+        m_text.resize(m_lastAppendStart + piece.size());
+        std::copy_n(piece.constData(), piece.size(), m_text.data() + m_lastAppendStart);
+    }
     m_length += perceivedLength(piece);
-    Q_EMIT appended(piece);
     Q_EMIT changed();
 }
 
@@ -36,6 +42,6 @@ void StreamingResponseBuffer::replace(const QString &text)
     Q_EMIT aboutToChange();
     m_text = text;
     m_length = perceivedLength(text);
-    Q_EMIT replaced();
+    m_lastAppendStart = -1;
     Q_EMIT changed();
 }

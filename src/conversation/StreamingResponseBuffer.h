@@ -5,9 +5,9 @@
 #include <QtCore/QString>
 
 /// @brief The visible streamed answer. Each change announces itself with `aboutToChange` before it
-/// writes and `changed` after, so a reveal step redraws only what observes this object. Between the
-/// two, `appended` hands over the piece a step added, or `replaced` tells that the whole text changed,
-/// so a reader that keeps its own copy never reads the whole text again while it grows.
+/// writes and `changed` after, so a reveal step redraws only what observes this object. A reader that
+/// keeps what it read asks `lastAppendStart` on `changed`: when it read exactly that much, it reads on
+/// from there (a view of the text, no copy), so it never reads the whole text again while it grows.
 class StreamingResponseBuffer : public QObject {
     Q_OBJECT
     /// The revealed answer text of the running turn; empty between turns.
@@ -19,7 +19,12 @@ public:
     using QObject::QObject;
 
     [[nodiscard]] QString text() const { return m_text; }
+    /// The text without a copy (valid until the next change).
+    [[nodiscard]] QStringView textView() const { return m_text; }
     [[nodiscard]] qint64 length() const { return m_length; }
+    /// Where the piece the last change appended starts in `text` (the length before it); -1 when the
+    /// last change set the whole text anew, or nothing changed yet.
+    [[nodiscard]] qsizetype lastAppendStart() const { return m_lastAppendStart; }
 
     /// Appends a piece (nothing for an empty one).
     void append(const QString &piece);
@@ -28,13 +33,11 @@ public:
 
 Q_SIGNALS:
     void aboutToChange();
-    /// `piece` was added to the end of `text`.
-    void appended(const QString &piece);
-    /// `text` was set anew.
-    void replaced();
+    /// `text` changed: a piece was appended (see `lastAppendStart`) or the whole text was set anew.
     void changed();
 
 private:
     QString m_text;
     qint64 m_length = 0;
+    qsizetype m_lastAppendStart = -1;
 };

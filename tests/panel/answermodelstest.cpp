@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         AnswerBlocksModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy displayChanges(&model, &AnswerBlocksModel::displayTextChanged);
+        QSignalSpy displayChanges(&model, &AnswerBlocksModel::textChanged);
         model.setText(finishedAnswer);
         QCOMPARE(displayChanges.size(), 1);
         QCOMPARE(rowsOf(model),
@@ -238,12 +238,13 @@ private Q_SLOTS:
 
         // Made by QML: the text set before the component completes is announced once it is read.
         AnswerBlocksModel declared;
-        QSignalSpy declaredChanges(&declared, &AnswerBlocksModel::displayTextChanged);
+        QSignalSpy declaredChanges(&declared, &AnswerBlocksModel::textChanged);
         declared.classBegin();
         declared.setText(finishedAnswer);
         declared.setSource(nullptr);
+        const qsizetype setBeforeCompletion = declaredChanges.size();
         declared.componentComplete();
-        QCOMPARE(declaredChanges.size(), 1);
+        QCOMPARE(declaredChanges.size(), setBeforeCompletion + 1);
         QCOMPARE(declared.displayText(), finishedAnswer);
         QCOMPARE(declared.rowCount(), 4);
     }
@@ -428,6 +429,22 @@ private Q_SLOTS:
         QTest::newRow("emphasis-heavy paragraph") << emphasis.text(emphasisPieces, 400) << 4;
         QTest::newRow("emphasis-heavy list items")
             << (u"- "_s + emphasis.text(emphasisPieces, 120) + u"\n- "_s + emphasis.text(emphasisPieces, 120)) << 3;
+        // Markup closing right before plain words, so that a reading settles from the plain characters
+        // after its last markup: the settled part must read as the whole text does.
+        const QStringList closingPieces = { u"**bold**"_s, u" "_s, u"x "_s, u"word "_s, u"`a b` "_s, u"**a b** "_s,
+            u"*a b*"_s, u"_x_"_s, u"[a b](u) "_s, u"(p) "_s, u"\"q\" "_s, u"a*b "_s, u"**"_s, u"\U0001F680 "_s,
+            u"e\u0301 "_s };
+        SeededPieces closing(20261222u);
+        QTest::newRow("markup closing before plain words") << closing.text(closingPieces, 300) << 5;
+        // Table rows taking bars in any step (cells begun, closed, blank, past the header's columns), and
+        // list items of several depths between them.
+        const QStringList tablePieces = { u"|"_s, u" | "_s, u"cell"_s, u" **b** "_s, u"`c`"_s, u"  "_s, u"x"_s,
+            u"\n"_s, u"\n| r | s |"_s, u"\n- item "_s, u"\n  - deeper "_s, u"\n1. one "_s, u"||"_s };
+        SeededPieces tables(20261223u);
+        QString tableText;
+        for (int t = 0; t < 6; ++t)
+            tableText += u"| A | B | C |\n|---|---|---|\n"_s + tables.text(tablePieces, 40) + u"\n\n"_s;
+        QTest::newRow("tables and lists with bars in any step") << tableText << 6;
     }
 
     void randomPiecesMatchOneHandOver()

@@ -735,6 +735,18 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
     return TextBlockList(state.store, storeCount, std::move(tail));
 }
 
+// Puts `more` (not a part of `text`) in front of the streaming cursor `text` ends with, in place while
+// the string has room at its end.
+void insertBeforeCursor(QString &text, QStringView more)
+{
+    const qsizetype n = text.size();
+    const qsizetype cursor = streamingCursor.size();
+    text.resize(n + more.size());
+    QChar *d = text.data();
+    std::copy_backward(d + n - cursor, d + n, d + n + more.size());
+    std::copy_n(more.data(), more.size(), d + n - cursor);
+}
+
 // `text` with `more` put in front of the streaming cursor it ends with, made in one allocation.
 QString lengthenedBeforeCursor(const QString &text, QStringView more)
 {
@@ -747,15 +759,39 @@ QString lengthenedBeforeCursor(const QString &text, QStringView more)
     return out;
 }
 
-// Lengthens the growing line's block by `more`, which holds no line break (nor, in a table row, a bar
-// or a backslash, which would split or join cells). `lengthened`: the block's text (or cell) changed.
+// The last row of a growing table lengthened by `more`, which holds a bar: the open cell (its text after
+// its leading blanks, then the streaming cursor) closes at the first bar, each bar begins a cell, and
+// the last one is open, as the row's split and trimmed cells read with the cursor after it. Cells
+// past the header's columns are dropped. Gives the open cell's index, or -1 when it is dropped.
+qsizetype growTableRow(QStringList &row, qsizetype cell, QStringView more)
+{
+    qsizetype bar = more.indexOf(u'|');
+    // The open cell starts with a character that is no blank: only its end is trimmed.
+    row[cell] = trimWhitespace(QString(QStringView(row.at(cell)).chopped(streamingCursor.size()) % more.first(bar)))
+                    .toString();
+    qsizetype from = bar + 1;
+    for (bar = more.indexOf(u'|', from); bar >= 0; bar = more.indexOf(u'|', from)) {
+        if (++cell < row.size())
+            row[cell] = trimWhitespace(more.sliced(from, bar - from)).toString();
+        from = bar + 1;
+    }
+    if (++cell >= row.size())
+        return -1;
+    row[cell] = trimWhitespace(QString(more.sliced(from) % streamingCursor)).toString();
+    return cell;
+}
+
+// Lengthens the growing line's block by `more`, which holds no line break (nor, in a table row, a
+// backslash, which would join cells). `lengthened`: the block's text (or its last row) changed.
 bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
 {
     lengthened = false;
     const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
+    bool bar = false;
     for (const QChar c : more) {
-        if (c == u'\n' || c == u'\r' || (isTable && (c == u'|' || c == u'\\')))
+        if (c == u'\n' || c == u'\r' || (isTable && c == u'\\'))
             return false;
+        bar = bar || c == u'|';
     }
     if (more.isEmpty() || (isTable && g.cell < 0))
         return true;
@@ -764,15 +800,21 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
     if (isTable) {
         MarkdownTable table = shown.table();
         QString &cell = table.rows.last()[g.cell];
-        cell = lengthenedBeforeCursor(cell, more);
+        if (!bar) {
+            cell = lengthenedBeforeCursor(cell, more);
+        } else {
+            g.cell = growTableRow(table.rows.last(), g.cell, more);
+            // An open cell of blanks only (the cursor alone) grows once the line is walked again.
+            if (g.cell >= 0 && table.rows.last().at(g.cell).size() <= streamingCursor.size())
+                g.valid = false;
+        }
         TextBlock::Kind kind = TextBlock::Kind::makeTable(std::move(table));
         kind.depth = shown.depth;
         g.tail[g.block].kind = std::move(kind);
     } else {
         // In place when nothing else holds the tail or the text (the owner of the results let go of
         // them first); a copy otherwise.
-        QString &text = g.tail[g.block].kind.text;
-        text.insert(text.size() - streamingCursor.size(), more);
+        insertBeforeCursor(g.tail[g.block].kind.text, more);
     }
     return true;
 }
@@ -786,7 +828,7 @@ bool lengthensLine(const GrowingLine &g, QStringView more)
     if (isTable && g.cell < 0)
         return false;
     return std::none_of(more.begin(), more.end(),
-        [&](QChar c) { return c == u'\n' || c == u'\r' || (isTable && (c == u'|' || c == u'\\')); });
+        [&](QChar c) { return c == u'\n' || c == u'\r' || (isTable && c == u'\\'); });
 }
 
 MarkdownStreamState &streamingBlocksCache()
@@ -845,7 +887,14 @@ MarkdownBlockStream::~MarkdownBlockStream() = default;
 
 TextBlockList MarkdownBlockStream::append(QStringView more)
 {
-    m_text.append(more);
+    // (Grown and copied into: cheaper than a general append for the few characters of a step.)
+    const qsizetype had = m_text.size();
+    if (!more.isEmpty() && (more.data() < m_text.constData() || more.data() >= m_text.constData() + had)) {
+        m_text.resize(had + more.size());
+        std::copy_n(more.data(), more.size(), m_text.data() + had);
+    } else {
+        m_text.append(more);
+    }
     MarkdownStreamState &state = *m_state;
     m_lengthenedBlock = -1;
     // Characters that only lengthen the last line's block are put into the last result.

@@ -49,8 +49,9 @@ public:
     /// Appends `more` and gives the blocks of the whole text.
     TextBlockList append(QStringView more);
     [[nodiscard]] const QString &text() const { return m_text; }
-    /// The block the last append only lengthened (its text, or a cell of a table's last row, grew at
-    /// its end): the result was the one before with that block alone changed. -1 otherwise.
+    /// The block the last append only lengthened (its text grew at its end, or a table's last row did:
+    /// its last cell, and the cells that bars in the piece began): the result was the one before with
+    /// that block alone changed. -1 otherwise.
     [[nodiscard]] qsizetype lengthenedBlock() const { return m_lengthenedBlock; }
     /// The block that appending `more` would only lengthen, or -1. A caller that lets go of every copy
     /// of that block's text (and of the last result's blocks) before appending has it grow in place.

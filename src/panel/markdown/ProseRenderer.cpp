@@ -183,6 +183,15 @@ bool readingLeavesNothingOpen(const QList<InlineSpan> &spans);
 AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &font, const QColor &color,
     bool &readAsMarkup, bool *leavesNothingOpen = nullptr)
 {
+    // Text without a character that opens, closes or escapes markup (nor a surrogate) reads as one
+    // plain span of itself, which leaves nothing open: no reading needed.
+    const auto plain = [](QChar c) { return !startsInlineMarkup(c) && c != u'>' && !c.isSurrogate(); };
+    if (!text.isEmpty() && std::all_of(text.begin(), text.end(), plain)) {
+        readAsMarkup = true;
+        if (leavesNothingOpen)
+            *leavesNothingOpen = true;
+        return AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
+    }
     const auto spans = parseInlineMarkdown(text);
     AttributedText out = spans ? styledSpans(*spans, font, color) : AttributedText();
     readAsMarkup = !out.isEmpty();
@@ -712,7 +721,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
 {
     const bool same = lengthened || (g.start == start && sameGrowingBlock(g, index, k));
     // The same block at the same place looks as it did (its kind, level and depth are compared).
-    const ProseBlockLook look = same ? g.look : proseBlockLook(k, start == 0);
+    std::optional<ProseBlockLook> fresh;
+    const ProseBlockLook &look = same ? g.look : fresh.emplace(proseBlockLook(k, start == 0));
     bool drawn = false;
     // A streaming text ends in the cursor, which always reads as plain text: the text before it is
     // what grew.
@@ -748,6 +758,17 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
             g.leavesNothingOpen = readingLeavesNothingOpen(*spans);
             g.readLength = now.size();
             g.readSize = out.size() - (k.text.size() - now.size());
+            if (g.leavesNothingOpen) {
+                // The characters after the reading's last markup are drawn as themselves at its end,
+                // and the one right after that markup stays in any prefix ending at a later word start:
+                // the reading is known from there on as if they had been appended after it, so the
+                // last word start among them settles without reading the text again.
+                qsizetype plainFrom = now.size();
+                while (plainFrom > g.finalLength && !isMarkupOrLinkCharacter(now[plainFrom - 1]))
+                    --plainFrom;
+                g.readSize -= now.size() - plainFrom;
+                g.readLength = plainFrom;
+            }
             drawn = true;
         }
     }

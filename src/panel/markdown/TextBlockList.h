@@ -70,7 +70,7 @@ public:
 
     /// Lets go of the tail, keeping where the list lies in it (nothing may be read from the list
     /// until `adoptTail`).
-    void releaseTail() { m_tail = {}; }
+    void releaseTail() { m_tail = QList<TextBlock>(); } // (`= {}` would make an empty list anew)
     /// Takes the tail of `later`, a later form of the list released from (the same store and ranges,
     /// a tail of the same size).
     void adoptTail(const TextBlockList &later) { m_tail = later.m_tail; }

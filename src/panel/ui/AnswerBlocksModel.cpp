@@ -173,7 +173,8 @@ void AnswerBlocksModel::classBegin()
 void AnswerBlocksModel::componentComplete()
 {
     m_complete = true;
-    rebuild();
+    if (rebuild())
+        Q_EMIT textChanged();
 }
 
 int AnswerBlocksModel::rowCount(const QModelIndex &parent) const
@@ -292,43 +293,55 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
 
 void AnswerBlocksModel::setText(const QString &text)
 {
-    if (text == m_text)
+    if (text == rawText())
         return;
     replaceText(text);
 }
 
+void AnswerBlocksModel::holdText()
+{
+    if (m_textInStream) {
+        m_text = m_stream.text();
+        m_textInStream = false;
+    }
+}
+
 void AnswerBlocksModel::replaceText(QString text)
 {
+    holdText();
     const bool had = hasText();
     if (m_textRebuilt) {
         m_rebuiltText = std::move(m_text);
         m_textRebuilt = false;
     }
     m_text = std::move(text);
+    rebuild();
     Q_EMIT textChanged();
     if (had != hasText())
         Q_EMIT hasTextChanged();
-    rebuild();
 }
 
-void AnswerBlocksModel::appendText(const QString &piece)
+void AnswerBlocksModel::appendText(QStringView piece)
 {
     if (piece.isEmpty())
         return;
     // Reads on from where the block stream is when the last rebuild streamed this very text, shown as
     // it is, and the piece (with the character before it, for a "[[" split between steps) keeps it so.
-    const qsizetype before = m_text.size();
+    const QString &raw = rawText();
+    const qsizetype before = raw.size();
     const bool readsOn = m_complete && m_textRebuilt && m_isStreaming && !m_isUser && m_rawIsPlain
         && m_renderedStreaming && m_stream.text().size() == before
-        && (before == 0 || m_text.back() != u'[' || !piece.startsWith(u'[')) && isPlainForDisplay(piece);
+        && (before == 0 || raw.back() != u'[' || !piece.startsWith(u'[')) && isPlainForDisplay(piece);
     if (!readsOn) {
-        replaceText(m_text + piece);
+        replaceText(raw + piece);
         return;
     }
-    m_text.append(piece);
-    Q_EMIT textChanged();
-    if (before == 0)
-        Q_EMIT hasTextChanged();
+    // The stream read this very text: it holds it from here on, and the piece appended to it below is
+    // the raw text's growth (no second copy to append to).
+    if (!m_textInStream) {
+        m_text = QString();
+        m_textInStream = true;
+    }
     const bool continues = !m_segments.isEmpty() && !m_grouping.segments().isEmpty();
     // The piece only lengthens one block: the row holding it is the one that changes, in its text
     // alone. Every copy of that row's blocks is let go of first (here, in the grouping and in the
@@ -346,14 +359,16 @@ void AnswerBlocksModel::appendText(const QString &piece)
         Q_ASSERT(m_stream.lengthenedBlock() == grows);
         for (qsizetype j = row; j < m_segments.size(); ++j)
             m_segments[j].blocks.adoptTail(next.at(j).blocks);
-        const QModelIndex changed = index(int(row));
+        const QModelIndex changed = createIndex(int(row), 0);
         Q_EMIT dataChanged(changed, changed, textRolesOf(m_segments.at(row)));
     } else {
         endGrowingProseRunTrust();
         const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
         applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
     }
-    Q_EMIT displayTextChanged();
+    Q_EMIT textChanged();
+    if (before == 0)
+        Q_EMIT hasTextChanged();
 }
 
 void AnswerBlocksModel::setSource(QObject *source)
@@ -364,8 +379,7 @@ void AnswerBlocksModel::setSource(QObject *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (auto *buffer = qobject_cast<StreamingResponseBuffer *>(source)) {
-        connect(buffer, &StreamingResponseBuffer::appended, this, &AnswerBlocksModel::appendText);
-        connect(buffer, &StreamingResponseBuffer::replaced, this, &AnswerBlocksModel::readSource);
+        connect(buffer, &StreamingResponseBuffer::changed, this, &AnswerBlocksModel::readBuffer);
     } else if (source) {
         const QMetaObject *meta = source->metaObject();
         const int property = meta->indexOfProperty("text");
@@ -380,7 +394,23 @@ void AnswerBlocksModel::setSource(QObject *source)
 
 void AnswerBlocksModel::readSource()
 {
+    auto *buffer = qobject_cast<StreamingResponseBuffer *>(m_source.data());
+    m_bufferRead = buffer ? buffer->textView().size() : -1;
     setText(m_source ? m_source->property("text").toString() : QString());
+}
+
+void AnswerBlocksModel::readBuffer()
+{
+    // Connected to a StreamingResponseBuffer only (see setSource).
+    const auto *buffer = static_cast<const StreamingResponseBuffer *>(m_source.data());
+    const qsizetype from = buffer->lastAppendStart();
+    if (from < 0 || from != m_bufferRead) {
+        readSource();
+        return;
+    }
+    const QStringView text = buffer->textView();
+    m_bufferRead = text.size();
+    appendText(text.sliced(from));
 }
 
 void AnswerBlocksModel::setStreaming(bool streaming)
@@ -389,7 +419,8 @@ void AnswerBlocksModel::setStreaming(bool streaming)
         return;
     m_isStreaming = streaming;
     Q_EMIT isStreamingChanged();
-    rebuild();
+    if (rebuild())
+        Q_EMIT textChanged();
 }
 
 void AnswerBlocksModel::setUser(bool user)
@@ -398,7 +429,8 @@ void AnswerBlocksModel::setUser(bool user)
         return;
     m_isUser = user;
     Q_EMIT isUserChanged();
-    rebuild();
+    if (rebuild())
+        Q_EMIT textChanged();
 }
 
 QList<ProseSegment> AnswerBlocksModel::makeSegments(const TextBlockList &blocks) const
@@ -451,10 +483,11 @@ TextBlockList AnswerBlocksModel::streamedBlocks(const QString &previousDisplay, 
     return m_stream.append(QStringView(shown).sliced(n));
 }
 
-void AnswerBlocksModel::rebuild()
+bool AnswerBlocksModel::rebuild()
 {
     if (!m_complete)
-        return;
+        return false;
+    holdText();
     endGrowingProseRunTrust();
     const QString previousRaw = m_textRebuilt ? m_text : std::exchange(m_rebuiltText, QString());
     // What the last rebuild showed: its raw text, unless the cleaning changed it.
@@ -482,8 +515,7 @@ void AnswerBlocksModel::rebuild()
         firstChanged = continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0;
     }
     applySegments(next, firstChanged);
-    if (displayChanged)
-        Q_EMIT displayTextChanged();
+    return displayChanged;
 }
 
 void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype firstChanged)
@@ -523,7 +555,7 @@ void AnswerBlocksModel::applySegments(const QList<ProseSegment> &next, qsizetype
     }
     if (from >= 0) {
         static const QList<int> allRoles;
-        Q_EMIT dataChanged(index(int(from)), index(int(to)), textOnly ? *textRoles : allRoles);
+        Q_EMIT dataChanged(createIndex(int(from), 0), createIndex(int(to), 0), textOnly ? *textRoles : allRoles);
     }
     if (next.size() > oldCount) {
         beginInsertRows({}, int(oldCount), int(next.size() - 1));

@@ -25,13 +25,14 @@ class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     /// The turn's raw text: an answer in Markdown (cleaned for display here), or the user's request.
+    /// `textChanged` also announces `displayText`, which changes with it.
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     /// The answer is still arriving: parsed incrementally, no detected links.
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setStreaming NOTIFY isStreamingChanged)
     /// A user turn: one row per block, drawn in the bubble.
     Q_PROPERTY(bool isUser READ isUser WRITE setUser NOTIFY isUserChanged)
     /// The text the answer shows and hands to Copy and Insert (the request as typed for a user turn).
-    Q_PROPERTY(QString displayText READ displayText NOTIFY displayTextChanged)
+    Q_PROPERTY(QString displayText READ displayText NOTIFY textChanged)
     /// What `text` follows while set: a StreamingResponseBuffer (each appended piece handed over alone)
     /// or any object with a notifying `text` property (read whole at each change). Null: `text` as set.
     Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
@@ -69,7 +70,7 @@ public:
     void classBegin() override;
     void componentComplete() override;
 
-    [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] QString text() const { return rawText(); }
     void setText(const QString &text);
     [[nodiscard]] bool isStreaming() const { return m_isStreaming; }
     void setStreaming(bool streaming);
@@ -78,10 +79,10 @@ public:
     [[nodiscard]] QString displayText() const { return shownText(); }
     [[nodiscard]] QObject *source() const { return m_source; }
     void setSource(QObject *source);
-    [[nodiscard]] bool hasText() const { return !m_text.isEmpty(); }
+    [[nodiscard]] bool hasText() const { return !rawText().isEmpty(); }
     /// Adds `piece` to the end of `text`: what setText(text() + piece) does, reading only the piece
     /// while the answer streams and its display text is its raw text.
-    void appendText(const QString &piece);
+    void appendText(QStringView piece);
 
     /// The segments shown now (for tests).
     [[nodiscard]] const QList<ProseSegment> &segments() const { return m_segments; }
@@ -91,22 +92,29 @@ public:
     [[nodiscard]] int streamRestarts() const { return m_streamRestarts; }
 
 Q_SIGNALS:
+    /// `text` or `displayText` changed (once a step, after the rows).
     void textChanged();
     void isStreamingChanged();
     void isUserChanged();
-    void displayTextChanged();
     void sourceChanged();
     void hasTextChanged();
 
 private:
     Q_SLOT void readSource();
+    /// Follows the buffer source's change: reads on from what was read when the change appended to it.
+    void readBuffer();
     /// Makes `text` the new raw text (the one of the last rebuild kept for the comparison).
     void replaceText(QString text);
-    void rebuild();
+    /// Shows the current text; true when the display text changed.
+    bool rebuild();
     /// Shows `next`, announcing the rows from `firstChanged` on that differ from the shown ones.
     void applySegments(const QList<ProseSegment> &next, qsizetype firstChanged);
+    /// The raw text: held by the block stream while the model reads on (see m_textInStream).
+    [[nodiscard]] const QString &rawText() const { return m_textInStream ? m_stream.text() : m_text; }
+    /// Takes the raw text back from the block stream before anything but reading on.
+    void holdText();
     /// The display text: the raw text itself while the cleaning leaves it as it is.
-    [[nodiscard]] const QString &shownText() const { return m_displayIsRaw ? m_text : m_displayText; }
+    [[nodiscard]] const QString &shownText() const { return m_displayIsRaw ? rawText() : m_displayText; }
     /// The display text of the current raw text; `previousRaw` is the raw text of the last rebuild.
     /// True when the new display text is known to continue the previous one (both plain, appended to).
     bool updateDisplayText(const QString &previousRaw);
@@ -116,6 +124,9 @@ private:
     [[nodiscard]] const AttributedText &proseOf(qsizetype row) const;
 
     QString m_text;
+    /// The raw text is the block stream's text, which reads on from it piece by piece (both the same
+    /// while the answer shows as it is written): `m_text` is empty then, so the text is held once.
+    bool m_textInStream = false;
     bool m_isStreaming = false;
     bool m_isUser = false;
     bool m_complete = true;
@@ -131,6 +142,8 @@ private:
     /// marker, no "[["): then the display text is the raw text itself.
     bool m_rawIsPlain = true;
     QPointer<QObject> m_source;
+    /// How much of a buffer source's text the model has read, or -1.
+    qsizetype m_bufferRead = -1;
     /// The streaming answer's display text, read step by step.
     MarkdownBlockStream m_stream;
     int m_streamRestarts = 0;

@@ -162,6 +162,22 @@ void AttributedText::truncate(qsizetype size)
         d.paragraphs[i].length = size - d.paragraphs.at(i).start;
 }
 
+namespace {
+
+/// Puts `more` (not a part of `s`) in front of the last `tail` units of `s`: the string grows at its
+/// end (in place while it has room) and the tail moves, which is what a streamed step does to the
+/// text before its cursor.
+void insertBeforeTail(QString &s, qsizetype tail, QStringView more)
+{
+    const qsizetype n = s.size();
+    s.resize(n + more.size());
+    QChar *d = s.data();
+    std::copy_backward(d + n - tail, d + n, d + n + more.size());
+    std::copy_n(more.data(), more.size(), d + n - tail);
+}
+
+} // namespace
+
 bool AttributedText::insertBeforeEnd(qsizetype tailSize, QStringView text, const TextAttributes &attributes)
 {
     const Data &r = read();
@@ -171,7 +187,7 @@ bool AttributedText::insertBeforeEnd(qsizetype tailSize, QStringView text, const
     if (text.isEmpty())
         return true;
     Data &d = write();
-    d.text.insert(at, text);
+    insertBeforeTail(d.text, tailSize, text);
     d.runs.last().length += text.size();
     // The paragraph runs as the cut at `at` leaves them (the characters after it come back unstyled).
     while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= at)

@@ -47,7 +47,20 @@ struct TextAttributes {
     QSizeF inlineImageSize;
     bool strikethrough = false;
 
-    friend bool operator==(const TextAttributes &, const TextAttributes &) = default;
+    /// Every member compared; the flags, the font and the strings' sizes first, empty strings without
+    /// comparing their characters and equal sizes without the fuzzy compare (a run's attributes are
+    /// compared at every append).
+    friend bool operator==(const TextAttributes &a, const TextAttributes &b)
+    {
+        return a.underline == b.underline && a.strikethrough == b.strikethrough && a.font == b.font
+            && a.link.size() == b.link.size() && a.inlineImage.size() == b.inlineImage.size()
+            && a.foreground == b.foreground && a.background == b.background
+            && ((a.inlineImageSize.width() == b.inlineImageSize.width()
+                    && a.inlineImageSize.height() == b.inlineImageSize.height())
+                || a.inlineImageSize == b.inlineImageSize)
+            && (a.link.isEmpty() || a.link == b.link)
+            && (a.inlineImage.isEmpty() || a.inlineImage == b.inlineImage);
+    }
 };
 
 /// @brief Paragraph layout, in points.
