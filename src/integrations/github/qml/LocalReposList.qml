@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel
 
@@ -74,7 +73,7 @@ Rectangle {
     }
 
     objectName: "localRow"
-    implicitHeight: rowLayout.implicitHeight + 20
+    implicitHeight: content.height + 20
     color: root.entry.active ? "#0affffff" : "transparent"
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -94,81 +93,196 @@ Rectangle {
             Basic.MenuItem { text: "Copy Path"; onTriggered: root.model.copyPath(root.entry.path) }
         }
     }
-    RowLayout {
-        id: rowLayout
+    // The row is placed by hand, once its parts are made, as a row layout would place it: sizes
+    // rounded up to whole pixels, items centred on their line at whole pixels, the text column
+    // taking the room the trailing buttons leave (a layout per line of the row, or a binding per
+    // position, took much of the list's first frame). A name or folder line too long for that room
+    // elides its name or folder. The symbols are their glyphs alone, placed as a Symbol centres
+    // its glyph.
+    property bool placed: false
+    Component.onCompleted: place()
+    onWidthChanged: if (placed) place()
+    onEntryChanged: if (placed) Qt.callLater(place)
+
+    // Where anchors.centerIn puts the middle of an item `size` long.
+    function middle(size) {
+        return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
+    }
+    function place() {
+        placed = true
+        const useWidth = entry.active ? 0 : Math.ceil(useSlot.built ? useLoader.item.implicitWidth : useLabel.implicitWidth + 18)
+        const useHeight = entry.active ? 0 : Math.ceil(useSlot.built ? useLoader.item.implicitHeight : Math.max(26, useLabel.implicitHeight))
+        const pushWidth = pushLoader.active ? Math.ceil(pushLoader.implicitWidth) : 0
+        const pushHeight = pushLoader.active ? Math.ceil(pushLoader.implicitHeight) : 0
+        const width = root.width - 32
+        // The text column's room: between the symbol and the trailing buttons, less the spacer's 8.
+        const room = Math.max(0, width - 40 - (useWidth > 0 ? useWidth + 10 : 0) - (pushWidth > 0 ? pushWidth + 10 : 0))
+
+        const hasBranch = entry.branch.length > 0
+        const badgeWidth = activeLoader.active ? Math.ceil(activeLoader.implicitWidth) : 0
+        const nameLine = Math.max(Math.ceil(localName.implicitHeight), hasBranch || badgeWidth > 0 ? 14 : 0)
+        const summaryLine = summaryLoader.active ? Math.ceil(summaryLoader.implicitHeight) + 3 : 0
+        const stackWidth = stackLoader.active ? Math.ceil(stackLoader.implicitWidth) : 0
+        const uncommittedWidth = uncommittedLoader.active ? Math.ceil(uncommittedLoader.implicitWidth) : 0
+        const folderLine = Math.max(Math.ceil(localFolder.implicitHeight),
+            stackLoader.active ? Math.ceil(stackLoader.implicitHeight) : 0,
+            uncommittedLoader.active ? Math.ceil(uncommittedLoader.implicitHeight) : 0)
+        const columnHeight = nameLine + 3 + summaryLine + folderLine
+        const height = Math.max(14, columnHeight, pushHeight, useHeight)
+
+        folderGlyph.x = 6 - middle(folderGlyph.implicitWidth)
+        folderGlyph.y = 8 - middle(folderGlyph.implicitHeight)
+        textColumn.x = 22
+        textColumn.y = Math.round((height - columnHeight) / 2)
+        textColumn.width = room
+        textColumn.height = columnHeight
+
+        // The name line: the name, the branch badge, the Active badge.
+        const branchLineWidth = 12 + branchText.implicitWidth
+        const branchBadgeWidth = hasBranch ? Math.ceil(branchLineWidth + 10) : 0
+        localName.y = Math.round((nameLine - Math.ceil(localName.implicitHeight)) / 2)
+        localName.width = Math.min(Math.ceil(localName.implicitWidth),
+            Math.max(0, room - (hasBranch ? branchBadgeWidth + 6 : 0) - (badgeWidth > 0 ? badgeWidth + 6 : 0)))
+        if (hasBranch) {
+            branchBadge.x = localName.width + 6
+            branchBadge.y = Math.round((nameLine - 14) / 2)
+            branchBadge.width = branchBadgeWidth
+            // The branch's symbol (size 7.5, a 9 pixel box) and name, centred in the badge as one row.
+            const lineHeight = Math.max(9, branchText.implicitHeight)
+            const lineX = middle(branchBadgeWidth) - middle(branchLineWidth)
+            const lineY = 7 - middle(lineHeight)
+            branchGlyph.x = lineX + 5 - middle(branchGlyph.implicitWidth)
+            branchGlyph.y = lineY + 5 - middle(branchGlyph.implicitHeight)
+            branchText.x = lineX + 12
+            branchText.y = lineY
+        }
+        if (badgeWidth > 0) {
+            activeLoader.x = localName.width + 6 + (hasBranch ? branchBadgeWidth + 6 : 0)
+            activeLoader.y = Math.round((nameLine - Math.ceil(activeLoader.implicitHeight)) / 2)
+            activeLoader.width = badgeWidth
+            activeLoader.height = Math.ceil(activeLoader.implicitHeight)
+        }
+        summaryLoader.y = nameLine + 3
+        summaryLoader.width = room
+
+        // The folder line: the stack, the folder, the uncommitted count.
+        folderRow.y = nameLine + 3 + summaryLine
+        stackLoader.y = Math.round((folderLine - Math.ceil(stackLoader.implicitHeight)) / 2)
+        localFolder.x = stackWidth > 0 ? stackWidth + 8 : 0
+        localFolder.y = Math.round((folderLine - Math.ceil(localFolder.implicitHeight)) / 2)
+        localFolder.width = Math.min(Math.ceil(localFolder.implicitWidth), 220,
+            Math.max(0, room - localFolder.x - (uncommittedWidth > 0 ? uncommittedWidth + 8 : 0)))
+        uncommittedLoader.x = localFolder.x + localFolder.width + 8
+        uncommittedLoader.y = Math.round((folderLine - Math.ceil(uncommittedLoader.implicitHeight)) / 2)
+
+        if (pushWidth > 0) {
+            pushLoader.x = width - (useWidth > 0 ? useWidth + 10 : 0) - pushWidth
+            pushLoader.y = Math.round((height - pushHeight) / 2)
+            pushLoader.width = pushWidth
+            pushLoader.height = pushHeight
+        }
+        if (useWidth > 0) {
+            useSlot.x = width - useWidth
+            useSlot.y = Math.round((height - useHeight) / 2)
+            useSlot.width = useWidth
+            useSlot.height = useHeight
+            standIn.width = useWidth
+            standIn.height = useHeight
+            standInRing.width = useWidth
+            standInRing.height = useHeight
+            useLabel.width = useWidth - 18
+            useLabel.height = useHeight
+        }
+        content.width = width
+        content.height = height
+    }
+
+    Item {
+        id: content
         x: 16
         y: 10
-        width: parent.width - 32
-        spacing: 10
-        Symbol {
-            Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 2
-            name: root.entry.active ? "largecircle.fill.circle" : "folder"
-            size: 10
-            color: Qt.rgba(1, 1, 1, root.entry.active ? 0.72 : 0.36)
+
+        Text {
+            id: folderGlyph
+            text: Symbols.glyph(root.entry.active ? "largecircle.fill.circle" : "folder")
+            font.family: Symbols.fontFamily
+            font.pointSize: 9
+            color: root.entry.active ? "#b8ffffff" : "#5cffffff"
+            Accessible.ignored: true
         }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 3
-            RowLayout {
-                spacing: 6
-                Text { objectName: "localName"; text: root.entry.name; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#e0ffffff"; elide: Text.ElideRight }
-                Rectangle {
-                    visible: root.entry.branch.length > 0
-                    implicitWidth: branchRow.implicitWidth + 10
+        Item {
+            id: textColumn
+            Text {
+                id: localName
+                objectName: "localName"
+                text: root.entry.name
+                font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#e0ffffff"; elide: Text.ElideRight
+            }
+            Rectangle {
+                id: branchBadge
+                visible: root.entry.branch.length > 0
+                height: 14
+                radius: 7
+                color: "#12ffffff"
+                Text {
+                    id: branchGlyph
+                    text: Symbols.glyph("arrow.triangle.branch")
+                    font.family: Symbols.fontFamily
+                    font.pointSize: 6.75
+                    color: "#70ffffff"
+                    Accessible.ignored: true
+                }
+                Text {
+                    id: branchText
+                    text: root.entry.branch
+                    font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff"
+                }
+            }
+            Loader {
+                id: activeLoader
+                active: root.entry.active
+                sourceComponent: Rectangle {
+                    objectName: "activeBadge"
+                    implicitWidth: activeText.implicitWidth + 10
                     implicitHeight: 14
                     radius: 7
-                    color: "#12ffffff"
-                    Row {
-                        id: branchRow
-                        anchors.centerIn: parent
-                        spacing: 3
-                        Symbol { name: "arrow.triangle.branch"; size: 7.5; color: "#70ffffff" }
-                        Text { text: root.entry.branch; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff" }
-                    }
-                }
-                Loader {
-                    active: root.entry.active
-                    visible: active
-                    sourceComponent: Rectangle {
-                        objectName: "activeBadge"
-                        implicitWidth: activeText.implicitWidth + 10
-                        implicitHeight: 14
-                        radius: 7
-                        color: "#1fffffff"
-                        Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: "Inter"; font.pointSize: 6.75; font.bold: true; color: "#94ffffff" }
-                    }
+                    color: "#1fffffff"
+                    Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: "Inter"; font.pointSize: 6.75; font.bold: true; color: "#94ffffff" }
                 }
             }
             // The summary, stack and uncommitted count are built only for a checkout that has them:
             // an empty text still costs its layout and font set-up in every row.
             Loader {
+                id: summaryLoader
                 active: root.entry.summary.length > 0
-                visible: active
-                Layout.fillWidth: true
                 sourceComponent: Text { objectName: "localSummary"; text: root.entry.summary; elide: Text.ElideRight; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#61ffffff" }
             }
-            RowLayout {
-                spacing: 8
+            Item {
+                id: folderRow
                 Loader {
+                    id: stackLoader
                     active: root.entry.stack.length > 0
-                    visible: active
                     sourceComponent: Text { objectName: "localStack"; text: root.entry.stack; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
                 }
-                Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff" }
+                Text {
+                    id: localFolder
+                    objectName: "localFolder"
+                    text: root.entry.folder
+                    elide: Text.ElideLeft
+                    font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff"
+                }
                 Loader {
+                    id: uncommittedLoader
                     active: root.entry.uncommitted.length > 0
-                    visible: active
                     sourceComponent: Text { objectName: "localUncommitted"; text: root.entry.uncommitted; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
                 }
             }
         }
-        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         // Built only for a checkout with something to push (most rows have nothing): the
         // spinner while it pushes, else the push button.
         Loader {
+            id: pushLoader
             active: root.entry.pushLabel.length > 0
-            visible: active
             sourceComponent: root.entry.pushing ? pushingPart : pushPart
         }
         Component {
@@ -188,17 +302,16 @@ Rectangle {
             }
         }
         // "Use", on every checkout but the active one. At rest a light stand-in with the button's
-        // look draws it; the button itself is built once the pointer, a tap or the keyboard focus
-        // reaches it (a control per row took a quarter of the list's first frame). The stand-in
-        // holds the button's place in the Tab order and answers assistive tools as the button.
+        // look draws it (the compact secondary button's padding, height, fill, ring, label size and
+        // colour, given as constants); the button itself is built once the pointer, a tap or the
+        // keyboard focus reaches it (a control per row took a quarter of the list's first frame).
+        // The stand-in holds the button's place in the Tab order and answers assistive tools as the
+        // button.
         Item {
             id: useSlot
             objectName: "useButton"
             readonly property bool built: useLoader.item !== null
-            readonly property real padding: ApprovalButtonLogic.horizontalPadding(true)
             visible: !root.entry.active
-            implicitWidth: built ? useLoader.item.implicitWidth : useLabel.implicitWidth + 2 * padding
-            implicitHeight: built ? useLoader.item.implicitHeight : Math.max(ApprovalButtonLogic.minHeight(true), useLabel.implicitHeight)
             // Still while it hands its focus on, which it may not drop while it has it.
             activeFocusOnTab: !built || activeFocus
             Accessible.role: Accessible.Button
@@ -214,6 +327,7 @@ Rectangle {
 
             function build(click) {
                 useLoader.active = true
+                root.place()
                 if (click)
                     useLoader.item.clicked()
             }
@@ -229,32 +343,32 @@ Rectangle {
                 onTapped: useSlot.build(true)
             }
             Rectangle {
+                id: standIn
+                objectName: "useStandIn"
                 visible: !useSlot.built
-                anchors.fill: parent
                 radius: 7
-                color: ApprovalButtonLogic.fillColor("secondary", true, false)
+                color: "#11ffffff"
                 Rectangle {
-                    anchors.fill: parent
+                    id: standInRing
+                    objectName: "useStandInRing"
                     radius: 7
                     color: "transparent"
                     border.width: 0.5
-                    border.color: ApprovalButtonLogic.borderColor("secondary", true, false)
+                    border.color: "#1bffffff"
                 }
-            }
-            Text {
-                id: useLabel
-                visible: !useSlot.built
-                x: useSlot.padding
-                width: parent.width - 2 * useSlot.padding
-                height: parent.height
-                text: "Use"
-                font.family: "Inter"
-                font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
-                font.weight: Font.DemiBold
-                color: ApprovalButtonLogic.labelColor("secondary", true, false)
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
+                Text {
+                    id: useLabel
+                    objectName: "useStandInLabel"
+                    x: 9
+                    text: "Use"
+                    font.family: "Inter"
+                    font.pointSize: 8.25
+                    font.weight: Font.DemiBold
+                    color: "#8fffffff"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
             }
             Loader {
                 id: useLoader
