@@ -208,7 +208,6 @@ Rectangle {
             font.family: Symbols.fontFamily
             font.pointSize: 9
             color: root.entry.active ? "#b8ffffff" : "#5cffffff"
-            Accessible.ignored: true
         }
         Item {
             id: textColumn
@@ -230,7 +229,6 @@ Rectangle {
                     font.family: Symbols.fontFamily
                     font.pointSize: 6.75
                     color: "#70ffffff"
-                    Accessible.ignored: true
                 }
                 Text {
                     id: branchText
@@ -310,42 +308,55 @@ Rectangle {
         Item {
             id: useSlot
             objectName: "useButton"
-            readonly property bool built: useLoader.item !== null
+            // Set once when the button is made: what changes then is switched by hand rather than
+            // through bindings in every row.
+            property bool built: false
             visible: !root.entry.active
-            // Still while it hands its focus on, which it may not drop while it has it.
-            activeFocusOnTab: !built || activeFocus
+            activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: "Use"
-            Accessible.ignored: built
             Accessible.onPressAction: build(true)
             onActiveFocusChanged: {
                 if (activeFocus) {
                     build(false)
                     useLoader.item.forceActiveFocus(Qt.TabFocusReason)
+                } else if (built) {
+                    // Out of the Tab order once it has handed its focus on: the button holds the place.
+                    activeFocusOnTab = false
                 }
             }
 
             function build(click) {
-                useLoader.active = true
-                root.place()
+                if (!built) {
+                    useLoader.active = true
+                    built = true
+                    hover.enabled = false
+                    tap.enabled = false
+                    standIn.visible = false
+                    Accessible.ignored = true
+                    // Still in the Tab order while it hands its focus on, which it may not drop while
+                    // it has it.
+                    if (!activeFocus)
+                        activeFocusOnTab = false
+                    root.place()
+                }
                 if (click)
                     useLoader.item.clicked()
             }
 
             HoverHandler {
-                enabled: !useSlot.built
+                id: hover
                 cursorShape: Qt.PointingHandCursor
                 onHoveredChanged: if (hovered) useSlot.build(false)
             }
             // Touch has no hover: a tap builds the button and clicks it.
             TapHandler {
-                enabled: !useSlot.built
+                id: tap
                 onTapped: useSlot.build(true)
             }
             Rectangle {
                 id: standIn
                 objectName: "useStandIn"
-                visible: !useSlot.built
                 radius: 7
                 color: "#11ffffff"
                 Rectangle {
