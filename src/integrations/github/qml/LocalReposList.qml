@@ -99,19 +99,48 @@ Rectangle {
     // position, took much of the list's first frame). A name or folder line too long for that room
     // elides its name or folder. The symbols are their glyphs alone, placed as a Symbol centres
     // its glyph.
-    property bool placed: false
-    Component.onCompleted: place()
-    onWidthChanged: if (placed) place()
-    onEntryChanged: if (placed) Qt.callLater(place)
+    property bool ready: false
+    // The natural sizes of the row's texts, read once: a text given its width lays itself out again
+    // to tell its natural size.
+    property var measured: null
+    property bool placedOnce: false
+    Component.onCompleted: {
+        ready = true
+        if (width > 0)
+            place()
+    }
+    onWidthChanged: if (ready) place()
+    onEntryChanged: {
+        if (ready) {
+            measured = null
+            Qt.callLater(place)
+        }
+    }
 
     // Where anchors.centerIn puts the middle of an item `size` long.
     function middle(size) {
         return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
     }
+    // A text that was never given a size is as large as its natural size: its width and height say
+    // so without laying it out again, as asking for its implicit size would.
+    function measure() {
+        const sized = root.measured !== null || placedOnce
+        return {
+            useWidth: useSlot.built ? useLoader.item.implicitWidth : (sized ? useLabel.implicitWidth : useLabel.width) + 18,
+            useHeight: useSlot.built ? useLoader.item.implicitHeight
+                                     : Math.max(26, sized ? useLabel.implicitHeight : useLabel.height),
+            nameWidth: sized ? localName.implicitWidth : localName.width,
+            nameHeight: sized ? localName.implicitHeight : localName.height,
+            folderWidth: sized ? localFolder.implicitWidth : localFolder.width,
+            folderHeight: sized ? localFolder.implicitHeight : localFolder.height
+        }
+    }
     function place() {
-        placed = true
-        const useWidth = entry.active ? 0 : Math.ceil(useSlot.built ? useLoader.item.implicitWidth : useLabel.implicitWidth + 18)
-        const useHeight = entry.active ? 0 : Math.ceil(useSlot.built ? useLoader.item.implicitHeight : Math.max(26, useLabel.implicitHeight))
+        if (!measured)
+            measured = measure()
+        placedOnce = true
+        const useWidth = entry.active ? 0 : Math.ceil(measured.useWidth)
+        const useHeight = entry.active ? 0 : Math.ceil(measured.useHeight)
         const pushWidth = pushLoader.active ? Math.ceil(pushLoader.implicitWidth) : 0
         const pushHeight = pushLoader.active ? Math.ceil(pushLoader.implicitHeight) : 0
         const width = root.width - 32
@@ -120,39 +149,39 @@ Rectangle {
 
         const hasBranch = entry.branch.length > 0
         const badgeWidth = activeLoader.active ? Math.ceil(activeLoader.implicitWidth) : 0
-        const nameLine = Math.max(Math.ceil(localName.implicitHeight), hasBranch || badgeWidth > 0 ? 14 : 0)
+        const nameLine = Math.max(Math.ceil(measured.nameHeight), hasBranch || badgeWidth > 0 ? 14 : 0)
         const summaryLine = summaryLoader.active ? Math.ceil(summaryLoader.implicitHeight) + 3 : 0
         const stackWidth = stackLoader.active ? Math.ceil(stackLoader.implicitWidth) : 0
         const uncommittedWidth = uncommittedLoader.active ? Math.ceil(uncommittedLoader.implicitWidth) : 0
-        const folderLine = Math.max(Math.ceil(localFolder.implicitHeight),
+        const folderLine = Math.max(Math.ceil(measured.folderHeight),
             stackLoader.active ? Math.ceil(stackLoader.implicitHeight) : 0,
             uncommittedLoader.active ? Math.ceil(uncommittedLoader.implicitHeight) : 0)
         const columnHeight = nameLine + 3 + summaryLine + folderLine
         const height = Math.max(14, columnHeight, pushHeight, useHeight)
 
-        folderGlyph.x = 6 - middle(folderGlyph.implicitWidth)
-        folderGlyph.y = 8 - middle(folderGlyph.implicitHeight)
+        folderGlyph.x = 6 - middle(folderGlyph.width)
+        folderGlyph.y = 8 - middle(folderGlyph.height)
         textColumn.x = 22
         textColumn.y = Math.round((height - columnHeight) / 2)
         textColumn.width = room
         textColumn.height = columnHeight
 
         // The name line: the name, the branch badge, the Active badge.
-        const branchLineWidth = 12 + branchText.implicitWidth
+        const branchLineWidth = 12 + branchText.width
         const branchBadgeWidth = hasBranch ? Math.ceil(branchLineWidth + 10) : 0
-        localName.y = Math.round((nameLine - Math.ceil(localName.implicitHeight)) / 2)
-        localName.width = Math.min(Math.ceil(localName.implicitWidth),
+        localName.y = Math.round((nameLine - Math.ceil(measured.nameHeight)) / 2)
+        localName.width = Math.min(Math.ceil(measured.nameWidth),
             Math.max(0, room - (hasBranch ? branchBadgeWidth + 6 : 0) - (badgeWidth > 0 ? badgeWidth + 6 : 0)))
         if (hasBranch) {
             branchBadge.x = localName.width + 6
             branchBadge.y = Math.round((nameLine - 14) / 2)
             branchBadge.width = branchBadgeWidth
             // The branch's symbol (size 7.5, a 9 pixel box) and name, centred in the badge as one row.
-            const lineHeight = Math.max(9, branchText.implicitHeight)
+            const lineHeight = Math.max(9, branchText.height)
             const lineX = middle(branchBadgeWidth) - middle(branchLineWidth)
             const lineY = 7 - middle(lineHeight)
-            branchGlyph.x = lineX + 5 - middle(branchGlyph.implicitWidth)
-            branchGlyph.y = lineY + 5 - middle(branchGlyph.implicitHeight)
+            branchGlyph.x = lineX + 5 - middle(branchGlyph.width)
+            branchGlyph.y = lineY + 5 - middle(branchGlyph.height)
             branchText.x = lineX + 12
             branchText.y = lineY
         }
@@ -169,8 +198,8 @@ Rectangle {
         folderRow.y = nameLine + 3 + summaryLine
         stackLoader.y = Math.round((folderLine - Math.ceil(stackLoader.implicitHeight)) / 2)
         localFolder.x = stackWidth > 0 ? stackWidth + 8 : 0
-        localFolder.y = Math.round((folderLine - Math.ceil(localFolder.implicitHeight)) / 2)
-        localFolder.width = Math.min(Math.ceil(localFolder.implicitWidth), 220,
+        localFolder.y = Math.round((folderLine - Math.ceil(measured.folderHeight)) / 2)
+        localFolder.width = Math.min(Math.ceil(measured.folderWidth), 220,
             Math.max(0, room - localFolder.x - (uncommittedWidth > 0 ? uncommittedWidth + 8 : 0)))
         uncommittedLoader.x = localFolder.x + localFolder.width + 8
         uncommittedLoader.y = Math.round((folderLine - Math.ceil(uncommittedLoader.implicitHeight)) / 2)
@@ -338,6 +367,7 @@ Rectangle {
                     // it has it.
                     if (!activeFocus)
                         activeFocusOnTab = false
+                    root.measured = null
                     root.place()
                 }
                 if (click)
