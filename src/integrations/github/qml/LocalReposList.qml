@@ -126,9 +126,8 @@ Rectangle {
     function measure() {
         const sized = root.measured !== null || placedOnce
         return {
-            useWidth: useSlot.built ? useLoader.item.implicitWidth : (sized ? useLabel.implicitWidth : useLabel.width) + 18,
-            useHeight: useSlot.built ? useLoader.item.implicitHeight
-                                     : Math.max(26, sized ? useLabel.implicitHeight : useLabel.height),
+            labelWidth: sized ? useLabel.implicitWidth : useLabel.width,
+            labelHeight: sized ? useLabel.implicitHeight : useLabel.height,
             nameWidth: sized ? localName.implicitWidth : localName.width,
             nameHeight: sized ? localName.implicitHeight : localName.height,
             folderWidth: sized ? localFolder.implicitWidth : localFolder.width,
@@ -139,8 +138,9 @@ Rectangle {
         if (!measured)
             measured = measure()
         placedOnce = true
-        const useWidth = entry.active ? 0 : Math.ceil(measured.useWidth)
-        const useHeight = entry.active ? 0 : Math.ceil(measured.useHeight)
+        const useWidth = entry.active ? 0 : Math.ceil(useSlot.built ? useLoader.item.implicitWidth : measured.labelWidth + 18)
+        const useHeight = entry.active ? 0 : Math.ceil(useSlot.built ? useLoader.item.implicitHeight
+                                                                     : Math.max(26, measured.labelHeight))
         const pushWidth = pushLoader.active ? Math.ceil(pushLoader.implicitWidth) : 0
         const pushHeight = pushLoader.active ? Math.ceil(pushLoader.implicitHeight) : 0
         const width = root.width - 32
@@ -219,8 +219,10 @@ Rectangle {
             standIn.height = useHeight
             standInRing.width = useWidth
             standInRing.height = useHeight
-            useLabel.width = useWidth - 18
-            useLabel.height = useHeight
+            // The label centred as in a box between the paddings, without giving it that box (a
+            // text given a size lays itself out again).
+            useLabel.x = 9 + (useWidth - 18 - measured.labelWidth) / 2
+            useLabel.y = (useHeight - measured.labelHeight) / 2
         }
         content.width = width
         content.height = height
@@ -400,15 +402,11 @@ Rectangle {
                 Text {
                     id: useLabel
                     objectName: "useStandInLabel"
-                    x: 9
                     text: "Use"
                     font.family: "Inter"
                     font.pointSize: 8.25
                     font.weight: Font.DemiBold
                     color: "#8fffffff"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
                 }
             }
             Loader {
