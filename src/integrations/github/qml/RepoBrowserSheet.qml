@@ -151,8 +151,9 @@ Item {
                 // rows further down are built as they scroll in.
                 cacheBuffer: 0
                 model: root.model ? root.model.entries : null
-                // One loader a row, building the part its entry's kind shows straight into it; the
-                // parts' components are made once for the list.
+                // One loader a row, building the part its entry's kind shows straight into it, at the
+                // loader's width; the parts' components are made once for the list, each given only
+                // what it reads.
                 delegate: Loader {
                     required property var modelData
                     width: ListView.view.width
@@ -171,35 +172,35 @@ Item {
                 }
                 Component {
                     id: localHeader
-                    LocalReposHeader { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposHeader { model: root.model; sheet: root.sheet }
                 }
                 Component {
                     id: localHint
-                    LocalReposHint { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposHint { entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: localSection
-                    LocalReposSection { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposSection { entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: localCheckout
-                    LocalReposList { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposList { model: root.model; entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: githubDivider
-                    RepoBrowserDivider { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserDivider {}
                 }
                 Component {
                     id: githubHeader
-                    RepoBrowserGitHubHeader { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserGitHubHeader { sheet: root.sheet }
                 }
                 Component {
                     id: githubNote
-                    RepoBrowserGitHubNote { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserGitHubNote { entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: githubRepository
-                    RepoBrowserRow { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserRow { model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
                 }
             }
 
