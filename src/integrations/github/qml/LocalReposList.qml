@@ -75,24 +75,19 @@ Rectangle {
     objectName: "localRow"
     implicitHeight: content.height + 20
     color: root.entry.active ? "#0affffff" : "transparent"
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: {
-            menuLoader.active = true
-            menuLoader.item.popup()
-        }
+    // The list handles the pointer for all its checkout rows (a handler per row slowed its first
+    // frame): a right click opens its one menu for the row, the pointer over a Use stand-in builds
+    // the button (hoverAt), a tap on it builds and clicks it (tapAt); `point` is in the row's
+    // coordinates.
+    function hoverAt(point) {
+        if (useSlot.visible && !useSlot.built && useSlot.contains(mapToItem(useSlot, point)))
+            useSlot.build(false)
     }
-    // Built on the first right click: a menu per row would slow the list's first frame.
-    Loader {
-        id: menuLoader
-        active: false
-        sourceComponent: Basic.Menu {
-            Basic.MenuItem { text: "Open"; onTriggered: root.model.open(root.entry.path) }
-            Basic.MenuItem { text: "Show in File Manager"; onTriggered: root.model.reveal(root.entry.path) }
-            Basic.MenuSeparator {}
-            Basic.MenuItem { text: "Copy Path"; onTriggered: root.model.copyPath(root.entry.path) }
-        }
+    function tapAt(point) {
+        if (useSlot.visible && !useSlot.built && useSlot.contains(mapToItem(useSlot, point)))
+            useSlot.build(true)
     }
+
     // The row is placed by hand, once its parts are made, as a row layout would place it: sizes
     // rounded up to whole pixels, items centred on their line at whole pixels, the text column
     // taking the room the trailing buttons leave (a layout per line of the row, or a binding per
@@ -361,8 +356,6 @@ Rectangle {
                 if (!built) {
                     useLoader.active = true
                     built = true
-                    hover.enabled = false
-                    tap.enabled = false
                     standIn.visible = false
                     Accessible.ignored = true
                     // Still in the Tab order while it hands its focus on, which it may not drop while
@@ -376,16 +369,6 @@ Rectangle {
                     useLoader.item.clicked()
             }
 
-            HoverHandler {
-                id: hover
-                cursorShape: Qt.PointingHandCursor
-                onHoveredChanged: if (hovered) useSlot.build(false)
-            }
-            // Touch has no hover: a tap builds the button and clicks it.
-            TapHandler {
-                id: tap
-                onTapped: useSlot.build(true)
-            }
             Rectangle {
                 id: standIn
                 objectName: "useStandIn"
