@@ -112,6 +112,34 @@ Rectangle {
         }
     }
 
+    // The parts only some checkouts have, made (and their texts set) only for those: an empty part
+    // still costs its making in every row.
+    property Item activeBadge: null
+    property Item summary: null
+    property Item stack: null
+    property Item uncommitted: null
+    function part(current, wanted, file, parent, properties) {
+        if (!wanted) {
+            if (current)
+                current.destroy()
+            return null
+        }
+        if (current) {
+            for (const name in properties)
+                current[name] = properties[name]
+            return current
+        }
+        return Qt.createComponent(file).createObject(parent, properties)
+    }
+    function syncParts() {
+        activeBadge = part(activeBadge, entry.active, "LocalRepoActiveBadge.qml", textColumn, {})
+        summary = part(summary, entry.summary.length > 0, "LocalRepoSummary.qml", textColumn, { text: entry.summary })
+        stack = part(stack, entry.stack.length > 0, "LocalRepoDetail.qml", folderRow,
+            { objectName: "localStack", text: entry.stack })
+        uncommitted = part(uncommitted, entry.uncommitted.length > 0, "LocalRepoDetail.qml", folderRow,
+            { objectName: "localUncommitted", text: entry.uncommitted })
+    }
+
     // Where anchors.centerIn puts the middle of an item `size` long.
     function middle(size) {
         return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
@@ -142,15 +170,15 @@ Rectangle {
         // The text column's room: between the symbol and the trailing buttons, less the spacer's 8.
         const room = Math.max(0, width - 40 - (useWidth > 0 ? useWidth + 10 : 0) - (pushWidth > 0 ? pushWidth + 10 : 0))
 
+        syncParts()
         const hasBranch = entry.branch.length > 0
-        const badgeWidth = activeLoader.active ? Math.ceil(activeLoader.implicitWidth) : 0
+        const badgeWidth = activeBadge ? Math.ceil(activeBadge.implicitWidth) : 0
         const nameLine = Math.max(Math.ceil(measured.nameHeight), hasBranch || badgeWidth > 0 ? 14 : 0)
-        const summaryLine = summaryLoader.active ? Math.ceil(summaryLoader.implicitHeight) + 3 : 0
-        const stackWidth = stackLoader.active ? Math.ceil(stackLoader.implicitWidth) : 0
-        const uncommittedWidth = uncommittedLoader.active ? Math.ceil(uncommittedLoader.implicitWidth) : 0
+        const summaryLine = summary ? Math.ceil(summary.height) + 3 : 0
+        const stackWidth = stack ? Math.ceil(stack.width) : 0
+        const uncommittedWidth = uncommitted ? Math.ceil(uncommitted.width) : 0
         const folderLine = Math.max(Math.ceil(measured.folderHeight),
-            stackLoader.active ? Math.ceil(stackLoader.implicitHeight) : 0,
-            uncommittedLoader.active ? Math.ceil(uncommittedLoader.implicitHeight) : 0)
+            stack ? Math.ceil(stack.height) : 0, uncommitted ? Math.ceil(uncommitted.height) : 0)
         const columnHeight = nameLine + 3 + summaryLine + folderLine
         const height = Math.max(14, columnHeight, pushHeight, useHeight)
 
@@ -180,24 +208,28 @@ Rectangle {
             branchText.x = lineX + 12
             branchText.y = lineY
         }
-        if (badgeWidth > 0) {
-            activeLoader.x = localName.width + 6 + (hasBranch ? branchBadgeWidth + 6 : 0)
-            activeLoader.y = Math.round((nameLine - Math.ceil(activeLoader.implicitHeight)) / 2)
-            activeLoader.width = badgeWidth
-            activeLoader.height = Math.ceil(activeLoader.implicitHeight)
+        if (activeBadge) {
+            activeBadge.x = localName.width + 6 + (hasBranch ? branchBadgeWidth + 6 : 0)
+            activeBadge.y = Math.round((nameLine - 14) / 2)
+            activeBadge.width = badgeWidth
         }
-        summaryLoader.y = nameLine + 3
-        summaryLoader.width = room
+        if (summary) {
+            summary.y = nameLine + 3
+            summary.width = room
+        }
 
         // The folder line: the stack, the folder, the uncommitted count.
         folderRow.y = nameLine + 3 + summaryLine
-        stackLoader.y = Math.round((folderLine - Math.ceil(stackLoader.implicitHeight)) / 2)
+        if (stack)
+            stack.y = Math.round((folderLine - Math.ceil(stack.height)) / 2)
         localFolder.x = stackWidth > 0 ? stackWidth + 8 : 0
         localFolder.y = Math.round((folderLine - Math.ceil(measured.folderHeight)) / 2)
         localFolder.width = Math.min(Math.ceil(measured.folderWidth), 220,
             Math.max(0, room - localFolder.x - (uncommittedWidth > 0 ? uncommittedWidth + 8 : 0)))
-        uncommittedLoader.x = localFolder.x + localFolder.width + 8
-        uncommittedLoader.y = Math.round((folderLine - Math.ceil(uncommittedLoader.implicitHeight)) / 2)
+        if (uncommitted) {
+            uncommitted.x = localFolder.x + localFolder.width + 8
+            uncommitted.y = Math.round((folderLine - Math.ceil(uncommitted.height)) / 2)
+        }
 
         if (pushWidth > 0) {
             pushLoader.x = width - (useWidth > 0 ? useWidth + 10 : 0) - pushWidth
@@ -262,43 +294,14 @@ Rectangle {
                     font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff"
                 }
             }
-            Loader {
-                id: activeLoader
-                active: root.entry.active
-                sourceComponent: Rectangle {
-                    objectName: "activeBadge"
-                    implicitWidth: activeText.implicitWidth + 10
-                    implicitHeight: 14
-                    radius: 7
-                    color: "#1fffffff"
-                    Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: "Inter"; font.pointSize: 6.75; font.bold: true; color: "#94ffffff" }
-                }
-            }
-            // The summary, stack and uncommitted count are built only for a checkout that has them:
-            // an empty text still costs its layout and font set-up in every row.
-            Loader {
-                id: summaryLoader
-                active: root.entry.summary.length > 0
-                sourceComponent: Text { objectName: "localSummary"; text: root.entry.summary; elide: Text.ElideRight; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#61ffffff" }
-            }
             Item {
                 id: folderRow
-                Loader {
-                    id: stackLoader
-                    active: root.entry.stack.length > 0
-                    sourceComponent: Text { objectName: "localStack"; text: root.entry.stack; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
-                }
                 Text {
                     id: localFolder
                     objectName: "localFolder"
                     text: root.entry.folder
                     elide: Text.ElideLeft
                     font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff"
-                }
-                Loader {
-                    id: uncommittedLoader
-                    active: root.entry.uncommitted.length > 0
-                    sourceComponent: Text { objectName: "localUncommitted"; text: root.entry.uncommitted; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
                 }
             }
         }
