@@ -258,8 +258,6 @@ Rectangle {
                 useButton.width = useWidth
                 useButton.height = useHeight
             } else {
-                standIn.width = useWidth
-                standIn.height = useHeight
                 standInRing.width = useWidth
                 standInRing.height = useHeight
                 // The label centred as in a box between the paddings, without giving it that box
@@ -335,7 +333,8 @@ Rectangle {
     // given as constants); the button itself is built once the pointer, a tap or the keyboard focus
     // reaches it (a control per row took a quarter of the list's first frame). The stand-in holds
     // the button's place in the Tab order and answers assistive tools as the button.
-    Item {
+    // The slot is the stand-in's fill until the button is made.
+    Rectangle {
         id: useSlot
         objectName: "useButton"
         // Set once when the button is made: what changes then is switched by hand rather than
@@ -361,7 +360,9 @@ Rectangle {
             if (!built) {
                 button = useButtonPart.createObject(useSlot)
                 built = true
-                standIn.visible = false
+                color = "transparent"
+                standInRing.visible = false
+                useLabel.visible = false
                 Accessible.ignored = true
                 // Still in the Tab order while it hands its focus on, which it may not drop while it
                 // has it.
@@ -374,28 +375,24 @@ Rectangle {
                 button.clicked()
         }
 
+        radius: 7
+        color: "#11ffffff"
         Rectangle {
-            id: standIn
-            objectName: "useStandIn"
+            id: standInRing
+            objectName: "useStandInRing"
             radius: 7
-            color: "#11ffffff"
-            Rectangle {
-                id: standInRing
-                objectName: "useStandInRing"
-                radius: 7
-                color: "transparent"
-                border.width: 0.5
-                border.color: "#1bffffff"
-            }
-            Text {
-                id: useLabel
-                objectName: "useStandInLabel"
-                text: "Use"
-                font.family: "Inter"
-                font.pointSize: 8.25
-                font.weight: Font.DemiBold
-                color: "#8fffffff"
-            }
+            color: "transparent"
+            border.width: 0.5
+            border.color: "#1bffffff"
+        }
+        Text {
+            id: useLabel
+            objectName: "useStandInLabel"
+            text: "Use"
+            font.family: "Inter"
+            font.pointSize: 8.25
+            font.weight: Font.DemiBold
+            color: "#8fffffff"
         }
         Component {
             id: useButtonPart
