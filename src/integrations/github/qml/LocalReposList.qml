@@ -284,6 +284,7 @@ Rectangle {
     }
     Rectangle {
         id: branchBadge
+        objectName: "branchBadge"
         visible: root.entry.branch.length > 0
         height: 14
         radius: 7
