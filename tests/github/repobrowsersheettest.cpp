@@ -391,7 +391,10 @@ private Q_SLOTS:
         QTest::newRow("plain") << plain << false << false;
         QTest::newRow("long name, push") << longName << true << false;
         QTest::newRow("long folder, stack, uncommitted, push") << busy << false << true;
+        LocalRepoRow pushing = longName;
+        pushing.isPushing = true;
         QTest::newRow("active, summary") << active << false << false;
+        QTest::newRow("pushing") << pushing << true << false;
     }
     void checkoutRowPartsKeepApart()
     {
@@ -416,12 +419,15 @@ private Q_SLOTS:
             QCOMPARE(span(use).second, contentRight);
             trailingLeft = span(use).first - 10;
         }
-        if (QQuickItem *push = partOf(row, u"pushButton"_s)) {
+        // The push button, or the spinner while it pushes.
+        const bool pushes = checkout.pushState && checkout.pushState->ahead > 0;
+        QCOMPARE(partOf(row, u"pushButton"_s) != nullptr, pushes && !checkout.isPushing);
+        QCOMPARE(partOf(row, u"pushingSpinner"_s) != nullptr, pushes && checkout.isPushing);
+        if (QQuickItem *push = checkout.isPushing ? partOf(row, u"pushingSpinner"_s) : partOf(row, u"pushButton"_s)) {
             QCOMPARE(span(push).second, trailingLeft);
             trailingLeft = span(push).first - 10;
         }
         QCOMPARE(partOf(row, u"useButton"_s) != nullptr, !checkout.isActive);
-        QCOMPARE(partOf(row, u"pushButton"_s) != nullptr, checkout.pushState && checkout.pushState->ahead > 0);
 
         // Each line's parts in order, 6 apart on the name line and 8 on the folder line, and all
         // of them left of the trailing buttons with the spacer's 8 and 10 of spacing between.
