@@ -1,7 +1,9 @@
 // The repository browser's first frame with 500 GitHub and 200 local rows against a bare ListView of
 // 700 text rows, and the pull-request prompt of a 200 KB diff against masking the same diff alone. The
 // software renderer draws both windows, offscreen unless a display is given. With `--png <file>` it
-// also writes the browser as it settles after its first frame (to compare looks).
+// also writes the browser as it settles after its first frame (to compare looks) and the places of its
+// items beside it (<file>.tree); with `--profile browser|empty|bare` it draws warm windows of the
+// browser, the browser with no rows or the bare list alone and has callgrind count the last one.
 #include "account/PrivacyRedactor.h"
 #include "integrations/github/pr/PRDrafter.h"
 #include "integrations/github/pr/RepoBrowserEntries.h"
@@ -18,8 +20,16 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define REPO_BENCH_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define REPO_BENCH_COLLECT()
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -95,6 +105,18 @@ int repoBenchItemCount(QQuickItem *item)
     return count;
 }
 
+void dumpTree(QQuickItem *item, int depth, FILE *out)
+{
+    if (!item->isVisible())
+        return;
+    const QPointF at = item->mapToScene(QPointF());
+    std::fprintf(out, "%*s%s %s %.3f,%.3f %.3fx%.3f %s\n", depth * 2, "", item->metaObject()->className(),
+        qPrintable(item->objectName()), at.x(), at.y(), item->width(), item->height(),
+        qPrintable(item->property("text").toString()));
+    for (QQuickItem *child : item->childItems())
+        dumpTree(child, depth + 1, out);
+}
+
 // The items the last first frame drew, beside the number of its bare rows.
 int lastFrameItems = 0;
 
@@ -164,9 +186,16 @@ RepoBrowserContext lookContext()
     return context;
 }
 
+// Whether callgrind counts the next first frame (from the window's making to its first frame, as the
+// timer measures it).
+bool countFrame = false;
+
 double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariantMap &properties, bool &failed,
     const QString &png = {})
 {
+    const bool counted = std::exchange(countFrame, false);
+    if (counted)
+        REPO_BENCH_COLLECT();
     QElapsedTimer timer;
     timer.start();
     QQuickWindow window;
@@ -183,6 +212,8 @@ double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariant
     window.show();
     failed |= !(swapped.count() > 0 || swapped.wait(20000));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (counted)
+        REPO_BENCH_COLLECT();
     lastFrameItems = repoBenchItemCount(item);
     if (!png.isEmpty()) {
         // The browser is drawn over the dark panel.
@@ -191,6 +222,10 @@ double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariant
         item->setSize(window.size());
         QTest::qWait(800);
         failed |= !window.grabWindow().save(png);
+        if (FILE *out = std::fopen(qPrintable(png + u".tree"_s), "w")) {
+            dumpTree(item, 0, out);
+            std::fclose(out);
+        }
     }
     Q_UNUSED(engine);
     return ms;
@@ -222,6 +257,29 @@ int main(int argc, char **argv)
         firstFrameMs(engine, sheet, { { u"model"_s, QVariant::fromValue<QObject *>(&look) } }, failed,
             arguments.at(pngAt + 1));
         std::printf("wrote %s\n", qPrintable(arguments.at(pngAt + 1)));
+        return failed ? 1 : 0;
+    }
+    const qsizetype profileAt = arguments.indexOf(u"--profile"_s);
+    if (profileAt >= 0 && profileAt + 1 < arguments.size()) {
+        const bool ofBare = arguments.at(profileAt + 1) == u"bare"_s;
+        if (arguments.at(profileAt + 1) == u"empty"_s) {
+            RepoBrowserContext none;
+            none.viewerLogin = u"me"_s;
+            model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, none, u"/home/me"_s));
+        }
+        QQmlComponent &component = ofBare ? bare : sheet;
+        const QVariantMap properties = ofBare ? QVariantMap {}
+                                              : QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(&model) } };
+        for (int run = 0; run < 3; ++run) {
+            firstFrameMs(engine, component, properties, failed);
+            QCoreApplication::processEvents();
+        }
+        // valgrind --tool=callgrind --collect-atstart=no bench_repo_browser --profile browser (or bare)
+        // counts this frame alone.
+        countFrame = true;
+        const double ms = firstFrameMs(engine, component, properties, failed);
+        std::printf("%s: one warm first frame %.2f ms, %d items\n", ofBare ? "bare ListView" : "repository browser", ms,
+            lastFrameItems);
         return failed ? 1 : 0;
     }
     std::vector<double> bareMs;

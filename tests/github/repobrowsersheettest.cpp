@@ -1,5 +1,6 @@
 // The repository browser screen: its texts and push controls from the browser's state, and the sheet
 // rendered offscreen with GitHub and local rows.
+#include "approvals/ui/ApprovalButtonLogic.h"
 #include "integrations/github/pr/RepoBrowserEntries.h"
 #include "integrations/github/pr/RepoBrowserSheetLogic.h"
 
@@ -7,6 +8,8 @@
 #include "support/QuickItems.h"
 
 #include <QtCore/QVariantList>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -19,6 +22,7 @@ using namespace RepoBrowserSheetLogic;
 Q_DECLARE_METATYPE(GitService::PushState)
 Q_DECLARE_METATYPE(RepoBrowser::Phase)
 Q_DECLARE_METATYPE(RepoBrowserContext)
+Q_DECLARE_METATYPE(LocalRepoRow)
 
 namespace {
 
@@ -70,6 +74,10 @@ public:
     Q_INVOKABLE void queryChange(const QString &text) { calls.append(u"query "_s + text); }
     Q_INVOKABLE void dismiss() { calls.append(u"dismiss"_s); }
     Q_INVOKABLE void useLocal(const QString &path) { calls.append(u"use "_s + path); }
+    Q_INVOKABLE void open(const QString &path) { calls.append(u"open "_s + path); }
+    Q_INVOKABLE void reveal(const QString &path) { calls.append(u"reveal "_s + path); }
+    Q_INVOKABLE void copyPath(const QString &path) { calls.append(u"copy "_s + path); }
+    Q_INVOKABLE void pushLocal(const QString &path) { calls.append(u"push "_s + path); }
 };
 
 // The sheet's screen over a fixed sheet, laid out in a window 460 wide as the panel gives it (the list
@@ -100,6 +108,20 @@ struct ShownSheet {
         return QTest::qWaitForWindowExposed(&window);
     }
 };
+
+// Where `item` lies across the scene: its left and right edges.
+std::pair<qreal, qreal> span(QQuickItem *item)
+{
+    const qreal left = item->mapToScene(QPointF()).x();
+    return { left, left + item->width() };
+}
+
+// The visible items named `name` in the checkout row `row`.
+QQuickItem *partOf(QQuickItem *row, const QString &name)
+{
+    const QList<QQuickItem *> found = QuickTesting::itemsNamed(row, name, QuickTesting::Visibility::VisibleOnly);
+    return found.isEmpty() ? nullptr : found.first();
+}
 
 } // namespace
 
@@ -343,6 +365,159 @@ private Q_SLOTS:
         QTRY_COMPARE(QuickTesting::itemsNamed(slot, u"useControl"_s).size(), 1);
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
         QCOMPARE(shown.model.calls, QStringList { u"use /home/me/dev/third"_s });
+    }
+
+    // A checkout row's parts keep to their lines and to the row: each line's parts in order with
+    // their spacing, the text column clear of the trailing buttons, the buttons at the right end,
+    // a name or folder too long for the room elided rather than overlapping.
+    void checkoutRowPartsKeepApart_data()
+    {
+        QTest::addColumn<LocalRepoRow>("checkout");
+        QTest::addColumn<bool>("nameElided");
+        QTest::addColumn<bool>("folderElided");
+        LocalRepoRow plain = localRow(u"/home/me/dev/web"_s, u"me"_s);
+        plain.repo.branch = u"main"_s;
+        LocalRepoRow longName = localRow(u"/home/me/dev/"_s + QString(70, u'n'), u"me"_s);
+        longName.repo.branch = u"a-long-topic-branch"_s;
+        longName.pushState = state(u"origin/feature"_s, 2, 0, 0);
+        LocalRepoRow busy = localRow(u"/home/me/"_s + QString(60, u'f') + u"/deep/tools"_s, u"me"_s);
+        busy.repo.branch = u"main"_s;
+        busy.digest = RepoDigest { QString(200, u's'), u"C++ · Qt · CMake · Python"_s };
+        busy.pushState = state(u"origin/feature"_s, 3, 0, 12);
+        LocalRepoRow active = localRow(u"/home/me/dev/app"_s, u"me"_s);
+        active.repo.branch = u"main"_s;
+        active.isActive = true;
+        active.digest = RepoDigest { u"The desktop app"_s, std::nullopt };
+        QTest::newRow("plain") << plain << false << false;
+        QTest::newRow("long name, push") << longName << true << false;
+        QTest::newRow("long folder, stack, uncommitted, push") << busy << false << true;
+        LocalRepoRow pushing = longName;
+        pushing.isPushing = true;
+        QTest::newRow("active, summary") << active << false << false;
+        QTest::newRow("pushing") << pushing << true << false;
+    }
+    void checkoutRowPartsKeepApart()
+    {
+        QFETCH(LocalRepoRow, checkout);
+        QFETCH(bool, nameElided);
+        QFETCH(bool, folderElided);
+        RepoBrowserContext context;
+        context.localRepos = { checkout };
+        context.localVisible = context.localRepos;
+        context.viewerLogin = u"me"_s;
+        ShownSheet shown;
+        QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
+            qPrintable(shown.error));
+        QTRY_COMPARE(QuickTesting::itemsNamed(shown.view.get(), u"localRow"_s).size(), 1);
+        QQuickItem *row = QuickTesting::itemsNamed(shown.view.get(), u"localRow"_s).first();
+        const auto [rowLeft, rowRight] = span(row);
+        const qreal contentRight = rowRight - 16;
+
+        // The trailing buttons: Use (unless active) at the right end, the push button 10 before it.
+        qreal trailingLeft = contentRight;
+        if (QQuickItem *use = partOf(row, u"useButton"_s)) {
+            QCOMPARE(span(use).second, contentRight);
+            trailingLeft = span(use).first - 10;
+        }
+        // The push button, or the spinner while it pushes.
+        const bool pushes = checkout.pushState && checkout.pushState->ahead > 0;
+        QCOMPARE(partOf(row, u"pushButton"_s) != nullptr, pushes && !checkout.isPushing);
+        QCOMPARE(partOf(row, u"pushingSpinner"_s) != nullptr, pushes && checkout.isPushing);
+        if (QQuickItem *push = checkout.isPushing ? partOf(row, u"pushingSpinner"_s) : partOf(row, u"pushButton"_s)) {
+            QCOMPARE(span(push).second, trailingLeft);
+            trailingLeft = span(push).first - 10;
+        }
+        QCOMPARE(partOf(row, u"useButton"_s) != nullptr, !checkout.isActive);
+
+        // Each line's parts in order, 6 apart on the name line and 8 on the folder line, and all
+        // of them left of the trailing buttons with the spacer's 8 and 10 of spacing between.
+        const auto line = [&](const QStringList &names, qreal spacing) {
+            qreal end = rowLeft + 16 + 22 - spacing;
+            for (const QString &name : names) {
+                QQuickItem *part = partOf(row, name);
+                if (!part)
+                    continue;
+                const auto [left, right] = span(part);
+                QVERIFY2(left >= end + spacing, qPrintable(name));
+                QVERIFY2(right <= trailingLeft - 18, qPrintable(name));
+                end = right;
+            }
+        };
+        line({ u"localName"_s, u"branchBadge"_s, u"activeBadge"_s }, 6);
+        line({ u"localSummary"_s }, 0);
+        line({ u"localStack"_s, u"localFolder"_s, u"localUncommitted"_s }, 8);
+        if (QQuickItem *summary = partOf(row, u"localSummary"_s))
+            QCOMPARE(span(summary).second, trailingLeft - 18);
+
+        QQuickItem *name = partOf(row, u"localName"_s);
+        QCOMPARE(name->width() < name->implicitWidth(), nameElided);
+        QQuickItem *folder = partOf(row, u"localFolder"_s);
+        QCOMPARE(folder->width() < folder->implicitWidth(), folderElided);
+        QVERIFY(folder->width() <= 220);
+        // The lines stack inside the row, and the row grows with them.
+        QQuickItem *last = partOf(row, u"localFolder"_s);
+        QVERIFY(last->mapToScene(QPointF(0, last->height())).y() <= row->mapToScene(QPointF(0, row->height() - 10)).y());
+    }
+
+    // The Use stand-in is drawn with the compact secondary button's own values, and the button
+    // that replaces it takes the same place.
+    void useStandInLooksLikeTheButton()
+    {
+        RepoBrowserContext context;
+        context.localRepos = { localRow(u"/home/me/dev/first"_s, u"me"_s) };
+        context.localVisible = context.localRepos;
+        context.viewerLogin = u"me"_s;
+        ShownSheet shown;
+        QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
+            qPrintable(shown.error));
+        QQuickItem *view = shown.view.get();
+        QTRY_COMPARE(QuickTesting::itemsNamed(view, u"useButton"_s).size(), 1);
+        QQuickItem *slot = QuickTesting::itemsNamed(view, u"useButton"_s).first();
+        QQuickItem *ring = QuickTesting::itemsNamed(slot, u"useStandInRing"_s).first();
+        QQuickItem *label = QuickTesting::itemsNamed(slot, u"useStandInLabel"_s).first();
+        ApprovalButtonLogic *logic = ApprovalButtonLogic::create(nullptr, nullptr);
+        QCOMPARE(slot->property("color").value<QColor>().rgba(), logic->fillColor(u"secondary"_s, true, false).rgba());
+        QCOMPARE(ring->property("border").value<QObject *>()->property("color").value<QColor>().rgba(),
+            logic->borderColor(u"secondary"_s, true, false).rgba());
+        QCOMPARE(label->property("color").value<QColor>().rgba(), logic->labelColor(u"secondary"_s, true, false).rgba());
+        QCOMPARE(label->property("font").value<QFont>().pointSizeF(), logic->fontSize(true) * 0.75);
+        QCOMPARE(slot->height(), logic->minHeight(true));
+        QCOMPARE(slot->width(), std::ceil(label->width() + 2 * logic->horizontalPadding(true)));
+
+        const QSizeF standIn = slot->size();
+        const QPointF at = slot->mapToScene(QPointF());
+        QMetaObject::invokeMethod(slot, "build", Q_ARG(QVariant, false));
+        QCOMPARE(QuickTesting::itemsNamed(slot, u"useControl"_s).size(), 1);
+        QCOMPARE(slot->size(), standIn);
+        QCOMPARE(slot->mapToScene(QPointF()), at);
+        QCOMPARE(QuickTesting::itemsNamed(slot, u"useControl"_s).first()->size(), standIn);
+    }
+
+    // A right click on a checkout opens the list's menu for that checkout.
+    void rightClickOpensTheCheckoutMenu()
+    {
+        RepoBrowserContext context;
+        context.localRepos = { localRow(u"/home/me/dev/first"_s, u"me"_s), localRow(u"/home/me/dev/second"_s, u"me"_s) };
+        context.localVisible = context.localRepos;
+        context.viewerLogin = u"me"_s;
+        ShownSheet shown;
+        QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
+            qPrintable(shown.error));
+        QQuickItem *view = shown.view.get();
+        QTRY_COMPARE(QuickTesting::itemsNamed(view, u"localRow"_s).size(), 2);
+        for (int i : { 1, 0 }) {
+            QQuickItem *name = QuickTesting::itemsNamed(view, u"localName"_s).at(i);
+            QTest::mouseClick(&shown.window, Qt::RightButton, {},
+                name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+            QQuickItem *root = shown.window.contentItem();
+            QTRY_COMPARE(QuickTesting::itemsNamed(root, u"copyPathItem"_s, QuickTesting::Visibility::VisibleOnly).size(), 1);
+            QQuickItem *copy = QuickTesting::itemsNamed(root, u"copyPathItem"_s).first();
+            QTRY_VERIFY(copy->width() > 0);
+            QTest::mouseClick(&shown.window, Qt::LeftButton, {},
+                copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2)).toPoint());
+            QTRY_COMPARE(QuickTesting::itemsNamed(root, u"copyPathItem"_s, QuickTesting::Visibility::VisibleOnly).size(), 0);
+        }
+        QCOMPARE(shown.model.calls, (QStringList { u"copy /home/me/dev/second"_s, u"copy /home/me/dev/first"_s }));
     }
 };
 

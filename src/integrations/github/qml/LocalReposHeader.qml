@@ -1,32 +1,64 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import QtQuick.Layouts
 import Quorvel
 
 // "On this computer": the part's header of the repository browser, with the checkout count and
-// the rescan button. `sheet` is the browser model's map, `model` takes the actions.
+// the rescan button. `sheet` is the browser model's map, `model` takes the actions. Placed by hand
+// once its parts are made, as a row layout would place them (whole pixels, the rescan button or
+// the spinner at the right end); the drive symbol is its glyph alone, placed as a Symbol of size
+// 9.5 centres it in its 12 pixel box.
 Item {
     id: root
     property var model
     property var sheet: ({})
     property var entry: ({})
-    implicitHeight: headerRow.implicitHeight + 18
-    RowLayout {
-        id: headerRow
+    property bool ready: false
+
+    Component.onCompleted: {
+        ready = true
+        place()
+    }
+    onWidthChanged: if (ready) place()
+    onSheetChanged: if (ready) Qt.callLater(place)
+
+    // Where anchors.centerIn puts the middle of an item `size` long.
+    function middle(size) {
+        return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
+    }
+    // The texts are never given a size, so their width and height are their natural size.
+    function place() {
+        const line = Math.max(12, Math.ceil(title.height), Math.ceil(count.height), 16)
+        glyph.x = 6 - middle(glyph.width)
+        glyph.y = Math.round((line - 12) / 2) + 6 - middle(glyph.height)
+        title.x = 18
+        title.y = Math.round((line - Math.ceil(title.height)) / 2)
+        count.x = 18 + Math.ceil(title.width) + 6
+        count.y = Math.round((line - Math.ceil(count.height)) / 2)
+        const end = width - 32 - 16
+        spinner.x = end
+        spinner.y = Math.round((line - 16) / 2)
+        rescan.x = end
+        rescan.y = Math.round((line - 16) / 2)
+        content.height = line
+    }
+
+    implicitHeight: content.height + 18
+    Item {
+        id: content
         x: 16
         y: 12
-        width: parent.width - 32
-        spacing: 6
-        Symbol { name: "internaldrive"; size: 9.5; color: "#70ffffff" }
-        Text { text: "On this computer"; font.family: "Inter"; font.pointSize: 7.5; font.bold: true; color: "#70ffffff" }
-        Text { objectName: "localCount"; text: String(root.sheet.localCount || 0); font.family: "Inter"; font.pointSize: 7.125; font.weight: Font.DemiBold; color: "#4dffffff" }
-        Item { Layout.fillWidth: true }
+        Text { id: glyph; text: Symbols.glyph("internaldrive"); font.family: Symbols.fontFamily; font.pointSize: 8.55; color: "#70ffffff" }
+        Text { id: title; text: "On this computer"; font.family: "Inter"; font.pointSize: 7.5; font.bold: true; color: "#70ffffff" }
+        Text { id: count; objectName: "localCount"; text: String(root.sheet.localCount || 0); font.family: "Inter"; font.pointSize: 7.125; font.weight: Font.DemiBold; color: "#4dffffff" }
         Loader {
-        active: root.sheet.scanning || false
-        visible: active
-        sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
-    }
+            id: spinner
+            active: root.sheet.scanning || false
+            width: 16
+            height: 16
+            sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
+        }
         PlainClickableButton {
+            id: rescan
             objectName: "rescanButton"
             visible: !(root.sheet.scanning || false)
             implicitWidth: 16

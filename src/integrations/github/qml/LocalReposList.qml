@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel
 
@@ -74,199 +73,336 @@ Rectangle {
     }
 
     objectName: "localRow"
-    implicitHeight: rowLayout.implicitHeight + 20
     color: root.entry.active ? "#0affffff" : "transparent"
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: {
-            menuLoader.active = true
-            menuLoader.item.popup()
+
+    // The list handles the pointer for all its checkout rows (a handler per row slowed its first
+    // frame): a right click opens its one menu for the row, the pointer over a Use stand-in builds
+    // the button (hoverAt), a tap on it builds and clicks it (tapAt); `point` is in the row's
+    // coordinates.
+    function hoverAt(point) {
+        if (useSlot.visible && !useSlot.built && useSlot.contains(mapToItem(useSlot, point)))
+            useSlot.build(false)
+    }
+    function tapAt(point) {
+        if (useSlot.visible && !useSlot.built && useSlot.contains(mapToItem(useSlot, point)))
+            useSlot.build(true)
+    }
+
+    // The row is placed by hand, once its parts are made, as a row layout inset by 16 and 10 would
+    // place it: sizes rounded up to whole pixels, items centred on their line at whole pixels, the
+    // text column taking the room the trailing buttons leave (a layout per line of the row, or a
+    // binding per position, took much of the list's first frame). A name or folder line too long
+    // for that room elides its name or folder. The symbols are their glyphs alone, placed as a
+    // Symbol centres its glyph. Every part is the row's own child: an item per line would only
+    // cost its making.
+    property bool ready: false
+    // The natural sizes of the row's texts, read once: a text given its width lays itself out again
+    // to tell its natural size.
+    property var measured: null
+    property bool placedOnce: false
+    Component.onCompleted: {
+        ready = true
+        if (width > 0)
+            place()
+    }
+    onWidthChanged: if (ready) place()
+    onEntryChanged: {
+        if (ready) {
+            measured = null
+            Qt.callLater(place)
         }
     }
-    // Built on the first right click: a menu per row would slow the list's first frame.
-    Loader {
-        id: menuLoader
-        active: false
-        sourceComponent: Basic.Menu {
-            Basic.MenuItem { text: "Open"; onTriggered: root.model.open(root.entry.path) }
-            Basic.MenuItem { text: "Show in File Manager"; onTriggered: root.model.reveal(root.entry.path) }
-            Basic.MenuSeparator {}
-            Basic.MenuItem { text: "Copy Path"; onTriggered: root.model.copyPath(root.entry.path) }
+
+    // The parts only some checkouts have, made (and their texts set) only for those: an empty part
+    // still costs its making in every row.
+    property Item activeBadge: null
+    property Item summary: null
+    property Item stack: null
+    property Item uncommitted: null
+    property Item push: null
+    function part(current, wanted, make, properties) {
+        if (!wanted) {
+            if (current)
+                current.destroy()
+            return null
+        }
+        if (current) {
+            for (const name in properties)
+                current[name] = properties[name]
+            return current
+        }
+        return (typeof make === "string" ? Qt.createComponent(make) : make).createObject(root, properties)
+    }
+    function syncParts() {
+        activeBadge = part(activeBadge, entry.active, "LocalRepoActiveBadge.qml", {})
+        summary = part(summary, entry.summary.length > 0, "LocalRepoSummary.qml", { text: entry.summary })
+        stack = part(stack, entry.stack.length > 0, "LocalRepoDetail.qml", { objectName: "localStack", text: entry.stack })
+        uncommitted = part(uncommitted, entry.uncommitted.length > 0, "LocalRepoDetail.qml",
+            { objectName: "localUncommitted", text: entry.uncommitted })
+        // The spinner while it pushes, else the push button; most rows have nothing to push.
+        const pushing = entry.pushLabel.length > 0 && entry.pushing
+        if (push && push.objectName !== (pushing ? "pushingSpinner" : "pushButton"))
+            push = part(push, false)
+        push = part(push, entry.pushLabel.length > 0, pushing ? pushingPart : pushPart, {})
+    }
+
+    // Where anchors.centerIn puts the middle of an item `size` long.
+    function middle(size) {
+        return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
+    }
+    // A text that was never given a size is as large as its natural size: its width and height say
+    // so without laying it out again, as asking for its implicit size would.
+    function measure() {
+        const sized = root.measured !== null || placedOnce
+        return {
+            labelWidth: sized ? useLabel.implicitWidth : useLabel.width,
+            labelHeight: sized ? useLabel.implicitHeight : useLabel.height,
+            nameWidth: sized ? localName.implicitWidth : localName.width,
+            nameHeight: sized ? localName.implicitHeight : localName.height,
+            folderWidth: sized ? localFolder.implicitWidth : localFolder.width,
+            folderHeight: sized ? localFolder.implicitHeight : localFolder.height
         }
     }
-    RowLayout {
-        id: rowLayout
-        x: 16
-        y: 10
-        width: parent.width - 32
-        spacing: 10
-        Symbol {
-            Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 2
-            name: root.entry.active ? "largecircle.fill.circle" : "folder"
-            size: 10
-            color: Qt.rgba(1, 1, 1, root.entry.active ? 0.72 : 0.36)
+    function place() {
+        if (!measured)
+            measured = measure()
+        placedOnce = true
+        syncParts()
+        const useButton = useSlot.button
+        const useWidth = entry.active ? 0 : Math.ceil(useButton ? useButton.implicitWidth : measured.labelWidth + 18)
+        const useHeight = entry.active ? 0 : Math.ceil(useButton ? useButton.implicitHeight : Math.max(26, measured.labelHeight))
+        const pushWidth = push ? Math.ceil(push.implicitWidth) : 0
+        const pushHeight = push ? Math.ceil(push.implicitHeight) : 0
+        const width = root.width - 32
+        // The text column's room: between the symbol and the trailing buttons, less the spacer's 8.
+        const room = Math.max(0, width - 40 - (useWidth > 0 ? useWidth + 10 : 0) - (pushWidth > 0 ? pushWidth + 10 : 0))
+
+        const hasBranch = entry.branch.length > 0
+        const badgeWidth = activeBadge ? Math.ceil(activeBadge.implicitWidth) : 0
+        const nameLine = Math.max(Math.ceil(measured.nameHeight), hasBranch || badgeWidth > 0 ? 14 : 0)
+        const summaryLine = summary ? Math.ceil(summary.height) + 3 : 0
+        const stackWidth = stack ? Math.ceil(stack.width) : 0
+        const uncommittedWidth = uncommitted ? Math.ceil(uncommitted.width) : 0
+        const folderLine = Math.max(Math.ceil(measured.folderHeight),
+            stack ? Math.ceil(stack.height) : 0, uncommitted ? Math.ceil(uncommitted.height) : 0)
+        const columnHeight = nameLine + 3 + summaryLine + folderLine
+        const height = Math.max(14, columnHeight, pushHeight, useHeight)
+
+        // The symbol: size 10, a 12 pixel box at (0, 2).
+        folderGlyph.x = 16 + 6 - middle(folderGlyph.width)
+        folderGlyph.y = 10 + 8 - middle(folderGlyph.height)
+
+        // The name line: the name, the branch badge, the Active badge.
+        const left = 16 + 22
+        const top = 10 + Math.round((height - columnHeight) / 2)
+        const branchLineWidth = 12 + branchText.width
+        const branchBadgeWidth = hasBranch ? Math.ceil(branchLineWidth + 10) : 0
+        localName.x = left
+        localName.y = top + Math.round((nameLine - Math.ceil(measured.nameHeight)) / 2)
+        localName.width = Math.min(Math.ceil(measured.nameWidth),
+            Math.max(0, room - (hasBranch ? branchBadgeWidth + 6 : 0) - (badgeWidth > 0 ? badgeWidth + 6 : 0)))
+        if (hasBranch) {
+            const badgeX = left + localName.width + 6
+            const badgeY = top + Math.round((nameLine - 14) / 2)
+            branchBadge.x = badgeX
+            branchBadge.y = badgeY
+            branchBadge.width = branchBadgeWidth
+            // The branch's symbol (size 7.5: a 9 pixel box, centred at 5) and name, centred in the
+            // badge as one row.
+            const lineHeight = Math.max(9, branchText.height)
+            const lineX = badgeX + middle(branchBadgeWidth) - middle(branchLineWidth)
+            const lineY = badgeY + 7 - middle(lineHeight)
+            branchGlyph.x = lineX + 5 - middle(branchGlyph.width)
+            branchGlyph.y = lineY + 5 - middle(branchGlyph.height)
+            branchText.x = lineX + 12
+            branchText.y = lineY
         }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 3
-            RowLayout {
-                spacing: 6
-                Text { objectName: "localName"; text: root.entry.name; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#e0ffffff"; elide: Text.ElideRight }
-                Rectangle {
-                    visible: root.entry.branch.length > 0
-                    implicitWidth: branchRow.implicitWidth + 10
-                    implicitHeight: 14
-                    radius: 7
-                    color: "#12ffffff"
-                    Row {
-                        id: branchRow
-                        anchors.centerIn: parent
-                        spacing: 3
-                        Symbol { name: "arrow.triangle.branch"; size: 7.5; color: "#70ffffff" }
-                        Text { text: root.entry.branch; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff" }
-                    }
-                }
-                Loader {
-                    active: root.entry.active
-                    visible: active
-                    sourceComponent: Rectangle {
-                        objectName: "activeBadge"
-                        implicitWidth: activeText.implicitWidth + 10
-                        implicitHeight: 14
-                        radius: 7
-                        color: "#1fffffff"
-                        Text { id: activeText; anchors.centerIn: parent; text: "Active"; font.family: "Inter"; font.pointSize: 6.75; font.bold: true; color: "#94ffffff" }
-                    }
-                }
-            }
-            // The summary, stack and uncommitted count are built only for a checkout that has them:
-            // an empty text still costs its layout and font set-up in every row.
-            Loader {
-                active: root.entry.summary.length > 0
-                visible: active
-                Layout.fillWidth: true
-                sourceComponent: Text { objectName: "localSummary"; text: root.entry.summary; elide: Text.ElideRight; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#61ffffff" }
-            }
-            RowLayout {
-                spacing: 8
-                Loader {
-                    active: root.entry.stack.length > 0
-                    visible: active
-                    sourceComponent: Text { objectName: "localStack"; text: root.entry.stack; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
-                }
-                Text { objectName: "localFolder"; text: root.entry.folder; elide: Text.ElideLeft; Layout.maximumWidth: 220; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff" }
-                Loader {
-                    active: root.entry.uncommitted.length > 0
-                    visible: active
-                    sourceComponent: Text { objectName: "localUncommitted"; text: root.entry.uncommitted; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#4dffffff" }
-                }
+        if (activeBadge) {
+            activeBadge.x = left + localName.width + 6 + (hasBranch ? branchBadgeWidth + 6 : 0)
+            activeBadge.y = top + Math.round((nameLine - 14) / 2)
+            activeBadge.width = badgeWidth
+        }
+        if (summary) {
+            summary.x = left
+            summary.y = top + nameLine + 3
+            summary.width = room
+        }
+
+        // The folder line: the stack, the folder, the uncommitted count.
+        const folderTop = top + nameLine + 3 + summaryLine
+        if (stack) {
+            stack.x = left
+            stack.y = folderTop + Math.round((folderLine - Math.ceil(stack.height)) / 2)
+        }
+        localFolder.x = left + (stackWidth > 0 ? stackWidth + 8 : 0)
+        localFolder.y = folderTop + Math.round((folderLine - Math.ceil(measured.folderHeight)) / 2)
+        localFolder.width = Math.min(Math.ceil(measured.folderWidth), 220,
+            Math.max(0, room - (localFolder.x - left) - (uncommittedWidth > 0 ? uncommittedWidth + 8 : 0)))
+        if (uncommitted) {
+            uncommitted.x = localFolder.x + localFolder.width + 8
+            uncommitted.y = folderTop + Math.round((folderLine - Math.ceil(uncommitted.height)) / 2)
+        }
+
+        if (push) {
+            push.x = 16 + width - (useWidth > 0 ? useWidth + 10 : 0) - pushWidth
+            push.y = 10 + Math.round((height - pushHeight) / 2)
+            push.width = pushWidth
+            push.height = pushHeight
+        }
+        if (useWidth > 0) {
+            useSlot.x = 16 + width - useWidth
+            useSlot.y = 10 + Math.round((height - useHeight) / 2)
+            useSlot.width = useWidth
+            useSlot.height = useHeight
+            if (useButton) {
+                useButton.width = useWidth
+                useButton.height = useHeight
+            } else {
+                standInRing.width = useWidth
+                standInRing.height = useHeight
+                // The label centred as in a box between the paddings, without giving it that box
+                // (a text given a size lays itself out again).
+                useLabel.x = 9 + (useWidth - 18 - measured.labelWidth) / 2
+                useLabel.y = (useHeight - measured.labelHeight) / 2
             }
         }
-        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        // Built only for a checkout with something to push (most rows have nothing): the
-        // spinner while it pushes, else the push button.
-        Loader {
-            active: root.entry.pushLabel.length > 0
-            visible: active
-            sourceComponent: root.entry.pushing ? pushingPart : pushPart
+        implicitHeight = height + 20
+    }
+
+    Text {
+        id: folderGlyph
+        text: Symbols.glyph(root.entry.active ? "largecircle.fill.circle" : "folder")
+        font.family: Symbols.fontFamily
+        font.pointSize: 9
+        color: root.entry.active ? "#b8ffffff" : "#5cffffff"
+    }
+    Text {
+        id: localName
+        objectName: "localName"
+        text: root.entry.name
+        font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#e0ffffff"; elide: Text.ElideRight
+    }
+    Rectangle {
+        id: branchBadge
+        objectName: "branchBadge"
+        visible: root.entry.branch.length > 0
+        height: 14
+        radius: 7
+        color: "#12ffffff"
+    }
+    // The badge's symbol and name, beside it rather than in it so that they need no place of their
+    // own inside it.
+    Text {
+        id: branchGlyph
+        visible: branchBadge.visible
+        text: Symbols.glyph("arrow.triangle.branch")
+        font.family: Symbols.fontFamily
+        font.pointSize: 6.75
+        color: "#70ffffff"
+    }
+    Text {
+        id: branchText
+        visible: branchBadge.visible
+        text: root.entry.branch
+        font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff"
+    }
+    Text {
+        id: localFolder
+        objectName: "localFolder"
+        text: root.entry.folder
+        elide: Text.ElideLeft
+        font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff"
+    }
+    Component {
+        id: pushingPart
+        ActivityParticleOrbit { objectName: "pushingSpinner"; implicitWidth: 16; implicitHeight: 16 }
+    }
+    Component {
+        id: pushPart
+        ApprovalButton {
+            objectName: "pushButton"
+            text: root.entry.pushLabel
+            role: "primary"
+            compact: true
+            onClicked: root.model.pushLocal(root.entry.path)
+            Basic.ToolTip.text: root.entry.pushHelp
+            Basic.ToolTip.visible: hovered
+        }
+    }
+    // "Use", on every checkout but the active one. At rest a light stand-in with the button's look
+    // draws it (the compact secondary button's padding, height, fill, ring, label size and colour,
+    // given as constants); the button itself is built once the pointer, a tap or the keyboard focus
+    // reaches it (a control per row took a quarter of the list's first frame). The stand-in holds
+    // the button's place in the Tab order and answers assistive tools as the button.
+    // The slot is the stand-in's fill until the button is made.
+    Rectangle {
+        id: useSlot
+        objectName: "useButton"
+        // Set once when the button is made: what changes then is switched by hand rather than
+        // through bindings in every row.
+        property bool built: false
+        property Item button: null
+        visible: !root.entry.active
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: "Use"
+        Accessible.onPressAction: build(true)
+        onActiveFocusChanged: {
+            if (activeFocus) {
+                build(false)
+                button.forceActiveFocus(Qt.TabFocusReason)
+            } else if (built) {
+                // Out of the Tab order once it has handed its focus on: the button holds the place.
+                activeFocusOnTab = false
+            }
+        }
+
+        function build(click) {
+            if (!built) {
+                button = useButtonPart.createObject(useSlot)
+                built = true
+                color = "transparent"
+                standInRing.visible = false
+                useLabel.visible = false
+                Accessible.ignored = true
+                // Still in the Tab order while it hands its focus on, which it may not drop while it
+                // has it.
+                if (!activeFocus)
+                    activeFocusOnTab = false
+                root.measured = null
+                root.place()
+            }
+            if (click)
+                button.clicked()
+        }
+
+        radius: 7
+        color: "#11ffffff"
+        Rectangle {
+            id: standInRing
+            objectName: "useStandInRing"
+            radius: 7
+            color: "transparent"
+            border.width: 0.5
+            border.color: "#1bffffff"
+        }
+        Text {
+            id: useLabel
+            objectName: "useStandInLabel"
+            text: "Use"
+            font.family: "Inter"
+            font.pointSize: 8.25
+            font.weight: Font.DemiBold
+            color: "#8fffffff"
         }
         Component {
-            id: pushingPart
-            ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
-        }
-        Component {
-            id: pushPart
-            ApprovalButton {
-                objectName: "pushButton"
-                text: root.entry.pushLabel
-                role: "primary"
-                compact: true
-                onClicked: root.model.pushLocal(root.entry.path)
-                Basic.ToolTip.text: root.entry.pushHelp
-                Basic.ToolTip.visible: hovered
-            }
-        }
-        // "Use", on every checkout but the active one. At rest a light stand-in with the button's
-        // look draws it; the button itself is built once the pointer, a tap or the keyboard focus
-        // reaches it (a control per row took a quarter of the list's first frame). The stand-in
-        // holds the button's place in the Tab order and answers assistive tools as the button.
-        Item {
-            id: useSlot
-            objectName: "useButton"
-            readonly property bool built: useLoader.item !== null
-            readonly property real padding: ApprovalButtonLogic.horizontalPadding(true)
-            visible: !root.entry.active
-            implicitWidth: built ? useLoader.item.implicitWidth : useLabel.implicitWidth + 2 * padding
-            implicitHeight: built ? useLoader.item.implicitHeight : Math.max(ApprovalButtonLogic.minHeight(true), useLabel.implicitHeight)
-            // Still while it hands its focus on, which it may not drop while it has it.
-            activeFocusOnTab: !built || activeFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: "Use"
-            Accessible.ignored: built
-            Accessible.onPressAction: build(true)
-            onActiveFocusChanged: {
-                if (activeFocus) {
-                    build(false)
-                    useLoader.item.forceActiveFocus(Qt.TabFocusReason)
-                }
-            }
-
-            function build(click) {
-                useLoader.active = true
-                if (click)
-                    useLoader.item.clicked()
-            }
-
-            HoverHandler {
-                enabled: !useSlot.built
-                cursorShape: Qt.PointingHandCursor
-                onHoveredChanged: if (hovered) useSlot.build(false)
-            }
-            // Touch has no hover: a tap builds the button and clicks it.
-            TapHandler {
-                enabled: !useSlot.built
-                onTapped: useSlot.build(true)
-            }
-            Rectangle {
-                visible: !useSlot.built
-                anchors.fill: parent
-                radius: 7
-                color: ApprovalButtonLogic.fillColor("secondary", true, false)
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 7
-                    color: "transparent"
-                    border.width: 0.5
-                    border.color: ApprovalButtonLogic.borderColor("secondary", true, false)
-                }
-            }
-            Text {
-                id: useLabel
-                visible: !useSlot.built
-                x: useSlot.padding
-                width: parent.width - 2 * useSlot.padding
-                height: parent.height
+            id: useButtonPart
+            RowButton {
+                objectName: "useControl"
                 text: "Use"
-                font.family: "Inter"
-                font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
-                font.weight: Font.DemiBold
-                color: ApprovalButtonLogic.labelColor("secondary", true, false)
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-            }
-            Loader {
-                id: useLoader
-                active: false
-                anchors.fill: parent
-                sourceComponent: RowButton {
-                    objectName: "useControl"
-                    text: "Use"
-                    onClicked: root.model.useLocal(root.entry.path)
-                    Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
-                    Basic.ToolTip.visible: hovered
-                }
+                onClicked: root.model.useLocal(root.entry.path)
+                Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
+                Basic.ToolTip.visible: hovered
             }
         }
     }

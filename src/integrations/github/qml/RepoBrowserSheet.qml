@@ -141,6 +141,7 @@ Item {
             Rule {}
 
             ListView {
+                id: list
                 objectName: "browserList"
                 visible: root.sheet.showsList || false
                 Layout.fillWidth: true
@@ -151,8 +152,43 @@ Item {
                 // rows further down are built as they scroll in.
                 cacheBuffer: 0
                 model: root.model ? root.model.entries : null
-                // One loader a row, building the part its entry's kind shows straight into it; the
-                // parts' components are made once for the list.
+
+                // The row under `position` (in the list's coordinates), if any.
+                function rowAt(position) {
+                    const slot = itemAt(position.x + contentX, position.y + contentY)
+                    return slot ? slot.item : null
+                }
+                // The pointer for every checkout row at once: the right click opens the list's
+                // menu for the row, the pointer or a tap reaching a row's Use stand-in builds its
+                // button (and a tap clicks it).
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: (eventPoint) => {
+                        const row = list.rowAt(eventPoint.position)
+                        if (row && row.objectName === "localRow") {
+                            rowMenu.path = row.entry.path
+                            rowMenu.active = true
+                            rowMenu.item.popup()
+                        }
+                    }
+                }
+                TapHandler {
+                    onTapped: (eventPoint) => {
+                        const row = list.rowAt(eventPoint.position)
+                        if (row && row.objectName === "localRow")
+                            row.tapAt(list.mapToItem(row, eventPoint.position))
+                    }
+                }
+                HoverHandler {
+                    onPointChanged: {
+                        const row = list.rowAt(point.position)
+                        if (row && row.objectName === "localRow")
+                            row.hoverAt(list.mapToItem(row, point.position))
+                    }
+                }
+                // One loader a row, building the part its entry's kind shows straight into it, at the
+                // loader's width; the parts' components are made once for the list, each given only
+                // what it reads.
                 delegate: Loader {
                     required property var modelData
                     width: ListView.view.width
@@ -171,35 +207,35 @@ Item {
                 }
                 Component {
                     id: localHeader
-                    LocalReposHeader { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposHeader { model: root.model; sheet: root.sheet }
                 }
                 Component {
                     id: localHint
-                    LocalReposHint { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposHint { entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: localSection
-                    LocalReposSection { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposSection { entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: localCheckout
-                    LocalReposList { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    LocalReposList { model: root.model; entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: githubDivider
-                    RepoBrowserDivider { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserDivider {}
                 }
                 Component {
                     id: githubHeader
-                    RepoBrowserGitHubHeader { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserGitHubHeader { sheet: root.sheet }
                 }
                 Component {
                     id: githubNote
-                    RepoBrowserGitHubNote { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserGitHubNote { entry: parent ? parent.modelData : ({}) }
                 }
                 Component {
                     id: githubRepository
-                    RepoBrowserRow { width: parent ? parent.width : 0; model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
+                    RepoBrowserRow { model: root.model; sheet: root.sheet; entry: parent ? parent.modelData : ({}) }
                 }
             }
 
@@ -223,6 +259,20 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // The checkout rows' menu, one for the list, built on the first right click on a row.
+    Loader {
+        id: rowMenu
+        property string path
+        active: false
+        sourceComponent: Basic.Menu {
+            objectName: "localRowMenu"
+            Basic.MenuItem { text: "Open"; onTriggered: root.model.open(rowMenu.path) }
+            Basic.MenuItem { text: "Show in File Manager"; onTriggered: root.model.reveal(rowMenu.path) }
+            Basic.MenuSeparator {}
+            Basic.MenuItem { objectName: "copyPathItem"; text: "Copy Path"; onTriggered: root.model.copyPath(rowMenu.path) }
         }
     }
 
