@@ -14,10 +14,13 @@
 #include "platform/x11/X11WindowShape.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSurfaceFormat>
 #include <QTimer>
 
 #include <array>
+
+Q_LOGGING_CATEGORY(lcSpotlightPanel, "tamsorvell.pravel.Panel")
 
 SpotlightPanel::SpotlightPanel(Clock &clock)
     : m_clock(clock)
@@ -213,8 +216,10 @@ void SpotlightPanel::removeOutsideClickMonitor()
 
 void SpotlightPanel::handleOutsideClick()
 {
-    if (!m_isPinned && !m_allowsResignKeyWithoutDismiss)
-        dismiss();
+    if (m_isPinned || m_allowsResignKeyWithoutDismiss)
+        return;
+    qCInfo(lcSpotlightPanel, "The panel goes: a press outside it");
+    dismiss();
 }
 
 void SpotlightPanel::outsidePress(QPoint globalPosition)
@@ -264,6 +269,9 @@ void SpotlightPanel::focusOutEvent(QFocusEvent *event)
     // keyboard, or the X server gives it the keyboard, the report is stale and the panel stays.
     if (m_wantsKeyboard || PanelWindowHints::hasKeyboard(this))
         return;
+    const QWindow *now = QGuiApplication::focusWindow();
+    qCInfo(lcSpotlightPanel) << "The panel goes: it lost the keyboard to"
+                             << (now ? now->metaObject()->className() : "another program");
     dismiss();
 }
 
