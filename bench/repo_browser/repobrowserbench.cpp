@@ -193,6 +193,10 @@ bool countFrame = false;
 double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariantMap &properties, bool &failed,
     const QString &png = {})
 {
+    // What the last window left to delete goes now, so that neither window's time holds the
+    // other's teardown.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     const bool counted = std::exchange(countFrame, false);
     if (counted)
         REPO_BENCH_COLLECT();

@@ -159,8 +159,8 @@ Item {
                     return slot ? slot.item : null
                 }
                 // The pointer for every checkout row at once: the right click opens the list's
-                // menu for the row, the pointer or a tap reaching a row's Use stand-in builds its
-                // button (and a tap clicks it).
+                // menu for the row, the pointer or a tap reaching a stand-in (a row's Use, the
+                // part header's rescan) builds its button (and a tap clicks it).
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     onTapped: (eventPoint) => {
@@ -175,14 +175,14 @@ Item {
                 TapHandler {
                     onTapped: (eventPoint) => {
                         const row = list.rowAt(eventPoint.position)
-                        if (row && row.objectName === "localRow")
+                        if (row && row.tapAt)
                             row.tapAt(list.mapToItem(row, eventPoint.position))
                     }
                 }
                 HoverHandler {
                     onPointChanged: {
                         const row = list.rowAt(point.position)
-                        if (row && row.objectName === "localRow")
+                        if (row && row.hoverAt)
                             row.hoverAt(list.mapToItem(row, point.position))
                     }
                 }
