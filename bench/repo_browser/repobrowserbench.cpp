@@ -193,6 +193,10 @@ bool countFrame = false;
 double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariantMap &properties, bool &failed,
     const QString &png = {})
 {
+    // What the last window left to delete goes now, so that neither window's time holds the
+    // other's teardown.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     const bool counted = std::exchange(countFrame, false);
     if (counted)
         REPO_BENCH_COLLECT();
@@ -252,8 +256,22 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     const qsizetype pngAt = arguments.indexOf(u"--png"_s);
     if (pngAt >= 0 && pngAt + 1 < arguments.size()) {
+        // `--phase loading|needsToken|empty` draws that state instead of the rows.
+        const qsizetype phaseAt = arguments.indexOf(u"--phase"_s);
+        const QString phase = phaseAt >= 0 && phaseAt + 1 < arguments.size() ? arguments.at(phaseAt + 1) : QString();
+        RepoBrowserContext context = lookContext();
+        RepoBrowser::Phase shown = RepoBrowser::Phase::browsing;
+        if (phase == u"loading"_s)
+            shown = RepoBrowser::Phase::loading;
+        else if (phase == u"needsToken"_s)
+            shown = RepoBrowser::Phase::needsToken;
+        else if (phase == u"empty"_s) {
+            context.query = u"zzz"_s;
+            context.visible.clear();
+            context.localVisible.clear();
+        }
         BenchSheet look;
-        look.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, lookContext(), u"/home/me"_s));
+        look.setWhole(RepoBrowserSheetLogic::sheet(shown, context, u"/home/me"_s));
         firstFrameMs(engine, sheet, { { u"model"_s, QVariant::fromValue<QObject *>(&look) } }, failed,
             arguments.at(pngAt + 1));
         std::printf("wrote %s\n", qPrintable(arguments.at(pngAt + 1)));

@@ -3,9 +3,12 @@
 // actions and the header's close button answer, the title field's growth, the chips' cut titles).
 #include "approvals/ApprovalButtonLook.h"
 #include "approvals/ApprovalKitLook.h"
+#include "approvals/ui/ApprovalMarkImages.h"
 
 #include "platform/ui/QmlEngineSetup.h"
 
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtQml/QJSEngine>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
@@ -59,6 +62,22 @@ const char16_t *const statusActionsScript = uR"([
     { label: "Edit", role: "secondary", key: "none", action: function() { actionLog.hit("edit") } }
 ])";
 
+// The same mark drawn from its file (left) and from the engine's served copy (right).
+const char16_t *const servedMarksScene = uR"(import QtQuick
+            Item {
+                width: 80; height: 40
+                property string fromFile
+                property string served
+                property real content
+                component Mark: Image {
+                    y: 4; width: content; height: content
+                    sourceSize: Qt.size(content * 2, content * 2)
+                    fillMode: Image.PreserveAspectFit; smooth: true; mipmap: true
+                }
+                Mark { x: 4; source: fromFile }
+                Mark { x: 44; source: served }
+            })";
+
 } // namespace
 
 /// Records which of the status card's actions ran.
@@ -90,6 +109,65 @@ private Q_SLOTS:
         const MarkGeometry geometry = markGeometry({ MarkSource::Kind(kind), name }, 26);
         QCOMPARE(geometry.content, content);
         QCOMPARE(geometry.tileRadius, 8.32);
+    }
+
+    // The marks served once per engine draw exactly what reading each asset's file drew, at the
+    // sizes the cards give them (Gmail's is not square, so it is read taller than its box).
+    void servedMarksDrawAsTheirFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("content");
+        QTest::newRow("GitHub, header") << u"GitHubLogo"_s << 15.08;
+        QTest::newRow("Gmail, header") << u"GmailLogo"_s << 17.16;
+        QTest::newRow("Linear, header") << u"LinearLogo"_s << 15.08;
+        QTest::newRow("Slack, deck") << u"SlackLogo"_s << 7.54;
+        QTest::newRow("Gmail, deck") << u"GmailLogo"_s << 8.58;
+    }
+    void servedMarksDrawAsTheirFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, content);
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(QString::fromUtf16(servedMarksScene).toUtf8(), QUrl(u"marks.qml"_s));
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties(QVariantMap {
+                { u"fromFile"_s, QString(u"qrc:/qt/qml/Quorvel/approvals/qml/assets/"_s + name + u".svg"_s) },
+                { u"served"_s, QString(u"image://approvalmark/"_s + name) }, { u"content"_s, content } })));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.setColor(QColor(28, 29, 34));
+        window.resize(80, 40);
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const QImage fromFile = drawn.copy(0, 0, 40, 40);
+        const QImage served = drawn.copy(40, 0, 40, 40);
+        QImage background(fromFile.size(), fromFile.format());
+        background.fill(QColor(28, 29, 34));
+        QVERIFY(fromFile != background); // the mark was drawn at all
+        QCOMPARE(served, fromFile);
+    }
+
+    // Only a plain asset name reaches the assets folder.
+    void markNamesStayInTheAssets_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("parent folder") << u"../qml/assets/GitHubLogo"_s;
+        QTest::newRow("absolute") << u"/etc/passwd"_s;
+        QTest::newRow("missing") << u"NoSuchLogo"_s;
+        QTest::newRow("empty") << QString();
+    }
+    void markNamesStayInTheAssets()
+    {
+        QFETCH(QString, id);
+        ApprovalMarkImageProvider provider;
+        QSize size(-1, -1);
+        QVERIFY(provider.requestImage(id, &size, QSize(30, 30)).isNull());
+        QVERIFY(!provider.requestImage(u"GitHubLogo"_s, &size, QSize(30, 30)).isNull());
+        QCOMPARE(size, QSize(32, 32));
     }
 
     void iconButtonByState_data()

@@ -78,6 +78,7 @@ public:
     Q_INVOKABLE void reveal(const QString &path) { calls.append(u"reveal "_s + path); }
     Q_INVOKABLE void copyPath(const QString &path) { calls.append(u"copy "_s + path); }
     Q_INVOKABLE void pushLocal(const QString &path) { calls.append(u"push "_s + path); }
+    Q_INVOKABLE void rescanLocal() { calls.append(u"rescan"_s); }
 };
 
 // The sheet's screen over a fixed sheet, laid out in a window 460 wide as the panel gives it (the list
@@ -365,6 +366,46 @@ private Q_SLOTS:
         QTRY_COMPARE(QuickTesting::itemsNamed(slot, u"useControl"_s).size(), 1);
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
         QCOMPARE(shown.model.calls, QStringList { u"use /home/me/dev/third"_s });
+    }
+
+    // The part header's rescan button is drawn by a stand-in too: the first Tab stop after the
+    // search field, handing the focus to the button, which Space presses; the pointer builds it
+    // before a click.
+    void rescanButtonIsBuiltWhenReached()
+    {
+        RepoBrowserContext context;
+        context.localRepos = { localRow(u"/home/me/dev/first"_s, u"me"_s) };
+        context.localVisible = context.localRepos;
+        context.viewerLogin = u"me"_s;
+        const QVariantMap sheet = RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s);
+        {
+            ShownSheet shown;
+            QVERIFY2(shown.show(sheet, 400), qPrintable(shown.error));
+            QQuickWindow &window = shown.window;
+            window.requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTRY_COMPARE(QuickTesting::itemsNamed(shown.view.get(), u"rescanButton"_s).size(), 1);
+            QVERIFY(QuickTesting::itemsNamed(shown.view.get(), u"rescanControl"_s).isEmpty());
+            QuickTesting::itemsNamed(shown.view.get(), u"browserSearch"_s).first()->forceActiveFocus();
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QVERIFY(window.activeFocusItem());
+            QCOMPARE(window.activeFocusItem()->objectName(), u"rescanControl"_s);
+            QTest::keyClick(&window, Qt::Key_Space);
+            QCOMPARE(shown.model.calls, QStringList { u"rescan"_s });
+            QTest::keyClick(&window, Qt::Key_Backtab);
+            QCOMPARE(window.activeFocusItem()->objectName(), u"browserSearch"_s);
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QCOMPARE(window.activeFocusItem()->objectName(), u"rescanControl"_s);
+        }
+        ShownSheet shown;
+        QVERIFY2(shown.show(sheet, 400), qPrintable(shown.error));
+        QQuickItem *standIn = nullptr;
+        QTRY_VERIFY((standIn = QuickTesting::itemsNamed(shown.view.get(), u"rescanButton"_s).value(0)));
+        const QPoint centre = standIn->mapToScene(QPointF(8, 8)).toPoint();
+        QTest::mouseMove(&shown.window, centre);
+        QTRY_COMPARE(QuickTesting::itemsNamed(standIn, u"rescanControl"_s).size(), 1);
+        QTest::mouseClick(&shown.window, Qt::LeftButton, {}, centre);
+        QCOMPARE(shown.model.calls, QStringList { u"rescan"_s });
     }
 
     // A checkout row's parts keep to their lines and to the row: each line's parts in order with

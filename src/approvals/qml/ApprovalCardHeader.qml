@@ -84,7 +84,9 @@ Item {
         }
     }
     Shortcut {
-        sequence: "Escape"
+        // The cancel key (Escape), given as the standard key rather than a text to parse for
+        // every card.
+        sequence: StandardKey.Cancel
         enabled: !root.closeDisabled && root.visible
         onActivated: root.close()
     }

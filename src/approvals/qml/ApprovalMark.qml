@@ -36,7 +36,8 @@ Item {
         visible: root.kind === "asset"
         width: root.contentSize
         height: root.contentSize
-        source: root.kind === "asset" && root.name.length > 0 ? "approvals/qml/assets/" + root.name + ".svg" : ""
+        // Read and drawn once per engine and size, however many cards show it.
+        source: root.kind === "asset" && root.name.length > 0 ? "image://approvalmark/" + root.name : ""
         sourceSize: Qt.size(root.contentSize * 2, root.contentSize * 2)
         fillMode: Image.PreserveAspectFit
         smooth: true

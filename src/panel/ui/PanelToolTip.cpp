@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>

@@ -21,6 +21,17 @@ Item {
     onWidthChanged: if (ready) place()
     onSheetChanged: if (ready) Qt.callLater(place)
 
+    // The list hands the pointer on (it handles the pointer for all its rows): over the rescan
+    // stand-in it builds the button, and a tap there clicks it.
+    function hoverAt(point) {
+        if (rescan.visible && !rescan.built && rescan.contains(mapToItem(rescan, point)))
+            rescan.build(false)
+    }
+    function tapAt(point) {
+        if (rescan.visible && !rescan.built && rescan.contains(mapToItem(rescan, point)))
+            rescan.build(true)
+    }
+
     // Where anchors.centerIn puts the middle of an item `size` long.
     function middle(size) {
         return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
@@ -57,16 +68,66 @@ Item {
             height: 16
             sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
         }
-        PlainClickableButton {
+        // The rescan button. At rest its glyph alone, placed as the button's Symbol centres it in
+        // the button's 16 pixel box; the button itself is built once the pointer, a tap or the
+        // keyboard focus reaches it. The stand-in holds the button's place in the Tab order and
+        // answers assistive tools as the button.
+        Item {
             id: rescan
             objectName: "rescanButton"
+            // Set once when the button is made.
+            property bool built: false
+            property Item button: null
             visible: !(root.sheet.scanning || false)
-            implicitWidth: 16
-            implicitHeight: 16
-            onClicked: root.model.rescanLocal()
-            contentItem: Symbol { name: "arrow.clockwise"; size: 9.5; color: "#57ffffff" }
-            Basic.ToolTip.text: "Scan again for repositories"
-            Basic.ToolTip.visible: hovered
+            width: 16
+            height: 16
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.onPressAction: build(true)
+            onActiveFocusChanged: {
+                if (activeFocus) {
+                    build(false)
+                    button.forceActiveFocus(Qt.TabFocusReason)
+                } else if (built) {
+                    // Out of the Tab order once it has handed its focus on: the button holds the place.
+                    activeFocusOnTab = false
+                }
+            }
+
+            function build(click) {
+                if (!built) {
+                    button = rescanButtonPart.createObject(rescan)
+                    built = true
+                    rescanGlyph.visible = false
+                    Accessible.ignored = true
+                    if (!activeFocus)
+                        activeFocusOnTab = false
+                }
+                if (click)
+                    button.clicked()
+            }
+
+            Text {
+                id: rescanGlyph
+                x: 8 - root.middle(width)
+                y: 8 - root.middle(height)
+                text: Symbols.glyph("arrow.clockwise")
+                font.family: Symbols.fontFamily
+                font.pointSize: 8.55
+                color: "#57ffffff"
+            }
+            Component {
+                id: rescanButtonPart
+                PlainClickableButton {
+                    objectName: "rescanControl"
+                    width: 16
+                    height: 16
+                    onClicked: root.model.rescanLocal()
+                    contentItem: Symbol { name: "arrow.clockwise"; size: 9.5; color: "#57ffffff" }
+                    Basic.ToolTip.text: "Scan again for repositories"
+                    Basic.ToolTip.visible: hovered
+                }
+            }
         }
     }
 }

@@ -83,69 +83,93 @@ Item {
             }
         }
 
-        // Browsing.
-        ColumnLayout {
+        // Browsing: the search row, the notice, a rule, then the list or what stands for it,
+        // placed by hand as a column layout would place them (whole pixels, the row's parts
+        // centred on its line).
+        Item {
+            id: browsing
             objectName: "browserBrowsing"
             visible: root.phase === "browsing"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
+            readonly property int rowHeight: Math.max(Math.ceil(search.implicitHeight), searchGlyph.height,
+                searching.active ? 16 : 0)
+            readonly property int noticeHeight: notice.active ? Math.ceil(notice.implicitHeight) + 8 : 0
+            readonly property int listTop: rowHeight + noticeHeight + 1
+            implicitHeight: listTop + (empty.active ? Math.ceil(empty.implicitHeight) : 0)
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                implicitHeight: 42
-                spacing: 8
-                Symbol { name: "magnifyingglass"; size: 11; color: "#57ffffff" }
-                Basic.TextField {
-                    id: search
-                    objectName: "browserSearch"
-                    Layout.fillWidth: true
-                    background: null
-                    placeholderText: "Search repositories…"
-                    placeholderTextColor: "#57ffffff"
-                    font.family: "Inter"
-                    font.pointSize: 9.75
-                    font.weight: Font.Medium
-                    color: "#ebffffff"
-                    text: root.sheet.query || ""
-                    onTextEdited: root.model.queryChange(text)
-                    Component.onCompleted: if (root.phase === "browsing") forceActiveFocus()
-                }
-                Loader {
-                    active: root.sheet.searching || false
-                    visible: active
-                    sourceComponent: ActivityParticleOrbit {
-                        implicitWidth: 16
-                        implicitHeight: 16
-                        Basic.ToolTip.text: "Searching all of GitHub…"
-                    }
+            Symbol {
+                id: searchGlyph
+                x: 16
+                y: Math.round((browsing.rowHeight - height) / 2)
+                width: 14
+                height: 14
+                name: "magnifyingglass"
+                size: 11
+                color: "#57ffffff"
+            }
+            Basic.TextField {
+                id: search
+                objectName: "browserSearch"
+                x: 38
+                y: Math.round((browsing.rowHeight - height) / 2)
+                width: browsing.width - 54 - (searching.active ? 24 : 0)
+                height: Math.ceil(implicitHeight)
+                background: null
+                placeholderText: "Search repositories…"
+                placeholderTextColor: "#57ffffff"
+                font.family: "Inter"
+                font.pointSize: 9.75
+                font.weight: Font.Medium
+                color: "#ebffffff"
+                text: root.sheet.query || ""
+                onTextEdited: root.model.queryChange(text)
+                Component.onCompleted: if (root.phase === "browsing") forceActiveFocus()
+            }
+            Loader {
+                id: searching
+                active: root.sheet.searching || false
+                visible: active
+                x: browsing.width - 32
+                y: Math.round((browsing.rowHeight - 16) / 2)
+                width: 16
+                height: 16
+                sourceComponent: ActivityParticleOrbit {
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    Basic.ToolTip.text: "Searching all of GitHub…"
                 }
             }
             // The notice, built only while there is one.
             Loader {
+                id: notice
                 objectName: "browserNotice"
                 active: (root.sheet.notice || "").length > 0
                 visible: active
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 8
+                x: 16
+                y: browsing.rowHeight
+                width: browsing.width - 32
+                height: Math.ceil(implicitHeight)
                 sourceComponent: RowLayout {
                     spacing: 7
                     Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: "#57ffffff" }
                     Text { objectName: "browserNoticeText"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: root.sheet.notice || ""; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#8fffffff" }
                 }
             }
-            Rule {}
+            Rectangle {
+                y: browsing.listTop - 1
+                width: browsing.width
+                height: 1
+                color: "#16ffffff"
+            }
 
             ListView {
                 id: list
                 objectName: "browserList"
                 visible: root.sheet.showsList || false
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                y: browsing.listTop
+                width: browsing.width
+                height: browsing.height - browsing.listTop
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 // Only the rows in sight are built, so a long list opens as quickly as a short one;
@@ -159,8 +183,8 @@ Item {
                     return slot ? slot.item : null
                 }
                 // The pointer for every checkout row at once: the right click opens the list's
-                // menu for the row, the pointer or a tap reaching a row's Use stand-in builds its
-                // button (and a tap clicks it).
+                // menu for the row, the pointer or a tap reaching a stand-in (a row's Use, the
+                // part header's rescan) builds its button (and a tap clicks it).
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     onTapped: (eventPoint) => {
@@ -175,14 +199,14 @@ Item {
                 TapHandler {
                     onTapped: (eventPoint) => {
                         const row = list.rowAt(eventPoint.position)
-                        if (row && row.objectName === "localRow")
+                        if (row && row.tapAt)
                             row.tapAt(list.mapToItem(row, eventPoint.position))
                     }
                 }
                 HoverHandler {
                     onPointChanged: {
                         const row = list.rowAt(point.position)
-                        if (row && row.objectName === "localRow")
+                        if (row && row.hoverAt)
                             row.hoverAt(list.mapToItem(row, point.position))
                     }
                 }
@@ -242,11 +266,13 @@ Item {
             // What stands in for an empty list, built only then, centred in the room the list
             // would take (a layout of texts alone cannot grow, so the room went to the header).
             Loader {
+                id: empty
                 objectName: "browserEmpty"
                 active: !(root.sheet.showsList || false)
                 visible: active
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                y: browsing.listTop
+                width: browsing.width
+                height: browsing.height - browsing.listTop
                 sourceComponent: Item {
                     implicitWidth: emptyColumn.implicitWidth
                     implicitHeight: emptyColumn.implicitHeight
