@@ -84,9 +84,7 @@ Item {
         }
     }
     Shortcut {
-        // The cancel key (Escape), given as the standard key rather than a text to parse for
-        // every card.
-        sequence: StandardKey.Cancel
+        sequence: "Escape"
         enabled: !root.closeDisabled && root.visible
         onActivated: root.close()
     }
