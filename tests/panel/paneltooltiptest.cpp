@@ -87,6 +87,48 @@ private Q_SLOTS:
         tip->setShown(false);
         QTRY_VERIFY(!PanelToolTip::tipWindow());
     }
+
+    // Attached to a control, as the sheets write it: the bindings read the control's own names (a
+    // tip declared as a child object would look them up on the file's root instead).
+    void theAttachedFormFollowsTheControl()
+    {
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Quorvel
+            Window {
+                id: root
+                width: 320; height: 60; flags: Qt.FramelessWindowHint
+                property alias control: control
+                Item {
+                    Rectangle {
+                        id: control
+                        property bool hovered: false
+                        property string help: "Scan again for repositories"
+                        width: 24; height: 24
+                        PanelToolTip.text: help
+                        PanelToolTip.visible: hovered && help.length > 0
+                        PanelToolTip.delay: 0
+                    }
+                }
+            }
+        )",
+            QUrl(u"qrc:/test/PanelToolTipAttachedScene.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject *control = object->property("control").value<QObject *>();
+        QVERIFY(!PanelToolTip::tipWindow());
+        control->setProperty("hovered", true);
+        QTRY_VERIFY(PanelToolTip::tipWindow());
+        QVERIFY(PanelToolTip::tipWindow()->windowHandle() != window);
+        control->setProperty("hovered", false);
+        QTRY_VERIFY(!PanelToolTip::tipWindow());
+    }
 };
 
 QTEST_MAIN(PanelToolTipTest)

@@ -189,8 +189,8 @@ ApplicationWindow {
                         enabled: !cell.disabled
                         pressedScale: 0.97
                         onClicked: root.picker.toggle(cell.modelData.id)
-                        ToolTip.visible: hovered
-                        ToolTip.text: cell.modelData.tooltip
+                        PanelToolTip.visible: hovered
+                        PanelToolTip.text: cell.modelData.tooltip
                         Accessible.name: cell.modelData.title
                         Accessible.checkable: true
                         Accessible.checked: cell.selected

@@ -31,6 +31,6 @@ Item {
     HoverHandler { id: hover }
     TapHandler { enabled: root.enabled; onTapped: root.clicked() }
     ClickableCursor {}
-    ToolTip.visible: hover.hovered && root.help.length > 0
-    ToolTip.text: root.help
+    PanelToolTip.visible: hover.hovered && root.help.length > 0
+    PanelToolTip.text: root.help
 }

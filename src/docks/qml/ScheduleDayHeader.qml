@@ -49,8 +49,8 @@ Item {
         }
         HoverHandler { id: titleHover; cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: root.dock.setPickingDate(true) }
-        ToolTip.visible: titleHover.hovered
-        ToolTip.text: "Pick a date"
+        PanelToolTip.visible: titleHover.hovered
+        PanelToolTip.text: "Pick a date"
     }
 
     Row {

@@ -85,8 +85,8 @@ Item {
             EdgeDockTextAction {
                 label: "Back"; symbol: "chevron.left"; size: 11
                 onClicked: root.dock.cancelEditing()
-                ToolTip.visible: hovering
-                ToolTip.text: "Discard and go back (esc)"
+                PanelToolTip.visible: hovering
+                PanelToolTip.text: "Discard and go back (esc)"
             }
             Column {
                 id: heading
@@ -233,8 +233,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         label: "Join"; symbol: "arrow.up.right"; size: 11
                         onClicked: root.dock.joinDraftCall()
-                        ToolTip.visible: hovering
-                        ToolTip.text: root.form.callText || ""
+                        PanelToolTip.visible: hovering
+                        PanelToolTip.text: root.form.callText || ""
                     }
                     Row {
                         visible: !root.form.hasCall

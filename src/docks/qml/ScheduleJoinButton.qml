@@ -28,6 +28,6 @@ Item {
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: root.clicked() }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: root.row.joinHelp || ""
+    PanelToolTip.visible: hover.hovered
+    PanelToolTip.text: root.row.joinHelp || ""
 }

@@ -288,9 +288,9 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     padding: 0
                                     Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                                    ToolTip.delay: 600
+                                    PanelToolTip.visible: hovered
+                                    PanelToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                                    PanelToolTip.delay: 600
                                     onClicked: dock.toggleFinishedCollapsed()
                                     contentItem: Item {
                                         implicitWidth: 22

@@ -54,8 +54,8 @@ Item {
                 padding: 0
                 Accessible.name: thread.latestAuthor + ", " + thread.preview
                 onClicked: thread.openLatest()
-                ToolTip.visible: hovered
-                ToolTip.text: "Show the latest comment"
+                PanelToolTip.visible: hovered
+                PanelToolTip.text: "Show the latest comment"
                 contentItem: Row {
                     spacing: 7
                     Text {

@@ -17,9 +17,9 @@ PlainClickableButton {
     padding: 0
     Accessible.name: title
     Accessible.selected: selected
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.text: help
-    ToolTip.delay: 600
+    PanelToolTip.visible: hovered && help.length > 0
+    PanelToolTip.text: help
+    PanelToolTip.delay: 600
 
     contentItem: TodoDockPillLabel {
         text: root.title

@@ -17,9 +17,9 @@ TodoDockRowChrome {
     isOpen: isExpanded
     Accessible.role: Accessible.Grouping
     Accessible.name: row.accessibleLabel || ""
-    ToolTip.visible: hover.hovered && !isExpanded
-    ToolTip.text: row.key || ""
-    ToolTip.delay: 900
+    PanelToolTip.visible: hover.hovered && !isExpanded
+    PanelToolTip.text: row.key || ""
+    PanelToolTip.delay: 900
 
     HoverHandler { id: hover }
 

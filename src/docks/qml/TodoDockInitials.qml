@@ -30,7 +30,7 @@ Item {
         color: Qt.rgba(1, 1, 1, 0.75)
     }
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered && name.length > 0
-    ToolTip.text: name
-    ToolTip.delay: 600
+    PanelToolTip.visible: hover.hovered && name.length > 0
+    PanelToolTip.text: name
+    PanelToolTip.delay: 600
 }

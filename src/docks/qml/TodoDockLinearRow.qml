@@ -18,9 +18,9 @@ TodoDockRowChrome {
     isOpen: isExpanded
     Accessible.role: Accessible.Grouping
     Accessible.name: row.accessibleLabel || ""
-    ToolTip.visible: hover.hovered
-    ToolTip.text: (isExpanded ? "Close " : "Open ") + (row.displayIdentifier || "")
-    ToolTip.delay: 900
+    PanelToolTip.visible: hover.hovered
+    PanelToolTip.text: (isExpanded ? "Close " : "Open ") + (row.displayIdentifier || "")
+    PanelToolTip.delay: 900
 
     HoverHandler { id: hover }
     TapHandler {

@@ -146,9 +146,9 @@ TodoDockFeedGroup {
                     padding: 0
                     Accessible.name: entry.row.name + ", " + entry.row.count + " issues"
                     Accessible.description: entry.row.folded ? "Collapsed" : "Expanded"
-                    ToolTip.visible: hovered
-                    ToolTip.text: (entry.row.folded ? "Show " : "Hide ") + entry.row.name
-                    ToolTip.delay: 900
+                    PanelToolTip.visible: hovered
+                    PanelToolTip.text: (entry.row.folded ? "Show " : "Hide ") + entry.row.name
+                    PanelToolTip.delay: 900
                     onClicked: section.toggleFold(entry.row.name)
                     contentItem: Item {
                         implicitHeight: 18 + 8 + (entry.row.folded ? 8 : 2)

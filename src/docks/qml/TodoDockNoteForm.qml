@@ -148,9 +148,9 @@ Item {
                     objectName: "swatch"
                     padding: 0
                     Accessible.name: EdgeDockPalette.noteName(index)
-                    ToolTip.visible: hovered
-                    ToolTip.text: EdgeDockPalette.noteName(index)
-                    ToolTip.delay: 600
+                    PanelToolTip.visible: hovered
+                    PanelToolTip.text: EdgeDockPalette.noteName(index)
+                    PanelToolTip.delay: 600
                     onClicked: root.colorPicked(index)
                     contentItem: Item {
                         implicitWidth: 20

@@ -37,9 +37,9 @@ TodoDockRowChrome {
     hovering: rowHover.hovered
     isOpen: false
     HoverHandler { id: rowHover }
-    ToolTip.visible: rowHover.hovered && tooltip.length > 0 && !check.hovered && !sourceButton.hovered
-    ToolTip.text: tooltip
-    ToolTip.delay: 800
+    PanelToolTip.visible: rowHover.hovered && tooltip.length > 0 && !check.hovered && !sourceButton.hovered
+    PanelToolTip.text: tooltip
+    PanelToolTip.delay: 800
 
     Row {
         width: parent.width
@@ -51,9 +51,9 @@ TodoDockRowChrome {
             padding: 0
             readonly property bool hoveringCheck: hovered
             Accessible.name: root.isDone ? "Mark as not done" : "Mark as done"
-            ToolTip.visible: hovered
-            ToolTip.text: root.isDone ? "Mark as not done" : "Mark as done"
-            ToolTip.delay: 600
+            PanelToolTip.visible: hovered
+            PanelToolTip.text: root.isDone ? "Mark as not done" : "Mark as done"
+            PanelToolTip.delay: 600
             onClicked: root.toggleRequested()
             contentItem: Item {
                 implicitWidth: 18
@@ -170,9 +170,9 @@ TodoDockRowChrome {
                         visible: root.hasSource
                         anchors.verticalCenter: parent.verticalCenter
                         padding: 0
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Open " + root.sourceURL
-                        ToolTip.delay: 600
+                        PanelToolTip.visible: hovered
+                        PanelToolTip.text: "Open " + root.sourceURL
+                        PanelToolTip.delay: 600
                         onClicked: root.sourceRequested(root.sourceURL)
                         contentItem: Row {
                             spacing: 3

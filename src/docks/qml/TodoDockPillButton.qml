@@ -20,9 +20,9 @@ PlainClickableButton {
     padding: 0
     showsPointingHand: enabled
     Accessible.name: label
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.text: help
-    ToolTip.delay: 600
+    PanelToolTip.visible: hovered && help.length > 0
+    PanelToolTip.text: help
+    PanelToolTip.delay: 600
 
     contentItem: TodoDockPillLabel {
         text: root.label

@@ -19,9 +19,9 @@ PlainClickableButton {
 
     padding: 0
     onClicked: menu.opened ? menu.close() : menu.popup(root, 0, root.height + 4)
-    ToolTip.visible: hovered && help.length > 0 && !menu.opened
-    ToolTip.text: help
-    ToolTip.delay: 600
+    PanelToolTip.visible: hovered && help.length > 0 && !menu.opened
+    PanelToolTip.text: help
+    PanelToolTip.delay: 600
 
     contentItem: TodoDockPillLabel {
         text: root.label

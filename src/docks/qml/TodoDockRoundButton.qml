@@ -14,9 +14,9 @@ PlainClickableButton {
 
     padding: 0
     Accessible.name: help
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.text: help
-    ToolTip.delay: 600
+    PanelToolTip.visible: hovered && help.length > 0
+    PanelToolTip.text: help
+    PanelToolTip.delay: 600
 
     contentItem: Item {
         implicitWidth: 28

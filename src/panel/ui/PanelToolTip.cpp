@@ -23,6 +23,58 @@ PanelToolTip::~PanelToolTip()
         QToolTip::hideText();
 }
 
+PanelToolTipAttached *PanelToolTip::qmlAttachedProperties(QObject *control)
+{
+    return new PanelToolTipAttached(control);
+}
+
+PanelToolTipAttached::PanelToolTipAttached(QObject *control)
+    : QObject(control)
+{
+}
+
+PanelToolTip &PanelToolTipAttached::tip()
+{
+    if (!m_tip) {
+        m_tip = new PanelToolTip(this);
+        m_tip->setTarget(qobject_cast<QQuickItem *>(parent()));
+        connect(m_tip, &PanelToolTip::textChanged, this, &PanelToolTipAttached::textChanged);
+        connect(m_tip, &PanelToolTip::shownChanged, this, &PanelToolTipAttached::visibleChanged);
+        connect(m_tip, &PanelToolTip::delayChanged, this, &PanelToolTipAttached::delayChanged);
+    }
+    return *m_tip;
+}
+
+QString PanelToolTipAttached::text() const
+{
+    return m_tip ? m_tip->text() : QString();
+}
+
+void PanelToolTipAttached::setText(const QString &text)
+{
+    tip().setText(text);
+}
+
+bool PanelToolTipAttached::isVisible() const
+{
+    return m_tip && m_tip->isShown();
+}
+
+void PanelToolTipAttached::setVisible(bool visible)
+{
+    tip().setShown(visible);
+}
+
+int PanelToolTipAttached::delay() const
+{
+    return m_tip ? m_tip->delay() : 600;
+}
+
+void PanelToolTipAttached::setDelay(int delay)
+{
+    tip().setDelay(delay);
+}
+
 QQuickItem *PanelToolTip::target() const
 {
     if (m_target)

@@ -11,11 +11,44 @@
 class QQuickItem;
 class QWidget;
 class QWindow;
+class PanelToolTip;
 
-/// @brief The tip of one control; QML declares it inside the control.
+/// @brief The attached form, written on the control as the toolkit's own tip is
+/// (`PanelToolTip.text`, `PanelToolTip.visible`, `PanelToolTip.delay`): its bindings read the
+/// control's own names. The tip is made on first use.
+class PanelToolTipAttached : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(bool visible READ isVisible WRITE setVisible NOTIFY visibleChanged)
+    Q_PROPERTY(int delay READ delay WRITE setDelay NOTIFY delayChanged)
+
+public:
+    explicit PanelToolTipAttached(QObject *control);
+
+    [[nodiscard]] QString text() const;
+    void setText(const QString &text);
+    [[nodiscard]] bool isVisible() const;
+    void setVisible(bool visible);
+    [[nodiscard]] int delay() const;
+    void setDelay(int delay);
+
+Q_SIGNALS:
+    void textChanged();
+    void visibleChanged();
+    void delayChanged();
+
+private:
+    PanelToolTip &tip();
+
+    PanelToolTip *m_tip = nullptr;
+};
+
+/// @brief The tip of one control; QML declares it inside the control, or attaches it.
 class PanelToolTip : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_ATTACHED(PanelToolTipAttached)
     /// The control the tip belongs to; unset, the nearest item it is declared in.
     Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -38,6 +71,8 @@ public:
 
     /// The tip's window while it shows (for tests); null otherwise.
     [[nodiscard]] static QWidget *tipWindow();
+
+    [[nodiscard]] static PanelToolTipAttached *qmlAttachedProperties(QObject *control);
 
 Q_SIGNALS:
     void targetChanged();

@@ -26,8 +26,8 @@ Item {
                 topPadding: 4
                 bottomPadding: 4
                 rightPadding: 2
-                ToolTip.visible: hovered
-                ToolTip.text: "Back to projects"
+                PanelToolTip.visible: hovered
+                PanelToolTip.text: "Back to projects"
                 Accessible.name: "Back to projects"
                 contentItem: Symbol { name: "chevron.left"; size: 13; color: Qt.rgba(1, 1, 1, 0.55) }
                 onClicked: root.model.backToList()
@@ -50,8 +50,8 @@ Item {
             ProjectsPressButton {
                 objectName: "deleteButton"
                 padding: 5
-                ToolTip.visible: hovered
-                ToolTip.text: "Delete project"
+                PanelToolTip.visible: hovered
+                PanelToolTip.text: "Delete project"
                 Accessible.name: "Delete project"
                 contentItem: Symbol { name: "trash"; size: 12; color: Qt.rgba(1, 1, 1, 0.36) }
                 onClicked: root.model.deleteProject()

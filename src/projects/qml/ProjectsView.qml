@@ -43,8 +43,8 @@ Item {
                 objectName: "newProjectButton"
                 padding: 5
                 Accessible.name: "New project"
-                ToolTip.visible: hovered
-                ToolTip.text: "New project"
+                PanelToolTip.visible: hovered
+                PanelToolTip.text: "New project"
                 contentItem: Symbol { name: "plus"; size: 12; color: Qt.rgba(1, 1, 1, 0.5) }
                 onClicked: root.model.createProject()
             }

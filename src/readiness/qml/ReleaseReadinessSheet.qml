@@ -381,9 +381,9 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     Accessible.name: pullScreen.screen.backAccessibleName || ""
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Choose a different repository"
+                    PanelToolTip.visible: hovered
+                    PanelToolTip.delay: 600
+                    PanelToolTip.text: "Choose a different repository"
                     contentItem: RowLayout {
                         spacing: 5
                         Symbol {

@@ -52,8 +52,8 @@ ColumnLayout {
             text: qsTr("Disconnect")
             destructive: true
             Accessible.description: root.texts.disconnectHelp
-            ToolTip.visible: hovered
-            ToolTip.text: root.texts.disconnectHelp
+            PanelToolTip.visible: hovered
+            PanelToolTip.text: root.texts.disconnectHelp
             onClicked: root.connection.disconnectService()
         }
     }

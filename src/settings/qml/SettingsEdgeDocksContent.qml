@@ -54,9 +54,9 @@ ColumnLayout {
                     implicitWidth: 28
                     implicitHeight: 28
                     Accessible.name: modelData.label
-                    ToolTip.text: modelData.label
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
+                    PanelToolTip.text: modelData.label
+                    PanelToolTip.visible: hovered
+                    PanelToolTip.delay: 600
                     onClicked: root.cards.setDockAccent(modelData.raw)
                     background: Item {
                         Rectangle {

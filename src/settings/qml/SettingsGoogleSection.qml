@@ -65,8 +65,8 @@ ColumnLayout {
             text: "Disconnect"
             role: "destructive"
             compact: true
-            ToolTip.visible: hovered
-            ToolTip.text: "Remove the Google tokens from your keyring and revoke access"
+            PanelToolTip.visible: hovered
+            PanelToolTip.text: "Remove the Google tokens from your keyring and revoke access"
             onClicked: root.connection.disconnectGoogle()
         }
     }

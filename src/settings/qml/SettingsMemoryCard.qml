@@ -17,9 +17,9 @@ GlassCard {
         property string symbol
         property string help
         Accessible.name: help
-        ToolTip.text: help
-        ToolTip.visible: hovered && help.length > 0
-        ToolTip.delay: 600
+        PanelToolTip.text: help
+        PanelToolTip.visible: hovered && help.length > 0
+        PanelToolTip.delay: 600
         contentItem: Symbol { name: action.symbol; size: 11; color: Theme.textTertiary }
     }
 

@@ -12,9 +12,9 @@ GlassPressableButton {
 
     pressedScale: 0.97
     Accessible.name: help
-    ToolTip.text: root.help
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.delay: 600
+    PanelToolTip.text: root.help
+    PanelToolTip.visible: hovered && help.length > 0
+    PanelToolTip.delay: 600
     contentItem: Symbol {
         name: root.symbol
         size: 12

@@ -227,9 +227,9 @@ GlassCard {
                 delegate: PlainClickableButton {
                     id: chip
                     required property var modelData
-                    ToolTip.text: modelData.tooltip
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
+                    PanelToolTip.text: modelData.tooltip
+                    PanelToolTip.visible: hovered
+                    PanelToolTip.delay: 600
                     onClicked: root.team.selectProvider(modelData.name)
                     contentItem: RowLayout {
                         spacing: 4

@@ -113,8 +113,8 @@ ColumnLayout {
                     }
                     GlassSecondaryButton {
                         text: qsTr("Undo")
-                        ToolTip.text: modelData.help
-                        ToolTip.visible: hovered
+                        PanelToolTip.text: modelData.help
+                        PanelToolTip.visible: hovered
                         onClicked: root.card.undoChange(index)
                     }
                 }

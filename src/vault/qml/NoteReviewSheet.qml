@@ -89,8 +89,8 @@ Item {
                 text: (root.card.destinationLabel || "") + (root.stage === "review" ? "  ▾" : "")
                 font.pointSize: Theme.textSize(10.5)
                 font.weight: Font.Medium
-                Basic.ToolTip.visible: hovered && root.stage === "review"
-                Basic.ToolTip.text: root.card.destinationTooltip || ""
+                PanelToolTip.visible: hovered && root.stage === "review"
+                PanelToolTip.text: root.card.destinationTooltip || ""
                 onClicked: destinationMenu.popup()
                 contentItem: Text {
                     text: destinationButton.text
@@ -328,8 +328,8 @@ Item {
                 visible: (root.card.sourceApp || "") !== ""
                 checked: root.card.usesScreen === true
                 text: "Use " + (root.card.sourceApp || "")
-                Basic.ToolTip.visible: hovered
-                Basic.ToolTip.text: "Re-draft from your typed text alone"
+                PanelToolTip.visible: hovered
+                PanelToolTip.text: "Re-draft from your typed text alone"
                 onClicked: root.cards.regenerateNote(titleField.text, bodyField.text, tagField.text, true)
             }
             Item { Layout.fillWidth: true }

@@ -124,8 +124,8 @@ Item {
                     height: 16
                     onClicked: root.model.rescanLocal()
                     contentItem: Symbol { name: "arrow.clockwise"; size: 9.5; color: "#57ffffff" }
-                    Basic.ToolTip.text: "Scan again for repositories"
-                    Basic.ToolTip.visible: hovered
+                    PanelToolTip.text: "Scan again for repositories"
+                    PanelToolTip.visible: hovered
                 }
             }
         }

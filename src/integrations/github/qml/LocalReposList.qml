@@ -325,8 +325,8 @@ Rectangle {
             role: "primary"
             compact: true
             onClicked: root.model.pushLocal(root.entry.path)
-            Basic.ToolTip.text: root.entry.pushHelp
-            Basic.ToolTip.visible: hovered
+            PanelToolTip.text: root.entry.pushHelp
+            PanelToolTip.visible: hovered
         }
     }
     // "Use", on every checkout but the active one. At rest a light stand-in with the button's look
@@ -401,8 +401,8 @@ Rectangle {
                 objectName: "useControl"
                 text: "Use"
                 onClicked: root.model.useLocal(root.entry.path)
-                Basic.ToolTip.text: "Make this the repository /pr and the GitHub tools mean"
-                Basic.ToolTip.visible: hovered
+                PanelToolTip.text: "Make this the repository /pr and the GitHub tools mean"
+                PanelToolTip.visible: hovered
             }
         }
     }

@@ -151,8 +151,8 @@ Item {
                             color: Qt.rgba(1, 1, 1, 0.92)
                             text: root.sheet ? root.sheet.branch : ""
                             onTextEdited: root.sheet.branch = text
-                            Basic.ToolTip.text: "The review branch this pull request is opened from"
-                            Basic.ToolTip.visible: hovered
+                            PanelToolTip.text: "The review branch this pull request is opened from"
+                            PanelToolTip.visible: hovered
                         }
                     }
                     Text {
@@ -461,8 +461,8 @@ Item {
                 role: root.form.submitRole || "primary"
                 enabled: root.form.canSubmit || false
                 onClicked: root.sheet.submit()
-                Basic.ToolTip.text: (root.form.submitTitle || "") + " (Ctrl+Return)"
-                Basic.ToolTip.visible: hovered
+                PanelToolTip.text: (root.form.submitTitle || "") + " (Ctrl+Return)"
+                PanelToolTip.visible: hovered
             }
         }
     }

@@ -137,7 +137,7 @@ Item {
                 sourceComponent: ActivityParticleOrbit {
                     implicitWidth: 16
                     implicitHeight: 16
-                    Basic.ToolTip.text: "Searching all of GitHub…"
+                    PanelToolTip.text: "Searching all of GitHub…"
                 }
             }
             // The notice, built only while there is one.

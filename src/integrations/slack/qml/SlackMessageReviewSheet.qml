@@ -102,8 +102,8 @@ Item {
                                 Item { Layout.fillWidth: true }
                             }
                             HoverHandler { id: threadHover }
-                            Basic.ToolTip.visible: threadHover.hovered
-                            Basic.ToolTip.text: "A reply stays in the thread it answers \u2014 post it somewhere else and it isn't a reply any more"
+                            PanelToolTip.visible: threadHover.hovered
+                            PanelToolTip.text: "A reply stays in the thread it answers \u2014 post it somewhere else and it isn't a reply any more"
                         }
 
                         // A new post: the channel menu.
@@ -116,8 +116,8 @@ Item {
                             padding: 0
                             hoverEnabled: true
                             Accessible.name: "To " + (root.card ? root.card.channelName : "")
-                            Basic.ToolTip.visible: hovered
-                            Basic.ToolTip.text: "Post this somewhere else \u2014 the channels you're in"
+                            PanelToolTip.visible: hovered
+                            PanelToolTip.text: "Post this somewhere else \u2014 the channels you're in"
                             background: ApprovalFieldSurface {}
                             contentItem: RowLayout {
                                 spacing: 8
