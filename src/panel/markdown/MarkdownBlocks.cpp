@@ -685,11 +685,14 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
 {
     BlockParser parser = state.parser;
     if (isStreaming) {
-        QString line;
-        line.reserve(lastLine.size() + streamingCursor.size());
+        // The line with the cursor, in storage kept from step to step (the walk copies what it keeps).
+        thread_local QString line;
+        line.truncate(0);
         line.append(lastLine);
         line.append(streamingCursor);
         parser.feedLine(line);
+        if (line.capacity() > 16384)
+            line = QString();
     } else {
         parser.feedLine(lastLine);
     }
@@ -798,19 +801,28 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
     lengthened = true;
     const TextBlock::Kind &shown = std::as_const(g.tail).at(g.block).kind;
     if (isTable) {
-        MarkdownTable table = shown.table();
+        // In place when nothing else holds the row's table (the owner of the results let go of them
+        // first); in a copy otherwise.
+        MarkdownTable *alone = g.tail[g.block].kind.tableHeldAlone();
+        std::optional<MarkdownTable> copy;
+        MarkdownTable &table = alone ? *alone : copy.emplace(shown.table());
         QString &cell = table.rows.last()[g.cell];
         if (!bar) {
-            cell = lengthenedBeforeCursor(cell, more);
+            if (alone)
+                insertBeforeCursor(cell, more);
+            else
+                cell = lengthenedBeforeCursor(cell, more);
         } else {
             g.cell = growTableRow(table.rows.last(), g.cell, more);
             // An open cell of blanks only (the cursor alone) grows once the line is walked again.
             if (g.cell >= 0 && table.rows.last().at(g.cell).size() <= streamingCursor.size())
                 g.valid = false;
         }
-        TextBlock::Kind kind = TextBlock::Kind::makeTable(std::move(table));
-        kind.depth = shown.depth;
-        g.tail[g.block].kind = std::move(kind);
+        if (copy) {
+            TextBlock::Kind kind = TextBlock::Kind::makeTable(std::move(*copy));
+            kind.depth = shown.depth;
+            g.tail[g.block].kind = std::move(kind);
+        }
     } else {
         // In place when nothing else holds the tail or the text (the owner of the results let go of
         // them first); a copy otherwise.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <utility>
 
@@ -322,6 +323,18 @@ bool isMarkupOrLinkCharacter(QChar c)
     return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'';
 }
 
+// isMarkupOrLinkCharacter for a character below 0x80, from a table.
+bool isMarkupOrLinkAscii(char16_t c)
+{
+    static const auto table = [] {
+        std::array<bool, 0x80> t {};
+        for (char16_t u = 0; u < 0x80; ++u)
+            t[u] = isMarkupOrLinkCharacter(QChar(u));
+        return t;
+    }();
+    return table[c];
+}
+
 // Whether `added` after `before`, whose reading left nothing open, reads as plain text appended to
 // what `before` reads as, though it holds one piece of markup: a run of "*", "_", "~" or "`", or one
 // "[", "]", "<" or ">". With nothing open before it, that piece finds nothing to close; alone, nothing
@@ -369,6 +382,9 @@ bool appendsPlainText(QStringView before, QStringView added)
     }
     for (qsizetype i = 0; i < added.size(); ++i) {
         const QChar c = added[i];
+        // (Letters, digits, blanks and the punctuation that is no markup: the usual step.)
+        if (c.unicode() < 0x80 ? !isMarkupOrLinkAscii(c.unicode()) : !c.isSurrogate())
+            continue;
         if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
             ++i;
             continue;
@@ -649,6 +665,7 @@ struct GrowingBlockDraw {
     qsizetype readSize = 0;
     int depth = 0; ///< the block's list depth
     ProseBlockLook look; ///< the block's look, the same while the same block grows
+    TextAttributes plainText; ///< its plain text's attributes (made once a block, not at every step)
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
@@ -754,7 +771,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         // the cursor, drawn plain as its last characters). So does one piece of markup that finds
         // nothing to close and nothing after it that closes it.
         g.leavesNothingOpen = g.leavesNothingOpen && plain;
-        const TextAttributes plainText { look.font, look.color, std::nullopt, {}, false };
+        const TextAttributes &plainText = g.plainText;
         const QStringView lengthenedBy = now.sliced(before.size());
         // The cursor in the same plain run: the characters go in front of it.
         if (!out.insertBeforeEnd(cursor, lengthenedBy, plainText)) {
@@ -802,7 +819,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
         g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, k.text.size(),
             k.text.size() - now.size(), 0, textStart, 0, leavesNothingOpen, now.size(),
-            out.size() - (k.text.size() - now.size()), k.depth, look };
+            out.size() - (k.text.size() - now.size()), k.depth, look,
+            TextAttributes { look.font, look.color, std::nullopt, {}, false } };
     }
     if (g.valid)
         settleGrowingBlock(g, look);
