@@ -221,21 +221,30 @@ struct InlineBacktickRuns {
     }
 };
 
+// The lists of a parse, kept by the reader from run to run.
+struct ParserLists {
+    std::vector<Node> nodes;
+    std::vector<size_t> brackets;
+    InlineDestinationEnds destinationEnds;
+    InlineBacktickRuns backtickRuns;
+};
+
 struct Parser {
     QStringView s;
-    std::vector<Node> nodes;
-    std::vector<size_t> brackets; // indices of "[" nodes
+    ParserLists &lists;
+    std::vector<Node> &nodes = lists.nodes;
+    std::vector<size_t> &brackets = lists.brackets; // indices of "[" nodes
     size_t deadBrackets = 0; // the lowest entries of `brackets` may not open links (a link closed above them)
     int head = noNode; // the delimiter list, in text order
     int tail = noNode;
     int kindTail[3] = { noNode, noNode, noNode };
 
-    InlineDestinationEnds destinationEnds;
+    InlineDestinationEnds &destinationEnds = lists.destinationEnds;
     InlineNextOf angleEnd { u">\n" };
     InlineNextOf titleEnd[3] = { { u"\"" }, { u"'" }, { u")" } };
     qsizetype afterDestinationFrom = -1; // the last destination end read on, and what followed it
     std::optional<qsizetype> afterDestinationEnd;
-    InlineBacktickRuns backtickRuns;
+    InlineBacktickRuns &backtickRuns = lists.backtickRuns;
     bool backtickRunsRead = false;
 
     void text(QStringView t)
@@ -583,13 +592,7 @@ constexpr size_t keptNodes = 4096;
 } // namespace
 
 struct InlineMarkdownReader::Storage {
-    std::vector<InlineMarkdownNodes::Node> nodes;
-    std::vector<size_t> brackets;
-    // The parser's scratch lists, kept from run to run.
-    std::vector<qint32> destinationEnds;
-    std::vector<quint32> destinationDepth;
-    std::vector<qint32> destinationNearest;
-    InlineBacktickRuns backtickRuns;
+    ParserLists lists;
     std::vector<InlineSpanView> spans;
     /// Per span: where its text lies in `joined` when it joins pieces that are not one slice, else -1.
     std::vector<std::pair<qsizetype, qsizetype>> stored;
@@ -614,38 +617,29 @@ bool InlineMarkdownReader::read(QStringView text)
     st.spans.clear();
     st.stored.clear();
     st.joined.truncate(0);
-    st.nodes.clear();
-    st.brackets.clear();
-    if (st.nodes.capacity() > keptNodes)
-        std::vector<InlineMarkdownNodes::Node>().swap(st.nodes);
-    if (st.brackets.capacity() > keptNodes)
-        std::vector<size_t>().swap(st.brackets);
-    for (auto *scratch : { &st.destinationEnds, &st.destinationNearest }) {
-        if (scratch->capacity() > 4 * keptNodes)
-            std::vector<qint32>().swap(*scratch);
-    }
-    if (st.destinationDepth.capacity() > 4 * keptNodes)
-        std::vector<quint32>().swap(st.destinationDepth);
-    st.backtickRuns.clear();
+    ParserLists &lists = st.lists;
+    lists.nodes.clear();
+    lists.brackets.clear();
+    if (lists.nodes.capacity() > keptNodes)
+        std::vector<Node>().swap(lists.nodes);
+    if (lists.brackets.capacity() > keptNodes)
+        std::vector<size_t>().swap(lists.brackets);
+    InlineDestinationEnds &ends = lists.destinationEnds;
+    if (ends.ends.capacity() > 4 * keptNodes || ends.nearest.capacity() > 4 * keptNodes
+        || ends.depth.capacity() > 4 * keptNodes)
+        ends = {};
+    ends.from = 0;
+    ends.to = -1;
+    lists.backtickRuns.clear();
     if (hasUnpairedSurrogate(text))
         return false;
     // The nodes stay after the reading: the spans' texts and links may lie in them.
-    Parser p { .s = text };
-    const auto lend = [&] {
-        p.nodes.swap(st.nodes);
-        p.brackets.swap(st.brackets);
-        p.destinationEnds.ends.swap(st.destinationEnds);
-        p.destinationEnds.depth.swap(st.destinationDepth);
-        p.destinationEnds.nearest.swap(st.destinationNearest);
-        std::swap(p.backtickRuns, st.backtickRuns);
-    };
-    lend();
+    Parser p { .s = text, .lists = lists };
     p.run();
-    lend(); // and back
     int strong = 0;
     int emphasis = 0;
     int strike = 0;
-    for (const Node &n : st.nodes) {
+    for (const Node &n : lists.nodes) {
         strong += n.strongDelta;
         emphasis += n.emphasisDelta;
         strike += n.strikeDelta;
