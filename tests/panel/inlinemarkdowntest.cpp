@@ -37,53 +37,75 @@ class InlineMarkdownTest : public QObject {
         return s;
     }
 
-private Q_SLOTS:
+    struct ReadingCase {
+        const char *name;
+        QString text;
+        QString expected;
+    };
     // Unclosed links, unmatched closers and the other inputs whose reading depends on how far a scan
-    // looks ahead, read as they always have been.
+    // looks ahead, with how they read.
+    static QList<ReadingCase> boundedScanCases()
+    {
+        return {
+            { "link opener before a link", u"[a]([a](x)"_s, u"[a](|a->x"_s },
+            { "unclosed destination before a link", u"[a](b[a](c)"_s, u"[a](b|a->c"_s },
+            { "parenthesised title left open", u"[a](x (y) [b](z)"_s, u"[a](x (y) |b->z"_s },
+            { "quoted title closed by a later one", u"[a](x \"t [b](y \"u\")"_s, u"[a](x \"t |b->y"_s },
+            { "single-quoted title left open", u"[a](x 'y) [b](z)"_s, u"[a](x 'y) |b->z"_s },
+            { "angle destination closed later", u"[a](<x [b](<y>)"_s, u"a->x [b](<y"_s },
+            { "angle destination across a line", u"[a](<b\nc>) [d](e)"_s, u"[a](<b\nc>) |d->e"_s },
+            { "escaped parenthesis in destination", u"[a](b\\)c) d"_s, u"a->b\\)c| d"_s },
+            { "balanced parentheses in destination", u"[a](b(c)d) e"_s, u"a->b(c)d| e"_s },
+            { "unbalanced destination", u"[a](b(c d)"_s, u"[a](b(c d)"_s },
+            { "line breaks around destination", u"[a](\n x\n)"_s, u"a->x"_s },
+            { "no link around a link", u"[[a](b)](c)"_s, u"[|a->b|](c)"_s },
+            { "no link around a link with text", u"[x [a](b) y](c)"_s, u"[x |a->b| y](c)"_s },
+            { "closers only", u"a** b** c**"_s, u"a** b** c**"_s },
+            { "nested strong", u"**a **b** c**"_s, u"**a b c**"_s },
+            { "crossing runs", u"*a **b* c**"_s, u"_a b c_"_s },
+            { "triple run split", u"***a** b*"_s, u"_**a**_|_ b_"_s },
+            { "longer opener", u"**a*"_s, u"*|_a_"_s },
+            { "runs inside words", u"a*b*c**d**"_s, u"a|_b_|c|**d**"_s },
+            { "strike-through keeps enclosed openers", u"~~a *b~~ c*"_s, u"~~a ~~|~~_b_~~|_ c_"_s },
+            { "nested strike-through", u"~~a ~~b~~ c~~"_s, u"~~a b c~~"_s },
+            { "emphasis kinds do not pair", u"_a *b_ c*"_s, u"_a *b_| c*"_s },
+            { "emphasis across a link", u"*a [b*](c) d*"_s, u"_a _|_b*_->c|_ d_"_s },
+            { "closer inside a link", u"**[a](b**)"_s, u"**|a->b**"_s },
+            { "code runs of other lengths", u"`a ``b`` c`"_s, u"`a ``b`` c`"_s },
+            { "shorter run inside code", u"``a` b``"_s, u"`a` b`"_s },
+            { "escaped backtick", u"\\``a`"_s, u"`|`a`"_s },
+            { "unclosed code runs", u"` a `` b"_s, u"` a `` b"_s },
+            { "autolink with space", u"<a <b> c>"_s, u"<a <b> c>"_s },
+            { "nested angle brackets", u"<<x:yz>>"_s, u"<<x:yz>>"_s },
+            { "mail autolink after an open one", u"<a@b <c@d>"_s, u"<a@b |c@d->mailto:c@d"_s },
+            // Text pieces that do not follow one another in the block (escapes), literal brackets and runs
+            // left over from a longer one, joined into one span where their styles agree.
+            { "escapes inside plain text", u"a\\*b\\_c d"_s, u"a*b_c d"_s },
+            { "escaped closer inside emphasis", u"*a\\** b"_s, u"_a*_| b"_s },
+            { "escaped backslash before a run", u"a\\\\*b*"_s, u"a\\|_b_"_s },
+            { "literal brackets around a link", u"[a]b] [c](d)e]"_s, u"[a]b] |c->d|e]"_s },
+            { "empty link text", u"[](x) tail"_s, u" tail"_s },
+            { "runs left over from a longer opener", u"***a** b* c"_s, u"_**a**_|_ b_| c"_s },
+            { "code spans trimmed between others", u"` a `b` c `"_s, u"`a`|b|`c`"_s },
+        };
+    }
+
+    static QList<InlineSpan> spansOf(const InlineMarkdownReader &reader)
+    {
+        QList<InlineSpan> spans;
+        for (const InlineSpanView &v : reader.spans())
+            spans.append({ v.text.toString(), v.strong, v.emphasis, v.code, v.link ? *v.link : QString(), v.strikethrough });
+        return spans;
+    }
+
+private Q_SLOTS:
+    // The inputs above, read as they always have been.
     void readsBoundedScansAsBefore_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("link opener before a link") << u"[a]([a](x)"_s << u"[a](|a->x"_s;
-        QTest::newRow("unclosed destination before a link") << u"[a](b[a](c)"_s << u"[a](b|a->c"_s;
-        QTest::newRow("parenthesised title left open") << u"[a](x (y) [b](z)"_s << u"[a](x (y) |b->z"_s;
-        QTest::newRow("quoted title closed by a later one") << u"[a](x \"t [b](y \"u\")"_s << u"[a](x \"t |b->y"_s;
-        QTest::newRow("single-quoted title left open") << u"[a](x 'y) [b](z)"_s << u"[a](x 'y) |b->z"_s;
-        QTest::newRow("angle destination closed later") << u"[a](<x [b](<y>)"_s << u"a->x [b](<y"_s;
-        QTest::newRow("angle destination across a line") << u"[a](<b\nc>) [d](e)"_s << u"[a](<b\nc>) |d->e"_s;
-        QTest::newRow("escaped parenthesis in destination") << u"[a](b\\)c) d"_s << u"a->b\\)c| d"_s;
-        QTest::newRow("balanced parentheses in destination") << u"[a](b(c)d) e"_s << u"a->b(c)d| e"_s;
-        QTest::newRow("unbalanced destination") << u"[a](b(c d)"_s << u"[a](b(c d)"_s;
-        QTest::newRow("line breaks around destination") << u"[a](\n x\n)"_s << u"a->x"_s;
-        QTest::newRow("no link around a link") << u"[[a](b)](c)"_s << u"[|a->b|](c)"_s;
-        QTest::newRow("no link around a link with text") << u"[x [a](b) y](c)"_s << u"[x |a->b| y](c)"_s;
-        QTest::newRow("closers only") << u"a** b** c**"_s << u"a** b** c**"_s;
-        QTest::newRow("nested strong") << u"**a **b** c**"_s << u"**a b c**"_s;
-        QTest::newRow("crossing runs") << u"*a **b* c**"_s << u"_a b c_"_s;
-        QTest::newRow("triple run split") << u"***a** b*"_s << u"_**a**_|_ b_"_s;
-        QTest::newRow("longer opener") << u"**a*"_s << u"*|_a_"_s;
-        QTest::newRow("runs inside words") << u"a*b*c**d**"_s << u"a|_b_|c|**d**"_s;
-        QTest::newRow("strike-through keeps enclosed openers") << u"~~a *b~~ c*"_s << u"~~a ~~|~~_b_~~|_ c_"_s;
-        QTest::newRow("nested strike-through") << u"~~a ~~b~~ c~~"_s << u"~~a b c~~"_s;
-        QTest::newRow("emphasis kinds do not pair") << u"_a *b_ c*"_s << u"_a *b_| c*"_s;
-        QTest::newRow("emphasis across a link") << u"*a [b*](c) d*"_s << u"_a _|_b*_->c|_ d_"_s;
-        QTest::newRow("closer inside a link") << u"**[a](b**)"_s << u"**|a->b**"_s;
-        QTest::newRow("code runs of other lengths") << u"`a ``b`` c`"_s << u"`a ``b`` c`"_s;
-        QTest::newRow("shorter run inside code") << u"``a` b``"_s << u"`a` b`"_s;
-        QTest::newRow("escaped backtick") << u"\\``a`"_s << u"`|`a`"_s;
-        QTest::newRow("unclosed code runs") << u"` a `` b"_s << u"` a `` b"_s;
-        QTest::newRow("autolink with space") << u"<a <b> c>"_s << u"<a <b> c>"_s;
-        QTest::newRow("nested angle brackets") << u"<<x:yz>>"_s << u"<<x:yz>>"_s;
-        QTest::newRow("mail autolink after an open one") << u"<a@b <c@d>"_s << u"<a@b |c@d->mailto:c@d"_s;
-        // Text pieces that do not follow one another in the block (escapes), literal brackets and runs
-        // left over from a longer one, joined into one span where their styles agree.
-        QTest::newRow("escapes inside plain text") << u"a\\*b\\_c d"_s << u"a*b_c d"_s;
-        QTest::newRow("escaped closer inside emphasis") << u"*a\\** b"_s << u"_a*_| b"_s;
-        QTest::newRow("escaped backslash before a run") << u"a\\\\*b*"_s << u"a\\|_b_"_s;
-        QTest::newRow("literal brackets around a link") << u"[a]b] [c](d)e]"_s << u"[a]b] |c->d|e]"_s;
-        QTest::newRow("empty link text") << u"[](x) tail"_s << u" tail"_s;
-        QTest::newRow("runs left over from a longer opener") << u"***a** b* c"_s << u"_**a**_|_ b_| c"_s;
-        QTest::newRow("code spans trimmed between others") << u"` a `b` c `"_s << u"`a`|b|`c`"_s;
+        for (const ReadingCase &c : boundedScanCases())
+            QTest::newRow(c.name) << c.text << c.expected;
     }
 
     void readsBoundedScansAsBefore()
@@ -93,6 +115,39 @@ private Q_SLOTS:
         const auto spans = parseInlineMarkdown(text);
         QVERIFY(spans);
         QCOMPARE(spansText(*spans), expected);
+    }
+
+    // One reader reading text after text keeps nothing of an earlier reading (code runs, destination
+    // ends, joined texts, an unreadable text): each reads as it does alone, and its spans stay whole
+    // until the next reading.
+    void readerKeepsNothingFromEarlierReadings()
+    {
+        const QList<ReadingCase> cases = boundedScanCases();
+        const QString unreadable = u"a"_s + QChar(0xD800) + u" `b`"_s;
+        InlineMarkdownReader reader;
+        for (const bool backwards : { false, true }) {
+            for (qsizetype i = 0; i < cases.size(); ++i) {
+                const ReadingCase &c = cases.at(backwards ? cases.size() - 1 - i : i);
+                QVERIFY(reader.read(c.text));
+                QVERIFY2(spansText(spansOf(reader)) == c.expected, c.name);
+                QVERIFY(!reader.read(unreadable));
+                QVERIFY(reader.spans().empty());
+            }
+        }
+        // Random markup, read by the one reader and by a fresh one for each text.
+        static const QStringList pieces = { u"a"_s, u" "_s, u"*"_s, u"**"_s, u"_"_s, u"`"_s, u"``"_s, u"["_s,
+            u"]"_s, u"("_s, u")"_s, u"<"_s, u">"_s, u"\\"_s, u"~~"_s, u"x:y"_s, u"@"_s, u"\n"_s, u"\""_s, u"é"_s };
+        QRandomGenerator random(20261220u);
+        for (int n = 0; n < 2000; ++n) {
+            QString text;
+            for (int k = int(random.bounded(24)); k > 0; --k)
+                text += pieces.at(random.bounded(int(pieces.size())));
+            InlineMarkdownReader fresh;
+            QVERIFY(fresh.read(text));
+            QVERIFY(reader.read(text));
+            QVERIFY2(spansOf(reader) == spansOf(fresh), qPrintable(text));
+            QVERIFY2(spansOf(reader) == *parseInlineMarkdown(text), qPrintable(text));
+        }
     }
 
     // Long blocks made of one repeated piece: each once took time growing with the square of its length

@@ -263,7 +263,12 @@ private Q_SLOTS:
             while (stream.text().size() < text.size()) {
                 const qsizetype from = stream.text().size();
                 const qsizetype cut = random.stepEnd(text, from, quint32(mostStep));
-                const TextBlockList blocks = stream.append(QStringView(text).sliced(from, cut - from));
+                const QStringView piece = QStringView(text).sliced(from, cut - from);
+                // What a step is told to lengthen beforehand is what it lengthens (the answer model lets
+                // go of that block's holders on this word).
+                const qsizetype predicted = stream.lengthensBlock(piece);
+                const TextBlockList blocks = stream.append(piece);
+                QCOMPARE(stream.lengthenedBlock(), predicted);
                 // The grouping kept from step to step groups as a fresh one.
                 const QList<ProseSegment> &segments = grouping.update(blocks);
                 QCOMPARE(describeSegments(segments), describeSegments(proseSegments(blocks)));

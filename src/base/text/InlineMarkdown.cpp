@@ -16,6 +16,11 @@ namespace {
 
 constexpr int noNode = -1;
 
+} // namespace
+
+// The reader's nodes, named (not file-local) so that the reader's storage may hold them.
+namespace InlineMarkdownNodes {
+
 struct Node {
     // The node's text: a slice of the block (or of a literal) while it is one, else `joined`.
     QStringView view;
@@ -60,6 +65,12 @@ struct Node {
         joined += t;
     }
 };
+
+} // namespace InlineMarkdownNodes
+
+namespace {
+
+using InlineMarkdownNodes::Node;
 
 bool isAsciiPunct(char32_t c)
 {
@@ -115,6 +126,9 @@ struct InlineDestinationEnds {
     qsizetype from = 0;
     qsizetype to = -1; // the run is [from, to); `to` is the first unescaped white space or the end
     std::vector<qint32> ends; // by start - from, relative to `from`; valid at the starts a scan can have
+    // The scratch lists of `build`, kept for the next run.
+    std::vector<quint32> depth;
+    std::vector<qint32> nearest;
 
     qsizetype endFrom(QStringView s, qsizetype p)
     {
@@ -131,7 +145,7 @@ struct InlineDestinationEnds {
         // Parentheses open before each position ("(" counting up, ")" down); an unescaped ")" is marked
         // by a set top bit.
         constexpr quint32 closingBit = 0x80000000u;
-        std::vector<quint32> depth;
+        depth.clear();
         qint32 d = 0;
         qint32 lowest = 0;
         qint32 highest = 0;
@@ -156,7 +170,7 @@ struct InlineDestinationEnds {
         ends.assign(size_t(std::max<qsizetype>(n, 1)), runEnd);
         // A scan from x stops at the first ")" at its own depth: walk back, keeping the nearest ")"
         // seen at each depth.
-        std::vector<qint32> nearest(size_t(highest - lowest + 1), -1);
+        nearest.assign(size_t(highest - lowest + 1), -1);
         auto depthAt = [&](qsizetype x) {
             const quint32 v = depth[size_t(x)] & ~closingBit;
             return qint32(v << 1) >> 1; // sign-extend the 31-bit depth
@@ -171,21 +185,66 @@ struct InlineDestinationEnds {
     }
 };
 
+/// The starts of a text's backtick runs, by length (the short lengths in a list, so that a reader's
+/// next text reuses their storage).
+struct InlineBacktickRuns {
+    static constexpr int shortLengths = 32;
+    std::vector<std::vector<qsizetype>> byShortLength; // by length - 1
+    QHash<int, std::vector<qsizetype>> byLongLength;
+
+    void clear()
+    {
+        for (auto &starts : byShortLength)
+            starts.clear();
+        byLongLength.clear();
+    }
+    void add(int length, qsizetype start)
+    {
+        if (length > shortLengths) {
+            byLongLength[length].push_back(start);
+            return;
+        }
+        if (byShortLength.size() < size_t(length))
+            byShortLength.resize(size_t(length));
+        byShortLength[size_t(length - 1)].push_back(start);
+    }
+    /// The starts of the runs of `length`, or null when there are none.
+    [[nodiscard]] const std::vector<qsizetype> *find(int length) const
+    {
+        if (length > shortLengths) {
+            const auto it = byLongLength.constFind(length);
+            return it == byLongLength.constEnd() ? nullptr : &*it;
+        }
+        return size_t(length) <= byShortLength.size() && !byShortLength[size_t(length - 1)].empty()
+            ? &byShortLength[size_t(length - 1)]
+            : nullptr;
+    }
+};
+
+// The lists of a parse, kept by the reader from run to run.
+struct ParserLists {
+    std::vector<Node> nodes;
+    std::vector<size_t> brackets;
+    InlineDestinationEnds destinationEnds;
+    InlineBacktickRuns backtickRuns;
+};
+
 struct Parser {
     QStringView s;
-    std::vector<Node> nodes;
-    std::vector<size_t> brackets; // indices of "[" nodes
+    ParserLists &lists;
+    std::vector<Node> &nodes = lists.nodes;
+    std::vector<size_t> &brackets = lists.brackets; // indices of "[" nodes
     size_t deadBrackets = 0; // the lowest entries of `brackets` may not open links (a link closed above them)
     int head = noNode; // the delimiter list, in text order
     int tail = noNode;
     int kindTail[3] = { noNode, noNode, noNode };
 
-    InlineDestinationEnds destinationEnds;
+    InlineDestinationEnds &destinationEnds = lists.destinationEnds;
     InlineNextOf angleEnd { u">\n" };
     InlineNextOf titleEnd[3] = { { u"\"" }, { u"'" }, { u")" } };
     qsizetype afterDestinationFrom = -1; // the last destination end read on, and what followed it
     std::optional<qsizetype> afterDestinationEnd;
-    QHash<int, std::vector<qsizetype>> backtickRuns; // the starts of the backtick runs, by length
+    InlineBacktickRuns &backtickRuns = lists.backtickRuns;
     bool backtickRunsRead = false;
 
     void text(QStringView t)
@@ -446,7 +505,7 @@ struct Parser {
             qsizetype m = k;
             while (m < s.size() && s[m] == u'`')
                 ++m;
-            backtickRuns[int(std::min<qsizetype>(m - k, INT_MAX))].push_back(k);
+            backtickRuns.add(int(std::min<qsizetype>(m - k, INT_MAX)), k);
             k = m;
         }
     }
@@ -460,8 +519,7 @@ struct Parser {
         if (!backtickRunsRead)
             readBacktickRuns();
         // The closer: the first backtick run of the same length after the opening one.
-        if (const auto runs = backtickRuns.constFind(int(std::min<qsizetype>(n, INT_MAX)));
-            runs != backtickRuns.constEnd()) {
+        if (const std::vector<qsizetype> *runs = backtickRuns.find(int(std::min<qsizetype>(n, INT_MAX)))) {
             const auto k = std::lower_bound(runs->begin(), runs->end(), j);
             if (k != runs->end()) {
                 QStringView content = s.sliced(j, *k - j);
@@ -526,66 +584,111 @@ bool hasUnpairedSurrogate(QStringView s)
 
 } // namespace
 
-std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
+namespace {
+
+// A long block's lists are let go rather than held for the thread's life.
+constexpr size_t keptNodes = 4096;
+
+} // namespace
+
+struct InlineMarkdownReader::Storage {
+    ParserLists lists;
+    std::vector<InlineSpanView> spans;
+    /// Per span: where its text lies in `joined` when it joins pieces that are not one slice, else -1.
+    std::vector<std::pair<qsizetype, qsizetype>> stored;
+    QString joined;
+};
+
+InlineMarkdownReader::InlineMarkdownReader()
+    : d(std::make_unique<Storage>())
 {
+}
+
+InlineMarkdownReader::~InlineMarkdownReader() = default;
+
+const std::vector<InlineSpanView> &InlineMarkdownReader::spans() const
+{
+    return d->spans;
+}
+
+bool InlineMarkdownReader::read(QStringView text)
+{
+    Storage &st = *d;
+    st.spans.clear();
+    st.stored.clear();
+    st.joined.truncate(0);
+    ParserLists &lists = st.lists;
+    lists.nodes.clear();
+    lists.brackets.clear();
+    if (lists.nodes.capacity() > keptNodes)
+        std::vector<Node>().swap(lists.nodes);
+    if (lists.brackets.capacity() > keptNodes)
+        std::vector<size_t>().swap(lists.brackets);
+    InlineDestinationEnds &ends = lists.destinationEnds;
+    if (ends.ends.capacity() > 4 * keptNodes || ends.nearest.capacity() > 4 * keptNodes
+        || ends.depth.capacity() > 4 * keptNodes)
+        ends = {};
+    ends.from = 0;
+    ends.to = -1;
+    lists.backtickRuns.clear();
     if (hasUnpairedSurrogate(text))
-        return std::nullopt;
-    // The node and bracket lists keep their capacity from call to call: a streamed answer reads its
-    // unsettled tail again at every step.
-    thread_local std::vector<Node> nodeBuffer;
-    thread_local std::vector<size_t> bracketBuffer;
-    Parser p { .s = text };
-    p.nodes.swap(nodeBuffer);
-    p.brackets.swap(bracketBuffer);
+        return false;
+    // The nodes stay after the reading: the spans' texts and links may lie in them.
+    Parser p { .s = text, .lists = lists };
     p.run();
-    QList<InlineSpan> spans;
-    spans.reserve(qsizetype(std::min<size_t>(p.nodes.size(), 64)));
-    // The last span's text while it is one slice of the block: made a string when the span ends.
-    QStringView lastView;
-    bool lastIsView = false;
-    auto endLastSpan = [&] {
-        if (lastIsView)
-            spans.last().text = lastView.toString();
-        lastIsView = false;
-    };
     int strong = 0;
     int emphasis = 0;
     int strike = 0;
-    for (const Node &n : p.nodes) {
+    for (const Node &n : lists.nodes) {
         strong += n.strongDelta;
         emphasis += n.emphasisDelta;
         strike += n.strikeDelta;
         const QStringView t = n.delim ? n.text().first(n.count) : n.text();
         if (t.isEmpty())
             continue;
-        if (!spans.isEmpty()) {
-            InlineSpan &last = spans.last();
+        const QString *link = n.link.isEmpty() ? nullptr : &n.link;
+        if (!st.spans.empty()) {
+            InlineSpanView &last = st.spans.back();
             if (last.strong == (strong > 0) && last.emphasis == (emphasis > 0) && last.code == n.code
-                && last.link == n.link && last.strikethrough == (strike > 0)) {
-                if (lastIsView && lastView.data() + lastView.size() == t.data()) {
-                    lastView = QStringView(lastView.data(), lastView.size() + t.size());
+                && (last.link == link || (last.link && link && *last.link == *link))
+                && last.strikethrough == (strike > 0)) {
+                // The span's text: one slice while its pieces follow one another, else joined in `joined`
+                // (the last span's, at its end).
+                auto &[from, length] = st.stored.back();
+                if (from < 0 && last.text.data() + last.text.size() == t.data()) {
+                    last.text = QStringView(last.text.data(), last.text.size() + t.size());
                 } else {
-                    endLastSpan();
-                    last.text += t;
+                    if (from < 0) {
+                        from = st.joined.size();
+                        st.joined += last.text;
+                    }
+                    st.joined += t;
+                    length = st.joined.size() - from;
                 }
                 continue;
             }
-            endLastSpan();
         }
-        spans.append(InlineSpan { {}, strong > 0, emphasis > 0, n.code, n.link, strike > 0 });
-        lastView = t;
-        lastIsView = true;
+        st.spans.push_back(InlineSpanView { t, strong > 0, emphasis > 0, n.code, link, strike > 0 });
+        st.stored.emplace_back(-1, 0);
     }
-    if (!spans.isEmpty())
-        endLastSpan();
-    // A long block's lists are let go rather than held for the thread's life.
-    constexpr size_t keptNodes = 4096;
-    p.nodes.clear();
-    p.brackets.clear();
-    if (p.nodes.capacity() <= keptNodes)
-        nodeBuffer.swap(p.nodes);
-    if (p.brackets.capacity() <= keptNodes)
-        bracketBuffer.swap(p.brackets);
+    for (size_t i = 0; i < st.spans.size(); ++i) {
+        if (st.stored[i].first >= 0)
+            st.spans[i].text = QStringView(st.joined).sliced(st.stored[i].first, st.stored[i].second);
+    }
+    return true;
+}
+
+std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
+{
+    thread_local InlineMarkdownReader reader;
+    if (!reader.read(text))
+        return std::nullopt;
+    QList<InlineSpan> spans;
+    spans.reserve(qsizetype(reader.spans().size()));
+    for (const InlineSpanView &span : reader.spans()) {
+        spans.append(InlineSpan { span.text.toString(), span.strong, span.emphasis, span.code,
+            span.link ? *span.link : QString(), span.strikethrough });
+    }
     return spans;
 }
 

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 /// @brief One styled piece of inline text.
 struct InlineSpan {
@@ -42,6 +44,37 @@ inline bool startsInlineMarkup(QChar c)
 
 /// The spans of `text`, in order; nothing when the text cannot be read (it holds an unpaired surrogate).
 std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text);
+
+/// One styled piece of a reading by InlineMarkdownReader: what InlineSpan holds, as views into the text
+/// read and the reader's own storage (valid until the reader reads again).
+struct InlineSpanView {
+    QStringView text;
+    bool strong = false;
+    bool emphasis = false;
+    bool code = false;
+    const QString *link = nullptr; ///< the destination as written; null: no link
+    bool strikethrough = false;
+};
+
+/// @brief The inline reader with storage kept from reading to reading: its nodes, spans and joined
+/// texts are cleared, not freed, so reading a few words again (a streamed block's unsettled end, at
+/// every step) costs their characters, not the lists made and let go of. Reads as parseInlineMarkdown.
+class InlineMarkdownReader {
+public:
+    InlineMarkdownReader();
+    ~InlineMarkdownReader();
+    InlineMarkdownReader(const InlineMarkdownReader &) = delete;
+    InlineMarkdownReader &operator=(const InlineMarkdownReader &) = delete;
+
+    /// Reads `text`, which must outlive the spans; false (and no spans) when it cannot be read.
+    bool read(QStringView text);
+    /// The spans of the last reading, in order.
+    [[nodiscard]] const std::vector<InlineSpanView> &spans() const;
+
+private:
+    struct Storage;
+    std::unique_ptr<Storage> d;
+};
 
 /// Whether a link may be opened: http, https, mailto and the vault's "obsidian" scheme.
 bool isOpenableLink(const QString &destination);

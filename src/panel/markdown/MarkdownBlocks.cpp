@@ -675,6 +675,21 @@ struct MarkdownStreamState {
 
 namespace {
 
+// What an open cell of a growing table row holds before the streaming cursor: its text after its
+// leading blanks, or nothing when it is blank (the walk trims it to the cursor's mark alone).
+QStringView openCellText(const QString &cell)
+{
+    return cell.size() > streamingCursor.size() ? QStringView(cell).chopped(streamingCursor.size()) : QStringView();
+}
+
+// Whether `cell`, the last cell of a table row walked with the cursor after it, is an open cell that
+// can grow: its text (or nothing, when it is blank) followed by the cursor.
+bool isGrowableOpenCell(const QString &cell)
+{
+    return cell.size() > streamingCursor.size() ? endsWithStreamingCursor(cell)
+                                                : QStringView(cell) == streamingCursor.sliced(1);
+}
+
 // The blocks of the settled state followed by `lastLine` (and the cursor when streaming).
 // `fallbackText` gives the text to show when nothing makes a block. `growing`, when given, receives the
 // result and where the line's end is in it, when appending to the line only lengthens that (see
@@ -685,11 +700,14 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
 {
     BlockParser parser = state.parser;
     if (isStreaming) {
-        QString line;
-        line.reserve(lastLine.size() + streamingCursor.size());
+        // The line with the cursor, in storage kept from step to step (the walk copies what it keeps).
+        thread_local QString line;
+        line.truncate(0);
         line.append(lastLine);
         line.append(streamingCursor);
         parser.feedLine(line);
+        if (line.capacity() > 16384)
+            line = QString();
     } else {
         parser.feedLine(lastLine);
     }
@@ -721,13 +739,13 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
             const TextBlock::Kind &k = tail.at(lineBlock).kind;
             const bool isTable = k.kind == TextBlock::Kind::Case::table;
             const qsizetype cell = isTable ? parser.lineCell : -1;
-            // The text that grows ends with the cursor and has more before it than blanks (a dropped
-            // cell of a table row grows nothing).
+            // The text that grows ends with the cursor and has more before it than blanks; a table
+            // row's open cell may also be blank (a dropped cell grows nothing).
             const QString *grows = !isTable ? &k.text
                 : cell >= 0 && !k.table().rows.isEmpty() && cell < k.table().rows.last().size()
                 ? &k.table().rows.last().at(cell)
                 : nullptr;
-            if ((isTable && cell < 0)
+            if ((isTable && cell < 0) || (isTable && grows && isGrowableOpenCell(*grows))
                 || (grows && grows->size() > streamingCursor.size() && endsWithStreamingCursor(*grows)))
                 *growing = GrowingLine { true, storeCount, tail, lineBlock, cell };
         }
@@ -766,9 +784,9 @@ QString lengthenedBeforeCursor(const QString &text, QStringView more)
 qsizetype growTableRow(QStringList &row, qsizetype cell, QStringView more)
 {
     qsizetype bar = more.indexOf(u'|');
-    // The open cell starts with a character that is no blank: only its end is trimmed.
-    row[cell] = trimWhitespace(QString(QStringView(row.at(cell)).chopped(streamingCursor.size()) % more.first(bar)))
-                    .toString();
+    // The open cell starts with a character that is no blank (only its end is trimmed), or it is blank
+    // and trimmed to nothing.
+    row[cell] = trimWhitespace(QString(openCellText(row.at(cell)) % more.first(bar))).toString();
     qsizetype from = bar + 1;
     for (bar = more.indexOf(u'|', from); bar >= 0; bar = more.indexOf(u'|', from)) {
         if (++cell < row.size())
@@ -798,19 +816,34 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
     lengthened = true;
     const TextBlock::Kind &shown = std::as_const(g.tail).at(g.block).kind;
     if (isTable) {
-        MarkdownTable table = shown.table();
+        // In place when nothing else holds the row's table (the owner of the results let go of them
+        // first); in a copy otherwise.
+        MarkdownTable *alone = g.tail[g.block].kind.tableHeldAlone();
+        std::optional<MarkdownTable> copy;
+        MarkdownTable &table = alone ? *alone : copy.emplace(shown.table());
         QString &cell = table.rows.last()[g.cell];
-        if (!bar) {
-            cell = lengthenedBeforeCursor(cell, more);
+        if (!bar && cell.size() <= streamingCursor.size()) {
+            // A blank open cell: the walk trims what follows the bar from its start (blanks leave it so).
+            const QString withCursor = more % streamingCursor;
+            const QStringView grown = trimWhitespace(withCursor);
+            if (grown.size() <= streamingCursor.size()) {
+                lengthened = false;
+                return true;
+            }
+            cell = grown.toString();
+        } else if (!bar) {
+            if (alone)
+                insertBeforeCursor(cell, more);
+            else
+                cell = lengthenedBeforeCursor(cell, more);
         } else {
             g.cell = growTableRow(table.rows.last(), g.cell, more);
-            // An open cell of blanks only (the cursor alone) grows once the line is walked again.
-            if (g.cell >= 0 && table.rows.last().at(g.cell).size() <= streamingCursor.size())
-                g.valid = false;
         }
-        TextBlock::Kind kind = TextBlock::Kind::makeTable(std::move(table));
-        kind.depth = shown.depth;
-        g.tail[g.block].kind = std::move(kind);
+        if (copy) {
+            TextBlock::Kind kind = TextBlock::Kind::makeTable(std::move(*copy));
+            kind.depth = shown.depth;
+            g.tail[g.block].kind = std::move(kind);
+        }
     } else {
         // In place when nothing else holds the tail or the text (the owner of the results let go of
         // them first); a copy otherwise.
@@ -819,16 +852,21 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
     return true;
 }
 
-// Whether `more` would only lengthen the growing line's block (see growLine).
+// Whether `more` would only lengthen the growing line's block (see growLine): not when it holds a
+// line break, nor when it is blanks after a table row's blank open cell (which stays blank).
 bool lengthensLine(const GrowingLine &g, QStringView more)
 {
     if (!g.valid || more.isEmpty())
         return false;
-    const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
+    const TextBlock::Kind &k = g.tail.at(g.block).kind;
+    const bool isTable = k.kind == TextBlock::Kind::Case::table;
     if (isTable && g.cell < 0)
         return false;
-    return std::none_of(more.begin(), more.end(),
-        [&](QChar c) { return c == u'\n' || c == u'\r' || (isTable && c == u'\\'); });
+    if (std::any_of(more.begin(), more.end(),
+            [&](QChar c) { return c == u'\n' || c == u'\r' || (isTable && c == u'\\'); }))
+        return false;
+    return !isTable || k.table().rows.last().at(g.cell).size() > streamingCursor.size() || more.contains(u'|')
+        || !trimWhitespace(more).isEmpty();
 }
 
 MarkdownStreamState &streamingBlocksCache()

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <utility>
 
@@ -142,42 +143,53 @@ QString proseMemoKey(const TextBlockList &blocks)
 
 namespace {
 
-// The spans of a reading in the prose styles.
-void appendStyledSpans(AttributedText &out, const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
+// The prose style of a span of a reading (`link`: empty for none).
+TextAttributes spanAttributes(
+    bool strong, bool emphasis, bool code, const QString &link, const TextFont &font, const QColor &color)
 {
-    for (const InlineSpan &span : spans) {
-        TextAttributes a { font, color, std::nullopt, {}, false };
-        if (span.strong) {
-            a.font.weight = 700;
-            a.foreground = white(std::min(1.0, color.alphaF() + 0.08));
-        }
-        if (span.emphasis)
-            a.font.italic = true;
-        if (span.code) {
-            a.font = TextFont::monospaced(font.pointSize - 0.5, 500);
-            a.foreground = inlineCodeForeground();
-            a.background = inlineCodeBackground();
-        }
-        if (!span.link.isEmpty() && isOpenableLink(span.link)) {
-            a.link = span.link;
-            a.foreground = proseLinkColor();
-            a.background = QColor(Qt::transparent);
-            a.underline = true;
-        }
-        out.append(span.text, a);
+    TextAttributes a { font, color, std::nullopt, {}, false };
+    if (strong) {
+        a.font.weight = 700;
+        a.foreground = white(std::min(1.0, color.alphaF() + 0.08));
+    }
+    if (emphasis)
+        a.font.italic = true;
+    if (code) {
+        a.font = TextFont::monospaced(font.pointSize - 0.5, 500);
+        a.foreground = inlineCodeForeground();
+        a.background = inlineCodeBackground();
+    }
+    if (!link.isEmpty() && isOpenableLink(link)) {
+        a.link = link;
+        a.foreground = proseLinkColor();
+        a.background = QColor(Qt::transparent);
+        a.underline = true;
+    }
+    return a;
+}
+
+// The spans of a reading in the prose styles.
+void appendStyledSpans(
+    AttributedText &out, const std::vector<InlineSpanView> &spans, const TextFont &font, const QColor &color)
+{
+    static const QString noLink;
+    for (const InlineSpanView &span : spans) {
+        out.append(span.text,
+            spanAttributes(span.strong, span.emphasis, span.code, span.link ? *span.link : noLink, font, color));
     }
 }
 
-AttributedText styledSpans(const QList<InlineSpan> &spans, const TextFont &font, const QColor &color)
+// The reader of the streamed prose: it keeps its storage, as each step reads a block's last words again.
+// Its spans are drawn right after each reading (one reader a thread).
+InlineMarkdownReader &proseReader()
 {
-    AttributedText out;
-    appendStyledSpans(out, spans, font, color);
-    return out;
+    thread_local InlineMarkdownReader reader;
+    return reader;
 }
 
 // `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
 // nothing).
-bool readingLeavesNothingOpen(const QList<InlineSpan> &spans);
+bool readingLeavesNothingOpen(const std::vector<InlineSpanView> &spans);
 
 // `leavesNothingOpen`, when given: whether the reading left nothing open (see `readingLeavesNothingOpen`).
 AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &font, const QColor &color,
@@ -192,11 +204,14 @@ AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &fon
             *leavesNothingOpen = true;
         return AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
     }
-    const auto spans = parseInlineMarkdown(text);
-    AttributedText out = spans ? styledSpans(*spans, font, color) : AttributedText();
+    InlineMarkdownReader &reader = proseReader();
+    const bool read = reader.read(text);
+    AttributedText out;
+    if (read)
+        appendStyledSpans(out, reader.spans(), font, color);
     readAsMarkup = !out.isEmpty();
     if (leavesNothingOpen)
-        *leavesNothingOpen = readAsMarkup && readingLeavesNothingOpen(*spans);
+        *leavesNothingOpen = readAsMarkup && readingLeavesNothingOpen(reader.spans());
     return readAsMarkup ? out : AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
 }
 
@@ -242,9 +257,9 @@ bool holdsUnpairedSurrogate(QStringView text)
 // Whether a reading left nothing open that later text could still close: no character that opens,
 // closes or escapes markup survives as literal text outside inline code. Every construct that began
 // in it then also ended in it, and text appended after a space cannot change how it reads.
-bool readingLeavesNothingOpen(const QList<InlineSpan> &spans)
+bool readingLeavesNothingOpen(const std::vector<InlineSpanView> &spans)
 {
-    for (const InlineSpan &span : spans) {
+    for (const InlineSpanView &span : spans) {
         if (!span.code && std::any_of(span.text.begin(), span.text.end(), isMarkupCharacter))
             return false;
     }
@@ -279,15 +294,15 @@ std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLe
             settled.drawnSize = words.size();
             return settled;
         }
-        const auto spans = parseInlineMarkdown(words);
-        if (!spans || !readingLeavesNothingOpen(*spans))
+        InlineMarkdownReader &reader = proseReader();
+        if (!reader.read(words) || !readingLeavesNothingOpen(reader.spans()))
             return std::nullopt;
-        for (const InlineSpan &span : *spans)
+        for (const InlineSpanView &span : reader.spans())
             settled.drawnSize += span.text.size();
         if (settled.drawnSize == 0)
             return std::nullopt;
         if (draw)
-            settled.drawn = styledSpans(*spans, font, color);
+            appendStyledSpans(settled.drawn, reader.spans(), font, color);
         return settled;
     }
     return std::nullopt;
@@ -306,6 +321,18 @@ void settleGrowingRun(GrowingRunMemo &memo)
 bool isMarkupOrLinkCharacter(QChar c)
 {
     return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'';
+}
+
+// isMarkupOrLinkCharacter for a character below 0x80, from a table.
+bool isMarkupOrLinkAscii(char16_t c)
+{
+    static const auto table = [] {
+        std::array<bool, 0x80> t {};
+        for (char16_t u = 0; u < 0x80; ++u)
+            t[u] = isMarkupOrLinkCharacter(QChar(u));
+        return t;
+    }();
+    return table[c];
 }
 
 // Whether `added` after `before`, whose reading left nothing open, reads as plain text appended to
@@ -355,6 +382,9 @@ bool appendsPlainText(QStringView before, QStringView added)
     }
     for (qsizetype i = 0; i < added.size(); ++i) {
         const QChar c = added[i];
+        // (Letters, digits, blanks and the punctuation that is no markup: the usual step.)
+        if (c.unicode() < 0x80 ? !isMarkupOrLinkAscii(c.unicode()) : !c.isSurrogate())
+            continue;
         if (c.isHighSurrogate() && i + 1 < added.size() && added[i + 1].isLowSurrogate()) {
             ++i;
             continue;
@@ -389,9 +419,9 @@ AttributedText renderGrowingInlineMarkdown(const QString &text, const TextFont &
     const bool sameRun = memo.valid && memo.font == font && memo.color == color;
     if (sameRun && memo.settledLength > 0 && text.size() >= memo.settledLength
         && QStringView(text).first(memo.settledLength) == QStringView(memo.text).first(memo.settledLength)) {
-        if (const auto spans = parseInlineMarkdown(QStringView(text).sliced(memo.settledLength))) {
+        if (InlineMarkdownReader &reader = proseReader(); reader.read(QStringView(text).sliced(memo.settledLength))) {
             memo.rendered = memo.settled;
-            memo.rendered.append(styledSpans(*spans, font, color));
+            appendStyledSpans(memo.rendered, reader.spans(), font, color);
             memo.text = text;
             settleGrowingRun(memo);
             return memo.rendered;
@@ -407,11 +437,11 @@ AttributedText renderGrowingInlineMarkdown(const QString &text, const TextFont &
 
 AttributedText inlineMarkdown(const QString &text, const TextFont &font, const QColor &color)
 {
-    const auto spans = parseInlineMarkdown(text);
-    if (!spans)
+    InlineMarkdownReader &reader = proseReader();
+    if (!reader.read(text))
         return AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
     AttributedText out;
-    for (const InlineSpan &span : *spans) {
+    for (const InlineSpanView &span : reader.spans()) {
         TextAttributes a { font, color, std::nullopt, {}, false };
         a.font.weight = span.strong ? 700 : font.weight;
         a.font.italic = span.emphasis;
@@ -420,8 +450,8 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
             a.foreground = inlineCodeForeground();
             a.background = inlineCodeBackground();
         }
-        if (!span.link.isEmpty() && isOpenableLink(span.link)) {
-            a.link = span.link;
+        if (span.link && isOpenableLink(*span.link)) {
+            a.link = *span.link;
             a.underline = true;
         }
         out.append(span.text, a);
@@ -635,6 +665,7 @@ struct GrowingBlockDraw {
     qsizetype readSize = 0;
     int depth = 0; ///< the block's list depth
     ProseBlockLook look; ///< the block's look, the same while the same block grows
+    TextAttributes plainText; ///< its plain text's attributes (made once a block, not at every step)
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
@@ -740,7 +771,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         // the cursor, drawn plain as its last characters). So does one piece of markup that finds
         // nothing to close and nothing after it that closes it.
         g.leavesNothingOpen = g.leavesNothingOpen && plain;
-        const TextAttributes plainText { look.font, look.color, std::nullopt, {}, false };
+        const TextAttributes &plainText = g.plainText;
         const QStringView lengthenedBy = now.sliced(before.size());
         // The cursor in the same plain run: the characters go in front of it.
         if (!out.insertBeforeEnd(cursor, lengthenedBy, plainText)) {
@@ -752,10 +783,10 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         drawn = true;
     } else if (same && g.finalLength > 0) {
         // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
-        if (const auto spans = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength))) {
+        if (InlineMarkdownReader &reader = proseReader(); reader.read(QStringView(k.text).sliced(g.finalLength))) {
             out.truncate(g.finalSize);
-            appendStyledSpans(out, *spans, look.font, look.color);
-            g.leavesNothingOpen = readingLeavesNothingOpen(*spans);
+            appendStyledSpans(out, reader.spans(), look.font, look.color);
+            g.leavesNothingOpen = readingLeavesNothingOpen(reader.spans());
             g.readLength = now.size();
             g.readSize = out.size() - (k.text.size() - now.size());
             if (g.leavesNothingOpen) {
@@ -788,7 +819,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
         g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, k.text.size(),
             k.text.size() - now.size(), 0, textStart, 0, leavesNothingOpen, now.size(),
-            out.size() - (k.text.size() - now.size()), k.depth, look };
+            out.size() - (k.text.size() - now.size()), k.depth, look,
+            TextAttributes { look.font, look.color, std::nullopt, {}, false } };
     }
     if (g.valid)
         settleGrowingBlock(g, look);
@@ -802,12 +834,12 @@ bool finishGrowingBlock(
 {
     if (g.finalLength == 0 || g.start != start || !sameGrowingBlock(g, index, k))
         return false;
-    const auto rest = parseInlineMarkdown(QStringView(k.text).sliced(g.finalLength));
-    if (!rest)
+    InlineMarkdownReader &reader = proseReader();
+    if (!reader.read(QStringView(k.text).sliced(g.finalLength)))
         return false;
     const ProseBlockLook look = proseBlockLook(k, start == 0);
     out.truncate(g.finalSize);
-    appendStyledSpans(out, *rest, look.font, look.color);
+    appendStyledSpans(out, reader.spans(), look.font, look.color);
     TextAttributes lineFeed = out.attributesAt(out.size() - 1);
     lineFeed.link.clear();
     lineFeed.underline = false;

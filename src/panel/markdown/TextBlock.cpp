@@ -109,8 +109,16 @@ K K::makeTable(MarkdownTable table)
 {
     K k;
     k.kind = Case::table;
-    k.m_extra = std::make_shared<const Extra>(Extra { .table = std::move(table) });
+    // (Made as a changeable record: see tableHeldAlone.)
+    k.m_extra = std::make_shared<Extra>(Extra { .table = std::move(table) });
     return k;
+}
+
+MarkdownTable *K::tableHeldAlone()
+{
+    if (kind != Case::table || !m_extra || m_extra.use_count() != 1)
+        return nullptr;
+    return &const_cast<Extra &>(*m_extra).table;
 }
 
 K K::gap()

@@ -40,6 +40,9 @@ struct TextBlock {
         /// copyable: display label
         [[nodiscard]] const QString &label() const;
         [[nodiscard]] const MarkdownTable &table() const;
+        /// table: its table, to be changed in place while this block alone holds it (a block stream's
+        /// growing row); null otherwise.
+        [[nodiscard]] MarkdownTable *tableHeldAlone();
 
         static Kind heading(int level, QString text);
         static Kind paragraph(QString text);
