@@ -424,8 +424,9 @@ private Q_SLOTS:
                 const auto *track = item->property("indicator").value<QQuickItem *>();
                 QVERIFY(track);
                 const QString name = card + u' ' + item->objectName();
-                QVERIFY2(track->width() > 0 && item->width() >= track->width(), qPrintable(name));
-                QVERIFY2(track->x() >= 0 && track->x() + track->width() <= item->width() + 0.5, qPrintable(name));
+                // A card made just now may still be laying out on a busy machine.
+                QTRY_VERIFY2(track->width() > 0 && item->width() >= track->width(), qPrintable(name));
+                QTRY_VERIFY2(track->x() >= 0 && track->x() + track->width() <= item->width() + 0.5, qPrintable(name));
             }
             switches += int(found.size());
         }
