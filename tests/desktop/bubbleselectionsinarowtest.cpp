@@ -105,9 +105,12 @@ private Q_SLOTS:
             for (const Selection &selection : selections) {
                 const int before = bubbleShows(app);
                 QVERIFY2(selection.make(), selection.name);
-                QVERIFY2(waitFor([&] { return bubbleShows(app) > before; }, 3000),
-                    qPrintable(QString::fromLatin1(selection.name) + u" in round "_s + QString::number(round)
-                        + u": no bubble\n"_s + QString::fromUtf8(app.tail().right(2500))));
+                if (!waitFor([&] { return bubbleShows(app) > before; }, 3000)) {
+                    // The app's whole log: a sanitizer's report there is longer than a message's tail.
+                    qWarning().noquote() << app.log();
+                    QFAIL(qPrintable(QString::fromLatin1(selection.name) + u" in round "_s + QString::number(round)
+                        + u": no bubble"_s));
+                }
                 QTest::qWait(350);
             }
         }
