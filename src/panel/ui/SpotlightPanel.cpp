@@ -11,6 +11,7 @@
 #include "platform/x11/KeyboardHandoff.h"
 #include "platform/x11/PanelOutsideClickMonitor.h"
 #include "platform/x11/PanelWindowHints.h"
+#include "platform/x11/X11WindowList.h"
 #include "platform/x11/X11WindowShape.h"
 
 #include <QGuiApplication>
@@ -270,8 +271,15 @@ void SpotlightPanel::focusOutEvent(QFocusEvent *event)
     if (m_wantsKeyboard || PanelWindowHints::hasKeyboard(this))
         return;
     const QWindow *now = QGuiApplication::focusWindow();
-    qCInfo(lcSpotlightPanel) << "The panel goes: it lost the keyboard to"
-                             << (now ? now->metaObject()->className() : "another program");
+    if (now) {
+        qCInfo(lcSpotlightPanel) << "The panel goes: it lost the keyboard to" << now->metaObject()->className();
+    } else {
+        // Whose window the desktop calls active now, for whoever traces a vanished panel.
+        const std::optional<quint32> active = X11WindowList::activeWindow();
+        const std::optional<X11ClientWindow> client = active ? X11WindowList::client(*active) : std::nullopt;
+        qCInfo(lcSpotlightPanel) << "The panel goes: it lost the keyboard to another program:"
+                                 << (client ? client->className : QStringLiteral("none active"));
+    }
     dismiss();
 }
 
