@@ -1,7 +1,5 @@
-// test-env: display
 // Capturing the browser's page as a Zuz Link: the browsers asked and their order, the read of a
-// tab from an accessibility tree, the suggested name, and the add-Zuz-Link window. It runs on the test
-// display with the other display tests, one at a time: the real browser it starts takes the focus there.
+// tab from an accessibility tree, the suggested name, and the add-Zuz-Link window offscreen.
 #include "composer/capture/LastBrowserTracker.h"
 #include "composer/capture/ZuzLinkCapture.h"
 #include "composer/stores/CopilotStore.h"
