@@ -13,7 +13,7 @@ PanelToolTip::PanelToolTip(QObject *parent)
     : QObject(parent)
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(600);
+    m_timer.setInterval(defaultDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &PanelToolTip::show);
 }
 
@@ -67,7 +67,7 @@ void PanelToolTipAttached::setVisible(bool visible)
 
 int PanelToolTipAttached::delay() const
 {
-    return m_tip ? m_tip->delay() : 600;
+    return m_tip ? m_tip->delay() : PanelToolTip::defaultDelayMs;
 }
 
 void PanelToolTipAttached::setDelay(int delay)

@@ -74,6 +74,9 @@ public:
 
     [[nodiscard]] static PanelToolTipAttached *qmlAttachedProperties(QObject *control);
 
+    /// How long the pointer rests before a tip shows, unless told otherwise.
+    static constexpr int defaultDelayMs = 600;
+
 Q_SIGNALS:
     void targetChanged();
     void textChanged();

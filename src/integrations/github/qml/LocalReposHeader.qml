@@ -23,12 +23,15 @@ Item {
 
     // The list hands the pointer on (it handles the pointer for all its rows): over the rescan
     // stand-in it builds the button, and a tap there clicks it.
+    function overStandIn(point) {
+        return rescan.visible && !rescan.built && rescan.contains(mapToItem(rescan, point))
+    }
     function hoverAt(point) {
-        if (rescan.visible && !rescan.built && rescan.contains(mapToItem(rescan, point)))
+        if (overStandIn(point))
             rescan.build(false)
     }
     function tapAt(point) {
-        if (rescan.visible && !rescan.built && rescan.contains(mapToItem(rescan, point)))
+        if (overStandIn(point))
             rescan.build(true)
     }
 

@@ -79,12 +79,15 @@ Rectangle {
     // frame): a right click opens its one menu for the row, the pointer over a Use stand-in builds
     // the button (hoverAt), a tap on it builds and clicks it (tapAt); `point` is in the row's
     // coordinates.
+    function overStandIn(point) {
+        return useSlot.visible && !useSlot.built && useSlot.contains(mapToItem(useSlot, point))
+    }
     function hoverAt(point) {
-        if (useSlot.visible && !useSlot.built && useSlot.contains(mapToItem(useSlot, point)))
+        if (overStandIn(point))
             useSlot.build(false)
     }
     function tapAt(point) {
-        if (useSlot.visible && !useSlot.built && useSlot.contains(mapToItem(useSlot, point)))
+        if (overStandIn(point))
             useSlot.build(true)
     }
 
