@@ -2,8 +2,9 @@
 // 700 text rows, and the pull-request prompt of a 200 KB diff against masking the same diff alone. The
 // software renderer draws both windows, offscreen unless a display is given. With `--png <file>` it
 // also writes the browser as it settles after its first frame (to compare looks) and the places of its
-// items beside it (<file>.tree); with `--profile browser|empty|bare` it draws warm windows of the
-// browser, the browser with no rows or the bare list alone and has callgrind count the last one.
+// items beside it (<file>.tree); with `--profile browser|github|empty|bare` it draws warm windows of
+// the browser, the browser of an account with no checkouts, the browser with no rows or the bare list
+// alone and has callgrind count the last one.
 #include "account/PrivacyRedactor.h"
 #include "integrations/github/pr/PRDrafter.h"
 #include "integrations/github/pr/RepoBrowserEntries.h"
@@ -93,6 +94,15 @@ RepoBrowserContext sampleContext()
     }
     context.localVisible = context.localRepos;
     context.viewerLogin = u"me"_s;
+    return context;
+}
+
+// The same GitHub rows for an account with no checkouts: the GitHub rows are the first frame.
+RepoBrowserContext githubOnlyContext()
+{
+    RepoBrowserContext context = sampleContext();
+    context.localRepos.clear();
+    context.localVisible.clear();
     return context;
 }
 
@@ -193,10 +203,11 @@ bool countFrame = false;
 double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariantMap &properties, bool &failed,
     const QString &png = {})
 {
-    // What the last window left to delete goes now, so that neither window's time holds the
-    // other's teardown.
+    // What the last window left to delete goes now, and the script heap's garbage with it, so that
+    // no window's time holds another's teardown or a collection of another's garbage.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    engine.collectGarbage();
     const bool counted = std::exchange(countFrame, false);
     if (counted)
         REPO_BENCH_COLLECT();
@@ -231,7 +242,6 @@ double firstFrameMs(QQmlEngine &engine, QQmlComponent &component, const QVariant
             std::fclose(out);
         }
     }
-    Q_UNUSED(engine);
     return ms;
 }
 
@@ -248,6 +258,9 @@ int main(int argc, char **argv)
 
     BenchSheet model;
     model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, sampleContext(), u"/home/me"_s));
+    BenchSheet githubModel;
+    githubModel.setWhole(
+        RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, githubOnlyContext(), u"/home/me"_s));
     QQmlComponent sheet(&engine, QmlEngineSetup::screenUrl(u"RepoBrowserSheet.qml"_s));
     QQmlComponent bare(&engine);
     bare.setData("import QtQuick\nListView { model: 700; delegate: Text { text: \"Row \" + index; height: 20 } }",
@@ -285,9 +298,10 @@ int main(int argc, char **argv)
             none.viewerLogin = u"me"_s;
             model.setWhole(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, none, u"/home/me"_s));
         }
+        BenchSheet *shown = arguments.at(profileAt + 1) == u"github"_s ? &githubModel : &model;
         QQmlComponent &component = ofBare ? bare : sheet;
         const QVariantMap properties = ofBare ? QVariantMap {}
-                                              : QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(&model) } };
+                                              : QVariantMap { { u"model"_s, QVariant::fromValue<QObject *>(shown) } };
         for (int run = 0; run < 3; ++run) {
             firstFrameMs(engine, component, properties, failed);
             QCoreApplication::processEvents();
@@ -304,14 +318,20 @@ int main(int argc, char **argv)
     int bareItems = 0;
     int sheetItems = 0;
     std::vector<double> sheetMs;
+    int githubItems = 0;
+    std::vector<double> githubMs;
     for (int run = -1; run < windowRuns; ++run) {
         const double b = firstFrameMs(engine, bare, {}, failed);
         bareItems = lastFrameItems;
         const double s = firstFrameMs(engine, sheet, { { u"model"_s, QVariant::fromValue<QObject *>(&model) } }, failed);
         sheetItems = lastFrameItems;
+        const double g
+            = firstFrameMs(engine, sheet, { { u"model"_s, QVariant::fromValue<QObject *>(&githubModel) } }, failed);
+        githubItems = lastFrameItems;
         if (run >= 0) {
             bareMs.push_back(b);
             sheetMs.push_back(s);
+            githubMs.push_back(g);
         }
         QCoreApplication::processEvents();
     }
@@ -323,7 +343,12 @@ int main(int argc, char **argv)
     std::printf("  bare ListView of 700 rows   %8.2f ms   (best %.2f ms)\n", b, bb);
     std::printf("  repository browser          %8.2f ms   ratio %.2f (target <= 4); best %.2f ms, ratio %.2f\n", s,
         b > 0 ? s / b : 0.0, sb, bb > 0 ? sb / bb : 0.0);
-    std::printf("  items in the first frame: bare %d, browser %d\n", bareItems, sheetItems);
+    const double g = repoBenchMedian(githubMs);
+    const double gb = repoBenchBest(githubMs);
+    std::printf("  no checkouts (GitHub rows)  %8.2f ms   ratio %.2f (target <= 4); best %.2f ms, ratio %.2f\n", g,
+        b > 0 ? g / b : 0.0, gb, bb > 0 ? gb / bb : 0.0);
+    std::printf("  items in the first frame: bare %d, browser %d, no checkouts %d\n", bareItems, sheetItems,
+        githubItems);
 
     // 200 KB of diff with a few secrets in it.
     QString diff;
