@@ -23,6 +23,7 @@ Q_DECLARE_METATYPE(GitService::PushState)
 Q_DECLARE_METATYPE(RepoBrowser::Phase)
 Q_DECLARE_METATYPE(RepoBrowserContext)
 Q_DECLARE_METATYPE(LocalRepoRow)
+Q_DECLARE_METATYPE(RepoRow)
 
 namespace {
 
@@ -498,6 +499,78 @@ private Q_SLOTS:
         // The lines stack inside the row, and the row grows with them.
         QQuickItem *last = partOf(row, u"localFolder"_s);
         QVERIFY(last->mapToScene(QPointF(0, last->height())).y() <= row->mapToScene(QPointF(0, row->height() - 10)).y());
+    }
+
+    // A GitHub row's parts keep to their line and to the row: the name, owner and badges in order 6
+    // apart, the description below them elided rather than reaching the spacer's 8 and the 10 of
+    // spacing before the chevron (or the spinner while it clones), which sits at the right end.
+    void githubRowPartsKeepApart_data()
+    {
+        QTest::addColumn<RepoRow>("repository");
+        QTest::addColumn<bool>("cloning");
+        QTest::addColumn<bool>("descriptionElided");
+        RepoRow plain;
+        plain.repo.owner = u"me"_s;
+        plain.repo.name = u"web"_s;
+        plain.repo.description = u"The web site"_s;
+        plain.repo.language = u"C++"_s;
+        RepoRow wordy = plain;
+        wordy.repo.name = u"archive"_s;
+        wordy.repo.isArchived = true;
+        wordy.localPath = u"/home/me/dev/archive"_s;
+        wordy.repo.description = QString(30, u'w') + u" "_s + QString(60, u'd');
+        RepoRow bare = plain;
+        bare.repo.description.clear();
+        bare.repo.language.clear();
+        QTest::newRow("plain") << plain << false << false;
+        QTest::newRow("long description, badges") << wordy << false << true;
+        QTest::newRow("long description, cloning") << wordy << true << true;
+        QTest::newRow("name alone") << bare << false << false;
+    }
+    void githubRowPartsKeepApart()
+    {
+        QFETCH(RepoRow, repository);
+        QFETCH(bool, cloning);
+        QFETCH(bool, descriptionElided);
+        RepoBrowserContext context;
+        context.all = { repository };
+        context.visible = context.all;
+        context.viewerLogin = u"me"_s;
+        if (cloning)
+            context.cloningSlug = repository.repo.slug();
+        ShownSheet shown;
+        QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
+            qPrintable(shown.error));
+        QTRY_COMPARE(QuickTesting::itemsNamed(shown.view.get(), u"githubRow"_s).size(), 1);
+        QQuickItem *row = QuickTesting::itemsNamed(shown.view.get(), u"githubRow"_s).first();
+        const auto [rowLeft, rowRight] = span(row);
+
+        // The chevron or the spinner at the right end, never both.
+        QQuickItem *trailing = partOf(row, cloning ? u"githubCloning"_s : u"githubChevron"_s);
+        QVERIFY(trailing);
+        QVERIFY(!partOf(row, cloning ? u"githubChevron"_s : u"githubCloning"_s));
+        QCOMPARE(span(trailing).second, rowRight - 16);
+        const qreal columnRight = span(trailing).first - 18;
+
+        qreal end = rowLeft + 16 + 22 - 6;
+        for (const QString &name : { u"githubName"_s, u"githubOwner"_s, u"githubBadges"_s }) {
+            QQuickItem *part = partOf(row, name);
+            if (!part)
+                continue;
+            const auto [left, right] = span(part);
+            QVERIFY2(left >= end + 6, qPrintable(name));
+            end = right;
+        }
+        QCOMPARE(partOf(row, u"githubBadges"_s) != nullptr, repository.localPath.has_value() || repository.repo.isArchived);
+        QQuickItem *description = partOf(row, u"githubDescription"_s);
+        QCOMPARE(description != nullptr, !repository.repo.description.isEmpty());
+        if (description) {
+            QCOMPARE(span(description).first, rowLeft + 16 + 22);
+            QVERIFY(span(description).second <= columnRight);
+            QCOMPARE(description->width() < description->implicitWidth(), descriptionElided);
+            QQuickItem *name = partOf(row, u"githubName"_s);
+            QVERIFY(description->mapToScene(QPointF()).y() >= name->mapToScene(QPointF(0, name->height())).y() + 3);
+        }
     }
 
     // The Use stand-in is drawn with the compact secondary button's own values, and the button

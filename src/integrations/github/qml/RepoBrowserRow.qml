@@ -25,53 +25,174 @@ Item {
     objectName: "githubRow"
     implicitHeight: expandButton.height + (detail.active ? detail.height + 14 : 0) + (root.entry.last ? 0 : 1)
 
-    Rectangle {
-        visible: root.entry.expanded
-        width: parent.width
-        height: expandButton.height + (detail.active ? detail.height + 14 : 0)
-        color: "#08ffffff"
+    // The row's line is placed by hand, once its parts are made, as a row layout inset by 16 and 11
+    // would place it (the symbol, the text column, a spacer of at least 8 and the chevron or the
+    // spinner): sizes rounded up to whole pixels, items centred on their line at whole pixels, the
+    // description taking the room the spacer leaves and eliding what does not fit. The symbols are
+    // their glyphs alone, placed as a Symbol centres its glyph (three layouts a row took much of the
+    // list's first frame).
+    property bool ready: false
+    // The natural sizes of the texts, read once: a text given its width lays itself out again to
+    // tell its natural size.
+    property var measured: null
+    property bool placedOnce: false
+    Component.onCompleted: {
+        ready = true
+        if (width > 0)
+            place()
+    }
+    onWidthChanged: if (ready) place()
+    onEntryChanged: {
+        if (ready) {
+            measured = null
+            Qt.callLater(place)
+        }
+    }
+
+    // The parts only some repositories have, made only for those.
+    property Item badges: null
+    property Item spinner: null
+    property Item shade: null
+    function part(current, wanted, make, parentItem) {
+        if (!wanted) {
+            if (current)
+                current.destroy()
+            return null
+        }
+        return current || make.createObject(parentItem)
+    }
+
+    // Where anchors.centerIn puts the middle of an item `size` long.
+    function middle(size) {
+        return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
+    }
+    // Only the description is ever given a width: until then its width is its natural width.
+    function measure() {
+        return {
+            nameWidth: name.width, nameHeight: name.height,
+            ownerWidth: owner.width, ownerHeight: owner.height,
+            descriptionWidth: placedOnce ? description.implicitWidth : description.width, descriptionHeight: description.height,
+            languageWidth: language.width, languageHeight: language.height
+        }
+    }
+    function place() {
+        if (!measured)
+            measured = measure()
+        badges = part(badges, entry.cloned || entry.archived, badgesPart, expandButton)
+        spinner = part(spinner, entry.cloning, spinnerPart, expandButton)
+        shade = part(shade, entry.expanded, shadePart, root)
+
+        const hasDescription = entry.description.length > 0
+        const hasLanguage = entry.language.length > 0
+        // The name line: the name, the owner, the badges, 6 apart.
+        const nameHeight = Math.ceil(measured.nameHeight)
+        const ownerHeight = Math.ceil(measured.ownerHeight)
+        const badgesWidth = badges ? Math.ceil(badges.implicitWidth) : 0
+        const badgesHeight = badges ? Math.ceil(badges.implicitHeight) : 0
+        const nameLine = Math.max(nameHeight, ownerHeight, badgesHeight)
+        const nameLineWidth = Math.ceil(measured.nameWidth) + 6 + Math.ceil(measured.ownerWidth)
+            + (badges ? 6 + badgesWidth : 0)
+        const descriptionHeight = hasDescription ? Math.ceil(measured.descriptionHeight) : 0
+        const languageWidth = hasLanguage ? Math.ceil(measured.languageWidth) : 0
+        const languageHeight = hasLanguage ? Math.ceil(measured.languageHeight) : 0
+        const columnHeight = nameLine + (hasDescription ? 3 + descriptionHeight : 0)
+            + (hasLanguage ? 3 + languageHeight : 0)
+        // The trailing part: the chevron's 11 pixel box, or the spinner.
+        const trailing = spinner ? 16 : 11
+        const height = Math.max(14, columnHeight, trailing)
+
+        // The symbol: size 10, a 12 pixel box at (0, 2) on the line.
+        glyph.x = 16 + 6 - middle(glyph.width)
+        glyph.y = 11 + 2 + 6 - middle(glyph.height)
+
+        const left = 16 + 22
+        const top = 11 + Math.round((height - columnHeight) / 2)
+        name.x = left
+        name.y = top + Math.round((nameLine - nameHeight) / 2)
+        owner.x = left + Math.ceil(measured.nameWidth) + 6
+        owner.y = top + Math.round((nameLine - ownerHeight) / 2)
+        if (badges) {
+            badges.x = owner.x + Math.ceil(measured.ownerWidth) + 6
+            badges.y = top + Math.round((nameLine - badgesHeight) / 2)
+        }
+        // The text column shares the room the symbol and the trailing part leave with the spacer,
+        // which keeps at least 8; the description, filling the column, elides past that.
+        const room = root.width - 32 - 12 - trailing - 30
+        if (hasDescription) {
+            const column = Math.max(room - 8, nameLineWidth, languageWidth)
+            description.x = left
+            description.y = top + nameLine + 3
+            description.width = Math.min(Math.ceil(measured.descriptionWidth), column)
+        }
+        language.x = left
+        language.y = top + nameLine + 3 + (hasDescription ? descriptionHeight + 3 : 0)
+
+        const end = root.width - 16
+        chevron.x = end - 11
+        chevron.y = 11 + Math.round((height - 11) / 2)
+        if (spinner) {
+            spinner.x = end - 16
+            spinner.y = 11 + Math.round((height - 16) / 2)
+        }
+        expandButton.implicitHeight = height + 22
+        placedOnce = true
+    }
+
+    Component {
+        id: shadePart
+        Rectangle {
+            z: -1
+            width: root.width
+            height: expandButton.height + (detail.active ? detail.height + 14 : 0)
+            color: "#08ffffff"
+        }
     }
     PlainClickableButton {
         id: expandButton
         width: parent.width
-        implicitHeight: labelRow.implicitHeight + 22
         onClicked: root.model.toggleExpand(root.entry.slug)
-        RowLayout {
-            id: labelRow
-            x: 16
-            y: 11
-            width: parent.width - 32
-            spacing: 10
-            Symbol { Layout.alignment: Qt.AlignTop; Layout.topMargin: 2; name: root.entry.isPrivate ? "lock.fill" : "book.closed"; size: 10; color: "#66ffffff" }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 3
-                RowLayout {
-                    spacing: 6
-                    Text { text: root.entry.name; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#ebffffff" }
-                    Text { text: root.entry.owner; font.family: "Inter"; font.pointSize: 7.875; font.weight: Font.Medium; color: "#57ffffff" }
-                    // The badges, made only for a row that shows one.
-                    Loader {
-                        active: root.entry.cloned || root.entry.archived
-                        visible: active
-                        sourceComponent: Row {
-                            spacing: 6
-                            Badge { visible: root.entry.cloned; text: "Cloned" }
-                            Badge { visible: root.entry.archived; text: "Archived" }
-                        }
-                    }
-                }
-                Text { visible: root.entry.description.length > 0; Layout.fillWidth: true; elide: Text.ElideRight; text: root.entry.description; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#57ffffff" }
-                Text { visible: root.entry.language.length > 0; text: root.entry.language; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#57ffffff" }
-            }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-            Loader {
-                active: root.entry.cloning
-                visible: active
-                sourceComponent: ActivityParticleOrbit { implicitWidth: 16; implicitHeight: 16 }
-            }
-            Symbol { visible: !root.entry.cloning; name: "chevron.right"; size: 9; color: "#57ffffff"; rotation: root.entry.expanded ? 90 : 0 }
+
+        Text {
+            id: glyph
+            text: Symbols.glyph(root.entry.isPrivate ? "lock.fill" : "book.closed")
+            font.family: Symbols.fontFamily
+            font.pointSize: 9
+            color: "#66ffffff"
         }
+        Text { id: name; objectName: "githubName"; text: root.entry.name; font.family: "Inter"; font.pointSize: 9.75; font.weight: Font.DemiBold; color: "#ebffffff" }
+        Text { id: owner; objectName: "githubOwner"; text: root.entry.owner; font.family: "Inter"; font.pointSize: 7.875; font.weight: Font.Medium; color: "#57ffffff" }
+        Text { id: description; objectName: "githubDescription"; visible: root.entry.description.length > 0; elide: Text.ElideRight; text: root.entry.description; font.family: "Inter"; font.pointSize: 8.25; font.weight: Font.Medium; color: "#57ffffff" }
+        Text { id: language; visible: root.entry.language.length > 0; text: root.entry.language; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#57ffffff" }
+        // The chevron's box, turned a quarter while the row is expanded.
+        Item {
+            id: chevron
+            objectName: "githubChevron"
+            visible: !root.entry.cloning
+            width: 11
+            height: 11
+            rotation: root.entry.expanded ? 90 : 0
+            Text {
+                x: root.middle(11) - root.middle(width)
+                y: root.middle(11) - root.middle(height)
+                text: Symbols.glyph("chevron.right")
+                font.family: Symbols.fontFamily
+                font.pointSize: 8.1
+                color: "#57ffffff"
+            }
+        }
+    }
+    Component {
+        id: badgesPart
+        Row {
+            objectName: "githubBadges"
+            spacing: 6
+            Badge { visible: root.entry.cloned; text: "Cloned" }
+            Badge { visible: root.entry.archived; text: "Archived" }
+        }
+    }
+    Component {
+        id: spinnerPart
+        ActivityParticleOrbit { objectName: "githubCloning"; implicitWidth: 16; implicitHeight: 16 }
     }
     // The expanded detail: actions, then the branches (built only for the expanded row).
     Loader {
