@@ -43,12 +43,15 @@ Item {
         smooth: true
         mipmap: true
     }
-    Symbol {
-        objectName: "markSymbol"
+    // The symbol, made only for a symbol mark.
+    Loader {
         anchors.centerIn: parent
-        visible: root.kind === "symbol"
-        name: root.kind === "symbol" ? root.name : ""
-        size: root.contentSize
-        color: Qt.rgba(1, 1, 1, 0.78)
+        active: root.kind === "symbol"
+        sourceComponent: Symbol {
+            objectName: "markSymbol"
+            name: root.name
+            size: root.contentSize
+            color: Qt.rgba(1, 1, 1, 0.78)
+        }
     }
 }

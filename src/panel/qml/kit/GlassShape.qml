@@ -19,6 +19,20 @@ Shape {
     enabled: false
     Accessible.ignored: true
 
+    // The outline last drawn and what it was drawn for: a resize tells the width and the height
+    // apart, and the second telling finds the outline already made.
+    property var drawn: ({ key: "", path: "" })
+    function outline(w, h, r, i, ring) {
+        const key = `${w} ${h} ${r} ${i} ${ring}`;
+        if (drawn.key === key)
+            return drawn.path;
+        const outer = roundedPath(w, h, r, i);
+        const path = ring <= 0 ? outer : outer + " " + roundedPath(w, h, r, i + ring);
+        drawn.key = key;
+        drawn.path = path;
+        return path;
+    }
+
     function roundedPath(w, h, r, i) {
         const x0 = i, y0 = i, x1 = w - i, y1 = h - i;
         if (x1 <= x0 || y1 <= y0)
@@ -38,13 +52,7 @@ Shape {
         fillColor: root.color
         fillGradient: root.gradient
         PathSvg {
-            path: {
-                const outer = root.roundedPath(root.width, root.height, root.radius, root.inset);
-                if (root.ringWidth <= 0)
-                    return outer;
-                return outer + " " + root.roundedPath(root.width, root.height, root.radius,
-                                                      root.inset + root.ringWidth);
-            }
+            path: root.outline(root.width, root.height, root.radius, root.inset, root.ringWidth)
         }
     }
 }
