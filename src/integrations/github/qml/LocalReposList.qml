@@ -91,13 +91,13 @@ Rectangle {
             useSlot.build(true)
     }
 
-    // The row is placed by hand, once its parts are made, as a row layout inset by 16 and 10 would
-    // place it: sizes rounded up to whole pixels, items centred on their line at whole pixels, the
-    // text column taking the room the trailing buttons leave (a layout per line of the row, or a
-    // binding per position, took much of the list's first frame). A name or folder line too long
-    // for that room elides its name or folder. The symbols are their glyphs alone, placed as a
-    // Symbol centres its glyph. Every part is the row's own child: an item per line would only
-    // cost its making.
+    // The row is placed by hand (CheckoutRowPlacement), once its parts are made, as a row layout
+    // inset by 16 and 10 would place it: sizes rounded up to whole pixels, items centred on their
+    // line at whole pixels, the text column taking the room the trailing buttons leave (a layout
+    // per line of the row, or a binding per position, took much of the list's first frame). A name
+    // or folder line too long for that room elides its name or folder. The symbols are their glyphs
+    // alone, placed as a Symbol centres its glyph. Every part is the row's own child: an item per
+    // line would only cost its making.
     property bool ready: false
     // The natural sizes of the row's texts, read once: a text given its width lays itself out again
     // to tell its natural size.
@@ -149,10 +149,6 @@ Rectangle {
         push = part(push, entry.pushLabel.length > 0, pushing ? pushingPart : pushPart, {})
     }
 
-    // Where anchors.centerIn puts the middle of an item `size` long.
-    function middle(size) {
-        return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
-    }
     // A text that was never given a size is as large as its natural size: its width and height say
     // so without laying it out again, as asking for its implicit size would.
     function measure() {
@@ -171,109 +167,14 @@ Rectangle {
             measured = measure()
         placedOnce = true
         syncParts()
-        const useButton = useSlot.button
-        const useWidth = entry.active ? 0 : Math.ceil(useButton ? useButton.implicitWidth : measured.labelWidth + 18)
-        const useHeight = entry.active ? 0 : Math.ceil(useButton ? useButton.implicitHeight : Math.max(26, measured.labelHeight))
-        const pushWidth = push ? Math.ceil(push.implicitWidth) : 0
-        const pushHeight = push ? Math.ceil(push.implicitHeight) : 0
-        const width = root.width - 32
-        // The text column's room: between the symbol and the trailing buttons, less the spacer's 8.
-        const room = Math.max(0, width - 40 - (useWidth > 0 ? useWidth + 10 : 0) - (pushWidth > 0 ? pushWidth + 10 : 0))
-
-        const hasBranch = entry.branch.length > 0
-        const badgeWidth = activeBadge ? Math.ceil(activeBadge.implicitWidth) : 0
-        const nameLine = Math.max(Math.ceil(measured.nameHeight), hasBranch || badgeWidth > 0 ? 14 : 0)
-        const summaryLine = summary ? Math.ceil(summary.height) + 3 : 0
-        const stackWidth = stack ? Math.ceil(stack.width) : 0
-        const uncommittedWidth = uncommitted ? Math.ceil(uncommitted.width) : 0
-        const folderLine = Math.max(Math.ceil(measured.folderHeight),
-            stack ? Math.ceil(stack.height) : 0, uncommitted ? Math.ceil(uncommitted.height) : 0)
-        const columnHeight = nameLine + 3 + summaryLine + folderLine
-        const height = Math.max(14, columnHeight, pushHeight, useHeight)
-
-        // The symbol: size 10, a 12 pixel box at (0, 2).
-        folderGlyph.x = 16 + 6 - middle(folderGlyph.width)
-        folderGlyph.y = 10 + 8 - middle(folderGlyph.height)
-
-        // The name line: the name, the branch badge, the Active badge.
-        const left = 16 + 22
-        const top = 10 + Math.round((height - columnHeight) / 2)
-        const branchLineWidth = 12 + branchText.width
-        const branchBadgeWidth = hasBranch ? Math.ceil(branchLineWidth + 10) : 0
-        localName.x = left
-        localName.y = top + Math.round((nameLine - Math.ceil(measured.nameHeight)) / 2)
-        localName.width = Math.min(Math.ceil(measured.nameWidth),
-            Math.max(0, room - (hasBranch ? branchBadgeWidth + 6 : 0) - (badgeWidth > 0 ? badgeWidth + 6 : 0)))
-        if (hasBranch) {
-            const badgeX = left + localName.width + 6
-            const badgeY = top + Math.round((nameLine - 14) / 2)
-            branchBadge.x = badgeX
-            branchBadge.y = badgeY
-            branchBadge.width = branchBadgeWidth
-            // The branch's symbol (size 7.5: a 9 pixel box, centred at 5) and name, centred in the
-            // badge as one row.
-            const lineHeight = Math.max(9, branchText.height)
-            const lineX = badgeX + middle(branchBadgeWidth) - middle(branchLineWidth)
-            const lineY = badgeY + 7 - middle(lineHeight)
-            branchGlyph.x = lineX + 5 - middle(branchGlyph.width)
-            branchGlyph.y = lineY + 5 - middle(branchGlyph.height)
-            branchText.x = lineX + 12
-            branchText.y = lineY
-        }
-        if (activeBadge) {
-            activeBadge.x = left + localName.width + 6 + (hasBranch ? branchBadgeWidth + 6 : 0)
-            activeBadge.y = top + Math.round((nameLine - 14) / 2)
-            activeBadge.width = badgeWidth
-        }
-        if (summary) {
-            summary.x = left
-            summary.y = top + nameLine + 3
-            summary.width = room
-        }
-
-        // The folder line: the stack, the folder, the uncommitted count.
-        const folderTop = top + nameLine + 3 + summaryLine
-        if (stack) {
-            stack.x = left
-            stack.y = folderTop + Math.round((folderLine - Math.ceil(stack.height)) / 2)
-        }
-        localFolder.x = left + (stackWidth > 0 ? stackWidth + 8 : 0)
-        localFolder.y = folderTop + Math.round((folderLine - Math.ceil(measured.folderHeight)) / 2)
-        localFolder.width = Math.min(Math.ceil(measured.folderWidth), 220,
-            Math.max(0, room - (localFolder.x - left) - (uncommittedWidth > 0 ? uncommittedWidth + 8 : 0)))
-        if (uncommitted) {
-            uncommitted.x = localFolder.x + localFolder.width + 8
-            uncommitted.y = folderTop + Math.round((folderLine - Math.ceil(uncommitted.height)) / 2)
-        }
-
-        if (push) {
-            push.x = 16 + width - (useWidth > 0 ? useWidth + 10 : 0) - pushWidth
-            push.y = 10 + Math.round((height - pushHeight) / 2)
-            push.width = pushWidth
-            push.height = pushHeight
-        }
-        if (useWidth > 0) {
-            useSlot.x = 16 + width - useWidth
-            useSlot.y = 10 + Math.round((height - useHeight) / 2)
-            useSlot.width = useWidth
-            useSlot.height = useHeight
-            if (useButton) {
-                useButton.width = useWidth
-                useButton.height = useHeight
-            } else {
-                standInRing.width = useWidth
-                standInRing.height = useHeight
-                // The label centred as in a box between the paddings, without giving it that box
-                // (a text given a size lays itself out again).
-                useLabel.x = 9 + (useWidth - 18 - measured.labelWidth) / 2
-                useLabel.y = (useHeight - measured.labelHeight) / 2
-            }
-        }
-        implicitHeight = height + 20
+        implicitHeight = CheckoutRowPlacement.place(root, entry.active, entry.branch.length > 0,
+            measured.nameWidth, measured.nameHeight, measured.folderWidth, measured.folderHeight,
+            measured.labelWidth, measured.labelHeight)
     }
 
     Text {
         id: folderGlyph
+        objectName: "localGlyph"
         text: Symbols.glyph(root.entry.active ? "largecircle.fill.circle" : "folder")
         font.family: Symbols.fontFamily
         font.pointSize: 9
@@ -297,6 +198,7 @@ Rectangle {
     // own inside it.
     Text {
         id: branchGlyph
+        objectName: "branchGlyph"
         visible: branchBadge.visible
         text: Symbols.glyph("arrow.triangle.branch")
         font.family: Symbols.fontFamily
@@ -305,6 +207,7 @@ Rectangle {
     }
     Text {
         id: branchText
+        objectName: "branchText"
         visible: branchBadge.visible
         text: root.entry.branch
         font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff"

@@ -1,0 +1,188 @@
+#include "CheckoutRowPlacement.h"
+
+#include <QQuickItem>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where anchors.centerIn puts the middle of an item `size` long.
+double checkoutMiddle(double size)
+{
+    return int(std::floor(size)) % 2 ? (size + 1) / 2 : size / 2;
+}
+
+// Math.round: halves go up.
+double checkoutRound(double value)
+{
+    return std::floor(value + 0.5);
+}
+
+struct CheckoutParts {
+    QQuickItem *glyph = nullptr;
+    QQuickItem *name = nullptr;
+    QQuickItem *branchBadge = nullptr;
+    QQuickItem *branchGlyph = nullptr;
+    QQuickItem *branchText = nullptr;
+    QQuickItem *activeBadge = nullptr;
+    QQuickItem *summary = nullptr;
+    QQuickItem *stack = nullptr;
+    QQuickItem *folder = nullptr;
+    QQuickItem *uncommitted = nullptr;
+    QQuickItem *push = nullptr;
+    QQuickItem *useSlot = nullptr;
+    QQuickItem *useButton = nullptr;
+    QQuickItem *standInRing = nullptr;
+    QQuickItem *useLabel = nullptr;
+};
+
+CheckoutParts checkoutParts(QQuickItem *row)
+{
+    CheckoutParts parts;
+    const QList<QQuickItem *> children = row->childItems();
+    for (QQuickItem *child : children) {
+        const QString name = child->objectName();
+        if (name == u"localGlyph"_s)
+            parts.glyph = child;
+        else if (name == u"localName"_s)
+            parts.name = child;
+        else if (name == u"branchBadge"_s)
+            parts.branchBadge = child;
+        else if (name == u"branchGlyph"_s)
+            parts.branchGlyph = child;
+        else if (name == u"branchText"_s)
+            parts.branchText = child;
+        else if (name == u"activeBadge"_s)
+            parts.activeBadge = child;
+        else if (name == u"localSummary"_s)
+            parts.summary = child;
+        else if (name == u"localStack"_s)
+            parts.stack = child;
+        else if (name == u"localFolder"_s)
+            parts.folder = child;
+        else if (name == u"localUncommitted"_s)
+            parts.uncommitted = child;
+        else if (name == u"pushButton"_s || name == u"pushingSpinner"_s)
+            parts.push = child;
+        else if (name == u"useButton"_s)
+            parts.useSlot = child;
+    }
+    if (parts.useSlot) {
+        const QList<QQuickItem *> inSlot = parts.useSlot->childItems();
+        for (QQuickItem *child : inSlot) {
+            const QString name = child->objectName();
+            if (name == u"useControl"_s)
+                parts.useButton = child;
+            else if (name == u"useStandInRing"_s)
+                parts.standInRing = child;
+            else if (name == u"useStandInLabel"_s)
+                parts.useLabel = child;
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+double CheckoutRowPlacement::place(QQuickItem *row, bool active, bool hasBranch, double nameWidth, double nameHeight,
+    double folderWidth, double folderHeight, double labelWidth, double labelHeight) const
+{
+    if (!row)
+        return 0;
+    const CheckoutParts p = checkoutParts(row);
+    if (!p.glyph || !p.name || !p.branchBadge || !p.branchGlyph || !p.branchText || !p.folder || !p.useSlot)
+        return 0;
+    const double useWidth = active ? 0 : std::ceil(p.useButton ? p.useButton->implicitWidth() : labelWidth + 18);
+    const double useHeight
+        = active ? 0 : std::ceil(p.useButton ? p.useButton->implicitHeight() : std::max(26.0, labelHeight));
+    const double pushWidth = p.push ? std::ceil(p.push->implicitWidth()) : 0;
+    const double pushHeight = p.push ? std::ceil(p.push->implicitHeight()) : 0;
+    const double width = row->width() - 32;
+    // The text column's room: between the symbol and the trailing buttons, less the spacer's 8.
+    const double room = std::max(
+        0.0, width - 40 - (useWidth > 0 ? useWidth + 10 : 0) - (pushWidth > 0 ? pushWidth + 10 : 0));
+
+    const double badgeWidth = p.activeBadge ? std::ceil(p.activeBadge->implicitWidth()) : 0;
+    const double nameLine = std::max(std::ceil(nameHeight), hasBranch || badgeWidth > 0 ? 14.0 : 0.0);
+    const double summaryLine = p.summary ? std::ceil(p.summary->height()) + 3 : 0;
+    const double stackWidth = p.stack ? std::ceil(p.stack->width()) : 0;
+    const double uncommittedWidth = p.uncommitted ? std::ceil(p.uncommitted->width()) : 0;
+    const double folderLine = std::max({ std::ceil(folderHeight), p.stack ? std::ceil(p.stack->height()) : 0.0,
+        p.uncommitted ? std::ceil(p.uncommitted->height()) : 0.0 });
+    const double columnHeight = nameLine + 3 + summaryLine + folderLine;
+    const double height = std::max({ 14.0, columnHeight, pushHeight, useHeight });
+
+    // The symbol: size 10, a 12 pixel box at (0, 2).
+    p.glyph->setPosition(
+        { 16 + 6 - checkoutMiddle(p.glyph->width()), 10 + 8 - checkoutMiddle(p.glyph->height()) });
+
+    // The name line: the name, the branch badge, the Active badge.
+    const double left = 16 + 22;
+    const double top = 10 + checkoutRound((height - columnHeight) / 2);
+    const double branchLineWidth = 12 + p.branchText->width();
+    const double branchBadgeWidth = hasBranch ? std::ceil(branchLineWidth + 10) : 0;
+    p.name->setPosition({ left, top + checkoutRound((nameLine - std::ceil(nameHeight)) / 2) });
+    const double nameRoom
+        = std::max(0.0, room - (hasBranch ? branchBadgeWidth + 6 : 0) - (badgeWidth > 0 ? badgeWidth + 6 : 0));
+    const double shownNameWidth = std::min(std::ceil(nameWidth), nameRoom);
+    p.name->setWidth(shownNameWidth);
+    if (hasBranch) {
+        const double badgeX = left + shownNameWidth + 6;
+        const double badgeY = top + checkoutRound((nameLine - 14) / 2);
+        p.branchBadge->setPosition({ badgeX, badgeY });
+        p.branchBadge->setWidth(branchBadgeWidth);
+        // The branch's symbol (size 7.5: a 9 pixel box, centred at 5) and name, centred in the
+        // badge as one row.
+        const double lineHeight = std::max(9.0, p.branchText->height());
+        const double lineX = badgeX + checkoutMiddle(branchBadgeWidth) - checkoutMiddle(branchLineWidth);
+        const double lineY = badgeY + 7 - checkoutMiddle(lineHeight);
+        p.branchGlyph->setPosition({ lineX + 5 - checkoutMiddle(p.branchGlyph->width()),
+            lineY + 5 - checkoutMiddle(p.branchGlyph->height()) });
+        p.branchText->setPosition({ lineX + 12, lineY });
+    }
+    if (p.activeBadge) {
+        p.activeBadge->setPosition({ left + shownNameWidth + 6 + (hasBranch ? branchBadgeWidth + 6 : 0),
+            top + checkoutRound((nameLine - 14) / 2) });
+        p.activeBadge->setWidth(badgeWidth);
+    }
+    if (p.summary) {
+        p.summary->setPosition({ left, top + nameLine + 3 });
+        p.summary->setWidth(room);
+    }
+
+    // The folder line: the stack, the folder, the uncommitted count.
+    const double folderTop = top + nameLine + 3 + summaryLine;
+    if (p.stack)
+        p.stack->setPosition({ left, folderTop + checkoutRound((folderLine - std::ceil(p.stack->height())) / 2) });
+    const double folderX = left + (stackWidth > 0 ? stackWidth + 8 : 0);
+    p.folder->setPosition({ folderX, folderTop + checkoutRound((folderLine - std::ceil(folderHeight)) / 2) });
+    const double shownFolderWidth = std::min({ std::ceil(folderWidth), 220.0,
+        std::max(0.0, room - (folderX - left) - (uncommittedWidth > 0 ? uncommittedWidth + 8 : 0)) });
+    p.folder->setWidth(shownFolderWidth);
+    if (p.uncommitted) {
+        p.uncommitted->setPosition({ folderX + shownFolderWidth + 8,
+            folderTop + checkoutRound((folderLine - std::ceil(p.uncommitted->height())) / 2) });
+    }
+
+    if (p.push) {
+        p.push->setPosition(
+            { 16 + width - (useWidth > 0 ? useWidth + 10 : 0) - pushWidth, 10 + checkoutRound((height - pushHeight) / 2) });
+        p.push->setSize({ pushWidth, pushHeight });
+    }
+    if (useWidth > 0) {
+        p.useSlot->setPosition({ 16 + width - useWidth, 10 + checkoutRound((height - useHeight) / 2) });
+        p.useSlot->setSize({ useWidth, useHeight });
+        if (p.useButton) {
+            p.useButton->setSize({ useWidth, useHeight });
+        } else if (p.standInRing && p.useLabel) {
+            p.standInRing->setSize({ useWidth, useHeight });
+            // The label centred as in a box between the paddings, without giving it that box (a
+            // text given a size lays itself out again).
+            p.useLabel->setPosition({ 9 + (useWidth - 18 - labelWidth) / 2, (useHeight - labelHeight) / 2 });
+        }
+    }
+    return height + 20;
+}
