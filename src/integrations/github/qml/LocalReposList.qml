@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
-import QtQuick.Templates as T
 import Quorvel
 
 // "On this computer": one checkout found on disk, with its push and "Use" buttons and a context
@@ -12,65 +10,6 @@ Rectangle {
     property var model
     property var sheet: ({})
     property var entry: ({})
-
-    // The approval kit's compact secondary button as every checkout row shows it ("Use"), with its
-    // fill and hairline ring drawn by one rounded rectangle: a shape per row took most of the list's
-    // first frame.
-    component RowButton: T.AbstractButton {
-        id: button
-        readonly property bool reduceMotion: AccessibilitySettings.reduceMotion
-        readonly property color labelColor: ApprovalButtonLogic.labelColor("secondary", enabled, hovered)
-        hoverEnabled: true
-        focusPolicy: Qt.TabFocus
-        leftPadding: ApprovalButtonLogic.horizontalPadding(true)
-        rightPadding: leftPadding
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: Math.max(ApprovalButtonLogic.minHeight(true), implicitContentHeight + topPadding + bottomPadding)
-        font.family: "Inter"
-        font.pointSize: Theme.textSize(ApprovalButtonLogic.fontSize(true))
-        font.weight: Font.DemiBold
-        scale: ApprovalButtonLogic.scale(pressed, reduceMotion)
-        opacity: ApprovalButtonLogic.opacity(pressed)
-        Behavior on scale {
-            enabled: !button.reduceMotion
-            NumberAnimation { duration: ApprovalButtonLogic.pressDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
-        }
-        Behavior on opacity {
-            enabled: !button.reduceMotion
-            NumberAnimation { duration: ApprovalButtonLogic.pressDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
-        }
-        contentItem: Text {
-            text: button.text
-            font: button.font
-            color: button.labelColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            Behavior on color {
-                enabled: !button.reduceMotion
-                ColorAnimation { duration: ApprovalButtonLogic.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
-            }
-        }
-        background: Rectangle {
-            radius: 7
-            color: ApprovalButtonLogic.fillColor("secondary", button.enabled, button.hovered)
-            Behavior on color {
-                enabled: !button.reduceMotion
-                ColorAnimation { duration: ApprovalButtonLogic.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ApprovalButtonLogic.curve }
-            }
-            // The 0.5 ring inside the edge, over the fill.
-            Rectangle {
-                anchors.fill: parent
-                radius: 7
-                color: "transparent"
-                border.width: 0.5
-                border.color: ApprovalButtonLogic.borderColor("secondary", button.enabled, button.hovered)
-            }
-        }
-        ClickableCursor {
-            active: button.enabled
-        }
-    }
 
     objectName: "localRow"
     color: root.entry.active ? "#0affffff" : "transparent"
@@ -146,7 +85,8 @@ Rectangle {
         const pushing = entry.pushLabel.length > 0 && entry.pushing
         if (push && push.objectName !== (pushing ? "pushingSpinner" : "pushButton"))
             push = part(push, false)
-        push = part(push, entry.pushLabel.length > 0, pushing ? pushingPart : pushPart, {})
+        push = part(push, entry.pushLabel.length > 0, pushing ? "ActivityParticleOrbit.qml" : "LocalRepoPushButton.qml",
+            pushing ? { objectName: "pushingSpinner", implicitWidth: 16, implicitHeight: 16 } : { row: root })
     }
 
     // A text that was never given a size is as large as its natural size: its width and height say
@@ -219,22 +159,6 @@ Rectangle {
         elide: Text.ElideLeft
         font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.Medium; color: "#3dffffff"
     }
-    Component {
-        id: pushingPart
-        ActivityParticleOrbit { objectName: "pushingSpinner"; implicitWidth: 16; implicitHeight: 16 }
-    }
-    Component {
-        id: pushPart
-        ApprovalButton {
-            objectName: "pushButton"
-            text: root.entry.pushLabel
-            role: "primary"
-            compact: true
-            onClicked: root.model.pushLocal(root.entry.path)
-            PanelToolTip.text: root.entry.pushHelp
-            PanelToolTip.visible: hovered
-        }
-    }
     // "Use", on every checkout but the active one. At rest a light stand-in with the button's look
     // draws it (the compact secondary button's padding, height, fill, ring, label size and colour,
     // given as constants); the button itself is built once the pointer, a tap or the keyboard focus
@@ -265,7 +189,7 @@ Rectangle {
 
         function build(click) {
             if (!built) {
-                button = useButtonPart.createObject(useSlot)
+                button = Qt.createComponent("LocalRepoUseButton.qml").createObject(useSlot, { row: root })
                 built = true
                 color = "transparent"
                 standInRing.visible = false
@@ -300,16 +224,6 @@ Rectangle {
             font.pointSize: 8.25
             font.weight: Font.DemiBold
             color: "#8fffffff"
-        }
-        Component {
-            id: useButtonPart
-            RowButton {
-                objectName: "useControl"
-                text: "Use"
-                onClicked: root.model.useLocal(root.entry.path)
-                PanelToolTip.text: "Make this the repository /pr and the GitHub tools mean"
-                PanelToolTip.visible: hovered
-            }
         }
     }
 }
