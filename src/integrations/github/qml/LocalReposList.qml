@@ -129,17 +129,16 @@ Rectangle {
     Rectangle {
         id: branchBadge
         objectName: "branchBadge"
-        visible: root.entry.branch.length > 0
         height: 14
         radius: 7
         color: "#12ffffff"
     }
     // The badge's symbol and name, beside it rather than in it so that they need no place of their
-    // own inside it.
+    // own inside it. The badge and they show only for a checkout on a branch, and the Use slot on
+    // every checkout but the active one: the placement switches them, as it places them.
     Text {
         id: branchGlyph
         objectName: "branchGlyph"
-        visible: branchBadge.visible
         text: Symbols.glyph("arrow.triangle.branch")
         font.family: Symbols.fontFamily
         font.pointSize: 6.75
@@ -148,7 +147,6 @@ Rectangle {
     Text {
         id: branchText
         objectName: "branchText"
-        visible: branchBadge.visible
         text: root.entry.branch
         font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.DemiBold; color: "#70ffffff"
     }
@@ -172,7 +170,6 @@ Rectangle {
         // through bindings in every row.
         property bool built: false
         property Item button: null
-        visible: !root.entry.active
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: "Use"

@@ -95,6 +95,10 @@ double CheckoutRowPlacement::place(QQuickItem *row, bool active, bool hasBranch,
     const CheckoutParts p = checkoutParts(row);
     if (!p.glyph || !p.name || !p.branchBadge || !p.branchGlyph || !p.branchText || !p.folder || !p.useSlot)
         return 0;
+    p.branchBadge->setVisible(hasBranch);
+    p.branchGlyph->setVisible(hasBranch);
+    p.branchText->setVisible(hasBranch);
+    p.useSlot->setVisible(!active);
     const double useWidth = active ? 0 : std::ceil(p.useButton ? p.useButton->implicitWidth() : labelWidth + 18);
     const double useHeight
         = active ? 0 : std::ceil(p.useButton ? p.useButton->implicitHeight() : std::max(26.0, labelHeight));

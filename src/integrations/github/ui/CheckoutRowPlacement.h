@@ -8,7 +8,8 @@ class QQuickItem;
 
 /// @brief Places a checkout row's parts, as a row layout inset by 16 and 10 would place them.
 ///
-/// The row (LocalReposList) names its parts; those it lacks are skipped. Sizes are rounded up to
+/// The row (LocalReposList) names its parts; those it lacks are skipped. The branch badge (with its
+/// symbol and name) shows only on a branch and the Use slot only off the active checkout. Sizes are rounded up to
 /// whole pixels and items centred on their line at whole pixels, the text column taking the room
 /// the trailing buttons leave; a name or folder too long for that room is narrowed to it (and
 /// elides). Done here rather than in the row's script: a row's first frame wrote some thirty
