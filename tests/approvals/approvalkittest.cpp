@@ -312,6 +312,27 @@ private Q_SLOTS:
         }
     }
 
+    // The close button's fill is made only while it shows: none at rest, the hover fill while the
+    // pointer is over the button, none again once it has left.
+    void closeButtonFillShowsOnlyUnderThePointer()
+    {
+        KitScene scene;
+        QVERIFY2(scene.create(u"ApprovalCardHeader.qml"_s,
+                     { { u"markKind"_s, u"asset"_s }, { u"markName"_s, u"GmailLogo"_s },
+                         { u"title"_s, u"Email draft"_s } }),
+            qPrintable(scene.error));
+        QQuickItem *close = scene.item(u"closeButton"_s);
+        auto *fill = close->property("background").value<QQuickItem *>();
+        QVERIFY(fill);
+        const auto shape = [fill] { return fill->property("item").value<QQuickItem *>(); };
+        QVERIFY(!shape());
+        QTest::mouseMove(&scene.window, close->mapToScene(QPointF(14, 14)).toPoint());
+        QTRY_VERIFY(shape());
+        QTRY_COMPARE(shape()->property("color").value<QColor>(), kitTestWhite(0.085f));
+        QTest::mouseMove(&scene.window, QPoint(4, 50));
+        QTRY_VERIFY(!shape());
+    }
+
     void wrappingTitleGrowsToThreeLines()
     {
         KitScene scene;

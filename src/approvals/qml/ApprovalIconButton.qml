@@ -31,16 +31,22 @@ T.AbstractButton {
         }
     }
 
-    background: GlassShape {
-        radius: 7
-        color: root.fillColor
-        Behavior on color {
-            enabled: !root.reduceMotion
-            ColorAnimation {
-                duration: ApprovalKitLogic.glassHoverDuration
-                easing.type: Easing.BezierSpline
-                easing.bezierCurve: ApprovalKitLogic.glassCurve
-            }
+    // The fill, animated here; its shape is made only while it shows (at rest the fill is clear,
+    // and a shape drawing nothing still cost its making in every header).
+    property color shownFill: fillColor
+    Behavior on shownFill {
+        enabled: !root.reduceMotion
+        ColorAnimation {
+            duration: ApprovalKitLogic.glassHoverDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: ApprovalKitLogic.glassCurve
+        }
+    }
+    background: Loader {
+        active: root.shownFill.a > 0
+        sourceComponent: GlassShape {
+            radius: 7
+            color: root.shownFill
         }
     }
     contentItem: Item {
