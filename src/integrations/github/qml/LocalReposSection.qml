@@ -18,9 +18,17 @@ Item {
     onWidthChanged: if (ready) place()
     onEntryChanged: if (ready) Qt.callLater(place)
 
+    // "collaborator", made only for a heading that shows it: a hidden text is still laid out.
+    property Item collaboratorText: null
     // The texts are never given a size, so their width and height are their natural size.
     function place() {
-        const collaborator = collaboratorText.visible
+        if (entry.collaborator && !collaboratorText)
+            collaboratorText = collaboratorPart.createObject(content)
+        else if (!entry.collaborator && collaboratorText) {
+            collaboratorText.destroy()
+            collaboratorText = null
+        }
+        const collaborator = collaboratorText !== null
         const line = Math.max(Math.ceil(title.height), collaborator ? Math.ceil(collaboratorText.height) : 0,
             Math.ceil(count.height))
         title.y = Math.round((line - Math.ceil(title.height)) / 2)
@@ -39,7 +47,10 @@ Item {
         x: 16
         y: 10
         Text { id: title; objectName: "sectionTitle"; text: root.entry.title; font.family: "Inter"; font.pointSize: 7.5; font.weight: Font.DemiBold; color: "#57ffffff" }
-        Text { id: collaboratorText; visible: root.entry.collaborator; text: "collaborator"; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.Medium; color: "#3dffffff" }
+        Component {
+            id: collaboratorPart
+            Text { text: "collaborator"; font.family: "Inter"; font.pointSize: 6.75; font.weight: Font.Medium; color: "#3dffffff" }
+        }
         Text { id: count; text: String(root.entry.count); font.family: "Inter"; font.pointSize: 7.125; font.weight: Font.Medium; color: "#38ffffff" }
     }
 }
