@@ -15,7 +15,7 @@ Item {
     property bool ready: false
 
     Component.onCompleted: {
-        ready = true
+        root.ready = true
         place()
     }
     onWidthChanged: if (ready) place()

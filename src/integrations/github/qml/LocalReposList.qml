@@ -43,14 +43,14 @@ Rectangle {
     property var measured: null
     property bool placedOnce: false
     Component.onCompleted: {
-        ready = true
+        root.ready = true
         if (width > 0)
             place()
     }
     onWidthChanged: if (ready) place()
     onEntryChanged: {
         if (ready) {
-            measured = null
+            root.measured = null
             Qt.callLater(place)
         }
     }
@@ -76,16 +76,16 @@ Rectangle {
         return (typeof make === "string" ? Qt.createComponent(make) : make).createObject(root, properties)
     }
     function syncParts() {
-        activeBadge = part(activeBadge, entry.active, "LocalRepoActiveBadge.qml", {})
-        summary = part(summary, entry.summary.length > 0, "LocalRepoSummary.qml", { text: entry.summary })
-        stack = part(stack, entry.stack.length > 0, "LocalRepoDetail.qml", { objectName: "localStack", text: entry.stack })
-        uncommitted = part(uncommitted, entry.uncommitted.length > 0, "LocalRepoDetail.qml",
+        root.activeBadge = part(activeBadge, entry.active, "LocalRepoActiveBadge.qml", {})
+        root.summary = part(summary, entry.summary.length > 0, "LocalRepoSummary.qml", { text: entry.summary })
+        root.stack = part(stack, entry.stack.length > 0, "LocalRepoDetail.qml", { objectName: "localStack", text: entry.stack })
+        root.uncommitted = part(uncommitted, entry.uncommitted.length > 0, "LocalRepoDetail.qml",
             { objectName: "localUncommitted", text: entry.uncommitted })
         // The spinner while it pushes, else the push button; most rows have nothing to push.
         const pushing = entry.pushLabel.length > 0 && entry.pushing
         if (push && push.objectName !== (pushing ? "pushingSpinner" : "pushButton"))
-            push = part(push, false)
-        push = part(push, entry.pushLabel.length > 0, pushing ? "ActivityParticleOrbit.qml" : "LocalRepoPushButton.qml",
+            root.push = part(push, false)
+        root.push = part(push, entry.pushLabel.length > 0, pushing ? "ActivityParticleOrbit.qml" : "LocalRepoPushButton.qml",
             pushing ? { objectName: "pushingSpinner", implicitWidth: 16, implicitHeight: 16 } : { row: root })
     }
 
@@ -104,10 +104,10 @@ Rectangle {
     }
     function place() {
         if (!measured)
-            measured = measure()
-        placedOnce = true
+            root.measured = measure()
+        root.placedOnce = true
         syncParts()
-        implicitHeight = CheckoutRowPlacement.place(root, entry.active, entry.branch.length > 0,
+        root.implicitHeight = CheckoutRowPlacement.place(root, entry.active, entry.branch.length > 0,
             measured.nameWidth, measured.nameHeight, measured.folderWidth, measured.folderHeight,
             measured.labelWidth, measured.labelHeight)
     }

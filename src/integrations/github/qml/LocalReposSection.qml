@@ -12,7 +12,7 @@ Item {
     property bool ready: false
 
     Component.onCompleted: {
-        ready = true
+        root.ready = true
         place()
     }
     onWidthChanged: if (ready) place()
@@ -23,10 +23,10 @@ Item {
     // The texts are never given a size, so their width and height are their natural size.
     function place() {
         if (entry.collaborator && !collaboratorText)
-            collaboratorText = collaboratorPart.createObject(content)
+            root.collaboratorText = collaboratorPart.createObject(content)
         else if (!entry.collaborator && collaboratorText) {
             collaboratorText.destroy()
-            collaboratorText = null
+            root.collaboratorText = null
         }
         const collaborator = collaboratorText !== null
         const line = Math.max(Math.ceil(title.height), collaborator ? Math.ceil(collaboratorText.height) : 0,

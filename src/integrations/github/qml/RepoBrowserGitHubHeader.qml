@@ -13,7 +13,7 @@ Item {
     property bool ready: false
 
     Component.onCompleted: {
-        ready = true
+        header.ready = true
         place()
     }
     onWidthChanged: if (ready) place()

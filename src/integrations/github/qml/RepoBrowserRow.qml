@@ -37,14 +37,14 @@ Item {
     property var measured: null
     property bool placedOnce: false
     Component.onCompleted: {
-        ready = true
+        root.ready = true
         if (width > 0)
             place()
     }
     onWidthChanged: if (ready) place()
     onEntryChanged: {
         if (ready) {
-            measured = null
+            root.measured = null
             Qt.callLater(place)
         }
     }
@@ -77,10 +77,10 @@ Item {
     }
     function place() {
         if (!measured)
-            measured = measure()
-        badges = part(badges, entry.cloned || entry.archived, badgesPart, expandButton)
-        spinner = part(spinner, entry.cloning, spinnerPart, expandButton)
-        shade = part(shade, entry.expanded, shadePart, root)
+            root.measured = measure()
+        root.badges = part(badges, entry.cloned || entry.archived, badgesPart, expandButton)
+        root.spinner = part(spinner, entry.cloning, spinnerPart, expandButton)
+        root.shade = part(shade, entry.expanded, shadePart, root)
 
         const hasDescription = entry.description.length > 0
         const hasLanguage = entry.language.length > 0
@@ -135,7 +135,7 @@ Item {
             spinner.y = 11 + Math.round((height - 16) / 2)
         }
         expandButton.implicitHeight = height + 22
-        placedOnce = true
+        root.placedOnce = true
     }
 
     Component {
