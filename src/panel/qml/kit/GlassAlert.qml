@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Quorvel
 
 // A short alert over the window that opens it: a title, a sentence, OK and, when asked, Cancel. It is
@@ -32,6 +33,8 @@ Basic.Popup {
     onAboutToShow: acceptedThisTime = false
     onClosed: acceptedThisTime ? accepted() : rejected()
 
+    // A dark dim: the style's own is a light grey that washes the dark window out.
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
     background: Rectangle {
         color: Qt.rgba(0.1, 0.11, 0.14, 0.98)
         radius: 12
@@ -45,7 +48,7 @@ Basic.Popup {
 
         Text {
             objectName: "alertTitle"
-            width: parent.width
+            width: root.availableWidth
             text: root.title
             wrapMode: Text.Wrap
             color: Theme.textPrimary
@@ -55,7 +58,7 @@ Basic.Popup {
         }
         Text {
             objectName: "alertText"
-            width: parent.width
+            width: root.availableWidth
             visible: text !== ""
             text: root.informativeText
             wrapMode: Text.Wrap
