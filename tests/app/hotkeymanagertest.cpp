@@ -6,6 +6,8 @@
 #include "platform/keys/X11KeyGrabber.h"
 
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 #include <QTest>
 
 #include <X11/keysym.h>
@@ -409,6 +411,41 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((arrived += m_keyboard.pressesInWindow()).size() >= 3, 4000);
         QCOMPARE(arrived, typed);
         QVERIFY(!m_grabber->holdsKeyboard());
+    }
+
+    // A program busy when the hot key comes (this test does not return to the event loop until
+    // the keys are typed) still holds the keys typed after it: the press is read on a thread of
+    // its own, which takes the keyboard at once. They reach the window once the callback lets go.
+    void keysWaitWhileTheProgramIsBusy()
+    {
+        m_manager->registerSavedHotkeys();
+        m_manager->onHotkey = [this] {
+            m_fired << u"primary"_s;
+            m_manager->keepKeyboardHeld();
+        };
+        m_keyboard.focusOwnWindow();
+        const auto drop = qScopeGuard([this] { m_keyboard.dropWindow(); });
+        (void)m_keyboard.pressesInWindow();
+
+        m_keyboard.hold({ XK_Control_L });
+        m_keyboard.key(XK_space, true);
+        for (int i = 0; i < 400 && !m_grabber->holdsKeyboard(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QVERIFY2(m_grabber->holdsKeyboard(), "the keyboard was not held while the main thread was busy");
+        m_keyboard.key(XK_space, false);
+        m_keyboard.release({ XK_Control_L });
+        (void)m_keyboard.pressesInWindow(); // Control, pressed before the hot key
+        const QList<xcb_keycode_t> typed { m_keyboard.code(XK_a), m_keyboard.code(XK_b), m_keyboard.code(XK_c) };
+        m_keyboard.tap(XK_a);
+        m_keyboard.tap(XK_b);
+        m_keyboard.tap(XK_c);
+        QVERIFY2(m_keyboard.pressesInWindow().isEmpty(), "keys went to the window before the program read the hot key");
+
+        QTRY_COMPARE(m_fired, QStringList { u"primary"_s });
+        m_manager->releaseKeyboard();
+        QList<xcb_keycode_t> arrived;
+        QTRY_VERIFY_WITH_TIMEOUT((arrived += m_keyboard.pressesInWindow()).size() >= 3, 4000);
+        QCOMPARE(arrived, typed);
     }
 
 private:

@@ -1,5 +1,8 @@
 // Capturing the browser's page as a Zuz Link: the browsers asked and their order, the read of a
-// tab from an accessibility tree, the suggested name, and the add-Zuz-Link window offscreen.
+// tab from an accessibility tree, the suggested name, and the add-Zuz-Link window.
+// The real browser below runs on the display with no window manager, so it never takes the focus
+// from a test on the main display.
+// test-env: bare-display
 #include "composer/capture/LastBrowserTracker.h"
 #include "composer/capture/ZuzLinkCapture.h"
 #include "composer/stores/CopilotStore.h"
@@ -14,6 +17,9 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <unistd.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -255,11 +261,18 @@ private Q_SLOTS:
         browser.setArguments({ u"--class=google-chrome"_s, u"--force-renderer-accessibility"_s, u"--no-sandbox"_s,
             u"--no-first-run"_s, u"--disable-gpu"_s, u"--user-data-dir="_s + profile.path(),
             server.url(u"/guide"_s).toString() });
+        // Its own process group, so the stop below ends its helper processes too, not only the first.
+        browser.setChildProcessModifier([] { ::setsid(); });
         browser.start();
         QVERIFY(browser.waitForStarted());
+        const pid_t group = static_cast<pid_t>(browser.processId());
         const auto stop = qScopeGuard([&] {
-            browser.kill();
+            ::kill(-group, SIGTERM);
+            if (!browser.waitForFinished(5000))
+                browser.kill();
             browser.waitForFinished(5000);
+            // Helpers that outlive the browser itself.
+            ::kill(-group, SIGKILL);
         });
         const ZuzLinkCapture::Desktop desktop = ZuzLinkCapture::systemDesktop();
         std::optional<CapturedPage> page;

@@ -2,6 +2,7 @@
 // one repository's GitHub issues and the user's Linear issues from the shared feeds against local
 // fake services (tokens on a private keyring). What the user sees of the rows, a row opening in
 // place, and the dock's motions (groups, rows, counts) with and without reduce motion.
+// test-lock: github-token
 #include "docks/todos/TodoDockFeeds.h"
 #include "docks/todos/TodoStore.h"
 #include "docks/ui/TodoDockNoteList.h"

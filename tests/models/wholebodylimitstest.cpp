@@ -2,6 +2,7 @@
 // than a reader takes and one that runs on without a size, through the plain send layer and the
 // GitHub and Google clients. Each ends with its sentence while resident memory stays within a bound.
 // test-timeout: 300
+// test-lock: github-token
 #include "ClientTestSupport.h"
 #include "support/ClientServerFixture.h"
 #include "support/FloodHttpServer.h"

@@ -1,6 +1,6 @@
-// The sheets' check box and drop-down on the dark glass: their labels are light on a dark well (the
-// desktop's style drew a black label there), the drop-down lists the labels of a model of maps, and
-// both answer the keyboard as controls do.
+// The sheets' check box, drop-down and alert on the dark glass: their labels are light on a dark well
+// (the desktop's style drew a black label there, and a light alert box), the drop-down lists the labels
+// of a model of maps, and all answer the keyboard as controls do.
 #include "platform/ui/QmlEngineSetup.h"
 #include "support/ScreenLight.h"
 
@@ -39,6 +39,7 @@ private Q_SLOTS:
                 width: 360; height: 300; color: "#1c1d22"
                 property string chosen: ""
                 property int toggles: 0
+                property string answer: ""
                 Column {
                     x: 12; y: 12; spacing: 12
                     GlassCheckBox { objectName: "box"; text: "Sort into category folders"; onToggled: toggles++ }
@@ -49,6 +50,14 @@ private Q_SLOTS:
                             { label: "Domain", value: "domain" } ]
                         onActivated: chosen = currentValue
                     }
+                }
+                GlassAlert {
+                    objectName: "alert"
+                    title: "That folder does not look like an Obsidian vault."
+                    informativeText: "You can still connect it."
+                    showsCancel: true
+                    onAccepted: answer = "accepted"
+                    onRejected: answer = "rejected"
                 }
             }
         )",
@@ -120,6 +129,46 @@ private Q_SLOTS:
         QTRY_VERIFY(!popup->property("visible").toBool());
         QCOMPARE(window()->property("chosen").toString(), u"app"_s);
         QCOMPARE(combo->property("displayText").toString(), u"App"_s);
+    }
+
+    // The alert reads light on dark, and each way out gives one answer.
+    void theAlertAnswersOnceForEachWayOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Return") << u"Return"_s << u"accepted"_s;
+        QTest::newRow("Escape") << u"Escape"_s << u"rejected"_s;
+        QTest::newRow("OK") << u"alertAccept"_s << u"accepted"_s;
+        QTest::newRow("Cancel") << u"alertCancel"_s << u"rejected"_s;
+    }
+    void theAlertAnswersOnceForEachWayOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, answer);
+        auto *alert = window()->findChild<QObject *>(u"alert"_s);
+        QVERIFY(alert);
+        QMetaObject::invokeMethod(alert, "open");
+        QTRY_VERIFY(alert->property("opened").toBool());
+        auto *title = window()->findChild<QQuickItem *>(u"alertTitle"_s);
+        QVERIFY(title);
+        // The grab lays the wrapped title out first; its place is read after.
+        const QImage shot = window()->grabWindow();
+        const Light light = lightOf(shot, title->mapRectToScene(title->boundingRect()));
+        QVERIFY2(light.brightest > 170, qPrintable(u"brightest "_s + QString::number(light.brightest)));
+        QVERIFY2(light.mean < 90, qPrintable(u"mean "_s + QString::number(light.mean)));
+
+        if (way == u"Return")
+            QTest::keyClick(window(), Qt::Key_Return);
+        else if (way == u"Escape")
+            QTest::keyClick(window(), Qt::Key_Escape);
+        else {
+            auto *button = window()->findChild<QQuickItem *>(way);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(window(), Qt::LeftButton, {},
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        }
+        QTRY_VERIFY(!alert->property("visible").toBool());
+        QCOMPARE(window()->property("answer").toString(), answer);
     }
 
     void theCheckBoxTogglesByKeyboardAndPointer()

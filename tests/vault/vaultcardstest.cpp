@@ -1,6 +1,7 @@
 // The vault's cards offscreen over the real flows: the note review's edits reach the written note,
 // and the folder removal's confirmation moves the folder.
 // test-timeout: 120
+#include "settings/ui/VaultSettingsCard.h"
 #include "platform/ui/QmlEngineSetup.h"
 #include "vault/notes/NoteCardLogic.h"
 #include "vault/notes/NoteFlow.h"
@@ -194,6 +195,21 @@ private Q_SLOTS:
         std::unique_ptr<QObject> card(settings.create());
         QVERIFY2(card, qPrintable(settings.errorString()));
         QCOMPARE(card->property("title").toString(), u"Obsidian"_s);
+        // A folder with no .obsidian inside asks first, in the window's own alert; Cancel connects nothing.
+        QQuickWindow settingsWindow;
+        qobject_cast<QQuickItem *>(card.get())->setParentItem(settingsWindow.contentItem());
+        QVERIFY(QDir().mkpath(vault.dir.filePath(u"Plain notes"_s)));
+        auto *vaultCard = card->findChild<VaultSettingsCard *>();
+        QVERIFY(vaultCard);
+        const QString vaultBefore = vaultCard->vaultPath();
+        Q_EMIT vaultCard->picked(u"vault"_s, QUrl::fromLocalFile(vault.dir.filePath(u"Plain notes"_s)));
+        auto *notVault = card->findChild<QObject *>(u"notVaultAlert"_s);
+        QVERIFY(notVault);
+        QTRY_VERIFY(notVault->property("opened").toBool());
+        QVERIFY(notVault->property("informativeText").toString().startsWith(u"There's no .obsidian folder inside Plain notes."_s));
+        QMetaObject::invokeMethod(notVault, "close");
+        QTRY_VERIFY(!notVault->property("visible").toBool());
+        QCOMPARE(vaultCard->vaultPath(), vaultBefore);
 
         // The on-device models card holds the word vectors' row.
         SettingsView view;

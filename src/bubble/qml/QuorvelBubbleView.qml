@@ -11,6 +11,8 @@ Item {
     property real contentInset: 34
     property bool reduceMotion: AccessibilitySettings.reduceMotion
     readonly property var motion: Theme.glassCurve
+    /// The pill's corner radius, for the window's outline when no compositor draws its corners.
+    readonly property real cornerRadius: pillItem.height / 2
 
     implicitWidth: pillItem.width + 2 * contentInset
     implicitHeight: pillItem.height + 2 * contentInset

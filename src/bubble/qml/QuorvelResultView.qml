@@ -14,6 +14,8 @@ Item {
     property bool reduceMotion: AccessibilitySettings.reduceMotion
     property bool hoveringCard: cardHover.hovered
     readonly property var motion: Theme.glassCurve
+    /// The card's corner radius, for the window's outline when no compositor draws its corners.
+    readonly property real cornerRadius: 16
 
     implicitWidth: 312 + 2 * contentInset
     implicitHeight: cardBox.height + 2 * contentInset

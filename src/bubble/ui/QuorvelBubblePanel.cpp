@@ -5,6 +5,7 @@
 #include "platform/screens/PanelScreens.h"
 #include "platform/ui/PanelInputRegion.h"
 #include "platform/ui/QmlEngineSetup.h"
+#include "platform/ui/WindowEffects.h"
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
 
@@ -101,10 +102,12 @@ void QuorvelBubblePanel::updateInputRegion()
     const int inset = int(m_inset);
     const QRect content(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
     PanelInputRegion::set(this, content);
-    // Without a compositor the transparent gutter would come out black: only the content is drawn.
-    const qreal ratio = devicePixelRatio();
-    if (!X11CompositorWatcher::shared().isActive())
-        X11WindowShape::setBounding(this, { QRect((content.topLeft() * ratio), content.size() * ratio) });
+    // Without a compositor the transparent gutter and the corners would come out black: only the
+    // content is drawn, with the corners of the screen's own outline.
+    if (!X11CompositorWatcher::shared().isActive()) {
+        const double radius = m_root ? m_root->property("cornerRadius").toDouble() : 0;
+        X11WindowShape::setBounding(this, WindowEffects::roundedRects(QRectF(content), radius, devicePixelRatio()));
+    }
 }
 
 void QuorvelBubblePanel::fadeIn(bool reduceMotion)

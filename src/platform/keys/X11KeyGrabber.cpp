@@ -5,14 +5,18 @@
 #include "platform/keys/KeyCodeTable.h"
 #include "platform/keys/KeysLogging.h"
 
-#include <QSocketNotifier>
-#include <QTimer>
+#include <QMetaObject>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -37,13 +41,18 @@ X11KeyGrabber::X11KeyGrabber(const QByteArray &displayName, QObject *parent)
     m_connection = own.connection;
     m_root = own.screen->root;
     m_symbols = xcb_key_symbols_alloc(m_connection);
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeyGrabber::drainEvents);
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_holdWatchdog = std::thread([this] { watchHold(); });
+    m_reader = std::thread([this] { readEvents(); });
 }
 
 X11KeyGrabber::~X11KeyGrabber()
 {
+    if (m_reader.joinable()) {
+        m_readerStopping = true;
+        wakeReader();
+        m_reader.join();
+    }
     releaseKeyboard();
     if (m_holdWatchdog.joinable()) {
         {
@@ -53,7 +62,10 @@ X11KeyGrabber::~X11KeyGrabber()
         m_holdChanged.notify_all();
         m_holdWatchdog.join();
     }
-    m_notifier.reset();
+    for (xcb_generic_event_t *event : m_events)
+        std::free(event);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
     if (m_symbols != nullptr)
         xcb_key_symbols_free(m_symbols);
     if (m_connection != nullptr)
@@ -146,11 +158,12 @@ bool X11KeyGrabber::grab(quint32 id, quint32 keyCode, quint32 modifiers, QString
             std::free(failure);
         }
     }
-    scheduleDrain();
+    wakeReader();
     if (errorCode != 0) {
         releaseGrab(grab); // a partial grab would fire only under some lock states
         return fail(errorCode == XCB_ACCESS ? u"held by another application"_s : u"X error %1"_s.arg(errorCode));
     }
+    const std::lock_guard lock(m_grabsMutex);
     m_grabs.emplace(id, std::move(grab));
     return true;
 }
@@ -170,6 +183,7 @@ void X11KeyGrabber::ungrab(quint32 id)
     if (it == m_grabs.end())
         return;
     releaseGrab(it->second);
+    const std::lock_guard lock(m_grabsMutex);
     m_grabs.erase(it);
 }
 
@@ -183,7 +197,7 @@ void X11KeyGrabber::holdKeyboard()
         xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr);
     const bool held = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(reply);
-    scheduleDrain();
+    wakeReader();
     if (!held)
         return;
     {
@@ -231,25 +245,72 @@ void X11KeyGrabber::watchHold()
     }
 }
 
-void X11KeyGrabber::scheduleDrain()
+void X11KeyGrabber::wakeReader()
 {
-    // Replies read by blocking calls may have pulled events into xcb's queue without waking the
-    // socket notifier.
-    if (m_drainScheduled)
-        return;
-    m_drainScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_drainScheduled = false;
-        drainEvents();
+    // Replies read by blocking calls may have pulled events into xcb's queue without the socket
+    // showing anything more to read.
+    if (m_wakeFd >= 0) {
+        const quint64 one = 1;
+        (void)!::write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+bool X11KeyGrabber::isHotkeyPress(const xcb_generic_event_t *event) const
+{
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+        return false;
+    const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+    const quint16 state = key->state & matchedMask;
+    const std::lock_guard lock(m_grabsMutex);
+    return std::any_of(m_grabs.begin(), m_grabs.end(), [&](const auto &entry) {
+        const Grab &grab = entry.second;
+        return grab.modifiers == state
+            && std::find(grab.keycodes.begin(), grab.keycodes.end(), key->detail) != grab.keycodes.end();
     });
 }
 
-void X11KeyGrabber::drainEvents()
+void X11KeyGrabber::readEvents()
 {
-    if (m_connection == nullptr)
-        return;
+    const int fd = xcb_get_file_descriptor(m_connection);
+    while (!m_readerStopping) {
+        std::vector<xcb_generic_event_t *> read;
+        bool pressed = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            pressed = pressed || isHotkeyPress(event);
+            read.push_back(event);
+        }
+        // Held before the press is reported: what is typed from here on waits for the window the
+        // hot key brings up (its handler lets go when it wants nothing of the keys).
+        if (pressed)
+            holdKeyboard();
+        const bool lost = xcb_connection_has_error(m_connection) != 0;
+        if (!read.empty() || lost) {
+            const std::lock_guard lock(m_eventsMutex);
+            m_events.insert(m_events.end(), read.begin(), read.end());
+            if (!std::exchange(m_deliveryPosted, true))
+                QMetaObject::invokeMethod(this, &X11KeyGrabber::deliverEvents, Qt::QueuedConnection);
+        }
+        if (lost)
+            return;
+        std::array<pollfd, 2> watched { pollfd { fd, POLLIN, 0 }, pollfd { m_wakeFd, POLLIN, 0 } };
+        (void)::poll(watched.data(), m_wakeFd >= 0 ? 2 : 1, m_wakeFd >= 0 ? -1 : 50);
+        if (m_wakeFd >= 0 && (watched[1].revents & POLLIN) != 0) {
+            quint64 count = 0;
+            (void)!::read(m_wakeFd, &count, sizeof count);
+        }
+    }
+}
+
+void X11KeyGrabber::deliverEvents()
+{
+    std::vector<xcb_generic_event_t *> events;
+    {
+        const std::lock_guard lock(m_eventsMutex);
+        events.swap(m_events);
+        m_deliveryPosted = false;
+    }
     std::vector<std::pair<quint32, quint32>> presses; // id, stored modifiers of the event
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+    for (xcb_generic_event_t *event : events) {
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
             const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
             const quint16 state = key->state & matchedMask;
@@ -264,14 +325,8 @@ void X11KeyGrabber::drainEvents()
         }
         std::free(event);
     }
-    if (xcb_connection_has_error(m_connection) != 0) {
+    if (xcb_connection_has_error(m_connection) != 0 && !std::exchange(m_lossReported, true))
         qCWarning(lcHotkeys) << "Lost the X connection; global hotkeys will not fire";
-        m_notifier->setEnabled(false);
-    }
-    // Held before the press is reported: what is typed from here on waits for the window the hot
-    // key brings up (its handler lets go when it wants nothing of the keys).
-    if (!presses.empty())
-        holdKeyboard();
     for (const auto &[id, modifiers] : presses)
         Q_EMIT pressed(id, modifiers);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/keys/GlobalKeyGrabber.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -11,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-struct xcb_connection_t;
+#include <xcb/xcb.h>
+
 struct _XCBKeySymbols;
-class QSocketNotifier;
 
 /// @brief GlobalKeyGrabber over XCB.
 ///
@@ -43,8 +44,6 @@ private:
         quint16 modifiers = 0;
     };
 
-    void drainEvents();
-    void scheduleDrain();
     [[nodiscard]] quint16 numLockMask();
     [[nodiscard]] std::vector<quint16> lockVariants(quint16 modifiers);
     void releaseGrab(const Grab &grab);
@@ -52,9 +51,23 @@ private:
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     _XCBKeySymbols *m_symbols = nullptr;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    std::map<quint32, Grab> m_grabs;
-    bool m_drainScheduled = false;
+    std::map<quint32, Grab> m_grabs; // written on the main thread, read by the reader under m_grabsMutex
+    mutable std::mutex m_grabsMutex;
+    /// The connection's events are read on a thread of their own, so the keyboard is held the
+    /// moment a hot key's press arrives, however busy the main thread is: the keys typed right
+    /// after it wait for the window it opens instead of reaching the window behind. The events
+    /// go on to the main thread, which reports the presses.
+    void readEvents();
+    void wakeReader();
+    void deliverEvents();
+    [[nodiscard]] bool isHotkeyPress(const xcb_generic_event_t *event) const;
+    std::thread m_reader;
+    int m_wakeFd = -1;
+    std::mutex m_eventsMutex;
+    std::vector<xcb_generic_event_t *> m_events; // read, not yet delivered
+    bool m_deliveryPosted = false;
+    std::atomic<bool> m_readerStopping { false };
+    bool m_lossReported = false;
     /// A hold never outlasts its bound, even when the main thread is stuck: a watchdog thread lets
     /// the keyboard go (xcb connections may be used from any thread), so a hung app cannot freeze
     /// the desktop's keyboard.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Quorvel
 
@@ -60,19 +59,20 @@ GlassCard {
             }
         }
     }
-    MessageDialog {
+    GlassAlert {
         id: notVaultDialog
-        text: "That folder doesn't look like an Obsidian vault."
+        objectName: "notVaultAlert"
+        title: "That folder doesn't look like an Obsidian vault."
         informativeText: "There's no .obsidian folder inside " + decodeURIComponent(String(root.pendingFolder).split("/").pop())
                          + ". You can still connect it — Quorvel will index any Markdown it finds."
-        buttons: MessageDialog.Ok | MessageDialog.Cancel
+        showsCancel: true
         onAccepted: vault.connectVault(root.pendingFolder)
     }
-    MessageDialog {
+    GlassAlert {
         id: outsideDialog
-        text: "That's outside your vault."
+        objectName: "outsideVaultAlert"
+        title: "That's outside your vault."
         informativeText: root.alertText
-        buttons: MessageDialog.Ok
     }
 
     // No vault yet.

@@ -49,21 +49,12 @@ Item {
         }
     }
     // The alert of a pick outside the vault, drawn in the card so it shows on every desktop.
-    Basic.Dialog {
+    GlassAlert {
         id: outsideDialog
         objectName: "noteOutsideVaultAlert"
-        readonly property string informativeText: root.alertText
-        anchors.centerIn: parent
-        width: Math.min(root.width - 40, 380)
-        modal: true
+        parent: root
         title: "That's outside your vault."
-        standardButtons: Basic.Dialog.Ok
-        contentItem: Text {
-            text: root.alertText
-            wrapMode: Text.Wrap
-            color: Theme.textSecondary
-            font.pointSize: Theme.textSize(11.5)
-        }
+        informativeText: root.alertText
     }
 
     ColumnLayout {

@@ -14,8 +14,14 @@ Shape {
     property real ringWidth: 0
     property color color: "transparent"
     property ShapeGradient gradient: null
+    // The scene graph's own path drawing (OpenGL and the other GPU back ends) fills triangles with
+    // hard edges: a ring thinner than a pixel breaks up there. It is drawn one pixel wide instead,
+    // faded by its width, which is what smoothing makes of it. The software renderer smooths and
+    // keeps the exact width.
+    readonly property bool thinRing: ringWidth > 0 && ringWidth < 1 && GraphicsInfo.api !== GraphicsInfo.Software
 
     antialiasing: true
+    opacity: thinRing ? ringWidth : 1
     enabled: false
     Accessible.ignored: true
 
@@ -49,10 +55,11 @@ Shape {
         strokeWidth: -1
         strokeColor: "transparent"
         fillRule: ShapePath.OddEvenFill
-        fillColor: root.color
+        // The GPU back ends leave out a fill whose colour is transparent, gradient or not.
+        fillColor: root.gradient ? "white" : root.color
         fillGradient: root.gradient
         PathSvg {
-            path: root.outline(root.width, root.height, root.radius, root.inset, root.ringWidth)
+            path: root.outline(root.width, root.height, root.radius, root.inset, root.thinRing ? 1 : root.ringWidth)
         }
     }
 }
