@@ -22,7 +22,6 @@ void StreamingResponseBuffer::append(const QString &piece)
 {
     if (piece.isEmpty())
         return;
-    Q_EMIT aboutToChange();
     m_lastAppendStart = m_text.size();
     if (piece.isSharedWith(m_text)) {
         m_text += piece;
@@ -39,7 +38,6 @@ void StreamingResponseBuffer::replace(const QString &text)
 {
     if (text == m_text)
         return;
-    Q_EMIT aboutToChange();
     m_text = text;
     m_length = perceivedLength(text);
     m_lastAppendStart = -1;

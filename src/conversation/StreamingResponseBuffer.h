@@ -4,8 +4,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-/// @brief The visible streamed answer. Each change announces itself with `aboutToChange` before it
-/// writes and `changed` after, so a reveal step redraws only what observes this object. A reader that
+/// @brief The visible streamed answer. Each change announces itself once, with `changed` after it
+/// wrote, so a reveal step redraws only what observes this object. A reader that
 /// keeps what it read asks `lastAppendStart` on `changed`: when it read exactly that much, it reads on
 /// from there (a view of the text, no copy), so it never reads the whole text again while it grows.
 class StreamingResponseBuffer : public QObject {
@@ -32,7 +32,6 @@ public:
     void replace(const QString &text);
 
 Q_SIGNALS:
-    void aboutToChange();
     /// `text` changed: a piece was appended (see `lastAppendStart`) or the whole text was set anew.
     void changed();
 

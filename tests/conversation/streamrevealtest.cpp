@@ -177,7 +177,7 @@ private Q_SLOTS:
         reveal.flush();
         QCOMPARE(reveal.buffer()->text(), u"all at once"_s);
         QVERIFY(!reveal.isRevealing());
-        QSignalSpy changes(reveal.buffer(), &StreamingResponseBuffer::aboutToChange);
+        QSignalSpy changes(reveal.buffer(), &StreamingResponseBuffer::changed);
         reveal.setStreamingText(u"all at once"_s);
         QCOMPARE(changes.count(), 0);
         reveal.setStreamingText(QString());

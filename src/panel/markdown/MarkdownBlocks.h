@@ -36,9 +36,10 @@ struct MarkdownStreamState;
 
 /// @brief One answer as it streams, parsed step by step. It owns the text, which only grows, so a step
 /// resumes the line walk where the one before left off (after the last complete line, with the blocks
-/// open there) and never compares the settled text again. Once the last line holds a letter, characters
-/// appended to it that only lengthen one block's text are put into the previous result without walking
-/// the line again. Each result equals `parseMarkdownBlocks(text(), true)`.
+/// open there) and never compares the settled text again. Once the last line holds a letter (or is code
+/// in a fence, or a table row), characters appended to it that only lengthen one block's text are put
+/// into the previous result without walking the line again. Each result equals
+/// `parseMarkdownBlocks(text(), true)`.
 class MarkdownBlockStream {
 public:
     MarkdownBlockStream();
