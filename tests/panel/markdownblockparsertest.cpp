@@ -273,7 +273,9 @@ private Q_SLOTS:
                 // What a step is told to lengthen beforehand is what it lengthens (the answer model lets
                 // go of that block's holders on this word).
                 const qsizetype predicted = stream.lengthensBlock(piece);
-                const TextBlockList blocks = stream.append(piece);
+                // (Every other sample hands such a piece over as the answer model does.)
+                const TextBlockList blocks
+                    = sample % 2 == 1 && predicted >= 0 ? stream.lengthen(piece) : stream.append(piece);
                 QCOMPARE(stream.lengthenedBlock(), predicted);
                 // The grouping kept from step to step groups as a fresh one.
                 const QList<ProseSegment> &segments = grouping.update(blocks);

@@ -818,15 +818,20 @@ qsizetype growTableRow(QStringList &row, qsizetype cell, QStringView more)
 
 // Lengthens the growing line's block by `more`, which holds no line break (nor, in a table row, a
 // backslash, which would join cells). `lengthened`: the block's text (or its last row) changed.
-bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
+// `checked`: `lengthensLine` found `more` to lengthen the line already.
+bool growLine(GrowingLine &g, QStringView more, bool &lengthened, bool checked = false)
 {
     lengthened = false;
     const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
     bool bar = false;
-    for (const QChar c : more) {
-        if (c == u'\n' || c == u'\r' || (isTable && c == u'\\'))
-            return false;
-        bar = bar || c == u'|';
+    if (checked) {
+        bar = isTable && more.contains(u'|');
+    } else {
+        for (const QChar c : more) {
+            if (c == u'\n' || c == u'\r' || (isTable && c == u'\\'))
+                return false;
+            bar = bar || c == u'|';
+        }
     }
     if (more.isEmpty() || (isTable && g.cell < 0))
         return true;
@@ -942,6 +947,17 @@ MarkdownBlockStream::~MarkdownBlockStream() = default;
 
 TextBlockList MarkdownBlockStream::append(QStringView more)
 {
+    return step(more, false);
+}
+
+TextBlockList MarkdownBlockStream::lengthen(QStringView more)
+{
+    Q_ASSERT(lengthensBlock(more) >= 0);
+    return step(more, true);
+}
+
+TextBlockList MarkdownBlockStream::step(QStringView more, bool lengthens)
+{
     // (Grown and copied into: cheaper than a general append for the few characters of a step.)
     const qsizetype had = m_text.size();
     if (!more.isEmpty() && (more.data() < m_text.constData() || more.data() >= m_text.constData() + had)) {
@@ -954,7 +970,7 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
     m_lengthenedBlock = -1;
     // Characters that only lengthen the last line's block are put into the last result.
     bool lengthened = false;
-    if (state.growing.valid && growLine(state.growing, more, lengthened)) {
+    if (state.growing.valid && growLine(state.growing, more, lengthened, lengthens)) {
         if (lengthened)
             m_lengthenedBlock = state.growing.storeCount + state.growing.block;
         return TextBlockList(state.store, state.growing.storeCount, state.growing.tail);

@@ -57,9 +57,14 @@ public:
     /// The block that appending `more` would only lengthen, or -1. A caller that lets go of every copy
     /// of that block's text (and of the last result's blocks) before appending has it grow in place.
     [[nodiscard]] qsizetype lengthensBlock(QStringView more) const;
+    /// `append(more)` for a piece that `lengthensBlock` has just named (it is not read again for the
+    /// line breaks that would end the line).
+    TextBlockList lengthen(QStringView more);
     void clear();
 
 private:
+    TextBlockList step(QStringView more, bool lengthens);
+
     QString m_text;
     qsizetype m_lengthenedBlock = -1;
     std::unique_ptr<MarkdownStreamState> m_state;

@@ -355,7 +355,7 @@ void AnswerBlocksModel::appendText(QStringView piece)
         for (qsizetype j = row; j < m_segments.size(); ++j)
             m_segments[j].blocks.releaseTail();
         m_grouping.release(row);
-        const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.append(piece));
+        const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.lengthen(piece));
         Q_ASSERT(m_stream.lengthenedBlock() == grows);
         for (qsizetype j = row; j < m_segments.size(); ++j)
             m_segments[j].blocks.adoptTail(next.at(j).blocks);
