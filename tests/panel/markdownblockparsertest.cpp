@@ -245,8 +245,8 @@ private Q_SLOTS:
         // any letter, fences opened at the margin, indented or in a list, closing or not.
         QTest::newRow("fence and table lines before a letter")
             << 13u << 5
-            << QStringList { u"\n```\n"_s, u"\n```py\n"_s, u"\n  ```\n"_s, u"\n- ```\n"_s, u"\n> ```\n"_s,
-                   u"``"_s, u"  "_s, u"    "_s, u"\t"_s, u"= "_s, u"\n|---|---|\n| "_s, u"| | "_s, u"|\\"_s, u"\n|"_s };
+            << QStringList { u"\n```\n"_s, u"\n```py\n"_s, u"\n  ```\n"_s, u"\n- ```\n"_s, u"\n> ```\n"_s, u"``"_s,
+                   u"  "_s, u"    "_s, u"\t"_s, u"= "_s, u"\n|---|---|\n| "_s, u"| | "_s, u"|\\"_s, u"\n|"_s };
     }
     void blockStreamMatchesFreshParseOnRandomText()
     {

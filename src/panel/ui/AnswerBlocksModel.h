@@ -3,9 +3,9 @@
 #pragma once
 
 #include "conversation/StreamingResponseBuffer.h"
-#include "platform/text/AttributedText.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseSegment.h"
+#include "platform/text/AttributedText.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
