@@ -3,6 +3,7 @@
 #include "base/text/Graphemes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,6 @@ void StreamingResponseBuffer::append(const QString &piece)
 {
     if (piece.isEmpty())
         return;
-    Q_EMIT aboutToChange();
     m_lastAppendStart = m_text.size();
     if (piece.isSharedWith(m_text)) {
         m_text += piece;
@@ -32,16 +32,48 @@ void StreamingResponseBuffer::append(const QString &piece)
         std::copy_n(piece.constData(), piece.size(), m_text.data() + m_lastAppendStart);
     }
     m_length += perceivedLength(piece);
-    Q_EMIT changed();
+    announce();
 }
 
 void StreamingResponseBuffer::replace(const QString &text)
 {
     if (text == m_text)
         return;
-    Q_EMIT aboutToChange();
     m_text = text;
     m_length = perceivedLength(text);
     m_lastAppendStart = -1;
+    announce();
+}
+
+void StreamingResponseBuffer::addReader(Reader *reader)
+{
+    if (reader && !m_readers.contains(reader))
+        m_readers.append(reader);
+}
+
+void StreamingResponseBuffer::removeReader(Reader *reader)
+{
+    const auto at = std::find(m_readers.begin(), m_readers.end(), reader);
+    if (at == m_readers.end())
+        return;
+    if (m_announcing)
+        *at = nullptr;
+    else
+        m_readers.erase(at);
+}
+
+void StreamingResponseBuffer::announce()
+{
+    if (!m_readers.isEmpty()) {
+        const bool nested = std::exchange(m_announcing, true);
+        // (Readers added meanwhile are called too; removed ones are skipped.)
+        for (qsizetype i = 0; i < m_readers.size(); ++i) {
+            if (Reader *reader = m_readers.at(i))
+                reader->bufferChanged();
+        }
+        m_announcing = nested;
+        if (!nested)
+            m_readers.removeAll(nullptr);
+    }
     Q_EMIT changed();
 }

@@ -3,11 +3,13 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QVarLengthArray>
 
-/// @brief The visible streamed answer. Each change announces itself with `aboutToChange` before it
-/// writes and `changed` after, so a reveal step redraws only what observes this object. A reader that
-/// keeps what it read asks `lastAppendStart` on `changed`: when it read exactly that much, it reads on
-/// from there (a view of the text, no copy), so it never reads the whole text again while it grows.
+/// @brief The visible streamed answer. Each change announces itself once, with `changed` after it
+/// wrote, so a reveal step redraws only what observes this object. A reader that keeps what it read
+/// asks `lastAppendStart` at a change: when it read exactly that much, it reads on from there (a view
+/// of the text, no copy), so it never reads the whole text again while it grows. Such a reader can
+/// follow as a `Reader`, called before `changed` without a signal's dispatch at every step.
 class StreamingResponseBuffer : public QObject {
     Q_OBJECT
     /// The revealed answer text of the running turn; empty between turns.
@@ -16,7 +18,21 @@ class StreamingResponseBuffer : public QObject {
     Q_PROPERTY(qint64 length READ length NOTIFY changed)
 
 public:
+    /// Told of each change by a plain call, before `changed`.
+    class Reader {
+    public:
+        virtual void bufferChanged() = 0;
+
+    protected:
+        ~Reader() = default;
+    };
+
     using QObject::QObject;
+
+    /// Calls `reader` at each change from now on (once, however often it is added), until it is removed;
+    /// a reader removes itself before it is destroyed.
+    void addReader(Reader *reader);
+    void removeReader(Reader *reader);
 
     [[nodiscard]] QString text() const { return m_text; }
     /// The text without a copy (valid until the next change).
@@ -32,12 +48,17 @@ public:
     void replace(const QString &text);
 
 Q_SIGNALS:
-    void aboutToChange();
     /// `text` changed: a piece was appended (see `lastAppendStart`) or the whole text was set anew.
     void changed();
 
 private:
+    /// Calls the readers, then emits `changed`.
+    void announce();
+
     QString m_text;
+    /// The readers; one removed while they are called is cleared and dropped after.
+    QVarLengthArray<Reader *, 2> m_readers;
+    bool m_announcing = false;
     qint64 m_length = 0;
     qsizetype m_lastAppendStart = -1;
 };

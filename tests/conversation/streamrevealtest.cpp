@@ -9,6 +9,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -38,6 +40,54 @@ private Q_SLOTS:
         StreamingResponseBuffer replaced;
         replaced.replace(pieces.join(QString()));
         QCOMPARE(replaced.length(), length);
+    }
+
+    // Readers are called once a change, before `changed`, in the order they came; one removed while a
+    // change is announced (by a reader before it) is not called, and one added then is.
+    void readersAreCalledOnceEachChange()
+    {
+        struct Reader : StreamingResponseBuffer::Reader {
+            std::function<void()> onChange;
+            int calls = 0;
+            void bufferChanged() override
+            {
+                ++calls;
+                if (onChange)
+                    onChange();
+            }
+        };
+        StreamingResponseBuffer buffer;
+        Reader first;
+        Reader second;
+        Reader third;
+        Reader late;
+        int changedAfterReaders = 0;
+        QObject::connect(&buffer, &StreamingResponseBuffer::changed, &buffer,
+            [&] { changedAfterReaders += first.calls > 0 && second.calls > 0 ? 1 : 0; });
+        buffer.addReader(&first);
+        buffer.addReader(&second);
+        buffer.addReader(&first);
+        buffer.append(u"a"_s);
+        QCOMPARE(first.calls, 1);
+        QCOMPARE(second.calls, 1);
+        QCOMPARE(changedAfterReaders, 1);
+        buffer.addReader(&third);
+        first.onChange = [&] {
+            buffer.removeReader(&second);
+            buffer.addReader(&late);
+            first.onChange = nullptr;
+        };
+        buffer.replace(u"b"_s);
+        QCOMPARE(first.calls, 2);
+        QCOMPARE(second.calls, 1);
+        QCOMPARE(third.calls, 1);
+        QCOMPARE(late.calls, 1);
+        buffer.removeReader(&first);
+        buffer.append(u"c"_s);
+        QCOMPARE(first.calls, 2);
+        QCOMPARE(second.calls, 1);
+        QCOMPARE(third.calls, 2);
+        QCOMPARE(late.calls, 2);
     }
 
     void stepSizes_data()
@@ -177,7 +227,7 @@ private Q_SLOTS:
         reveal.flush();
         QCOMPARE(reveal.buffer()->text(), u"all at once"_s);
         QVERIFY(!reveal.isRevealing());
-        QSignalSpy changes(reveal.buffer(), &StreamingResponseBuffer::aboutToChange);
+        QSignalSpy changes(reveal.buffer(), &StreamingResponseBuffer::changed);
         reveal.setStreamingText(u"all at once"_s);
         QCOMPARE(changes.count(), 0);
         reveal.setStreamingText(QString());

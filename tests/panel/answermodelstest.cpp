@@ -384,6 +384,33 @@ private Q_SLOTS:
         QCOMPARE(followed.rowCount(), 0);
     }
 
+    // Models following one buffer each read every piece once; one that lets go of the buffer or is
+    // destroyed is no longer called, and one outliving its buffer keeps what it read.
+    void followersComeAndGo()
+    {
+        auto buffer = std::make_unique<StreamingResponseBuffer>();
+        auto gone = std::make_unique<AnswerBlocksModel>();
+        AnswerBlocksModel kept;
+        AnswerBlocksModel leaving;
+        for (AnswerBlocksModel *model : { gone.get(), &kept, &leaving }) {
+            model->setStreaming(true);
+            model->setSource(buffer.get());
+        }
+        kept.setSource(buffer.get()); // the same source again: still read once
+        buffer->append(u"Hello"_s);
+        QCOMPARE(gone->streamedText(), u"Hello"_s);
+        QCOMPARE(kept.streamedText(), u"Hello"_s);
+        QCOMPARE(kept.streamRestarts(), 0);
+        leaving.setSource(nullptr);
+        gone.reset();
+        buffer->append(u" there"_s);
+        QCOMPARE(kept.streamedText(), u"Hello there"_s);
+        QVERIFY(!leaving.hasText());
+        buffer.reset();
+        QCOMPARE(kept.source(), nullptr);
+        QCOMPARE(kept.text(), u"Hello there"_s);
+    }
+
     // Handed over from the reveal's buffer in pieces of random sizes, an answer shows at every step
     // what one hand-over of the text so far shows: the same segments, rows, styled prose and table
     // cells, and once finished the rows of the finished text. A view that reads again only the roles

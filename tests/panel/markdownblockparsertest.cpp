@@ -241,6 +241,12 @@ private Q_SLOTS:
         QTest::newRow("table rows") << 11u << 6
                                     << QStringList { u"| a | b |\n|---|---|\n| 1 | 2 |\n"_s, u"| 3 | 4 |\n"_s,
                                            u"| 5 |"_s, u" 6 |\n"_s, u"x |"_s, u"|"_s, u"|---|---|\n"_s, u"| "_s };
+        // Lines of code and table rows from their first characters: blanks, bars and fence marks before
+        // any letter, fences opened at the margin, indented or in a list, closing or not.
+        QTest::newRow("fence and table lines before a letter")
+            << 13u << 5
+            << QStringList { u"\n```\n"_s, u"\n```py\n"_s, u"\n  ```\n"_s, u"\n- ```\n"_s, u"\n> ```\n"_s, u"``"_s,
+                   u"  "_s, u"    "_s, u"\t"_s, u"= "_s, u"\n|---|---|\n| "_s, u"| | "_s, u"|\\"_s, u"\n|"_s };
     }
     void blockStreamMatchesFreshParseOnRandomText()
     {
@@ -267,7 +273,9 @@ private Q_SLOTS:
                 // What a step is told to lengthen beforehand is what it lengthens (the answer model lets
                 // go of that block's holders on this word).
                 const qsizetype predicted = stream.lengthensBlock(piece);
-                const TextBlockList blocks = stream.append(piece);
+                // (Every other sample hands such a piece over as the answer model does.)
+                const TextBlockList blocks
+                    = sample % 2 == 1 && predicted >= 0 ? stream.lengthen(piece) : stream.append(piece);
                 QCOMPARE(stream.lengthenedBlock(), predicted);
                 // The grouping kept from step to step groups as a fresh one.
                 const QList<ProseSegment> &segments = grouping.update(blocks);

@@ -648,9 +648,10 @@ qsizetype feedCompleteLines(BlockParser &parser, QStringView part, bool rawLines
 }
 
 // The last result of a block stream while characters appended to its last line only lengthen the
-// text of one block of it. That holds once the line holds a letter: every decision of the line walk
-// (containers, the kind of leaf, a closing fence, a setext underline, a thematic break, a table's
-// delimiter row) is then taken by the characters before it or ruled out by it, and the streaming cursor
+// text of one block of it. That holds once the line holds a letter (or is a fence's or a table's line,
+// see `lineIsDecided`): every decision of the line walk (containers, the kind of leaf, a closing fence,
+// a setext underline, a thematic break, a table's delimiter row) is then taken by the characters before
+// it or ruled out by it, and the streaming cursor
 // at the end keeps the trimming and a heading's closing "#" run away from the appended ones.
 struct GrowingLine {
     bool valid = false;
@@ -688,6 +689,22 @@ bool isGrowableOpenCell(const QString &cell)
 {
     return cell.size() > streamingCursor.size() ? endsWithStreamingCursor(cell)
                                                 : QStringView(cell) == streamingCursor.sliced(1);
+}
+
+// Whether every decision of the line walk on the streaming last line `line`, read after the state
+// `before`, is taken by the characters it holds, so that characters appended to it only lengthen its
+// block's text (see `GrowingLine`). A letter takes them all. At the margin, with no container open:
+// a line in a fence opened at the margin is code until its line feed, whatever it holds (the cursor
+// after it keeps it from closing the fence), and a line that begins with a bar goes on with a table.
+bool lineIsDecided(const BlockParser &before, QStringView line)
+{
+    if (holdsLetter(line))
+        return true;
+    if (!before.containers.isEmpty())
+        return false;
+    if (before.leaf == Leaf::fenced)
+        return before.fenceIndent == 0;
+    return before.leaf == Leaf::table && line.startsWith(u'|');
 }
 
 // The blocks of the settled state followed by `lastLine` (and the cursor when streaming).
@@ -735,7 +752,7 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
         return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText()) } });
     if (growing) {
         *growing = {};
-        if (isStreaming && lineBlock >= 0 && lineBlock < tail.size() && holdsLetter(lastLine)) {
+        if (isStreaming && lineBlock >= 0 && lineBlock < tail.size() && lineIsDecided(state.parser, lastLine)) {
             const TextBlock::Kind &k = tail.at(lineBlock).kind;
             const bool isTable = k.kind == TextBlock::Kind::Case::table;
             const qsizetype cell = isTable ? parser.lineCell : -1;
@@ -801,15 +818,20 @@ qsizetype growTableRow(QStringList &row, qsizetype cell, QStringView more)
 
 // Lengthens the growing line's block by `more`, which holds no line break (nor, in a table row, a
 // backslash, which would join cells). `lengthened`: the block's text (or its last row) changed.
-bool growLine(GrowingLine &g, QStringView more, bool &lengthened)
+// `checked`: `lengthensLine` found `more` to lengthen the line already.
+bool growLine(GrowingLine &g, QStringView more, bool &lengthened, bool checked = false)
 {
     lengthened = false;
     const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
     bool bar = false;
-    for (const QChar c : more) {
-        if (c == u'\n' || c == u'\r' || (isTable && c == u'\\'))
-            return false;
-        bar = bar || c == u'|';
+    if (checked) {
+        bar = isTable && more.contains(u'|');
+    } else {
+        for (const QChar c : more) {
+            if (c == u'\n' || c == u'\r' || (isTable && c == u'\\'))
+                return false;
+            bar = bar || c == u'|';
+        }
     }
     if (more.isEmpty() || (isTable && g.cell < 0))
         return true;
@@ -925,6 +947,17 @@ MarkdownBlockStream::~MarkdownBlockStream() = default;
 
 TextBlockList MarkdownBlockStream::append(QStringView more)
 {
+    return step(more, false);
+}
+
+TextBlockList MarkdownBlockStream::lengthen(QStringView more)
+{
+    Q_ASSERT(lengthensBlock(more) >= 0);
+    return step(more, true);
+}
+
+TextBlockList MarkdownBlockStream::step(QStringView more, bool lengthens)
+{
     // (Grown and copied into: cheaper than a general append for the few characters of a step.)
     const qsizetype had = m_text.size();
     if (!more.isEmpty() && (more.data() < m_text.constData() || more.data() >= m_text.constData() + had)) {
@@ -937,7 +970,7 @@ TextBlockList MarkdownBlockStream::append(QStringView more)
     m_lengthenedBlock = -1;
     // Characters that only lengthen the last line's block are put into the last result.
     bool lengthened = false;
-    if (state.growing.valid && growLine(state.growing, more, lengthened)) {
+    if (state.growing.valid && growLine(state.growing, more, lengthened, lengthens)) {
         if (lengthened)
             m_lengthenedBlock = state.growing.storeCount + state.growing.block;
         return TextBlockList(state.store, state.growing.storeCount, state.growing.tail);

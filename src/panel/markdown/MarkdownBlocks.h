@@ -36,9 +36,10 @@ struct MarkdownStreamState;
 
 /// @brief One answer as it streams, parsed step by step. It owns the text, which only grows, so a step
 /// resumes the line walk where the one before left off (after the last complete line, with the blocks
-/// open there) and never compares the settled text again. Once the last line holds a letter, characters
-/// appended to it that only lengthen one block's text are put into the previous result without walking
-/// the line again. Each result equals `parseMarkdownBlocks(text(), true)`.
+/// open there) and never compares the settled text again. Once the last line holds a letter (or is code
+/// in a fence, or a table row), characters appended to it that only lengthen one block's text are put
+/// into the previous result without walking the line again. Each result equals
+/// `parseMarkdownBlocks(text(), true)`.
 class MarkdownBlockStream {
 public:
     MarkdownBlockStream();
@@ -56,9 +57,14 @@ public:
     /// The block that appending `more` would only lengthen, or -1. A caller that lets go of every copy
     /// of that block's text (and of the last result's blocks) before appending has it grow in place.
     [[nodiscard]] qsizetype lengthensBlock(QStringView more) const;
+    /// `append(more)` for a piece that `lengthensBlock` has just named (it is not read again for the
+    /// line breaks that would end the line).
+    TextBlockList lengthen(QStringView more);
     void clear();
 
 private:
+    TextBlockList step(QStringView more, bool lengthens);
+
     QString m_text;
     qsizetype m_lengthenedBlock = -1;
     std::unique_ptr<MarkdownStreamState> m_state;

@@ -666,6 +666,10 @@ struct GrowingBlockDraw {
     int depth = 0; ///< the block's list depth
     ProseBlockLook look; ///< the block's look, the same while the same block grows
     TextAttributes plainText; ///< its plain text's attributes (made once a block, not at every step)
+    /// The last step put plain characters in front of the cursor: the rendering's last run is then
+    /// `plainText`'s and holds the cursor and the character before it, and its last paragraph run is the
+    /// block's, from `start` to the end, so the next plain characters go in without a compare.
+    bool plainRunLast = false;
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
@@ -689,11 +693,9 @@ void settleAppendedWords(GrowingBlockDraw &g, QStringView text)
 // appended, not the run.
 struct StreamingProseMemo {
     TextBlockList blocks;
-    /// The run was let go of to be lengthened (see `releaseGrowingProseRun`): where it lies, its size
-    /// and the growing block, and whether its next draw is still taken on trust.
+    /// The run was let go of to be lengthened (see `releaseGrowingProseRun`): `blocks` then keeps only
+    /// where it lies (its tail let go of), and its next draw is still taken on trust.
     bool lengthened = false;
-    TextBlockList::Place place;
-    qsizetype runSize = 0;
     qsizetype settledCount = 0;
     qsizetype settledSize = 0;
     QList<qsizetype> settledEnds; ///< the rendering's size after each settled block
@@ -755,6 +757,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
     std::optional<ProseBlockLook> fresh;
     const ProseBlockLook &look = same ? g.look : fresh.emplace(proseBlockLook(k, start == 0));
     bool drawn = false;
+    bool plainStep = false; // plain characters went in front of the cursor
+    bool intoPlainRun = false; // into the last run, its paragraph run lengthened with it
     // A streaming text ends in the cursor, which always reads as plain text: the text before it is
     // what grew.
     const QStringView before
@@ -774,12 +778,17 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         const TextAttributes &plainText = g.plainText;
         const QStringView lengthenedBy = now.sliced(before.size());
         // The cursor in the same plain run: the characters go in front of it.
-        if (!out.insertBeforeEnd(cursor, lengthenedBy, plainText)) {
+        if (g.plainRunLast && g.start == start) {
+            out.insertIntoLastRun(cursor, lengthenedBy);
+            intoPlainRun = true;
+        } else if (!out.insertBeforeEnd(cursor, lengthenedBy, plainText)) {
             out.truncate(out.size() - cursor);
             out.append(QStringView(k.text).sliced(before.size()), plainText);
         }
+        plainStep = true;
         drawn = true;
     } else if (same && !lengthened && k.text == g.text) {
+        plainStep = g.plainRunLast; // nothing changed
         drawn = true;
     } else if (same && g.finalLength > 0) {
         // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
@@ -820,11 +829,13 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, k.text.size(),
             k.text.size() - now.size(), 0, textStart, 0, leavesNothingOpen, now.size(),
             out.size() - (k.text.size() - now.size()), k.depth, look,
-            TextAttributes { look.font, look.color, std::nullopt, {}, false } };
+            TextAttributes { look.font, look.color, std::nullopt, {}, false }, false };
     }
     if (g.valid)
         settleGrowingBlock(g, look);
-    out.setTrailingParagraph(start, look.style);
+    if (!intoPlainRun)
+        out.setTrailingParagraph(start, look.style);
+    g.plainRunLast = plainStep && g.start == start;
 }
 
 // Ends the growing block `k` (block `index`, starting at `start`) in place, as `appendProseBlock` draws
@@ -873,11 +884,11 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
         if (std::exchange(memo.lengthened, false)) {
             const TextBlock::Kind &k = blocks.at(growing).kind;
             // The run let go of, with only its growing block lengthened: drawn from what was kept.
-            if (blocks.isAt(memo.place) && blocks.size() == memo.runSize && memo.growing.valid
-                && memo.growing.index == growing && memo.settledCount == growing
-                && k.text.size() > memo.growing.textSize && endsWithStreamingCursor(k.text)) {
+            if (blocks.liesWith(memo.blocks) && memo.growing.valid && memo.growing.index == growing
+                && memo.settledCount == growing && k.text.size() > memo.growing.textSize
+                && endsWithStreamingCursor(k.text)) {
                 drawGrowingBlock(memo.rendered, memo.growing, growing, k, memo.settledSize, true);
-                memo.blocks = blocks;
+                memo.blocks.adoptTail(blocks);
                 return memo.rendered;
             }
             memo = {};
@@ -940,9 +951,7 @@ void releaseGrowingProseRun(const TextBlockList &run)
     if (!drawnLast)
         return; // the memo holds an earlier list, not the one to be lengthened
     memo.lengthened = true;
-    memo.place = run.place();
-    memo.runSize = run.size();
-    memo.blocks = {};
+    memo.blocks.releaseTail();
     memo.growing.text = QString();
 }
 

@@ -105,7 +105,8 @@ const QList<ProseSegment> &ProseSegmentList::lengthened(const TextBlockList &blo
     m_kept = m_released;
     m_keptEnds = true;
     m_released = -1;
-    m_blocks = blocks;
+    Q_ASSERT(m_blocks.liesWith(blocks));
+    m_blocks.adoptTail(blocks);
     return m_segments;
 }
 

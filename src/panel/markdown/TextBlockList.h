@@ -44,28 +44,18 @@ public:
     /// blocks, without comparing them).
     [[nodiscard]] qsizetype sharedStorePrefix(const TextBlockList &other) const;
 
-    /// Where a list lies in its settled store and tail (lists of one stream step that cover the same
-    /// blocks lie in the same place).
-    struct Place {
-        std::shared_ptr<TextBlockStore> store;
-        qsizetype storeBegin = 0;
-        qsizetype storeEnd = 0;
-        qsizetype tailBegin = 0;
-        qsizetype tailEnd = 0;
-        friend bool operator==(const Place &, const Place &) = default;
-    };
-    [[nodiscard]] Place place() const { return { m_store, m_storeBegin, m_storeEnd, m_tailBegin, m_tailEnd }; }
-    [[nodiscard]] bool isAt(const Place &p) const
+    /// Whether this list lies where `other` does: the same range of the same settled store and the same
+    /// range of a tail (lists of one stream step that cover the same blocks lie in the same place; a
+    /// released tail is not looked at).
+    [[nodiscard]] bool liesWith(const TextBlockList &other) const
     {
-        return m_store == p.store && m_storeBegin == p.storeBegin && m_storeEnd == p.storeEnd
-            && m_tailBegin == p.tailBegin && m_tailEnd == p.tailEnd;
+        return m_store == other.m_store && m_storeBegin == other.m_storeBegin && m_storeEnd == other.m_storeEnd
+            && m_tailBegin == other.m_tailBegin && m_tailEnd == other.m_tailEnd;
     }
     /// Whether both lists are one: the same place in the same store and the same tail.
     [[nodiscard]] bool isSameList(const TextBlockList &other) const
     {
-        return m_store == other.m_store && m_storeBegin == other.m_storeBegin && m_storeEnd == other.m_storeEnd
-            && m_tailBegin == other.m_tailBegin && m_tailEnd == other.m_tailEnd
-            && m_tail.constData() == other.m_tail.constData();
+        return liesWith(other) && m_tail.constData() == other.m_tail.constData();
     }
 
     /// Lets go of the tail, keeping where the list lies in it (nothing may be read from the list

@@ -1,6 +1,5 @@
 #include "panel/ui/AnswerBlocksModel.h"
 
-#include "conversation/StreamingResponseBuffer.h"
 #include "panel/ui/MentionTokenImage.h"
 
 #include "panel/markdown/AssistantDisplayText.h"
@@ -163,6 +162,12 @@ const QList<int> &textRolesOf(const ProseSegment &segment)
 AnswerBlocksModel::AnswerBlocksModel(QObject *parent)
     : QAbstractListModel(parent)
 {
+}
+
+AnswerBlocksModel::~AnswerBlocksModel()
+{
+    if (auto *buffer = qobject_cast<StreamingResponseBuffer *>(m_source.data()))
+        buffer->removeReader(this);
 }
 
 void AnswerBlocksModel::classBegin()
@@ -355,7 +360,7 @@ void AnswerBlocksModel::appendText(QStringView piece)
         for (qsizetype j = row; j < m_segments.size(); ++j)
             m_segments[j].blocks.releaseTail();
         m_grouping.release(row);
-        const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.append(piece));
+        const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.lengthen(piece));
         Q_ASSERT(m_stream.lengthenedBlock() == grows);
         for (qsizetype j = row; j < m_segments.size(); ++j)
             m_segments[j].blocks.adoptTail(next.at(j).blocks);
@@ -375,11 +380,13 @@ void AnswerBlocksModel::setSource(QObject *source)
 {
     if (source == m_source)
         return;
+    if (auto *buffer = qobject_cast<StreamingResponseBuffer *>(m_source.data()))
+        buffer->removeReader(this);
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (auto *buffer = qobject_cast<StreamingResponseBuffer *>(source)) {
-        connect(buffer, &StreamingResponseBuffer::changed, this, &AnswerBlocksModel::readBuffer);
+        buffer->addReader(this);
     } else if (source) {
         const QMetaObject *meta = source->metaObject();
         const int property = meta->indexOfProperty("text");
@@ -399,9 +406,9 @@ void AnswerBlocksModel::readSource()
     setText(m_source ? m_source->property("text").toString() : QString());
 }
 
-void AnswerBlocksModel::readBuffer()
+void AnswerBlocksModel::bufferChanged()
 {
-    // Connected to a StreamingResponseBuffer only (see setSource).
+    // A reader of a StreamingResponseBuffer source only (see setSource).
     const auto *buffer = static_cast<const StreamingResponseBuffer *>(m_source.data());
     const qsizetype from = buffer->lastAppendStart();
     if (from < 0 || from != m_bufferRead) {

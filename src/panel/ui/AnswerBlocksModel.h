@@ -2,9 +2,10 @@
 // turn's blocks, each with what its view draws.
 #pragma once
 
-#include "platform/text/AttributedText.h"
+#include "conversation/StreamingResponseBuffer.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "panel/markdown/ProseSegment.h"
+#include "platform/text/AttributedText.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -20,7 +21,7 @@
 /// row. Fed from a StreamingResponseBuffer, the model receives only each appended piece, so a step costs
 /// what the piece adds, not what the answer holds; a piece that only lengthens the last block has that
 /// block's text grow in place (the model, its grouping and the renderer let go of it first).
-class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus {
+class AnswerBlocksModel : public QAbstractListModel, public QQmlParserStatus, private StreamingResponseBuffer::Reader {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
@@ -63,6 +64,7 @@ public:
     Q_ENUM(Role)
 
     explicit AnswerBlocksModel(QObject *parent = nullptr);
+    ~AnswerBlocksModel() override;
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -101,8 +103,9 @@ Q_SIGNALS:
 
 private:
     Q_SLOT void readSource();
-    /// Follows the buffer source's change: reads on from what was read when the change appended to it.
-    void readBuffer();
+    /// Follows the buffer source's change (as its reader): reads on from what was read when the change
+    /// appended to it.
+    void bufferChanged() override;
     /// Makes `text` the new raw text (the one of the last rebuild kept for the comparison).
     void replaceText(QString text);
     /// Shows the current text; true when the display text changed.

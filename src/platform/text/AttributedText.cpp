@@ -197,6 +197,19 @@ bool AttributedText::insertBeforeEnd(qsizetype tailSize, QStringView text, const
     return true;
 }
 
+void AttributedText::insertIntoLastRun(qsizetype tailSize, QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    Data &d = write();
+    const qsizetype end = d.text.size();
+    Q_ASSERT(tailSize >= 0 && !d.runs.isEmpty() && d.runs.last().start < end - tailSize);
+    insertBeforeTail(d.text, tailSize, text);
+    d.runs.last().length += text.size();
+    if (!d.paragraphs.isEmpty() && d.paragraphs.last().start + d.paragraphs.last().length == end)
+        d.paragraphs.last().length += text.size();
+}
+
 void AttributedText::setTrailingParagraph(qsizetype start, const ParagraphStyle &style)
 {
     Data &d = write();

@@ -133,6 +133,10 @@ public:
     /// are in one run of `attributes`: what cutting them off (see truncate), appending `text` and
     /// appending them again does. False, leaving the text alone, when they are not.
     bool insertBeforeEnd(qsizetype tailSize, QStringView text, const TextAttributes &attributes);
+    /// Puts `text` in front of the last `tailSize` characters, into the last run, which must hold them
+    /// and the character before them (a caller that put them there knows so, and skips the compare of
+    /// insertBeforeEnd); a paragraph run that ends at the end takes `text` in too.
+    void insertIntoLastRun(qsizetype tailSize, QStringView text);
     /// Keeps the first `size` characters: the runs and paragraph runs are cut there (in place when the
     /// text is not shared), so what stays equals the text as it was when it had that size.
     void truncate(qsizetype size);

@@ -17,8 +17,10 @@ Shape {
     // The scene graph's own path drawing (OpenGL and the other GPU back ends) fills triangles with
     // hard edges: a ring thinner than a pixel breaks up there. It is drawn one pixel wide instead,
     // faded by its width, which is what smoothing makes of it. The software renderer smooths and
-    // keeps the exact width.
+    // keeps the exact width. (Until the shape is in a window the renderer is unknown: no change then,
+    // so the software renderer never draws the outline twice.)
     readonly property bool thinRing: ringWidth > 0 && ringWidth < 1 && GraphicsInfo.api !== GraphicsInfo.Software
+                                     && GraphicsInfo.api !== GraphicsInfo.Unknown
 
     antialiasing: true
     opacity: thinRing ? ringWidth : 1
