@@ -28,6 +28,9 @@ AbstractButton {
     implicitWidth: 26
     implicitHeight: 26
     hoverEnabled: true
+    // A click leaves the keyboard in the composer, so its keys (Escape closing Projects, typing)
+    // still reach it; Tab still reaches the button.
+    focusPolicy: Qt.TabFocus
     Accessible.name: title
     scale: pressed && !AccessibilitySettings.reduceMotion ? 0.96 : 1
 
