@@ -290,7 +290,6 @@ Item {
                                     Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
                                     PanelToolTip.visible: hovered
                                     PanelToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                                    PanelToolTip.delay: 600
                                     onClicked: dock.toggleFinishedCollapsed()
                                     contentItem: Item {
                                         implicitWidth: 22

@@ -19,7 +19,6 @@ PlainClickableButton {
     Accessible.selected: selected
     PanelToolTip.visible: hovered && help.length > 0
     PanelToolTip.text: help
-    PanelToolTip.delay: 600
 
     contentItem: TodoDockPillLabel {
         text: root.title

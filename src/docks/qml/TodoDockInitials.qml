@@ -32,5 +32,4 @@ Item {
     HoverHandler { id: hover }
     PanelToolTip.visible: hover.hovered && name.length > 0
     PanelToolTip.text: name
-    PanelToolTip.delay: 600
 }

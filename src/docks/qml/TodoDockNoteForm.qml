@@ -150,7 +150,6 @@ Item {
                     Accessible.name: EdgeDockPalette.noteName(index)
                     PanelToolTip.visible: hovered
                     PanelToolTip.text: EdgeDockPalette.noteName(index)
-                    PanelToolTip.delay: 600
                     onClicked: root.colorPicked(index)
                     contentItem: Item {
                         implicitWidth: 20

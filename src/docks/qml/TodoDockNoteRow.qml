@@ -53,7 +53,6 @@ TodoDockRowChrome {
             Accessible.name: root.isDone ? "Mark as not done" : "Mark as done"
             PanelToolTip.visible: hovered
             PanelToolTip.text: root.isDone ? "Mark as not done" : "Mark as done"
-            PanelToolTip.delay: 600
             onClicked: root.toggleRequested()
             contentItem: Item {
                 implicitWidth: 18
@@ -172,7 +171,6 @@ TodoDockRowChrome {
                         padding: 0
                         PanelToolTip.visible: hovered
                         PanelToolTip.text: "Open " + root.sourceURL
-                        PanelToolTip.delay: 600
                         onClicked: root.sourceRequested(root.sourceURL)
                         contentItem: Row {
                             spacing: 3

@@ -22,7 +22,6 @@ PlainClickableButton {
     Accessible.name: label
     PanelToolTip.visible: hovered && help.length > 0
     PanelToolTip.text: help
-    PanelToolTip.delay: 600
 
     contentItem: TodoDockPillLabel {
         text: root.label

@@ -21,7 +21,6 @@ PlainClickableButton {
     onClicked: menu.opened ? menu.close() : menu.popup(root, 0, root.height + 4)
     PanelToolTip.visible: hovered && help.length > 0 && !menu.opened
     PanelToolTip.text: help
-    PanelToolTip.delay: 600
 
     contentItem: TodoDockPillLabel {
         text: root.label

@@ -16,7 +16,6 @@ PlainClickableButton {
     Accessible.name: help
     PanelToolTip.visible: hovered && help.length > 0
     PanelToolTip.text: help
-    PanelToolTip.delay: 600
 
     contentItem: Item {
         implicitWidth: 28

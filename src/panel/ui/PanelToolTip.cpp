@@ -30,6 +30,7 @@ PanelToolTipAttached *PanelToolTip::qmlAttachedProperties(QObject *control)
 
 PanelToolTipAttached::PanelToolTipAttached(QObject *control)
     : QObject(control)
+    , m_delay(PanelToolTip::defaultDelayMs)
 {
 }
 
@@ -38,6 +39,8 @@ PanelToolTip &PanelToolTipAttached::tip()
     if (!m_tip) {
         m_tip = new PanelToolTip(this);
         m_tip->setTarget(qobject_cast<QQuickItem *>(parent()));
+        m_tip->setText(m_text);
+        m_tip->setDelay(m_delay);
         connect(m_tip, &PanelToolTip::textChanged, this, &PanelToolTipAttached::textChanged);
         connect(m_tip, &PanelToolTip::shownChanged, this, &PanelToolTipAttached::visibleChanged);
         connect(m_tip, &PanelToolTip::delayChanged, this, &PanelToolTipAttached::delayChanged);
@@ -47,12 +50,17 @@ PanelToolTip &PanelToolTipAttached::tip()
 
 QString PanelToolTipAttached::text() const
 {
-    return m_tip ? m_tip->text() : QString();
+    return m_tip ? m_tip->text() : m_text;
 }
 
 void PanelToolTipAttached::setText(const QString &text)
 {
-    tip().setText(text);
+    if (m_tip) {
+        m_tip->setText(text);
+    } else if (text != m_text) {
+        m_text = text;
+        Q_EMIT textChanged();
+    }
 }
 
 bool PanelToolTipAttached::isVisible() const
@@ -62,17 +70,23 @@ bool PanelToolTipAttached::isVisible() const
 
 void PanelToolTipAttached::setVisible(bool visible)
 {
-    tip().setShown(visible);
+    if (m_tip || visible)
+        tip().setShown(visible);
 }
 
 int PanelToolTipAttached::delay() const
 {
-    return m_tip ? m_tip->delay() : PanelToolTip::defaultDelayMs;
+    return m_tip ? m_tip->delay() : m_delay;
 }
 
 void PanelToolTipAttached::setDelay(int delay)
 {
-    tip().setDelay(delay);
+    if (m_tip) {
+        m_tip->setDelay(delay);
+    } else if (delay != m_delay) {
+        m_delay = delay;
+        Q_EMIT delayChanged();
+    }
 }
 
 QQuickItem *PanelToolTip::target() const

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -255,18 +256,19 @@ void X11KeyGrabber::wakeReader()
     }
 }
 
-bool X11KeyGrabber::isHotkeyPress(const xcb_generic_event_t *event) const
+std::optional<quint32> X11KeyGrabber::grabPressed(const xcb_generic_event_t *event) const
 {
     if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
-        return false;
+        return std::nullopt;
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
     const quint16 state = key->state & matchedMask;
     const std::lock_guard lock(m_grabsMutex);
-    return std::any_of(m_grabs.begin(), m_grabs.end(), [&](const auto &entry) {
-        const Grab &grab = entry.second;
-        return grab.modifiers == state
-            && std::find(grab.keycodes.begin(), grab.keycodes.end(), key->detail) != grab.keycodes.end();
-    });
+    for (const auto &[id, grab] : m_grabs) {
+        if (grab.modifiers == state
+            && std::find(grab.keycodes.begin(), grab.keycodes.end(), key->detail) != grab.keycodes.end())
+            return id;
+    }
+    return std::nullopt;
 }
 
 void X11KeyGrabber::readEvents()
@@ -276,7 +278,7 @@ void X11KeyGrabber::readEvents()
         std::vector<xcb_generic_event_t *> read;
         bool pressed = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            pressed = pressed || isHotkeyPress(event);
+            pressed = pressed || grabPressed(event).has_value();
             read.push_back(event);
         }
         // Held before the press is reported: what is typed from here on waits for the window the
@@ -311,14 +313,9 @@ void X11KeyGrabber::deliverEvents()
     }
     std::vector<std::pair<quint32, quint32>> presses; // id, stored modifiers of the event
     for (xcb_generic_event_t *event : events) {
-        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+        if (const std::optional<quint32> id = grabPressed(event)) {
             const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-            const quint16 state = key->state & matchedMask;
-            for (const auto &[id, grab] : m_grabs) {
-                if (grab.modifiers == state
-                    && std::find(grab.keycodes.begin(), grab.keycodes.end(), key->detail) != grab.keycodes.end())
-                    presses.emplace_back(id, KeyCodeTable::maskForXModifiers(key->state));
-            }
+            presses.emplace_back(*id, KeyCodeTable::maskForXModifiers(key->state));
         } else if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
             xcb_key_symbols_free(m_symbols);
             m_symbols = xcb_key_symbols_alloc(m_connection);

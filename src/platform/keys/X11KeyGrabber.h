@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -60,7 +61,8 @@ private:
     void readEvents();
     void wakeReader();
     void deliverEvents();
-    [[nodiscard]] bool isHotkeyPress(const xcb_generic_event_t *event) const;
+    /// The grab a key press event is for; none for other events and other keys.
+    [[nodiscard]] std::optional<quint32> grabPressed(const xcb_generic_event_t *event) const;
     std::thread m_reader;
     int m_wakeFd = -1;
     std::mutex m_eventsMutex;

@@ -382,7 +382,6 @@ Item {
                     Layout.minimumWidth: 0
                     Accessible.name: pullScreen.screen.backAccessibleName || ""
                     PanelToolTip.visible: hovered
-                    PanelToolTip.delay: 600
                     PanelToolTip.text: "Choose a different repository"
                     contentItem: RowLayout {
                         spacing: 5

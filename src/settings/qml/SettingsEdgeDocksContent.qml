@@ -56,7 +56,6 @@ ColumnLayout {
                     Accessible.name: modelData.label
                     PanelToolTip.text: modelData.label
                     PanelToolTip.visible: hovered
-                    PanelToolTip.delay: 600
                     onClicked: root.cards.setDockAccent(modelData.raw)
                     background: Item {
                         Rectangle {

@@ -19,7 +19,6 @@ GlassCard {
         Accessible.name: help
         PanelToolTip.text: help
         PanelToolTip.visible: hovered && help.length > 0
-        PanelToolTip.delay: 600
         contentItem: Symbol { name: action.symbol; size: 11; color: Theme.textTertiary }
     }
 

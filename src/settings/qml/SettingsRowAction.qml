@@ -14,7 +14,6 @@ GlassPressableButton {
     Accessible.name: help
     PanelToolTip.text: root.help
     PanelToolTip.visible: hovered && help.length > 0
-    PanelToolTip.delay: 600
     contentItem: Symbol {
         name: root.symbol
         size: 12

@@ -229,7 +229,6 @@ GlassCard {
                     required property var modelData
                     PanelToolTip.text: modelData.tooltip
                     PanelToolTip.visible: hovered
-                    PanelToolTip.delay: 600
                     onClicked: root.team.selectProvider(modelData.name)
                     contentItem: RowLayout {
                         spacing: 4

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Quorvel
 
 // "On this computer": the part's header of the repository browser, with the checkout count and

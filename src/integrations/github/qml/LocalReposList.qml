@@ -73,7 +73,7 @@ Rectangle {
                 current[name] = properties[name]
             return current
         }
-        return (typeof make === "string" ? Qt.createComponent(make) : make).createObject(root, properties)
+        return Qt.createComponent(make).createObject(root, properties)
     }
     function syncParts() {
         root.activeBadge = part(activeBadge, entry.active, "LocalRepoActiveBadge.qml", {})
@@ -92,7 +92,7 @@ Rectangle {
     // A text that was never given a size is as large as its natural size: its width and height say
     // so without laying it out again, as asking for its implicit size would.
     function measure() {
-        const sized = root.measured !== null || placedOnce
+        const sized = placedOnce
         return {
             labelWidth: sized ? useLabel.implicitWidth : useLabel.width,
             labelHeight: sized ? useLabel.implicitHeight : useLabel.height,

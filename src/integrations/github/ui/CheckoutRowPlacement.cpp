@@ -3,6 +3,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -39,49 +40,49 @@ struct CheckoutParts {
     QQuickItem *useLabel = nullptr;
 };
 
+// Which part each child is, by its object name; the Use slot's own children in the second table.
+struct NamedPart {
+    QLatin1StringView name;
+    QQuickItem *CheckoutParts::*part;
+};
+constexpr NamedPart rowParts[] = {
+    { "localGlyph"_L1, &CheckoutParts::glyph },
+    { "localName"_L1, &CheckoutParts::name },
+    { "branchBadge"_L1, &CheckoutParts::branchBadge },
+    { "branchGlyph"_L1, &CheckoutParts::branchGlyph },
+    { "branchText"_L1, &CheckoutParts::branchText },
+    { "activeBadge"_L1, &CheckoutParts::activeBadge },
+    { "localSummary"_L1, &CheckoutParts::summary },
+    { "localStack"_L1, &CheckoutParts::stack },
+    { "localFolder"_L1, &CheckoutParts::folder },
+    { "localUncommitted"_L1, &CheckoutParts::uncommitted },
+    { "pushButton"_L1, &CheckoutParts::push },
+    { "pushingSpinner"_L1, &CheckoutParts::push },
+    { "useButton"_L1, &CheckoutParts::useSlot },
+};
+constexpr NamedPart useSlotParts[] = {
+    { "useControl"_L1, &CheckoutParts::useButton },
+    { "useStandInRing"_L1, &CheckoutParts::standInRing },
+    { "useStandInLabel"_L1, &CheckoutParts::useLabel },
+};
+
+template <std::size_t N> void findParts(QQuickItem *parent, const NamedPart (&table)[N], CheckoutParts &parts)
+{
+    const QList<QQuickItem *> children = parent->childItems();
+    for (QQuickItem *child : children) {
+        const QString name = child->objectName();
+        const auto it = std::find_if(std::begin(table), std::end(table), [&](const NamedPart &p) { return name == p.name; });
+        if (it != std::end(table))
+            parts.*(it->part) = child;
+    }
+}
+
 CheckoutParts checkoutParts(QQuickItem *row)
 {
     CheckoutParts parts;
-    const QList<QQuickItem *> children = row->childItems();
-    for (QQuickItem *child : children) {
-        const QString name = child->objectName();
-        if (name == u"localGlyph"_s)
-            parts.glyph = child;
-        else if (name == u"localName"_s)
-            parts.name = child;
-        else if (name == u"branchBadge"_s)
-            parts.branchBadge = child;
-        else if (name == u"branchGlyph"_s)
-            parts.branchGlyph = child;
-        else if (name == u"branchText"_s)
-            parts.branchText = child;
-        else if (name == u"activeBadge"_s)
-            parts.activeBadge = child;
-        else if (name == u"localSummary"_s)
-            parts.summary = child;
-        else if (name == u"localStack"_s)
-            parts.stack = child;
-        else if (name == u"localFolder"_s)
-            parts.folder = child;
-        else if (name == u"localUncommitted"_s)
-            parts.uncommitted = child;
-        else if (name == u"pushButton"_s || name == u"pushingSpinner"_s)
-            parts.push = child;
-        else if (name == u"useButton"_s)
-            parts.useSlot = child;
-    }
-    if (parts.useSlot) {
-        const QList<QQuickItem *> inSlot = parts.useSlot->childItems();
-        for (QQuickItem *child : inSlot) {
-            const QString name = child->objectName();
-            if (name == u"useControl"_s)
-                parts.useButton = child;
-            else if (name == u"useStandInRing"_s)
-                parts.standInRing = child;
-            else if (name == u"useStandInLabel"_s)
-                parts.useLabel = child;
-        }
-    }
+    findParts(row, rowParts, parts);
+    if (parts.useSlot)
+        findParts(parts.useSlot, useSlotParts, parts);
     return parts;
 }
 
