@@ -236,6 +236,9 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, taken);
         QFETCH(int, expectedPort);
+        // The three ports lie in the range the system hands out for outgoing connections, which the
+        // tests running beside this one may hold for a while: the rows start once all three are free.
+        QTRY_VERIFY_WITH_TIMEOUT(portIsFree(33517) && portIsFree(33518) && portIsFree(33519), 30000);
         const auto holders = occupy(taken);
         QCOMPARE(int(holders.size()), int(taken.size()));
 
