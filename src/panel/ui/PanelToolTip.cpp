@@ -30,7 +30,6 @@ PanelToolTipAttached *PanelToolTip::qmlAttachedProperties(QObject *control)
 
 PanelToolTipAttached::PanelToolTipAttached(QObject *control)
     : QObject(control)
-    , m_delay(PanelToolTip::defaultDelayMs)
 {
 }
 
@@ -39,8 +38,6 @@ PanelToolTip &PanelToolTipAttached::tip()
     if (!m_tip) {
         m_tip = new PanelToolTip(this);
         m_tip->setTarget(qobject_cast<QQuickItem *>(parent()));
-        m_tip->setText(m_text);
-        m_tip->setDelay(m_delay);
         connect(m_tip, &PanelToolTip::textChanged, this, &PanelToolTipAttached::textChanged);
         connect(m_tip, &PanelToolTip::shownChanged, this, &PanelToolTipAttached::visibleChanged);
         connect(m_tip, &PanelToolTip::delayChanged, this, &PanelToolTipAttached::delayChanged);
@@ -50,17 +47,12 @@ PanelToolTip &PanelToolTipAttached::tip()
 
 QString PanelToolTipAttached::text() const
 {
-    return m_tip ? m_tip->text() : m_text;
+    return m_tip ? m_tip->text() : QString();
 }
 
 void PanelToolTipAttached::setText(const QString &text)
 {
-    if (m_tip) {
-        m_tip->setText(text);
-    } else if (text != m_text) {
-        m_text = text;
-        Q_EMIT textChanged();
-    }
+    tip().setText(text);
 }
 
 bool PanelToolTipAttached::isVisible() const
@@ -70,23 +62,17 @@ bool PanelToolTipAttached::isVisible() const
 
 void PanelToolTipAttached::setVisible(bool visible)
 {
-    if (m_tip || visible)
-        tip().setShown(visible);
+    tip().setShown(visible);
 }
 
 int PanelToolTipAttached::delay() const
 {
-    return m_tip ? m_tip->delay() : m_delay;
+    return m_tip ? m_tip->delay() : PanelToolTip::defaultDelayMs;
 }
 
 void PanelToolTipAttached::setDelay(int delay)
 {
-    if (m_tip) {
-        m_tip->setDelay(delay);
-    } else if (delay != m_delay) {
-        m_delay = delay;
-        Q_EMIT delayChanged();
-    }
+    tip().setDelay(delay);
 }
 
 QQuickItem *PanelToolTip::target() const

@@ -15,8 +15,7 @@ class PanelToolTip;
 
 /// @brief The attached form, written on the control as the toolkit's own tip is
 /// (`PanelToolTip.text`, `PanelToolTip.visible`, `PanelToolTip.delay`): its bindings read the
-/// control's own names. The tip itself is made only when the control first wants it shown; until
-/// then its text and delay wait here.
+/// control's own names. The tip is made on first use.
 class PanelToolTipAttached : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -43,8 +42,6 @@ private:
     PanelToolTip &tip();
 
     PanelToolTip *m_tip = nullptr;
-    QString m_text;
-    int m_delay;
 };
 
 /// @brief The tip of one control; QML declares it inside the control, or attaches it.
