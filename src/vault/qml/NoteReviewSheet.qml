@@ -73,6 +73,7 @@ Item {
             Basic.Button {
                 id: destinationButton
                 objectName: "noteDestinationMenu"
+                focusPolicy: Qt.TabFocus // a click leaves the keys with the note
                 visible: root.stage === "review" || (root.stage === "failed" && root.card.hasDraft)
                 enabled: root.stage === "review"
                 flat: true

@@ -48,6 +48,7 @@ ColumnLayout {
             Controls.AbstractButton {
                 id: teamChip
                 objectName: "linearTeamChip"
+                focusPolicy: Qt.TabFocus // a click leaves the keys with the issue fields
                 enabled: composerModel.teamMenuEnabled
                 implicitHeight: 26
                 implicitWidth: teamRow.implicitWidth + 14

@@ -110,6 +110,7 @@ Item {
                         Basic.Button {
                             id: channelButton
                             objectName: "channelMenuButton"
+                            focusPolicy: Qt.TabFocus // a click leaves the keys with the message
                             visible: root.card !== null && !root.card.isReply
                             Layout.fillWidth: true
                             flat: true

@@ -31,6 +31,7 @@ ListView {
         width: ListView.view.width
         height: 60
         hoverEnabled: true
+        focusPolicy: Qt.TabFocus // a click leaves the keys with the composer
         Accessible.name: modelData.tooltip
         PanelToolTip {
             target: row

@@ -80,6 +80,7 @@ Row {
             }
             AbstractButton {
                 objectName: "chipRemoveButton"
+                focusPolicy: Qt.TabFocus // a click leaves the keys with the composer
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 5
                 rightPadding: 7
@@ -117,6 +118,7 @@ Row {
             height: parent.height
             AbstractButton {
                 objectName: "projectNameButton"
+                focusPolicy: Qt.TabFocus // a click leaves the keys with the composer
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 220 - leaveButton.implicitWidth)
                 leftPadding: 7
@@ -151,6 +153,7 @@ Row {
             AbstractButton {
                 id: leaveButton
                 objectName: "projectLeaveButton"
+                focusPolicy: Qt.TabFocus // a click leaves the keys with the composer
                 anchors.verticalCenter: parent.verticalCenter
                 rightPadding: 6
                 topPadding: 4

@@ -18,6 +18,8 @@ RowLayout {
         property string tip
         property real pressedScale: 0.96
         hoverEnabled: true
+        // A click leaves the keyboard in the follow-up field; Tab still reaches the button.
+        focusPolicy: Qt.TabFocus
         scale: pressed && !AccessibilitySettings.reduceMotion ? pressedScale : 1
         Accessible.name: tip
         PanelToolTip {

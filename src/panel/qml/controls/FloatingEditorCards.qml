@@ -32,6 +32,7 @@ Item {
     component CapsuleButton: AbstractButton {
         id: capsuleButton
         property bool primary: false
+        focusPolicy: Qt.TabFocus // a click leaves the keys with the editor
         scale: pressed && !AccessibilitySettings.reduceMotion ? 0.96 : 1
         opacity: enabled ? 1 : 0.4
         contentItem: CapsuleLabel { text: capsuleButton.text; primary: capsuleButton.primary }

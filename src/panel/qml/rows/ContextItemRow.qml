@@ -13,6 +13,7 @@ T.AbstractButton {
     objectName: "contextItem_" + (item ? item.id : "")
     implicitHeight: content.implicitHeight + 12
     hoverEnabled: true
+    focusPolicy: Qt.TabFocus // a click leaves the keys with the composer
     Accessible.name: item ? item.title : ""
     onClicked: if (openable) AnswerView.openLink(item.url)
 
