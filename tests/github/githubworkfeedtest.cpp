@@ -1,5 +1,5 @@
-// The dock's GitHub feed against a local fake API, with the token in the test session's keyring.
-// test-lock: github-token
+// The dock's GitHub feed against a local fake API, with the token in a keyring of this program's own
+// (the shared test keyring is emptied by tests running beside it).
 #include "integrations/github/GitHubWorkFeed.h"
 
 #include "account/KeychainStore.h"
@@ -8,6 +8,7 @@
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestSessionGuard.h"
 
@@ -48,6 +49,7 @@ class GitHubWorkFeedTest : public QObject {
     Q_OBJECT
 
 private:
+    KeyringTesting::PrivateKeyring m_keyring;
     FakeHttpServer m_server;
     std::unique_ptr<Endpoints::ScopedOverride> m_api;
     ManualClock m_clock;
@@ -64,8 +66,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!TestSessionGuard::secretsArePrivate())
-            QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
+        QVERIFY(TestSessionGuard::secretsArePrivate());
         QVERIFY(m_server.start());
         m_api = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::githubAPI, m_server.baseUrl());
         m_clock.setWallNow(QDateTime(QDate(2025, 5, 20), QTime(12, 0), Qt::UTC));
