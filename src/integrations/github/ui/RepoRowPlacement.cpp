@@ -61,8 +61,8 @@ double RepoRowPlacement::middle(double size) const
 double RepoRowPlacement::place(QQuickItem *line, bool hasDescription, bool hasLanguage, bool cloning,
     double descriptionWidth, double descriptionHeight) const
 {
-    using RowPlacementMath::middle;
     using RowPlacementMath::round;
+    const auto centre = [](double size) { return RowPlacementMath::middle(size); };
     if (!line)
         return 0;
     const RepoRowParts p = repoParts(line);
@@ -90,7 +90,7 @@ double RepoRowPlacement::place(QQuickItem *line, bool hasDescription, bool hasLa
     const double height = std::max({ 14.0, columnHeight, trailing });
 
     // The symbol: size 10, a 12 pixel box at (0, 2) on the line.
-    p.glyph->setPosition({ 16 + 6 - middle(p.glyph->width()), 11 + 2 + 6 - middle(p.glyph->height()) });
+    p.glyph->setPosition({ 16 + 6 - centre(p.glyph->width()), 11 + 2 + 6 - centre(p.glyph->height()) });
 
     const double left = 16 + 22;
     const double top = 11 + round((height - columnHeight) / 2);
@@ -116,7 +116,7 @@ double RepoRowPlacement::place(QQuickItem *line, bool hasDescription, bool hasLa
     const QList<QQuickItem *> chevronChildren = p.chevron->childItems();
     if (!chevronChildren.isEmpty()) {
         QQuickItem *glyph = chevronChildren.first();
-        glyph->setPosition({ middle(11) - middle(glyph->width()), middle(11) - middle(glyph->height()) });
+        glyph->setPosition({ centre(11) - centre(glyph->width()), centre(11) - centre(glyph->height()) });
     }
     if (p.spinner)
         p.spinner->setPosition({ end - 16, 11 + round((height - 16) / 2) });
