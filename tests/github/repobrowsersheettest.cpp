@@ -80,6 +80,7 @@ public:
     Q_INVOKABLE void copyPath(const QString &path) { calls.append(u"copy "_s + path); }
     Q_INVOKABLE void pushLocal(const QString &path) { calls.append(u"push "_s + path); }
     Q_INVOKABLE void rescanLocal() { calls.append(u"rescan"_s); }
+    Q_INVOKABLE void toggleExpand(const QString &slug) { calls.append(u"expand "_s + slug); }
 };
 
 // The sheet's screen over a fixed sheet, laid out in a window 460 wide as the panel gives it (the list
@@ -407,6 +408,63 @@ private Q_SLOTS:
         QTRY_COMPARE(QuickTesting::itemsNamed(standIn, u"rescanControl"_s).size(), 1);
         QTest::mouseClick(&shown.window, Qt::LeftButton, {}, centre);
         QCOMPARE(shown.model.calls, QStringList { u"rescan"_s });
+    }
+
+    // A GitHub row's line is its button before the button is made: Tab stops at it and hands the
+    // focus to the button, which Space presses; the pointer builds it, a press dims the line with
+    // it, and a click expands the row.
+    void githubRowButtonIsBuiltWhenReached()
+    {
+        RepoBrowserContext context;
+        RepoRow first;
+        first.repo.owner = u"me"_s;
+        first.repo.name = u"web"_s;
+        RepoRow second = first;
+        second.repo.name = u"site"_s;
+        RepoRow third = first;
+        third.repo.name = u"docs"_s;
+        context.all = { first, second, third };
+        context.visible = context.all;
+        context.viewerLogin = u"me"_s;
+        ShownSheet shown;
+        QVERIFY2(shown.show(RepoBrowserSheetLogic::sheet(RepoBrowser::Phase::browsing, context, u"/home/me"_s), 600),
+            qPrintable(shown.error));
+        QQuickItem *view = shown.view.get();
+        QQuickWindow &window = shown.window;
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(QuickTesting::itemsNamed(view, u"githubRow"_s).size(), 3);
+        QVERIFY(QuickTesting::itemsNamed(view, u"githubExpand"_s).isEmpty());
+
+        QuickTesting::itemsNamed(view, u"browserSearch"_s).first()->forceActiveFocus();
+        QQuickItem *firstRow = QuickTesting::itemsNamed(view, u"githubRow"_s).first();
+        for (int i = 0; i < 6 && !(window.activeFocusItem() && firstRow->isAncestorOf(window.activeFocusItem())); ++i)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(window.activeFocusItem());
+        QCOMPARE(window.activeFocusItem()->objectName(), u"githubExpand"_s);
+        QVERIFY(firstRow->isAncestorOf(window.activeFocusItem()));
+        QTest::keyClick(&window, Qt::Key_Space);
+        QCOMPARE(shown.model.calls, QStringList { u"expand me/web"_s });
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem *secondRow = QuickTesting::itemsNamed(view, u"githubRow"_s).at(1);
+        QVERIFY(secondRow->isAncestorOf(window.activeFocusItem()));
+        QTest::keyClick(&window, Qt::Key_Backtab);
+        QCOMPARE(window.activeFocusItem()->objectName(), u"githubExpand"_s);
+        QVERIFY(firstRow->isAncestorOf(window.activeFocusItem()));
+
+        shown.model.calls.clear();
+        QQuickItem *thirdRow = QuickTesting::itemsNamed(view, u"githubRow"_s).at(2);
+        QVERIFY(QuickTesting::itemsNamed(thirdRow, u"githubExpand"_s).isEmpty());
+        QQuickItem *name = QuickTesting::itemsNamed(thirdRow, u"githubName"_s).first();
+        QQuickItem *line = name->parentItem();
+        const QPoint at = name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
+        QTest::mouseMove(&window, at);
+        QTRY_COMPARE(QuickTesting::itemsNamed(thirdRow, u"githubExpand"_s).size(), 1);
+        QTest::mousePress(&window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(line->opacity() < 0.75);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
+        QCOMPARE(shown.model.calls, QStringList { u"expand me/docs"_s });
+        QTRY_COMPARE(line->opacity(), 1.0);
     }
 
     // A checkout row's parts keep to their lines and to the row: each line's parts in order with

@@ -34,15 +34,11 @@ Item {
             rescan.build(true)
     }
 
-    // Where anchors.centerIn puts the middle of an item `size` long.
-    function middle(size) {
-        return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
-    }
     // The texts are never given a size, so their width and height are their natural size.
     function place() {
         const line = Math.max(12, Math.ceil(title.height), Math.ceil(count.height), 16)
-        glyph.x = 6 - middle(glyph.width)
-        glyph.y = Math.round((line - 12) / 2) + 6 - middle(glyph.height)
+        glyph.x = 6 - RepoRowPlacement.middle(glyph.width)
+        glyph.y = Math.round((line - 12) / 2) + 6 - RepoRowPlacement.middle(glyph.height)
         title.x = 18
         title.y = Math.round((line - Math.ceil(title.height)) / 2)
         count.x = 18 + Math.ceil(title.width) + 6
@@ -52,6 +48,8 @@ Item {
         spinner.y = Math.round((line - 16) / 2)
         rescan.x = end
         rescan.y = Math.round((line - 16) / 2)
+        rescanGlyph.x = 8 - RepoRowPlacement.middle(rescanGlyph.width)
+        rescanGlyph.y = 8 - RepoRowPlacement.middle(rescanGlyph.height)
         content.height = line
     }
 
@@ -109,10 +107,9 @@ Item {
                     button.clicked()
             }
 
+            // Centred in the button's box as the header is placed.
             Text {
                 id: rescanGlyph
-                x: 8 - root.middle(width)
-                y: 8 - root.middle(height)
                 text: Symbols.glyph("arrow.clockwise")
                 font.family: Symbols.fontFamily
                 font.pointSize: 8.55

@@ -75,17 +75,27 @@ Rectangle {
         }
         return Qt.createComponent(make).createObject(root, properties)
     }
+    // A part is looked at only where the row has it or wants it: most rows have none, and their
+    // parts' texts and properties need not be read or made for them.
     function syncParts() {
-        root.activeBadge = part(activeBadge, entry.active, "LocalRepoActiveBadge.qml", {})
-        root.summary = part(summary, entry.summary.length > 0, "LocalRepoSummary.qml", { text: entry.summary })
-        root.stack = part(stack, entry.stack.length > 0, "LocalRepoDetail.qml", { objectName: "localStack", text: entry.stack })
-        root.uncommitted = part(uncommitted, entry.uncommitted.length > 0, "LocalRepoDetail.qml",
-            { objectName: "localUncommitted", text: entry.uncommitted })
+        const e = entry
+        if (activeBadge || e.active)
+            root.activeBadge = part(activeBadge, e.active, "LocalRepoActiveBadge.qml", {})
+        if (summary || e.summary.length > 0)
+            root.summary = part(summary, e.summary.length > 0, "LocalRepoSummary.qml", { text: e.summary })
+        if (stack || e.stack.length > 0)
+            root.stack = part(stack, e.stack.length > 0, "LocalRepoDetail.qml", { objectName: "localStack", text: e.stack })
+        if (uncommitted || e.uncommitted.length > 0)
+            root.uncommitted = part(uncommitted, e.uncommitted.length > 0, "LocalRepoDetail.qml",
+                { objectName: "localUncommitted", text: e.uncommitted })
         // The spinner while it pushes, else the push button; most rows have nothing to push.
-        const pushing = entry.pushLabel.length > 0 && entry.pushing
+        const pushes = e.pushLabel.length > 0
+        if (!push && !pushes)
+            return
+        const pushing = pushes && e.pushing
         if (push && push.objectName !== (pushing ? "pushingSpinner" : "pushButton"))
             root.push = part(push, false)
-        root.push = part(push, entry.pushLabel.length > 0, pushing ? "ActivityParticleOrbit.qml" : "LocalRepoPushButton.qml",
+        root.push = part(push, pushes, pushing ? "ActivityParticleOrbit.qml" : "LocalRepoPushButton.qml",
             pushing ? { objectName: "pushingSpinner", implicitWidth: 16, implicitHeight: 16 } : { row: root })
     }
 

@@ -19,16 +19,12 @@ Item {
     onWidthChanged: if (ready) place()
     onSheetChanged: if (ready) Qt.callLater(place)
 
-    // Where anchors.centerIn puts the middle of an item `size` long.
-    function middle(size) {
-        return Math.floor(size) % 2 ? (size + 1) / 2 : size / 2
-    }
     // The title is never given a size, so its width and height are its natural size.
     function place() {
         const loading = spinner.active
         const line = Math.max(12, Math.ceil(title.height), loading ? 16 : 0)
-        glyph.x = 6 - middle(glyph.width)
-        glyph.y = Math.round((line - 12) / 2) + 6 - middle(glyph.height)
+        glyph.x = 6 - RepoRowPlacement.middle(glyph.width)
+        glyph.y = Math.round((line - 12) / 2) + 6 - RepoRowPlacement.middle(glyph.height)
         title.x = 18
         title.y = Math.round((line - Math.ceil(title.height)) / 2)
         spinner.x = width - 32 - 16

@@ -1,5 +1,7 @@
 #include "CheckoutRowPlacement.h"
 
+#include "RowPlacementMath.h"
+
 #include <QQuickItem>
 
 #include <algorithm>
@@ -9,18 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Where anchors.centerIn puts the middle of an item `size` long.
-double checkoutMiddle(double size)
-{
-    return int(std::floor(size)) % 2 ? (size + 1) / 2 : size / 2;
-}
-
-// Math.round: halves go up.
-double checkoutRound(double value)
-{
-    return std::floor(value + 0.5);
-}
 
 struct CheckoutParts {
     QQuickItem *glyph = nullptr;
@@ -122,35 +112,35 @@ double CheckoutRowPlacement::place(QQuickItem *row, bool active, bool hasBranch,
 
     // The symbol: size 10, a 12 pixel box at (0, 2).
     p.glyph->setPosition(
-        { 16 + 6 - checkoutMiddle(p.glyph->width()), 10 + 8 - checkoutMiddle(p.glyph->height()) });
+        { 16 + 6 - RowPlacementMath::middle(p.glyph->width()), 10 + 8 - RowPlacementMath::middle(p.glyph->height()) });
 
     // The name line: the name, the branch badge, the Active badge.
     const double left = 16 + 22;
-    const double top = 10 + checkoutRound((height - columnHeight) / 2);
+    const double top = 10 + RowPlacementMath::round((height - columnHeight) / 2);
     const double branchLineWidth = 12 + p.branchText->width();
     const double branchBadgeWidth = hasBranch ? std::ceil(branchLineWidth + 10) : 0;
-    p.name->setPosition({ left, top + checkoutRound((nameLine - std::ceil(nameHeight)) / 2) });
+    p.name->setPosition({ left, top + RowPlacementMath::round((nameLine - std::ceil(nameHeight)) / 2) });
     const double nameRoom
         = std::max(0.0, room - (hasBranch ? branchBadgeWidth + 6 : 0) - (badgeWidth > 0 ? badgeWidth + 6 : 0));
     const double shownNameWidth = std::min(std::ceil(nameWidth), nameRoom);
     p.name->setWidth(shownNameWidth);
     if (hasBranch) {
         const double badgeX = left + shownNameWidth + 6;
-        const double badgeY = top + checkoutRound((nameLine - 14) / 2);
+        const double badgeY = top + RowPlacementMath::round((nameLine - 14) / 2);
         p.branchBadge->setPosition({ badgeX, badgeY });
         p.branchBadge->setWidth(branchBadgeWidth);
         // The branch's symbol (size 7.5: a 9 pixel box, centred at 5) and name, centred in the
         // badge as one row.
         const double lineHeight = std::max(9.0, p.branchText->height());
-        const double lineX = badgeX + checkoutMiddle(branchBadgeWidth) - checkoutMiddle(branchLineWidth);
-        const double lineY = badgeY + 7 - checkoutMiddle(lineHeight);
-        p.branchGlyph->setPosition({ lineX + 5 - checkoutMiddle(p.branchGlyph->width()),
-            lineY + 5 - checkoutMiddle(p.branchGlyph->height()) });
+        const double lineX = badgeX + RowPlacementMath::middle(branchBadgeWidth) - RowPlacementMath::middle(branchLineWidth);
+        const double lineY = badgeY + 7 - RowPlacementMath::middle(lineHeight);
+        p.branchGlyph->setPosition({ lineX + 5 - RowPlacementMath::middle(p.branchGlyph->width()),
+            lineY + 5 - RowPlacementMath::middle(p.branchGlyph->height()) });
         p.branchText->setPosition({ lineX + 12, lineY });
     }
     if (p.activeBadge) {
         p.activeBadge->setPosition({ left + shownNameWidth + 6 + (hasBranch ? branchBadgeWidth + 6 : 0),
-            top + checkoutRound((nameLine - 14) / 2) });
+            top + RowPlacementMath::round((nameLine - 14) / 2) });
         p.activeBadge->setWidth(badgeWidth);
     }
     if (p.summary) {
@@ -161,24 +151,24 @@ double CheckoutRowPlacement::place(QQuickItem *row, bool active, bool hasBranch,
     // The folder line: the stack, the folder, the uncommitted count.
     const double folderTop = top + nameLine + 3 + summaryLine;
     if (p.stack)
-        p.stack->setPosition({ left, folderTop + checkoutRound((folderLine - std::ceil(p.stack->height())) / 2) });
+        p.stack->setPosition({ left, folderTop + RowPlacementMath::round((folderLine - std::ceil(p.stack->height())) / 2) });
     const double folderX = left + (stackWidth > 0 ? stackWidth + 8 : 0);
-    p.folder->setPosition({ folderX, folderTop + checkoutRound((folderLine - std::ceil(folderHeight)) / 2) });
+    p.folder->setPosition({ folderX, folderTop + RowPlacementMath::round((folderLine - std::ceil(folderHeight)) / 2) });
     const double shownFolderWidth = std::min({ std::ceil(folderWidth), 220.0,
         std::max(0.0, room - (folderX - left) - (uncommittedWidth > 0 ? uncommittedWidth + 8 : 0)) });
     p.folder->setWidth(shownFolderWidth);
     if (p.uncommitted) {
         p.uncommitted->setPosition({ folderX + shownFolderWidth + 8,
-            folderTop + checkoutRound((folderLine - std::ceil(p.uncommitted->height())) / 2) });
+            folderTop + RowPlacementMath::round((folderLine - std::ceil(p.uncommitted->height())) / 2) });
     }
 
     if (p.push) {
         p.push->setPosition(
-            { 16 + width - (useWidth > 0 ? useWidth + 10 : 0) - pushWidth, 10 + checkoutRound((height - pushHeight) / 2) });
+            { 16 + width - (useWidth > 0 ? useWidth + 10 : 0) - pushWidth, 10 + RowPlacementMath::round((height - pushHeight) / 2) });
         p.push->setSize({ pushWidth, pushHeight });
     }
     if (useWidth > 0) {
-        p.useSlot->setPosition({ 16 + width - useWidth, 10 + checkoutRound((height - useHeight) / 2) });
+        p.useSlot->setPosition({ 16 + width - useWidth, 10 + RowPlacementMath::round((height - useHeight) / 2) });
         p.useSlot->setSize({ useWidth, useHeight });
         if (p.useButton) {
             p.useButton->setSize({ useWidth, useHeight });
