@@ -1,5 +1,4 @@
-// The GitHub client against a local fake API, with the token in the test session's keyring.
-// test-lock: github-token
+// The GitHub client against a local fake API, with the token in a keyring of its own.
 #include "integrations/github/GitHubClient.h"
 #include "integrations/github/GitHubClientLink.h"
 #include "account/KeychainStore.h"
@@ -8,6 +7,7 @@
 #include "base/async/Outcome.h"
 #include "integrations/github/ETagCache.h"
 #include "integrations/github/GitHubClientLogic.h"
+#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestSessionGuard.h"
 
@@ -56,6 +56,8 @@ const QString malformed = u"GitHub returned an unexpected response."_s;
 class GitHubClientTest : public QObject {
     Q_OBJECT
 
+    KeyringTesting::PrivateKeyring m_keyring;
+
 private:
     FakeHttpServer m_server;
     std::unique_ptr<Endpoints::ScopedOverride> m_api;
@@ -68,8 +70,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!TestSessionGuard::secretsArePrivate())
-            QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
+        // A keyring of this program's own: tests beside it empty the shared test keyring.
+        const QString keyringFailure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(keyringFailure.isEmpty(), qPrintable(keyringFailure));
+        m_keyring.useForThisProcess();
         QVERIFY(m_server.start());
         m_api = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::githubAPI, m_server.baseUrl());
     }

@@ -1,6 +1,5 @@
 // The settings' GitHub connection: device sign-in against a local fake web host with a manual
 // clock, a pasted token, Disconnect and the folder settings, with the token in the test keyring.
-// test-lock: github-token
 #include "integrations/github/GitHubConnection.h"
 
 #include "account/KeychainStore.h"
@@ -10,6 +9,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "integrations/github/GitHubWorkFeed.h"
 #include "settings/ui/SettingsView.h"
+#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestSessionGuard.h"
 
@@ -28,6 +28,8 @@ const QByteArray deviceCode = "{\"user_code\":\"ABCD-1234\",\"device_code\":\"de
 
 class GitHubConnectionTest : public QObject {
     Q_OBJECT
+
+    KeyringTesting::PrivateKeyring m_keyring;
 
 private:
     FakeHttpServer m_server;
@@ -58,8 +60,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!TestSessionGuard::secretsArePrivate())
-            QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
+        // A keyring of this program's own: tests beside it empty the shared test keyring.
+        const QString keyringFailure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(keyringFailure.isEmpty(), qPrintable(keyringFailure));
+        m_keyring.useForThisProcess();
         QVERIFY(m_server.start());
         m_web = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::githubWeb, m_server.baseUrl());
         m_api = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::githubAPI, m_server.baseUrl());

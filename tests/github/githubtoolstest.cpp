@@ -1,6 +1,5 @@
 // The GitHub tools run through the real dispatcher against a local fake API, with a fixed
 // repository on screen and the token in the test session's keyring.
-// test-lock: github-token
 #include "integrations/github/GitHubTools.h"
 
 #include "account/KeychainStore.h"
@@ -9,6 +8,7 @@
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "integrations/github/GitHubToolLogic.h"
+#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestSessionGuard.h"
 
@@ -49,6 +49,8 @@ const QDateTime fixedNow(QDate(2025, 5, 20), QTime(15, 0), Qt::UTC);
 class GitHubToolsTest : public QObject {
     Q_OBJECT
 
+    KeyringTesting::PrivateKeyring m_keyring;
+
 private:
     FakeHttpServer m_server;
     std::unique_ptr<Endpoints::ScopedOverride> m_api;
@@ -65,8 +67,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!TestSessionGuard::secretsArePrivate())
-            QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
+        // A keyring of this program's own: tests beside it empty the shared test keyring.
+        const QString keyringFailure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(keyringFailure.isEmpty(), qPrintable(keyringFailure));
+        m_keyring.useForThisProcess();
         QVERIFY(m_server.start());
         m_api = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::githubAPI, m_server.baseUrl());
         GitHubTools::Ports ports;

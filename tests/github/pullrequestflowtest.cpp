@@ -1,6 +1,5 @@
 // The "/pr" flow end to end: real checkouts in a temporary folder whose origin is served over git's HTTP
 // protocol, the GitHub API and the model's provider on a local fake server, and the ledger on a sealed file.
-// test-lock: github-token
 // test-env: display
 // test-timeout: 240
 #include "integrations/github/pr/PullRequestFlow.h"
@@ -15,6 +14,7 @@
 #include "integrations/git/FrontmostRepository.h"
 #include "integrations/git/GitService.h"
 #include "platform/x11/X11ScreenPlatform.h"
+#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 #include "support/GitFixture.h"
 #include "support/GitHttpServer.h"
@@ -54,6 +54,8 @@ QByteArray modelAnswer(const QString &json)
 
 class PullRequestFlowTest : public QObject {
     Q_OBJECT
+
+    KeyringTesting::PrivateKeyring m_keyring;
 
     std::unique_ptr<GitFixture> fx;
     std::unique_ptr<GitHttpServer> git;
@@ -148,8 +150,10 @@ class PullRequestFlowTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!TestSessionGuard::secretsArePrivate())
-            QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
+        // A keyring of this program's own: tests beside it empty the shared test keyring.
+        const QString keyringFailure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(keyringFailure.isEmpty(), qPrintable(keyringFailure));
+        m_keyring.useForThisProcess();
         fx = std::make_unique<GitFixture>();
         QVERIFY(fx->isValid());
         git = std::make_unique<GitHttpServer>(fx->root() + u"/remotes"_s, gitToken);

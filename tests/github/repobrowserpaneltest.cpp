@@ -1,7 +1,6 @@
 // "/repos" in the panel: the browser over the GitHub API on a local fake server and a real checkout opens
 // the panel's repository section, shows the progress strip while it loads, then the screen, and the
 // screen's close button closes the section again.
-// test-lock: github-token
 #include "integrations/github/pr/RepoBrowserSheetModel.h"
 
 #include "account/KeychainStore.h"
@@ -14,6 +13,7 @@
 #include "integrations/git/RepoBrowser.h"
 #include "integrations/github/GitHubClientLink.h"
 #include "panel/ui/SpotlightView.h"
+#include "platform/PrivateKeyring.h"
 #include "support/FakeHttpServer.h"
 #include "support/GitFixture.h"
 #include "support/TestSessionGuard.h"
@@ -30,11 +30,15 @@ const QByteArray accountRepos = "[{\"name\":\"web\",\"owner\":{\"login\":\"owner
 class RepoBrowserPanelTest : public QObject {
     Q_OBJECT
 
+    KeyringTesting::PrivateKeyring m_keyring;
+
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!TestSessionGuard::secretsArePrivate())
-            QSKIP("needs the test session's throwaway keyring: run it through scripts/with-test-session");
+        // A keyring of this program's own: tests beside it empty the shared test keyring.
+        const QString keyringFailure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(keyringFailure.isEmpty(), qPrintable(keyringFailure));
+        m_keyring.useForThisProcess();
         KeychainStore::saveString(u"gho_panel"_s, KeychainStore::githubTokenItem);
     }
     void cleanupTestCase()
