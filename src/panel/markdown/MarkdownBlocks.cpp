@@ -827,7 +827,7 @@ qsizetype growTableRow(QStringList &row, qsizetype cell, QStringView more)
 bool growLine(GrowingLine &g, QStringView more, bool &lengthened, bool checked = false)
 {
     lengthened = false;
-    const TextBlock::Kind &shown = g.result.at(g.storeCount + g.block).kind;
+    const TextBlock::Kind &shown = g.result.tailAt(g.block).kind;
     const bool isTable = shown.kind == TextBlock::Kind::Case::table;
     bool bar = false;
     if (checked) {
@@ -885,7 +885,7 @@ bool lengthensLine(const GrowingLine &g, QStringView more)
 {
     if (!g.valid || more.isEmpty())
         return false;
-    const TextBlock::Kind &k = g.result.at(g.storeCount + g.block).kind;
+    const TextBlock::Kind &k = g.result.tailAt(g.block).kind;
     const bool isTable = k.kind == TextBlock::Kind::Case::table;
     if (isTable && g.cell < 0)
         return false;
