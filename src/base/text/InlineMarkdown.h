@@ -25,7 +25,7 @@ struct InlineSpan {
 
 /// Whether `c` may start something in the inline reader (an escape, code, emphasis, a link or an
 /// autolink); text without any of these reads as one plain span.
-inline bool startsInlineMarkup(QChar c)
+constexpr bool startsInlineMarkup(QChar c)
 {
     switch (c.unicode()) {
     case u'\\':

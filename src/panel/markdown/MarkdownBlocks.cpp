@@ -656,8 +656,10 @@ qsizetype feedCompleteLines(BlockParser &parser, QStringView part, bool rawLines
 struct GrowingLine {
     bool valid = false;
     qsizetype storeCount = 0;
-    QList<TextBlock> tail;
-    qsizetype block = -1; ///< the block of `tail` that the line's end is in
+    /// The last result: `storeCount` settled blocks, then its own tail (held by it alone while the
+    /// owner of the results let go of them, so that the line's block grows in place).
+    TextBlockList result;
+    qsizetype block = -1; ///< the block of the result's tail that the line's end is in
     qsizetype cell = -1; ///< a table's: the last row's cell that holds it, or -1 when that cell is dropped
 };
 
@@ -764,8 +766,11 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
                 : nullptr;
             if ((isTable && cell < 0) || (isTable && grows && isGrowableOpenCell(*grows))
                 || (grows && grows->size() > streamingCursor.size() && endsWithStreamingCursor(*grows)))
-                *growing = GrowingLine { true, storeCount, tail, lineBlock, cell };
+                *growing = GrowingLine { true, storeCount, TextBlockList(state.store, storeCount, std::move(tail)),
+                    lineBlock, cell };
         }
+        if (growing->valid)
+            return growing->result;
     }
     return TextBlockList(state.store, storeCount, std::move(tail));
 }
@@ -822,7 +827,8 @@ qsizetype growTableRow(QStringList &row, qsizetype cell, QStringView more)
 bool growLine(GrowingLine &g, QStringView more, bool &lengthened, bool checked = false)
 {
     lengthened = false;
-    const bool isTable = g.tail.at(g.block).kind.kind == TextBlock::Kind::Case::table;
+    const TextBlock::Kind &shown = g.result.tailAt(g.block).kind;
+    const bool isTable = shown.kind == TextBlock::Kind::Case::table;
     bool bar = false;
     if (checked) {
         bar = isTable && more.contains(u'|');
@@ -836,11 +842,10 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened, bool checked =
     if (more.isEmpty() || (isTable && g.cell < 0))
         return true;
     lengthened = true;
-    const TextBlock::Kind &shown = std::as_const(g.tail).at(g.block).kind;
     if (isTable) {
         // In place when nothing else holds the row's table (the owner of the results let go of them
         // first); in a copy otherwise.
-        MarkdownTable *alone = g.tail[g.block].kind.tableHeldAlone();
+        MarkdownTable *alone = g.result.tailBlockToChange(g.block).kind.tableHeldAlone();
         std::optional<MarkdownTable> copy;
         MarkdownTable &table = alone ? *alone : copy.emplace(shown.table());
         QString &cell = table.rows.last()[g.cell];
@@ -864,12 +869,12 @@ bool growLine(GrowingLine &g, QStringView more, bool &lengthened, bool checked =
         if (copy) {
             TextBlock::Kind kind = TextBlock::Kind::makeTable(std::move(*copy));
             kind.depth = shown.depth;
-            g.tail[g.block].kind = std::move(kind);
+            g.result.tailBlockToChange(g.block).kind = std::move(kind);
         }
     } else {
         // In place when nothing else holds the tail or the text (the owner of the results let go of
         // them first); a copy otherwise.
-        insertBeforeCursor(g.tail[g.block].kind.text, more);
+        insertBeforeCursor(g.result.tailBlockToChange(g.block).kind.text, more);
     }
     return true;
 }
@@ -880,7 +885,7 @@ bool lengthensLine(const GrowingLine &g, QStringView more)
 {
     if (!g.valid || more.isEmpty())
         return false;
-    const TextBlock::Kind &k = g.tail.at(g.block).kind;
+    const TextBlock::Kind &k = g.result.tailAt(g.block).kind;
     const bool isTable = k.kind == TextBlock::Kind::Case::table;
     if (isTable && g.cell < 0)
         return false;
@@ -947,16 +952,23 @@ MarkdownBlockStream::~MarkdownBlockStream() = default;
 
 TextBlockList MarkdownBlockStream::append(QStringView more)
 {
-    return step(more, false);
+    return step(more);
 }
 
-TextBlockList MarkdownBlockStream::lengthen(QStringView more)
+const TextBlockList &MarkdownBlockStream::lengthen(QStringView more)
 {
     Q_ASSERT(lengthensBlock(more) >= 0);
-    return step(more, true);
+    appendToText(more);
+    m_lengthenedBlock = -1;
+    GrowingLine &g = m_state->growing;
+    bool lengthened = false;
+    growLine(g, more, lengthened, true);
+    if (lengthened)
+        m_lengthenedBlock = g.storeCount + g.block;
+    return g.result;
 }
 
-TextBlockList MarkdownBlockStream::step(QStringView more, bool lengthens)
+void MarkdownBlockStream::appendToText(QStringView more)
 {
     // (Grown and copied into: cheaper than a general append for the few characters of a step.)
     const qsizetype had = m_text.size();
@@ -966,14 +978,19 @@ TextBlockList MarkdownBlockStream::step(QStringView more, bool lengthens)
     } else {
         m_text.append(more);
     }
+}
+
+TextBlockList MarkdownBlockStream::step(QStringView more)
+{
+    appendToText(more);
     MarkdownStreamState &state = *m_state;
     m_lengthenedBlock = -1;
     // Characters that only lengthen the last line's block are put into the last result.
     bool lengthened = false;
-    if (state.growing.valid && growLine(state.growing, more, lengthened, lengthens)) {
+    if (state.growing.valid && growLine(state.growing, more, lengthened)) {
         if (lengthened)
             m_lengthenedBlock = state.growing.storeCount + state.growing.block;
-        return TextBlockList(state.store, state.growing.storeCount, state.growing.tail);
+        return state.growing.result;
     }
     const QStringView rest = QStringView(m_text).sliced(state.consumed);
     // Only the lines completed by `more` are new: the search for a line feed starts in it.

@@ -58,12 +58,13 @@ public:
     /// of that block's text (and of the last result's blocks) before appending has it grow in place.
     [[nodiscard]] qsizetype lengthensBlock(QStringView more) const;
     /// `append(more)` for a piece that `lengthensBlock` has just named (it is not read again for the
-    /// line breaks that would end the line).
-    TextBlockList lengthen(QStringView more);
+    /// line breaks that would end the line). The result is the stream's own, valid until the next change.
+    const TextBlockList &lengthen(QStringView more);
     void clear();
 
 private:
-    TextBlockList step(QStringView more, bool lengthens);
+    TextBlockList step(QStringView more);
+    void appendToText(QStringView more);
 
     QString m_text;
     qsizetype m_lengthenedBlock = -1;

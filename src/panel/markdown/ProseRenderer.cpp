@@ -238,7 +238,7 @@ GrowingRunMemo &growingRunMemo()
 constexpr qsizetype growingSettleStep = 8;
 
 // The characters that open, close or escape markup: the inline reader's, and the autolink's end.
-bool isMarkupCharacter(QChar c)
+constexpr bool isMarkupCharacter(QChar c)
 {
     return startsInlineMarkup(c) || c == u'>';
 }
@@ -318,7 +318,7 @@ void settleGrowingRun(GrowingRunMemo &memo)
 }
 
 // The characters that open, close or escape markup, and those that end a link's destination or title.
-bool isMarkupOrLinkCharacter(QChar c)
+constexpr bool isMarkupOrLinkCharacter(QChar c)
 {
     return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'';
 }
@@ -326,7 +326,7 @@ bool isMarkupOrLinkCharacter(QChar c)
 // isMarkupOrLinkCharacter for a character below 0x80, from a table.
 bool isMarkupOrLinkAscii(char16_t c)
 {
-    static const auto table = [] {
+    static constexpr auto table = [] {
         std::array<bool, 0x80> t {};
         for (char16_t u = 0; u < 0x80; ++u)
             t[u] = isMarkupOrLinkCharacter(QChar(u));
@@ -745,6 +745,27 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
     g.finalSize += words->drawnSize;
 }
 
+// The usual step of a streamed answer, taken first: plain characters put in front of the cursor of the
+// block drawn last (lengthened at its end, as `drawGrowingBlock` is told), whose plain run holds the
+// cursor. What `drawGrowingBlock` does then, without its other cases; false when it is not that step.
+bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock::Kind &k)
+{
+    const qsizetype cursor = g.cursorSize;
+    const qsizetype beforeSize = g.textSize - cursor;
+    const QStringView now = withoutStreamingCursor(k.text);
+    if (now.size() <= beforeSize || k.text.size() - now.size() != cursor
+        || !appendsPlainText(QStringView(k.text).first(beforeSize), QStringView(k.text).sliced(beforeSize)))
+        return false;
+    out.insertIntoLastRun(cursor, now.sliced(beforeSize));
+    g.text = k.text;
+    g.textSize = k.text.size();
+    if (g.leavesNothingOpen)
+        settleAppendedWords(g, now);
+    if (g.valid)
+        settleGrowingBlock(g, g.look);
+    return true;
+}
+
 // Draws the growing block `k` (block `index` of the run) at the end of `out`, reading only what it
 // gained since the last step when it is the same block; `start` is where it begins in `out`.
 // `lengthened`: the caller vouches that `k` is the block drawn last with its text lengthened at its end
@@ -752,6 +773,8 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k,
     qsizetype start, bool lengthened = false)
 {
+    if (lengthened && g.plainRunLast && g.start == start && lengthenPlainRun(out, g, k))
+        return;
     const bool same = lengthened || (g.start == start && sameGrowingBlock(g, index, k));
     // The same block at the same place looks as it did (its kind, level and depth are compared).
     std::optional<ProseBlockLook> fresh;

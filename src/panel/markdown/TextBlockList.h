@@ -58,6 +58,14 @@ public:
         return liesWith(other) && m_tail.constData() == other.m_tail.constData();
     }
 
+    /// How many leading blocks lie in the settled store.
+    [[nodiscard]] qsizetype storeSize() const { return m_storeEnd - m_storeBegin; }
+    /// Block `i` of the tail (counted from the tail's start).
+    [[nodiscard]] const TextBlock &tailAt(qsizetype i) const { return m_tail.at(m_tailBegin + i); }
+    /// Block `i` of the tail (counted from the tail's start), to be changed in place: the tail is copied
+    /// first while another list shares it, so no other list sees the change.
+    [[nodiscard]] TextBlock &tailBlockToChange(qsizetype i) { return m_tail[m_tailBegin + i]; }
+
     /// Lets go of the tail, keeping where the list lies in it (nothing may be read from the list
     /// until `adoptTail`).
     void releaseTail() { m_tail = QList<TextBlock>(); } // (`= {}` would make an empty list anew)

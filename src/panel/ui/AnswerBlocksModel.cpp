@@ -136,24 +136,30 @@ const QList<int> &answerTextRoles()
 /// Of those, the ones a row of this kind gives anything but an empty value for (see data()).
 const QList<int> &textRolesOf(const ProseSegment &segment)
 {
+    // (Each list made where it is returned: a step looks at the one it gives, not at all five.)
     using A = AnswerBlocksModel;
-    static const QList<int> prose = { A::ProseRole, A::PlainTextRole };
-    static const QList<int> code = { A::BlockTextRole, A::PlainTextRole, A::CopyTextRole, A::InsertTextRole };
-    static const QList<int> copyable
-        = { A::BodyRole, A::BlockTextRole, A::PlainTextRole, A::CopyTextRole, A::InsertTextRole };
-    static const QList<int> table = { A::TableRowsRole };
-    static const QList<int> text = { A::BodyRole, A::BlockTextRole, A::PlainTextRole };
-    if (segment.kind == ProseSegment::Kind::prose)
+    if (segment.kind == ProseSegment::Kind::prose) {
+        static const QList<int> prose = { A::ProseRole, A::PlainTextRole };
         return prose;
+    }
     switch (segment.block().kind.kind) {
-    case TextBlock::Kind::Case::code:
+    case TextBlock::Kind::Case::code: {
+        static const QList<int> code = { A::BlockTextRole, A::PlainTextRole, A::CopyTextRole, A::InsertTextRole };
         return code;
-    case TextBlock::Kind::Case::copyable:
+    }
+    case TextBlock::Kind::Case::copyable: {
+        static const QList<int> copyable
+            = { A::BodyRole, A::BlockTextRole, A::PlainTextRole, A::CopyTextRole, A::InsertTextRole };
         return copyable;
-    case TextBlock::Kind::Case::table:
+    }
+    case TextBlock::Kind::Case::table: {
+        static const QList<int> table = { A::TableRowsRole };
         return table;
-    default:
+    }
+    default: {
+        static const QList<int> text = { A::BodyRole, A::BlockTextRole, A::PlainTextRole };
         return text;
+    }
     }
 }
 
