@@ -15,9 +15,10 @@ Item {
     property string subtitle
     readonly property bool highlighted: model.highlightedCard === card
     readonly property Item content: loader.item
-    // Cards are made after the window's first frame: they enter one after another from transparent,
-    // so the first frame shows none of them. With reduce motion the first card shows at once, so it
-    // is made with the window.
+    // Cards below the first are made after the window's first frame: they enter one after another
+    // from transparent, so the first frame does not wait for them. The first card is made with its
+    // page: made in the background, its layouts now and then never placed their rows (the API key
+    // fields lay on top of each other), and it is the card the page opens on.
     readonly property bool loading: loader.status === Loader.Loading
 
     function anchorItem(name) {
@@ -34,7 +35,7 @@ Item {
         Loader {
             id: loader
             width: root.width
-            asynchronous: root.index >= 1 || !AccessibilitySettings.reduceMotion
+            asynchronous: root.index >= 1
             sourceComponent: {
                 switch (root.card) {
                 case "account": return accountCard;
