@@ -126,6 +126,30 @@ QQuickItem *partOf(QQuickItem *row, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// The keyboard over rows whose buttons are made only when reached: Tab from the search field stops
+// first in the first row named `rows` and hands the focus to its button `control`, which Space presses
+// (`pressed` is the call it makes); the next Tab goes on to the second row, Shift+Tab comes back.
+void tabReachesEachRowsButton(ShownSheet &shown, const QString &rows, const QString &control, const QString &pressed)
+{
+    QQuickItem *view = shown.view.get();
+    QQuickWindow &window = shown.window;
+    QuickTesting::itemsNamed(view, u"browserSearch"_s).first()->forceActiveFocus();
+    QQuickItem *first = QuickTesting::itemsNamed(view, rows).first();
+    for (int i = 0; i < 6 && !(window.activeFocusItem() && first->isAncestorOf(window.activeFocusItem())); ++i)
+        QTest::keyClick(&window, Qt::Key_Tab);
+    QVERIFY(window.activeFocusItem());
+    QCOMPARE(window.activeFocusItem()->objectName(), control);
+    QVERIFY(first->isAncestorOf(window.activeFocusItem()));
+    QTest::keyClick(&window, Qt::Key_Space);
+    QCOMPARE(shown.model.calls, QStringList { pressed });
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QQuickItem *second = QuickTesting::itemsNamed(view, rows).at(1);
+    QVERIFY(second->isAncestorOf(window.activeFocusItem()));
+    QTest::keyClick(&window, Qt::Key_Backtab);
+    QCOMPARE(window.activeFocusItem()->objectName(), control);
+    QVERIFY(first->isAncestorOf(window.activeFocusItem()));
+}
+
 } // namespace
 
 class RepoBrowserSheetTest : public QObject {
@@ -341,23 +365,11 @@ private Q_SLOTS:
         QTRY_COMPARE(QuickTesting::itemsNamed(view, u"useButton"_s).size(), 3);
         QVERIFY(QuickTesting::itemsNamed(view, u"useControl"_s).isEmpty());
 
-        // Tab from the search field: the first stop in the rows is the first checkout's button.
-        QuickTesting::itemsNamed(view, u"browserSearch"_s).first()->forceActiveFocus();
-        QQuickItem *first = QuickTesting::itemsNamed(view, u"useButton"_s).first();
-        for (int i = 0; i < 6 && !(window.activeFocusItem() && first->isAncestorOf(window.activeFocusItem())); ++i)
-            QTest::keyClick(&window, Qt::Key_Tab);
-        QVERIFY(window.activeFocusItem());
-        QCOMPARE(window.activeFocusItem()->objectName(), u"useControl"_s);
-        QVERIFY(first->isAncestorOf(window.activeFocusItem()));
-        QTest::keyClick(&window, Qt::Key_Space);
-        QCOMPARE(shown.model.calls, QStringList { u"use /home/me/dev/first"_s });
-        // The next Tab goes on to the second checkout's, as the built button keeps the place.
-        QTest::keyClick(&window, Qt::Key_Tab);
-        QQuickItem *second = QuickTesting::itemsNamed(view, u"useButton"_s).at(1);
-        QVERIFY(second->isAncestorOf(window.activeFocusItem()));
-        QTest::keyClick(&window, Qt::Key_Backtab);
-        QCOMPARE(window.activeFocusItem()->objectName(), u"useControl"_s);
-        QVERIFY(first->isAncestorOf(window.activeFocusItem()));
+        // Tab from the search field: the first stop in the rows is the first checkout's button, and the
+        // next Tab goes on to the second checkout's, as the built button keeps the place.
+        tabReachesEachRowsButton(shown, u"useButton"_s, u"useControl"_s, u"use /home/me/dev/first"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         // The pointer over the third stand-in builds its button, which a click presses.
         shown.model.calls.clear();
@@ -436,21 +448,9 @@ private Q_SLOTS:
         QTRY_COMPARE(QuickTesting::itemsNamed(view, u"githubRow"_s).size(), 3);
         QVERIFY(QuickTesting::itemsNamed(view, u"githubExpand"_s).isEmpty());
 
-        QuickTesting::itemsNamed(view, u"browserSearch"_s).first()->forceActiveFocus();
-        QQuickItem *firstRow = QuickTesting::itemsNamed(view, u"githubRow"_s).first();
-        for (int i = 0; i < 6 && !(window.activeFocusItem() && firstRow->isAncestorOf(window.activeFocusItem())); ++i)
-            QTest::keyClick(&window, Qt::Key_Tab);
-        QVERIFY(window.activeFocusItem());
-        QCOMPARE(window.activeFocusItem()->objectName(), u"githubExpand"_s);
-        QVERIFY(firstRow->isAncestorOf(window.activeFocusItem()));
-        QTest::keyClick(&window, Qt::Key_Space);
-        QCOMPARE(shown.model.calls, QStringList { u"expand me/web"_s });
-        QTest::keyClick(&window, Qt::Key_Tab);
-        QQuickItem *secondRow = QuickTesting::itemsNamed(view, u"githubRow"_s).at(1);
-        QVERIFY(secondRow->isAncestorOf(window.activeFocusItem()));
-        QTest::keyClick(&window, Qt::Key_Backtab);
-        QCOMPARE(window.activeFocusItem()->objectName(), u"githubExpand"_s);
-        QVERIFY(firstRow->isAncestorOf(window.activeFocusItem()));
+        tabReachesEachRowsButton(shown, u"githubRow"_s, u"githubExpand"_s, u"expand me/web"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         shown.model.calls.clear();
         QQuickItem *thirdRow = QuickTesting::itemsNamed(view, u"githubRow"_s).at(2);

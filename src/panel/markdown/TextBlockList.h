@@ -58,8 +58,6 @@ public:
         return liesWith(other) && m_tail.constData() == other.m_tail.constData();
     }
 
-    /// How many leading blocks lie in the settled store.
-    [[nodiscard]] qsizetype storeSize() const { return m_storeEnd - m_storeBegin; }
     /// Block `i` of the tail (counted from the tail's start).
     [[nodiscard]] const TextBlock &tailAt(qsizetype i) const { return m_tail.at(m_tailBegin + i); }
     /// Block `i` of the tail (counted from the tail's start), to be changed in place: the tail is copied

@@ -5,7 +5,6 @@
 #include <QQuickItem>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -31,10 +30,7 @@ struct CheckoutParts {
 };
 
 // Which part each child is, by its object name; the Use slot's own children in the second table.
-struct NamedPart {
-    QLatin1StringView name;
-    QQuickItem *CheckoutParts::*part;
-};
+using NamedPart = RowPlacementMath::NamedPart<CheckoutParts>;
 constexpr NamedPart rowParts[] = {
     { "localGlyph"_L1, &CheckoutParts::glyph },
     { "localName"_L1, &CheckoutParts::name },
@@ -56,23 +52,12 @@ constexpr NamedPart useSlotParts[] = {
     { "useStandInLabel"_L1, &CheckoutParts::useLabel },
 };
 
-template <std::size_t N> void findParts(QQuickItem *parent, const NamedPart (&table)[N], CheckoutParts &parts)
-{
-    const QList<QQuickItem *> children = parent->childItems();
-    for (QQuickItem *child : children) {
-        const QString name = child->objectName();
-        const auto it = std::find_if(std::begin(table), std::end(table), [&](const NamedPart &p) { return name == p.name; });
-        if (it != std::end(table))
-            parts.*(it->part) = child;
-    }
-}
-
 CheckoutParts checkoutParts(QQuickItem *row)
 {
     CheckoutParts parts;
-    findParts(row, rowParts, parts);
+    RowPlacementMath::findParts(row, rowParts, parts);
     if (parts.useSlot)
-        findParts(parts.useSlot, useSlotParts, parts);
+        RowPlacementMath::findParts(parts.useSlot, useSlotParts, parts);
     return parts;
 }
 

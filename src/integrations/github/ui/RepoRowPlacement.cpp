@@ -5,7 +5,6 @@
 #include <QQuickItem>
 
 #include <algorithm>
-#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -22,11 +21,7 @@ struct RepoRowParts {
     QQuickItem *spinner = nullptr;
 };
 
-struct RepoRowPart {
-    QLatin1StringView name;
-    QQuickItem *RepoRowParts::*part;
-};
-constexpr RepoRowPart repoRowParts[] = {
+constexpr RowPlacementMath::NamedPart<RepoRowParts> repoRowParts[] = {
     { "githubGlyph"_L1, &RepoRowParts::glyph },
     { "githubName"_L1, &RepoRowParts::name },
     { "githubOwner"_L1, &RepoRowParts::owner },
@@ -40,14 +35,7 @@ constexpr RepoRowPart repoRowParts[] = {
 RepoRowParts repoParts(QQuickItem *line)
 {
     RepoRowParts parts;
-    const QList<QQuickItem *> children = line->childItems();
-    for (QQuickItem *child : children) {
-        const QString name = child->objectName();
-        const auto it = std::find_if(
-            std::begin(repoRowParts), std::end(repoRowParts), [&](const RepoRowPart &p) { return name == p.name; });
-        if (it != std::end(repoRowParts))
-            parts.*(it->part) = child;
-    }
+    RowPlacementMath::findParts(line, repoRowParts, parts);
     return parts;
 }
 
@@ -61,8 +49,8 @@ double RepoRowPlacement::middle(double size) const
 double RepoRowPlacement::place(QQuickItem *line, bool hasDescription, bool hasLanguage, bool cloning,
     double descriptionWidth, double descriptionHeight) const
 {
+    using RowPlacementMath::middle;
     using RowPlacementMath::round;
-    const auto centre = [](double size) { return RowPlacementMath::middle(size); };
     if (!line)
         return 0;
     const RepoRowParts p = repoParts(line);
@@ -90,7 +78,7 @@ double RepoRowPlacement::place(QQuickItem *line, bool hasDescription, bool hasLa
     const double height = std::max({ 14.0, columnHeight, trailing });
 
     // The symbol: size 10, a 12 pixel box at (0, 2) on the line.
-    p.glyph->setPosition({ 16 + 6 - centre(p.glyph->width()), 11 + 2 + 6 - centre(p.glyph->height()) });
+    p.glyph->setPosition({ 16 + 6 - middle(p.glyph->width()), 11 + 2 + 6 - middle(p.glyph->height()) });
 
     const double left = 16 + 22;
     const double top = 11 + round((height - columnHeight) / 2);
@@ -116,7 +104,7 @@ double RepoRowPlacement::place(QQuickItem *line, bool hasDescription, bool hasLa
     const QList<QQuickItem *> chevronChildren = p.chevron->childItems();
     if (!chevronChildren.isEmpty()) {
         QQuickItem *glyph = chevronChildren.first();
-        glyph->setPosition({ centre(11) - centre(glyph->width()), centre(11) - centre(glyph->height()) });
+        glyph->setPosition({ middle(11) - middle(glyph->width()), middle(11) - middle(glyph->height()) });
     }
     if (p.spinner)
         p.spinner->setPosition({ end - 16, 11 + round((height - 16) / 2) });
