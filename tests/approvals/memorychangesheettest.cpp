@@ -4,6 +4,7 @@
 
 #include "support/QuickItems.h"
 
+#include <QtGui/QFont>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -118,6 +119,26 @@ private Q_SLOTS:
         QVERIFY(scroll->height() < 300);
         QQuickItem *keep = QuickTesting::itemsNamed(sheet.get(), u"memoryChangeKeep"_s).first();
         QVERIFY(keep->mapToItem(sheet.get(), QPointF(0, keep->height())).y() <= 300.5);
+    }
+
+    // The panel makes the sheet before it has its width: once it has, a short fact is one line, not
+    // the column of words it would be at the narrow width it started with.
+    void aShortFactTakesOneLineOnceTheSheetIsWide()
+    {
+        QQuickWindow window;
+        window.resize(696, 300);
+        auto sheet = makeSheet({ { u"kind"_s, u"remember"_s }, { u"newText"_s, u"Prefers tea over coffee."_s } });
+        QVERIFY(sheet);
+        sheet->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        sheet->setSize({ 696, 300 });
+        QQuickItem *text = QuickTesting::itemsNamed(sheet.get(), u"memoryChangeText"_s).first();
+        QTRY_VERIFY2(text->width() > 600, qPrintable(u"text %1 wide"_s.arg(text->width())));
+        const double line = text->property("font").value<QFont>().pointSizeF() * 2.2;
+        QTRY_VERIFY2(text->height() < line, qPrintable(u"text %1 high, %2 wide"_s.arg(text->height()).arg(text->width())));
+        QQuickItem *box = text->parentItem();
+        QVERIFY2(box->height() < text->height() + 17, qPrintable(u"box %1 high"_s.arg(box->height())));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "panel/ui/AnswerActions.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/ui/AnswerScrollModel.h"
+#include "platform/PrivateKeyring.h"
 
 #include <QCoroTask>
 #include <QQuickItem>
@@ -100,10 +101,15 @@ AnthropicClient::Message message(const QString &role, const QString &content)
 class SpotlightViewTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    // The Slack card reads its token: a keyring of this program's own, not the desktop's.
+    KeyringTesting::PrivateKeyring m_keyring;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
         QVERIFY(m_dir.isValid());
         QStandardPaths::setTestModeEnabled(true);
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
@@ -622,6 +628,51 @@ private Q_SLOTS:
             (QStringList { u"Quorvel chooses per message"_s, u"Faster answers with less reasoning"_s,
                 u"Balance speed and depth"_s, u"More thorough reasoning, takes longer"_s }));
         QCOMPARE(texts(u"suggestionSymbol"_s), QStringList(4, u"brain"_s));
+    }
+
+    // A review card that opens on the first request, before any conversation shows, covers the
+    // panel's card: the card must have grown to the card's height, or the sheet is squeezed into
+    // the bar's height and its fields and buttons are cut off.
+    void reviewCardsHaveTheirHeightBeforeAConversation_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("layer");
+        QTest::newRow("memory change") << u"memoryChange"_s << u"memoryChangeLayer"_s;
+        QTest::newRow("note review") << u"note"_s << u"vaultCardLayer"_s;
+        QTest::newRow("Slack post") << u"slack"_s << u"slackReviewLayer"_s;
+        QTest::newRow("calendar deletion") << u"calendarDelete"_s << u"calendarDeleteLayer"_s;
+    }
+
+    void reviewCardsHaveTheirHeightBeforeAConversation()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, layer);
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
+        SpotlightView *state = scene.viewState();
+        QVERIFY(state);
+        QVERIFY(scene.show(QSize(696, 500)));
+        ReviewFlows &flows = *f.model.reviewFlows();
+        if (section == u"memoryChange"_s)
+            flows.memoryChange().set(MemoryLifecycleLogic::Change { .newKey = u"tea"_s, .newText = u"Prefers tea."_s });
+        else if (section == u"note"_s)
+            flows.note().set(NoteFlowState::review(NoteDraft { .title = u"Standup"_s, .body = u"Notes"_s }));
+        else if (section == u"slack"_s)
+            flows.slackPost().set(
+                SlackPostFlowState::approval(SlackMessageDraft { u"C1"_s, u"#general"_s, u"Shipped."_s, {} }));
+        else
+            flows.calendarDelete().set(CalendarDeleteFlowState::approval(GoogleToolLogic::CalendarEvent {}));
+        QTRY_COMPARE(state->bodySection(), section);
+        QQuickItem *root = scene.root.get();
+        QVERIFY(!root->property("chatMode").toBool());
+        auto *card = root->findChild<QQuickItem *>(u"panelCard"_s);
+        auto *cover = root->findChild<QQuickItem *>(layer);
+        QVERIFY(card && cover);
+        QVERIFY(state->sectionHeight() >= 200);
+        QTRY_VERIFY2(card->height() >= state->sectionHeight() + 50,
+            qPrintable(u"card %1, section %2"_s.arg(card->height()).arg(state->sectionHeight())));
+        QCOMPARE(cover->height(), card->height());
     }
 
     void aFailedInsertionShowsItsAlertOverTheResumedPanel()

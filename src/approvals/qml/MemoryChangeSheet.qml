@@ -36,11 +36,13 @@ Item {
         color: Qt.rgba(1, 1, 1, 0.085)
     }
 
-    component Section: ColumnLayout {
+    // Positioners rather than layouts inside the scroller: a layout there kept the sizes it had
+    // before the sheet had its width (a box as narrow as its label, a fact wrapped word by word).
+    component Section: Column {
         property string label
         property string body
         property bool struck: false
-        Layout.fillWidth: true
+        width: parent ? parent.width : 0
         spacing: 6
         Text {
             text: parent.label
@@ -51,8 +53,8 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.45)
         }
         Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: bodyText.implicitHeight + 16
+            width: parent.width
+            height: bodyText.implicitHeight + 16
             radius: 8
             color: Theme.fieldFill
             border.color: Theme.fieldStroke
@@ -62,7 +64,7 @@ Item {
                 objectName: "memoryChangeText"
                 x: 10
                 y: 8
-                width: parent.width - 20
+                width: Math.max(0, parent.width - 20)
                 text: parent.parent.body
                 readOnly: true
                 selectByMouse: true
@@ -136,8 +138,8 @@ Item {
             Basic.ScrollBar.horizontal.policy: Basic.ScrollBar.AlwaysOff
             contentWidth: availableWidth
 
-            ColumnLayout {
-                width: scroller.availableWidth - 32
+            Column {
+                width: Math.max(0, scroller.availableWidth - 32)
                 x: 16
                 y: 14
                 spacing: 16
@@ -155,7 +157,8 @@ Item {
                     body: root.hasNewText ? root.change.newText : ""
                 }
                 Item {
-                    Layout.preferredHeight: 12
+                    width: 1
+                    height: 12
                 }
             }
         }

@@ -245,8 +245,20 @@ Item {
                         }
                     }
 
+                    // The room of a review card that covers the panel's card (the layers below):
+                    // the card grows to it, so the sheet is not squeezed into the bar's height.
+                    Item {
+                        objectName: "reviewCardSpace"
+                        readonly property var coveredSections: ["note", "folderDelete", "vaultCreate", "calendarDelete", "memoryChange", "slack"]
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? viewState.sectionHeight : 0
+                        visible: !root.chatMode && !sectionProgress.visible
+                            && coveredSections.indexOf(viewState.bodySection) >= 0
+                    }
+
                     // A working flow's strip in place of its card.
                     CompactTaskProgress {
+                        id: sectionProgress
                         objectName: "sectionProgress"
                         Layout.fillWidth: true
                         Layout.preferredHeight: visible ? 56 : 0
