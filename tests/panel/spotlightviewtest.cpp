@@ -652,7 +652,7 @@ private Q_SLOTS:
         QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
         SpotlightView *state = scene.viewState();
         QVERIFY(state);
-        QVERIFY(scene.show(QSize(696, 500)));
+        QVERIFY(scene.show(QSize(696, 500), true));
         ReviewFlows &flows = *f.model.reviewFlows();
         if (section == u"memoryChange"_s)
             flows.memoryChange().set(MemoryLifecycleLogic::Change { .newKey = u"tea"_s, .newText = u"Prefers tea."_s });
@@ -673,6 +673,25 @@ private Q_SLOTS:
         QTRY_VERIFY2(card->height() >= state->sectionHeight() + 50,
             qPrintable(u"card %1, section %2"_s.arg(card->height()).arg(state->sectionHeight())));
         QCOMPARE(cover->height(), card->height());
+
+        // Answered with the pointer, the card goes with the keys it held: they come back to the
+        // composer, so the next words typed land there.
+        auto *loaded = qvariant_cast<QQuickItem *>(cover->property("item"));
+        QVERIFY(loaded);
+        loaded->forceActiveFocus();
+        QTRY_VERIFY(loaded->hasActiveFocus());
+        if (section == u"memoryChange"_s)
+            flows.memoryChange().set(std::nullopt);
+        else if (section == u"note"_s)
+            flows.note().set(std::nullopt);
+        else if (section == u"slack"_s)
+            flows.slackPost().set(std::nullopt);
+        else
+            flows.calendarDelete().set(std::nullopt);
+        QTRY_COMPARE(state->bodySection(), QString());
+        auto *field = root->findChild<QQuickItem *>(u"searchField"_s);
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
     }
 
     void aFailedInsertionShowsItsAlertOverTheResumedPanel()

@@ -338,6 +338,8 @@ Item {
         // The memory change card covers the panel while a change waits for the user.
         Loader {
             objectName: "memoryChangeLayer"
+            // The card took the keys; when it goes, they go back to the composer.
+            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2
@@ -358,6 +360,8 @@ Item {
         // The Slack post review, or its progress row while the message is being posted.
         Loader {
             objectName: "slackReviewLayer"
+            // The card took the keys; when it goes, they go back to the composer.
+            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2
@@ -386,6 +390,8 @@ Item {
         // The calendar-event deletion card, or its progress row while the event is being removed.
         Loader {
             objectName: "calendarDeleteLayer"
+            // The card took the keys; when it goes, they go back to the composer.
+            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2
@@ -417,6 +423,8 @@ Item {
         }
         Loader {
             objectName: "vaultCardLayer"
+            // The card took the keys; when it goes, they go back to the composer.
+            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2
