@@ -1,13 +1,19 @@
 // The to-do dock's Linear section: its rules as tables (short names, folding, the initials shown,
-// priority words), and both service sections on screen over unconnected feeds.
+// priority words), both service sections on screen over unconnected feeds, and the Linear menus
+// closing on a pick, over a feed that reads a local stand-in for Linear.
 #include "docks/ui/TodoDockLinearModel.h"
 
+#include "account/KeychainStore.h"
 #include "conversation/ledger/ActionLedger.h"
+#include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "docks/ui/TodoDockGitHubModel.h"
 #include "integrations/github/GitHubWorkFeed.h"
+#include "integrations/linear/LinearTokenStore.h"
 #include "integrations/linear/LinearWorkspace.h"
+#include "linear/LinearFakes.h"
+#include "platform/PrivateKeyring.h"
 #include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
@@ -16,6 +22,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace TodoDockLinearLogic;
@@ -38,10 +46,51 @@ class TodoDockLinearTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    KeyringTesting::PrivateKeyring m_keyring;
+
+    /// The Linear section over `feed`, in a shown window.
+    struct Screen {
+        QQmlEngine engine;
+        QQuickWindow window;
+        std::unique_ptr<QQuickItem> root;
+    };
+    static bool showSection(Screen &screen, QObject *feed)
+    {
+        QmlEngineSetup::prepare(screen.engine);
+        QQmlComponent component(&screen.engine);
+        component.setData("import QtQuick\nimport Quorvel\nItem { id: root; width: 340; height: 600\n"
+                          "property QtObject linearFeed\nproperty alias linear: l\nproperty QtObject dock: "
+                + dockStub + "\nTodoDockLinearSection { id: l; width: parent.width; dock: root.dock; feed: root.linearFeed } }",
+            QUrl(u"qrc:/test/Scope.qml"_s));
+        screen.root.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { u"linearFeed"_s, QVariant::fromValue(feed) } })));
+        if (!screen.root) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return false;
+        }
+        screen.window.resize(340, 600);
+        screen.root->setParentItem(screen.window.contentItem());
+        screen.window.show();
+        return QTest::qWaitForWindowExposed(&screen.window);
+    }
+
+    /// The first item named `text` under `item` (menus' items live in the window's overlay).
+    static QQuickItem *itemWithText(QQuickItem *item, const QString &text)
+    {
+        if (item->isVisible() && item->property("text").toString() == text && item->inherits("QQuickMenuItem"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = itemWithText(child, text))
+                return found;
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
+        const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_keyring.useForThisProcess();
         QVERIFY(m_dir.isValid());
         Settings::useIsolatedStorageForTests(m_dir.filePath(u"defaults.json"_s));
     }
@@ -162,6 +211,77 @@ private Q_SLOTS:
         QVERIFY(emptyLine);
         QVERIFY(emptyLine->isVisible());
         QVERIFY(!linearModel->emptyText().isEmpty());
+    }
+
+    // A pick in the scope or assignee menu closes the menus: the pick rebuilds the entries, and the
+    // entry that was clicked went with them before the menu could close itself.
+    void aPickInTheMenusClosesThem_data()
+    {
+        QTest::addColumn<QString>("menuName");
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a project") << u"scopeMenu"_s << QString() << u"Alpha"_s << u"Alpha"_s;
+        QTest::newRow("a team, in its submenu") << u"scopeMenu"_s << u"Teams"_s << u"Engineering"_s << u"Engineering"_s;
+        QTest::newRow("an assignee filter") << u"assigneeMenu"_s << QString() << u"Anyone"_s << u"Anyone"_s;
+    }
+    void aPickInTheMenusClosesThem()
+    {
+        QFETCH(QString, menuName);
+        QFETCH(QString, submenu);
+        QFETCH(QString, entry);
+        QFETCH(QString, label);
+        FakeLinear linear;
+        QVERIFY(linear.start());
+        const Endpoints::ScopedOverride endpoint(&Endpoints::linear, linear.server.baseUrl());
+        linear.onData(u"QuorvelTeams"_s,
+            QJsonObject { { u"teams"_s, QJsonObject { { u"nodes"_s, QJsonArray { QJsonObject {
+                { u"id"_s, u"t-eng"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Engineering"_s },
+                { u"states"_s, QJsonObject { { u"nodes"_s, QJsonArray {} } } } } } } } } });
+        linear.onData(u"QuorvelProjects"_s,
+            QJsonObject { { u"projects"_s, QJsonObject { { u"nodes"_s, QJsonArray { QJsonObject {
+                { u"id"_s, u"p-a"_s }, { u"name"_s, u"Alpha"_s }, { u"state"_s, u"started"_s },
+                { u"url"_s, u"https://linear.app/acme/project/alpha"_s } } } } } } });
+        LinearTokenStore::shared().invalidate();
+        KeychainStore::saveLinearAccount(u"lin_api_menus"_s);
+        ManualClock clock;
+        ActionLedger ledger(nullptr, clock);
+        LinearWorkspace workspace(&Settings::shared());
+        workspace.update({ u"u-ada"_s, u"Ada Lovelace"_s, u"Acme"_s, u"acme"_s });
+        LinearIssueFeed feed({ &Settings::shared(), &clock, &ledger, &workspace });
+        Screen screen;
+        QVERIFY(showSection(screen, &feed));
+        auto *section = screen.root->property("linear").value<QQuickItem *>();
+        auto *model = section->property("model").value<TodoDockLinearModel *>();
+        QVERIFY(model);
+        feed.refresh(true);
+        feed.loadMenus(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->projectItems().isEmpty() && !model->teamItems().isEmpty(), 10000);
+
+        auto *pill = section->findChild<QQuickItem *>(menuName);
+        QVERIFY(pill);
+        QObject *menu = pill->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        const auto click = [&](QQuickItem *item) {
+            QTest::mouseClick(&screen.window, Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        click(pill);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *overlay = screen.window.contentItem();
+        if (!submenu.isEmpty()) {
+            QQuickItem *opener = nullptr;
+            QTRY_VERIFY((opener = itemWithText(overlay, submenu)));
+            click(opener);
+        }
+        QQuickItem *pick = nullptr;
+        QTRY_VERIFY((pick = itemWithText(overlay, entry)));
+        QTRY_VERIFY(pick->isEnabled());
+        QTest::qWait(50); // a submenu's entries take their place after it opens
+        click(pick);
+        QTRY_COMPARE(pill->property("label").toString(), label);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        workspace.disconnect();
     }
 };
 

@@ -25,7 +25,12 @@ TodoDockFeedGroup {
             text: modelData.slug
             checkable: true
             checked: modelData.checked
-            onTriggered: section.selectRepository(modelData.slug)
+            // The pick rebuilds these entries before the menu would close itself: close it first.
+            onTriggered: {
+                const slug = modelData.slug
+                menu.dismiss()
+                section.selectRepository(slug)
+            }
         } }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
@@ -98,7 +103,11 @@ TodoDockFeedGroup {
                             text: modelData.text
                             checkable: true
                             checked: modelData.checked
-                            onTriggered: section.setKind(modelData.kind)
+                            onTriggered: {
+                                const kind = modelData.kind
+                                menu.dismiss()
+                                section.setKind(kind)
+                            }
                         } }
                         onObjectAdded: (index, object) => kindMenu.menu.insertItem(index, object)
                         onObjectRemoved: (index, object) => kindMenu.menu.removeItem(object)

@@ -39,7 +39,12 @@ TodoDockRowChrome {
             checkable: true
             checked: modelData.checked
             enabled: !root.row.updating
-            onTriggered: choose(modelData.id)
+            // The choice rebuilds these entries before the menu would close itself: close it first.
+            onTriggered: {
+                const id = modelData.id
+                menu.dismiss()
+                choose(id)
+            }
         } }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)

@@ -24,7 +24,13 @@ TodoDockFeedGroup {
             text: modelData.title
             checkable: true
             checked: modelData.checked
-            onTriggered: section.setScope(modelData.id)
+            // The pick rebuilds these entries, this one with them, before the menu would close
+            // itself on the trigger: close the menus first.
+            onTriggered: {
+                const id = modelData.id
+                menu.dismiss()
+                section.setScope(id)
+            }
         } }
         onObjectAdded: (index, object) => menu.insertItem(offset + index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
@@ -93,7 +99,11 @@ TodoDockFeedGroup {
                         text: modelData.title
                         checkable: true
                         checked: modelData.checked
-                        onTriggered: section.setAssigneeFilter(modelData.raw)
+                        onTriggered: {
+                            const raw = modelData.raw
+                            assigneeMenu.menu.dismiss()
+                            section.setAssigneeFilter(raw)
+                        }
                     } }
                     onObjectAdded: (index, object) => assigneeMenu.menu.insertItem(index, object)
                     onObjectRemoved: (index, object) => assigneeMenu.menu.removeItem(object)
