@@ -49,6 +49,7 @@ Item {
                 color: Theme.textPrimary
             }
             Text {
+                font.family: Theme.fontFamily
                 text: root.card.noteCount || ""
                 font.pointSize: Theme.textSize(11.5)
                 color: Theme.textSecondary
@@ -65,11 +66,13 @@ Item {
                 }
             }
             Text {
+                font.family: Theme.fontFamily
                 text: root.card.routeText || ""
                 font.pointSize: Theme.textSize(10.5)
                 color: Theme.textSecondary
             }
             Text {
+                font.family: Theme.fontFamily
                 visible: (root.card.overrides || "") !== ""
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -78,6 +81,7 @@ Item {
                 color: Qt.rgba(1, 0.7, 0.4, 0.9)
             }
             Text {
+                font.family: Theme.fontFamily
                 objectName: "folderDeleteMessage"
                 visible: root.stage === "failed"
                 Layout.fillWidth: true

@@ -168,6 +168,7 @@ Item {
             spacing: 14
 
             Text {
+                font.family: Theme.fontFamily
                 objectName: "noteSecretsNotice"
                 visible: (root.card.secretsNotice || "") !== ""
                 Layout.fillWidth: true
@@ -177,6 +178,7 @@ Item {
                 color: Theme.textSecondary
             }
             Text {
+                font.family: Theme.fontFamily
                 objectName: "noteFilingLine"
                 visible: (root.card.filingLine || "") !== ""
                 Layout.fillWidth: true
@@ -190,6 +192,7 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: titleField.implicitHeight + 14
                 Basic.TextField {
+                    font.family: Theme.fontFamily
                     id: titleField
                     objectName: "noteTitleField"
                     anchors.fill: parent
@@ -207,6 +210,7 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: Math.max(110, bodyField.implicitHeight + 14)
                 Basic.TextArea {
+                    font.family: Theme.fontFamily
                     id: bodyField
                     objectName: "noteBodyField"
                     anchors.fill: parent
@@ -222,6 +226,7 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: tagField.implicitHeight + 14
                 Basic.TextField {
+                    font.family: Theme.fontFamily
                     id: tagField
                     objectName: "noteTagField"
                     anchors.fill: parent
@@ -270,12 +275,14 @@ Item {
                 color: root.stage === "done" ? Qt.rgba(0.3, 0.85, 0.45, 0.76) : Qt.rgba(1, 1, 1, 0.64)
             }
             Text {
+                font.family: Theme.fontFamily
                 text: root.stage === "done" ? "Saved to your vault" : "Couldn't save the note"
                 font.pointSize: Theme.textSize(16)
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
             }
             Text {
+                font.family: Theme.fontFamily
                 objectName: "noteOutcomeText"
                 Layout.fillWidth: true
                 text: root.stage === "done" ? (root.card.path || "") : (root.card.message || "")

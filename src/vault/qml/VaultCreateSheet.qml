@@ -61,6 +61,7 @@ Item {
                 }
             }
             Text {
+                font.family: Theme.fontFamily
                 visible: root.stage === "confirm"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -73,6 +74,7 @@ Item {
                 caption: root.card.foldersTitle || ""
             }
             Text {
+                font.family: Theme.fontFamily
                 visible: root.stage !== "failed"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -81,6 +83,7 @@ Item {
                 color: Theme.textPrimary
             }
             Text {
+                font.family: Theme.fontFamily
                 visible: root.stage === "confirm"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -89,12 +92,14 @@ Item {
                 color: Theme.textSecondary
             }
             Text {
+                font.family: Theme.fontFamily
                 visible: root.stage === "confirm" && root.card.becomesConnected === true
                 text: "You have no vault connected, so this becomes it."
                 font.pointSize: Theme.textSize(11.5)
                 color: Theme.textPrimary
             }
             Text {
+                font.family: Theme.fontFamily
                 objectName: "vaultCreateMessage"
                 visible: root.stage === "failed"
                 Layout.fillWidth: true
@@ -108,6 +113,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 10
                 Text {
+                    font.family: Theme.fontFamily
                     visible: root.stage === "confirm"
                     text: "Nothing is read or moved."
                     font.pointSize: Theme.textSize(10.5)
