@@ -89,6 +89,11 @@ void AppDelegate::saveSpotlightAnchor()
 {
     if (m_isChatMode || !isPanelVisible())
         return;
+    // While the frame moves between the chat and the compact layouts it is neither: leaving chat
+    // mode would otherwise save the chat frame's top as the compact panel's place.
+    if (const auto *animation = qobject_cast<const QAbstractAnimation *>(m_frameAnimation.get());
+        animation && animation->state() == QAbstractAnimation::Running)
+        return;
     const PanelRect frame = PanelScreens::rectFromQt(QRectF(m_panel->geometry()));
     settings().setStoredValue(
         SettingsKeys::savedSpotlightAnchor, PanelPlacementLogic::pointString(PanelPlacementLogic::anchorOf(frame)));

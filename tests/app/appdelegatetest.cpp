@@ -405,6 +405,26 @@ private Q_SLOTS:
             PanelPlacementLogic::rectString({ 50, 60, 420, 520 }));
     }
 
+    // Leaving chat mode as the panel hides: the compact panel's place stays where it was, not the
+    // chat frame's top (the hide's save can run while the frame is on its way back).
+    void leavingChatModeKeepsTheCompactPlace()
+    {
+        AppDelegate &delegate = start(true);
+        delegate.togglePanel(false);
+        SpotlightPanel *panel = delegate.panel();
+        EventBus::shared().post(EventNames::spotlightPanelMoved);
+        settle();
+        const QString compactAnchor = Settings::shared().storedValue(SettingsKeys::savedSpotlightAnchor).toString();
+        QVERIFY(!compactAnchor.isEmpty());
+        delegate.enterChatMode();
+        QTest::qWait(450); // the frame animation has ended
+        panel->setGeometry(qtFrame({ 20, 384, 476, 676 }));
+        EventBus::shared().post(EventNames::chatModeDeactivated);
+        EventBus::shared().post(EventNames::panelWillHide);
+        settle();
+        QCOMPARE(Settings::shared().storedValue(SettingsKeys::savedSpotlightAnchor).toString(), compactAnchor);
+    }
+
     void savedChatFrameIsNormalised()
     {
         AppDelegate &delegate = start(true);
