@@ -170,8 +170,14 @@ void AppDelegate::animateResize(double height, bool animated)
         return;
     const double change = std::abs(height - m_lastHeight);
     m_lastHeight = height;
+    // While the frame is on its way (back from chat mode, say) the new height applies to where it
+    // is going, not to where it is now: the resize would stop the move halfway.
+    QRectF base = QRectF(m_panel->geometry());
+    if (const auto *animation = qobject_cast<const QVariantAnimation *>(m_frameAnimation.get());
+        animation && animation->state() == QAbstractAnimation::Running)
+        base = animation->endValue().toRectF();
     const std::vector<PanelScreen> screens = PanelScreens::all();
-    const PanelRect frame = PanelPlacementLogic::compactFrame(PanelScreens::rectFromQt(QRectF(m_panel->geometry())),
+    const PanelRect frame = PanelPlacementLogic::compactFrame(PanelScreens::rectFromQt(base),
         SearchBarSizes::current(settings()), height, screenAt(screens, panelScreenIndex()));
     if (animated && change > animatedResizeThreshold)
         animatePanelFrame(frame, resizeMs, true);

@@ -425,6 +425,27 @@ private Q_SLOTS:
         QCOMPARE(Settings::shared().storedValue(SettingsKeys::savedSpotlightAnchor).toString(), compactAnchor);
     }
 
+    // A new compact height reported while the frame is on its way back from chat mode lands the
+    // compact panel where it was going, not at the chat frame's corner.
+    void aResizeDuringTheWayBackKeepsTheCompactPlace()
+    {
+        AppDelegate &delegate = start(true);
+        delegate.togglePanel(false);
+        SpotlightPanel *panel = delegate.panel();
+        const QPoint compactCentre = panel->geometry().center();
+        delegate.enterChatMode();
+        QTest::qWait(450); // the frame animation has ended
+        panel->setGeometry(qtFrame({ 20, 384, 476, 676 }));
+        delegate.exitChatMode();
+        QTest::qWait(30);
+        EventBus::shared().post(EventNames::contentHeightChanged, 190.0);
+        settle();
+        QTRY_VERIFY2(panel->height() < 300 && std::abs(panel->geometry().center().x() - compactCentre.x()) <= 1,
+            qPrintable(u"%1,%2 %3x%4"_s.arg(panel->x()).arg(panel->y()).arg(panel->width()).arg(panel->height())));
+        QTest::qWait(400);
+        QCOMPARE(panel->geometry().center().x(), compactCentre.x());
+    }
+
     void savedChatFrameIsNormalised()
     {
         AppDelegate &delegate = start(true);
