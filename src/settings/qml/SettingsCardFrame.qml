@@ -25,6 +25,20 @@ Item {
         return content && content.anchorItem ? content.anchorItem(name) : null;
     }
 
+    // A card made in the background is made and completed a slice at a time. The rows of a
+    // Repeater can then arrive in a column after the column is complete but while the layout around
+    // it is not: the column marks itself out of date, the layout around it drops the notice, and
+    // the column takes every later change as already pending, so it never places those rows (they
+    // lie on top of each other at their own width, and the card is too short for them). Once the
+    // whole card is made, each of its layouts is brought up to date, the innermost first.
+    function settleLayouts(item) {
+        const children = item.children;
+        for (let i = 0; i < children.length; ++i)
+            settleLayouts(children[i]);
+        if (item instanceof Layout)
+            item.ensurePolished();
+    }
+
     objectName: "card-" + card
     implicitHeight: appear.implicitHeight
 
@@ -36,6 +50,7 @@ Item {
             id: loader
             width: root.width
             asynchronous: root.index >= 1
+            onLoaded: if (asynchronous) root.settleLayouts(item)
             sourceComponent: {
                 switch (root.card) {
                 case "account": return accountCard;
