@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -103,9 +102,9 @@ void cardLayoutFrames(QQuickItem *item, QList<QQuickItem *> &frames)
         cardLayoutFrames(child, frames);
 }
 
-// Makes what is made in the background a few steps at a time, up to fifty objects made or completed
-// per turn of the event loop with frames drawn in between, so that a card's parts are completed in
-// every order the window's own controller may happen upon when a frame cuts its time short.
+// Makes what is made in the background a few steps at a time: one to fifty objects made or completed
+// per turn of the event loop, so that the making stops at ever other points, as the app's own
+// controller's does wherever its time slice runs out.
 class SteppingIncubation final : public QQmlIncubationController {
 public:
     SteppingIncubation()

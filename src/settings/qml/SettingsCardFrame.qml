@@ -15,10 +15,9 @@ Item {
     property string subtitle
     readonly property bool highlighted: model.highlightedCard === card
     readonly property Item content: loader.item
-    // Cards below the first are made after the window's first frame: they enter one after another
-    // from transparent, so the first frame does not wait for them. The first card is made with its
-    // page: made in the background, its layouts now and then never placed their rows (the API key
-    // fields lay on top of each other), and it is the card the page opens on.
+    // Cards are made after the window's first frame: they enter one after another from transparent,
+    // so the first frame shows none of them. With reduce motion the first card shows at once, so it
+    // is made with the window.
     readonly property bool loading: loader.status === Loader.Loading
 
     function anchorItem(name) {
@@ -49,7 +48,7 @@ Item {
         Loader {
             id: loader
             width: root.width
-            asynchronous: root.index >= 1
+            asynchronous: root.index >= 1 || !AccessibilitySettings.reduceMotion
             onLoaded: if (asynchronous) root.settleLayouts(item)
             sourceComponent: {
                 switch (root.card) {
