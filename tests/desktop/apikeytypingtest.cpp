@@ -23,8 +23,13 @@ private Q_SLOTS:
             .reply(answering(u"pong"_s));
         QVERIFY2(app.start(), qPrintable(app.failure()));
         QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        // The program holds the keys typed right after its hot key for the panel, the hot key's own
+        // release among them, a moment past the panel's activation. Told to clear the modifiers
+        // meanwhile, xdotool would take that Control for one held by hand and press it again after
+        // the shortcut: it would stay down, and the key typed below would come as Control shortcuts.
+        // The shortcut is pressed as it stands instead.
         // The panel's settings shortcut, then the AI section.
-        QVERIFY(key(u"ctrl+s"_s));
+        QVERIFY(xdotool({ u"key"_s, u"ctrl+s"_s }));
         QVERIFY2(app.clickOn(u"AI"_s), qPrintable(app.failure()));
         QTest::qWait(1000);
         shot(u"key-section"_s);

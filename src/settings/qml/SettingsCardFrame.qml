@@ -15,14 +15,27 @@ Item {
     property string subtitle
     readonly property bool highlighted: model.highlightedCard === card
     readonly property Item content: loader.item
-    // Cards below the first are made after the window's first frame: they enter one after another
-    // from transparent, so the first frame does not wait for them. The first card is made with its
-    // page: made in the background, its layouts now and then never placed their rows (the API key
-    // fields lay on top of each other), and it is the card the page opens on.
+    // Cards are made after the window's first frame: they enter one after another from transparent,
+    // so the first frame shows none of them. With reduce motion the first card shows at once, so it
+    // is made with the window.
     readonly property bool loading: loader.status === Loader.Loading
 
     function anchorItem(name) {
         return content && content.anchorItem ? content.anchorItem(name) : null;
+    }
+
+    // A card made in the background is made and completed a slice at a time. The rows of a
+    // Repeater can then arrive in a column after the column is complete but while the layout around
+    // it is not: the column marks itself out of date, the layout around it drops the notice, and
+    // the column takes every later change as already pending, so it never places those rows (they
+    // lie on top of each other at their own width, and the card is too short for them). Once the
+    // whole card is made, each of its layouts is brought up to date, the innermost first.
+    function settleLayouts(item) {
+        const children = item.children;
+        for (let i = 0; i < children.length; ++i)
+            settleLayouts(children[i]);
+        if (item instanceof Layout)
+            item.ensurePolished();
     }
 
     objectName: "card-" + card
@@ -35,7 +48,8 @@ Item {
         Loader {
             id: loader
             width: root.width
-            asynchronous: root.index >= 1
+            asynchronous: root.index >= 1 || !AccessibilitySettings.reduceMotion
+            onLoaded: if (asynchronous) root.settleLayouts(item)
             sourceComponent: {
                 switch (root.card) {
                 case "account": return accountCard;
