@@ -290,7 +290,7 @@ void answerModelIntoDocuments(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(answerModelIntoDocuments)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
+BENCHMARK(answerModelIntoDocuments)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
 
 // The finished answer's prose rows each written into a document once.
 void documentsOnce(benchmark::State &state)
