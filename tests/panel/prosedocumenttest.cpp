@@ -119,28 +119,35 @@ private Q_SLOTS:
         prose.setAnimated(animated);
         AttributedText row;
         int step = 0;
-        auto show = [&](const char *what) {
+        auto check = [&](const char *what) {
             ++step;
             prose.setContent(QVariant::fromValue(row));
             const QByteArray where = QByteArray(what) + " at step " + QByteArray::number(step);
             QVERIFY2(shownDocument(document) == writtenOnce(row), where);
             QVERIFY2(prose.content().value<AttributedText>() == row, where);
         };
+        auto show = [&](const char *what) {
+            check(what);
+            return !QTest::currentTestFailed();
+        };
         // A first paragraph typed in front of the cursor, four characters a step.
         row.append(QString(u"Intro"_s + cursorMark), plainLook);
         row.setTrailingParagraph(0, spacedStyle(0));
-        show("begun");
+        if (!show("begun"))
+            return;
         const QString words = u"Some words to read, then more of them; "_s.repeated(6);
         for (qsizetype at = 0; at < words.size(); at += 4) {
             row.insertIntoLastRun(cursorMark.size(), QStringView(words).sliced(at, std::min<qsizetype>(4, words.size() - at)));
-            show("typed");
+            if (!show("typed"))
+                return;
         }
         // Its last word turns out to be markup: cut back and drawn bold, the cursor after it.
         row.truncate(row.size() - cursorMark.size() - 5);
         row.append(u"them;"_s, boldLook());
         row.append(cursorMark, plainLook);
         row.setTrailingParagraph(0, spacedStyle(0));
-        show("redrawn bold");
+        if (!show("redrawn bold"))
+            return;
         // The paragraph ends: a line feed, and a list item begins with a paragraph of its own.
         row.truncate(row.size() - cursorMark.size());
         row.append(u"\n"_s, plainLook);
@@ -149,37 +156,46 @@ private Q_SLOTS:
         row.append(u"\u2022\t"_s, plainLook);
         row.append(cursorMark, plainLook);
         row.setTrailingParagraph(item, spacedStyle(6));
-        show("item begun");
+        if (!show("item begun"))
+            return;
         // A link typed into the item, then plain words after it.
         row.truncate(row.size() - cursorMark.size());
         row.append(u"the docs"_s, linkLook(u"https://example.com/docs"_s));
         row.append(cursorMark, plainLook);
         row.setTrailingParagraph(item, spacedStyle(6));
-        show("link");
+        if (!show("link"))
+            return;
         row.truncate(row.size() - cursorMark.size());
         row.append(QString(u" and"_s + cursorMark), plainLook);
         row.setTrailingParagraph(item, spacedStyle(6));
-        show("plain after the link");
+        if (!show("plain after the link"))
+            return;
         for (const QString &piece : { u" the"_s, u" rest"_s }) {
             QVERIFY(row.insertBeforeEnd(cursorMark.size(), piece, plainLook));
             row.setTrailingParagraph(item, spacedStyle(6));
-            show("after the link");
+            if (!show("after the link"))
+                return;
         }
         // A mention drawn as an image, grown by a character, then text after it.
         row.truncate(row.size() - cursorMark.size());
         row.append(u" "_s, plainLook);
         row.append(u"@an"_s, imageLook());
-        show("image");
+        if (!show("image"))
+            return;
         row.append(u"n"_s, imageLook());
-        show("image grown");
+        if (!show("image grown"))
+            return;
         row.append(QString(u" said so"_s + cursorMark), plainLook);
         row.setTrailingParagraph(item, spacedStyle(6));
-        show("text after the image");
+        if (!show("text after the image"))
+            return;
         // The stream ends: the cursor goes, character by character.
         row.chopLast();
-        show("cursor half gone");
+        if (!show("cursor half gone"))
+            return;
         row.chopLast();
-        show("cursor gone");
+        if (!show("cursor gone"))
+            return;
 
         // The row's text is not held by the document: cut back, it grows again in its own buffer.
         row.truncate(row.size() - 8);
@@ -187,7 +203,8 @@ private Q_SLOTS:
         const QChar *buffer = row.text().constData();
         row.append(u"say"_s, plainLook);
         QCOMPARE(row.text().constData(), buffer);
-        show("grown in place");
+        if (!show("grown in place"))
+            return;
     }
 
     // Random edits of the kinds above (and hand-overs of an equal text built anew, or while another
