@@ -59,8 +59,6 @@ QString TextFont::postScriptName() const
 
 AttributedText::Data::Data(const Data &other)
     : QSharedData(other)
-    , text(other.text)
-    , runs(other.runs)
     , paragraphs(other.paragraphs)
     , mayHoldImages(other.mayHoldImages)
     , revision(other.revision)
@@ -69,6 +67,12 @@ AttributedText::Data::Data(const Data &other)
     , editCount(other.editCount)
     , seen(other.seen.load(std::memory_order_relaxed))
 {
+    // A copy is made to be edited, mostly at its end: copied once with room to grow, rather than
+    // shared, copied tight by the edit and copied again by the append after it.
+    text.reserve(other.text.size() + other.text.size() / 4 + 16);
+    text.append(other.text);
+    runs.reserve(other.runs.size() + other.runs.size() / 4 + 4);
+    runs.append(other.runs);
 }
 
 const AttributedText::Data &AttributedText::read() const
