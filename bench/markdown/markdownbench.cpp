@@ -6,8 +6,9 @@
 //   parse of every prefix from scratch would cost about (length / step / 2) full parses. The same with
 //   the whole text handed over at each step (as a caller holding only the text does) shows what reading
 //   the settled prefix again costs. Through the answer model: fed piece by piece from the reveal's buffer
-//   (what the answer view does) at every size, and handed the whole text at each step at 200 KB; at
-//   200 KB also with each prose row set on its own document, beside the finished rows written once.
+//   (what the answer view does) at every size, and handed the whole text at each step at 200 KB; also
+//   with each prose row set on its own document, beside the finished rows written once, and one long
+//   paragraph streamed into its document.
 // - The block parse of the finished 200 KB against md4c's md_parse of the same text (written to a file
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
@@ -290,7 +291,46 @@ void answerModelIntoDocuments(benchmark::State &state)
     }
     state.counters["characters"] = double(text.size());
 }
-BENCHMARK(answerModelIntoDocuments)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
+BENCHMARK(answerModelIntoDocuments)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
+
+// One long paragraph (10, 20 and 40 KB) streamed into its row's document: a step's document work should
+// not grow with the row. Also with each step's styled text held until the next, as the view's delegate
+// holds its row's: the renderer's edit in place then copies the row.
+void oneParagraphIntoDocument(benchmark::State &state)
+{
+    QString text;
+    while (text.size() < state.range(0) * 1024)
+        text += u"word and **more** words "_s;
+    const bool held = state.range(1) != 0;
+    struct Row {
+        QTextDocument document;
+        ProseDocument prose;
+        QVariant held;
+    };
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Row>> rows;
+        streamThroughModel(text, [&](const AnswerBlocksModel &model, int from) {
+            for (int row = from; row < model.rowCount(); ++row) {
+                while (rows.size() <= size_t(row)) {
+                    rows.push_back(std::make_unique<Row>());
+                    rows.back()->prose.setTargetDocument(&rows.back()->document);
+                    rows.back()->prose.setAnimated(true);
+                }
+                Row &shown = *rows.at(size_t(row));
+                const QVariant prose = model.data(model.index(row), AnswerBlocksModel::ProseRole);
+                if (held)
+                    shown.held = prose;
+                shown.prose.setContent(prose);
+            }
+        });
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(oneParagraphIntoDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(3))
+    ->Iterations(1)
+    ->ArgsProduct({ { 10, 20, 40 }, { 0, 1 } });
 
 // The finished answer's prose rows each written into a document once.
 void documentsOnce(benchmark::State &state)
@@ -460,6 +500,20 @@ int main(int argc, char **argv)
             std::printf("  %d -> %d KB x%.2f", kb / 2, kb, *model / *half);
     }
     std::printf("\n");
+    for (const int held : { 0, 1 }) {
+        std::printf(held ? "  One paragraph into its document, each step's text held:" : "  One paragraph into its document:");
+        std::optional<double> half;
+        for (const int kb : { 10, 20, 40 }) {
+            const auto t = best("oneParagraphIntoDocument/" + std::to_string(kb) + "/" + std::to_string(held));
+            if (!t)
+                continue;
+            std::printf("  %d KB %.2f ms", kb, *t * 1e3);
+            if (half)
+                std::printf(" (x%.2f)", *t / *half);
+            half = t;
+        }
+        std::printf("\n");
+    }
     const auto ours = best("blockParse");
     const auto md4c = best("md4cParse");
     if (ours && md4c)

@@ -10,10 +10,12 @@
 namespace {
 
 // What the fades need of a change: whether the text stayed, or grew at its end only (then by how much);
-// any other change is given a common prefix shorter than the old text.
-ProseFadeLogic::TextChange changeForFades(const QString &oldText, const QString &newText)
+// any other change is given a common prefix shorter than the old text. The texts are known to agree
+// before `same`.
+ProseFadeLogic::TextChange changeForFades(const QString &oldText, const QString &newText, qsizetype same)
 {
-    if (!QStringView(newText).startsWith(oldText))
+    same = std::min(same, oldText.size());
+    if (newText.size() < oldText.size() || QStringView(newText).sliced(same, oldText.size() - same) != QStringView(oldText).sliced(same))
         return { false, 0, newText.size() };
     if (newText.size() == oldText.size())
         return { true, oldText.size(), 0 };
@@ -46,7 +48,7 @@ void ProseDocument::setTargetDocument(QTextDocument *document)
 {
     stopFades();
     m_document = document;
-    apply(QString());
+    apply(changeForFades(QString(), m_content.text(), 0), 0);
 }
 
 void ProseDocument::setTextDocument(QQuickTextDocument *document)
@@ -57,30 +59,41 @@ void ProseDocument::setTextDocument(QQuickTextDocument *document)
     m_textDocument = document;
     m_document = document ? document->textDocument() : nullptr;
     Q_EMIT textDocumentChanged();
-    apply(QString());
+    apply(changeForFades(QString(), m_content.text(), 0), 0);
 }
 
 void ProseDocument::setContent(const QVariant &content)
 {
-    AttributedText next = content.canConvert<AttributedText>() ? content.value<AttributedText>() : AttributedText();
-    if (next == m_content)
+    const AttributedText next
+        = content.canConvert<AttributedText>() ? content.value<AttributedText>() : AttributedText();
+    // A streamed row's text is edited in place: its own edits tell how much of it is still the text
+    // shown, so only the rest is compared and written.
+    const quint64 revision = next.revision();
+    qsizetype same = 0;
+    if (m_contentRevision != 0) {
+        if (revision == m_contentRevision)
+            return;
+        same = std::min(next.unchangedSince(m_contentRevision).value_or(0), m_content.size());
+    }
+    m_contentRevision = revision;
+    if (next.equalsFrom(m_content, same))
         return;
+    const qsizetype oldLength = m_content.size();
+    const ProseFadeLogic::TextChange change
+        = m_animated ? changeForFades(m_content.text(), next.text(), same) : ProseFadeLogic::TextChange();
     // A streamed answer mostly grows or changes at its end: the document then keeps what did not change.
     QTextDocument *doc = document();
-    if (doc && next.updateDocument(doc, m_content)) {
+    if (doc && next.updateDocument(doc, m_content, same)) {
         // Nothing is undone in a shown answer; a rewrite would have dropped the history too.
         doc->clearUndoRedoStacks();
-        const QString oldText = m_content.text();
-        m_content = std::move(next);
+        m_content.assignFrom(next, same);
         Q_EMIT contentChanged();
-        showChange(m_animated ? changeForFades(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
-            oldText.size());
+        showChange(change, oldLength);
         return;
     }
-    const QString oldText = m_content.text();
-    m_content = std::move(next);
+    m_content.assignFrom(next, same);
     Q_EMIT contentChanged();
-    apply(oldText);
+    apply(change, oldLength);
 }
 
 void ProseDocument::setAnimated(bool animated)
@@ -93,14 +106,14 @@ void ProseDocument::setAnimated(bool animated)
     Q_EMIT animatedChanged();
 }
 
-void ProseDocument::apply(const QString &oldText)
+void ProseDocument::apply(const ProseFadeLogic::TextChange &change, qsizetype oldLength)
 {
     QTextDocument *doc = document();
     if (!doc)
         return;
     m_content.writeToDocument(doc);
-    showChange(m_animated ? changeForFades(oldText, m_content.text()) : ProseFadeLogic::TextChange(),
-        oldText.size());
+    m_fadeFormatsFrom = -1;
+    showChange(m_animated ? change : ProseFadeLogic::TextChange(), oldLength);
 }
 
 void ProseDocument::showChange(const ProseFadeLogic::TextChange &change, qsizetype oldLength)
@@ -127,9 +140,13 @@ void ProseDocument::showChange(const ProseFadeLogic::TextChange &change, qsizety
 void ProseDocument::clearFadeFormats()
 {
     QTextDocument *doc = document();
-    if (!doc)
+    if (!doc || m_fadeFormatsFrom < 0)
         return;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    // The document is only ever cut back and written on at its end: the lines that took fade formats
+    // (or what is left of them) still start at or after where the first of them did.
+    const int from = int(std::min<qsizetype>(m_fadeFormatsFrom, doc->characterCount() - 1));
+    m_fadeFormatsFrom = -1;
+    for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
         if (block.layout() && !block.layout()->formats().isEmpty()) {
             block.layout()->clearFormats();
             doc->markContentsDirty(block.position(), block.length());
@@ -167,6 +184,8 @@ void ProseDocument::tickFades(double time)
                 }
                 block.layout()->setFormats(ranges);
                 doc->markContentsDirty(block.position(), block.length());
+                if (m_fadeFormatsFrom < 0 || block.position() < m_fadeFormatsFrom)
+                    m_fadeFormatsFrom = block.position();
             }
         }
     }

@@ -62,8 +62,8 @@ private:
     };
 
     [[nodiscard]] QTextDocument *document() const;
-    /// Writes the content anew; `oldText` is what was shown before.
-    void apply(const QString &oldText);
+    /// Writes the content anew; `change` is what it did to the text shown before, of `oldLength`.
+    void apply(const ProseFadeLogic::TextChange &change, qsizetype oldLength);
     /// Starts, continues or ends the fades after the shown text changed by `change`.
     void showChange(const ProseFadeLogic::TextChange &change, qsizetype oldLength);
     void clearFadeFormats();
@@ -71,7 +71,14 @@ private:
 
     QPointer<QQuickTextDocument> m_textDocument;
     QPointer<QTextDocument> m_document;
+    /// What is shown, in data of its own: holding the text set would make its next edit in place (a
+    /// streamed row's, at every step) copy all of it.
     AttributedText m_content;
+    /// The state of the text set last (see AttributedText::revision), to learn what its next state
+    /// changed without comparing.
+    quint64 m_contentRevision = 0;
+    /// Document position from which lines may carry fade formats (none when negative).
+    qsizetype m_fadeFormatsFrom = -1;
     bool m_animated = false;
     QList<Fade> m_fades;
     QTimer m_timer;

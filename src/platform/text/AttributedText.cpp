@@ -1,6 +1,7 @@
 #include "platform/text/AttributedText.h"
 
 #include <QFont>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextFormat>
@@ -56,19 +57,162 @@ QString TextFont::postScriptName() const
     return face + u'-' + w;
 }
 
+AttributedText::Data::Data(const Data &other)
+    : QSharedData(other)
+    , paragraphs(other.paragraphs)
+    , mayHoldImages(other.mayHoldImages)
+    , revision(other.revision)
+    , baseRevision(other.baseRevision)
+    , edits(other.edits)
+    , editCount(other.editCount)
+    , seen(other.seen.load(std::memory_order_relaxed))
+{
+    // A copy is made to be edited, mostly at its end: copied once with room to grow, rather than
+    // shared, copied tight by the edit and copied again by the append after it.
+    text.reserve(other.text.size() + other.text.size() / 4 + 16);
+    text.append(other.text);
+    runs.reserve(other.runs.size() + other.runs.size() / 4 + 4);
+    runs.append(other.runs);
+}
+
 const AttributedText::Data &AttributedText::read() const
 {
     static const Data empty;
     return m_d ? *m_d : empty;
 }
 
-AttributedText::Data &AttributedText::write()
+namespace {
+
+quint64 nextTextRevision()
+{
+    static std::atomic<quint64> last { 0 };
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+AttributedText::Data &AttributedText::write(qsizetype from)
 {
     if (!m_d)
         m_d = new Data;
     else
         m_d.detach();
-    return *m_d;
+    Data &d = *m_d;
+    const quint64 next = nextTextRevision();
+    from = std::clamp<qsizetype>(from, 0, d.text.size());
+    if (!d.seen.load(std::memory_order_relaxed)) {
+        // Nobody asked for the current state: the edit joins the one that made it.
+        if (d.editCount > 0) {
+            Edit &last = d.edits[size_t(d.editCount - 1)];
+            last.revision = next;
+            last.from = std::min(last.from, from);
+        } else {
+            d.baseRevision = next;
+        }
+    } else {
+        if (d.editCount == keptEdits) {
+            d.baseRevision = d.edits.front().revision;
+            std::move(d.edits.begin() + 1, d.edits.end(), d.edits.begin());
+            --d.editCount;
+        }
+        d.edits[size_t(d.editCount++)] = Edit { next, from };
+        d.seen.store(false, std::memory_order_relaxed);
+    }
+    d.revision = next;
+    return d;
+}
+
+quint64 AttributedText::revision() const
+{
+    if (!m_d)
+        return 0;
+    m_d->seen.store(true, std::memory_order_relaxed);
+    return m_d->revision;
+}
+
+std::optional<qsizetype> AttributedText::unchangedSince(quint64 revision) const
+{
+    if (!m_d || revision == 0)
+        return std::nullopt;
+    const Data &d = *m_d;
+    qsizetype from = d.text.size();
+    if (revision == d.revision)
+        return from;
+    for (int i = d.editCount - 1; i >= 0; --i) {
+        from = std::min(from, d.edits[size_t(i)].from);
+        if ((i > 0 ? d.edits[size_t(i - 1)].revision : d.baseRevision) == revision)
+            return from;
+    }
+    return std::nullopt;
+}
+
+qsizetype AttributedText::runAfter(const QList<Run> &runs, qsizetype pos)
+{
+    return std::partition_point(runs.cbegin(), runs.cend(), [pos](const Run &r) { return r.start + r.length <= pos; })
+        - runs.cbegin();
+}
+
+qsizetype AttributedText::paragraphAfter(const QList<ParagraphRun> &paragraphs, qsizetype pos)
+{
+    // Paragraph runs follow one another: their starts and ends both grow.
+    return std::partition_point(paragraphs.cbegin(), paragraphs.cend(),
+               [pos](const ParagraphRun &p) { return p.start + p.length <= pos; })
+        - paragraphs.cbegin();
+}
+
+bool AttributedText::equalsFrom(const AttributedText &other, qsizetype from) const
+{
+    const Data &d = read();
+    const Data &o = other.read();
+    if (m_d == other.m_d)
+        return true;
+    if (d.text.size() != o.text.size())
+        return false;
+    from = std::clamp<qsizetype>(from, 0, d.text.size());
+    if (QStringView(d.text).sliced(from) != QStringView(o.text).sliced(from))
+        return false;
+    const qsizetype run = runAfter(d.runs, from);
+    const qsizetype otherRun = runAfter(o.runs, from);
+    if (d.runs.size() - run != o.runs.size() - otherRun
+        || !std::equal(d.runs.cbegin() + run, d.runs.cend(), o.runs.cbegin() + otherRun))
+        return false;
+    const qsizetype paragraph = paragraphAfter(d.paragraphs, from);
+    const qsizetype otherParagraph = paragraphAfter(o.paragraphs, from);
+    return d.paragraphs.size() - paragraph == o.paragraphs.size() - otherParagraph
+        && std::equal(d.paragraphs.cbegin() + paragraph, d.paragraphs.cend(), o.paragraphs.cbegin() + otherParagraph);
+}
+
+void AttributedText::assignFrom(const AttributedText &other, qsizetype from)
+{
+    const Data &o = other.read();
+    if (m_d == other.m_d) {
+        if (m_d)
+            m_d.detach();
+        return;
+    }
+    from = std::clamp<qsizetype>(from, 0, std::min(size(), o.text.size()));
+    if (from == 0 || !m_d) {
+        // A copy of its own: `other` (a renderer's text, edited in place) is not held on to.
+        m_d = other.m_d ? new Data(o) : nullptr;
+        return;
+    }
+    truncate(from);
+    Data &d = write(from);
+    for (qsizetype i = runAfter(o.runs, from); i < o.runs.size(); ++i) {
+        const Run &r = o.runs.at(i);
+        const qsizetype at = std::max(from, r.start);
+        append(QStringView(o.text).sliced(at, r.start + r.length - at), r.attributes);
+    }
+    const qsizetype paragraph = paragraphAfter(o.paragraphs, from);
+    if (paragraph < o.paragraphs.size()) {
+        const qsizetype start = o.paragraphs.at(paragraph).start;
+        while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= start)
+            d.paragraphs.removeLast();
+        for (qsizetype i = d.paragraphs.size() - 1; i >= 0 && d.paragraphs.at(i).start + d.paragraphs.at(i).length > start;
+             --i)
+            d.paragraphs[i].length = start - d.paragraphs.at(i).start;
+        d.paragraphs.append(o.paragraphs.sliced(paragraph));
+    }
 }
 
 bool operator==(const AttributedText &a, const AttributedText &b)
@@ -93,10 +237,9 @@ const TextAttributes &AttributedText::attributesAt(qsizetype pos) const
 std::optional<ParagraphStyle> AttributedText::paragraphStyleAt(qsizetype pos) const
 {
     const Data &d = read();
-    for (const ParagraphRun &p : d.paragraphs) {
-        if (pos >= p.start && pos < p.start + p.length)
-            return p.style;
-    }
+    const qsizetype i = paragraphAfter(d.paragraphs, pos);
+    if (i < d.paragraphs.size() && d.paragraphs.at(i).start <= pos)
+        return d.paragraphs.at(i).style;
     return std::nullopt;
 }
 
@@ -104,7 +247,8 @@ void AttributedText::append(QStringView text, const TextAttributes &attributes)
 {
     if (text.isEmpty())
         return;
-    Data &d = write();
+    Data &d = write(size());
+    d.mayHoldImages = d.mayHoldImages || !attributes.inlineImage.isEmpty();
     if (!d.runs.isEmpty() && d.runs.last().attributes == attributes)
         d.runs.last().length += text.size();
     else
@@ -115,7 +259,7 @@ void AttributedText::append(QStringView text, const TextAttributes &attributes)
 void AttributedText::append(const AttributedText &other)
 {
     const Data &o = other.read();
-    Data &d = write();
+    Data &d = write(size());
     const qsizetype offset = d.text.size();
     for (const Run &r : o.runs)
         append(QStringView(o.text).sliced(r.start, r.length), r.attributes);
@@ -129,7 +273,7 @@ void AttributedText::appendParagraph(
     const AttributedText &piece, const TextAttributes &lineFeed, const ParagraphStyle &style)
 {
     const Data &pc = piece.read();
-    Data &d = write();
+    Data &d = write(size());
     const qsizetype start = d.text.size();
     for (const Run &r : pc.runs)
         append(QStringView(pc.text).sliced(r.start, r.length), r.attributes);
@@ -139,7 +283,7 @@ void AttributedText::appendParagraph(
 
 void AttributedText::setParagraphStyle(const ParagraphStyle &style)
 {
-    Data &d = write();
+    Data &d = write(0);
     d.paragraphs = { ParagraphRun { 0, d.text.size(), style } };
 }
 
@@ -147,8 +291,8 @@ void AttributedText::truncate(qsizetype size)
 {
     if (size >= read().text.size())
         return;
-    Data &d = write();
     size = std::max<qsizetype>(0, size);
+    Data &d = write(size);
     d.text.truncate(size);
     while (!d.runs.isEmpty() && d.runs.last().start >= size)
         d.runs.removeLast();
@@ -186,7 +330,7 @@ bool AttributedText::insertBeforeEnd(qsizetype tailSize, QStringView text, const
         return false;
     if (text.isEmpty())
         return true;
-    Data &d = write();
+    Data &d = write(at);
     insertBeforeTail(d.text, tailSize, text);
     d.runs.last().length += text.size();
     // The paragraph runs as the cut at `at` leaves them (the characters after it come back unstyled).
@@ -201,7 +345,7 @@ void AttributedText::insertIntoLastRun(qsizetype tailSize, QStringView text)
 {
     if (text.isEmpty())
         return;
-    Data &d = write();
+    Data &d = write(size() - tailSize);
     const qsizetype end = d.text.size();
     Q_ASSERT(tailSize >= 0 && !d.runs.isEmpty() && d.runs.last().start < end - tailSize);
     insertBeforeTail(d.text, tailSize, text);
@@ -212,13 +356,18 @@ void AttributedText::insertIntoLastRun(qsizetype tailSize, QStringView text)
 
 void AttributedText::setTrailingParagraph(qsizetype start, const ParagraphStyle &style)
 {
-    Data &d = write();
+    const Data &r = read();
     // A paragraph drawn on step by step: its run is the last one already, only its length changes.
-    if (!d.paragraphs.isEmpty() && d.paragraphs.last().start == start && start < d.text.size()
-        && d.paragraphs.last().style == style) {
-        d.paragraphs.last().length = d.text.size() - start;
+    if (!r.paragraphs.isEmpty() && r.paragraphs.last().start == start && start < r.text.size()
+        && r.paragraphs.last().style == style) {
+        const qsizetype length = r.text.size() - start;
+        if (r.paragraphs.last().length == length)
+            return;
+        Data &d = write(start + std::min(length, r.paragraphs.last().length));
+        d.paragraphs.last().length = length;
         return;
     }
+    Data &d = write(start);
     while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= start)
         d.paragraphs.removeLast();
     if (start < d.text.size())
@@ -229,7 +378,7 @@ void AttributedText::chopLast()
 {
     if (isEmpty())
         return;
-    Data &d = write();
+    Data &d = write(size() - 1);
     d.text.chop(1);
     if (--d.runs.last().length == 0)
         d.runs.removeLast();
@@ -244,7 +393,8 @@ void AttributedText::chopLast()
 
 void AttributedText::splitAt(qsizetype pos)
 {
-    Data &d = write();
+    // The same characters in the same attributes: nothing before `pos` changes.
+    Data &d = write(pos);
     for (qsizetype i = 0; i < d.runs.size(); ++i) {
         Run &r = d.runs[i];
         if (pos > r.start && pos < r.start + r.length) {
@@ -258,7 +408,8 @@ void AttributedText::splitAt(qsizetype pos)
 
 void AttributedText::mergeRuns()
 {
-    Data &d = write();
+    // The same attributes on every character.
+    Data &d = write(size());
     for (qsizetype i = d.runs.size() - 1; i > 0; --i) {
         if (d.runs[i].attributes == d.runs[i - 1].attributes) {
             d.runs[i - 1].length += d.runs[i].length;
@@ -269,7 +420,7 @@ void AttributedText::mergeRuns()
 
 namespace {
 
-QTextCharFormat charFormat(const TextAttributes &a)
+QTextCharFormat makeCharFormat(const TextAttributes &a)
 {
     QTextCharFormat f;
     f.setFontFamilies({ a.font.family() });
@@ -293,7 +444,7 @@ QTextCharFormat charFormat(const TextAttributes &a)
     return f;
 }
 
-QTextBlockFormat blockFormat(const std::optional<ParagraphStyle> &style, bool firstLineOfParagraph)
+QTextBlockFormat makeBlockFormat(const std::optional<ParagraphStyle> &style, bool firstLineOfParagraph)
 {
     QTextBlockFormat f;
     if (!style)
@@ -310,6 +461,41 @@ QTextBlockFormat blockFormat(const std::optional<ParagraphStyle> &style, bool fi
     return f;
 }
 
+// The formats of the last few attributes and paragraph styles written: a streamed text writes the same
+// few again at every step, and a format used again also keeps the hash the document looks it up by.
+template <typename Key, typename Format> struct FormatCache {
+    struct Entry {
+        Key key;
+        Format format;
+    };
+    std::array<std::optional<Entry>, 8> entries;
+    size_t next = 0;
+
+    template <typename Make> const Format &get(const Key &key, Make make)
+    {
+        for (const std::optional<Entry> &e : entries) {
+            if (e && e->key == key)
+                return e->format;
+        }
+        std::optional<Entry> &slot = entries[next];
+        next = (next + 1) % entries.size();
+        slot = Entry { key, make() };
+        return slot->format;
+    }
+};
+
+const QTextCharFormat &charFormat(const TextAttributes &a)
+{
+    thread_local FormatCache<TextAttributes, QTextCharFormat> cache;
+    return cache.get(a, [&] { return makeCharFormat(a); });
+}
+
+QTextBlockFormat blockFormat(const std::optional<ParagraphStyle> &style, bool firstLineOfParagraph)
+{
+    thread_local FormatCache<std::pair<std::optional<ParagraphStyle>, bool>, QTextBlockFormat> cache;
+    return cache.get({ style, firstLineOfParagraph }, [&] { return makeBlockFormat(style, firstLineOfParagraph); });
+}
+
 } // namespace
 
 QTextBlockFormat AttributedText::lineFormat(qsizetype lineStart) const
@@ -318,25 +504,21 @@ QTextBlockFormat AttributedText::lineFormat(qsizetype lineStart) const
     if (lineStart == 0)
         return blockFormat(d.text.isEmpty() ? std::nullopt : paragraphStyleAt(0), true);
     // Lines of one paragraph share its style; the space before belongs to its first line.
-    bool first = true;
-    for (const ParagraphRun &p : d.paragraphs) {
-        if (p.start == lineStart)
-            break;
-        if (lineStart > p.start && lineStart < p.start + p.length)
-            first = false;
-    }
+    const qsizetype i = paragraphAfter(d.paragraphs, lineStart);
+    const bool first = i == d.paragraphs.size() || d.paragraphs.at(i).start >= lineStart;
     return blockFormat(paragraphStyleAt(lineStart), first);
 }
 
-void AttributedText::writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from) const
+void AttributedText::writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from, qsizetype to) const
 {
     const Data &d = read();
-    for (qsizetype i = firstRun; i < d.runs.size(); ++i) {
+    for (qsizetype i = firstRun; i < d.runs.size() && d.runs.at(i).start < to; ++i) {
         const Run &r = d.runs.at(i);
         qsizetype at = std::max(from, r.start);
-        const qsizetype end = r.start + r.length;
-        const QTextCharFormat format = charFormat(r.attributes);
-        if (at == r.start && !r.attributes.inlineImage.isEmpty() && !d.text.sliced(r.start, r.length).contains(u'\n')) {
+        const qsizetype end = std::min(r.start + r.length, to);
+        const QTextCharFormat &format = charFormat(r.attributes);
+        if (at == r.start && !r.attributes.inlineImage.isEmpty()
+            && !QStringView(d.text).sliced(r.start, r.length).contains(u'\n')) {
             QTextImageFormat image;
             image.merge(format);
             image.setName(r.attributes.inlineImage);
@@ -347,8 +529,9 @@ void AttributedText::writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetyp
             continue;
         }
         while (at < end) {
-            const qsizetype lf = d.text.indexOf(u'\n', at);
-            const qsizetype stop = (lf < 0 || lf >= end) ? end : lf;
+            qsizetype lf = QStringView(d.text).sliced(at, end - at).indexOf(u'\n');
+            lf = lf < 0 ? -1 : at + lf;
+            const qsizetype stop = lf < 0 ? end : lf;
             if (stop > at)
                 cursor.insertText(d.text.sliced(at, stop - at), format);
             if (stop == lf && lf < end) {
@@ -367,84 +550,127 @@ void AttributedText::writeToDocument(QTextDocument *document) const
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setBlockFormat(lineFormat(0));
-    writeRuns(cursor, 0, 0);
+    writeRuns(cursor, 0, 0, size());
     cursor.endEditBlock();
 }
 
-bool AttributedText::updateDocument(QTextDocument *document, const AttributedText &shown) const
+bool AttributedText::updateDocument(QTextDocument *document, const AttributedText &shown, qsizetype same) const
 {
     const Data &d = read();
     const Data &s = shown.read();
     if (s.runs.isEmpty() || d.runs.isEmpty())
         return false;
-    // The runs both texts share; the first that differs may still keep its start if it only changed length.
-    const qsizetype runs = std::min(d.runs.size(), s.runs.size());
-    qsizetype same = 0;
-    while (same < runs && d.runs.at(same) == s.runs.at(same))
-        ++same;
-    qsizetype keep = same > 0 ? d.runs.at(same - 1).start + d.runs.at(same - 1).length : 0;
-    if (same < runs) {
-        const Run &was = s.runs.at(same);
-        const Run &now = d.runs.at(same);
-        if (now.start == was.start && now.attributes == was.attributes && was.attributes.inlineImage.isEmpty())
-            keep = now.start + std::min(now.length, was.length);
+    same = std::clamp<qsizetype>(same, 0, std::min(d.text.size(), s.text.size()));
+    // From the runs holding the first position not known to agree: the runs both texts share; the first
+    // that differs may still keep its start if it only changed length.
+    qsizetype keep = same;
+    {
+        qsizetype i = runAfter(d.runs, same);
+        qsizetype j = runAfter(s.runs, same);
+        while (i < d.runs.size() && j < s.runs.size() && d.runs.at(i) == s.runs.at(j)) {
+            keep = d.runs.at(i).start + d.runs.at(i).length;
+            ++i;
+            ++j;
+        }
+        if (i < d.runs.size() && j < s.runs.size()) {
+            const Run &was = s.runs.at(j);
+            const Run &now = d.runs.at(i);
+            if (now.start == was.start && now.attributes == was.attributes && was.attributes.inlineImage.isEmpty())
+                keep = std::max(keep, now.start + std::min(now.length, was.length));
+        }
     }
     // ...and as far as the texts agree.
     keep = std::min({ keep, d.text.size(), s.text.size() });
-    const auto agree = std::mismatch(d.text.constBegin(), d.text.constBegin() + keep, s.text.constBegin());
-    keep = agree.first - d.text.constBegin();
-    // An image is one character of the document: it is kept whole or written again.
-    qsizetype run = 0;
-    qsizetype documentKeep = keep;
-    for (; run < s.runs.size(); ++run) {
-        const Run &r = s.runs.at(run);
-        if (r.start + r.length > keep)
-            break;
-        if (!r.attributes.inlineImage.isEmpty() && !s.text.sliced(r.start, r.length).contains(u'\n'))
-            documentKeep -= r.length - 1;
+    keep = std::mismatch(d.text.constBegin() + same, d.text.constBegin() + keep, s.text.constBegin() + same).first
+        - d.text.constBegin();
+
+    qsizetype documentKeep = 0;
+    qsizetype line = 0;
+    // Settles `keep` at the start of an image it would cut or that changed, and finds where it lies in
+    // the document and the line holding it; false when a paragraph format before that line differs.
+    auto settle = [&] {
+        // An image is one character of the document: it is kept whole or written again.
+        while (keep > 0) {
+            const qsizetype i = runAfter(d.runs, keep - 1);
+            const qsizetype j = runAfter(s.runs, keep - 1);
+            if (i == d.runs.size() || j == s.runs.size())
+                break;
+            const Run &now = d.runs.at(i);
+            const Run &was = s.runs.at(j);
+            if ((now.attributes.inlineImage.isEmpty() && was.attributes.inlineImage.isEmpty())
+                || (now == was && now.start + now.length == keep))
+                break;
+            keep = std::min(now.start, was.start);
+        }
+        documentKeep = keep;
+        if (s.mayHoldImages) {
+            for (const Run &r : s.runs) {
+                if (r.start + r.length > keep)
+                    break;
+                if (!r.attributes.inlineImage.isEmpty() && !QStringView(s.text).sliced(r.start, r.length).contains(u'\n'))
+                    documentKeep -= r.length - 1;
+            }
+            line = keep > 0 ? s.text.lastIndexOf(u'\n', keep - 1) + 1 : 0;
+        } else {
+            line = document->findBlock(int(keep)).position();
+        }
+        if (line <= same)
+            return true;
+        // The lines before the one holding the first change keep their paragraph formats: the paragraph
+        // runs differ only from that line on (the first that differs may change length past its start).
+        qsizetype i = paragraphAfter(d.paragraphs, same);
+        qsizetype j = paragraphAfter(s.paragraphs, same);
+        while (i < d.paragraphs.size() && j < s.paragraphs.size() && d.paragraphs.at(i) == s.paragraphs.at(j)) {
+            ++i;
+            ++j;
+        }
+        if (i < d.paragraphs.size() && j < s.paragraphs.size()) {
+            const ParagraphRun &p = s.paragraphs.at(j);
+            const ParagraphRun &q = d.paragraphs.at(i);
+            if (q.start == p.start && q.style == p.style && p.start + p.length >= line && q.start + q.length >= line) {
+                ++i;
+                ++j;
+            }
+        }
+        // (The later runs start after these.)
+        return (i == d.paragraphs.size() || d.paragraphs.at(i).start >= line)
+            && (j == s.paragraphs.size() || s.paragraphs.at(j).start >= line);
+    };
+    if (!settle()) {
+        // Kept only as far as the two are known to agree.
+        keep = same;
+        settle();
     }
-    if (run < s.runs.size() && !s.runs.at(run).attributes.inlineImage.isEmpty()
-        && keep > s.runs.at(run).start) {
-        documentKeep -= keep - s.runs.at(run).start;
-        keep = s.runs.at(run).start;
-    }
-    // The lines before the one holding the first change keep their paragraph formats: the paragraph
-    // runs differ only from that line on (the first that differs may change length past its start).
-    const qsizetype line = keep > 0 ? s.text.lastIndexOf(u'\n', keep - 1) + 1 : 0;
     if (line == 0 && keep == 0)
         return false;
-    const qsizetype paragraphs = std::min(d.paragraphs.size(), s.paragraphs.size());
-    qsizetype sameParagraphs = 0;
-    while (sameParagraphs < paragraphs && d.paragraphs.at(sameParagraphs) == s.paragraphs.at(sameParagraphs))
-        ++sameParagraphs;
-    auto laterStartOnTheLine = [&](const QList<ParagraphRun> &list, qsizetype from) {
-        for (qsizetype i = from; i < list.size(); ++i) {
-            if (list.at(i).start < line)
-                return false;
+
+    // The characters both end in, after what changed, when they are one line's end in one run of the
+    // same attributes in both (a streamed text's cursor): they stay, and what changed goes in front.
+    qsizetype tail = std::min({ s.runs.last().length, d.runs.last().length, s.text.size() - keep, d.text.size() - keep });
+    if (tail > 0
+        && (!(s.runs.last().attributes == d.runs.last().attributes) || !d.runs.last().attributes.inlineImage.isEmpty()))
+        tail = 0;
+    for (qsizetype k = 0; k < tail; ++k) {
+        const QChar c = d.text.at(d.text.size() - 1 - k);
+        if (c != s.text.at(s.text.size() - 1 - k) || c == u'\n') {
+            tail = k;
+            break;
         }
-        return true;
-    };
-    qsizetype laterFrom = sameParagraphs;
-    if (sameParagraphs < paragraphs) {
-        const ParagraphRun &p = s.paragraphs.at(sameParagraphs);
-        const ParagraphRun &q = d.paragraphs.at(sameParagraphs);
-        if (q.start == p.start && q.style == p.style && p.start + p.length >= line && q.start + q.length >= line)
-            ++laterFrom;
     }
-    if (!laterStartOnTheLine(s.paragraphs, laterFrom) || !laterStartOnTheLine(d.paragraphs, laterFrom))
-        return false;
+    const QStringView removed = QStringView(s.text).sliced(keep, s.text.size() - tail - keep);
 
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(int(documentKeep));
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    // The changed line's paragraph may have begun, grown or ended with this text.
-    cursor.setBlockFormat(lineFormat(line));
-    qsizetype first = std::min(run, d.runs.size() - 1);
-    while (first > 0 && d.runs.at(first).start > keep)
-        --first;
-    writeRuns(cursor, first, keep);
+    if (!removed.isEmpty()) {
+        cursor.setPosition(document->characterCount() - 1 - int(tail), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    // The changed line's paragraph may have begun, grown or ended with this text; it keeps its format
+    // when it starts where nothing changed and no line after it joined it.
+    if (line >= same || removed.contains(u'\n'))
+        cursor.setBlockFormat(lineFormat(line));
+    writeRuns(cursor, std::min(runAfter(d.runs, keep), d.runs.size() - 1), keep, d.text.size() - tail);
     cursor.endEditBlock();
     return true;
 }

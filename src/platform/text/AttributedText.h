@@ -11,6 +11,8 @@
 #include <QSharedData>
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <optional>
 
 class QTextBlockFormat;
@@ -117,9 +119,12 @@ public:
     {
         splitAt(start);
         splitAt(start + length);
-        for (Run &r : write().runs) {
-            if (r.start >= start && r.start + r.length <= start + length)
+        Data &d = write(start);
+        for (Run &r : d.runs) {
+            if (r.start >= start && r.start + r.length <= start + length) {
                 edit(r.attributes);
+                d.mayHoldImages = d.mayHoldImages || !r.attributes.inlineImage.isEmpty();
+            }
         }
         mergeRuns();
     }
@@ -141,21 +146,56 @@ public:
     /// text is not shared), so what stays equals the text as it was when it had that size.
     void truncate(qsizetype size);
 
+    /// The state of the text: two texts of one state hold the same text (0: an empty one never edited).
+    /// Asking for it keeps the state findable by `unchangedSince` after the next edits.
+    [[nodiscard]] quint64 revision() const;
+    /// How far this text still equals its earlier state `revision` as its recent edits tell: its
+    /// characters before that position, their attributes and the paragraph styles over them are that
+    /// state's. None when the text did not come from that state by its last few edits (then compare).
+    [[nodiscard]] std::optional<qsizetype> unchangedSince(quint64 revision) const;
+    /// Whether this text equals `other`, when both are known to agree before `from`: only the rest is
+    /// compared.
+    [[nodiscard]] bool equalsFrom(const AttributedText &other, qsizetype from) const;
+    /// Makes this text equal to `other`, which agrees with it before `from`: only the rest is copied,
+    /// and this text keeps data of its own (it never shares `other`'s).
+    void assignFrom(const AttributedText &other, qsizetype from);
+
     /// Fills `document` with the text, one text block per line, with its character and block formats.
     void writeToDocument(QTextDocument *document) const;
     /// Brings `document`, which holds `shown` (written by `writeToDocument`), to this text by writing it
     /// again only from where the two differ, so it ends as `writeToDocument` would leave it. A growing
-    /// text then costs what it added and its changed tail. False, leaving the document alone, when they
-    /// differ from the first line on or a paragraph format before the changed line differs.
-    bool updateDocument(QTextDocument *document, const AttributedText &shown) const;
+    /// text then costs what it added and its changed tail. `same`: the two are known to agree before
+    /// that position (see `unchangedSince`), which is not compared again. False, leaving the document
+    /// alone, when they differ from the first line on or a paragraph format before the changed line
+    /// differs.
+    bool updateDocument(QTextDocument *document, const AttributedText &shown, qsizetype same = 0) const;
 
     friend bool operator==(const AttributedText &a, const AttributedText &b);
 
 private:
+    /// One edit: the state it made and the first position it changed.
+    struct Edit {
+        quint64 revision = 0;
+        qsizetype from = 0;
+    };
+    static constexpr int keptEdits = 8;
     struct Data : QSharedData {
+        Data() = default;
+        Data(const Data &other);
+        Data &operator=(const Data &) = delete;
+
         QString text;
         QList<Run> runs;
         QList<ParagraphRun> paragraphs;
+        bool mayHoldImages = false; ///< a run with an inline image was added at some time
+        quint64 revision = 0;
+        /// The last edits, oldest first, and the state before the first of them: a reader that saw
+        /// one of those states learns what changed since without comparing.
+        quint64 baseRevision = 0;
+        std::array<Edit, keptEdits> edits {};
+        int editCount = 0;
+        /// The current state was asked for: the next edit is kept apart from the last one.
+        mutable std::atomic<bool> seen { false };
         friend bool operator==(const Data &a, const Data &b)
         {
             return a.text == b.text && a.runs == b.runs && a.paragraphs == b.paragraphs;
@@ -163,14 +203,19 @@ private:
     };
     /// The text's data (an empty one while none was made).
     [[nodiscard]] const Data &read() const;
-    /// The text's data, made or detached from its other holders for a change.
-    Data &write();
+    /// The text's data, made or detached from its other holders for a change that leaves everything
+    /// before `from` as it is.
+    Data &write(qsizetype from);
+    /// The first run ending after `pos` (the runs' count when none does).
+    [[nodiscard]] static qsizetype runAfter(const QList<Run> &runs, qsizetype pos);
+    /// The first paragraph run ending after `pos` (their count when none does).
+    [[nodiscard]] static qsizetype paragraphAfter(const QList<ParagraphRun> &paragraphs, qsizetype pos);
 
     void splitAt(qsizetype pos);
     /// The block format of the line starting at `lineStart`.
     [[nodiscard]] QTextBlockFormat lineFormat(qsizetype lineStart) const;
-    /// Writes the runs from `firstRun` on, from text position `from`, at `cursor`.
-    void writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from) const;
+    /// Writes the runs from `firstRun` on, from text position `from` to `to`, at `cursor`.
+    void writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetype from, qsizetype to) const;
     void mergeRuns();
 
     QExplicitlySharedDataPointer<Data> m_d; // null: empty

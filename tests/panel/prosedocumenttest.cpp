@@ -1,0 +1,318 @@
+// A prose document fed a text edited in place, step by step, as a streamed row's text is: what it shows
+// equals one write of each step's text, and it never holds on to the text it was given.
+#include "support/SeededPieces.h"
+
+#include "panel/ui/ProseDocument.h"
+#include "platform/text/AttributedText.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// What a reader and the layout see of a document: its characters each with its format, its lines
+/// with their block and character formats.
+struct ShownDocument {
+    QString text;
+    QList<QTextCharFormat> characters;
+    QList<QTextBlockFormat> lines;
+    QList<QTextCharFormat> lineCharacters;
+    friend bool operator==(const ShownDocument &, const ShownDocument &) = default;
+};
+
+ShownDocument shownDocument(const QTextDocument &document)
+{
+    ShownDocument shown;
+    shown.text = document.toPlainText();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        shown.lines.append(block.blockFormat());
+        shown.lineCharacters.append(block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i)
+                shown.characters.append(fragment.charFormat());
+        }
+    }
+    return shown;
+}
+
+ShownDocument writtenOnce(const AttributedText &text)
+{
+    QTextDocument document;
+    text.writeToDocument(&document);
+    return shownDocument(document);
+}
+
+bool anyFadeFormats(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.layout() && !block.layout()->formats().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+const TextAttributes plainLook { TextFont::system(17), QColor(Qt::white), std::nullopt, {}, false };
+
+TextAttributes boldLook()
+{
+    TextAttributes a = plainLook;
+    a.font.weight = 700;
+    return a;
+}
+
+TextAttributes linkLook(const QString &to)
+{
+    TextAttributes a = plainLook;
+    a.link = to;
+    a.underline = true;
+    return a;
+}
+
+TextAttributes imageLook()
+{
+    TextAttributes a = plainLook;
+    a.inlineImage = u"image://mention/ann"_s;
+    a.inlineImageSize = QSizeF(40, 18);
+    return a;
+}
+
+ParagraphStyle spacedStyle(qreal before)
+{
+    ParagraphStyle s;
+    s.paragraphSpacingBefore = before;
+    s.paragraphSpacing = 4;
+    s.headIndent = 12;
+    s.tabStops = { 12 };
+    return s;
+}
+
+const QString cursorMark = u" \u258B"_s;
+
+} // namespace
+
+class ProseDocumentTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A row grown as the renderer grows a streamed one: characters put in front of its cursor, runs
+    // cut back and drawn again in other attributes, paragraphs that end and begin. After every step the
+    // document equals one write of the row, the document's content equals the row, and the row's data
+    // stays its own (an edit in place keeps its buffer).
+    void smallStepsMatchOneWrite_data()
+    {
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("fades on") << true;
+        QTest::newRow("fades off") << false;
+    }
+
+    void smallStepsMatchOneWrite()
+    {
+        QFETCH(bool, animated);
+        QTextDocument document;
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        prose.setAnimated(animated);
+        AttributedText row;
+        int step = 0;
+        auto check = [&](const char *what) {
+            ++step;
+            prose.setContent(QVariant::fromValue(row));
+            const QByteArray where = QByteArray(what) + " at step " + QByteArray::number(step);
+            QVERIFY2(shownDocument(document) == writtenOnce(row), where);
+            QVERIFY2(prose.content().value<AttributedText>() == row, where);
+        };
+        auto show = [&](const char *what) {
+            check(what);
+            return !QTest::currentTestFailed();
+        };
+        // A first paragraph typed in front of the cursor, four characters a step.
+        row.append(QString(u"Intro"_s + cursorMark), plainLook);
+        row.setTrailingParagraph(0, spacedStyle(0));
+        if (!show("begun"))
+            return;
+        const QString words = u"Some words to read, then more of them; "_s.repeated(6);
+        for (qsizetype at = 0; at < words.size(); at += 4) {
+            row.insertIntoLastRun(cursorMark.size(), QStringView(words).sliced(at, std::min<qsizetype>(4, words.size() - at)));
+            if (!show("typed"))
+                return;
+        }
+        // Its last word turns out to be markup: cut back and drawn bold, the cursor after it.
+        row.truncate(row.size() - cursorMark.size() - 5);
+        row.append(u"them;"_s, boldLook());
+        row.append(cursorMark, plainLook);
+        row.setTrailingParagraph(0, spacedStyle(0));
+        if (!show("redrawn bold"))
+            return;
+        // The paragraph ends: a line feed, and a list item begins with a paragraph of its own.
+        row.truncate(row.size() - cursorMark.size());
+        row.append(u"\n"_s, plainLook);
+        row.setTrailingParagraph(0, spacedStyle(0));
+        const qsizetype item = row.size();
+        row.append(u"\u2022\t"_s, plainLook);
+        row.append(cursorMark, plainLook);
+        row.setTrailingParagraph(item, spacedStyle(6));
+        if (!show("item begun"))
+            return;
+        // A link typed into the item, then plain words after it.
+        row.truncate(row.size() - cursorMark.size());
+        row.append(u"the docs"_s, linkLook(u"https://example.com/docs"_s));
+        row.append(cursorMark, plainLook);
+        row.setTrailingParagraph(item, spacedStyle(6));
+        if (!show("link"))
+            return;
+        row.truncate(row.size() - cursorMark.size());
+        row.append(QString(u" and"_s + cursorMark), plainLook);
+        row.setTrailingParagraph(item, spacedStyle(6));
+        if (!show("plain after the link"))
+            return;
+        for (const QString &piece : { u" the"_s, u" rest"_s }) {
+            QVERIFY(row.insertBeforeEnd(cursorMark.size(), piece, plainLook));
+            row.setTrailingParagraph(item, spacedStyle(6));
+            if (!show("after the link"))
+                return;
+        }
+        // A mention drawn as an image, grown by a character, then text after it.
+        row.truncate(row.size() - cursorMark.size());
+        row.append(u" "_s, plainLook);
+        row.append(u"@an"_s, imageLook());
+        if (!show("image"))
+            return;
+        row.append(u"n"_s, imageLook());
+        if (!show("image grown"))
+            return;
+        row.append(QString(u" said so"_s + cursorMark), plainLook);
+        row.setTrailingParagraph(item, spacedStyle(6));
+        if (!show("text after the image"))
+            return;
+        // The stream ends: the cursor goes, character by character.
+        row.chopLast();
+        if (!show("cursor half gone"))
+            return;
+        row.chopLast();
+        if (!show("cursor gone"))
+            return;
+
+        // The row's text is not held by the document: cut back, it grows again in its own buffer.
+        row.truncate(row.size() - 8);
+        prose.setContent(QVariant::fromValue(row));
+        const QChar *buffer = row.text().constData();
+        row.append(u"say"_s, plainLook);
+        QCOMPARE(row.text().constData(), buffer);
+        if (!show("grown in place"))
+            return;
+    }
+
+    // Random edits of the kinds above (and hand-overs of an equal text built anew, or while another
+    // holder keeps the text): the document follows every step as one write of it.
+    void randomEditsMatchOneWrite_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("seed 1, fades on") << 1u << true;
+        QTest::newRow("seed 2, fades off") << 2u << false;
+        QTest::newRow("seed 3, fades on") << 3u << true;
+    }
+
+    void randomEditsMatchOneWrite()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(bool, animated);
+        SeededPieces random(seed);
+        const QStringList pieces
+            = { u"word "_s, u"a"_s, u"bc"_s, u"\n"_s, u"line\nnext"_s, u"caf\u00e9 "_s, u"\U0001F680"_s, u"e\u0301"_s };
+        const QList<TextAttributes> looks = { plainLook, plainLook, boldLook(), linkLook(u"https://a.example"_s),
+            linkLook(u"https://b.example"_s), imageLook() };
+        const QList<ParagraphStyle> styles = { spacedStyle(0), spacedStyle(6), ParagraphStyle() };
+        QTextDocument document;
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        prose.setAnimated(animated);
+        AttributedText row;
+        AttributedText held;
+        for (int step = 0; step < 600; ++step) {
+            const QString piece = pieces.at(qsizetype(random.next(quint32(pieces.size()))));
+            const TextAttributes &look = looks.at(qsizetype(random.next(quint32(looks.size()))));
+            switch (random.next(8)) {
+            case 0:
+            case 1:
+                row.append(piece, look);
+                break;
+            case 2:
+                if (row.size() > 2 && row.runs().last().start < row.size() - 2)
+                    row.insertIntoLastRun(2, piece);
+                break;
+            case 3:
+                row.insertBeforeEnd(std::min<qsizetype>(2, row.size()), piece, look);
+                break;
+            case 4:
+                row.truncate(row.size() - qsizetype(random.next(12)));
+                break;
+            case 5: {
+                // The last paragraph, or one begun on the last line after it, ends at the end.
+                const qsizetype line = row.isEmpty() ? 0 : row.text().lastIndexOf(u'\n', row.size() - 1) + 1;
+                const auto &paragraphs = row.paragraphs();
+                const qsizetype start = paragraphs.isEmpty()
+                    ? line
+                    : random.next(2) ? paragraphs.last().start
+                                     : std::max(line, paragraphs.last().start + paragraphs.last().length);
+                row.setTrailingParagraph(start, styles.at(qsizetype(random.next(quint32(styles.size())))));
+                break;
+            }
+            case 6:
+                row.appendParagraph(AttributedText(piece, look), plainLook,
+                    styles.at(qsizetype(random.next(quint32(styles.size())))));
+                break;
+            default:
+                if (!row.isEmpty()) {
+                    const qsizetype from = qsizetype(random.next(quint32(row.size())));
+                    row.editAttributes(from, std::min<qsizetype>(3, row.size() - from),
+                        [](TextAttributes &a) { a.font.weight = a.font.weight == 700 ? 400 : 700; });
+                }
+                break;
+            }
+            const quint32 handOver = random.next(10);
+            if (handOver == 0) {
+                AttributedText anew;
+                anew.append(row);
+                prose.setContent(QVariant::fromValue(anew));
+            } else {
+                if (handOver == 1)
+                    held = row;
+                prose.setContent(QVariant::fromValue(row));
+            }
+            const QByteArray where = "step " + QByteArray::number(step);
+            QVERIFY2(shownDocument(document) == writtenOnce(row), where);
+            QVERIFY2(prose.content().value<AttributedText>() == row, where);
+        }
+    }
+
+    // Fades only ever touch lines at the end; once a change ends them, no line keeps a fade format,
+    // wherever the document was cut back.
+    void fadesEndWithoutTraces()
+    {
+        QTextDocument document;
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        prose.setAnimated(true);
+        AttributedText row(u"one\ntwo\nthree"_s, plainLook);
+        prose.setContent(QVariant::fromValue(row));
+        row.append(u" four\nfive"_s, plainLook);
+        prose.setContent(QVariant::fromValue(row));
+        QVERIFY(prose.fading());
+        QVERIFY(anyFadeFormats(document));
+        row.truncate(2);
+        row.append(u"ly\nsix"_s, boldLook());
+        prose.setContent(QVariant::fromValue(row));
+        QVERIFY(!prose.fading());
+        QVERIFY(!anyFadeFormats(document));
+        QVERIFY(shownDocument(document) == writtenOnce(row));
+    }
+};
+
+QTEST_MAIN(ProseDocumentTest)
+#include "prosedocumenttest.moc"
