@@ -738,6 +738,9 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 // the rest's one after the other: only the mark moves.
 void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 {
+    // (settleWords' own first test, taken here: most steps settle nothing.)
+    if (g.text.size() - g.finalLength < growingSettleStep || g.text.size() < g.nextSettleAt)
+        return;
     const auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color, false);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
