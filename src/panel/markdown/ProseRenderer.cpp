@@ -750,15 +750,21 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 
 // The usual step of a streamed answer, taken first: plain characters put in front of the cursor of the
 // block drawn last (lengthened at its end, as `drawGrowingBlock` is told), whose plain run holds the
-// cursor. What `drawGrowingBlock` does then, without its other cases; false when it is not that step.
+// cursor; so is one piece of markup that finds nothing open to close. What `drawGrowingBlock` does
+// then, without its other cases; false when it is not that step.
 bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock::Kind &k)
 {
     const qsizetype cursor = g.cursorSize;
     const qsizetype beforeSize = g.textSize - cursor;
     const QStringView now = withoutStreamingCursor(k.text);
-    if (now.size() <= beforeSize || k.text.size() - now.size() != cursor
-        || !appendsPlainText(QStringView(k.text).first(beforeSize), QStringView(k.text).sliced(beforeSize)))
+    if (now.size() <= beforeSize || k.text.size() - now.size() != cursor)
         return false;
+    const QStringView before = QStringView(k.text).first(beforeSize);
+    const QStringView added = QStringView(k.text).sliced(beforeSize);
+    const bool plain = appendsPlainText(before, added);
+    if (!plain && !(g.leavesNothingOpen && appendsOneOpenPiece(before, added)))
+        return false;
+    g.leavesNothingOpen = g.leavesNothingOpen && plain;
     out.insertIntoLastRun(cursor, now.sliced(beforeSize));
     g.text = k.text;
     g.textSize = k.text.size();
