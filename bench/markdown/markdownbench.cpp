@@ -248,7 +248,7 @@ template <typename Changed> void streamThroughModel(const QString &text, Changed
     // Counted here: a copy of the buffer's text held across a step would make its next append copy it.
     qsizetype revealed = 0;
     while (revealed < text.size()) {
-        const QString piece = nextPiece(text, revealed).toString();
+        const QStringView piece = nextPiece(text, revealed);
         revealed += piece.size();
         from = model.rowCount();
         buffer.append(piece);

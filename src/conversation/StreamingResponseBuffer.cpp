@@ -19,19 +19,20 @@ qsizetype perceivedLength(QStringView piece)
 
 } // namespace
 
-void StreamingResponseBuffer::append(const QString &piece)
+void StreamingResponseBuffer::append(QStringView piece)
 {
     if (piece.isEmpty())
         return;
     m_lastAppendStart = m_text.size();
-    if (piece.isSharedWith(m_text)) {
-        m_text += piece;
+    m_length += perceivedLength(piece); // (before the text grows: the piece may view it)
+    const QChar *begin = m_text.constData();
+    if (piece.data() >= begin && piece.data() < begin + m_text.size()) {
+        m_text += piece.toString(); // a piece of the text itself: growing it could move what it views
     } else {
         // Grown and copied into: cheaper than a general append for the few characters of a step.
         m_text.resize(m_lastAppendStart + piece.size());
-        std::copy_n(piece.constData(), piece.size(), m_text.data() + m_lastAppendStart);
+        std::copy_n(piece.data(), piece.size(), m_text.data() + m_lastAppendStart);
     }
-    m_length += perceivedLength(piece);
     announce();
 }
 
@@ -56,10 +57,12 @@ void StreamingResponseBuffer::removeReader(Reader *reader)
     const auto at = std::find(m_readers.begin(), m_readers.end(), reader);
     if (at == m_readers.end())
         return;
-    if (m_announcing)
+    if (m_announcing) {
         *at = nullptr;
-    else
+        m_readerRemoved = true;
+    } else {
         m_readers.erase(at);
+    }
 }
 
 void StreamingResponseBuffer::announce()
@@ -72,7 +75,7 @@ void StreamingResponseBuffer::announce()
                 reader->bufferChanged();
         }
         m_announcing = nested;
-        if (!nested)
+        if (!nested && std::exchange(m_readerRemoved, false))
             m_readers.removeAll(nullptr);
     }
     Q_EMIT changed();

@@ -42,8 +42,9 @@ public:
     /// last change set the whole text anew, or nothing changed yet.
     [[nodiscard]] qsizetype lastAppendStart() const { return m_lastAppendStart; }
 
-    /// Appends a piece (nothing for an empty one).
-    void append(const QString &piece);
+    /// Appends a piece (nothing for an empty one); a view, so a caller slicing its own text copies
+    /// nothing first.
+    void append(QStringView piece);
     /// Replaces the whole text; no signal when it is already shown.
     void replace(const QString &text);
 
@@ -59,6 +60,7 @@ private:
     /// The readers; one removed while they are called is cleared and dropped after.
     QVarLengthArray<Reader *, 2> m_readers;
     bool m_announcing = false;
+    bool m_readerRemoved = false; ///< one was cleared while they were called
     qint64 m_length = 0;
     qsizetype m_lastAppendStart = -1;
 };

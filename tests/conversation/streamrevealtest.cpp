@@ -42,6 +42,22 @@ private Q_SLOTS:
         QCOMPARE(replaced.length(), length);
     }
 
+    // A piece may view the buffer's own text: growing the text (and moving it) does not lose it.
+    void bufferAppendsAViewOfItsOwnText()
+    {
+        StreamingResponseBuffer buffer;
+        QString expected = u"ab\u00e9"_s;
+        buffer.append(expected);
+        for (int i = 0; i < 12; ++i) {
+            const QStringView tail = buffer.textView().sliced(1);
+            expected += tail;
+            buffer.append(tail);
+            QCOMPARE(buffer.lastAppendStart(), expected.size() - tail.size());
+        }
+        QCOMPARE(buffer.text(), expected);
+        QCOMPARE(buffer.length(), expected.size());
+    }
+
     // Readers are called once a change, before `changed`, in the order they came; one removed while a
     // change is announced (by a reader before it) is not called, and one added then is.
     void readersAreCalledOnceEachChange()

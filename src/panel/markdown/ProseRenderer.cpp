@@ -738,6 +738,9 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 // the rest's one after the other: only the mark moves.
 void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 {
+    // (settleWords' own first test, taken here: most steps settle nothing.)
+    if (g.text.size() - g.finalLength < growingSettleStep || g.text.size() < g.nextSettleAt)
+        return;
     const auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color, false);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
@@ -747,15 +750,21 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 
 // The usual step of a streamed answer, taken first: plain characters put in front of the cursor of the
 // block drawn last (lengthened at its end, as `drawGrowingBlock` is told), whose plain run holds the
-// cursor. What `drawGrowingBlock` does then, without its other cases; false when it is not that step.
+// cursor; so is one piece of markup that finds nothing open to close. What `drawGrowingBlock` does
+// then, without its other cases; false when it is not that step.
 bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock::Kind &k)
 {
     const qsizetype cursor = g.cursorSize;
     const qsizetype beforeSize = g.textSize - cursor;
     const QStringView now = withoutStreamingCursor(k.text);
-    if (now.size() <= beforeSize || k.text.size() - now.size() != cursor
-        || !appendsPlainText(QStringView(k.text).first(beforeSize), QStringView(k.text).sliced(beforeSize)))
+    if (now.size() <= beforeSize || k.text.size() - now.size() != cursor)
         return false;
+    const QStringView before = QStringView(k.text).first(beforeSize);
+    const QStringView added = QStringView(k.text).sliced(beforeSize);
+    const bool plain = appendsPlainText(before, added);
+    if (!plain && !(g.leavesNothingOpen && appendsOneOpenPiece(before, added)))
+        return false;
+    g.leavesNothingOpen = g.leavesNothingOpen && plain;
     out.insertIntoLastRun(cursor, now.sliced(beforeSize));
     g.text = k.text;
     g.textSize = k.text.size();
@@ -770,11 +779,10 @@ bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock:
 // gained since the last step when it is the same block; `start` is where it begins in `out`.
 // `lengthened`: the caller vouches that `k` is the block drawn last with its text lengthened at its end
 // (before the cursor), which `g.text` no longer holds.
+// (The caller tries `lengthenPlainRun` first.)
 void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k,
     qsizetype start, bool lengthened = false)
 {
-    if (lengthened && g.plainRunLast && g.start == start && lengthenPlainRun(out, g, k))
-        return;
     const bool same = lengthened || (g.start == start && sameGrowingBlock(g, index, k));
     // The same block at the same place looks as it did (its kind, level and depth are compared).
     std::optional<ProseBlockLook> fresh;
@@ -897,6 +905,10 @@ AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStre
     return out;
 }
 
+namespace {
+[[gnu::noinline]] AttributedText drawStreamingRun(StreamingProseMemo &memo, const TextBlockList &blocks, qsizetype growing);
+} // namespace
+
 AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming)
 {
     if (isStreaming) {
@@ -904,54 +916,21 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
         if (growing < 0) // nothing grows: no cut back to a settled part
             return buildProseAttributedText(blocks, true);
         StreamingProseMemo &memo = streamingProseMemo();
-        if (std::exchange(memo.lengthened, false)) {
+        if (std::exchange(memo.lengthened, false)) [[likely]] {
             const TextBlock::Kind &k = blocks.at(growing).kind;
-            // The run let go of, with only its growing block lengthened: drawn from what was kept.
-            if (blocks.liesWith(memo.blocks) && memo.growing.valid && memo.growing.index == growing
-                && memo.settledCount == growing && k.text.size() > memo.growing.textSize
-                && endsWithStreamingCursor(k.text)) {
-                drawGrowingBlock(memo.rendered, memo.growing, growing, k, memo.settledSize, true);
+            GrowingBlockDraw &g = memo.growing;
+            // The run let go of, with only its growing block lengthened: drawn from what was kept (plain
+            // characters in front of the cursor first, the usual step).
+            if (blocks.liesWith(memo.blocks) && g.valid && g.index == growing && memo.settledCount == growing
+                && k.text.size() > g.textSize && endsWithStreamingCursor(k.text)) {
+                if (!(g.plainRunLast && g.start == memo.settledSize && lengthenPlainRun(memo.rendered, g, k)))
+                    drawGrowingBlock(memo.rendered, g, growing, k, memo.settledSize, true);
                 memo.blocks.adoptTail(blocks);
                 return memo.rendered;
             }
             memo = {};
         }
-        const qsizetype limit = std::min(memo.settledCount, growing);
-        // The settled blocks that stay (a growing block can turn out to end the run again, when the line
-        // after it opens a fence or a table): the drawing is cut back to them.
-        if (const qsizetype kept = sameLeadingBlocks(memo.blocks, blocks, limit); kept < memo.settledCount) {
-            if (kept == 0) {
-                memo = {};
-            } else {
-                memo.rendered.truncate(memo.settledEnds.at(kept - 1));
-                memo.settledCount = kept;
-                memo.settledSize = memo.rendered.size();
-                memo.settledEnds.resize(kept);
-                memo.growing = {};
-            }
-        }
-        if (growing > memo.settledCount) {
-            // The block that grew before is finished: drawn whole with its line feed, as settled blocks
-            // are; its settled words stay as they were drawn and only the rest is read again.
-            qsizetype from = memo.settledCount;
-            if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize)) {
-                memo.settledEnds.append(memo.rendered.size());
-                ++from;
-            } else {
-                memo.rendered.truncate(memo.settledSize);
-            }
-            for (qsizetype i = from; i < growing; ++i) {
-                appendProseBlock(memo.rendered, blocks.at(i).kind, true);
-                memo.settledEnds.append(memo.rendered.size());
-            }
-            memo.settledCount = growing;
-            memo.settledSize = memo.rendered.size();
-            memo.growing = {};
-        }
-        memo.blocks = blocks;
-        // Whatever follows the growing block draws nothing (gaps).
-        drawGrowingBlock(memo.rendered, memo.growing, growing, blocks.at(growing).kind, memo.settledSize);
-        return memo.rendered;
+        return drawStreamingRun(memo, blocks, growing);
     }
     const QString key = proseMemoKey(blocks);
     FifoMemo<AttributedText> &memo = proseTextMemo();
@@ -961,6 +940,52 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
     memo.insert(key, built);
     return built;
 }
+
+namespace {
+
+// The streaming run `blocks`, whose block `growing` grows, drawn from the memo of the run drawn last:
+// the settled blocks it shares kept, the rest drawn.
+AttributedText drawStreamingRun(StreamingProseMemo &memo, const TextBlockList &blocks, qsizetype growing)
+{
+    const qsizetype limit = std::min(memo.settledCount, growing);
+    // The settled blocks that stay (a growing block can turn out to end the run again, when the line
+    // after it opens a fence or a table): the drawing is cut back to them.
+    if (const qsizetype kept = sameLeadingBlocks(memo.blocks, blocks, limit); kept < memo.settledCount) {
+        if (kept == 0) {
+            memo = {};
+        } else {
+            memo.rendered.truncate(memo.settledEnds.at(kept - 1));
+            memo.settledCount = kept;
+            memo.settledSize = memo.rendered.size();
+            memo.settledEnds.resize(kept);
+            memo.growing = {};
+        }
+    }
+    if (growing > memo.settledCount) {
+        // The block that grew before is finished: drawn whole with its line feed, as settled blocks
+        // are; its settled words stay as they were drawn and only the rest is read again.
+        qsizetype from = memo.settledCount;
+        if (finishGrowingBlock(memo.rendered, memo.growing, from, blocks.at(from).kind, memo.settledSize)) {
+            memo.settledEnds.append(memo.rendered.size());
+            ++from;
+        } else {
+            memo.rendered.truncate(memo.settledSize);
+        }
+        for (qsizetype i = from; i < growing; ++i) {
+            appendProseBlock(memo.rendered, blocks.at(i).kind, true);
+            memo.settledEnds.append(memo.rendered.size());
+        }
+        memo.settledCount = growing;
+        memo.settledSize = memo.rendered.size();
+        memo.growing = {};
+    }
+    memo.blocks = blocks;
+    // Whatever follows the growing block draws nothing (gaps).
+    drawGrowingBlock(memo.rendered, memo.growing, growing, blocks.at(growing).kind, memo.settledSize);
+    return memo.rendered;
+}
+
+} // namespace
 
 void releaseGrowingProseRun(const TextBlockList &run)
 {

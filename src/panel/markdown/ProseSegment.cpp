@@ -45,14 +45,14 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
 {
     // A segment is settled when its blocks and the block after it are all shared: what follows it
     // can no longer change where it ends.
-    const qsizetype shared = m_blocks.sharedSettledPrefix(blocks);
+    const qsizetype shared = m_settled.sharedSettledPrefix(blocks);
     // The ends ascend: the kept segments are those ending before `shared`.
     const qsizetype kept = std::lower_bound(m_ends.cbegin(), m_ends.cend(), shared) - m_ends.cbegin();
     // The blocks after the shared ones are of the same kinds as before (a growing block grew): the
     // segments end where they did, and only take the new blocks.
-    if (kept < m_segments.size() && blocks.size() == m_blocks.size()) {
+    if (kept < m_segments.size() && blocks.size() == m_blockCount) {
         qsizetype i = shared;
-        while (i < blocks.size() && blocks.at(i).kind.kind == m_blocks.at(i).kind.kind)
+        while (i < blocks.size() && blocks.at(i).kind.kind == kindAt(i))
             ++i;
         if (i == blocks.size()) {
             for (qsizetype j = kept; j < m_segments.size(); ++j) {
@@ -60,7 +60,7 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
                 const qsizetype count = segmentBlocks.size();
                 segmentBlocks = blocks.mid(m_ends.at(j) - count, count);
             }
-            m_blocks = blocks;
+            remember(blocks);
             m_kept = kept;
             m_keptEnds = true;
             return m_segments;
@@ -70,9 +70,18 @@ const QList<ProseSegment> &ProseSegmentList::update(const TextBlockList &blocks)
     m_segments.resize(kept);
     m_ends.resize(kept);
     appendSegments(m_segments, &m_ends, blocks, kept > 0 ? m_ends.at(kept - 1) : 0);
-    m_blocks = blocks;
+    remember(blocks);
     m_kept = kept;
     return m_segments;
+}
+
+void ProseSegmentList::remember(const TextBlockList &blocks)
+{
+    m_settled = blocks.settledPart();
+    m_tailKinds.clear();
+    for (qsizetype i = m_settled.size(); i < blocks.size(); ++i)
+        m_tailKinds.append(blocks.at(i).kind.kind);
+    m_blockCount = blocks.size();
 }
 
 qsizetype ProseSegmentList::segmentOfBlock(qsizetype index) const
@@ -93,7 +102,6 @@ void ProseSegmentList::release(qsizetype first)
     m_released = first;
     for (qsizetype j = first; j < m_segments.size(); ++j)
         m_segments[j].blocks.releaseTail();
-    m_blocks.releaseTail();
 }
 
 const QList<ProseSegment> &ProseSegmentList::lengthened(const TextBlockList &blocks)
@@ -105,15 +113,16 @@ const QList<ProseSegment> &ProseSegmentList::lengthened(const TextBlockList &blo
     m_kept = m_released;
     m_keptEnds = true;
     m_released = -1;
-    Q_ASSERT(m_blocks.liesWith(blocks));
-    m_blocks.adoptTail(blocks);
+    Q_ASSERT(blocks.size() == m_blockCount); // a lengthened block keeps the kinds remembered
     return m_segments;
 }
 
 void ProseSegmentList::clear()
 {
     m_released = -1;
-    m_blocks = {};
+    m_settled = {};
+    m_tailKinds.clear();
+    m_blockCount = 0;
     m_segments.clear();
     m_ends.clear();
     m_kept = 0;

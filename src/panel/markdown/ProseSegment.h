@@ -36,8 +36,8 @@ public:
     [[nodiscard]] bool keptEnds() const { return m_keptEnds; }
     /// The segment holding block `index` of the last update's blocks, or -1 (a gap between runs).
     [[nodiscard]] qsizetype segmentOfBlock(qsizetype index) const;
-    /// Lets go of the last update's blocks and of those of the segments from `first` on, before the
-    /// caller lengthens one of their blocks in place; `lengthened` gives them back.
+    /// Lets go of the blocks of the segments from `first` on, before the caller lengthens one of their
+    /// blocks in place; `lengthened` gives them back.
     void release(qsizetype first);
     /// The segments of `blocks`, which are the last update's with one block of a released segment
     /// lengthened: the released segments take their blocks from them again.
@@ -45,7 +45,19 @@ public:
     void clear();
 
 private:
-    TextBlockList m_blocks;
+    /// Keeps what the next update compares: the settled blocks of `blocks` and its other blocks' kinds
+    /// (no hold on its tail, which a lengthened block then grows in alone).
+    void remember(const TextBlockList &blocks);
+    /// The kind of block `i` of the last update.
+    [[nodiscard]] TextBlock::Kind::Case kindAt(qsizetype i) const
+    {
+        const qsizetype settled = m_settled.size();
+        return i < settled ? m_settled.at(i).kind.kind : m_tailKinds.at(i - settled);
+    }
+
+    TextBlockList m_settled; ///< the last update's blocks from the settled store
+    QList<TextBlock::Kind::Case> m_tailKinds; ///< the kinds of its blocks after those
+    qsizetype m_blockCount = 0; ///< how many blocks it had
     QList<ProseSegment> m_segments;
     QList<qsizetype> m_ends; ///< the block index after each segment
     qsizetype m_kept = 0;

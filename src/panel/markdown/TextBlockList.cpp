@@ -69,6 +69,15 @@ TextBlockList TextBlockList::withLast(TextBlock block) const
     return out;
 }
 
+TextBlockList TextBlockList::settledPart() const
+{
+    TextBlockList out;
+    out.m_store = m_store;
+    out.m_storeBegin = m_storeBegin;
+    out.m_storeEnd = m_storeEnd;
+    return out;
+}
+
 qsizetype TextBlockList::sharedSettledPrefix(const TextBlockList &other) const
 {
     if (!m_store || m_store != other.m_store || m_storeBegin != 0 || other.m_storeBegin != 0)

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] QList<TextBlock> toList() const;
     /// The same list with its last block replaced by `block`; the settled store is shared, not copied.
     [[nodiscard]] TextBlockList withLast(TextBlock block) const;
+    /// The blocks this list takes from its settled store (none of its tail).
+    [[nodiscard]] TextBlockList settledPart() const;
     /// How many leading blocks this list and `other` are known to share without comparing them:
     /// both start at the beginning of the same settled store (which only ever grows).
     [[nodiscard]] qsizetype sharedSettledPrefix(const TextBlockList &other) const;

@@ -231,15 +231,17 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
     const qsizetype row = index.row();
     const ProseSegment &segment = m_segments.at(row);
     const bool isProse = segment.kind == ProseSegment::Kind::prose;
+    // (First: what a streaming answer's view reads again at every step.)
+    if (role == ProseRole)
+        return isProse ? QVariant::fromValue(proseOf(row)) : QVariant::fromValue(AttributedText());
     const TextBlock::Kind &kind = segment.block().kind;
-    const auto actions = isProse ? std::nullopt : BlockViewLogic::blockActions(kind);
+    // (Made for the three roles that read them only: a prose draw asks every row for its prose.)
+    const auto actions = [&] { return isProse ? std::nullopt : BlockViewLogic::blockActions(kind); };
     switch (role) {
     case SegmentIdRole:
         return segment.id;
     case KindRole:
         return isProse ? u"prose"_s : kindName(kind.kind);
-    case ProseRole:
-        return isProse ? QVariant::fromValue(proseOf(row)) : QVariant::fromValue(AttributedText());
     case BodyRole:
         if (!isProse && m_isUser) {
             AttributedText body = userBlockText(kind);
@@ -266,11 +268,17 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
     case CopyableLabelRole:
         return BlockViewLogic::copyableHeaderLabel(kind.label());
     case CopyTextRole:
-        return actions ? actions->copyText : QString();
+        if (const auto a = actions())
+            return a->copyText;
+        return QString();
     case InsertTextRole:
-        return actions ? actions->insertText : QString();
-    case InsertIsMarkdownRole:
-        return actions && actions->insertIsMarkdown;
+        if (const auto a = actions())
+            return a->insertText;
+        return QString();
+    case InsertIsMarkdownRole: {
+        const auto a = actions();
+        return a && a->insertIsMarkdown;
+    }
     case TableColumnCountRole:
         return isProse ? 0 : int(BlockViewLogic::tableColumnCount(kind.table()));
     case TableHeadersRole:
@@ -343,13 +351,13 @@ void AnswerBlocksModel::appendText(QStringView piece)
     const bool readsOn = m_complete && m_textRebuilt && m_isStreaming && !m_isUser && m_rawIsPlain
         && m_renderedStreaming && m_stream.text().size() == before
         && (before == 0 || raw.back() != u'[' || !piece.startsWith(u'[')) && isPlainForDisplay(piece);
-    if (!readsOn) {
-        replaceText(raw + piece);
+    if (!readsOn) [[unlikely]] {
+        replaceWithAppended(piece);
         return;
     }
     // The stream read this very text: it holds it from here on, and the piece appended to it below is
     // the raw text's growth (no second copy to append to).
-    if (!m_textInStream) {
+    if (!m_textInStream) [[unlikely]] {
         m_text = QString();
         m_textInStream = true;
     }
@@ -360,26 +368,39 @@ void AnswerBlocksModel::appendText(QStringView piece)
     const qsizetype grows
         = continues && m_segments.size() == m_grouping.segments().size() ? m_stream.lengthensBlock(piece) : -1;
     const qsizetype row = grows >= 0 ? m_grouping.segmentOfBlock(grows) : -1;
-    if (row >= 0) {
-        releaseGrowingProseRun(m_segments.at(row).blocks);
-        m_prose[row].reset();
-        for (qsizetype j = row; j < m_segments.size(); ++j)
-            m_segments[j].blocks.releaseTail();
+    if (row >= 0) [[likely]] {
+        // (The usual step: kept short, the other one is a call of its own.)
+        const qsizetype count = m_segments.size();
+        ProseSegment *segments = m_segments.data();
+        releaseGrowingProseRun(segments[row].blocks);
+        m_prose.data()[row].reset();
+        for (qsizetype j = row; j < count; ++j)
+            segments[j].blocks.releaseTail();
         m_grouping.release(row);
-        const QList<ProseSegment> &next = m_grouping.lengthened(m_stream.lengthen(piece));
+        const ProseSegment *next = m_grouping.lengthened(m_stream.lengthen(piece)).constData();
         Q_ASSERT(m_stream.lengthenedBlock() == grows);
-        for (qsizetype j = row; j < m_segments.size(); ++j)
-            m_segments[j].blocks.adoptTail(next.at(j).blocks);
+        for (qsizetype j = row; j < count; ++j)
+            segments[j].blocks.adoptTail(next[j].blocks);
         const QModelIndex changed = createIndex(int(row), 0);
-        Q_EMIT dataChanged(changed, changed, textRolesOf(m_segments.at(row)));
+        Q_EMIT dataChanged(changed, changed, textRolesOf(segments[row]));
     } else {
-        endGrowingProseRunTrust();
-        const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
-        applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
+        readOnRegrouped(piece, continues);
     }
     Q_EMIT textChanged();
-    if (before == 0)
+    if (before == 0) [[unlikely]]
         Q_EMIT hasTextChanged();
+}
+
+void AnswerBlocksModel::readOnRegrouped(QStringView piece, bool continues)
+{
+    endGrowingProseRunTrust();
+    const QList<ProseSegment> &next = m_grouping.update(m_stream.append(piece));
+    applySegments(next, continues ? std::min(m_grouping.keptCount(), m_segments.size()) : 0);
+}
+
+void AnswerBlocksModel::replaceWithAppended(QStringView piece)
+{
+    replaceText(rawText() + piece);
 }
 
 void AnswerBlocksModel::setSource(QObject *source)

@@ -108,6 +108,11 @@ private:
     void bufferChanged() override;
     /// Makes `text` the new raw text (the one of the last rebuild kept for the comparison).
     void replaceText(QString text);
+    /// appendText's step that the block stream reads on from with the blocks regrouped (`continues`:
+    /// rows are shown already); a call of its own, away from the usual step's code.
+    [[gnu::noinline]] void readOnRegrouped(QStringView piece, bool continues);
+    /// appendText's step that cannot read on: the raw text with `piece` appended is set anew.
+    [[gnu::noinline, gnu::cold]] void replaceWithAppended(QStringView piece);
     /// Shows the current text; true when the display text changed.
     bool rebuild();
     /// Shows `next`, announcing the rows from `firstChanged` on that differ from the shown ones.
