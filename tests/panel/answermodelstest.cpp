@@ -1,6 +1,7 @@
 // The answer area's list models: an answer's segments and their roles, streamed text fed in small
 // steps ending where a finished parse does, links only for the allowed schemes, the fade of
 // streamed text counted in UTF-16 units, and the turn list following the view model.
+#include "DocumentContent.h"
 #include "MarkdownTestDescribe.h"
 #include "support/SeededPieces.h"
 
@@ -156,31 +157,6 @@ QStringList segmentsOf(const QList<ProseSegment> &segments)
 const QString finishedAnswer = u"# Plan\n\nFirst **read** the `docs`:\n\n- one\n- two\n\n```py\nprint(1)\n```\n\n"
                                "| a | b | c |\n|---|---|---|\n| 1 | 2 |\n\nDone."_s;
 
-/// A document as its characters, each with its character format, and its lines with their formats:
-/// what a reader and the layout see, whatever fragments the document keeps inside.
-struct DocumentContent {
-    QString text;
-    QList<QTextCharFormat> characters;
-    QList<QTextBlockFormat> lines;
-    QList<QTextCharFormat> lineCharacters;
-    friend bool operator==(const DocumentContent &, const DocumentContent &) = default;
-};
-
-DocumentContent contentOf(const QTextDocument &document)
-{
-    DocumentContent content;
-    content.text = document.toPlainText();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        content.lines.append(block.blockFormat());
-        content.lineCharacters.append(block.charFormat());
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            for (int i = 0; i < fragment.length(); ++i)
-                content.characters.append(fragment.charFormat());
-        }
-    }
-    return content;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // A prose document fed a text edited in place, step by step, as a streamed row's text is: what it shows
 // equals one write of each step's text, and it never holds on to the text it was given.
+#include "DocumentContent.h"
 #include "support/SeededPieces.h"
 
 #include "panel/ui/ProseDocument.h"
@@ -14,37 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// What a reader and the layout see of a document: its characters each with its format, its lines
-/// with their block and character formats.
-struct ShownDocument {
-    QString text;
-    QList<QTextCharFormat> characters;
-    QList<QTextBlockFormat> lines;
-    QList<QTextCharFormat> lineCharacters;
-    friend bool operator==(const ShownDocument &, const ShownDocument &) = default;
-};
-
-ShownDocument shownDocument(const QTextDocument &document)
-{
-    ShownDocument shown;
-    shown.text = document.toPlainText();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        shown.lines.append(block.blockFormat());
-        shown.lineCharacters.append(block.charFormat());
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            for (int i = 0; i < fragment.length(); ++i)
-                shown.characters.append(fragment.charFormat());
-        }
-    }
-    return shown;
-}
-
-ShownDocument writtenOnce(const AttributedText &text)
+DocumentContent writtenOnce(const AttributedText &text)
 {
     QTextDocument document;
     text.writeToDocument(&document);
-    return shownDocument(document);
+    return contentOf(document);
 }
 
 bool anyFadeFormats(const QTextDocument &document)
@@ -123,7 +98,7 @@ private Q_SLOTS:
             ++step;
             prose.setContent(QVariant::fromValue(row));
             const QByteArray where = QByteArray(what) + " at step " + QByteArray::number(step);
-            QVERIFY2(shownDocument(document) == writtenOnce(row), where);
+            QVERIFY2(contentOf(document) == writtenOnce(row), where);
             QVERIFY2(prose.content().value<AttributedText>() == row, where);
         };
         auto show = [&](const char *what) {
@@ -286,7 +261,7 @@ private Q_SLOTS:
                 prose.setContent(QVariant::fromValue(row));
             }
             const QByteArray where = "step " + QByteArray::number(step);
-            QVERIFY2(shownDocument(document) == writtenOnce(row), where);
+            QVERIFY2(contentOf(document) == writtenOnce(row), where);
             QVERIFY2(prose.content().value<AttributedText>() == row, where);
         }
     }
@@ -310,7 +285,7 @@ private Q_SLOTS:
         prose.setContent(QVariant::fromValue(row));
         QVERIFY(!prose.fading());
         QVERIFY(!anyFadeFormats(document));
-        QVERIFY(shownDocument(document) == writtenOnce(row));
+        QVERIFY(contentOf(document) == writtenOnce(row));
     }
 };
 
