@@ -267,26 +267,37 @@ void answerModelInSteps(benchmark::State &state)
 }
 BENCHMARK(answerModelInSteps)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(50)->Arg(100)->Arg(200);
 
+// The answer model's prose rows each shown in a document of its own, fades on, as the answer view's
+// rows are; a row is made when first reached. `held` keeps a row's last value, as a view's delegate can.
+struct DocumentRows {
+    struct Row {
+        QTextDocument document;
+        ProseDocument prose;
+        QVariant held;
+    };
+    std::vector<std::unique_ptr<Row>> rows;
+
+    Row &at(int row)
+    {
+        while (rows.size() <= size_t(row)) {
+            rows.push_back(std::make_unique<Row>());
+            rows.back()->prose.setTargetDocument(&rows.back()->document);
+            rows.back()->prose.setAnimated(true);
+        }
+        return *rows.at(size_t(row));
+    }
+};
+
 // The same, each prose row shown in its own document as the answer view's rows do (the styled text set
 // on a ProseDocument, fades on): what the documents add to the answer model's stream.
 void answerModelIntoDocuments(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
-    struct Row {
-        QTextDocument document;
-        ProseDocument prose;
-    };
     for (auto _ : state) {
-        std::vector<std::unique_ptr<Row>> rows;
+        DocumentRows rows;
         streamThroughModel(text, [&](const AnswerBlocksModel &model, int from) {
-            for (int row = from; row < model.rowCount(); ++row) {
-                while (rows.size() <= size_t(row)) {
-                    rows.push_back(std::make_unique<Row>());
-                    rows.back()->prose.setTargetDocument(&rows.back()->document);
-                    rows.back()->prose.setAnimated(true);
-                }
-                rows.at(size_t(row))->prose.setContent(model.data(model.index(row), AnswerBlocksModel::ProseRole));
-            }
+            for (int row = from; row < model.rowCount(); ++row)
+                rows.at(row).prose.setContent(model.data(model.index(row), AnswerBlocksModel::ProseRole));
         });
     }
     state.counters["characters"] = double(text.size());
@@ -302,21 +313,11 @@ void oneParagraphIntoDocument(benchmark::State &state)
     while (text.size() < state.range(0) * 1024)
         text += u"word and **more** words "_s;
     const bool held = state.range(1) != 0;
-    struct Row {
-        QTextDocument document;
-        ProseDocument prose;
-        QVariant held;
-    };
     for (auto _ : state) {
-        std::vector<std::unique_ptr<Row>> rows;
+        DocumentRows rows;
         streamThroughModel(text, [&](const AnswerBlocksModel &model, int from) {
             for (int row = from; row < model.rowCount(); ++row) {
-                while (rows.size() <= size_t(row)) {
-                    rows.push_back(std::make_unique<Row>());
-                    rows.back()->prose.setTargetDocument(&rows.back()->document);
-                    rows.back()->prose.setAnimated(true);
-                }
-                Row &shown = *rows.at(size_t(row));
+                DocumentRows::Row &shown = rows.at(row);
                 const QVariant prose = model.data(model.index(row), AnswerBlocksModel::ProseRole);
                 if (held)
                     shown.held = prose;

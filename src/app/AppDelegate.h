@@ -252,6 +252,8 @@ private:
     void warmPanel();
     void setPanelFrame(const PanelRect &frame);
     void animatePanelFrame(const PanelRect &frame, int durationMs, bool cubic);
+    /// Where the panel's frame is moving to while `animatePanelFrame` moves it; none when it is still.
+    [[nodiscard]] std::optional<QRectF> frameMovingTo() const;
     [[nodiscard]] std::optional<int> panelScreenIndex() const;
 
     QQmlApplicationEngine &m_engine;

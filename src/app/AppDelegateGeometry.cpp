@@ -75,6 +75,14 @@ void AppDelegate::animatePanelFrame(const PanelRect &frame, int durationMs, bool
     m_frameAnimation = std::move(animation);
 }
 
+std::optional<QRectF> AppDelegate::frameMovingTo() const
+{
+    const auto *animation = qobject_cast<const QVariantAnimation *>(m_frameAnimation.get());
+    if (!animation || animation->state() != QAbstractAnimation::Running)
+        return std::nullopt;
+    return animation->endValue().toRectF();
+}
+
 void AppDelegate::saveChatPanelFrame()
 {
     if (!m_isChatMode || !isPanelVisible())
@@ -91,8 +99,7 @@ void AppDelegate::saveSpotlightAnchor()
         return;
     // While the frame moves between the chat and the compact layouts it is neither: leaving chat
     // mode would otherwise save the chat frame's top as the compact panel's place.
-    if (const auto *animation = qobject_cast<const QAbstractAnimation *>(m_frameAnimation.get());
-        animation && animation->state() == QAbstractAnimation::Running)
+    if (frameMovingTo())
         return;
     const PanelRect frame = PanelScreens::rectFromQt(QRectF(m_panel->geometry()));
     settings().setStoredValue(
@@ -172,10 +179,7 @@ void AppDelegate::animateResize(double height, bool animated)
     m_lastHeight = height;
     // While the frame is on its way (back from chat mode, say) the new height applies to where it
     // is going, not to where it is now: the resize would stop the move halfway.
-    QRectF base = QRectF(m_panel->geometry());
-    if (const auto *animation = qobject_cast<const QVariantAnimation *>(m_frameAnimation.get());
-        animation && animation->state() == QAbstractAnimation::Running)
-        base = animation->endValue().toRectF();
+    const QRectF base = frameMovingTo().value_or(QRectF(m_panel->geometry()));
     const std::vector<PanelScreen> screens = PanelScreens::all();
     const PanelRect frame = PanelPlacementLogic::compactFrame(PanelScreens::rectFromQt(base),
         SearchBarSizes::current(settings()), height, screenAt(screens, panelScreenIndex()));

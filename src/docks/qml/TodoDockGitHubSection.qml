@@ -20,17 +20,12 @@ TodoDockFeedGroup {
         property Menu menu
         property var entries: []
         model: entries
-        delegate: Component { MenuItem {
+        delegate: Component { TodoDockMenuEntry {
             required property var modelData
             text: modelData.slug
             checkable: true
             checked: modelData.checked
-            // The pick rebuilds these entries before the menu would close itself: close it first.
-            onTriggered: {
-                const slug = modelData.slug
-                menu.dismiss()
-                section.selectRepository(slug)
-            }
+            onChosen: section.selectRepository(modelData.slug)
         } }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
@@ -98,16 +93,12 @@ TodoDockFeedGroup {
                     help: "Show this repository’s issues or its pull requests"
                     Instantiator {
                         model: section.kindItems
-                        delegate: Component { MenuItem {
+                        delegate: Component { TodoDockMenuEntry {
                             required property var modelData
                             text: modelData.text
                             checkable: true
                             checked: modelData.checked
-                            onTriggered: {
-                                const kind = modelData.kind
-                                menu.dismiss()
-                                section.setKind(kind)
-                            }
+                            onChosen: section.setKind(modelData.kind)
                         } }
                         onObjectAdded: (index, object) => kindMenu.menu.insertItem(index, object)
                         onObjectRemoved: (index, object) => kindMenu.menu.removeItem(object)

@@ -33,18 +33,13 @@ TodoDockRowChrome {
         property var entries: []
         property var choose
         model: entries
-        delegate: Component { MenuItem {
+        delegate: Component { TodoDockMenuEntry {
             required property var modelData
             text: modelData.title
             checkable: true
             checked: modelData.checked
             enabled: !root.row.updating
-            // The choice rebuilds these entries before the menu would close itself: close it first.
-            onTriggered: {
-                const id = modelData.id
-                menu.dismiss()
-                choose(id)
-            }
+            onChosen: choose(modelData.id)
         } }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)

@@ -19,18 +19,12 @@ TodoDockFeedGroup {
         property int offset: 0
         property var entries: []
         model: entries
-        delegate: Component { MenuItem {
+        delegate: Component { TodoDockMenuEntry {
             required property var modelData
             text: modelData.title
             checkable: true
             checked: modelData.checked
-            // The pick rebuilds these entries, this one with them, before the menu would close
-            // itself on the trigger: close the menus first.
-            onTriggered: {
-                const id = modelData.id
-                menu.dismiss()
-                section.setScope(id)
-            }
+            onChosen: section.setScope(modelData.id)
         } }
         onObjectAdded: (index, object) => menu.insertItem(offset + index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
@@ -94,16 +88,12 @@ TodoDockFeedGroup {
                 help: "Show your issues, everybody’s, or the ones nobody has picked up"
                 Instantiator {
                     model: section.assigneeItems
-                    delegate: Component { MenuItem {
+                    delegate: Component { TodoDockMenuEntry {
                         required property var modelData
                         text: modelData.title
                         checkable: true
                         checked: modelData.checked
-                        onTriggered: {
-                            const raw = modelData.raw
-                            assigneeMenu.menu.dismiss()
-                            section.setAssigneeFilter(raw)
-                        }
+                        onChosen: section.setAssigneeFilter(modelData.raw)
                     } }
                     onObjectAdded: (index, object) => assigneeMenu.menu.insertItem(index, object)
                     onObjectRemoved: (index, object) => assigneeMenu.menu.removeItem(object)

@@ -147,6 +147,21 @@ AssistantActivity currentStatus(const SpotlightViewInputs &in)
     return AnswerAreaLogic::currentStatus(in.isGeneratingImage, in.activeToolStatus, in.isSearchingWeb);
 }
 
+bool coversPanelCard(SpotlightBodySection section)
+{
+    switch (section) {
+    case S::note:
+    case S::folderDelete:
+    case S::vaultCreate:
+    case S::calendarDelete:
+    case S::memoryChange:
+    case S::slack:
+        return true;
+    default:
+        return false;
+    }
+}
+
 double sectionHeight(SpotlightBodySection section, const SpotlightViewInputs &in, double measuredResponseHeight,
     bool hasProgressActivity, double suggestionPanelHeight)
 {

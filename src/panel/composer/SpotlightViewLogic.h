@@ -123,6 +123,8 @@ inline constexpr double rootMargin = 96;
 /// A turn runs but no answer text has arrived.
 [[nodiscard]] bool isAwaitingFirstText(const SpotlightViewInputs &in);
 [[nodiscard]] AssistantActivity currentStatus(const SpotlightViewInputs &in);
+/// The review and confirmation cards drawn over the panel's card rather than in its column.
+[[nodiscard]] bool coversPanelCard(SpotlightBodySection section);
 /// The height of an open section. `hasProgressActivity`: the section's flow shows its progress
 /// row; `suggestionPanelHeight`: the height of the suggestion panel (for skills).
 [[nodiscard]] double sectionHeight(SpotlightBodySection section, const SpotlightViewInputs &in,

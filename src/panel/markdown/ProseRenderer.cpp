@@ -237,6 +237,13 @@ GrowingRunMemo &growingRunMemo()
 // How far the unsettled rest of a growing block may grow before the memo tries to settle more of it.
 constexpr qsizetype growingSettleStep = 8;
 
+// Whether a growing text of `size` characters, settled up to `settledLength`, has grown enough since
+// the last try (which set `nextSettleAt`) to try settling more of it.
+constexpr bool settleDue(qsizetype size, qsizetype settledLength, qsizetype nextSettleAt)
+{
+    return size - settledLength >= growingSettleStep && size >= nextSettleAt;
+}
+
 // The characters that open, close or escape markup: the inline reader's, and the autolink's end.
 constexpr bool isMarkupCharacter(QChar c)
 {
@@ -279,7 +286,7 @@ struct SettledWords {
 std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLength, qsizetype &nextSettleAt,
     const TextFont &font, const QColor &color, bool draw = true)
 {
-    if (text.size() - settledLength < growingSettleStep || text.size() < nextSettleAt)
+    if (!settleDue(text.size(), settledLength, nextSettleAt))
         return std::nullopt;
     nextSettleAt = text.size() + growingSettleStep;
     for (qsizetype q = text.size() - 3; q > settledLength + 1; --q) {
@@ -738,8 +745,8 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 // the rest's one after the other: only the mark moves.
 void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
 {
-    // (settleWords' own first test, taken here: most steps settle nothing.)
-    if (g.text.size() - g.finalLength < growingSettleStep || g.text.size() < g.nextSettleAt)
+    // (Tested before the call: most steps settle nothing.)
+    if (!settleDue(g.text.size(), g.finalLength, g.nextSettleAt))
         return;
     const auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color, false);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
@@ -906,46 +913,10 @@ AttributedText buildProseAttributedText(const TextBlockList &blocks, bool isStre
 }
 
 namespace {
-[[gnu::noinline]] AttributedText drawStreamingRun(StreamingProseMemo &memo, const TextBlockList &blocks, qsizetype growing);
-} // namespace
-
-AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming)
-{
-    if (isStreaming) {
-        const qsizetype growing = growingProseBlock(blocks);
-        if (growing < 0) // nothing grows: no cut back to a settled part
-            return buildProseAttributedText(blocks, true);
-        StreamingProseMemo &memo = streamingProseMemo();
-        if (std::exchange(memo.lengthened, false)) [[likely]] {
-            const TextBlock::Kind &k = blocks.at(growing).kind;
-            GrowingBlockDraw &g = memo.growing;
-            // The run let go of, with only its growing block lengthened: drawn from what was kept (plain
-            // characters in front of the cursor first, the usual step).
-            if (blocks.liesWith(memo.blocks) && g.valid && g.index == growing && memo.settledCount == growing
-                && k.text.size() > g.textSize && endsWithStreamingCursor(k.text)) {
-                if (!(g.plainRunLast && g.start == memo.settledSize && lengthenPlainRun(memo.rendered, g, k)))
-                    drawGrowingBlock(memo.rendered, g, growing, k, memo.settledSize, true);
-                memo.blocks.adoptTail(blocks);
-                return memo.rendered;
-            }
-            memo = {};
-        }
-        return drawStreamingRun(memo, blocks, growing);
-    }
-    const QString key = proseMemoKey(blocks);
-    FifoMemo<AttributedText> &memo = proseTextMemo();
-    if (const AttributedText *hit = memo.find(key))
-        return *hit;
-    AttributedText built = buildProseAttributedText(blocks, false);
-    memo.insert(key, built);
-    return built;
-}
-
-namespace {
 
 // The streaming run `blocks`, whose block `growing` grows, drawn from the memo of the run drawn last:
 // the settled blocks it shares kept, the rest drawn.
-AttributedText drawStreamingRun(StreamingProseMemo &memo, const TextBlockList &blocks, qsizetype growing)
+[[gnu::noinline]] AttributedText drawStreamingRun(StreamingProseMemo &memo, const TextBlockList &blocks, qsizetype growing)
 {
     const qsizetype limit = std::min(memo.settledCount, growing);
     // The settled blocks that stay (a growing block can turn out to end the run again, when the line
@@ -986,6 +957,38 @@ AttributedText drawStreamingRun(StreamingProseMemo &memo, const TextBlockList &b
 }
 
 } // namespace
+
+AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming)
+{
+    if (isStreaming) {
+        const qsizetype growing = growingProseBlock(blocks);
+        if (growing < 0) // nothing grows: no cut back to a settled part
+            return buildProseAttributedText(blocks, true);
+        StreamingProseMemo &memo = streamingProseMemo();
+        if (std::exchange(memo.lengthened, false)) [[likely]] {
+            const TextBlock::Kind &k = blocks.at(growing).kind;
+            GrowingBlockDraw &g = memo.growing;
+            // The run let go of, with only its growing block lengthened: drawn from what was kept (plain
+            // characters in front of the cursor first, the usual step).
+            if (blocks.liesWith(memo.blocks) && g.valid && g.index == growing && memo.settledCount == growing
+                && k.text.size() > g.textSize && endsWithStreamingCursor(k.text)) {
+                if (!(g.plainRunLast && g.start == memo.settledSize && lengthenPlainRun(memo.rendered, g, k)))
+                    drawGrowingBlock(memo.rendered, g, growing, k, memo.settledSize, true);
+                memo.blocks.adoptTail(blocks);
+                return memo.rendered;
+            }
+            memo = {};
+        }
+        return drawStreamingRun(memo, blocks, growing);
+    }
+    const QString key = proseMemoKey(blocks);
+    FifoMemo<AttributedText> &memo = proseTextMemo();
+    if (const AttributedText *hit = memo.find(key))
+        return *hit;
+    AttributedText built = buildProseAttributedText(blocks, false);
+    memo.insert(key, built);
+    return built;
+}
 
 void releaseGrowingProseRun(const TextBlockList &run)
 {

@@ -27,6 +27,9 @@ Item {
         viewModel: root.viewModel
         onFocusRequested: root.focusComposer()
     }
+    // A card drawn over the panel's card takes the keys; when it goes, they go back to the composer.
+    readonly property bool reviewCardShown: viewState.bodyCoversCard
+    onReviewCardShownChanged: if (!reviewCardShown) Qt.callLater(root.focusComposer)
     readonly property alias controls: controls
     ComposerControlsState {
         id: controls
@@ -249,11 +252,9 @@ Item {
                     // the card grows to it, so the sheet is not squeezed into the bar's height.
                     Item {
                         objectName: "reviewCardSpace"
-                        readonly property var coveredSections: ["note", "folderDelete", "vaultCreate", "calendarDelete", "memoryChange", "slack"]
                         Layout.fillWidth: true
                         Layout.preferredHeight: visible ? viewState.sectionHeight : 0
-                        visible: !root.chatMode && !sectionProgress.visible
-                            && coveredSections.indexOf(viewState.bodySection) >= 0
+                        visible: !root.chatMode && !sectionProgress.visible && viewState.bodyCoversCard
                     }
 
                     // A working flow's strip in place of its card.
@@ -338,8 +339,6 @@ Item {
         // The memory change card covers the panel while a change waits for the user.
         Loader {
             objectName: "memoryChangeLayer"
-            // The card took the keys; when it goes, they go back to the composer.
-            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2
@@ -360,8 +359,6 @@ Item {
         // The Slack post review, or its progress row while the message is being posted.
         Loader {
             objectName: "slackReviewLayer"
-            // The card took the keys; when it goes, they go back to the composer.
-            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2
@@ -390,8 +387,6 @@ Item {
         // The calendar-event deletion card, or its progress row while the event is being removed.
         Loader {
             objectName: "calendarDeleteLayer"
-            // The card took the keys; when it goes, they go back to the composer.
-            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2
@@ -423,8 +418,6 @@ Item {
         }
         Loader {
             objectName: "vaultCardLayer"
-            // The card took the keys; when it goes, they go back to the composer.
-            onActiveChanged: if (!active) Qt.callLater(root.focusComposer)
             width: card.width
             height: card.height
             z: 2

@@ -444,6 +444,12 @@ QString SpotlightView::bodySection() const
     return sectionName(SpotlightViewLogic::currentBodySection(inputs()));
 }
 
+bool SpotlightView::bodyCoversCard() const
+{
+    const auto section = SpotlightViewLogic::currentBodySection(inputs());
+    return section && SpotlightViewLogic::coversPanelCard(*section);
+}
+
 QString SpotlightView::chatModeSection() const
 {
     return sectionName(SpotlightViewLogic::chatModeSection(inputs()));

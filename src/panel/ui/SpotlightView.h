@@ -55,6 +55,8 @@ class SpotlightView : public QObject, public ProjectsScreenHost {
     Q_PROPERTY(bool isConversationVisible READ isConversationVisible NOTIFY stateChanged)
     /// What shows under the compact bar: a section's case name ("skills", "response", …), or "" for none.
     Q_PROPERTY(QString bodySection READ bodySection NOTIFY stateChanged)
+    /// That section is a review card drawn over the panel's card (note, memory change, Slack post, …).
+    Q_PROPERTY(bool bodyCoversCard READ bodyCoversCard NOTIFY stateChanged)
     /// What row 2 of the chat-mode column shows instead of the transcript; "" is the transcript.
     Q_PROPERTY(QString chatModeSection READ chatModeSection NOTIFY stateChanged)
     /// The notice under the bar ("secretWarning", "recapture", …), or "" for none.
@@ -191,6 +193,7 @@ public:
 
     [[nodiscard]] bool isConversationVisible() const;
     [[nodiscard]] QString bodySection() const;
+    [[nodiscard]] bool bodyCoversCard() const;
     [[nodiscard]] QString chatModeSection() const;
     [[nodiscard]] QString belowBarAffordance() const;
     [[nodiscard]] double sectionHeight() const;

@@ -89,6 +89,14 @@ quint64 nextTextRevision()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+/// The first of `runs` (character runs or paragraph runs: each follows the one before, so their ends
+/// grow) ending after `pos`; their count when none does.
+template <typename Span> qsizetype firstEndingAfter(const QList<Span> &runs, qsizetype pos)
+{
+    return std::partition_point(runs.cbegin(), runs.cend(), [pos](const Span &r) { return r.start + r.length <= pos; })
+        - runs.cbegin();
+}
+
 } // namespace
 
 AttributedText::Data &AttributedText::write(qsizetype from)
@@ -146,20 +154,6 @@ std::optional<qsizetype> AttributedText::unchangedSince(quint64 revision) const
     return std::nullopt;
 }
 
-qsizetype AttributedText::runAfter(const QList<Run> &runs, qsizetype pos)
-{
-    return std::partition_point(runs.cbegin(), runs.cend(), [pos](const Run &r) { return r.start + r.length <= pos; })
-        - runs.cbegin();
-}
-
-qsizetype AttributedText::paragraphAfter(const QList<ParagraphRun> &paragraphs, qsizetype pos)
-{
-    // Paragraph runs follow one another: their starts and ends both grow.
-    return std::partition_point(paragraphs.cbegin(), paragraphs.cend(),
-               [pos](const ParagraphRun &p) { return p.start + p.length <= pos; })
-        - paragraphs.cbegin();
-}
-
 bool AttributedText::equalsFrom(const AttributedText &other, qsizetype from) const
 {
     const Data &d = read();
@@ -171,13 +165,13 @@ bool AttributedText::equalsFrom(const AttributedText &other, qsizetype from) con
     from = std::clamp<qsizetype>(from, 0, d.text.size());
     if (QStringView(d.text).sliced(from) != QStringView(o.text).sliced(from))
         return false;
-    const qsizetype run = runAfter(d.runs, from);
-    const qsizetype otherRun = runAfter(o.runs, from);
+    const qsizetype run = firstEndingAfter(d.runs, from);
+    const qsizetype otherRun = firstEndingAfter(o.runs, from);
     if (d.runs.size() - run != o.runs.size() - otherRun
         || !std::equal(d.runs.cbegin() + run, d.runs.cend(), o.runs.cbegin() + otherRun))
         return false;
-    const qsizetype paragraph = paragraphAfter(d.paragraphs, from);
-    const qsizetype otherParagraph = paragraphAfter(o.paragraphs, from);
+    const qsizetype paragraph = firstEndingAfter(d.paragraphs, from);
+    const qsizetype otherParagraph = firstEndingAfter(o.paragraphs, from);
     return d.paragraphs.size() - paragraph == o.paragraphs.size() - otherParagraph
         && std::equal(d.paragraphs.cbegin() + paragraph, d.paragraphs.cend(), o.paragraphs.cbegin() + otherParagraph);
 }
@@ -198,12 +192,12 @@ void AttributedText::assignFrom(const AttributedText &other, qsizetype from)
     }
     truncate(from);
     Data &d = write(from);
-    for (qsizetype i = runAfter(o.runs, from); i < o.runs.size(); ++i) {
+    for (qsizetype i = firstEndingAfter(o.runs, from); i < o.runs.size(); ++i) {
         const Run &r = o.runs.at(i);
         const qsizetype at = std::max(from, r.start);
         append(QStringView(o.text).sliced(at, r.start + r.length - at), r.attributes);
     }
-    const qsizetype paragraph = paragraphAfter(o.paragraphs, from);
+    const qsizetype paragraph = firstEndingAfter(o.paragraphs, from);
     if (paragraph < o.paragraphs.size()) {
         const qsizetype start = o.paragraphs.at(paragraph).start;
         while (!d.paragraphs.isEmpty() && d.paragraphs.last().start >= start)
@@ -237,7 +231,7 @@ const TextAttributes &AttributedText::attributesAt(qsizetype pos) const
 std::optional<ParagraphStyle> AttributedText::paragraphStyleAt(qsizetype pos) const
 {
     const Data &d = read();
-    const qsizetype i = paragraphAfter(d.paragraphs, pos);
+    const qsizetype i = firstEndingAfter(d.paragraphs, pos);
     if (i < d.paragraphs.size() && d.paragraphs.at(i).start <= pos)
         return d.paragraphs.at(i).style;
     return std::nullopt;
@@ -504,7 +498,7 @@ QTextBlockFormat AttributedText::lineFormat(qsizetype lineStart) const
     if (lineStart == 0)
         return blockFormat(d.text.isEmpty() ? std::nullopt : paragraphStyleAt(0), true);
     // Lines of one paragraph share its style; the space before belongs to its first line.
-    const qsizetype i = paragraphAfter(d.paragraphs, lineStart);
+    const qsizetype i = firstEndingAfter(d.paragraphs, lineStart);
     const bool first = i == d.paragraphs.size() || d.paragraphs.at(i).start >= lineStart;
     return blockFormat(paragraphStyleAt(lineStart), first);
 }
@@ -565,8 +559,8 @@ bool AttributedText::updateDocument(QTextDocument *document, const AttributedTex
     // that differs may still keep its start if it only changed length.
     qsizetype keep = same;
     {
-        qsizetype i = runAfter(d.runs, same);
-        qsizetype j = runAfter(s.runs, same);
+        qsizetype i = firstEndingAfter(d.runs, same);
+        qsizetype j = firstEndingAfter(s.runs, same);
         while (i < d.runs.size() && j < s.runs.size() && d.runs.at(i) == s.runs.at(j)) {
             keep = d.runs.at(i).start + d.runs.at(i).length;
             ++i;
@@ -591,8 +585,8 @@ bool AttributedText::updateDocument(QTextDocument *document, const AttributedTex
     auto settle = [&] {
         // An image is one character of the document: it is kept whole or written again.
         while (keep > 0) {
-            const qsizetype i = runAfter(d.runs, keep - 1);
-            const qsizetype j = runAfter(s.runs, keep - 1);
+            const qsizetype i = firstEndingAfter(d.runs, keep - 1);
+            const qsizetype j = firstEndingAfter(s.runs, keep - 1);
             if (i == d.runs.size() || j == s.runs.size())
                 break;
             const Run &now = d.runs.at(i);
@@ -618,8 +612,8 @@ bool AttributedText::updateDocument(QTextDocument *document, const AttributedTex
             return true;
         // The lines before the one holding the first change keep their paragraph formats: the paragraph
         // runs differ only from that line on (the first that differs may change length past its start).
-        qsizetype i = paragraphAfter(d.paragraphs, same);
-        qsizetype j = paragraphAfter(s.paragraphs, same);
+        qsizetype i = firstEndingAfter(d.paragraphs, same);
+        qsizetype j = firstEndingAfter(s.paragraphs, same);
         while (i < d.paragraphs.size() && j < s.paragraphs.size() && d.paragraphs.at(i) == s.paragraphs.at(j)) {
             ++i;
             ++j;
@@ -670,7 +664,7 @@ bool AttributedText::updateDocument(QTextDocument *document, const AttributedTex
     // when it starts where nothing changed and no line after it joined it.
     if (line >= same || removed.contains(u'\n'))
         cursor.setBlockFormat(lineFormat(line));
-    writeRuns(cursor, std::min(runAfter(d.runs, keep), d.runs.size() - 1), keep, d.text.size() - tail);
+    writeRuns(cursor, std::min(firstEndingAfter(d.runs, keep), d.runs.size() - 1), keep, d.text.size() - tail);
     cursor.endEditBlock();
     return true;
 }

@@ -206,10 +206,6 @@ private:
     /// The text's data, made or detached from its other holders for a change that leaves everything
     /// before `from` as it is.
     Data &write(qsizetype from);
-    /// The first run ending after `pos` (the runs' count when none does).
-    [[nodiscard]] static qsizetype runAfter(const QList<Run> &runs, qsizetype pos);
-    /// The first paragraph run ending after `pos` (their count when none does).
-    [[nodiscard]] static qsizetype paragraphAfter(const QList<ParagraphRun> &paragraphs, qsizetype pos);
 
     void splitAt(qsizetype pos);
     /// The block format of the line starting at `lineStart`.
