@@ -132,7 +132,8 @@ void setClock(Clock *clock);
 
 /// The error of a refused call (Notion's "code" and "message" when its body had them).
 [[nodiscard]] NotionError mapError(int status, const std::optional<QString> &code, const std::optional<QString> &message);
-/// One API call: the reply's JSON object, or NotionError.
+/// One API call: the reply's JSON object, or NotionError. A rate-limited call is sent again after
+/// the wait Notion names (bounded), up to `maxRateLimitedAttempts` requests.
 QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query = {},
     std::optional<QJsonObject> body = std::nullopt, std::stop_token stop = {});
 
@@ -141,6 +142,8 @@ QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query = 
 QCoro::Task<Identity> me(std::stop_token stop = {});
 /// Pages and databases, most recently edited first; `limit` clamped to 1...100; one request.
 QCoro::Task<QList<SearchResult>> search(QString query, int limit, std::stop_token stop = {});
+/// The page and its top-level blocks, list after list (`maxBlockPages` at most; a repeated
+/// cursor ends the read); `Page::moreBlocks` tells when blocks were left unread.
 QCoro::Task<Page> page(QString reference, std::stop_token stop = {});
 /// Creates the page with its first run of blocks, then appends the rest in runs; a failing later
 /// run throws PartialCreation.
