@@ -28,11 +28,6 @@ inline QJsonObject toolObject(const QString &name, const QString &description = 
     return tool;
 }
 
-inline QList<QByteArray> sseOf(const QJsonObject &reply)
-{
-    return { ": keep-alive\n\n", "event: message\ndata: " + QJsonDocument(reply).toJson(QJsonDocument::Compact) + "\n\n" };
-}
-
 /// @brief The meeting server's answers, by method, as a Streamable HTTP server gives them: the
 /// version it chose and its capabilities in the initialize result, a fresh session per initialize
 /// that later requests must name and DELETE ends, the chosen version checked on every later
@@ -40,7 +35,7 @@ inline QList<QByteArray> sseOf(const QJsonObject &reply)
 struct MeetingServer {
     /// Pages of tools; page i is answered for cursor "c<i>" (the first for no cursor).
     QList<QJsonArray> pages { QJsonArray { toolObject(u"list_meetings"_s, u"List meetings."_s), toolObject(u"get_meetings"_s) } };
-    /// Answer the JSON-RPC replies as event streams.
+    /// Answer the JSON-RPC replies as event streams (each opening with a log message).
     bool eventStream = false;
     /// Hand out a session id ("session-<n>") with each initialize reply.
     bool handsOutSessions = true;
@@ -77,7 +72,10 @@ struct MeetingServer {
         const QJsonObject body { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, message.value(u"id"_s) }, { u"result"_s, result } };
         if (!eventStream && before.isEmpty())
             return FakeHttpResponse::json(body);
-        QList<QByteArray> events { ": keep-alive\n\n" };
+        // A streaming server logs as it works: every stream opens with a log message.
+        const QJsonObject log { { u"jsonrpc"_s, u"2.0"_s }, { u"method"_s, u"notifications/message"_s },
+            { u"params"_s, QJsonObject { { u"level"_s, u"debug"_s }, { u"data"_s, message.value(u"method"_s) } } } };
+        QList<QByteArray> events { ": keep-alive\n\n", "data: " + QJsonDocument(log).toJson(QJsonDocument::Compact) + "\n\n" };
         int awaited = -1;
         for (const QJsonObject &sent : before) {
             events.append("event: message\ndata: " + QJsonDocument(sent).toJson(QJsonDocument::Compact) + "\n\n");
