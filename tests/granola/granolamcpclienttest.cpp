@@ -88,17 +88,20 @@ private Q_SLOTS:
     void validateOpensASessionAndSendsItsHeaders_data()
     {
         QTest::addColumn<bool>("eventStream");
-        QTest::addColumn<QByteArray>("sessionID");
-        QTest::newRow("json, session") << false << QByteArray("session-1");
-        QTest::newRow("event stream, session") << true << QByteArray("session-1");
-        QTest::newRow("json, no session") << false << QByteArray();
+        QTest::addColumn<bool>("sessions");
+        QTest::addColumn<int>("deleteStatus");
+        QTest::newRow("json, session") << false << true << 200;
+        QTest::newRow("event stream, session, end refused") << true << true << 405;
+        QTest::newRow("json, no session") << false << false << 200;
     }
     void validateOpensASessionAndSendsItsHeaders()
     {
         QFETCH(bool, eventStream);
-        QFETCH(QByteArray, sessionID);
+        QFETCH(bool, sessions);
+        QFETCH(int, deleteStatus);
         m_meetings.eventStream = eventStream;
-        m_meetings.sessionID = sessionID;
+        m_meetings.handsOutSessions = sessions;
+        m_meetings.deleteStatus = deleteStatus;
         const auto outcome = QCoro::waitFor(settle(GranolaMCPClient::validate()));
         QVERIFY2(outcome.has_value(), qPrintable(mcpFailure(outcome.error())));
         QCOMPARE(outcome.value().size(), 2);
@@ -108,8 +111,11 @@ private Q_SLOTS:
         QCOMPARE(outcome.value().at(0).inputSchemaJSON,
             QByteArray(R"({"properties":{"q":{"type":"string"}},"type":"object"})"));
         const QList<RecordedRequest> requests = server().requests();
-        QCOMPARE(GranolaTesting::methodsOf(requests),
-            (QStringList { u"initialize"_s, u"notifications/initialized"_s, u"tools/list"_s }));
+        QStringList expected { u"initialize"_s, u"notifications/initialized"_s, u"tools/list"_s };
+        // A session the server named is ended when the work is done.
+        if (sessions)
+            expected.append(u"DELETE"_s);
+        QCOMPARE(GranolaTesting::methodsOf(requests), expected);
         const RecordedRequest &first = requests.at(0);
         QCOMPARE(first.header("Authorization"), "Bearer access-1"_ba);
         QCOMPARE(first.header("Accept"), "application/json, text/event-stream"_ba);
@@ -122,10 +128,89 @@ private Q_SLOTS:
         const QJsonObject notification = requests.at(1).json().object();
         QVERIFY(!notification.contains(u"id"_s));
         QVERIFY(!notification.contains(u"params"_s));
-        for (int i = 1; i < 3; ++i)
-            QCOMPARE(requests.at(i).hasHeader("MCP-Session-Id"), !sessionID.isEmpty());
-        if (!sessionID.isEmpty())
-            QCOMPARE(requests.at(2).header("MCP-Session-Id"), sessionID);
+        for (qsizetype i = 1; i < requests.size(); ++i) {
+            QCOMPARE(requests.at(i).hasHeader("MCP-Session-Id"), sessions);
+            if (sessions)
+                QCOMPARE(requests.at(i).header("MCP-Session-Id"), "session-1"_ba);
+        }
+        if (sessions) {
+            QCOMPARE(requests.last().header("Authorization"), "Bearer access-1"_ba);
+            QCOMPARE(requests.last().header("MCP-Protocol-Version"), "2025-06-18"_ba);
+            QCOMPARE(m_meetings.live.contains("session-1"), deleteStatus == 405);
+        }
+    }
+
+    void theServersVersionIsSpokenOrRefused_data()
+    {
+        QTest::addColumn<QStringList>("versions");
+        QTest::addColumn<QByteArray>("spoken"); // empty: refused
+        QTest::newRow("the one asked for") << QStringList { u"2025-06-18"_s, u"2025-03-26"_s } << "2025-06-18"_ba;
+        QTest::newRow("an earlier one") << QStringList { u"2025-03-26"_s } << "2025-03-26"_ba;
+        QTest::newRow("one it cannot speak") << QStringList { u"2024-11-05"_s } << QByteArray();
+    }
+    void theServersVersionIsSpokenOrRefused()
+    {
+        QFETCH(QStringList, versions);
+        QFETCH(QByteArray, spoken);
+        m_meetings.versions = versions;
+        if (spoken.isEmpty()) {
+            QTest::ignoreMessage(QtCriticalMsg,
+                "Granola MCP request failed: Granola's meeting server uses a protocol version this version of Quorvel "
+                "can't speak. Update Quorvel and try again.");
+        }
+        const auto outcome = QCoro::waitFor(settle(GranolaMCPClient::callTool(u"get_meetings"_s, {})));
+        const QList<RecordedRequest> requests = server().requests();
+        if (spoken.isEmpty()) {
+            QCOMPARE(mcpFailure(outcome.error()),
+                u"Granola's meeting server uses a protocol version this version of Quorvel can't speak. Update Quorvel and try again."_s);
+            QCOMPARE(GranolaTesting::methodsOf(requests), (QStringList { u"initialize"_s, u"DELETE"_s }));
+            return;
+        }
+        QVERIFY2(outcome.has_value(), qPrintable(mcpFailure(outcome.error())));
+        QCOMPARE(outcome.value().text, u"Standup notes"_s);
+        QCOMPARE(GranolaTesting::methodsOf(requests),
+            (QStringList { u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s, u"DELETE"_s }));
+        for (qsizetype i = 1; i < requests.size(); ++i)
+            QCOMPARE(requests.at(i).header("MCP-Protocol-Version"), spoken);
+    }
+
+    void aReplyIsReadUntilItsResponse_data()
+    {
+        const auto notification = [](const QString &method) {
+            return QJsonObject { { u"jsonrpc"_s, u"2.0"_s }, { u"method"_s, method },
+                { u"params"_s, QJsonObject { { u"level"_s, u"info"_s }, { u"data"_s, u"searching"_s } } } };
+        };
+        const auto request = [](const QJsonValue &id, const QString &method) {
+            return QJsonObject { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, id }, { u"method"_s, method }, { u"params"_s, QJsonObject() } };
+        };
+        const QJsonObject notFound { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, 7 },
+            { u"error"_s, QJsonObject { { u"code"_s, -32601 }, { u"message"_s, u"Method not found"_s } } } };
+        QTest::addColumn<QList<QJsonObject>>("before");
+        QTest::addColumn<QList<QJsonObject>>("answers");
+        QTest::newRow("a log message") << QList { notification(u"notifications/message"_s) } << QList<QJsonObject>();
+        QTest::newRow("progress and another request's response")
+            << QList { notification(u"notifications/progress"_s),
+                   QJsonObject { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, u"other"_s }, { u"result"_s, QJsonObject() } } }
+            << QList<QJsonObject>();
+        QTest::newRow("a request it does not offer")
+            << QList { notification(u"notifications/message"_s), request(7, u"sampling/createMessage"_s) } << QList { notFound };
+        QTest::newRow("a ping") << QList { request(u"p1"_s, u"ping"_s) }
+                                << QList { QJsonObject { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, u"p1"_s }, { u"result"_s, QJsonObject() } } };
+    }
+    void aReplyIsReadUntilItsResponse()
+    {
+        QFETCH(QList<QJsonObject>, before);
+        QFETCH(QList<QJsonObject>, answers);
+        m_meetings.beforeCallResponse = before;
+        const auto outcome = QCoro::waitFor(settle(GranolaMCPClient::callTool(u"list_meetings"_s, {})));
+        QVERIFY2(outcome.has_value(), qPrintable(mcpFailure(outcome.error())));
+        QCOMPARE(outcome.value().text, u"Standup notes"_s);
+        QCOMPARE(m_meetings.answers, answers);
+        QStringList expected { u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s };
+        for (qsizetype i = 0; i < answers.size(); ++i)
+            expected.append(u"answer"_s);
+        expected.append(u"DELETE"_s);
+        QCOMPARE(GranolaTesting::methodsOf(server().requests()), expected);
     }
 
     void listingFollowsCursorsAndStopsAtLoops()
@@ -142,22 +227,22 @@ private Q_SLOTS:
         QCOMPARE(GranolaTesting::methodsOf(server().requests()).count(u"tools/list"_s), 3);
 
         // A server that hands back the same cursor, or pages on and on, gives no list.
-        const QJsonObject looping { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, 1 },
-            { u"result"_s, QJsonObject { { u"tools"_s, QJsonArray() }, { u"nextCursor"_s, u"same"_s } } } };
-        m_meetings.scripted.insert(u"tools/list"_s, FakeHttpResponse::json(looping));
+        int page = 0;
+        bool loops = true;
+        server().on("POST", u"/mcp"_s).reply([this, &page, &loops](const RecordedRequest &request) {
+            const QJsonObject message = request.json().object();
+            if (message.value(u"method"_s).toString() != u"tools/list"_s)
+                return m_meetings.answer(request);
+            const QString cursor = loops ? u"same"_s : u"p%1"_s.arg(++page);
+            return FakeHttpResponse::json(QJsonObject { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, message.value(u"id"_s) },
+                { u"result"_s, QJsonObject { { u"tools"_s, QJsonArray() }, { u"nextCursor"_s, cursor } } } });
+        });
         server().clearRequests();
         const auto loop = QCoro::waitFor(settle(GranolaMCPClient::validate()));
         QCOMPARE(mcpFailure(loop.error()), u"Granola returned an unexpected MCP response."_s);
         QCOMPARE(GranolaTesting::methodsOf(server().requests()).count(u"tools/list"_s), 2);
 
-        int page = 0;
-        server().on("POST", u"/mcp"_s).reply([this, &page](const RecordedRequest &request) {
-            const QJsonObject message = request.json().object();
-            if (message.value(u"method"_s).toString() != u"tools/list"_s)
-                return m_meetings.answer(request);
-            return FakeHttpResponse::json(QJsonObject { { u"jsonrpc"_s, u"2.0"_s },
-                { u"result"_s, QJsonObject { { u"tools"_s, QJsonArray() }, { u"nextCursor"_s, u"p%1"_s.arg(++page) } } } });
-        });
+        loops = false;
         const auto endless = QCoro::waitFor(settle(GranolaMCPClient::validate()));
         QCOMPARE(mcpFailure(endless.error()), u"Granola returned an unexpected MCP response."_s);
         QCOMPARE(page, GranolaMCPClient::maxToolPages);
@@ -181,6 +266,12 @@ private Q_SLOTS:
         QTest::newRow("not json") << FakeHttpResponse::text("hello") << u"Granola returned an unexpected MCP response."_s;
         QTest::newRow("stream without json") << FakeHttpResponse::sse({ ": ping\n\n", "data: \n\n" })
                                              << u"Granola returned an unexpected MCP response."_s;
+        QTest::newRow("another request's response")
+            << FakeHttpResponse::json(R"({"jsonrpc":"2.0","id":"someone-else","result":{"tools":[]}})")
+            << u"Granola returned an unexpected MCP response."_s;
+        QTest::newRow("stream of notifications only")
+            << FakeHttpResponse::sse({ sseData(R"({"jsonrpc":"2.0","method":"notifications/message","params":{}})") })
+            << u"Granola returned an unexpected MCP response."_s;
     }
     void failuresMapToSentences()
     {
@@ -210,9 +301,10 @@ private Q_SLOTS:
         QCOMPARE(outcome.value().text, u"Standup notes"_s);
         QCOMPARE(stored()->accessToken, u"access-2"_s);
         QCOMPARE(stored()->refreshToken, std::optional(u"refresh-1"_s)); // kept when the reply has none
-        QCOMPARE(GranolaTesting::methodsOf(server().requests()),
-            (QStringList { u"initialize"_s, u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s }));
-        const RecordedRequest call = server().lastRequest();
+        const QList<RecordedRequest> requests = server().requests();
+        QCOMPARE(GranolaTesting::methodsOf(requests),
+            (QStringList { u"initialize"_s, u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s, u"DELETE"_s }));
+        const RecordedRequest call = requests.at(requests.size() - 2);
         QCOMPARE(call.header("Authorization"), "Bearer access-2"_ba);
         const QJsonObject params = call.json().object().value(u"params"_s).toObject();
         QCOMPARE(params.value(u"name"_s).toString(), u"list_meetings"_s);
@@ -253,30 +345,33 @@ private Q_SLOTS:
         store(fresh);
         server().clearRequests();
         QVERIFY(QCoro::waitFor(settle(GranolaMCPClient::validate())).has_value());
-        QCOMPARE(server().requests().size(), 3);
+        QCOMPARE(server().requests().size(), 4);
     }
 
-    void eventStreamPayload_data()
+    void eventStreamMessages_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("id");
-        QTest::newRow("comment first") << QByteArray(": ping\n\ndata: {\"id\":\"a\"}\n\n") << u"a"_s;
-        QTest::newRow("empty data first") << QByteArray("data:\n\ndata: {\"id\":\"b\"}\n\n") << u"b"_s;
-        QTest::newRow("split over lines") << QByteArray("event: message\ndata: {\"id\":\ndata: \"c\"}\n\n") << u"c"_s;
-        QTest::newRow("no space, crlf") << QByteArray("id: 7\r\ndata:{\"id\":\"d\"}\r\n\r\n") << u"d"_s;
-        QTest::newRow("not an object first") << QByteArray("data: [1]\n\ndata: {\"id\":\"e\"}") << u"e"_s;
-        QTest::newRow("upper case field") << QByteArray("DATA: {\"id\":\"x\"}\n\n") << QString();
-        QTest::newRow("nothing") << QByteArray(": only comments\n\n") << QString();
-        QTest::newRow("bad utf-8") << QByteArray("data: {\"id\":\"\xff\"}\n\n") << QString();
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("comment first") << QByteArray(": ping\n\ndata: {\"id\":\"a\"}\n\n") << QStringList { u"a"_s };
+        QTest::newRow("empty data first") << QByteArray("data:\n\ndata: {\"id\":\"b\"}\n\n") << QStringList { u"b"_s };
+        QTest::newRow("split over lines") << QByteArray("event: message\ndata: {\"id\":\ndata: \"c\"}\n\n") << QStringList { u"c"_s };
+        QTest::newRow("no space, crlf") << QByteArray("id: 7\r\ndata:{\"id\":\"d\"}\r\n\r\n") << QStringList { u"d"_s };
+        QTest::newRow("lone carriage returns") << QByteArray("data: {\"id\":\"f\"}\r\rdata: {\"id\":\"g\"}\r\r") << QStringList { u"f"_s, u"g"_s };
+        QTest::newRow("not an object first, no end") << QByteArray("data: 1\n\ndata: {\"id\":\"e\"}") << QStringList { u"e"_s };
+        QTest::newRow("a batch, then one more") << QByteArray("data: [{\"id\":\"h\"},2,{\"id\":\"i\"}]\n\ndata: {\"id\":\"j\"}\n\n")
+                                                << QStringList { u"h"_s, u"i"_s, u"j"_s };
+        QTest::newRow("upper case field") << QByteArray("DATA: {\"id\":\"x\"}\n\n") << QStringList();
+        QTest::newRow("nothing") << QByteArray(": only comments\n\n") << QStringList();
+        QTest::newRow("bad utf-8") << QByteArray("data: {\"id\":\"\xff\"}\n\n") << QStringList();
     }
-    void eventStreamPayload()
+    void eventStreamMessages()
     {
         QFETCH(QByteArray, body);
-        QFETCH(QString, id);
-        const std::optional<QJsonObject> reply = GranolaMCPClient::eventStreamPayload(body);
-        QCOMPARE(reply.has_value(), !id.isEmpty());
-        if (reply)
-            QCOMPARE(reply->value(u"id"_s).toString(), id);
+        QFETCH(QStringList, ids);
+        QStringList read;
+        for (const QJsonObject &message : GranolaMCPClient::eventStreamMessages(body))
+            read.append(message.value(u"id"_s).toString());
+        QCOMPARE(read, ids);
     }
 
     void toolDefinitionReadsNamesAndSchemas_data()

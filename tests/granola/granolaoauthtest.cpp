@@ -218,8 +218,9 @@ private Q_SLOTS:
         const QString missing = u"Granola sign-in is missing an OAuth endpoint Quorvel needs."_s;
         QTest::newRow("no servers") << QByteArray(R"({"resource":"r","authorization_servers":[]})") << QByteArray() << invalid;
         QTest::newRow("no resource") << QByteArray("{\"authorization_servers\":[\"https:\\/\\/a.example\"]}") << QByteArray() << invalid;
+        // An issuer reached without TLS offers no endpoint a credential may go to.
         QTest::newRow("plain issuer") << QByteArray("{\"resource\":\"r\",\"authorization_servers\":[\"http:\\/\\/auth.example\"]}")
-                                      << QByteArray() << invalid;
+                                      << QByteArray() << missing;
         QTest::newRow("plain only") << QByteArray() << QByteArray("plain") << pkce;
         QTest::newRow("no methods") << QByteArray() << QByteArray("none") << pkce;
         QTest::newRow("no registration") << QByteArray() << QByteArray("noRegistration") << missing;

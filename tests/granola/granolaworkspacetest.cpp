@@ -19,6 +19,8 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using GranolaMCPClient::ToolDefinition;
 
@@ -226,7 +228,14 @@ private Q_SLOTS:
         QVERIFY(done.result.isError);
         QVERIFY(done.marks.granolaToolsUsedThisConversation);
         QCOMPARE(scope.labels, (QStringList { u"Reading Granola meeting notes\u2026"_s }));
-        const QJsonObject params = server().lastRequest().json().object().value(u"params"_s).toObject();
+        QVERIFY(!done.activity);
+        QVERIFY(!done.capture);
+        const QList<RecordedRequest> requests = server().requests();
+        const auto call = std::find_if(requests.begin(), requests.end(), [](const RecordedRequest &request) {
+            return request.json().object().value(u"method"_s) == QJsonValue(u"tools/call"_s);
+        });
+        QVERIFY(call != requests.end());
+        const QJsonObject params = call->json().object().value(u"params"_s).toObject();
         QCOMPARE(params.value(u"name"_s).toString(), u"get_meetings"_s);
         QCOMPARE(params.value(u"arguments"_s).toObject().value(u"ids"_s).toArray().at(0).toString(), u"m1"_s);
 
@@ -238,6 +247,38 @@ private Q_SLOTS:
             m_dispatcher.dispatch(ToolCallRequest { u"call-2"_s, u"granola_list_meetings"_s, u"{}"_s }, scope));
         QCOMPARE(refused.result.content, u"Your Granola account or workspace does not allow that meeting tool."_s);
         QVERIFY(refused.result.isError);
+        QVERIFY(!refused.activity);
+        QVERIFY(!refused.capture);
+    }
+
+    void aSuccessfulCallNamesGranolaAmongTheSources_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<bool>("captured");
+        QTest::newRow("query") << u"granola_query_meetings"_s << u"Queried Granola meeting context"_s << true;
+        QTest::newRow("folders") << u"granola_list_meeting_folders"_s << u"Listed Granola meeting folders"_s << true;
+        QTest::newRow("list") << u"granola_list_meetings"_s << u"Listed Granola meetings"_s << true;
+        QTest::newRow("notes") << u"granola_get_meetings"_s << u"Read Granola meeting notes"_s << true;
+        QTest::newRow("transcript") << u"granola_get_meeting_transcript"_s << u"Read a Granola meeting transcript"_s << true;
+        QTest::newRow("account") << u"granola_get_account_info"_s << u"Checked the connected Granola account"_s << false;
+    }
+    void aSuccessfulCallNamesGranolaAmongTheSources()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, activity);
+        QFETCH(bool, captured);
+        GranolaScope scope;
+        const DispatchedTool done = QCoro::waitFor(m_dispatcher.dispatch(ToolCallRequest { u"call-7"_s, tool, u"{}"_s }, scope));
+        QCOMPARE(done.result.content, u"Standup notes"_s);
+        QVERIFY(!done.result.isError);
+        QCOMPARE(done.activity, std::optional(activity));
+        QCOMPARE(done.capture.has_value(), captured);
+        if (!captured)
+            return;
+        QCOMPARE(done.capture->source, TurnContext::Source::granola);
+        QVERIFY(done.capture->activities.isEmpty());
+        QCOMPARE(done.capture->items, (QList { TurnContext::Item { u"call-7"_s, activity, u"Granola"_s, std::nullopt } }));
     }
 };
 

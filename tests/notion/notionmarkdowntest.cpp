@@ -119,32 +119,45 @@ private Q_SLOTS:
         QCOMPARE(summary(NotionClient::blocksFromMarkdown(markdown)), expected);
     }
 
-    void richTextCutsAt2000Characters_data()
+    void richTextCutsAt2000Units_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QList<int>>("sizes"); // UTF-16 code units of each piece
         QString words;
         while (words.size() < 4500)
             words += u"word "_s;
         words.truncate(4500);
         QTest::newRow("words") << words << QList<int> { 1999, 1999, 500 };
         QTest::newRow("no spaces") << QString(4500, u'x') << QList<int> { 2000, 2000, 500 };
-        // 2001 family emoji (one character, 11 code units): two pieces, cut between characters.
+        // Two units a character: 1000 of them a piece.
+        QTest::newRow("emoji") << u"\U0001F600"_s.repeated(3000) << QList<int> { 2000, 2000, 2000 };
+        // A letter and its combining accent stay together: the first cut steps back one unit.
+        QTest::newRow("combining marks") << u"a"_s + u"e\u0301"_s.repeated(2000) << QList<int> { 1999, 2000, 2 };
+        // The family emoji is one character of 11 units: 181 of them a piece.
         const QString family = u"👨‍👩‍👧‍👦"_s;
-        QTest::newRow("graphemes") << family.repeated(2001) << QList<int> { 2000 * int(family.size()), int(family.size()) };
+        QList<int> families(11, 181 * 11);
+        families.append(10 * 11);
+        QTest::newRow("long characters") << family.repeated(2001) << families;
+        // One character longer than a piece is cut, but never inside a surrogate pair.
+        QTest::newRow("one huge character") << u"a"_s + u"\U0001D167"_s.repeated(1500) << QList<int> { 1999, 1002 };
     }
-    void richTextCutsAt2000Characters()
+    void richTextCutsAt2000Units()
     {
         QFETCH(QString, text);
         QFETCH(QList<int>, sizes);
         const QJsonArray items = NotionClient::richText(text);
         QList<int> got;
+        QString joined;
         for (const QJsonValue &item : items) {
             const QString piece = item.toObject().value(u"text"_s).toObject().value(u"content"_s).toString();
             QVERIFY(!piece.startsWith(u' '));
+            QVERIFY(!piece.front().isLowSurrogate() && !piece.back().isHighSurrogate());
             got.append(int(piece.size()));
+            joined += piece;
         }
         QCOMPARE(got, sizes);
+        if (!text.contains(u' '))
+            QCOMPARE(joined, text);
         QVERIFY(NotionClient::richText(QString()).isEmpty());
     }
 

@@ -10,6 +10,7 @@
 #include "conversation/tools/ToolDispatcher.h"
 #include "support/ClientServerFixture.h"
 
+#include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -121,6 +122,40 @@ private Q_SLOTS:
         QCOMPARE(done.capture->items.size(), 1);
         QCOMPARE(done.capture->items[0].id, u"d1"_s);
         QVERIFY(server().lastRequest().body.contains("\"page_size\":100"));
+    }
+
+    void theSearchLimitIsReadAsANumberOrText_data()
+    {
+        QTest::addColumn<QString>("limit"); // the JSON of "limit"; empty: absent
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("text") << u"\"5\""_s << 5;
+        QTest::newRow("number") << u"7"_s << 7;
+        QTest::newRow("zero") << u"0"_s << 1;
+        QTest::newRow("negative text") << u"\"-3\""_s << 1;
+        QTest::newRow("too many") << u"500"_s << 100;
+        QTest::newRow("not a number") << u"\"many\""_s << 20;
+        QTest::newRow("absent") << QString() << 20;
+    }
+    void theSearchLimitIsReadAsANumberOrText()
+    {
+        QFETCH(QString, limit);
+        QFETCH(int, pageSize);
+        server().on("POST", u"/v1/search"_s).reply(FakeHttpResponse::json("{\"results\":[]}"_ba));
+        const QString input = limit.isEmpty() ? u"{\"query\":\"\"}"_s : u"{\"query\":\"\",\"limit\":"_s + limit + u"}"_s;
+        const DispatchedTool done = run(u"notion_search"_s, input);
+        QVERIFY(!done.result.isError);
+        QCOMPARE(QJsonDocument::fromJson(server().lastRequest().body).object().value(u"page_size"_s).toInt(), pageSize);
+    }
+
+    void anAppendSaysWhereTheContentWent()
+    {
+        server().on("PATCH", u"/v1/blocks/01234567-89ab-cdef-0123-456789abcdef/children"_s).reply(FakeHttpResponse::json("{}"_ba));
+        const DispatchedTool done = run(u"notion_append_to_page"_s,
+            u"{\"page\":\"https://www.notion.so/Plan-0123456789abcdef0123456789abcdef\",\"content\":\"- one\"}"_s);
+        QCOMPARE(done.result.content, u"Added the content to the end of the page."_s);
+        QVERIFY(!done.result.isError);
+        QCOMPARE(done.activity, std::optional(u"Added to a Notion page"_s));
+        QCOMPARE(server().requests().size(), 1);
     }
 
     void aCreateWhoseLaterRunsFailNamesThePage()

@@ -11,6 +11,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QUuid>
 
+#include <chrono>
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcGranola, "tamsorvell.pravel.Granola")
 
 using namespace Qt::StringLiterals;
@@ -38,6 +41,8 @@ QString granolaDescription(MCPError::Kind kind, int status, const QString &messa
         return u"Granola returned an unexpected MCP response."_s;
     case MCPError::Kind::noMeetingTools:
         return u"Granola connected, but did not make any meeting tools available to this account. Check the active workspace and its MCP access settings."_s;
+    case MCPError::Kind::unsupportedVersion:
+        return u"Granola's meeting server uses a protocol version this version of Quorvel can't speak. Update Quorvel and try again."_s;
     }
     return {};
 }
@@ -67,9 +72,12 @@ QString prettyJSON(const QJsonValue &value)
     return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
 }
 
+/// Who talks to the server and how: the account, the session id once the server gave one, and the
+/// protocol version (the one asked for until initialize has answered).
 struct Session {
     std::optional<QByteArray> id;
     KeychainStore::GranolaAccount account;
+    QString version = QString(protocolVersion);
 };
 
 struct Exchange {
@@ -77,52 +85,192 @@ struct Exchange {
     std::optional<QByteArray> sessionID;
 };
 
-QCoro::Task<Exchange> post(QJsonObject message, KeychainStore::GranolaAccount account,
-    std::optional<QByteArray> sessionID, bool expectsReply, std::stop_token stop)
+/// The most of one reply the client reads, notifications before the response included.
+constexpr qsizetype maxReplyBytes = HttpRequest::defaultMaxBodyBytes;
+/// How long ending a session may take; its answer does not matter.
+constexpr std::chrono::seconds sessionEndTimeout { 10 };
+
+HttpRequest mcpRequest(QByteArray method, const Session &session, QByteArray body = {})
 {
-    HttpRequest request = HttpRequest::make(endpoint(), "POST", QJsonDocument(message).toJson(QJsonDocument::Compact));
-    request.setHeader("Authorization", "Bearer " + account.accessToken.toUtf8());
-    request.setHeader("Content-Type", "application/json");
-    request.setHeader("Accept", "application/json, text/event-stream");
-    request.setHeader("MCP-Protocol-Version", QByteArray(protocolVersion.data(), protocolVersion.size()));
+    HttpRequest request = HttpRequest::make(endpoint(), method, std::move(body));
+    request.setHeader("Authorization", "Bearer " + session.account.accessToken.toUtf8());
+    if (method == "POST") {
+        request.setHeader("Content-Type", "application/json");
+        request.setHeader("Accept", "application/json, text/event-stream");
+    }
+    request.setHeader("MCP-Protocol-Version", session.version.toUtf8());
     request.setHeader("User-Agent", "Quorvel");
-    if (sessionID)
-        request.setHeader("MCP-Session-Id", *sessionID);
-    HttpReply answer;
+    if (session.id)
+        request.setHeader("MCP-Session-Id", *session.id);
+    return request;
+}
+
+MCPError transportFailure(const std::exception &failure)
+{
+    return MCPError::http(0, QString::fromUtf8(failure.what()));
+}
+
+/// The error of a status outside 200 to 299.
+MCPError statusError(int status, const QByteArray &body)
+{
+    if (status == 429)
+        return MCPError::of(MCPError::Kind::rateLimited);
+    if (status == 403)
+        return MCPError::of(MCPError::Kind::forbidden);
+    if (status == 401)
+        return MCPError::of(MCPError::Kind::unauthorized);
+    QString text = statusPhrase(status);
+    if (const std::optional<QJsonObject> object = parseObject(body)) {
+        if (const QJsonValue top = object->value("message"_L1); top.isString())
+            text = top.toString();
+        else if (const std::optional<QString> rpc = rpcErrorMessage(*object))
+            text = *rpc;
+    }
+    return MCPError::http(status, text);
+}
+
+/// Where a message stands to the request with `id`.
+enum class Role { response, notification, serverRequest, unrelated };
+
+Role roleOf(const QJsonObject &message, const QJsonValue &id)
+{
+    if (message.contains("method"_L1)) {
+        const QJsonValue own = message.value("id"_L1);
+        return own.isUndefined() || own.isNull() ? Role::notification : Role::serverRequest;
+    }
+    const QJsonValue answered = message.value("id"_L1);
+    if (answered == id)
+        return Role::response;
+    // An error the server could not tie to a request (a parse error) answers the one it was sent.
+    if ((answered.isUndefined() || answered.isNull()) && message.value("error"_L1).isObject())
+        return Role::response;
+    return Role::unrelated;
+}
+
+QCoro::Task<Exchange> post(QJsonObject message, Session session, bool expectsReply, std::stop_token stop);
+
+/// Answers a request of the server; the operation goes on whatever the server makes of it.
+QCoro::Task<void> answerServer(QJsonObject request, Session session, std::stop_token stop)
+{
     try {
-        answer = co_await Transport::data(std::move(request), stop);
+        (void)co_await post(answerToServerRequest(request), std::move(session), false, stop);
+    } catch (const MCPError &error) {
+        qCInfo(lcGranola, "Granola did not take the answer to its request: %s", error.what());
+    }
+}
+
+/// Reads the messages of a reply until the response to `id`: notifications are skipped, requests
+/// of the server answered, and a reply that ends without the response is malformed.
+QCoro::Task<QJsonObject> responseIn(ByteStream &stream, bool eventStream, QJsonValue id, Session session, std::stop_token stop)
+{
+    EventStreamReader reader;
+    QByteArray whole;
+    qsizetype read = 0;
+    bool ended = false;
+    auto line = co_await stream.lines.begin();
+    while (!ended) {
+        QList<QByteArray> pieces;
+        if (line == stream.lines.end()) {
+            ended = true;
+            if (!eventStream)
+                pieces.append(whole);
+            else if (std::optional<QByteArray> last = reader.finish())
+                pieces.append(*last);
+        } else {
+            read += (*line).size() + 1;
+            if (read > maxReplyBytes)
+                throw malformed();
+            if (eventStream) {
+                pieces = reader.feed(*line);
+            } else {
+                if (!whole.isEmpty())
+                    whole += '\n';
+                whole += *line;
+            }
+        }
+        for (const QByteArray &piece : std::as_const(pieces)) {
+            for (const QJsonObject &message : messagesOf(piece)) {
+                switch (roleOf(message, id)) {
+                case Role::response:
+                    co_return message;
+                case Role::serverRequest:
+                    co_await answerServer(message, session, stop);
+                    break;
+                case Role::notification:
+                case Role::unrelated:
+                    break;
+                }
+            }
+        }
+        if (!ended)
+            co_await ++line;
+    }
+    throw malformed();
+}
+
+QCoro::Task<Exchange> post(QJsonObject message, Session session, bool expectsReply, std::stop_token stop)
+{
+    HttpRequest request = mcpRequest("POST", session, QJsonDocument(message).toJson(QJsonDocument::Compact));
+    Exchange exchange;
+    if (!expectsReply) {
+        // A notification or an answer: the server takes it with 202 and no body.
+        HttpReply answer;
+        try {
+            answer = co_await Transport::data(std::move(request), stop);
+        } catch (const CancelledError &) {
+            throw;
+        } catch (const std::exception &failure) {
+            throw transportFailure(failure);
+        }
+        const QByteArray returnedID = answer.response.header("MCP-Session-Id");
+        exchange.sessionID = returnedID.isEmpty() ? session.id : std::optional(returnedID);
+        if (!answer.response.isSuccess())
+            throw statusError(answer.response.status, answer.body);
+        co_return exchange;
+    }
+    try {
+        ByteStream stream = co_await Transport::bytes(std::move(request), stop);
+        const QByteArray returnedID = stream.response.header("MCP-Session-Id");
+        exchange.sessionID = returnedID.isEmpty() ? session.id : std::optional(returnedID);
+        if (!stream.response.isSuccess()) {
+            QByteArray body;
+            auto line = co_await stream.lines.begin();
+            while (line != stream.lines.end() && body.size() < maxReplyBytes) {
+                body += *line + '\n';
+                co_await ++line;
+            }
+            throw statusError(stream.response.status, body);
+        }
+        const bool eventStream = stream.response.header("Content-Type").toLower().contains("text/event-stream");
+        // Requests of the server before the response go out within the session this reply opens.
+        Session replying = session;
+        replying.id = exchange.sessionID;
+        exchange.reply = co_await responseIn(stream, eventStream, message.value("id"_L1), std::move(replying), stop);
+    } catch (const CancelledError &) {
+        throw;
+    } catch (const MCPError &) {
+        throw;
+    } catch (const std::exception &failure) {
+        throw transportFailure(failure);
+    }
+    co_return exchange;
+}
+
+/// Ends a session the server gave an id, so it can let go of it; a refusal (405: the server keeps
+/// sessions until they expire) or a failure changes nothing.
+QCoro::Task<void> endSession(Session session, std::stop_token stop)
+{
+    if (!session.id)
+        co_return;
+    HttpRequest request = mcpRequest("DELETE", session);
+    request.request.setTransferTimeout(int(std::chrono::milliseconds(sessionEndTimeout).count()));
+    try {
+        (void)co_await Transport::data(std::move(request), stop);
     } catch (const CancelledError &) {
         throw;
     } catch (const std::exception &failure) {
-        throw MCPError::http(0, QString::fromUtf8(failure.what()));
+        qCInfo(lcGranola, "Granola session not ended: %s", failure.what());
     }
-    Exchange exchange;
-    const QByteArray returnedID = answer.response.header("MCP-Session-Id");
-    exchange.sessionID = returnedID.isEmpty() ? sessionID : std::optional(returnedID);
-    const int status = answer.response.status;
-    if (!answer.response.isSuccess()) {
-        if (status == 429)
-            throw MCPError::of(MCPError::Kind::rateLimited);
-        if (status == 403)
-            throw MCPError::of(MCPError::Kind::forbidden);
-        if (status == 401)
-            throw MCPError::of(MCPError::Kind::unauthorized);
-        QString text = statusPhrase(status);
-        if (const std::optional<QJsonObject> body = parseObject(answer.body)) {
-            if (const QJsonValue top = body->value("message"_L1); top.isString())
-                text = top.toString();
-            else if (const std::optional<QString> rpc = rpcErrorMessage(*body))
-                text = *rpc;
-        }
-        throw MCPError::http(status, text);
-    }
-    if (!expectsReply || answer.body.isEmpty())
-        co_return exchange;
-    const QByteArray contentType = answer.response.header("Content-Type").toLower();
-    exchange.reply = contentType.contains("text/event-stream") ? eventStreamPayload(answer.body) : parseObject(answer.body);
-    if (!exchange.reply)
-        throw malformed();
-    co_return exchange;
 }
 
 QCoro::Task<Session> startSession(KeychainStore::GranolaAccount account, std::stop_token stop)
@@ -138,7 +286,9 @@ QCoro::Task<Session> startSession(KeychainStore::GranolaAccount account, std::st
             QJsonObject { { u"protocolVersion"_s, QString(protocolVersion) }, { u"capabilities"_s, QJsonObject() },
                 { u"clientInfo"_s, QJsonObject { { u"name"_s, u"Quorvel"_s }, { u"version"_s, version } } } } },
     };
-    const Exchange opened = co_await post(initialize, account, std::nullopt, true, stop);
+    Session session { std::nullopt, std::move(account) };
+    const Exchange opened = co_await post(initialize, session, true, stop);
+    session.id = opened.sessionID;
     if (!opened.reply || !opened.reply->value("result"_L1).isObject()) {
         if (opened.reply) {
             if (const std::optional<QString> message = rpcErrorMessage(*opened.reply))
@@ -146,9 +296,16 @@ QCoro::Task<Session> startSession(KeychainStore::GranolaAccount account, std::st
         }
         throw malformed();
     }
+    // The server answers with the version it chose; every later request carries that one.
+    const QJsonValue chosen = opened.reply->value("result"_L1).toObject().value("protocolVersion"_L1);
+    if (!chosen.isString() || !speaks(chosen.toString())) {
+        co_await endSession(session, stop);
+        throw MCPError::of(chosen.isString() ? MCPError::Kind::unsupportedVersion : MCPError::Kind::malformedResponse);
+    }
+    session.version = chosen.toString();
     const QJsonObject initialized { { u"jsonrpc"_s, u"2.0"_s }, { u"method"_s, u"notifications/initialized"_s } };
-    (void)co_await post(initialized, account, opened.sessionID, false, stop);
-    co_return Session { opened.sessionID, account };
+    (void)co_await post(initialized, session, false, stop);
+    co_return session;
 }
 
 QCoro::Task<QList<ToolDefinition>> listTools(Session session, std::stop_token stop)
@@ -162,7 +319,7 @@ QCoro::Task<QList<ToolDefinition>> listTools(Session session, std::stop_token st
             throw malformed();
         const QJsonObject request { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, freshID() }, { u"method"_s, u"tools/list"_s },
             { u"params"_s, params } };
-        const Exchange exchange = co_await post(request, session.account, session.id, true, stop);
+        const Exchange exchange = co_await post(request, session, true, stop);
         if (!exchange.reply)
             throw malformed();
         if (const std::optional<QString> message = rpcErrorMessage(*exchange.reply))
@@ -194,7 +351,7 @@ QCoro::Task<QJsonObject> sendToolCall(Session session, QString name, QJsonObject
 {
     const QJsonObject request { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, freshID() }, { u"method"_s, u"tools/call"_s },
         { u"params"_s, QJsonObject { { u"name"_s, name }, { u"arguments"_s, arguments } } } };
-    const Exchange exchange = co_await post(request, session.account, session.id, true, stop);
+    const Exchange exchange = co_await post(request, session, true, stop);
     if (!exchange.reply)
         throw malformed();
     if (const std::optional<QString> message = rpcErrorMessage(*exchange.reply))
@@ -204,6 +361,37 @@ QCoro::Task<QJsonObject> sendToolCall(Session session, QString name, QJsonObject
 
 template <typename T> using Work = std::function<QCoro::Task<T>(Session, std::stop_token)>;
 
+/// One session for the work, ended once the work is done (or has failed other than by a rejected
+/// token, which would only be rejected again).
+template <typename T> QCoro::Task<T> inSession(KeychainStore::GranolaAccount account, Work<T> work, std::stop_token stop)
+{
+    const Session session = co_await startSession(std::move(account), stop);
+    std::exception_ptr failure;
+    std::optional<T> value;
+    try {
+        value = co_await work(session, stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    bool rejected = false;
+    bool cancelled = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MCPError &error) {
+            rejected = error.kind() == MCPError::Kind::unauthorized;
+        } catch (const CancelledError &) {
+            cancelled = true;
+        } catch (...) {
+        }
+    }
+    if (!rejected && !cancelled)
+        co_await endSession(session, stop);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*value);
+}
+
 /// The account, a session and the work; one renewal and one retry after a 401.
 template <typename T> QCoro::Task<T> authorized(Work<T> work, std::stop_token stop)
 {
@@ -212,8 +400,7 @@ template <typename T> QCoro::Task<T> authorized(Work<T> work, std::stop_token st
         const KeychainStore::GranolaAccount account = co_await tokens.currentAccount();
         std::optional<QString> rejected;
         try {
-            Session session = co_await startSession(account, stop);
-            T value = co_await work(std::move(session), stop);
+            T value = co_await inSession<T>(account, work, stop);
             co_return value;
         } catch (const MCPError &error) {
             if (error.kind() != MCPError::Kind::unauthorized)
@@ -221,8 +408,7 @@ template <typename T> QCoro::Task<T> authorized(Work<T> work, std::stop_token st
             rejected = account.accessToken;
         }
         const KeychainStore::GranolaAccount renewed = co_await tokens.currentAccount(rejected);
-        Session session = co_await startSession(renewed, stop);
-        T value = co_await work(std::move(session), stop);
+        T value = co_await inSession<T>(renewed, std::move(work), stop);
         co_return value;
     } catch (const CancelledError &) {
         throw;
@@ -310,53 +496,100 @@ std::optional<QList<ToolDefinition>> decodeDefinitions(const QByteArray &data)
     return definitions;
 }
 
-std::optional<QJsonObject> eventStreamPayload(const QByteArray &body)
+QList<QByteArray> EventStreamReader::feed(QByteArrayView line)
 {
-    if (!QUtf8StringView(body).isValidUtf8())
-        return std::nullopt;
-    QByteArray text = body;
-    text.replace("\r\n", "\n");
+    QList<QByteArray> ended;
+    // A carriage return alone ends a line too.
     qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf("\n\n", start);
-        if (end < 0)
-            end = text.size();
-        QByteArrayView event = QByteArrayView(text).sliced(start, end - start);
-        // A lone carriage return also ends a line.
-        QByteArray unified;
-        if (event.contains('\r')) {
-            unified = event.toByteArray();
-            unified.replace('\r', '\n');
-            event = unified;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r') {
+            takeLine(line.sliced(start, i - start), ended);
+            start = i + 1;
         }
-        QByteArray joined;
-        bool any = false;
-        qsizetype lineStart = 0;
-        while (lineStart < event.size()) {
-            qsizetype lineEnd = event.indexOf('\n', lineStart);
-            if (lineEnd < 0)
-                lineEnd = event.size();
-            QByteArrayView line = event.sliced(lineStart, lineEnd - lineStart);
-            if (line.startsWith("data:")) {
-                line = line.sliced(5);
-                while (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t'))
-                    line = line.sliced(1);
-                while (!line.isEmpty() && (line.back() == ' ' || line.back() == '\t'))
-                    line.chop(1);
-                if (any)
-                    joined += '\n';
-                joined += line;
-                any = true;
-            }
-            lineStart = lineEnd + 1;
-        }
-        if (!joined.isEmpty()) {
-            if (std::optional<QJsonObject> object = parseObject(joined))
-                return object;
-        }
-        start = end + 2;
     }
-    return std::nullopt;
+    takeLine(line.sliced(start), ended);
+    return ended;
+}
+
+std::optional<QByteArray> EventStreamReader::finish()
+{
+    if (!m_hasData)
+        return std::nullopt;
+    m_hasData = false;
+    return std::exchange(m_data, {});
+}
+
+void EventStreamReader::takeLine(QByteArrayView line, QList<QByteArray> &ended)
+{
+    if (line.isEmpty()) {
+        if (std::optional<QByteArray> data = finish(); data && !data->isEmpty())
+            ended.append(std::move(*data));
+        return;
+    }
+    if (!line.startsWith("data:"))
+        return;
+    line = line.sliced(5);
+    while (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t'))
+        line = line.sliced(1);
+    while (!line.isEmpty() && (line.back() == ' ' || line.back() == '\t'))
+        line.chop(1);
+    if (m_hasData)
+        m_data += '\n';
+    m_data += line;
+    m_hasData = true;
+}
+
+QList<QJsonObject> messagesOf(QByteArrayView data)
+{
+    if (data.isEmpty() || !QUtf8StringView(data).isValidUtf8())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return {};
+    if (document.isObject())
+        return { document.object() };
+    QList<QJsonObject> messages;
+    for (const QJsonValue &item : document.array()) {
+        if (item.isObject())
+            messages.append(item.toObject());
+    }
+    return messages;
+}
+
+QList<QJsonObject> eventStreamMessages(const QByteArray &body)
+{
+    EventStreamReader reader;
+    QList<QJsonObject> messages;
+    qsizetype start = 0;
+    while (start <= body.size()) {
+        qsizetype end = body.indexOf('\n', start);
+        if (end < 0)
+            end = body.size();
+        for (const QByteArray &data : reader.feed(QByteArrayView(body).sliced(start, end - start)))
+            messages.append(messagesOf(data));
+        start = end + 1;
+    }
+    if (const std::optional<QByteArray> last = reader.finish())
+        messages.append(messagesOf(*last));
+    return messages;
+}
+
+QJsonObject answerToServerRequest(const QJsonObject &message)
+{
+    QJsonObject answer { { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, message.value("id"_L1) } };
+    if (message.value("method"_L1) == QJsonValue(u"ping"_s))
+        answer.insert(u"result"_s, QJsonObject());
+    else
+        answer.insert(u"error"_s, QJsonObject { { u"code"_s, -32601 }, { u"message"_s, u"Method not found"_s } });
+    return answer;
+}
+
+bool speaks(const QString &version)
+{
+    // The earlier version differs only in what this client does not use (structured tool output,
+    // elicitation) and in batches, which the reader takes too.
+    return version == protocolVersion || version == u"2025-03-26"_s;
 }
 
 std::optional<QString> rpcErrorMessage(const QJsonObject &reply)

@@ -1,6 +1,7 @@
 // The Granola meeting server: JSON-RPC 2.0 over streamable HTTP. Every operation opens its own
 // session (initialize, then the initialized notification), lists the tools page by page or calls
-// one, and turns the answer into text.
+// one, turns the answer into text and ends the session. A reply is read until the response to the
+// request: notifications before it are skipped, and requests from the server are answered.
 #pragma once
 
 #include "account/KeychainStoreRecords.h"
@@ -23,7 +24,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcGranola)
 
 namespace GranolaMCPClient {
 
+/// The version asked for in initialize; the server may choose another one this client speaks.
 inline constexpr QLatin1StringView protocolVersion { "2025-06-18" };
+/// Whether this client speaks a protocol version the server chose.
+[[nodiscard]] bool speaks(const QString &version);
 /// A tools/list that goes on past this many pages is taken as a server in a loop.
 inline constexpr int maxToolPages = 50;
 
@@ -49,7 +53,17 @@ struct ToolDefinition {
 /// @brief A failed meeting request; `what()` is the sentence the user and the model see.
 class MCPError : public std::exception {
 public:
-    enum class Kind { http, rpc, notConnected, unauthorized, forbidden, rateLimited, malformedResponse, noMeetingTools };
+    enum class Kind {
+        http,
+        rpc,
+        notConnected,
+        unauthorized,
+        forbidden,
+        rateLimited,
+        malformedResponse,
+        noMeetingTools,
+        unsupportedVersion,
+    };
 
     [[nodiscard]] static MCPError http(int status, const QString &message);
     [[nodiscard]] static MCPError rpc(const QString &message);
@@ -82,9 +96,32 @@ QCoro::Task<ToolResult> callTool(QString name, QJsonObject arguments, std::stop_
 
 // The wire, exposed for the tests.
 
-/// The reply object of a server-sent-event body: the first event whose joined "data:" lines parse
-/// as a JSON object; none when there is no such event.
-[[nodiscard]] std::optional<QJsonObject> eventStreamPayload(const QByteArray &body);
+/// @brief Reads a server-sent-event body line by line and hands back each event's data: its
+/// "data:" lines, each trimmed of spaces and tabs, joined with "\n". Comments, event names, ids
+/// and retry fields are skipped.
+class EventStreamReader {
+public:
+    /// Takes one line without its line feed (a carriage return inside it also ends a line);
+    /// returns the data of every event it ends that has any.
+    [[nodiscard]] QList<QByteArray> feed(QByteArrayView line);
+    /// The data of an event the body ended in without a blank line after it.
+    [[nodiscard]] std::optional<QByteArray> finish();
+
+private:
+    void takeLine(QByteArrayView line, QList<QByteArray> &ended);
+
+    QByteArray m_data;
+    bool m_hasData = false;
+};
+
+/// The JSON-RPC messages of one body or event: an object, or the objects of a batch array; none
+/// when it is not UTF-8 JSON.
+[[nodiscard]] QList<QJsonObject> messagesOf(QByteArrayView data);
+/// Every message of a whole event-stream body, in order.
+[[nodiscard]] QList<QJsonObject> eventStreamMessages(const QByteArray &body);
+/// What a server may send before its response: the answer to its request `message`. A ping gets
+/// an empty result; every other method is one this client does not offer (method not found).
+[[nodiscard]] QJsonObject answerToServerRequest(const QJsonObject &message);
 /// The message of a JSON-RPC error member ("Unknown MCP error" without a text message); none
 /// without an error object.
 [[nodiscard]] std::optional<QString> rpcErrorMessage(const QJsonObject &reply);

@@ -250,9 +250,10 @@ QCoro::Task<Discovery> discover(std::stop_token stop)
     const QUrl issuer = servers.isEmpty() ? QUrl() : QUrl(servers.first().toString(), QUrl::StrictMode);
     if (!resource || servers.isEmpty() || !allText || !issuer.isValid() || issuer.host().isEmpty())
         throw OAuthError::unexpected(u"Granola returned invalid OAuth resource metadata."_s);
-    // Credentials only ever travel over TLS (a local server excepted).
+    // Credentials only ever travel over TLS (a local server excepted): an issuer reached without it
+    // gives no endpoint this client can use.
     if (!isAllowedAddress(issuer))
-        throw OAuthError::unexpected(u"Granola returned invalid OAuth resource metadata."_s);
+        throw OAuthError::unsupported(u"Granola sign-in is missing an OAuth endpoint Quorvel needs."_s);
     const QJsonObject serverMetadata = co_await getJSON(authorizationServerMetadataURL(issuer), stop);
     Discovery discovery;
     discovery.resource = *resource;

@@ -4,6 +4,7 @@
 #include "base/async/Cancellation.h"
 #include "conversation/ToolCatalogRules.h"
 #include "conversation/ToolProgressLabels.h"
+#include "conversation/TurnContext.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "conversation/tools/ToolInput.h"
@@ -13,6 +14,30 @@
 using namespace Qt::StringLiterals;
 
 namespace GranolaTools {
+
+namespace {
+
+/// The activity line of a call the server answered without an error flag.
+QString activityText(GranolaToolName tool)
+{
+    switch (tool) {
+    case GranolaToolName::queryMeetings:
+        return u"Queried Granola meeting context"_s;
+    case GranolaToolName::listMeetingFolders:
+        return u"Listed Granola meeting folders"_s;
+    case GranolaToolName::listMeetings:
+        return u"Listed Granola meetings"_s;
+    case GranolaToolName::getMeetings:
+        return u"Read Granola meeting notes"_s;
+    case GranolaToolName::getMeetingTranscript:
+        return u"Read a Granola meeting transcript"_s;
+    case GranolaToolName::getAccountInfo:
+        return u"Checked the connected Granola account"_s;
+    }
+    return {};
+}
+
+} // namespace
 
 QString promptSection()
 {
@@ -65,6 +90,17 @@ QCoro::Task<DispatchedTool> GranolaToolExecutor::execute(ToolCallRequest call, T
         const GranolaMCPClient::ToolResult result = co_await GranolaMCPClient::callTool(serverToolName(*tool), input->object());
         // What the meetings say is redacted like every other read.
         done.result = { call.id, PrivacyRedactor::redact(result.text), result.isError };
+        if (!result.isError) {
+            done.activity = activityText(*tool);
+            // The meeting reads (not the account check) name Granola among the answer's sources.
+            const std::optional<TurnContext::Source> source = TurnContext::sourceForTool(call.name);
+            if (*tool != GranolaToolName::getAccountInfo && source) {
+                TurnContext context;
+                context.source = *source;
+                context.items.append(TurnContext::Item { call.id, *done.activity, u"Granola"_s, std::nullopt });
+                done.capture = context;
+            }
+        }
     } catch (const CancelledError &) {
         throw;
     } catch (const std::exception &error) {

@@ -3,9 +3,11 @@
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
+#include "base/async/Clock.h"
 #include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
 #include "context/screen/ServiceMentions.h"
+#include "models/RequestErrorText.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonDocument>
@@ -21,10 +23,83 @@ namespace NotionClient {
 
 namespace {
 
-constexpr int blocksPerRequest = 100;
-constexpr qsizetype richTextLimit = 2000;
-
 const QString fence = u"```"_s;
+
+Clock *installedClock = nullptr;
+
+Clock &clock()
+{
+    return installedClock ? *installedClock : systemClock();
+}
+
+qsizetype jsonSize(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).size();
+}
+
+/// Waits until `spacing` has passed since `last` (the start of the previous request of a write),
+/// then marks the start of the next one.
+QCoro::Task<void> paced(std::optional<std::chrono::nanoseconds> &last, std::stop_token stop)
+{
+    if (last) {
+        const std::chrono::nanoseconds due = *last + std::chrono::nanoseconds(writeRequestSpacing);
+        if (const std::chrono::nanoseconds now = clock().now(); due > now)
+            co_await clock().sleep(due - now, stop);
+    }
+    last = clock().now();
+}
+
+/// Where the first piece of `rest` (longer than the limit) ends: just before the last space among
+/// its first units; else at the last boundary between user-perceived characters; else (one
+/// character longer than the limit) at the limit, stepped back off a surrogate pair.
+qsizetype pieceEnd(QStringView rest)
+{
+    const qsizetype limit = maxRichTextUnits;
+    const qsizetype space = rest.left(limit).lastIndexOf(u' ');
+    if (space > 0)
+        return space;
+    // Two units past the limit let the boundary at the limit see the whole character after it.
+    qsizetype boundary = 0;
+    Graphemes::forEachCluster(rest.left(limit + 2), [&boundary, limit](qsizetype, qsizetype end) {
+        if (end <= limit)
+            boundary = end;
+    });
+    if (boundary > 0)
+        return boundary;
+    return rest[limit - 1].isHighSurrogate() && rest[limit].isLowSurrogate() ? limit - 1 : limit;
+}
+
+/// The blocks of one text: the first of `type` with `extra` in its content, and as many more as
+/// the rich text needs past `maxRichTextItems` items or `maxBlockTextBytes` bytes. A paragraph,
+/// quote or code block continues as its own kind; a heading, list item or to-do as paragraphs, so
+/// no item, checkbox or number is added.
+QList<QJsonObject> textBlocks(const QString &type, const QString &text, const QJsonObject &extra = {})
+{
+    const QJsonArray items = richText(text);
+    QList<QJsonArray> groups { QJsonArray() };
+    qsizetype groupBytes = 0;
+    for (const QJsonValue &item : items) {
+        const qsizetype bytes = jsonSize(item.toObject()) + 1;
+        if (!groups.last().isEmpty() && (groups.last().size() >= maxRichTextItems || groupBytes + bytes > maxBlockTextBytes)) {
+            groups.append(QJsonArray());
+            groupBytes = 0;
+        }
+        groups.last().append(item);
+        groupBytes += bytes;
+    }
+    const bool keepsKind = type == u"paragraph" || type == u"quote" || type == u"code";
+    QList<QJsonObject> blocks;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString kind = i == 0 || keepsKind ? type : u"paragraph"_s;
+        QJsonObject content { { u"rich_text"_s, groups[i] } };
+        if (kind == type) {
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                content.insert(it.key(), it.value());
+        }
+        blocks.append(QJsonObject { { u"object"_s, u"block"_s }, { u"type"_s, kind }, { kind, content } });
+    }
+    return blocks;
+}
 
 QString notAPageText(const QString &reference)
 {
@@ -79,6 +154,12 @@ const QSet<QString> &codeLanguages()
     return languages;
 }
 
+QString codeLanguage(const QString &language)
+{
+    const QString lowered = language.toLower();
+    return codeLanguages().contains(lowered) ? lowered : u"plain text"_s;
+}
+
 QString trimmedHorizontal(const QString &line)
 {
     qsizetype start = 0;
@@ -107,6 +188,11 @@ QString wrap(const QString &core, const QString &marker)
 }
 
 } // namespace
+
+void setClock(Clock *clock)
+{
+    installedClock = clock;
+}
 
 NotionError::NotionError(Kind kind, int status, const QString &description)
     : std::runtime_error(description.toStdString())
@@ -188,29 +274,40 @@ QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query, s
         http.setHeader("Content-Type", "application/json");
         http.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    HttpReply reply;
-    try {
-        reply = co_await sendRetryingIdempotent(std::move(http), stop);
-    } catch (const TransportError &failure) {
-        throwIfCancelled(stop);
-        throw NotionError::http(0, QString::fromUtf8(failure.what()));
+    for (int attempt = 1;; ++attempt) {
+        HttpReply reply;
+        try {
+            reply = co_await sendRetryingIdempotent(http, stop);
+        } catch (const TransportError &failure) {
+            throwIfCancelled(stop);
+            throw NotionError::http(0, QString::fromUtf8(failure.what()));
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
+        const bool isObject = parseError.error == QJsonParseError::NoError && document.isObject();
+        const int status = reply.response.status;
+        if (status >= 200 && status < 300) {
+            if (!isObject)
+                throw NotionError::of(NotionError::Kind::malformedResponse);
+            co_return document.object();
+        }
+        std::optional<QString> code;
+        std::optional<QString> message;
+        if (isObject) {
+            code = stringOf(document.object(), u"code"_s);
+            message = stringOf(document.object(), u"message"_s);
+        }
+        const NotionError failure = mapError(status, code, message);
+        // A rate-limited request was not carried out, so it is sent again (a write too) once
+        // Notion's wait has passed; a wait past the bound, or a third refusal, ends the call.
+        if (failure.kind() != NotionError::Kind::rateLimited || attempt >= maxRateLimitedAttempts)
+            throw failure;
+        const std::optional<int> told = retryAfterSeconds(reply.response.header("Retry-After"), clock().wallNow());
+        const std::chrono::seconds wait = told ? std::chrono::seconds(*told) : defaultRateLimitWait;
+        if (wait > longestRateLimitWait)
+            throw failure;
+        co_await clock().sleep(wait, stop);
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
-    const bool isObject = parseError.error == QJsonParseError::NoError && document.isObject();
-    const int status = reply.response.status;
-    if (status >= 200 && status < 300) {
-        if (!isObject)
-            throw NotionError::of(NotionError::Kind::malformedResponse);
-        co_return document.object();
-    }
-    std::optional<QString> code;
-    std::optional<QString> message;
-    if (isObject) {
-        code = stringOf(document.object(), u"code"_s);
-        message = stringOf(document.object(), u"message"_s);
-    }
-    throw mapError(status, code, message);
 }
 
 QCoro::Task<Identity> me(std::stop_token stop)
@@ -262,13 +359,33 @@ QCoro::Task<Page> page(QString reference, std::stop_token stop)
     if (!id)
         throw NotionError::validation(notAPageText(reference));
     const QJsonObject object = co_await request(QByteArray("GET"), u"pages/"_s + *id, {}, std::nullopt, stop);
-    Query query;
-    query.append({ u"page_size"_s, u"100"_s });
-    const QJsonObject children = co_await request(
-        QByteArray("GET"), u"blocks/"_s + *id + u"/children"_s, std::move(query), std::nullopt, stop);
-    const QJsonValue results = children.value(u"results"_s);
-    co_return Page { *id, title(object), stringOf(object, u"url"_s),
-        markdownFromBlocks(results.isArray() ? results.toArray() : QJsonArray()) };
+    // The top-level blocks page by page, up to the bound; a cursor seen before ends the read.
+    QJsonArray blocks;
+    bool more = false;
+    QString cursor;
+    QSet<QString> cursors;
+    for (int pageIndex = 0; pageIndex < maxBlockPages; ++pageIndex) {
+        Query query;
+        query.append({ u"page_size"_s, u"100"_s });
+        if (!cursor.isEmpty())
+            query.append({ u"start_cursor"_s, cursor });
+        const QJsonObject children = co_await request(
+            QByteArray("GET"), u"blocks/"_s + *id + u"/children"_s, std::move(query), std::nullopt, stop);
+        const QJsonValue results = children.value(u"results"_s);
+        if (results.isArray()) {
+            for (const QJsonValue &block : results.toArray())
+                blocks.append(block);
+        }
+        cursor = stringOf(children, u"next_cursor"_s).value_or(QString());
+        more = children.value(u"has_more"_s) == QJsonValue(true) && !cursor.isEmpty();
+        if (!more || cursors.contains(cursor))
+            break;
+        cursors.insert(cursor);
+    }
+    Page page { *id, title(object), stringOf(object, u"url"_s), markdownFromBlocks(blocks) };
+    page.moreBlocks = more;
+    page.blocksRead = int(blocks.size());
+    co_return page;
 }
 
 QCoro::Task<Created> createPage(QString parent, QString title, QString markdown, std::stop_token stop)
@@ -277,23 +394,26 @@ QCoro::Task<Created> createPage(QString parent, QString title, QString markdown,
     if (!parentID)
         throw NotionError::validation(notAPageText(parent));
     const QList<QJsonObject> blocks = blocksFromMarkdown(markdown);
-    QJsonArray first;
-    for (qsizetype i = 0; i < std::min<qsizetype>(blocks.size(), blocksPerRequest); ++i)
-        first.append(blocks[i]);
-    const QJsonObject body {
+    QJsonObject body {
         { u"parent"_s, QJsonObject { { u"type"_s, u"page_id"_s }, { u"page_id"_s, *parentID } } },
         { u"properties"_s, QJsonObject { { u"title"_s, QJsonObject { { u"title"_s, richText(title) } } } } },
-        { u"children"_s, first },
+        { u"children"_s, QJsonArray() },
     };
+    // The first run goes with the page, within what the rest of the body leaves of the limit.
+    const QList<QJsonArray> runs = requestRuns(blocks, jsonSize(body));
+    const QJsonArray first = runs.value(0);
+    body.insert(u"children"_s, first);
+    std::optional<std::chrono::nanoseconds> last = clock().now();
     const QJsonObject reply = co_await request(QByteArray("POST"), u"pages"_s, {}, body, stop);
     const std::optional<QString> id = stringOf(reply, u"id"_s);
     if (!id)
         throw NotionError::of(NotionError::Kind::malformedResponse);
     const Created created { *id, stringOf(reply, u"url"_s) };
-    if (blocks.size() > blocksPerRequest) {
+    if (blocks.size() > first.size()) {
         std::optional<NotionError> failure;
         try {
-            co_await appendBlocks(blocks.mid(blocksPerRequest), *id, stop);
+            co_await paced(last, stop);
+            co_await appendBlocks(blocks.mid(first.size()), *id, stop);
         } catch (const NotionError &error) {
             failure = error;
         }
@@ -315,12 +435,29 @@ QCoro::Task<void> append(QString reference, QString markdown, std::stop_token st
     co_await appendBlocks(blocks, *id, std::move(stop));
 }
 
+QList<QJsonArray> requestRuns(const QList<QJsonObject> &blocks, qsizetype reservedBytes)
+{
+    QList<QJsonArray> runs;
+    qsizetype runBytes = 0;
+    for (const QJsonObject &block : blocks) {
+        const qsizetype bytes = jsonSize(block) + 1; // with its comma
+        if (runs.isEmpty() || runs.last().size() >= maxBlocksPerRequest
+            || (!runs.last().isEmpty() && reservedBytes + runBytes + bytes > maxPayloadBytes)) {
+            runs.append(QJsonArray());
+            runBytes = 0;
+        }
+        runs.last().append(block);
+        runBytes += bytes;
+    }
+    return runs;
+}
+
 QCoro::Task<void> appendBlocks(QList<QJsonObject> blocks, QString pageID, std::stop_token stop)
 {
-    for (qsizetype start = 0; start < blocks.size(); start += blocksPerRequest) {
-        QJsonArray run;
-        for (qsizetype i = start; i < std::min<qsizetype>(blocks.size(), start + blocksPerRequest); ++i)
-            run.append(blocks[i]);
+    const qsizetype envelope = jsonSize(QJsonObject { { u"children"_s, QJsonArray() } });
+    std::optional<std::chrono::nanoseconds> last;
+    for (const QJsonArray &run : requestRuns(blocks, envelope)) {
+        co_await paced(last, stop);
         QJsonObject body;
         body.insert(u"children"_s, run);
         co_await request(QByteArray("PATCH"), u"blocks/"_s + pageID + u"/children"_s, Query(), std::move(body), stop);
@@ -479,7 +616,7 @@ QList<QJsonObject> blocksFromMarkdown(const QString &markdown)
                     break;
                 code.append(lines[i]);
             }
-            blocks.append(codeBlock(code.join(u'\n'), language));
+            blocks.append(textBlocks(u"code"_s, code.join(u'\n'), QJsonObject { { u"language"_s, codeLanguage(language) } }));
             continue;
         }
         if (line.isEmpty())
@@ -487,23 +624,23 @@ QList<QJsonObject> blocksFromMarkdown(const QString &markdown)
         if (line == u"---" || line == u"***")
             blocks.append(block(u"divider"_s, QJsonObject()));
         else if (line.startsWith(u"### "))
-            blocks.append(textBlock(u"heading_3"_s, line.mid(4)));
+            blocks.append(textBlocks(u"heading_3"_s, line.mid(4)));
         else if (line.startsWith(u"## "))
-            blocks.append(textBlock(u"heading_2"_s, line.mid(3)));
+            blocks.append(textBlocks(u"heading_2"_s, line.mid(3)));
         else if (line.startsWith(u"# "))
-            blocks.append(textBlock(u"heading_1"_s, line.mid(2)));
+            blocks.append(textBlocks(u"heading_1"_s, line.mid(2)));
         else if (line.startsWith(u"- [ ] ") || line.startsWith(u"* [ ] "))
-            blocks.append(toDoBlock(line.mid(6), false));
+            blocks.append(textBlocks(u"to_do"_s, line.mid(6), QJsonObject { { u"checked"_s, false } }));
         else if (line.startsWith(u"- [x] ") || line.startsWith(u"- [X] "))
-            blocks.append(toDoBlock(line.mid(6), true));
+            blocks.append(textBlocks(u"to_do"_s, line.mid(6), QJsonObject { { u"checked"_s, true } }));
         else if (line.startsWith(u"> "))
-            blocks.append(textBlock(u"quote"_s, line.mid(2)));
+            blocks.append(textBlocks(u"quote"_s, line.mid(2)));
         else if (line.startsWith(u"- ") || line.startsWith(u"* "))
-            blocks.append(textBlock(u"bulleted_list_item"_s, line.mid(2)));
+            blocks.append(textBlocks(u"bulleted_list_item"_s, line.mid(2)));
         else if (const QRegularExpressionMatch match = numbered.match(line); match.hasMatch())
-            blocks.append(textBlock(u"numbered_list_item"_s, line.mid(match.capturedLength())));
+            blocks.append(textBlocks(u"numbered_list_item"_s, line.mid(match.capturedLength())));
         else
-            blocks.append(textBlock(u"paragraph"_s, line));
+            blocks.append(textBlocks(u"paragraph"_s, line));
     }
     return blocks;
 }
@@ -511,24 +648,19 @@ QList<QJsonObject> blocksFromMarkdown(const QString &markdown)
 QJsonArray richText(const QString &text)
 {
     QJsonArray items;
-    const auto piece = [&](const QString &content) {
-        items.append(QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, QJsonObject { { u"content"_s, content } } } });
+    const auto piece = [&](QStringView content) {
+        items.append(QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, QJsonObject { { u"content"_s, content.toString() } } } });
     };
-    if (text.isEmpty())
-        return items;
     QStringView rest(text);
-    while (Graphemes::count(rest) > richTextLimit) {
-        const qsizetype limitOffset = Graphemes::offsetAfter(rest, richTextLimit);
-        qsizetype cut = rest.left(limitOffset).lastIndexOf(u' ');
-        if (cut <= 0)
-            cut = limitOffset;
-        piece(rest.left(cut).toString());
+    while (rest.size() > maxRichTextUnits) {
+        const qsizetype cut = pieceEnd(rest);
+        piece(rest.left(cut));
         rest = rest.mid(cut);
         while (!rest.isEmpty() && rest.front() == u' ')
             rest = rest.mid(1);
     }
     if (!rest.isEmpty())
-        piece(rest.toString());
+        piece(rest);
     return items;
 }
 
@@ -544,9 +676,7 @@ QJsonObject toDoBlock(const QString &text, bool checked)
 
 QJsonObject codeBlock(const QString &code, const QString &language)
 {
-    const QString lowered = language.toLower();
-    return block(u"code"_s, QJsonObject { { u"rich_text"_s, richText(code) },
-        { u"language"_s, codeLanguages().contains(lowered) ? lowered : u"plain text"_s } });
+    return block(u"code"_s, QJsonObject { { u"rich_text"_s, richText(code) }, { u"language"_s, codeLanguage(language) } });
 }
 
 QString noteMarkdown(const QString &body, const QStringList &tags)

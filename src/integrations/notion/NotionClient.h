@@ -1,6 +1,7 @@
 // The one road to the Notion REST API: the token from the keyring, each call sent once (a GET
-// resent once after a lost connection), Notion's refusals turned into NotionError, and the pure
-// conversions between Notion blocks and Markdown.
+// resent once after a lost connection, any call again after a rate-limit wait), Notion's refusals
+// turned into NotionError, writes cut to Notion's request limits, and the pure conversions
+// between Notion blocks and Markdown.
 #pragma once
 
 #include <QtCore/QDateTime>
@@ -14,8 +15,11 @@
 
 #include <optional>
 #include <stdexcept>
+#include <chrono>
 #include <stop_token>
 #include <utility>
+
+class Clock;
 
 /// Reads the keyring item "notion-token" for every request. Main thread only. Never logs a
 /// token, query or page text.
@@ -66,6 +70,10 @@ struct Page {
     QString title;
     std::optional<QString> url;
     QString markdown;
+    /// The page has more top-level blocks than were read (`maxBlockPages` pages of them).
+    bool moreBlocks = false;
+    /// How many top-level blocks were read.
+    int blocksRead = 0;
     friend bool operator==(const Page &, const Page &) = default;
 };
 
@@ -95,11 +103,37 @@ private:
 
 using Query = QList<std::pair<QString, QString>>;
 
+// Notion's request limits, and the bounds of reading and waiting.
+
+/// UTF-16 code units of "text.content" in one rich-text item.
+inline constexpr qsizetype maxRichTextUnits = 2000;
+/// Rich-text items in one block; a longer text continues in further blocks.
+inline constexpr qsizetype maxRichTextItems = 100;
+/// Blocks in one request.
+inline constexpr qsizetype maxBlocksPerRequest = 100;
+/// Bytes of one request body.
+inline constexpr qsizetype maxPayloadBytes = 500 * 1000;
+/// Bytes of one block's rich text, so that any block fits a request with room to spare.
+inline constexpr qsizetype maxBlockTextBytes = 250 * 1000;
+/// Pages of top-level blocks a page read follows (100 blocks each).
+inline constexpr int maxBlockPages = 10;
+/// Requests per rate-limited call: the first and two more after Notion's waits.
+inline constexpr int maxRateLimitedAttempts = 3;
+/// The wait after a 429 that names none, and the longest wait taken (a longer one ends the call).
+inline constexpr std::chrono::seconds defaultRateLimitWait { 1 };
+inline constexpr std::chrono::seconds longestRateLimitWait { 30 };
+/// The least time between two requests of one write (Notion averages three a second).
+inline constexpr std::chrono::milliseconds writeRequestSpacing { 350 };
+
+/// The clock rate-limit waits and write pacing sleep on; none: the system clock. For tests.
+void setClock(Clock *clock);
+
 // The wire.
 
 /// The error of a refused call (Notion's "code" and "message" when its body had them).
 [[nodiscard]] NotionError mapError(int status, const std::optional<QString> &code, const std::optional<QString> &message);
-/// One API call: the reply's JSON object, or NotionError.
+/// One API call: the reply's JSON object, or NotionError. A rate-limited call is sent again after
+/// the wait Notion names (bounded), up to `maxRateLimitedAttempts` requests.
 QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query = {},
     std::optional<QJsonObject> body = std::nullopt, std::stop_token stop = {});
 
@@ -108,12 +142,15 @@ QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query = 
 QCoro::Task<Identity> me(std::stop_token stop = {});
 /// Pages and databases, most recently edited first; `limit` clamped to 1...100; one request.
 QCoro::Task<QList<SearchResult>> search(QString query, int limit, std::stop_token stop = {});
+/// The page and its top-level blocks, list after list (`maxBlockPages` at most; a repeated
+/// cursor ends the read); `Page::moreBlocks` tells when blocks were left unread.
 QCoro::Task<Page> page(QString reference, std::stop_token stop = {});
-/// Creates the page with its first 100 blocks, then appends the rest in runs of 100; a failing
-/// later run throws PartialCreation.
+/// Creates the page with its first run of blocks, then appends the rest in runs; a failing later
+/// run throws PartialCreation.
 QCoro::Task<Created> createPage(QString parent, QString title, QString markdown, std::stop_token stop = {});
 QCoro::Task<void> append(QString reference, QString markdown, std::stop_token stop = {});
-/// Sends the blocks in runs of at most 100, in order, each awaited; stops at the first failure.
+/// Sends the blocks in runs (at most 100 blocks and `maxPayloadBytes` each), in order, each
+/// awaited and spaced; stops at the first failure.
 QCoro::Task<void> appendBlocks(QList<QJsonObject> blocks, QString pageID, std::stop_token stop = {});
 
 /// The canonical (dashed, lower-case) id of a page id or Notion page URL; none otherwise.
@@ -127,8 +164,13 @@ QCoro::Task<void> appendBlocks(QList<QJsonObject> blocks, QString pageID, std::s
 [[nodiscard]] QString markdownFromRichText(const QJsonArray &items);
 [[nodiscard]] QString markdownFromBlocks(const QJsonArray &blocks);
 [[nodiscard]] QList<QJsonObject> blocksFromMarkdown(const QString &markdown);
-/// Plain text as written rich text: pieces of at most 2000 user-perceived characters.
+/// Plain text as written rich text: pieces of at most 2000 UTF-16 code units, cut before a space
+/// where there is one, else between user-perceived characters, and never inside a surrogate pair.
 [[nodiscard]] QJsonArray richText(const QString &text);
+/// Consecutive runs of `blocks` that each fit one request: at most `maxBlocksPerRequest` blocks
+/// and, with `reservedBytes` of the body taken by the rest of the request, at most
+/// `maxPayloadBytes`; a run always holds at least one block.
+[[nodiscard]] QList<QJsonArray> requestRuns(const QList<QJsonObject> &blocks, qsizetype reservedBytes);
 [[nodiscard]] QJsonObject textBlock(const QString &type, const QString &text);
 [[nodiscard]] QJsonObject toDoBlock(const QString &text, bool checked);
 [[nodiscard]] QJsonObject codeBlock(const QString &code, const QString &language);

@@ -163,7 +163,11 @@ QString searchResultText(const QList<NotionClient::SearchResult> &results, const
 QString pageText(const NotionClient::Page &page)
 {
     const QString body = page.markdown.trimmed();
-    return u"# "_s + page.title + u"\n\n"_s + (body.isEmpty() ? u"(This page has no top-level content.)"_s : body);
+    QString text = u"# "_s + page.title + u"\n\n"_s + (body.isEmpty() ? u"(This page has no top-level content.)"_s : body);
+    // A read that stopped at its bound says so, so the model does not take the page as whole.
+    if (page.moreBlocks)
+        text += u"\n\n(Showing the first %1 blocks of this page; more exist.)"_s.arg(page.blocksRead);
+    return text;
 }
 
 QString createdText(const QString &id, const std::optional<QString> &url, const QString &title)

@@ -8,6 +8,7 @@
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "conversation/tools/ToolInput.h"
+#include "integrations/linear/LinearToolLogic.h"
 #include "integrations/notion/NotionToolLogic.h"
 #include "integrations/notion/NotionWorkspace.h"
 #include "knowledge/brain/BrainLogic.h"
@@ -37,7 +38,8 @@ QCoro::Task<NotionAnswer> notionRun(NotionToolName tool, QString toolName, ToolI
     switch (tool) {
     case NotionToolName::search: {
         const QString query = NotionToolLogic::query(object);
-        const int limit = input.integer(u"limit"_s, 1, 100).value_or(20);
+        // A number or a number as text ("5"), clamped into 1...100; anything else gives 20.
+        const int limit = LinearToolLogic::limit(object, 20, 100);
         QList<NotionClient::SearchResult> results = co_await NotionClient::search(query, limit);
         std::optional<QuerySpelling::Correction> correction;
         QString searched = query;
@@ -96,7 +98,7 @@ QCoro::Task<NotionAnswer> notionRun(NotionToolName tool, QString toolName, ToolI
         const QString id = NotionToolLogic::pageReference(object, u"page"_s);
         const QString content = NotionToolLogic::requiredString(object, u"content"_s);
         co_await NotionClient::append(id, content);
-        co_return NotionAnswer { u"Appended to the Notion page."_s, u"Added to a Notion page"_s };
+        co_return NotionAnswer { u"Added the content to the end of the page."_s, u"Added to a Notion page"_s };
     }
     }
     throw NotionToolLogic::ToolInputError(u"Unknown tool."_s);
