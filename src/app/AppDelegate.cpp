@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "integrations/google/GoogleTools.h"
+#include "base/ports/PortScan.h"
+#include "knowledge/spelling/TolerantSearch.h"
+#include "settings/ui/SettingsWindowController.h"
 
 #include "app/AppServices.h"
 #include "app/BetaTelemetry.h"
@@ -428,6 +431,8 @@ void AppDelegate::makePanel()
         environment.memory = &memorySource;
         QPointer<AuthManager> account(&auth());
         environment.displayName = [account] { return account ? account->displayName() : QString(); };
+        // Without an account backend nobody signs in: the learned style belongs to this computer.
+        IntelligenceTaste::shared().setAccountBackend([account] { return !account || account->isBackendConfigured(); });
         static TasteTurnAdapter taste(IntelligenceTaste::shared());
         environment.taste = &taste;
         return environment;
@@ -538,7 +543,7 @@ void AppDelegate::openProjects()
     }
 }
 
-QStringList AppDelegate::unsetPorts() const
+QStringList AppDelegate::unsetPorts()
 {
     if (!m_view)
         return {};
@@ -564,5 +569,27 @@ QStringList AppDelegate::unsetPorts() const
         unset.append(u"VaultDestinationPicker::PanelHost"_s);
     if (!MeetingEndMonitor::shared().hasCalendarEvents())
         unset.append(u"MeetingEndMonitor::calendarEvents"_s);
+    const std::pair<TolerantSearch::Source, QString> spellingSources[] { { TolerantSearch::Source::slack, u"slack"_s },
+        { TolerantSearch::Source::mail, u"mail"_s }, { TolerantSearch::Source::notion, u"notion"_s },
+        { TolerantSearch::Source::linear, u"linear"_s } };
+    for (const auto &[source, name] : spellingSources) {
+        if (!TolerantSearch::hasNameSource(source))
+            unset.append(u"TolerantSearch::nameSource("_s + name + u')');
+    }
+    unset += GoogleTools::portsLeftOut();
+    // Every member of the settings window's services, found by walking the struct: a new port
+    // stays dark only by failing here.
+    makeSettingsWindowController();
+    const QStringList defaulted = SettingsView::servicesWithDefaults();
+    const QString settingsPrefix = u"SettingsView::Services::"_s;
+    for (const QString &port : PortScan::unset(m_settingsWindow->services(), u"SettingsView::Services"_s)) {
+        const QString member = port.mid(settingsPrefix.size());
+        if (defaulted.contains(member))
+            continue;
+        // On-device dictation exists only where its speech model runs.
+        if (!LocalTranscriber::supported() && (member == u"installDictation"_s || member == u"removeDictation"_s))
+            continue;
+        unset.append(port);
+    }
     return unset;
 }

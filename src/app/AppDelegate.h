@@ -203,7 +203,7 @@ public:
     [[nodiscard]] int dictationMonitorCount() const;
     /// The ports of the panel's rows, composer and commands that this wiring leaves on their least
     /// forms (features that have not landed), by name; empty before the panel is made.
-    [[nodiscard]] QStringList unsetPorts() const;
+    [[nodiscard]] QStringList unsetPorts();
 
     /// Takes the clipboard as an attachment when the view model can; false lets the field paste.
     std::function<bool()> pasteHandler;

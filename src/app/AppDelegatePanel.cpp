@@ -3,6 +3,7 @@
 #include "app/DockWiring.h"
 #include "docks/schedule/ScheduleStore.h"
 #include "app/AppDelegate.h"
+#include "integrations/github/GitHubOAuth.h"
 #include "integrations/granola/GranolaConnection.h"
 #include "integrations/granola/GranolaWorkspace.h"
 #include "integrations/notion/NotionClient.h"
@@ -12,6 +13,8 @@
 #include "integrations/slack/SlackConnection.h"
 #include "integrations/slack/SlackWorkspace.h"
 #include "app/MemoryRelease.h"
+#include "app/TasteCardPort.h"
+#include "knowledge/taste/IntelligenceTaste.h"
 
 #include "account/AuthManager.h"
 #include "account/OrganizationStore.h"
@@ -227,6 +230,8 @@ void AppDelegate::makeSettingsWindowController()
     services.hideBubble = [] { BubbleWiring::switchOff(); };
     services.auth = &auth();
     services.version = QCoreApplication::applicationVersion();
+    services.taste = TasteCardPort::over(IntelligenceTaste::shared());
+    services.refreshGitHubLogin = [](QString token) { return GitHubOAuth::refreshLogin(std::move(token)); };
     services.linearOrganizationName = [] { return LinearWorkspace::shared().organizationName(); };
     services.slackUserName = [] { return SlackWorkspace::shared().userName(); };
     services.slackConnection = SlackConnection::make(this);

@@ -19,6 +19,9 @@ using namespace Qt::StringLiterals;
 // Sent with the main panel as the object.
 inline const QString panelWillShow = u"pravel.panelWillShow"_s;
 inline const QString panelDidShow = u"pravel.panelDidShow"_s;
+/// An opening's screen read began or was skipped; the object is "read", "off" (screen context is off)
+/// or "nothing" (no other application to read).
+inline const QString screenReadDecided = u"pravel.screenReadDecided"_s;
 inline const QString panelWillHide = u"pravel.panelWillHide"_s;
 inline const QString panelDidHide = u"pravel.panelDidHide"_s;
 inline const QString panelDismissCancelled = u"pravel.panelDismissCancelled"_s;

@@ -66,7 +66,7 @@ std::optional<QString> screenNote(const NoteFacts &facts, bool messageHasImage)
         fix = u"a screenshot couldn't be captured this time (a password or secret may be visible on screen, or "
               "the screen can't be read because this isn't an X11 session)"_s;
     else
-        fix = u"screenshots aren't being sent, so turn on Settings ▸ Screen Context ▸ \"Send screenshots to premium "
+        fix = u"screenshots aren't being sent, so turn on Settings ▸ Context ▸ App Context ▸ \"Send screenshots to premium "
               "models\""_s;
     if (facts.isMath)
         return u"The user is asking about a math problem, but NO image of their screen was sent, at most its text. "

@@ -82,10 +82,16 @@ struct NoteFlowState {
     QString path;
     /// The failure's sentence.
     QString message;
+    /// "done" wrote a Notion page (`path` is its address), not a note of the vault.
+    bool inNotion = false;
 
     [[nodiscard]] static NoteFlowState review(NoteDraft draft) { return { Stage::review, std::move(draft), {}, {} }; }
     [[nodiscard]] static NoteFlowState saving(NoteDraft draft) { return { Stage::saving, std::move(draft), {}, {} }; }
     [[nodiscard]] static NoteFlowState done(QString path) { return { Stage::done, std::nullopt, std::move(path), {} }; }
+    [[nodiscard]] static NoteFlowState doneInNotion(QString address)
+    {
+        return { Stage::done, std::nullopt, std::move(address), {}, true };
+    }
     [[nodiscard]] static NoteFlowState failed(QString message, std::optional<NoteDraft> draft)
     {
         return { Stage::failed, std::move(draft), {}, std::move(message) };

@@ -142,7 +142,7 @@ QCoro::Task<void> ServiceConnection::runTokenCheck(QString token)
         if (!self)
             co_return;
         m_tokenDraft.clear();
-        m_tokenStatus = u"idle"_s;
+        m_tokenStatus = u"valid"_s;
         Q_EMIT changed();
     } catch (const std::exception &error) {
         if (!self)

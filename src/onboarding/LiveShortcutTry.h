@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QStringList>
 
-#include <functional>
-
 class EventBus;
 
 /// @brief Waiting until the panel is seen opening while the card is on screen, then opened for good.
@@ -18,7 +16,7 @@ class LiveShortcutTry : public QObject {
     Q_PROPERTY(quint32 modifiers READ modifiers CONSTANT)
     Q_PROPERTY(QStringList keycaps READ keycaps CONSTANT)
     Q_PROPERTY(bool opened READ opened NOTIFY openedChanged)
-    /// What happened, once opened: whether the panel read the window depends on the screen setting.
+    /// What happened, once opened: the window behind is said to be read only once a read began.
     Q_PROPERTY(QString openedText READ openedText NOTIFY openedChanged)
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
 
@@ -32,8 +30,6 @@ public:
     [[nodiscard]] QStringList keycaps() const;
     [[nodiscard]] bool opened() const { return m_opened; }
     [[nodiscard]] QString openedText() const;
-    /// Whether an opening reads the window behind (the screen-context setting); unset: it does.
-    void setReadsScreen(std::function<bool()> readsScreen) { m_readsScreen = std::move(readsScreen); }
     [[nodiscard]] bool isShown() const { return m_shown; }
     /// Coming on screen starts a fresh wait; going away stops listening.
     void setShown(bool shown);
@@ -47,8 +43,8 @@ private:
     quint32 m_modifiers;
     EventBus &m_bus;
     bool m_opened = false;
-    bool m_openingReadTheScreen = false;
-    std::function<bool()> m_readsScreen;
+    /// The opening's screen read as the shell decided it ("read", "off", "nothing"); empty until then.
+    QString m_read;
     bool m_shown = false;
     QMetaObject::Connection m_subscription;
 };

@@ -42,8 +42,6 @@ OnboardingView::OnboardingView(Environment environment, QObject *parent)
     // The key the shell registered: the recorded one, else the preset.
     const SettingsHotkeys::KeyPair key = SettingsHotkeys::loadHotkeys(*m_environment.settings).open;
     m_shortcutTry = new LiveShortcutTry(key.code, key.modifiers, *m_environment.bus, this);
-    m_shortcutTry->setReadsScreen(
-        [settings = m_environment.settings] { return settings->value(SettingsKeys::screenContextEnabled); });
     if (m_environment.sources)
         connect(m_environment.sources, &OnboardingSources::changed, this, &OnboardingView::changed);
 }

@@ -244,7 +244,9 @@ QCoro::Task<void> MeetingEndMonitor::offerFollowUp(EndedCall call)
     ActionNotifications::Notice notice;
     notice.title = request.notificationTitle;
     notice.body = request.notificationBody;
-    notice.actions = { { kDefaultAction, u"Plan follow-ups"_s }, { planActionKey, u"Plan follow-ups"_s } };
+    // One action: the body's click, labelled. Servers that draw the default action as a button draw
+    // one "Plan follow-ups"; a second action of the same words drew two identical buttons.
+    notice.actions = { { kDefaultAction, u"Plan follow-ups"_s } };
     notice.replacesId = m_offerId;
     notice.soundName = u"message-new-instant"_s;
     auto showing = notifications->notify(notice);

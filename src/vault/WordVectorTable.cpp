@@ -58,10 +58,12 @@ std::shared_ptr<const WordVectorTable> WordVectorTable::fromBytes(const QByteArr
         return refuse("the matrix file does not hold exactly one F32 tensor");
     const QJsonArray shape = tensor.value(u"shape"_s).toArray();
     const QJsonArray offsets = tensor.value(u"data_offsets"_s).toArray();
-    const auto rows = shape.size() == 2 ? wholeNumber(shape[0]) : std::nullopt;
-    const auto columns = shape.size() == 2 ? wholeNumber(shape[1]) : std::nullopt;
-    const auto begin = offsets.size() == 2 ? wholeNumber(offsets[0]) : std::nullopt;
-    const auto end = offsets.size() == 2 ? wholeNumber(offsets[1]) : std::nullopt;
+    if (shape.size() != 2 || offsets.size() != 2)
+        return refuse("the tensor is not a 2-D matrix");
+    const auto rows = wholeNumber(shape[0]);
+    const auto columns = wholeNumber(shape[1]);
+    const auto begin = wholeNumber(offsets[0]);
+    const auto end = wholeNumber(offsets[1]);
     if (!rows || !columns || !begin || !end || *rows < 1 || *columns < 1 || *columns > 65536)
         return refuse("the tensor is not a 2-D matrix");
     const qint64 dataLength = qint64(safetensors.size()) - 8 - qint64(headerLength);

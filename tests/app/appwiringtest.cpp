@@ -6,6 +6,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/BetaTelemetry.h"
+#include "app/HotkeyManager.h"
+#include "app/UpdaterManager.h"
 #include "app/PanelRowWiring.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
@@ -63,6 +65,14 @@ private Q_SLOTS:
         services.settings = &Settings::shared();
         services.auth = account.auth.get();
         services.conversations = &conversations.store;
+        // The inputs the application itself passes: an updater, the beta record and the hot keys.
+        ManualClock clock;
+        BetaTelemetry telemetry(Settings::shared(), clock, m_dir.filePath(u"wiring-events.jsonl"_s), m_dir.filePath(u"wiring-exports"_s));
+        UpdaterManager updater(QUrl(), u"1.0"_s);
+        HotkeyManager hotkeys(nullptr, Settings::shared());
+        services.telemetry = &telemetry;
+        services.updater = &updater;
+        services.hotkeys = &hotkeys;
         QQmlApplicationEngine engine;
         AppDelegate delegate(engine, services);
         delegate.applicationDidFinishLaunching();

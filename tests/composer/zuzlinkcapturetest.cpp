@@ -58,8 +58,11 @@ private Q_SLOTS:
         QTest::newRow("brave beta") << u"brave-browser-beta"_s << true;
         QTest::newRow("vivaldi") << u"vivaldi-stable"_s << true;
         QTest::newRow("opera") << u"opera"_s << true;
-        QTest::newRow("chromium stays unknown") << u"chromium"_s << false;
-        QTest::newRow("firefox stays unknown") << u"firefox"_s << false;
+        QTest::newRow("chromium") << u"chromium"_s << true;
+        QTest::newRow("chromium, as some distributions name it") << u"chromium-browser"_s << true;
+        QTest::newRow("firefox") << u"firefox"_s << true;
+        QTest::newRow("firefox esr") << u"firefox-esr"_s << true;
+        QTest::newRow("another browser stays unknown") << u"epiphany"_s << false;
         QTest::newRow("exact only") << u"google-chrome-canary"_s << false;
         QTest::newRow("case counts") << u"Google-chrome"_s << false;
     }
@@ -159,7 +162,7 @@ private Q_SLOTS:
             << QStringList { u"opera"_s, u"brave-browser"_s, u"google-chrome"_s, u"vivaldi-stable"_s }
             << QStringList { u"brave-browser"_s } << u"opera vivaldi-stable google-chrome brave-browser"_s;
         QTest::newRow("unknown browsers are never asked")
-            << u"firefox"_s << u"chromium"_s << QStringList { u"firefox"_s, u"chromium"_s } << QStringList()
+            << u"epiphany"_s << u"falkon"_s << QStringList { u"epiphany"_s, u"falkon"_s } << QStringList()
             << QString();
         QTest::newRow("a remembered browser is asked even when not running")
             << u"microsoft-edge"_s << QString() << QStringList() << QStringList() << u"microsoft-edge"_s;
@@ -237,8 +240,8 @@ private Q_SLOTS:
         QVERIFY(!save->property("enabled").toBool());
     }
 
-    // A real browser under the test display: Chromium named as Chrome shows a page of a local
-    // server, and the capture reads its address and title over the accessibility bus.
+    // A real browser under the test display: Chromium, under its own window class, shows a page of a
+    // local server, and the capture reads its address and title over the accessibility bus.
     void readsARealBrowser()
     {
         const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
@@ -258,7 +261,7 @@ private Q_SLOTS:
         environment.insert(u"ACCESSIBILITY_ENABLED"_s, u"1"_s);
         environment.insert(u"GNOME_ACCESSIBILITY"_s, u"1"_s);
         browser.setProcessEnvironment(environment);
-        browser.setArguments({ u"--class=google-chrome"_s, u"--force-renderer-accessibility"_s, u"--no-sandbox"_s,
+        browser.setArguments({ u"--force-renderer-accessibility"_s, u"--no-sandbox"_s,
             u"--no-first-run"_s, u"--disable-gpu"_s, u"--user-data-dir="_s + profile.path(),
             server.url(u"/guide"_s).toString() });
         // Its own process group, so the stop below ends its helper processes too, not only the first.
@@ -276,7 +279,7 @@ private Q_SLOTS:
         });
         const ZuzLinkCapture::Desktop desktop = ZuzLinkCapture::systemDesktop();
         std::optional<CapturedPage> page;
-        QTRY_VERIFY_WITH_TIMEOUT((page = desktop.pageOf(u"google-chrome"_s)).has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = desktop.pageOf(u"chromium"_s)).has_value(), 30000);
         QCOMPARE(page->url, server.url(u"/guide"_s));
         QCOMPARE(page->title, std::optional(u"Local guide"_s));
         QVERIFY(ZuzLinkCapture::captureCurrentPage(std::nullopt, desktop));

@@ -12,6 +12,7 @@
 #include "base/settings/Settings.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
+#include "knowledge/spelling/TolerantSearch.h"
 #include "platform/mail/LocalMailService.h"
 #include "support/ClientServerFixture.h"
 #include "support/MaildirFixture.h"
@@ -294,6 +295,47 @@ private Q_SLOTS:
             u"{\"query\":\"%1\",\"max_results\":5}"_s.arg(query) }, *m_viewModel));
         QVERIFY2(!searched.result.isError, qPrintable(searched.result.content));
         QTEST(searched.incompleteRead, "incomplete");
+    }
+
+    // A search that finds nothing is tried again respelled towards the words of the mail kept here,
+    // and says so; a query the index's words cannot mend stays as typed.
+    void aMisspeltSearchIsRespelledTowardsTheMailIndex_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<bool>("respelled");
+        QTest::newRow("a subject's word") << u"Kestrelwod"_s << u"kestrelwood"_s << true;
+        QTest::newRow("a sender's name") << u"Lovelase"_s << u"lovelace"_s << true;
+        QTest::newRow("nothing near") << u"zzqxv"_s << u"zzqxv"_s << false;
+    }
+    void aMisspeltSearchIsRespelledTowardsTheMailIndex()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, searched);
+        QFETCH(bool, respelled);
+        QTemporaryDir home;
+        MaildirFixture tree(home.filePath(u"mail"_s));
+        MaildirFixture::Mail mail;
+        mail.subject = "Kestrelwood renewal";
+        mail.body = "The Kestrelwood contract renews in May.\r\n";
+        tree.add(QString(), u"m1"_s, mail);
+        LocalMailService service(home.path(), home.filePath(u"mail"_s), home.filePath(u"index.sqlite"_s));
+        TolerantSearch::resetForTests();
+        TolerantSearch::setNameSource(TolerantSearch::Source::mail, [&service] { return service.vocabulary(); });
+        GoogleTools::VocabularyMailRespeller respeller;
+        GoogleTools::Environment tools;
+        tools.mail = [&service]() -> LocalMailService & { return service; };
+        tools.respeller = &respeller;
+        GoogleTools::GoogleToolExecutor executor(tools);
+        const DispatchedTool found = QCoro::waitFor(executor.execute(ToolCallRequest { u"m1"_s, u"search_email"_s,
+            u"{\"query\":\"%1\"}"_s.arg(query) }, *m_viewModel));
+        TolerantSearch::resetForTests();
+        QVERIFY2(!found.result.isError, qPrintable(found.result.content));
+        QCOMPARE(found.result.content.startsWith(u"Nothing matched “"_s + query + u"”, so these are the results for “"_s),
+            respelled);
+        QVERIFY2(found.result.content.contains(u"1 message matching "_s + searched, Qt::CaseInsensitive) == respelled,
+            qPrintable(found.result.content));
+        QCOMPARE(found.capture->corrections.isEmpty(), !respelled);
     }
 
     void mailReadsMarkTheConversationFirst()

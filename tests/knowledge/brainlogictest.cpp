@@ -468,6 +468,13 @@ private Q_SLOTS:
         QCOMPARE(episodeSummary(moment, {}), u"Just a title"_s);
         moment.opening = QString(120, u'o');
         QCOMPARE(episodeSummary(moment, {}), u"Asked: "_s + QString(109, u'o') + u"…"_s);
+        // An opening that ends as a sentence takes no second full stop before what was learned.
+        moment.opening = u"I joined Kestrel Analytics."_s;
+        moment.factKeys = { u"k"_s };
+        const MemoryTexts texts { { u"k"_s, u"Works at Kestrel Analytics"_s } };
+        QCOMPARE(episodeSummary(moment, texts).left(48), u"Asked: I joined Kestrel Analytics. Learned: Work"_s);
+        moment.opening = u"Who runs Kestrel Analytics"_s;
+        QVERIFY(episodeSummary(moment, texts).startsWith(u"Asked: Who runs Kestrel Analytics. Learned: "_s));
         QCOMPARE(dayString(Date { 1e300 }), QString());
     }
 

@@ -156,7 +156,7 @@ private Q_SLOTS:
         connection->saveLinearKey();
         QCOMPARE(connection->keyStatus(), LinearConnection::KeyStatus::validating);
         QVERIFY(driveIdle(*connection));
-        QCOMPARE(connection->keyStatus(), LinearConnection::KeyStatus::idle);
+        QCOMPARE(connection->keyStatus(), LinearConnection::KeyStatus::valid);
         QCOMPARE(connection->keyDraft(), QString());
         QCOMPARE(m_workspace->organizationName(), std::optional(u"Acme"_s));
         QCOMPARE(m_linear->server.lastRequest().header("Authorization"), "lin_api_secret"_ba);

@@ -202,6 +202,10 @@ private Q_SLOTS:
         QVERIFY(!shows(u"tokenHelp"_s));
         QCOMPARE(part(u"tokenError"_s)->property("text").toString(),
             u"Linear rejected the credentials. Reconnect Linear in Settings › Integrations."_s);
+        // The label's badge says the check refused the key, as the API key fields do.
+        QObject *badge = part(u"tokenLabel"_s)->findChild<QObject *>(u"keyBadge"_s);
+        QVERIFY(badge && badge->property("visible").toBool());
+        QCOMPARE(badge->property("text").toString(), u"Rejected"_s);
 
         click(u"useSignInLink"_s);
         QCOMPARE(shownView(), u"signInRow"_s);
@@ -216,6 +220,10 @@ private Q_SLOTS:
         QVERIFY(driveIdle());
         QCOMPARE(shownView(), u"connectedView"_s);
         QCOMPARE(m_connection->keyDraft(), QString());
+        QVERIFY(shows(u"connectedTokenLabel"_s));
+        badge = part(u"connectedTokenLabel"_s)->findChild<QObject *>(u"keyBadge"_s);
+        QVERIFY(badge && badge->property("visible").toBool());
+        QCOMPARE(badge->property("text").toString(), u"Valid"_s);
         QCOMPARE(KeychainStore::loadLinearAccount()->accessToken, u"lin_api_good"_s);
 
         click(u"disconnectButton"_s);

@@ -244,9 +244,6 @@ private Q_SLOTS:
         view->setVisible(true);
         m_bus.post(EventNames::panelDidShow, QVariant(u"any sender"_s));
         QVERIFY(card->opened());
-        // Reading the screen is off by default: the card does not claim the window was read.
-        QCOMPARE(card->openedText(), u"Quorvel opened over this window. It didn't read it: reading the screen is off in "
-                                     "Settings \u25B8 App Context. Press the same keys to close it."_s);
         QSignalSpy changes(card, &LiveShortcutTry::openedChanged);
         m_bus.post(EventNames::panelDidShow);
         QCOMPARE(changes.count(), 0);
@@ -255,9 +252,33 @@ private Q_SLOTS:
         m_bus.post(EventNames::panelDidShow);
         view->goToStep(0);
         QVERIFY(!card->opened());
-        Settings::shared().setValue(SettingsKeys::screenContextEnabled, true);
+    }
+
+    // The card says the window was read only once the opening's read began: not while it is
+    // undecided, not when nothing was behind the panel, not with reading off.
+    void theShortcutCardSaysWhatTheOpeningRead_data()
+    {
+        QTest::addColumn<QString>("decided");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("read") << u"read"_s << u"Quorvel opened over this window and read it. Press the same keys to close it."_s;
+        QTest::newRow("reading is off") << u"off"_s
+                                        << u"Quorvel opened over this window. It didn't read it: reading the screen is off in "
+                                           "Settings \u25B8 App Context. Press the same keys to close it."_s;
+        QTest::newRow("nothing behind") << u"nothing"_s << u"Quorvel opened over this window. Press the same keys to close it."_s;
+    }
+    void theShortcutCardSaysWhatTheOpeningRead()
+    {
+        QFETCH(QString, decided);
+        auto view = make();
+        LiveShortcutTry *card = view->shortcutTry();
+        view->setVisible(true);
         m_bus.post(EventNames::panelDidShow);
-        QCOMPARE(card->openedText(), u"Quorvel opened over this window and read it. Press the same keys to close it."_s);
+        QCOMPARE(card->openedText(), u"Quorvel opened over this window. Press the same keys to close it."_s);
+        m_bus.post(EventNames::screenReadDecided, decided);
+        QTEST(card->openedText(), "text");
+        // A later opening's read does not rewrite what this one did.
+        m_bus.post(EventNames::screenReadDecided, u"read"_s);
+        QTEST(card->openedText(), "text");
     }
 
     void theShortcutCardShowsTheRegisteredKey_data()

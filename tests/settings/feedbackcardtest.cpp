@@ -89,6 +89,20 @@ private Q_SLOTS:
         QCOMPARE(card.message(), u"Another one"_s);
     }
 
+    // A build with no account backend does not try: it says there is nowhere to send to.
+    void aBuildWithoutABackendSaysSo()
+    {
+        AuthManager unconfigured(AuthManager::Services {});
+        QVERIFY(!unconfigured.isBackendConfigured());
+        FeedbackCard card(&unconfigured);
+        card.setMessage(u"Please add a dark sidebar"_s);
+        QCoro::waitFor(card.sendFeedback());
+        QCOMPARE(card.result(), std::optional(FeedbackCard::Result::unavailable));
+        QCOMPARE(card.resultText(), u"Couldn't send: this build has nowhere to send feedback."_s);
+        QCOMPARE(card.message(), u"Please add a dark sidebar"_s);
+        QVERIFY(m_backend->feedback.isEmpty());
+    }
+
     void aFailedSendKeepsTheTexts()
     {
         FeedbackCard card(m_auth.get()); // signed out

@@ -187,11 +187,11 @@ private Q_SLOTS:
     void searchBarWidth()
     {
         PreferenceCards cards(services());
-        QCOMPARE(cards.searchBarWidthText(), u"600 pt"_s);
+        QCOMPARE(cards.searchBarWidthText(), u"600 px"_s);
         m_settings->setValue(SettingsKeys::searchBarSize, u"huge"_s);
-        QCOMPARE(cards.searchBarWidthText(), u"860 pt"_s);
+        QCOMPARE(cards.searchBarWidthText(), u"860 px"_s);
         m_settings->setValue(SettingsKeys::searchBarSize, u"Huge"_s);
-        QCOMPARE(cards.searchBarWidthText(), u"600 pt"_s);
+        QCOMPARE(cards.searchBarWidthText(), u"600 px"_s);
     }
 
     void trackedWorkTexts_data()

@@ -433,6 +433,11 @@ private Q_SLOTS:
         QCOMPARE(rows.at(2).toMap().value(u"status"_s), u"@maya"_s);
         QCOMPARE(rows.at(3).toMap().value(u"status"_s), u"Connected"_s);
         QCOMPARE(rows.at(5).toMap().value(u"status"_s), u"Not connected"_s);
+        // The vault counts with them.
+        m_view.reset();
+        m_services.vaultLocation = [] { return std::optional<QString>(u"/home/ada/Notes"_s); };
+        view().loadStoredCredentials();
+        QCOMPARE(view().connectedServiceCountText(), u"4 connected"_s);
     }
 
     void notionPagesListOnlyPagesOfAConnectedWorkspace()

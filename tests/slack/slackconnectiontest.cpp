@@ -152,6 +152,8 @@ private Q_SLOTS:
         section->saveToken();
         QTRY_VERIFY_WITH_TIMEOUT(section->isConnected(), 20000);
         QCOMPARE(section->tokenDraft(), QString());
+        // The check passed: the section's badge reads "Valid" until the view is built again.
+        QTRY_COMPARE(section->tokenStatus(), u"valid"_s);
         QCOMPARE(SlackWorkspace::shared().teamName(), std::optional(u"your workspace"_s));
         QVERIFY(tokenStored());
     }

@@ -246,8 +246,8 @@ private Q_SLOTS:
         const FakeNotificationServer::Shown shown = m_server.shown.first();
         QCOMPARE(shown.summary, u"\"Weekly sync\" ended"_s);
         QCOMPARE(shown.body, u"Plan follow-ups from your Granola notes \u2014 recap, next steps, and a draft email."_s);
-        QCOMPARE(shown.actions,
-            (QStringList { u"default"_s, u"Plan follow-ups"_s, u"planFollowUps"_s, u"Plan follow-ups"_s }));
+        // One "Plan follow-ups": the body's click, which servers drawing actions as buttons draw once.
+        QCOMPARE(shown.actions, (QStringList { u"default"_s, u"Plan follow-ups"_s }));
         QCOMPARE(shown.hints.value(u"desktop-entry"_s).toString(), u"quorvel"_s);
         QVERIFY(shown.hints.contains(u"sound-name"_s));
         QCOMPARE(shown.replacesId, 0u);

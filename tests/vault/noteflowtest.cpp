@@ -135,7 +135,16 @@ private Q_SLOTS:
         QCOMPARE(h.notionWrites, 1);
         h.notionGate->resume(u"https://notion.example/p1"_s);
         QVERIFY(h.settle());
-        QCOMPARE(*h.state(), NoteFlowState::done(u"https://notion.example/p1"_s));
+        QCOMPARE(*h.state(), NoteFlowState::doneInNotion(u"https://notion.example/p1"_s));
+        // The card names Notion, not the vault, before and after the save.
+        QCOMPARE(NoteCardLogic::headerTitle(*h.state()), u"Saved to Notion"_s);
+        const QVariantMap done = NoteCardLogic::cardModel({}, h.state());
+        QCOMPARE(done.value(u"service"_s).toString(), u"Notion"_s);
+        const QVariantMap review = NoteCardLogic::cardModel({}, NoteFlowState::review(draft));
+        QCOMPARE(review.value(u"service"_s).toString(), u"Notion"_s);
+        QCOMPARE(review.value(u"saveTitle"_s).toString(), u"Save to Notion"_s);
+        draft.destination = D::dailyNote();
+        QCOMPARE(NoteCardLogic::cardModel({}, NoteFlowState::review(draft)).value(u"saveTitle"_s).toString(), u"Save to Vault"_s);
     }
 
     void changesDestinations()

@@ -164,6 +164,65 @@ private Q_SLOTS:
         QCOMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
     }
 
+    // The folder chooser makes a folder where it shows one, opens it there, and a pick of it becomes
+    // the note's folder; names that would step elsewhere or are taken make nothing.
+    void theFolderChooserMakesANewFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a name") << u"  Drafts "_s << u"Drafts"_s << QString();
+        QTest::newRow("empty") << u"  "_s << QString() << u"Type a name for the new folder."_s;
+        QTest::newRow("a path") << u"../Outside"_s << QString() << u"A folder name can’t contain “/” or be “.” or “..”."_s;
+        QTest::newRow("up") << u".."_s << QString() << u"A folder name can’t contain “/” or be “.” or “..”."_s;
+        QTest::newRow("taken") << u"Projects"_s << QString() << u"A folder named “Projects” already exists here."_s;
+    }
+    void theFolderChooserMakesANewFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, made);
+        QFETCH(QString, error);
+        TestVault vault;
+        QVERIFY(vault.write(u"Projects/Plan.md"_s, "x"));
+        ReviewFlows flows;
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        NoteFlow notes(flows, std::move(ports));
+        VaultCards cards;
+        QQmlEngine::setContextForObject(&cards, m_engine.rootContext());
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.destination = NoteDestinationLogic::dailyNote();
+        flows.note().set(NoteFlowState::review(draft));
+        cards.browseNoteDestination(u"Idea"_s, QString(), QString(), true);
+        QWindow *picker = nullptr;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->findChild<QObject *>(u"folderPickerDialog"_s))
+                picker = window;
+        }
+        QVERIFY(picker);
+        QVERIFY(picker->property("canMakeFolders").toBool());
+        auto *field = picker->findChild<QObject *>(u"newFolderName"_s);
+        QVERIFY(field);
+        field->setProperty("text", name);
+        QVERIFY(QMetaObject::invokeMethod(picker, "makeFolder"));
+        auto *dialog = picker->findChild<QObject *>(u"folderPickerDialog"_s);
+        QCOMPARE(picker->findChild<QObject *>(u"newFolderError"_s)->property("text").toString(), error);
+        const QStringList folders = QDir(vault.root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList expected = made.isEmpty() ? QStringList { u"Projects"_s } : QStringList { made, u"Projects"_s };
+        QCOMPARE(folders, expected);
+        QVERIFY(!QFileInfo::exists(vault.dir.filePath(u"Outside"_s)));
+        if (made.isEmpty())
+            return;
+        const QUrl folder = QUrl::fromLocalFile(vault.root + u'/' + made);
+        QTRY_COMPARE(dialog->property("currentFolder").toUrl(), folder);
+        QVERIFY(dialog->setProperty("selectedFolder", folder));
+        QVERIFY(QMetaObject::invokeMethod(picker->property("session").value<QObject *>(), "finish", Q_ARG(bool, true),
+            Q_ARG(QObject *, dialog)));
+        QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(made));
+    }
+
     void showsANewVaultAndTheSettingsCard()
     {
         TestVault vault;

@@ -33,7 +33,8 @@ namespace ZuzLinkCapture {
 const QStringList &knownBrowsers()
 {
     static const QStringList classes { u"google-chrome"_s, u"google-chrome-beta"_s, u"google-chrome-unstable"_s,
-        u"microsoft-edge"_s, u"brave-browser"_s, u"brave-browser-beta"_s, u"vivaldi-stable"_s, u"opera"_s };
+        u"microsoft-edge"_s, u"brave-browser"_s, u"brave-browser-beta"_s, u"vivaldi-stable"_s, u"opera"_s,
+        u"chromium"_s, u"chromium-browser"_s, u"firefox"_s, u"firefox-esr"_s };
     return classes;
 }
 

@@ -28,7 +28,7 @@ QString ZuzLinkCaptureFlow::noPageTitle()
 
 QString ZuzLinkCaptureFlow::noPageAdvice()
 {
-    return u"Open a page in Chrome, Brave, Edge, Vivaldi, or Opera, then try again."_s;
+    return u"Open a page in Firefox, Chrome, Chromium, Brave, Edge, Vivaldi, or Opera, then try again."_s;
 }
 
 void ZuzLinkCaptureFlow::start()

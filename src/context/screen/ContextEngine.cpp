@@ -102,13 +102,16 @@ void ContextEngine::beginCapture(const std::optional<RunningApplication> &applic
     if (!m_settings.value(SettingsKeys::screenContextEnabled)) {
         qCDebug(lcScreenContext, "Capture skipped: Screen Context is off in Settings.");
         m_captureRun.reset();
+        EventBus::shared().post(EventNames::screenReadDecided, u"off"_s);
         return;
     }
     if (!target) {
         qCInfo(lcScreenContext, "Capture skipped: nothing behind Quorvel to read at toggle time.");
         m_captureRun.reset();
+        EventBus::shared().post(EventNames::screenReadDecided, u"nothing"_s);
         return;
     }
+    EventBus::shared().post(EventNames::screenReadDecided, u"read"_s);
 
     CaptureInputs inputs;
     inputs.pid = target->pid;

@@ -14,6 +14,7 @@
 #include "integrations/google/GoogleMailLogic.h"
 #include "integrations/google/GoogleMessageLogic.h"
 #include "integrations/google/GoogleToolCatalog.h"
+#include "knowledge/spelling/TolerantSearch.h"
 #include "platform/mail/LocalMailLogic.h"
 #include "platform/mail/LocalMailQuery.h"
 #include "platform/mail/LocalMailService.h"
@@ -72,6 +73,13 @@ MailRespeller &leastRespeller()
 {
     static MailRespeller respeller;
     return respeller;
+}
+
+/// The executor the app registered (it lives as long as the app's dispatcher).
+GoogleToolExecutor *&registeredExecutor()
+{
+    static GoogleToolExecutor *executor = nullptr;
+    return executor;
 }
 
 /// The store's folder when it is ready; throws its error otherwise.
@@ -296,6 +304,15 @@ QCoro::Task<std::optional<Respelling>> MailRespeller::respell(QString query)
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<Respelling>> VocabularyMailRespeller::respell(QString query)
+{
+    const std::optional<QuerySpelling::Correction> correction
+        = co_await TolerantSearch::search(query, TolerantSearch::Source::mail);
+    if (!correction)
+        co_return std::nullopt;
+    co_return Respelling { correction->corrected, correction->replacements };
+}
+
 GoogleToolExecutor::GoogleToolExecutor(Environment environment)
     : m_env(std::move(environment))
 {
@@ -305,6 +322,14 @@ GoogleToolExecutor::GoogleToolExecutor(Environment environment)
         m_env.respeller = &leastRespeller();
     if (!m_env.zone)
         m_env.zone = [] { return QTimeZone::systemTimeZone(); };
+}
+
+QStringList GoogleToolExecutor::leastFormPorts() const
+{
+    QStringList least;
+    if (m_env.respeller == &leastRespeller())
+        least.append(u"GoogleTools::Environment::respeller"_s);
+    return least;
 }
 
 QStringList GoogleToolExecutor::toolNames() const
@@ -473,8 +498,21 @@ GmailSender &emailSender()
 void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services)
 {
     static GoogleToolService service;
-    dispatcher.add(ToolOrder::google, std::make_unique<GoogleToolExecutor>());
+    static VocabularyMailRespeller respeller;
+    Environment environment;
+    environment.respeller = &respeller;
+    auto executor = std::make_unique<GoogleToolExecutor>(std::move(environment));
+    registeredExecutor() = executor.get();
+    dispatcher.add(ToolOrder::google, std::move(executor));
     services.services.append(&service);
+    TolerantSearch::setNameSource(TolerantSearch::Source::mail, [] { return LocalMailService::shared().vocabulary(); });
+}
+
+QStringList portsLeftOut()
+{
+    if (!registeredExecutor())
+        return { u"GoogleTools::registerInto"_s };
+    return registeredExecutor()->leastFormPorts();
 }
 
 } // namespace GoogleTools

@@ -34,6 +34,13 @@ public:
     virtual QCoro::Task<std::optional<Respelling>> respell(QString query);
 };
 
+/// @brief Respells a mail query towards the words of the local mail index (the names and subjects
+/// of the messages kept on this computer), through the tolerant search's mail source.
+class VocabularyMailRespeller : public MailRespeller {
+public:
+    QCoro::Task<std::optional<Respelling>> respell(QString query) override;
+};
+
 /// @brief What the executor reaches of the machine; tests point it at their own store and zone.
 struct Environment {
     /// The local mail store; unset: the current user's.
@@ -48,6 +55,8 @@ struct Environment {
 class GoogleToolExecutor : public ToolExecutor {
 public:
     explicit GoogleToolExecutor(Environment environment = {});
+    /// The environment members given no real service (the respeller that finds none).
+    [[nodiscard]] QStringList leastFormPorts() const;
     [[nodiscard]] QStringList toolNames() const override;
     [[nodiscard]] QCoro::Task<DispatchedTool> execute(ToolCallRequest call, ToolCallScope &scope) override;
 
@@ -81,7 +90,10 @@ public:
 };
 [[nodiscard]] GmailSender &emailSender();
 
-/// Registers the executor and the service.
+/// Registers the executor (respelling towards the local mail index's words), the service and the
+/// mail source of the tolerant search.
 void registerInto(ToolDispatcher &dispatcher, TurnToolServices &services);
+/// The executor's environment members the registration left on their least forms.
+[[nodiscard]] QStringList portsLeftOut();
 
 } // namespace GoogleTools

@@ -76,6 +76,8 @@ QString LinearConnection::keyStatusText() const
         return u"idle"_s;
     case KeyStatus::validating:
         return u"validating"_s;
+    case KeyStatus::valid:
+        return u"valid"_s;
     case KeyStatus::invalid:
         return u"invalid"_s;
     }
@@ -260,7 +262,7 @@ QCoro::Task<void> LinearConnection::runKeyCheck(QString key, std::stop_token sto
             co_return;
         workspace().update(identity);
         m_keyDraft.clear();
-        setKeyStatus(KeyStatus::idle);
+        setKeyStatus(KeyStatus::valid);
         co_return;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

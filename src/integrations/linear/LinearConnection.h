@@ -27,7 +27,7 @@ class LinearConnection : public QObject {
     Q_PROPERTY(QString signInPhase READ signInPhaseText NOTIFY changed)
     /// The sign-in failure's sentence; empty unless failed.
     Q_PROPERTY(QString signInFailure READ signInFailure NOTIFY changed)
-    /// "idle", "validating" or "invalid".
+    /// "idle", "validating", "valid" or "invalid".
     Q_PROPERTY(QString keyStatus READ keyStatusText NOTIFY changed)
     /// The key failure's sentence; empty unless invalid.
     Q_PROPERTY(QString keyFailure READ keyFailure NOTIFY changed)
@@ -46,7 +46,7 @@ class LinearConnection : public QObject {
 
 public:
     enum class Phase { idle, waiting, failed };
-    enum class KeyStatus { idle, validating, invalid };
+    enum class KeyStatus { idle, validating, valid, invalid };
 
     struct Dependencies {
         LinearWorkspace *workspace = nullptr; ///< none: LinearWorkspace::shared()

@@ -238,7 +238,17 @@ QString episodeSummary(const Episode &episode, const MemoryTexts &texts)
         parts.append(u"Learned: "_s + learned.join(u"; "_s));
     if (parts.isEmpty())
         parts.append(episode.title);
-    return BrainText::cut(parts.join(u". "_s), 200);
+    // Parts are joined as sentences; one that already ends as a sentence ("…Analytics.") takes no
+    // second full stop.
+    QString summary;
+    for (const QString &part : std::as_const(parts)) {
+        if (!summary.isEmpty()) {
+            const QChar last = summary.back();
+            summary += (last == u'.' || last == u'!' || last == u'?' || last == u'…') ? u" "_s : u". "_s;
+        }
+        summary += part;
+    }
+    return BrainText::cut(summary, 200);
 }
 
 std::optional<TurnContext> promptBlock(const TurnSelection &selection, const QMap<QString, Entity> &things,

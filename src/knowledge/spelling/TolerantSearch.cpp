@@ -62,6 +62,11 @@ void setNameSource(Source source, NameSource names)
         state().sources.remove(source);
 }
 
+bool hasNameSource(Source source)
+{
+    return state().sources.contains(source);
+}
+
 void setClock(Clock *clock)
 {
     state().clock = clock;

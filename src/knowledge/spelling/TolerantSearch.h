@@ -25,6 +25,8 @@ using NameSource = std::function<QCoro::Task<QStringList>()>;
 
 /// Registers the name gathering of one source (its integration does this); none gathers nothing.
 void setNameSource(Source source, NameSource names);
+/// Whether the source's integration registered its name gathering.
+[[nodiscard]] bool hasNameSource(Source source);
 /// The clock the vocabulary's age is read on (the system clock unless a test sets one).
 void setClock(Clock *clock);
 

@@ -159,10 +159,12 @@ bool IntelligenceTaste::ensureOwner()
 {
     // Asked at every turn: the session is read again only after a key changed.
     static KeychainStore::ItemMemo<QString> signedInUser;
-    const QString userID = signedInUser.get([] {
+    QString userID = signedInUser.get([] {
         const std::optional<KeychainStore::AuthSession> session = KeychainStore::loadAuthSession();
         return session ? session->userId : QString();
     });
+    if (userID.isEmpty() && m_accountBackend && !m_accountBackend())
+        userID = localOwnerID.toString();
     if (userID.isEmpty())
         return false;
     if (m_state.ownerID == userID)

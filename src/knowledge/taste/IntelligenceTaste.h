@@ -70,8 +70,14 @@ public:
     /// One batch through the runner: the reply's evidence, with one retry for an unreadable reply.
     QCoro::Task<std::optional<QList<IntelligenceTasteLogic::RawEvidence>>> extractBatch(
         QList<IntelligenceTasteLogic::Sample> batch, IntelligenceTasteLogic::Runner runner);
-    /// Binds the state to the signed-in account; false when nobody is signed in.
+    /// Binds the state to the signed-in account; false when nobody is signed in. In a build without
+    /// an account backend nobody can sign in, and the state belongs to this computer.
     bool ensureOwner();
+    /// The owner of the state in a build without an account backend.
+    static constexpr QStringView localOwnerID = u"local";
+    /// Whether this build has an account backend (unset: it has, and only a signed-in user owns it).
+    using AccountBackend = std::function<bool()>;
+    void setAccountBackend(AccountBackend configured) { m_accountBackend = std::move(configured); }
     [[nodiscard]] static bool isSourceBlocked(const std::optional<QString> &app, const std::optional<QString> &domain,
         const QList<TasteSourceBlocklist> &workspaces);
     /// Withdraws every held sample whose source the lists now block (not saved here).
@@ -123,5 +129,6 @@ private:
     bool m_isExtracting = false;
     SourceBlocklists m_blocklists;
     OnDeviceModel m_onDevice;
+    AccountBackend m_accountBackend;
     std::optional<ChatClients> m_clients;
 };

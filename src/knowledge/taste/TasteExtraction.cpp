@@ -131,13 +131,15 @@ std::optional<std::pair<qsizetype, Evidence>> validatedEvidence(const RawEvidenc
         [&](const SampleMessage &m) { return m.index == *index; });
     if (message == sample.messages.cend())
         return std::nullopt;
-    const std::optional<Dimension> dimension = raw.dimension ? dimensionFromName(*raw.dimension) : std::nullopt;
-    const std::optional<Value> value = raw.value ? valueFromName(*raw.value) : std::nullopt;
+    if (!raw.dimension || !raw.value || !raw.type || !raw.scope || !raw.quote)
+        return std::nullopt;
+    const std::optional<Dimension> dimension = dimensionFromName(*raw.dimension);
+    const std::optional<Value> value = valueFromName(*raw.value);
     if (!dimension || !value || !allowedValues(*dimension).contains(*value))
         return std::nullopt;
-    const std::optional<EvidenceType> type = raw.type ? evidenceTypeFromName(*raw.type) : std::nullopt;
-    const std::optional<Scope> scope = raw.scope ? scopeFromName(*raw.scope) : std::nullopt;
-    if (!type || !scope || !raw.quote)
+    const std::optional<EvidenceType> type = evidenceTypeFromName(*raw.type);
+    const std::optional<Scope> scope = scopeFromName(*raw.scope);
+    if (!type || !scope)
         return std::nullopt;
     const QString quote = tasteNormalised(*raw.quote);
     if (quote.isEmpty() || MemoryTextSupport::length(quote) > 200

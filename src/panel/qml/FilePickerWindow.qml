@@ -20,12 +20,34 @@ ApplicationWindow {
     property bool multipleFiles: true
     readonly property alias dialog: dialog
 
+    // A folder chooser whose session can make folders offers "New Folder".
+    readonly property bool canMakeFolders: root.chooseFolder && typeof root.session.makeFolder === "function"
+
     function openDialog() {
         if (root.chooseFolder)
             folderDialog.open()
         else
             dialog.open()
         Qt.callLater(root.darkenFolderBar)
+        if (root.canMakeFolders)
+            newFolderBar.open()
+    }
+
+    // Makes the typed folder inside the folder on show and opens it there.
+    function makeFolder() {
+        const made = root.session.makeFolder(folderDialog.currentFolder, newFolderName.text)
+        if (made.error !== undefined) {
+            newFolderError.text = made.error
+            return
+        }
+        newFolderError.text = ""
+        newFolderName.text = ""
+        newFolderForm.visible = false
+        // An open dialog shows the folder of its own drawn part, which its breadcrumb bar names.
+        folderDialog.currentFolder = made.folder
+        const bar = root.findFolderBar(root.contentItem.parent)
+        if (bar && bar.dialog)
+            bar.dialog.currentFolder = made.folder
     }
 
     // The dialog's folder bar draws on a rectangle of fixed white, whatever the palette: white
@@ -105,5 +127,78 @@ ApplicationWindow {
         options: FolderDialog.DontUseNativeDialog
         onAccepted: root.session.finish(true, folderDialog)
         onRejected: root.session.finish(false, folderDialog)
+    }
+
+    // "New Folder", over the chooser's lower left corner, beside its own buttons: the dialog drawn
+    // by Qt has no such button. A name field opens above it.
+    Popup {
+        id: newFolderBar
+        objectName: "newFolderBar"
+        x: 12
+        y: root.height - height - 10
+        z: 1000
+        padding: 0
+        modal: false
+        focus: newFolderForm.visible
+        closePolicy: Popup.NoAutoClose
+        background: null
+        visible: false
+        Column {
+            spacing: 6
+            Rectangle {
+                id: newFolderForm
+                objectName: "newFolderForm"
+                visible: false
+                width: 300
+                height: formColumn.implicitHeight + 16
+                radius: 6
+                color: root.palette.alternateBase
+                border.color: root.palette.light
+                Column {
+                    id: formColumn
+                    x: 8
+                    y: 8
+                    width: parent.width - 16
+                    spacing: 6
+                    Row {
+                        spacing: 6
+                        TextField {
+                            id: newFolderName
+                            objectName: "newFolderName"
+                            width: formColumn.width - createButton.width - 6
+                            placeholderText: "Name of the new folder"
+                            Accessible.name: "Name of the new folder"
+                            onAccepted: root.makeFolder()
+                            Keys.onEscapePressed: newFolderForm.visible = false
+                        }
+                        Button {
+                            id: createButton
+                            objectName: "createFolderButton"
+                            text: "Create"
+                            onClicked: root.makeFolder()
+                        }
+                    }
+                    Text {
+                        id: newFolderError
+                        objectName: "newFolderError"
+                        visible: text.length > 0
+                        width: formColumn.width
+                        wrapMode: Text.Wrap
+                        color: Qt.rgba(1, 0.55, 0.5, 1)
+                        font.pixelSize: 12
+                    }
+                }
+            }
+            Button {
+                objectName: "newFolderButton"
+                text: "New Folder"
+                onClicked: {
+                    newFolderForm.visible = !newFolderForm.visible
+                    newFolderError.text = ""
+                    if (newFolderForm.visible)
+                        newFolderName.forceActiveFocus()
+                }
+            }
+        }
     }
 }

@@ -69,8 +69,15 @@ QString FeedbackCard::resultText() const
 {
     if (!m_result)
         return {};
-    return *m_result == Result::sent ? u"Thanks \u2014 sent!"_s
-                                     : u"Couldn't send. Check your connection and try again."_s;
+    switch (*m_result) {
+    case Result::sent:
+        return u"Thanks \u2014 sent!"_s;
+    case Result::unavailable:
+        return u"Couldn't send: this build has nowhere to send feedback."_s;
+    case Result::failed:
+        break;
+    }
+    return u"Couldn't send. Check your connection and try again."_s;
 }
 
 QString FeedbackCard::placeholder() const
@@ -95,6 +102,13 @@ QCoro::Task<void> FeedbackCard::sendFeedback()
     m_isSending = true;
     m_result.reset();
     Q_EMIT changed();
+    // A build without an account backend has no address to send to: say so, and keep the texts.
+    if (!auth().isBackendConfigured()) {
+        m_isSending = false;
+        m_result = Result::unavailable;
+        Q_EMIT changed();
+        co_return;
+    }
     const AuthManager::FeedbackKind kind = m_issue ? AuthManager::FeedbackKind::issue : AuthManager::FeedbackKind::feature;
     std::shared_ptr<bool> alive = m_alive;
     const bool sent = co_await auth().submitFeedback(kind, m_message, std::optional<QString>(m_email));

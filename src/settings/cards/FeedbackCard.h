@@ -31,7 +31,8 @@ class FeedbackCard : public QObject {
     Q_PROPERTY(QString sendTitle READ sendTitle NOTIFY changed)
 
 public:
-    enum class Result { sent, failed };
+    /// `unavailable`: this build has no account backend to send feedback to.
+    enum class Result { sent, failed, unavailable };
 
     /// Over the given account; none: AuthManager::shared().
     explicit FeedbackCard(AuthManager *auth = nullptr, QObject *parent = nullptr);

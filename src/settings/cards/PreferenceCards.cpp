@@ -158,7 +158,7 @@ void PreferenceCards::setIntentDetectionEnabled(bool on)
 
 QString PreferenceCards::searchBarWidthText() const
 {
-    return QString::number(qRound(SearchBarSizes::barWidth(SearchBarSizes::current(settings())))) + u" pt"_s;
+    return QString::number(qRound(SearchBarSizes::barWidth(SearchBarSizes::current(settings())))) + u" px"_s;
 }
 
 double PreferenceCards::windowOpacity() const

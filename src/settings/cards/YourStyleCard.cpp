@@ -157,6 +157,8 @@ YourStyleCard::YourStyleCard(Port port, Settings *settings, QObject *parent)
         if (name == SettingsKeys::intelligenceTasteEnabled.name)
             Q_EMIT changed();
     });
+    if (m_port.observe)
+        m_port.observe(this, [this] { stateChanged(); });
 }
 
 Settings &YourStyleCard::settings() const

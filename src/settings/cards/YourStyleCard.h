@@ -75,8 +75,12 @@ public:
         std::function<void(const YourStyleState::Change &)> undo;
         std::function<void()> resetLearned;
         std::function<void()> deleteAll;
-        /// Binds the state to the signed-in account; true when someone is signed in.
+        /// Binds the state to the signed-in account; true when someone is signed in (or, in a build
+        /// without accounts, when the style belongs to this computer).
         std::function<bool()> syncAccount;
+        /// Calls `changed` on `context`'s thread whenever the store publishes a new state, for as long
+        /// as `context` lives.
+        std::function<void(QObject *context, std::function<void()> changed)> observe;
     };
 
     [[nodiscard]] static QString dimensionTitle(const QString &dimension);

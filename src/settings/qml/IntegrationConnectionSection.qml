@@ -47,6 +47,13 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
         Hint { text: root.texts.connectedNote }
+        // The token just checked and kept: its badge stays beside the connected note.
+        SettingsKeyFieldLabel {
+            objectName: "connectedTokenLabel"
+            visible: root.connection.tokenStatus === "valid"
+            Layout.fillWidth: false
+            status: root.connection.tokenStatus
+        }
         GlassSecondaryButton {
             objectName: "disconnectButton"
             text: qsTr("Disconnect")
@@ -117,12 +124,11 @@ ColumnLayout {
         visible: !root.connection.isConnected && (!root.connection.offersSignIn || root.connection.showTokenEntry)
         Layout.fillWidth: true
         spacing: 8
-        Text {
-            text: root.texts.tokenTitle + (root.connection.tokenStatus === "validating" ? " \u2014 " + qsTr("checking…") : "")
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.textSize(11)
-            font.weight: Font.Medium
-            color: Qt.rgba(1, 1, 1, 0.55)
+        SettingsKeyFieldLabel {
+            objectName: "tokenLabel"
+            title: root.texts.tokenTitle
+            titleSize: 11
+            status: root.connection.tokenStatus
         }
         SettingsKeyFieldRow {
             id: tokenField

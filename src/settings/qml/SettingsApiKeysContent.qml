@@ -20,34 +20,10 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
 
-            RowLayout {
-                Layout.fillWidth: true
-                Text {
-                    text: block.modelData.label
-                    font.family: Theme.fontFamily
-                    font.pointSize: Theme.textSize(12)
-                    font.weight: Font.Medium
-                    color: Theme.textSecondary
-                }
-                Item { Layout.fillWidth: true }
-                AssistantActivityLabel {
-                    visible: block.modelData.status === "validating"
-                    activity: "usingTool"
-                    toolStatus: qsTr("Verifying…")
-                    size: 11
-                }
-                Text {
-                    objectName: "keyBadge-" + block.index
-                    visible: block.modelData.status === "valid" || block.modelData.status === "invalid"
-                    text: block.modelData.status === "valid" ? qsTr("Valid") : qsTr("Rejected")
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    Accessible.ignored: !visible
-                    font.family: Theme.fontFamily
-                    font.pointSize: Theme.textSize(11)
-                    font.weight: Font.Medium
-                    color: block.modelData.status === "valid" ? Qt.rgba(0.2, 0.8, 0.4, 0.85) : Qt.rgba(1, 0.27, 0.23, 0.9)
-                }
+            SettingsKeyFieldLabel {
+                objectName: "keyLabel-" + block.index
+                title: block.modelData.label
+                status: block.modelData.status
             }
 
             SettingsKeyFieldRow {

@@ -94,8 +94,23 @@ GlassCardBackground {
                         border.width: 0.5
                         border.color: Qt.rgba(1, 1, 1, 0.08)
                         Accessible.ignored: true
+                        // The service's own mark where the app has one; a generic symbol otherwise.
+                        readonly property string markFolder: ({ GitHubLogo: "approvals", SlackLogo: "approvals",
+                            LinearLogo: "approvals", GmailLogo: "approvals", NotionLogo: "panel" })[row.modelData.logo] || ""
+                        Image {
+                            objectName: "serviceMark"
+                            anchors.centerIn: parent
+                            visible: parent.markFolder.length > 0
+                            width: 24
+                            height: 24
+                            sourceSize: Qt.size(48, 48)
+                            fillMode: Image.PreserveAspectFit
+                            smooth: true
+                            source: visible ? "qrc:/qt/qml/Quorvel/" + parent.markFolder + "/qml/assets/" + row.modelData.logo + ".svg" : ""
+                        }
                         Symbol {
                             anchors.centerIn: parent
+                            visible: parent.markFolder.length === 0
                             name: "puzzlepiece.extension"
                             size: 18
                             color: Theme.textSecondary

@@ -35,7 +35,11 @@ ColumnLayout {
         spacing: 10
         Text {
             Layout.fillWidth: true
-            text: qsTr("Deletes conversations, projects, memories, and saved API keys on this computer, then signs you out.")
+            objectName: "deleteAllDescription"
+            // Only a signed-in user is signed out; in a build without accounts nobody is.
+            text: root.model.isAuthenticated
+                ? qsTr("Deletes conversations, projects, memories, and saved API keys on this computer, then signs you out.")
+                : qsTr("Deletes conversations, projects, memories, and saved API keys on this computer.")
             font.family: Theme.fontFamily
             font.pointSize: Theme.textSize(11.5)
             color: Theme.textTertiary

@@ -58,6 +58,15 @@ QObject *SettingsView::linear() const
     return m_linear;
 }
 
+const QStringList &SettingsView::servicesWithDefaults()
+{
+    static const QStringList names { u"settings"_s, u"clock"_s, u"auth"_s, u"bus"_s, u"wipe"_s, u"localLLM"_s,
+        u"verifyKey"_s, u"deleteAccount"_s, u"refreshProfile"_s, u"memoryStore"_s, u"organizations"_s,
+        u"pasteboard"_s, u"clipboardHistory"_s, u"commandLetterWriter"_s, u"zuzLinks"_s, u"copilot"_s, u"skills"_s,
+        u"vaultLocation"_s };
+    return names;
+}
+
 SettingsView::SettingsView(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))

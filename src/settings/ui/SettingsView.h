@@ -232,6 +232,10 @@ public:
         QString build;
     };
 
+    /// The members of Services whose unset form is a real service (the shared one, the system's, the
+    /// built-in behaviour), not a feature left dark: the composition root may leave these unset.
+    [[nodiscard]] static const QStringList &servicesWithDefaults();
+
     explicit SettingsView(Services services, QObject *parent = nullptr);
     explicit SettingsView(QObject *parent = nullptr);
     ~SettingsView() override;

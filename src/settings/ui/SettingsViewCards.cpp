@@ -1,6 +1,7 @@
 // The settings window's cards: provider keys, integrations, on-device models, shortcuts and the
 // deletion of local data and of the account.
 #include "settings/ui/SettingsView.h"
+#include "vault/ObsidianVault.h"
 
 #include "integrations/github/GitHubConnection.h"
 #include "account/AuthManager.h"
@@ -305,7 +306,9 @@ int SettingsView::connectedServiceCount() const
     int count = 0;
     for (const QVariant &row : integrationRows())
         count += row.toMap().value(u"connected"_s).toBool() ? 1 : 0;
-    return count;
+    // The vault, connected in its own section of the page, is a connected service too.
+    const bool vault = m_services.vaultLocation ? m_services.vaultLocation().has_value() : ObsidianVault::shared().isConnected();
+    return count + (vault ? 1 : 0);
 }
 
 QString SettingsView::connectedServiceCountText() const

@@ -40,6 +40,8 @@ public:
 
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     [[nodiscard]] SettingsView *view() const { return m_view; }
+    /// What the window's view is made with.
+    [[nodiscard]] const SettingsView::Services &services() const { return m_services; }
 
     /// The frame of a window of `size` centred in `area`.
     [[nodiscard]] static QRect centred(QSize size, const QRect &area);

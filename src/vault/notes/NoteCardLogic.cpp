@@ -45,7 +45,7 @@ QString headerTitle(const NoteFlowState &state)
     case NoteFlowState::Stage::review:
         return state.draft && state.draft->isProposed ? u"Worth saving to your vault?"_s : u"Review before saving"_s;
     case NoteFlowState::Stage::done:
-        return u"Saved to your vault"_s;
+        return state.inNotion ? u"Saved to Notion"_s : u"Saved to your vault"_s;
     case NoteFlowState::Stage::failed:
         return u"Couldn't save"_s;
     case NoteFlowState::Stage::saving:
@@ -103,6 +103,11 @@ QVariantMap cardModel(const ObsidianWriter::Services &services, const std::optio
     model[u"path"_s] = state->path;
     model[u"message"_s] = state->message;
     model[u"hasDraft"_s] = state->draft.has_value();
+    // A note for a Notion page names Notion, not the vault, on the card.
+    const bool notion = state->inNotion
+        || (state->draft && state->draft->destination.kind == NoteDestination::Kind::notionPage);
+    model[u"service"_s] = notion ? u"Notion"_s : u"Obsidian"_s;
+    model[u"saveTitle"_s] = notion ? u"Save to Notion"_s : u"Save to Vault"_s;
     if (!state->draft)
         return model;
     const NoteDraft &draft = *state->draft;

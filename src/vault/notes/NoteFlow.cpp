@@ -145,7 +145,8 @@ void NoteFlow::saveNote(NoteDraft draft)
             slot.set(NoteFlowState::failed(failure, draft));
             co_return;
         }
-        slot.set(NoteFlowState::done(path));
+        slot.set(draft.destination.kind == NoteDestination::Kind::notionPage ? NoteFlowState::doneInNotion(path)
+                                                                             : NoteFlowState::done(path));
         slot.resolve(NoteReviewOutcome::saved(path));
     });
 }

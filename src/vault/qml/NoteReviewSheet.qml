@@ -66,7 +66,7 @@ Item {
             Layout.fillWidth: true
             markName: "books.vertical.fill"
             title: root.card.header !== undefined ? root.card.header : ""
-            subtitle: "Obsidian"
+            subtitle: root.card.service !== undefined ? root.card.service : "Obsidian"
             closeLabel: "Close note"
             onClose: root.cards.dismissNote()
 
@@ -276,7 +276,7 @@ Item {
             }
             Text {
                 font.family: Theme.fontFamily
-                text: root.stage === "done" ? "Saved to your vault" : "Couldn't save the note"
+                text: root.stage === "done" ? root.card.header : "Couldn't save the note"
                 font.pointSize: Theme.textSize(16)
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
@@ -339,7 +339,7 @@ Item {
             }
             ApprovalButton {
                 objectName: "noteSaveButton"
-                text: "Save to Vault"
+                text: root.card.saveTitle !== undefined ? root.card.saveTitle : "Save to Vault"
                 onClicked: root.cards.saveNote(titleField.text, bodyField.text, tagField.text)
             }
         }

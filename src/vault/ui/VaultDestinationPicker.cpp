@@ -4,7 +4,10 @@
 #include "platform/ui/QmlEngineSetup.h"
 #include "vault/VaultLogging.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QVariantMap>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -77,6 +80,15 @@ public:
         }
     }
 
+    /// The chooser's "New Folder": a map of "folder" (the new folder's address) or "error".
+    Q_INVOKABLE QVariantMap makeFolder(const QUrl &parent, const QString &name) const
+    {
+        const VaultDestinationPicker::NewFolder made = VaultDestinationPicker::makeFolder(parent, name);
+        if (!made.error.isEmpty())
+            return { { u"error"_s, made.error } };
+        return { { u"folder"_s, made.folder } };
+    }
+
 private:
     bool m_chooseFolder;
     std::function<void(const QUrl &)> m_onPicked;
@@ -95,6 +107,24 @@ void setPanelHost(PanelHost host)
 bool hasPanelHost()
 {
     return panelHost().panel && panelHost().setAllowsResignKey;
+}
+
+NewFolder makeFolder(const QUrl &parent, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return { {}, u"Type a name for the new folder."_s };
+    if (trimmed.contains(u'/') || trimmed.contains(QChar(0)) || trimmed == u"."_s || trimmed == u".."_s)
+        return { {}, u"A folder name can’t contain “/” or be “.” or “..”."_s };
+    const QFileInfo where(parent.toLocalFile());
+    if (!parent.isLocalFile() || !where.isDir())
+        return { {}, u"The folder to make it in isn’t available."_s };
+    QDir folder(where.absoluteFilePath());
+    if (QFileInfo::exists(folder.filePath(trimmed)))
+        return { {}, u"A folder named “"_s + trimmed + u"” already exists here."_s };
+    if (!folder.mkdir(trimmed))
+        return { {}, u"Couldn’t make the folder “"_s + trimmed + u"” here."_s };
+    return { QUrl::fromLocalFile(folder.filePath(trimmed)), {} };
 }
 
 void present(QQmlEngine *engine, const Request &request, std::function<void(const QUrl &)> onPicked)

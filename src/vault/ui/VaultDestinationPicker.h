@@ -4,6 +4,9 @@
 
 #include "vault/notes/VaultDestinationRequest.h"
 
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
 #include <functional>
 
 class QQmlEngine;
@@ -21,6 +24,16 @@ struct PanelHost {
 };
 void setPanelHost(PanelHost host);
 [[nodiscard]] bool hasPanelHost();
+
+/// @brief A folder made from the folder chooser: its address, or the sentence saying why not.
+struct NewFolder {
+    QUrl folder;
+    QString error;
+};
+/// Makes the folder `name` (one folder name, trimmed) inside the local folder `parent`. Nothing is
+/// made for an empty name, a name that holds a path separator or steps out ("." and ".."), a
+/// parent that is not a folder, or a name already taken.
+[[nodiscard]] NewFolder makeFolder(const QUrl &parent, const QString &name);
 
 /// Shows the panel and returns at once; `onPicked` gets the chosen place, and is not called on
 /// cancel. The floating panel is made the active window again either way.
