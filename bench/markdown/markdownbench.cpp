@@ -488,6 +488,12 @@ int main(int argc, char **argv)
             if (const auto written = best("documentsOnce/" + std::to_string(kb)))
                 std::printf("; the finished rows written once %.2f ms", *written * 1e3);
             std::printf(")\n");
+            // The same road taken once: the finished text parsed, laid out and its rows written into
+            // their documents.
+            if (const auto written = best("documentsOnce/" + std::to_string(kb)))
+                std::printf("          the whole road beside the finished text taken once into its documents (%.2f ms): "
+                            "ratio %5.2f\n",
+                    (*once + *written) * 1e3, *shown / (*once + *written));
         }
         if (const auto whole = best("answerModelWholeText/" + std::to_string(kb)))
             std::printf("          the answer model handed the whole text:     %9.2f ms, ratio %5.2f\n", *whole * 1e3,
@@ -502,7 +508,8 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
     for (const int held : { 0, 1 }) {
-        std::printf(held ? "  One paragraph into its document, each step's text held:" : "  One paragraph into its document:");
+        std::printf(held ? "  One paragraph into its document, each step's text held (target <= x2.2 a doubling):"
+                         : "  One paragraph into its document:");
         std::optional<double> half;
         for (const int kb : { 10, 20, 40 }) {
             const auto t = best("oneParagraphIntoDocument/" + std::to_string(kb) + "/" + std::to_string(held));

@@ -9,9 +9,12 @@
 // back itself, malloc_trim, a moment after the panel hides), printing each reading as the process
 // holds it and after a malloc_trim of the bench's own; once with no malloc_trim anywhere (the
 // app's step left out, readings as held only), so that what the step adds stands beside what the
-// app releases by itself. Each reading also gives what the allocator has handed out. Fails when the
-// first twenty answers and a new conversation cost more than 40 MiB over the first answer as the
-// app ships; later rounds are printed for the trend.
+// app releases by itself. Each reading also gives what the allocator has handed out. First a small
+// program of its own (bench_soak_bare_window) shows a bare Qt Quick window on the same display, the
+// reference for the app's start. Fails when, as the app ships, the twentieth answer holds more than 40 MiB over the first with
+// the conversation open, the first twenty answers and a new conversation cost more than that, or the
+// start holds more than 1.5 times the bare window and 40 MiB; later rounds are printed for the trend,
+// each beside the one before.
 // Needs the test session (run it inside scripts/with-test-session): its display, its accessibility
 // bus and its throwaway keyring, where the bench writes a provider key.
 #include "app/AppDelegate.h"
@@ -31,6 +34,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -118,8 +123,12 @@ void printGrowth(const std::map<QByteArray, int> &before, const std::map<QByteAr
 }
 
 constexpr int defaultConversations = 3;
-constexpr int answersPerConversation = 20;
+// Answers per conversation: 20, or fewer to look into one soak by hand (see main).
+int answersPerConversation = 20;
 constexpr double allowedGrowthMiB = 40;
+// The start's bound: this times a bare Qt Quick window, plus allowedStartOverMiB.
+constexpr double allowedStartFactor = 1.5;
+constexpr double allowedStartOverMiB = 40;
 
 /// Resident memory in MiB as the process holds it now.
 double residentMiB()
@@ -371,18 +380,21 @@ struct AppSoak {
     }
 };
 
-/// Twenty answers, a close and a new conversation, `conversations` times; the figure kept is the
-/// first round's growth over the first answer.
-int runSoak(int conversations, bool appTrims)
+/// Twenty answers, a close and a new conversation, `conversations` times. The figures kept: the first
+/// round's growth over the first answer with the conversation open and after a new conversation, each
+/// later round's growth over the round before, and the start beside `bareWindowMiB` (a bare Qt Quick
+/// window's, when known).
+int runSoak(int conversations, bool appTrims, double bareWindowMiB)
 {
     MemoryRelease::setTrimsHeap(appTrims);
     readingsTrim = appTrims;
     std::printf("\n== the soak %s ==\n",
         appTrims ? "as the app ships (it trims the heap after the panel hides; each reading also trims after it)"
                  : "with no malloc_trim at all (the app's step left out, the readings do not trim)");
+    Reading started;
     Reading first;
-    Reading afterFirstConversation;
-    Reading last;
+    Reading open;
+    std::vector<Reading> newConversations;
     std::map<QByteArray, int> firstCensus;
     int answers = 0;
     {
@@ -391,7 +403,7 @@ int runSoak(int conversations, bool appTrims)
             std::fprintf(stderr, "bench_soak: set-up failed\n");
             return 2;
         }
-        measure("after start");
+        started = measure("after start");
         for (int c = 1; c <= conversations; ++c) {
             if (!soak.openFresh()) {
                 std::fprintf(stderr, "bench_soak: the panel did not open\n");
@@ -409,8 +421,12 @@ int runSoak(int conversations, bool appTrims)
                     firstCensus = objectCensus();
                 }
             }
-            if (c == 1)
-                measure("after 20 answers, open");
+            if (c == 1) {
+                const QByteArray label = "after " + QByteArray::number(answers) + " answers, open";
+                open = measure(label.constData());
+                std::printf("objects added from the first answer to the last, open, by class:\n");
+                printGrowth(firstCensus, objectCensus());
+            }
             soak.close();
             const QByteArray label = "after " + QByteArray::number(answers) + " answers, closed";
             measure(label.constData());
@@ -419,9 +435,7 @@ int runSoak(int conversations, bool appTrims)
             if (!soak.openFresh())
                 return 2;
             QTest::qWait(MemoryRelease::delayMs + 500);
-            last = measure("  a new conversation");
-            if (c == 1)
-                afterFirstConversation = last;
+            newConversations.push_back(measure("  a new conversation"));
             soak.close();
             measure("  and closed");
         }
@@ -430,21 +444,35 @@ int runSoak(int conversations, bool appTrims)
         if (soak.served != answers)
             std::fprintf(stderr, "bench_soak: %d answers streamed for %d questions\n", soak.served, answers);
     }
-    const double growth = afterFirstConversation.held - first.held;
-    if (appTrims) {
-        std::printf("growth from the first answer to %d answers and a new conversation, as the app ships: %.1f MiB "
-                    "held (target at most %.0f MiB), %.1f MiB after malloc_trim\n",
-            answersPerConversation, growth, allowedGrowthMiB, afterFirstConversation.trimmed - first.trimmed);
-    } else {
-        std::printf("growth from the first answer to %d answers and a new conversation, without malloc_trim: %.1f "
-                    "MiB held (target at most %.0f MiB as the app ships)\n",
-            answersPerConversation, growth, allowedGrowthMiB);
+    const char *how = appTrims ? "as the app ships" : "without malloc_trim";
+    const double openGrowth = open.held - first.held;
+    const double closedGrowth = newConversations.front().held - first.held;
+    std::printf("\ngrowth from the first answer to answer %d, %s (target at most %.0f MiB each, as the app ships):\n",
+        answersPerConversation, how, allowedGrowthMiB);
+    std::printf("  with the conversation open:      %7.1f MiB held", openGrowth);
+    if (appTrims)
+        std::printf(", %7.1f MiB after malloc_trim", open.trimmed - first.trimmed);
+    std::printf("\n  and a new conversation after it: %7.1f MiB held", closedGrowth);
+    if (appTrims)
+        std::printf(", %7.1f MiB after malloc_trim", newConversations.front().trimmed - first.trimmed);
+    std::printf("\n");
+    for (size_t c = 1; c < newConversations.size(); ++c) {
+        std::printf("  %d answers more and a new conversation: %+.1f MiB held over the round before (%.1f over the "
+                    "first answer)\n",
+            answersPerConversation, newConversations[c].held - newConversations[c - 1].held,
+            newConversations[c].held - first.held);
     }
-    if (conversations > 1)
-        std::printf("after %d answers and a new conversation: %.1f MiB held over the first answer\n", answers,
-            last.held - first.held);
+    bool met = openGrowth <= allowedGrowthMiB && closedGrowth <= allowedGrowthMiB;
+    if (bareWindowMiB > 0) {
+        const double allowed = allowedStartFactor * bareWindowMiB + allowedStartOverMiB;
+        std::printf("at start, %s: %.1f MiB held beside a bare Qt Quick window's %.1f MiB: %.2f times it "
+                    "(target at most %.1f MiB, %.1f times it and %.0f MiB)\n",
+            how, started.held, bareWindowMiB, started.held / bareWindowMiB, allowed, allowedStartFactor,
+            allowedStartOverMiB);
+        met = met && started.held <= allowed;
+    }
     std::fflush(stdout);
-    return growth <= allowedGrowthMiB ? 0 : 1;
+    return met ? 0 : 1;
 }
 
 double loadAverage()
@@ -457,8 +485,9 @@ double loadAverage()
 
 int main(int argc, char **argv)
 {
-    // bench_soak [conversations] — both soaks, each in a fresh process of its own;
-    // bench_soak --one as-shipped|untrimmed [conversations] — one soak in this process.
+    // bench_soak [conversations] — the bare window and both soaks, each in a fresh process of its own;
+    // bench_soak --one as-shipped|untrimmed [conversations] [bare window MiB] [answers] — one soak in this
+    // process (fewer answers per conversation than 20 to compare two runs under a heap profiler).
     const QByteArrayList args = [&] {
         QByteArrayList list;
         for (int i = 1; i < argc; ++i)
@@ -472,12 +501,40 @@ int main(int argc, char **argv)
     if (args.value(0) != "--one") {
         const int conversations = args.isEmpty() ? defaultConversations : std::max(1, args.value(0).toInt());
         std::printf("load average %.2f at the start\n", loadAverage());
+        // The bare window first, in a process of its own that links only Qt Quick: its figure is the
+        // soaks' reference. Drawn as Qt picks here (as the app's windows are), then in software, for the record.
+        const QString bareProgram = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath()
+            + u"/bench_soak_bare_window"_s;
+        const auto bareWindow = [&bareProgram](bool software) {
+            QProcess bare;
+            bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            if (software) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
+                bare.setProcessEnvironment(environment);
+            }
+            bare.start(bareProgram, {});
+            if (!bare.waitForFinished(30000) || bare.exitStatus() != QProcess::NormalExit || bare.exitCode() != 0)
+                return -1.0;
+            const QByteArray out = bare.readAllStandardOutput();
+            const qsizetype at = out.lastIndexOf("bare window: ");
+            return at < 0 ? -1.0 : out.mid(at + 13).split(' ').value(0).toDouble();
+        };
+        const double bareWindowMiB = bareWindow(false);
+        const double bareSoftwareMiB = bareWindow(true);
+        if (bareWindowMiB <= 0)
+            std::fprintf(stderr, "bench_soak: no bare window figure (%s); the start is shown alone\n",
+                qPrintable(bareProgram));
+        std::printf("a bare Qt Quick window: %.1f MiB held as Qt draws it here, %.1f MiB drawn in software\n",
+            bareWindowMiB, bareSoftwareMiB);
+        std::fflush(stdout);
         int shipped = 1;
         for (const char *mode : { "as-shipped", "untrimmed" }) {
             QProcess run;
             run.setProcessChannelMode(QProcess::ForwardedChannels);
             run.start(QString::fromLocal8Bit(argv[0]),
-                { u"--one"_s, QString::fromLatin1(mode), QString::number(conversations) });
+                { u"--one"_s, QString::fromLatin1(mode), QString::number(conversations),
+                    QString::number(bareWindowMiB) });
             if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit)
                 return 2;
             if (qstrcmp(mode, "as-shipped") == 0)
@@ -489,6 +546,9 @@ int main(int argc, char **argv)
     watchObjects();
     const bool appTrims = args.value(1) != "untrimmed";
     const int conversations = std::max(1, args.value(2).toInt());
+    const double bareWindowMiB = args.value(3).toDouble();
+    if (const int answers = args.value(4).toInt(); answers > 0)
+        answersPerConversation = answers;
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.info=false;*.debug=false");
     // As the program's main() starts (the renderer is the one it picks: nothing forces one).
@@ -499,5 +559,5 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(u"pravel"_s);
     QGuiApplication::setApplicationDisplayName(u"Quorvel"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    return runSoak(conversations, appTrims);
+    return runSoak(conversations, appTrims, appTrims ? bareWindowMiB : -1);
 }

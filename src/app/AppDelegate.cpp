@@ -309,8 +309,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Stage 4: the clipboard watcher and the browser tracker.
     ClipboardHistory::shared().start();
     LastBrowserTracker::shared().start();
-    // The text recogniser loads ahead of the first Copy Text from Screen.
-    QCoro::connect(ScreenTextCapture::warmUpRecognizer(systemClock()), this, [] {});
+    // (The text recogniser loads when Copy Text from Screen first opens, not here.)
     // Private workspaces stay out of recall, memory turns, the brain and taste from the first turn on.
     OrganizerWiring::installWorkspaces();
     OrganizerWiring::installProjects();

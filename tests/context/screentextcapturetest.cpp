@@ -46,6 +46,8 @@ class ScreenTextCaptureTest : public QObject {
     Q_OBJECT
 
     ManualClock m_clock;
+    /// Recognitions of the warm-up's blank image (on the recognition thread).
+    std::atomic<int> m_blankReads = 0;
     int m_sounds = 0;
     int m_denied = 0;
     bool m_allowed = true;
@@ -68,7 +70,10 @@ private Q_SLOTS:
         m_allowed = true;
         ScreenTextCapture::Ports ports;
         ports.grab = [](QScreen *screen) { return framedText(screen); };
-        ports.recognize = [](const QImage &image) {
+        m_blankReads = 0;
+        ports.recognize = [this](const QImage &image) {
+            if (image.size() == QSize(64, 32))
+                ++m_blankReads;
             QList<ScreenTextLogic::Line> lines;
             for (const RecognizedLine &line : TesseractRecognizer::recognize(image, RecognitionLevel::accurate, {}))
                 lines.append({ line.text, line.box });
@@ -183,6 +188,23 @@ private Q_SLOTS:
         m_capture->toggle();
         QVERIFY(m_capture->overlays().isEmpty());
         QCOMPARE(m_denied, 1);
+    }
+
+    // The recogniser is loaded on first use, not at start: the mode's first opening reads a blank image
+    // on the recognition thread while the region is chosen; later openings find it loaded.
+    void firstOpeningWarmsTheRecognizer()
+    {
+        QCOMPARE(m_blankReads.load(), 0);
+        m_capture->toggle();
+        QVERIFY(!m_capture->overlays().isEmpty());
+        QTRY_COMPARE(m_blankReads.load(), 1);
+        m_capture->toggle();
+        QVERIFY(m_capture->overlays().isEmpty());
+        m_capture->toggle();
+        QVERIFY(!m_capture->overlays().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_blankReads.load(), 1);
+        m_capture->closeOverlays();
     }
 
     void warmUpRecognisesABlankImageAfterTenSeconds()

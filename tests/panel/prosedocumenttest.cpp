@@ -266,6 +266,54 @@ private Q_SLOTS:
         }
     }
 
+    // A row edited in place at every step while a view keeps the step before (as a delegate holds its
+    // row's last value, text and all), readied for each edit as the renderer readies its drawing: each
+    // held step keeps what it was and the document follows every step.
+    void rowHeldFromStepToStep_data()
+    {
+        QTest::addColumn<bool>("plainTextHeld");
+        QTest::newRow("the styled text held") << false;
+        QTest::newRow("its plain text held too") << true;
+    }
+
+    void rowHeldFromStepToStep()
+    {
+        QFETCH(bool, plainTextHeld);
+        QTextDocument document;
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        AttributedText row(QString(u"Intro"_s + cursorMark), plainLook);
+        row.setTrailingParagraph(0, spacedStyle(0));
+        AttributedText spare;
+        AttributedText held;
+        QString heldText;
+        AttributedText heldAsItWas;
+        const QString words = u"Some words to read, then more of them; "_s.repeated(8);
+        for (qsizetype at = 0; at < words.size(); at += 4) {
+            row.prepareInPlaceEdit(spare);
+            if (at % 96 == 48) {
+                // Now and then the end is drawn again in other attributes.
+                row.truncate(row.size() - cursorMark.size() - 2);
+                row.append(QStringView(words).sliced(at - 2, 2), boldLook());
+                row.append(cursorMark, plainLook);
+                row.setTrailingParagraph(0, spacedStyle(0));
+            }
+            row.insertIntoLastRun(cursorMark.size(), QStringView(words).sliced(at, std::min<qsizetype>(4, words.size() - at)));
+            const QByteArray where = "at " + QByteArray::number(at);
+            QVERIFY2(held == heldAsItWas, where);
+            QVERIFY2(heldText == heldAsItWas.text(), where);
+            prose.setContent(QVariant::fromValue(row));
+            QVERIFY2(contentOf(document) == writtenOnce(row), where);
+            held = row;
+            if (plainTextHeld)
+                heldText = row.text();
+            heldAsItWas = AttributedText();
+            heldAsItWas.append(row);
+            if (!plainTextHeld)
+                heldText = heldAsItWas.text();
+        }
+    }
+
     // Fades only ever touch lines at the end; once a change ends them, no line keeps a fade format,
     // wherever the document was cut back.
     void fadesEndWithoutTraces()

@@ -29,6 +29,7 @@
 #include <QCoroFuture>
 
 #include <chrono>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -409,6 +410,13 @@ void ScreenTextCapture::toggle()
         key->setKeyboardGrabEnabled(true);
         key->setMouseGrabEnabled(true);
     }
+    // The recogniser loads on first use, while the first region is chosen, rather than at start.
+    if (!m_overlays.isEmpty() && m_ports.recognize && m_ports.clock && !std::exchange(m_recognizerWarmed, true)) {
+        QCoro::connect(warmUpRecognizer(*m_ports.clock,
+                           [recognize = m_ports.recognize](const QImage &blank) { (void)recognize(blank); },
+                           std::chrono::milliseconds(0)),
+            this, [] {});
+    }
 }
 
 void ScreenTextCapture::closeOverlays()
@@ -449,12 +457,15 @@ QThreadPool &recognitionThread()
 
 } // namespace
 
-QCoro::Task<void> ScreenTextCapture::warmUpRecognizer(Clock &clock, std::function<void(const QImage &)> recognize)
+QCoro::Task<void> ScreenTextCapture::warmUpRecognizer(
+    Clock &clock, std::function<void(const QImage &)> recognize, std::chrono::milliseconds delay)
 {
-    try {
-        co_await clock.sleep(std::chrono::seconds(10));
-    } catch (...) {
-        // A cancelled wait warms up all the same.
+    if (delay.count() > 0) {
+        try {
+            co_await clock.sleep(delay);
+        } catch (...) {
+            // A cancelled wait warms up all the same.
+        }
     }
     if (!recognize)
         recognize = [](const QImage &image) { (void)TesseractRecognizer::recognize(image, RecognitionLevel::accurate, {}); };

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -116,11 +117,12 @@ public:
     /// main thread. Throws when recognition fails.
     QCoro::Task<QString> readText(QImage frame, QRect selection, QSize screenSize, double scale);
 
-    /// One recognition of a blank 64 by 32 image 10 seconds after launch, on the thread captures
-    /// recognise on, so the first capture finds the recogniser loaded. `recognize` defaults to
-    /// the text recogniser; failures are ignored.
-    static QCoro::Task<void> warmUpRecognizer(
-        Clock &clock, std::function<void(const QImage &)> recognize = nullptr);
+    /// One recognition of a blank 64 by 32 image after `delay`, on the thread captures recognise on,
+    /// so that the capture after it finds the recogniser loaded. `recognize` defaults to the text
+    /// recogniser; failures are ignored. (The mode runs one as it first opens, while the region is
+    /// chosen: the recogniser's model is loaded on first use, not at start.)
+    static QCoro::Task<void> warmUpRecognizer(Clock &clock, std::function<void(const QImage &)> recognize = nullptr,
+        std::chrono::milliseconds delay = std::chrono::seconds(10));
 
 Q_SIGNALS:
     /// A capture ended: its text (empty when nothing was found or reading failed).
@@ -135,6 +137,8 @@ private:
     Ports m_ports;
     ScreenTextHUD m_hud;
     QList<ScreenTextOverlay *> m_overlays;
+    /// The mode opened once already, and warmed the recogniser up then.
+    bool m_recognizerWarmed = false;
 };
 
 namespace ScreenTextSound {

@@ -707,6 +707,9 @@ struct StreamingProseMemo {
     qsizetype settledSize = 0;
     QList<qsizetype> settledEnds; ///< the rendering's size after each settled block
     AttributedText rendered;
+    /// An earlier state of `rendered`, which a view held while `rendered` was drawn on (see
+    /// AttributedText::prepareInPlaceEdit).
+    AttributedText spare;
     GrowingBlockDraw growing;
 };
 
@@ -918,6 +921,7 @@ namespace {
 // the settled blocks it shares kept, the rest drawn.
 [[gnu::noinline]] AttributedText drawStreamingRun(StreamingProseMemo &memo, const TextBlockList &blocks, qsizetype growing)
 {
+    memo.rendered.prepareInPlaceEdit(memo.spare);
     const qsizetype limit = std::min(memo.settledCount, growing);
     // The settled blocks that stay (a growing block can turn out to end the run again, when the line
     // after it opens a fence or a table): the drawing is cut back to them.
@@ -972,6 +976,8 @@ AttributedText proseAttributedText(const TextBlockList &blocks, bool isStreaming
             // characters in front of the cursor first, the usual step).
             if (blocks.liesWith(memo.blocks) && g.valid && g.index == growing && memo.settledCount == growing
                 && k.text.size() > g.textSize && endsWithStreamingCursor(k.text)) {
+                // The view may still hold the drawing of the step before: it is not copied whole.
+                memo.rendered.prepareInPlaceEdit(memo.spare);
                 if (!(g.plainRunLast && g.start == memo.settledSize && lengthenPlainRun(memo.rendered, g, k)))
                     drawGrowingBlock(memo.rendered, g, growing, k, memo.settledSize, true);
                 memo.blocks.adoptTail(blocks);

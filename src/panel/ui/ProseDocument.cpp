@@ -44,10 +44,23 @@ QTextDocument *ProseDocument::document() const
     return m_document.data();
 }
 
+namespace {
+
+// Nothing is undone in a shown answer: the document keeps no history of the edits that follow the text
+// (each would be recorded, and the text they remove kept for it).
+void keepNoHistory(QTextDocument *document)
+{
+    if (document && document->isUndoRedoEnabled())
+        document->setUndoRedoEnabled(false);
+}
+
+} // namespace
+
 void ProseDocument::setTargetDocument(QTextDocument *document)
 {
     stopFades();
     m_document = document;
+    keepNoHistory(document);
     apply(changeForFades(QString(), m_content.text(), 0), 0);
 }
 
@@ -58,6 +71,7 @@ void ProseDocument::setTextDocument(QQuickTextDocument *document)
     stopFades();
     m_textDocument = document;
     m_document = document ? document->textDocument() : nullptr;
+    keepNoHistory(m_document);
     Q_EMIT textDocumentChanged();
     apply(changeForFades(QString(), m_content.text(), 0), 0);
 }
@@ -84,8 +98,9 @@ void ProseDocument::setContent(const QVariant &content)
     // A streamed answer mostly grows or changes at its end: the document then keeps what did not change.
     QTextDocument *doc = document();
     if (doc && next.updateDocument(doc, m_content, same)) {
-        // Nothing is undone in a shown answer; a rewrite would have dropped the history too.
-        doc->clearUndoRedoStacks();
+        // (In case the document's owner turned its history back on: a rewrite would drop it too.)
+        if (doc->isUndoRedoEnabled())
+            doc->clearUndoRedoStacks();
         m_content.assignFrom(next, same);
         Q_EMIT contentChanged();
         showChange(change, oldLength);

@@ -209,6 +209,50 @@ void AttributedText::assignFrom(const AttributedText &other, qsizetype from)
     }
 }
 
+namespace {
+
+/// Whether an edit of `c` (a QString or a QList) would copy its elements first (an empty one has none).
+template <typename Container> bool storageShared(const Container &c)
+{
+    return !c.isEmpty() && !c.isDetached();
+}
+
+} // namespace
+
+bool AttributedText::isShared() const
+{
+    return m_d
+        && (m_d->ref.loadRelaxed() != 1 || storageShared(m_d->text) || storageShared(m_d->runs)
+            || storageShared(m_d->paragraphs));
+}
+
+void AttributedText::prepareInPlaceEdit(AttributedText &spare)
+{
+    if (!isShared())
+        return;
+    const std::optional<qsizetype> same
+        = spare.m_d && spare.m_d != m_d && !spare.isShared() ? unchangedSince(spare.m_d->revision) : std::nullopt;
+    if (!same) {
+        // The edit copies this text; the data shared now is the spare of a later step, once the others
+        // let go of it.
+        spare = *this;
+        (void)revision(); // the next edit is kept apart from this state, so the spare can learn it
+        return;
+    }
+    spare.assignFrom(*this, *same);
+    // The spare now holds this very state: it takes this text's history, so that readers of either
+    // learn what its next edits change.
+    Data &caught = *spare.m_d;
+    const Data &d = *m_d;
+    caught.mayHoldImages = d.mayHoldImages;
+    caught.revision = d.revision;
+    caught.baseRevision = d.baseRevision;
+    caught.edits = d.edits;
+    caught.editCount = d.editCount;
+    caught.seen.store(true, std::memory_order_relaxed);
+    m_d.swap(spare.m_d);
+}
+
 bool operator==(const AttributedText &a, const AttributedText &b)
 {
     return a.m_d == b.m_d || a.read() == b.read();

@@ -159,6 +159,13 @@ public:
     /// Makes this text equal to `other`, which agrees with it before `from`: only the rest is copied,
     /// and this text keeps data of its own (it never shares `other`'s).
     void assignFrom(const AttributedText &other, qsizetype from);
+    /// Readies this text for edits in place while others may still hold it (a view keeps the state it
+    /// was shown last until it is shown the next): rather than copying all of it, `spare`, an earlier
+    /// state of this text that nobody else holds any more, is brought to this state by copying what
+    /// changed since and takes its place, and this text's shared data becomes the spare. A text edited
+    /// in place at every step while its holders keep the step before then costs what changed over two
+    /// steps, not its length. Nothing to do when nobody else holds this text.
+    void prepareInPlaceEdit(AttributedText &spare);
 
     /// Fills `document` with the text, one text block per line, with its character and block formats.
     void writeToDocument(QTextDocument *document) const;
@@ -203,6 +210,8 @@ private:
     };
     /// The text's data (an empty one while none was made).
     [[nodiscard]] const Data &read() const;
+    /// Whether anything else holds this text's data or any of its parts (an edit would copy them).
+    [[nodiscard]] bool isShared() const;
     /// The text's data, made or detached from its other holders for a change that leaves everything
     /// before `from` as it is.
     Data &write(qsizetype from);

@@ -48,34 +48,40 @@ TextEdit {
         acceptedButtons: Qt.RightButton
         onTapped: {
             root.menuSelection = root.selectedText
-            menu.popup()
+            // Made on the first right click: every prose row of a conversation would hold one.
+            if (!root.menu)
+                root.menu = menuComponent.createObject(root)
+            root.menu.popup()
         }
     }
 
     property string menuSelection
+    property Menu menu: null
 
-    Menu {
-        id: menu
-        MenuItem {
-            text: qsTr("Explain this")
-            visible: AnswerView.offersFollowUps(root.menuSelection)
-            height: visible ? implicitHeight : 0
-            onTriggered: root.explain(root.menuSelection.trim())
-        }
-        MenuItem {
-            text: qsTr("Ask a follow-up about this…")
-            visible: AnswerView.offersFollowUps(root.menuSelection)
-            height: visible ? implicitHeight : 0
-            onTriggered: root.ask(root.menuSelection.trim())
-        }
-        MenuSeparator {
-            visible: AnswerView.offersFollowUps(root.menuSelection)
-            height: visible ? implicitHeight : 0
-        }
-        MenuItem {
-            text: qsTr("Copy")
-            enabled: root.menuSelection !== ""
-            onTriggered: root.copy()
+    Component {
+        id: menuComponent
+        Menu {
+            MenuItem {
+                text: qsTr("Explain this")
+                visible: AnswerView.offersFollowUps(root.menuSelection)
+                height: visible ? implicitHeight : 0
+                onTriggered: root.explain(root.menuSelection.trim())
+            }
+            MenuItem {
+                text: qsTr("Ask a follow-up about this…")
+                visible: AnswerView.offersFollowUps(root.menuSelection)
+                height: visible ? implicitHeight : 0
+                onTriggered: root.ask(root.menuSelection.trim())
+            }
+            MenuSeparator {
+                visible: AnswerView.offersFollowUps(root.menuSelection)
+                height: visible ? implicitHeight : 0
+            }
+            MenuItem {
+                text: qsTr("Copy")
+                enabled: root.menuSelection !== ""
+                onTriggered: root.copy()
+            }
         }
     }
 }
