@@ -135,15 +135,15 @@ private Q_SLOTS:
         QCOMPARE(code.font, TextFont::monospaced(16.5, 500));
         QCOMPARE(code.foreground, inlineCodeForeground());
         QCOMPARE(code.background, std::optional<QColor>(inlineCodeBackground()));
-        // Bold inline code is drawn in the monospaced medium face, not bold.
-        QCOMPARE(out.attributesAt(4).font, TextFont::monospaced(16.5, 500));
+        // Inline code keeps the strong text's weight around it.
+        QCOMPARE(out.attributesAt(4).font, TextFont::monospaced(16.5, 700));
     }
 
     void buildsProseRuns()
     {
         const AttributedText out = buildProseAttributedText(
             blocksOf(u"# Title\n\nBody text\n\n- item\n3. third\n> quoted\n## Sub"_s), false);
-        QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\nquoted\nSub"_s);
+        QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\n\u258E\tquoted\nSub"_s);
         // A heading that opens a run has no space before it; a later one gets its level's space.
         QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacingBefore, 0.0);
         QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacing, 10.0);
@@ -156,7 +156,12 @@ private Q_SLOTS:
         QCOMPARE(out.paragraphStyleAt(item)->tabStops, QList<qreal> { 18 });
         QCOMPARE(out.attributesAt(item - 2).foreground, QColor::fromRgbF(1, 1, 1, 0.42f));
         QCOMPARE(out.attributesAt(out.text().indexOf(u"3."_s)).font, TextFont::system(14, 600));
-        QCOMPARE(out.paragraphStyleAt(out.text().indexOf(u"quoted"_s))->firstLineHeadIndent, 12.0);
+        // A quote's bar stands at the margin, its text a quote indent on.
+        const qsizetype quoted = out.text().indexOf(u"quoted"_s);
+        QCOMPARE(out.paragraphStyleAt(quoted)->firstLineHeadIndent, 0.0);
+        QCOMPARE(out.paragraphStyleAt(quoted)->headIndent, 12.0);
+        QCOMPARE(out.paragraphStyleAt(quoted)->tabStops, QList<qreal> { 12 });
+        QCOMPARE(out.attributesAt(quoted - 2).foreground, QColor::fromRgbF(1, 1, 1, 0.22f));
         QVERIFY(!out.text().endsWith(u'\n'));
     }
 
