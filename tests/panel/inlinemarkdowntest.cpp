@@ -54,7 +54,7 @@ class InlineMarkdownTest : public QObject {
             { "single-quoted title left open", u"[a](x 'y) [b](z)"_s, u"[a](x 'y) |b->z"_s },
             { "angle destination closed later", u"[a](<x [b](<y>)"_s, u"a->x [b](<y"_s },
             { "angle destination across a line", u"[a](<b\nc>) [d](e)"_s, u"[a](<b\nc>) |d->e"_s },
-            { "escaped parenthesis in destination", u"[a](b\\)c) d"_s, u"a->b\\)c| d"_s },
+            { "escaped parenthesis in destination", u"[a](b\\)c) d"_s, u"a->b)c| d"_s },
             { "balanced parentheses in destination", u"[a](b(c)d) e"_s, u"a->b(c)d| e"_s },
             { "unbalanced destination", u"[a](b(c d)"_s, u"[a](b(c d)"_s },
             { "line breaks around destination", u"[a](\n x\n)"_s, u"a->x"_s },
@@ -144,6 +144,12 @@ private Q_SLOTS:
         QTest::newRow("unmatched image opener stays") << u"![a] b! c"_s << u"![a] b! c"_s;
         QTest::newRow("escaped image marker is a link") << u"\\![a](b)"_s << u"!|a->b"_s;
         QTest::newRow("code inside strong") << u"**`npm install`**"_s << u"`**npm install**`"_s;
+        QTest::newRow("a destination's escapes and references")
+            << u"[a](foo\\(b\\)&auml;)"_s << u"a->foo(b)\u00E4"_s;
+        QTest::newRow("an escaped quote inside a title") << u"[a](/u \"t \\\"q\\\"\") b"_s << u"a->/u| b"_s;
+        QTest::newRow("a no-break space is part of a destination") << u"[a](/u\u00A0x)"_s << u"a->/u\u00A0x"_s;
+        QTest::newRow("a backslash makes no mail address") << u"<a\\+b@c.d> <a+b@c.d>"_s
+                                                           << u"<a+b@c.d> |a+b@c.d->mailto:a+b@c.d"_s;
     }
 
     void readsWhatAnswersWrite()

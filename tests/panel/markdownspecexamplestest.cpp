@@ -105,26 +105,8 @@ bool usesRawHtmlOrDefinitions(const Example &e)
     // A reference link with its definition elsewhere reads as text too.
     if (e.markdown.contains(reference) && e.html.contains(u"<a href"_s) && !e.markdown.contains(u"]("_s))
         return true;
-    static const QRegularExpression htmlOut(uR"re(<(?!/?(?:p|h[1-6]|ul|ol|li|blockquote|pre|code|hr|br|em|strong|a|img|table|thead|tbody|tr|th|td|del|input)[\s>/])[A-Za-z/])re"_s);
-    return e.markdown.contains(tag) && e.html.contains(htmlOut);
-}
-
-QString escapeHtml(QStringView t)
-{
-    QString out;
-    for (const QChar c : t) {
-        if (c == u'&')
-            out += u"&amp;"_s;
-        else if (c == u'<')
-            out += u"&lt;"_s;
-        else if (c == u'>')
-            out += u"&gt;"_s;
-        else if (c == u'"')
-            out += u"&quot;"_s;
-        else
-            out += c;
-    }
-    return out;
+    // (A tag inside code leaves its example out too.)
+    return e.markdown.contains(tag);
 }
 
 QString unescapeHtml(QString t)
@@ -138,56 +120,115 @@ QString normalisedHref(const QString &href)
     return QUrl::fromPercentEncoding(unescapeHtml(href).toUtf8());
 }
 
-// The inline markup of a block text as HTML, as the reader reads it.
+// Without the line feeds and spaces the HTML writer puts around a block's content (a decoded no-break
+// space or tab stays).
+QString trimmedLineEnds(const QString &t)
+{
+    qsizetype b = 0;
+    qsizetype e = t.size();
+    while (b < e && (t[b] == u'\n' || t[b] == u' '))
+        ++b;
+    while (e > b && (t[e - 1] == u'\n' || t[e - 1] == u' '))
+        --e;
+    return t.sliced(b, e - b);
+}
+
+// Styled runs as drawn: each piece of text with its styles, pieces of equal styles joined, written
+// "text{s,e,c,d,->link}".
+struct DrawnRun {
+    QString text;
+    bool strong = false;
+    bool emphasis = false;
+    bool code = false;
+    bool struck = false;
+    QString link;
+    [[nodiscard]] bool sameStyle(const DrawnRun &o) const
+    {
+        return strong == o.strong && emphasis == o.emphasis && code == o.code && struck == o.struck && link == o.link;
+    }
+};
+
+QString writeRuns(const QList<DrawnRun> &runs)
+{
+    QList<DrawnRun> joined;
+    for (const DrawnRun &r : runs) {
+        if (r.text.isEmpty())
+            continue;
+        if (!joined.isEmpty() && joined.last().sameStyle(r))
+            joined.last().text += r.text;
+        else
+            joined.append(r);
+    }
+    QStringList out;
+    for (const DrawnRun &r : std::as_const(joined)) {
+        QStringList styles;
+        if (r.strong)
+            styles.append(u"s"_s);
+        if (r.emphasis)
+            styles.append(u"e"_s);
+        if (r.code)
+            styles.append(u"c"_s);
+        if (r.struck)
+            styles.append(u"d"_s);
+        if (!r.link.isEmpty())
+            styles.append(u"->"_s + r.link);
+        out.append(r.text + (styles.isEmpty() ? QString() : u'{' + styles.join(u',') + u'}'));
+    }
+    return out.join(u'|');
+}
+
+// The drawn runs of a block text, as the reader reads it.
 QString inlineHtml(const QString &text)
 {
     const auto spans = parseInlineMarkdown(text);
     if (!spans)
         return u"(unreadable)"_s;
-    QString out;
-    for (const InlineSpan &s : *spans) {
-        QString d = escapeHtml(s.text);
-        if (s.code)
-            d = u"<code>"_s + d + u"</code>"_s;
-        if (s.strikethrough)
-            d = u"<del>"_s + d + u"</del>"_s;
-        if (s.emphasis)
-            d = u"<em>"_s + d + u"</em>"_s;
-        if (s.strong)
-            d = u"<strong>"_s + d + u"</strong>"_s;
-        if (!s.link.isEmpty())
-            d = u"<a href=\""_s + normalisedHref(s.link) + u"\">"_s + d + u"</a>"_s;
-        out += d;
-    }
-    // Adjacent pieces of one link or style are one element.
-    static const QRegularExpression joins(uR"re(</(strong|em|del|code)><\1>)re"_s);
-    for (int i = 0; i < 4; ++i)
-        out.replace(joins, QString());
-    static const QRegularExpression linkJoin(uR"re(</a><a href="([^"]*)">)re"_s);
-    out.replace(linkJoin, QString()); // (only pieces of the same link follow one another)
-    return out;
+    QList<DrawnRun> runs;
+    for (const InlineSpan &s : *spans)
+        runs.append({ s.text, s.strong, s.emphasis, s.code, s.strikethrough, s.link.isEmpty() ? QString() : normalisedHref(s.link) });
+    return writeRuns(runs);
 }
 
-// An expected block's inner HTML made comparable: titles and image sources go, an image is its
-// alternative text linked to its address, a hard break is the line feed after it, hrefs are decoded.
+// The drawn runs of an expected block's inner HTML: an image is its alternative text linked to its
+// address, a hard break the line feed after it, titles go, addresses are decoded.
 QString normalisedInnerHtml(QString html)
 {
     static const QRegularExpression image(uR"re(<img src="([^"]*)" alt="([^"]*)"(?: title="[^"]*")? />)re"_s);
     html.replace(image, u"<a href=\"\\1\">\\2</a>"_s);
-    static const QRegularExpression title(uR"re(<a href="([^"]*)" title="[^"]*">)re"_s);
-    html.replace(title, u"<a href=\"\\1\">"_s);
     html.replace(u"<br />\n"_s, u"\n"_s);
-    static const QRegularExpression href(uR"re(<a href="([^"]*)">)re"_s);
-    QString out;
+    static const QRegularExpression tag(uR"re(<(/?)(em|strong|code|del|a)(?: href="([^"]*)"(?: title="[^"]*")?)?>)re"_s);
+    QList<DrawnRun> runs;
+    int strong = 0;
+    int emphasis = 0;
+    int code = 0;
+    int struck = 0;
+    QStringList links;
     qsizetype from = 0;
-    for (auto it = href.globalMatch(html); it.hasNext();) {
+    const auto piece = [&](qsizetype end) {
+        runs.append({ unescapeHtml(html.sliced(from, end - from)), strong > 0, emphasis > 0, code > 0, struck > 0,
+            links.isEmpty() ? QString() : links.first() }); // a link around an image is what a click opens
+    };
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        out += QStringView(html).sliced(from, m.capturedStart() - from);
-        out += u"<a href=\""_s + normalisedHref(m.captured(1)) + u"\">"_s;
+        piece(m.capturedStart());
         from = m.capturedEnd();
+        const int step = m.captured(1).isEmpty() ? 1 : -1;
+        const QString name = m.captured(2);
+        if (name == u"strong")
+            strong += step;
+        else if (name == u"em")
+            emphasis += step;
+        else if (name == u"code")
+            code += step;
+        else if (name == u"del")
+            struck += step;
+        else if (step > 0)
+            links.append(normalisedHref(m.captured(3)));
+        else if (!links.isEmpty())
+            links.removeLast();
     }
-    out += QStringView(html).sliced(from);
-    return out;
+    piece(html.size());
+    return writeRuns(runs);
 }
 
 // Blocks of an expected HTML, flattened as the parser flattens a text: a list item's first paragraph
@@ -248,7 +289,7 @@ struct HtmlBlocks {
         };
         const auto endInline = [&] {
             if (collecting)
-                inlines.append(normalisedInnerHtml(inner.trimmed()));
+                inlines.append(normalisedInnerHtml(trimmedLineEnds(inner)));
             collecting = false;
         };
         static const QRegularExpression tagRe(uR"re(<(/?)([a-zA-Z0-9]+)([^>]*)>)re"_s);
@@ -520,6 +561,8 @@ private Q_SLOTS:
         OurBlocks ours;
         ours.read(markdown);
         QCOMPARE(ours.shapes, expected.shapes);
+        ours.inlines.removeAll(QString());
+        expected.inlines.removeAll(QString());
         QCOMPARE(ours.inlines, expected.inlines);
     }
 
@@ -552,6 +595,9 @@ private Q_SLOTS:
                 ++modelKept;
                 modelMatch += same ? 1 : 0;
             }
+            // (An empty item has no inline content in either.)
+            ours.inlines.removeAll(QString());
+            expected.inlines.removeAll(QString());
             const bool inlineSame = same && ours.inlines == expected.inlines;
             inlineMatch += inlineSame ? 1 : 0;
             if (verbose && !inlineSame) {

@@ -94,6 +94,12 @@ int inlineDelimiterKind(char16_t c)
     return c == u'*' ? 0 : c == u'_' ? 1 : 2;
 }
 
+// What ends a bare link destination.
+bool isAsciiSpaceOrControl(QChar c)
+{
+    return c.unicode() <= u' ' || c.unicode() == 0x7F;
+}
+
 bool isLinkSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n';
@@ -152,7 +158,7 @@ struct InlineDestinationEnds {
         qint32 lowest = 0;
         qint32 highest = 0;
         qsizetype i = p;
-        while (i < s.size() && !s[i].isSpace()) {
+        while (i < s.size() && !isAsciiSpaceOrControl(s[i])) {
             if (s[i] == u'\\' && i + 1 < s.size()) {
                 depth.push_back(quint32(d) & ~closingBit);
                 depth.push_back(quint32(d) & ~closingBit);
@@ -222,6 +228,29 @@ struct InlineBacktickRuns {
             : nullptr;
     }
 };
+
+// An e-mail autolink's address: a local part of letters, digits and ".!#$%&'*+/=?^_`{|}~-", "@", and
+// labels of letters, digits and inner hyphens joined by dots.
+bool isEmailAddress(QStringView t)
+{
+    const qsizetype at = t.indexOf(u'@');
+    if (at < 1 || at + 1 >= t.size())
+        return false;
+    const auto ascii = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (const QChar c : t.first(at)) {
+        if (!ascii(c) && !QStringView(u".!#$%&'*+/=?^_`{|}~-").contains(c))
+            return false;
+    }
+    for (const QStringView label : t.sliced(at + 1).split(u'.')) {
+        if (label.isEmpty() || label.size() > 63 || label.front() == u'-' || label.back() == u'-')
+            return false;
+        for (const QChar c : label) {
+            if (!ascii(c) && c != u'-')
+                return false;
+        }
+    }
+    return true;
+}
 
 // The lists of a parse, kept by the reader from run to run.
 struct ParserLists {
@@ -382,7 +411,17 @@ struct Parser {
         skipSpace();
         bool titleOk = true;
         if (i < s.size() && (s[i] == u'"' || s[i] == u'\'' || s[i] == u'(')) {
-            const qsizetype end = titleEnd[s[i] == u'"' ? 0 : s[i] == u'\'' ? 1 : 2].find(s, i + 1);
+            InlineNextOf &ends = titleEnd[s[i] == u'"' ? 0 : s[i] == u'\'' ? 1 : 2];
+            qsizetype end = ends.find(s, i + 1);
+            // A closing quote after a backslash is the title's text.
+            const auto escaped = [&](qsizetype at) {
+                qsizetype n = 0;
+                while (at - 1 - n > i && s[at - 1 - n] == u'\\')
+                    ++n;
+                return n % 2 == 1;
+            };
+            while (end >= 0 && escaped(end))
+                end = ends.find(s, end + 1);
             if (end < 0) {
                 titleOk = false;
             } else {
@@ -420,7 +459,7 @@ struct Parser {
         const auto end = afterDestination(i);
         if (!end)
             return std::nullopt;
-        return std::pair { *end, dest.toString() };
+        return std::pair { *end, decodeMarkdownText(dest) };
     }
 
     void closeBracket(qsizetype &i)
@@ -471,7 +510,7 @@ struct Parser {
         QString link;
         if (colon >= 2 && colon <= 32 && inner[0].isLetter()) {
             link = inner.toString();
-        } else if (inner.contains(u'@') && !inner.startsWith(u'@') && !inner.endsWith(u'@')) {
+        } else if (isEmailAddress(inner)) {
             link = u"mailto:"_s + inner;
         } else {
             return false;
