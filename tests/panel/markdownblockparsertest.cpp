@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("an empty quote between paragraphs") << u"a\n\n>\n\nb"_s << false << u"0 p[a] 1 g 3 p[b]"_s;
         QTest::newRow("task list items") << u"- [ ] write tests\n- [x] ship\n- [X] done\n1. [ ] numbered\n- [ ]\n- [y] no"_s
                                          << false
-                                         << u"0 b( )[write tests] 1 b(x)[ship] 2 b(x)[done] 3 n1( )[numbered] 4 b[[ ]] 5 b[[y] no]"_s;
+                                         << u"0 b( )[write tests] 1 b(x)[ship] 2 b(x)[done] 3 n1( )[numbered] 4 b( )[] 5 b[[y] no]"_s;
         QTest::newRow("a task box only at an item's start") << u"- see [ ] here\n[ ] not an item"_s << false
                                                             << u"0 b[see [ ] here\\n[ ] not an item]"_s;
         QTest::newRow("a loose list spaces every item") << u"- a\n- b\n\n- c"_s << false << u"0 ~b[a] 1 ~b[b] 2 g 3 ~b[c]"_s;

@@ -341,9 +341,10 @@ private:
     {
         Container &k = containers[i];
         k.pendingMarker = false;
-        // A task list item: its text begins with a box, "[ ]" or "[x]", and a blank.
+        // A task list item: its text is or begins with a box, "[ ]" or "[x]", and a blank.
         TextBlock::Kind::Task task = TextBlock::Kind::Task::none;
-        if (text.size() >= 4 && text[0] == u'[' && text[2] == u']' && (isSpaceOrTab(text[3]) || text[3] == u'\n')
+        if (text.size() >= 3 && text[0] == u'[' && text[2] == u']'
+            && (text.size() == 3 || isSpaceOrTab(text[3]) || text[3] == u'\n')
             && (text[1] == u' ' || text[1] == u'x' || text[1] == u'X')) {
             task = text[1] == u' ' ? TextBlock::Kind::Task::open : TextBlock::Kind::Task::done;
             qsizetype from = 4;
