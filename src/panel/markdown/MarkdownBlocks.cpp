@@ -13,7 +13,9 @@
 // - "• " is a bullet marker too, and numbered items take any numerals (Unicode numeric property);
 // - a fence left open at the end with no line yet appends nothing (a streaming fence shows no empty frame);
 // - a table ends at a heading, fence or thematic break line as well as at a blank line or a list or quote;
-// - raw HTML and link reference definitions are text; a list item's first paragraph is the item's text.
+// - raw HTML and link reference definitions are text; a list item's first paragraph is the item's text;
+// - a line opens at most `maxNesting` quotes and list items: markers past them are text;
+// - a list's looseness is marked in a finished text only (a streaming text's items stay as they came).
 #include "panel/markdown/MarkdownBlocks.h"
 
 #include "base/text/InlineMarkdown.h"

@@ -42,7 +42,8 @@ struct TextBlock {
         /// A GitHub task list item's box: none, or the item starts with "[ ]" or "[x]".
         enum class Task : quint8 { none, open, done };
         Task task = Task::none;
-        /// A list item of a loose list (its items are spaced apart as paragraphs).
+        /// A list item of a loose list (its items are spaced apart as paragraphs); marked in a finished
+        /// text's blocks only.
         bool loose = false;
         QString text; // heading, paragraph, bullet, numbered, quote, code, copyable
 

@@ -27,6 +27,8 @@ Item {
     required property var tableAlignments
 
     property bool isUser: false
+    // The bars drawn beside the row for the quotes around it (a quote of the user's text draws its own).
+    readonly property int outerQuoteBars: Math.max(0, blockQuoteLevel - (segmentKind === "quote" ? 1 : 0))
     property bool live: false
     property Item area
 
@@ -56,7 +58,7 @@ Item {
 
     // A framed block inside list items stands under their text; inside quotes, beside one bar per quote.
     Repeater {
-        model: root.blockQuoteLevel
+        model: root.outerQuoteBars
         delegate: Rectangle {
             required property int index
             x: root.blockDepth * 18 + index * 12
@@ -68,7 +70,7 @@ Item {
     }
     Loader {
         id: loader
-        x: root.blockDepth * 18 + root.blockQuoteLevel * 12
+        x: root.blockDepth * 18 + root.outerQuoteBars * 12
         width: root.width - x
         sourceComponent: {
             switch (root.segmentKind) {
