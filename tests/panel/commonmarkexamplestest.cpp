@@ -1,9 +1,9 @@
-// The block parser and the inline reader against the examples of the CommonMark specification (its
-// spec.txt, e.g. from the npm package commonmark-spec, named by QUORVEL_COMMONMARK_SPEC; skipped without
-// it) and a few of GitHub's table, task list and strike-through examples: each example's expected HTML is
-// flattened into blocks as the parser flattens its text, and the inline markup of each block is written
-// as HTML and compared with the expected block's. Raw HTML and link reference definitions are left out:
-// the reader keeps them as text on purpose. Prints the match figures; fails below the floors.
+// The block parser and the inline reader against CommonMark's own examples (its spec.txt from the npm package
+// commonmark-spec that scripts/install-deps installs, or the one QUORVEL_COMMONMARK_SPEC names; skipped without it) and
+// a few of GitHub's table, task list and strike-through examples: each example's expected HTML is flattened into blocks
+// as the parser flattens its text, and each block's inline content into styled runs as they are drawn, then compared
+// with the parser's blocks and the reader's runs. Raw HTML and link reference definitions are left out: the reader
+// keeps them as text on purpose. Prints the match figures; fails below the floors.
 #include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
 
@@ -24,7 +24,7 @@ struct Example {
     QString html;
 };
 
-QList<Example> readSpec(const QString &path)
+QList<Example> readExamples(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -75,18 +75,22 @@ QList<Example> githubExamples()
         { 200, u"Tables"_s, u"| f\\|oo  |\n| ------ |\n| b `\\|` az |\n| b **\\|** im |\n"_s,
             u"<table>\n<thead>\n<tr>\n<th>f|oo</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>b <code>|</code> az</td>\n</tr>\n<tr>\n<td>b <strong>|</strong> im</td>\n</tr>\n</tbody>\n</table>\n"_s },
         { 201, u"Tables"_s, u"| abc | def |\n| --- | --- |\n| bar | baz |\n> bar\n"_s,
-            table2 + u"<tbody>\n<tr>\n<td>bar</td>\n<td>baz</td>\n</tr>\n</tbody>\n</table>\n<blockquote>\n<p>bar</p>\n</blockquote>\n"_s },
+            table2
+                + u"<tbody>\n<tr>\n<td>bar</td>\n<td>baz</td>\n</tr>\n</tbody>\n</table>\n<blockquote>\n<p>bar</p>\n</blockquote>\n"_s },
         { 202, u"Tables"_s, u"| abc | def |\n| --- | --- |\n| bar | baz |\nbar\n\nbar\n"_s,
-            table2 + u"<tbody>\n<tr>\n<td>bar</td>\n<td>baz</td>\n</tr>\n<tr>\n<td>bar</td>\n<td></td>\n</tr>\n</tbody>\n</table>\n<p>bar</p>\n"_s },
+            table2
+                + u"<tbody>\n<tr>\n<td>bar</td>\n<td>baz</td>\n</tr>\n<tr>\n<td>bar</td>\n<td></td>\n</tr>\n</tbody>\n</table>\n<p>bar</p>\n"_s },
         { 203, u"Tables"_s, u"| abc | def |\n| --- |\n| bar |\n"_s, u"<p>| abc | def |\n| --- |\n| bar |</p>\n"_s },
         { 204, u"Tables"_s, u"| abc | def |\n| --- | --- |\n| bar |\n| bar | baz | boo |\n"_s,
-            table2 + u"<tbody>\n<tr>\n<td>bar</td>\n<td></td>\n</tr>\n<tr>\n<td>bar</td>\n<td>baz</td>\n</tr>\n</tbody>\n</table>\n"_s },
+            table2
+                + u"<tbody>\n<tr>\n<td>bar</td>\n<td></td>\n</tr>\n<tr>\n<td>bar</td>\n<td>baz</td>\n</tr>\n</tbody>\n</table>\n"_s },
         { 205, u"Tables"_s, u"| abc | def |\n| --- | --- |\n"_s, table2 + u"</table>\n"_s },
         { 279, u"Task list items"_s, u"- [ ] foo\n- [x] bar\n"_s,
             u"<ul>\n<li><input disabled=\"\" type=\"checkbox\"> foo</li>\n<li><input checked=\"\" disabled=\"\" type=\"checkbox\"> bar</li>\n</ul>\n"_s },
         { 280, u"Task list items"_s, u"- [x] foo\n  - [ ] bar\n  - [x] baz\n- [ ] bim\n"_s,
             u"<ul>\n<li><input checked=\"\" disabled=\"\" type=\"checkbox\"> foo\n<ul>\n<li><input disabled=\"\" type=\"checkbox\"> bar</li>\n<li><input checked=\"\" disabled=\"\" type=\"checkbox\"> baz</li>\n</ul>\n</li>\n<li><input disabled=\"\" type=\"checkbox\"> bim</li>\n</ul>\n"_s },
-        { 492, u"Strikethrough"_s, u"This ~~has a\n\nnew paragraph~~.\n"_s, u"<p>This ~~has a</p>\n<p>new paragraph~~.</p>\n"_s },
+        { 492, u"Strikethrough"_s, u"This ~~has a\n\nnew paragraph~~.\n"_s,
+            u"<p>This ~~has a</p>\n<p>new paragraph~~.</p>\n"_s },
         { 493, u"Strikethrough"_s, u"This will ~~~not~~~ strike.\n"_s, u"<p>This will ~~~not~~~ strike.</p>\n"_s },
         { 0, u"Strikethrough"_s, u"Use ~~old~~ new.\n"_s, u"<p>Use <del>old</del> new.</p>\n"_s },
     };
@@ -185,7 +189,8 @@ QString inlineHtml(const QString &text)
         return u"(unreadable)"_s;
     QList<DrawnRun> runs;
     for (const InlineSpan &s : *spans)
-        runs.append({ s.text, s.strong, s.emphasis, s.code, s.strikethrough, s.link.isEmpty() ? QString() : normalisedHref(s.link) });
+        runs.append({ s.text, s.strong, s.emphasis, s.code, s.strikethrough,
+            s.link.isEmpty() ? QString() : normalisedHref(s.link) });
     return writeRuns(runs);
 }
 
@@ -196,7 +201,8 @@ QString normalisedInnerHtml(QString html)
     static const QRegularExpression image(uR"re(<img src="([^"]*)" alt="([^"]*)"(?: title="[^"]*")? />)re"_s);
     html.replace(image, u"<a href=\"\\1\">\\2</a>"_s);
     html.replace(u"<br />\n"_s, u"\n"_s);
-    static const QRegularExpression tag(uR"re(<(/?)(em|strong|code|del|a)(?: href="([^"]*)"(?: title="[^"]*")?)?>)re"_s);
+    static const QRegularExpression tag(
+        uR"re(<(/?)(em|strong|code|del|a)(?: href="([^"]*)"(?: title="[^"]*")?)?>)re"_s);
     QList<DrawnRun> runs;
     int strong = 0;
     int emphasis = 0;
@@ -295,7 +301,8 @@ struct HtmlBlocks {
         static const QRegularExpression tagRe(uR"re(<(/?)([a-zA-Z0-9]+)([^>]*)>)re"_s);
         qsizetype pos = 0;
         const auto text = [&](QStringView t) {
-            if (!open.isEmpty() && (open.last().tag == u"code" && open.size() > 1 && open.at(open.size() - 2).tag == u"pre")) {
+            if (!open.isEmpty()
+                && (open.last().tag == u"code" && open.size() > 1 && open.at(open.size() - 2).tag == u"pre")) {
                 code += t;
                 return;
             }
@@ -529,7 +536,7 @@ struct OurBlocks {
     }
 };
 
-// The sections of the specification that models write.
+// The sections of the examples that cover what models write.
 bool isModelSection(const QString &section)
 {
     static const QStringList sections = { u"Tabs"_s, u"Thematic breaks"_s, u"ATX headings"_s, u"Setext headings"_s,
@@ -540,7 +547,7 @@ bool isModelSection(const QString &section)
 
 } // namespace
 
-class MarkdownSpecExamplesTest : public QObject {
+class CommonMarkExamplesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -566,12 +573,15 @@ private Q_SLOTS:
         QCOMPARE(ours.inlines, expected.inlines);
     }
 
-    void specExamplesMatch()
+    void commonMarkExamplesMatch()
     {
-        const QString path = qEnvironmentVariable("QUORVEL_COMMONMARK_SPEC");
-        if (path.isEmpty())
-            QSKIP("QUORVEL_COMMONMARK_SPEC names no spec.txt (npm install commonmark-spec)");
-        const QList<Example> examples = readSpec(path);
+        // scripts/install-deps puts the examples' package in the tree.
+        const QString installed
+            = QStringLiteral(QUORVEL_FIXTURES_DIR) + u"/../../third_party/npm/node_modules/commonmark-spec/spec.txt"_s;
+        const QString path = qEnvironmentVariable("QUORVEL_COMMONMARK_SPEC", installed);
+        if (!QFile::exists(path))
+            QSKIP("no spec.txt: scripts/install-deps installs commonmark-spec, or QUORVEL_COMMONMARK_SPEC names one");
+        const QList<Example> examples = readExamples(path);
         QVERIFY2(!examples.isEmpty(), qPrintable(path));
         int kept = 0;
         int blocksMatch = 0;
@@ -579,7 +589,7 @@ private Q_SLOTS:
         int inlineMatch = 0;
         int modelKept = 0;
         int modelMatch = 0;
-        const bool verbose = qEnvironmentVariableIsSet("QUORVEL_SPEC_VERBOSE");
+        const bool verbose = qEnvironmentVariableIsSet("QUORVEL_COMMONMARK_VERBOSE");
         for (const Example &e : examples) {
             HtmlBlocks expected;
             expected.read(e.html);
@@ -601,10 +611,10 @@ private Q_SLOTS:
             const bool inlineSame = same && ours.inlines == expected.inlines;
             inlineMatch += inlineSame ? 1 : 0;
             if (verbose && !inlineSame) {
-                qInfo().noquote() << u"example %1 (%2)%3\n  text: %4\n  ours: %5 | %6\n  want: %7 | %8"_s.arg(e.number)
-                                         .arg(e.section, same ? u" inline"_s : QString(), e.markdown,
-                                             ours.shapes.join(u' '), ours.inlines.join(u" | "_s),
-                                             expected.shapes.join(u' '), expected.inlines.join(u" | "_s));
+                qInfo().noquote()
+                    << u"example %1 (%2)%3\n  text: %4\n  ours: %5 | %6\n  want: %7 | %8"_s.arg(e.number).arg(e.section,
+                           same ? u" inline"_s : QString(), e.markdown, ours.shapes.join(u' '),
+                           ours.inlines.join(u" | "_s), expected.shapes.join(u' '), expected.inlines.join(u" | "_s));
             }
         }
         const auto percent = [](int n, int of) { return of > 0 ? 100.0 * n / of : 0.0; };
@@ -625,5 +635,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MarkdownSpecExamplesTest)
-#include "markdownspecexamplestest.moc"
+QTEST_GUILESS_MAIN(CommonMarkExamplesTest)
+#include "commonmarkexamplestest.moc"
