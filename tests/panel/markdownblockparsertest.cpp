@@ -134,6 +134,8 @@ private Q_SLOTS:
         QTest::newRow("an open fence keeps no empty last line") << u"```\naaa\n"_s << false << u"0 code(-)[aaa]"_s;
         QTest::newRow("an open fence keeps its blank lines") << u"```\naaa\n\n\n"_s << false << u"0 code(-)[aaa\\n\\n]"_s;
         QTest::newRow("an open fence without a line is an empty block") << u"```\n"_s << false << u"0 code(-)[]"_s;
+        QTest::newRow("a blank line in indented code keeps what lies past the indentation")
+            << u"    chunk1\n      \n      chunk2\n\n"_s << false << u"0 code(-)[chunk1\\n  \\n  chunk2]"_s;
     }
 
     void parsesBlocks()

@@ -294,6 +294,7 @@ struct BlockParser {
     bool fenceHasLine = false;
     QString fenceWord;
     int heldBlankLines = 0; // blank lines in indented code that count only when more code follows
+    QString heldBlankText; // what they hold past the code's indentation, each after its line feed
     MarkdownTable table;
     int rawCount = 0; // blocks appended, gaps and all: the next id
     QList<TextBlock> out;
@@ -442,6 +443,7 @@ void BlockParser::closeLeaf()
     table = {};
     paragraphLines = 0;
     heldBlankLines = 0;
+    heldBlankText = QString();
     fenceHasLine = false;
 }
 
@@ -516,11 +518,15 @@ void BlockParser::feedLine(QStringView line)
         const Indent at = indentFrom(line, c);
         if (at.nonBlank == line.size()) {
             ++heldBlankLines;
+            heldBlankText += u'\n';
+            advanceColumns(line, c, 4);
+            appendRest(heldBlankText, line, c);
             return;
         }
         if (at.columns >= 4) {
-            for (; heldBlankLines > 0; --heldBlankLines)
-                content += u'\n';
+            content += heldBlankText;
+            heldBlankLines = 0;
+            heldBlankText.clear();
             content += u'\n';
             advanceColumns(line, c, 4);
             appendRest(content, line, c);
