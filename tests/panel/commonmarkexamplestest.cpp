@@ -617,6 +617,26 @@ private Q_SLOTS:
                            ours.inlines.join(u" | "_s), expected.shapes.join(u' '), expected.inlines.join(u" | "_s));
             }
         }
+        // Streamed a character at a time, every example reads at each step as a fresh streaming parse of
+        // what has come.
+        int streamedDiffer = 0;
+        QString firstDiffer;
+        QList<Example> all = examples;
+        all.append(githubExamples());
+        for (const Example &e : std::as_const(all)) {
+            MarkdownBlockStream stream;
+            for (qsizetype i = 0; i < e.markdown.size(); ++i) {
+                const TextBlockList streamed = stream.append(QStringView(e.markdown).sliced(i, 1));
+                MarkdownBlockCaches::reset();
+                if (!(streamed == parseMarkdownBlocks(e.markdown.left(i + 1), true))) {
+                    if (streamedDiffer++ == 0)
+                        firstDiffer = u"example %1 at %2 characters"_s.arg(e.number).arg(i + 1);
+                    break;
+                }
+            }
+        }
+        QVERIFY2(streamedDiffer == 0,
+            qPrintable(u"%1 streamed examples differ, the first: %2"_s.arg(streamedDiffer).arg(firstDiffer)));
         const auto percent = [](int n, int of) { return of > 0 ? 100.0 * n / of : 0.0; };
         qInfo().noquote() << u"%1 examples: block structure (quote levels and task items included) %2 of all (%3 %), "
                              "%4 of the %5 without raw HTML or link reference definitions (%6 %), the sections "
@@ -629,7 +649,8 @@ private Q_SLOTS:
                                  .arg(modelMatch)
                                  .arg(modelKept)
                                  .arg(inlineMatch)
-                                 .arg(percent(inlineMatch, kept), 0, 'f', 1);
+                                 .arg(percent(inlineMatch, kept), 0, 'f', 1)
+                + u"; %1 examples streamed a character at a time read as fresh parses at every step"_s.arg(all.size());
         QVERIFY(percent(blocksMatch, kept) >= 97.0);
         QVERIFY(percent(inlineMatch, kept) >= 97.0);
     }

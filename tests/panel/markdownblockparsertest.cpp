@@ -206,6 +206,9 @@ private Q_SLOTS:
             << u"1. ```bash\n   ls\n   ```\n2. two\n   - a\n\t- tab\n\nTitle\n===\n---\n> q\nlazy\n    code\n~~~\nt\n~~~\n"_s << 1;
         QTest::newRow("blocks without blank lines")
             << u"intro\na | b\n---|---\n1 | 2\nafter | not\n# h\n- x\n```\nc | d\n```\n1. y\nz | w\n"_s << 2;
+        QTest::newRow("task boxes that come and go") << u"- [ ] write\n- [x] done\n1. [\n- [x]y\n- [ ]\n- [x] \n"_s << 1;
+        QTest::newRow("quotes, escaped bars, references")
+            << u"> > a &amp; b\n> c\n| x | y |\n|---|:-:|\n| `a \\| b` | &#42; |\n\n```c&#43;&#43;\nint\n```\n"_s << 1;
         // Lines of nested markers, past the nesting bound, and what follows them.
         for (const QString &marker : { u"- "_s, u"1. "_s, u"> "_s, u"* "_s })
             QTest::newRow(qPrintable(u"nested markers \"%1\""_s.arg(marker)))

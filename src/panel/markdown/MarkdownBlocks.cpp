@@ -840,13 +840,21 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
             const TextBlock::Kind &k = tail.at(lineBlock).kind;
             const bool isTable = k.kind == TextBlock::Kind::Case::table;
             const qsizetype cell = isTable ? parser.lineCell : -1;
+            // An item's text that may still turn into a task box ("[", "[x"), or a box with nothing after
+            // it yet (a letter would make it text), is read again.
+            const bool isItem = k.kind == TextBlock::Kind::Case::bullet || k.kind == TextBlock::Kind::Case::numbered;
+            const bool boxUndecided = isItem
+                && (k.task != TextBlock::Kind::Task::none ? k.text.size() <= streamingCursor.size()
+                                                          : k.text.startsWith(u'[') && k.text.size() <= 2 + streamingCursor.size());
             // The text that grows ends with the cursor and has more before it than blanks; a table
             // row's open cell may also be blank (a dropped cell grows nothing).
             const QString *grows = !isTable ? &k.text
                 : cell >= 0 && !k.table().rows.isEmpty() && cell < k.table().rows.last().size()
                 ? &k.table().rows.last().at(cell)
                 : nullptr;
-            if ((isTable && cell < 0) || (isTable && grows && isGrowableOpenCell(*grows))
+            if (boxUndecided) {
+                // (read again at the next step)
+            } else if ((isTable && cell < 0) || (isTable && grows && isGrowableOpenCell(*grows))
                 || (grows && grows->size() > streamingCursor.size() && endsWithStreamingCursor(*grows)))
                 *growing = GrowingLine { true, storeCount, TextBlockList(state.store, storeCount, std::move(tail)),
                     lineBlock, cell };
