@@ -13,6 +13,9 @@
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
 //   at 16, 64 and 256 KB.
+// - One line of nested markers ("- - - ... x", "1. 1. ... x", "> > ... x"), which once made the block
+//   parse quadratic and its stream cubic: parsed whole at 64 KB and streamed 64 characters at a time at
+//   16 KB, beside a plain paragraph of the same size.
 #include "BenchRepetitions.h"
 #include "BestTimeReporter.h"
 #include "MedianReporter.h"
@@ -454,6 +457,46 @@ void adversarialInline(benchmark::State &state)
 BENCHMARK(adversarialInline)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->ArgsProduct({ { 0, 1 }, { 16, 64, 256 } });
 
 
+// One line of a marker repeated to `kb` KB, then a word; kind 0 is a plain paragraph of that size.
+QString nestedMarkersLine(int kind, int kb)
+{
+    static const QString units[] = { u"plain words "_s, u"- "_s, u"1. "_s, u"> "_s };
+    return repeatedPiece(units[kind], kb) + u"x"_s;
+}
+
+constexpr int nestedParseKB = 64;
+constexpr int nestedStreamKB = 16;
+constexpr int nestedStreamStep = 64;
+const char *const nestedNames[] = { "plain paragraph", "\"- \" markers", "\"1. \" markers", "\"> \" markers" };
+
+void nestedMarkersParse(benchmark::State &state)
+{
+    const QString text = nestedMarkersLine(int(state.range(0)), nestedParseKB);
+    for (auto _ : state) {
+        MarkdownBlockCaches::reset();
+        const TextBlockList blocks = parseMarkdownBlocks(text, false);
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(nestedMarkersParse)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->DenseRange(0, 3);
+
+void nestedMarkersStreamed(benchmark::State &state)
+{
+    const QString text = nestedMarkersLine(int(state.range(0)), nestedStreamKB);
+    for (auto _ : state) {
+        MarkdownBlockStream stream;
+        while (stream.text().size() < text.size()) {
+            const qsizetype from = stream.text().size();
+            const TextBlockList blocks
+                = stream.append(QStringView(text).sliced(from, std::min<qsizetype>(nestedStreamStep, text.size() - from)));
+            benchmark::DoNotOptimize(blocks);
+        }
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(nestedMarkersStreamed)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->DenseRange(0, 3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -527,6 +570,18 @@ int main(int argc, char **argv)
     if (ours && md4c)
         std::printf("\nBlock parse of %d KB: %.2f ms; md4c md_parse of the same text: %.2f ms; ratio %.2f\n",
             parseSizeKB, *ours * 1e3, *md4c * 1e3, *ours / *md4c);
+    std::printf("\nOne line of nested markers beside a plain paragraph of the same size (target <= 3):\n");
+    const auto plainParse = best("nestedMarkersParse/0");
+    const auto plainStream = best("nestedMarkersStreamed/0");
+    for (int kind = 0; kind < 4; ++kind) {
+        const auto parse = best("nestedMarkersParse/" + std::to_string(kind));
+        const auto streamed = best("nestedMarkersStreamed/" + std::to_string(kind));
+        if (!parse || !streamed || !plainParse || !plainStream)
+            continue;
+        std::printf("  %-18s parse %d KB %8.3f ms (x%.2f), streamed %d KB in %d-character steps %8.3f ms (x%.2f)\n",
+            nestedNames[kind], nestedParseKB, *parse * 1e3, *parse / *plainParse, nestedStreamKB, nestedStreamStep,
+            *streamed * 1e3, *streamed / *plainStream);
+    }
     std::printf("\nInline reader, time per KB (growth: per-KB time at 256 KB / at 64 KB):\n");
     const char *const unitNames[] = { "link openers \"[a](\"", "strong closers \"a** \"" };
     for (int u = 0; u < 2; ++u) {

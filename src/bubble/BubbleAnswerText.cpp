@@ -32,6 +32,8 @@ QString html(const QString &text, bool isStreaming)
         QString piece = bubbleEscaped(span.text);
         if (span.code)
             piece = u"<code>"_s + piece + u"</code>"_s;
+        if (span.strikethrough)
+            piece = u"<s>"_s + piece + u"</s>"_s;
         if (span.emphasis)
             piece = u"<i>"_s + piece + u"</i>"_s;
         if (span.strong)

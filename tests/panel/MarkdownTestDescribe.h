@@ -41,10 +41,21 @@ inline QString describeKind(const TextBlock::Kind &k)
     return {};
 }
 
-// The same with the list depth in front of a block inside list items: "1:b[x]".
+// The same with the list depth in front of a block inside list items ("1:b[x]"), the quotes around a
+// block other than a paragraph straight in one quote ("2>q[x]", "1>h1[x]"), a task item's box
+// ("b( )[x]", "b(x)[x]") and an item of a loose list ("~b[x]").
 inline QString describeKindWithDepth(const TextBlock::Kind &k)
 {
-    return k.depth > 0 ? QString::number(k.depth) + u':' + describeKind(k) : describeKind(k);
+    using C = TextBlock::Kind::Case;
+    QString d = describeKind(k);
+    if (k.task != TextBlock::Kind::Task::none)
+        d.insert(k.kind == C::numbered ? 1 + k.index().size() : 1,
+            k.task == TextBlock::Kind::Task::done ? u"(x)"_s : u"( )"_s);
+    if (k.loose)
+        d.prepend(u'~');
+    if (k.quoteLevel > (k.kind == C::quote ? 1 : 0))
+        d.prepend(QString::number(k.quoteLevel) + u'>');
+    return k.depth > 0 ? QString::number(k.depth) + u':' + d : d;
 }
 
 inline QString describe(const TextBlockList &blocks)

@@ -225,6 +225,18 @@ private Q_SLOTS:
         QCOMPARE(declared.rowCount(), 4);
     }
 
+    // A table's columns are aligned as its delimiter row says; a framed block in quotes knows how many.
+    void framedBlocksInQuotesAndAlignedColumns()
+    {
+        AnswerBlocksModel model;
+        model.setText(u"| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |\n\n> > ```sh\n> > make\n> > ```"_s);
+        QCOMPARE(rowsOf(model), QStringList({ u"table:"_s, u"code:make"_s }));
+        QCOMPARE(roleAt(model, 0, AnswerBlocksModel::TableAlignmentsRole).toStringList(),
+            QStringList({ u"left"_s, u"center"_s, u"right"_s, QString() }));
+        QCOMPARE(roleAt(model, 0, AnswerBlocksModel::BlockQuoteLevelRole).toInt(), 0);
+        QCOMPARE(roleAt(model, 1, AnswerBlocksModel::BlockQuoteLevelRole).toInt(), 2);
+    }
+
     void userTurnRowsPerBlock()
     {
         AnswerBlocksModel model;

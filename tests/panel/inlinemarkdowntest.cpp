@@ -54,7 +54,7 @@ class InlineMarkdownTest : public QObject {
             { "single-quoted title left open", u"[a](x 'y) [b](z)"_s, u"[a](x 'y) |b->z"_s },
             { "angle destination closed later", u"[a](<x [b](<y>)"_s, u"a->x [b](<y"_s },
             { "angle destination across a line", u"[a](<b\nc>) [d](e)"_s, u"[a](<b\nc>) |d->e"_s },
-            { "escaped parenthesis in destination", u"[a](b\\)c) d"_s, u"a->b\\)c| d"_s },
+            { "escaped parenthesis in destination", u"[a](b\\)c) d"_s, u"a->b)c| d"_s },
             { "balanced parentheses in destination", u"[a](b(c)d) e"_s, u"a->b(c)d| e"_s },
             { "unbalanced destination", u"[a](b(c d)"_s, u"[a](b(c d)"_s },
             { "line breaks around destination", u"[a](\n x\n)"_s, u"a->x"_s },
@@ -117,6 +117,59 @@ private Q_SLOTS:
         QCOMPARE(spansText(*spans), expected);
     }
 
+    // What answers write that once showed as typed: struck text, character references (not in code),
+    // hard line breaks, line ends in code, images (their alternative text linked to their address).
+    void readsWhatAnswersWrite_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("struck word") << u"Use ~~old~~ new."_s << u"Use |~~old~~| new."_s;
+        QTest::newRow("named references") << u"a &amp; b &copy; &nbsp;c &HilbertSpace; &ngE;"_s
+                                          << u"a & b \u00A9 \u00A0c \u210B \u2267\u0338"_s;
+        QTest::newRow("numeric references") << u"&#42; &#x2603; &#X22; &#0; &#1234567; &#xD800;"_s
+                                            << u"* \u2603 \" \uFFFD \uFFFD \uFFFD"_s;
+        QTest::newRow("not references") << u"&nbsp &x; &#; &#87654321; &#xabcdefg; AT&T &copy"_s
+                                        << u"&nbsp &x; &#; &#87654321; &#xabcdefg; AT&T &copy"_s;
+        QTest::newRow("a decoded star opens nothing") << u"&#42;a&#42;"_s << u"*a*"_s;
+        QTest::newRow("references stay in code") << u"`&amp;` &amp;"_s << u"`&amp;`| &"_s;
+        QTest::newRow("an escaped reference") << u"\\&amp;"_s << u"&amp;"_s;
+        QTest::newRow("backslash hard line break") << u"one\\\ntwo"_s << u"one\ntwo"_s;
+        QTest::newRow("backslash at the very end stays") << u"end\\"_s << u"end\\"_s;
+        QTest::newRow("line end in code is a space") << u"`a\nb` and `` \nc\n ``"_s << u"`a b`| and |` c `"_s;
+        QTest::newRow("image is its alternative text, linked")
+            << u"see ![a diagram](https://x.example/d.png) here"_s << u"see |a diagram->https://x.example/d.png| here"_s;
+        QTest::newRow("image with emphasis and a title") << u"![*big* cat](/c.png \"Cat\")"_s << u"_big_->/c.png| cat->/c.png"_s;
+        QTest::newRow("image in a link takes the link") << u"[![badge](b.svg)](https://ci)"_s << u"badge->https://ci"_s;
+        QTest::newRow("link in an image") << u"![a [b](c) d](e)"_s << u"a b d->e"_s;
+        QTest::newRow("unmatched image opener stays") << u"![a] b! c"_s << u"![a] b! c"_s;
+        QTest::newRow("escaped image marker is a link") << u"\\![a](b)"_s << u"!|a->b"_s;
+        QTest::newRow("code inside strong") << u"**`npm install`**"_s << u"`**npm install**`"_s;
+        QTest::newRow("a destination's escapes and references")
+            << u"[a](foo\\(b\\)&auml;)"_s << u"a->foo(b)\u00E4"_s;
+        QTest::newRow("an escaped quote inside a title") << u"[a](/u \"t \\\"q\\\"\") b"_s << u"a->/u| b"_s;
+        QTest::newRow("a no-break space is part of a destination") << u"[a](/u\u00A0x)"_s << u"a->/u\u00A0x"_s;
+        QTest::newRow("a backslash makes no mail address") << u"<a\\+b@c.d> <a+b@c.d>"_s
+                                                           << u"<a+b@c.d> |a+b@c.d->mailto:a+b@c.d"_s;
+    }
+
+    void readsWhatAnswersWrite()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const auto spans = parseInlineMarkdown(text);
+        QVERIFY(spans);
+        QCOMPARE(spansText(*spans), expected);
+    }
+
+    void decodesInfoStrings()
+    {
+        QCOMPARE(decodeMarkdownText(u"foo\\+bar &amp; &#42; \\q"), u"foo+bar & * \\q"_s);
+        QCOMPARE(namedCharacterReference(u"amp"), u"&");
+        QVERIFY(namedCharacterReference(u"nosuchname").isEmpty());
+        QVERIFY(namedCharacterReference(u"AMP").size() == 1); // names are case-sensitive, both exist
+        QVERIFY(namedCharacterReference(u"aMp").isEmpty());
+    }
+
     // One reader reading text after text keeps nothing of an earlier reading (code runs, destination
     // ends, joined texts, an unreadable text): each reads as it does alone, and its spans stay whole
     // until the next reading.
@@ -136,7 +189,8 @@ private Q_SLOTS:
         }
         // Random markup, read by the one reader and by a fresh one for each text.
         static const QStringList pieces = { u"a"_s, u" "_s, u"*"_s, u"**"_s, u"_"_s, u"`"_s, u"``"_s, u"["_s,
-            u"]"_s, u"("_s, u")"_s, u"<"_s, u">"_s, u"\\"_s, u"~~"_s, u"x:y"_s, u"@"_s, u"\n"_s, u"\""_s, u"é"_s };
+            u"]"_s, u"("_s, u")"_s, u"<"_s, u">"_s, u"\\"_s, u"~~"_s, u"x:y"_s, u"@"_s, u"\n"_s, u"\""_s, u"é"_s,
+            u"!"_s, u"&"_s, u"amp;"_s, u"&#"_s, u"42;"_s };
         QRandomGenerator random(20261220u);
         for (int n = 0; n < 2000; ++n) {
             QString text;

@@ -53,7 +53,7 @@ private Q_SLOTS:
             << u"0 p[The answer is\\n14. The number\\n2024. was] 1 n1[starts a list]"_s;
         QTest::newRow("nested lists carry their depth")
             << u"1. one\n   - a\n     - deep\n2. two\n\n   more of two"_s << false
-            << u"0 n1[one] 1 1:b[a] 2 2:b[deep] 3 n2[two] 4 g 5 1:p[more of two]"_s;
+            << u"0 ~n1[one] 1 1:b[a] 2 2:b[deep] 3 ~n2[two] 4 g 5 1:p[more of two]"_s;
         QTest::newRow("code in a list item loses the item's indentation")
             << u"1. Install:\n   ```bash\n   pip install x\n     --user\n   ```\n2. Run"_s << false
             << u"0 n1[Install:] 1 1:code(bash)[pip install x\\n  --user] 2 n2[Run]"_s;
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::newRow("indented code, tabs too")
             << u"    four\n\n\ttab\n\t\ttwo tabs"_s << false << u"0 code(-)[four\\n\\ntab\\n\ttwo tabs]"_s;
         QTest::newRow("non-ASCII numerals") << u"\u0663. arabic-indic"_s << false << u"0 n\u0663[arabic-indic]"_s;
-        QTest::newRow("quote") << u"> said\n>no\n\n> - item\nlazy"_s << false << u"0 q[said\\nno] 1 g 2 b[item\\nlazy]"_s;
+        QTest::newRow("quote") << u"> said\n>no\n\n> - item\nlazy"_s << false << u"0 q[said\\nno] 1 g 2 1>b[item\\nlazy]"_s;
         QTest::newRow("code keeps indentation and blanks")
             << u"```Json\n  {\n\n```"_s << false << u"0 code(json)[  {\\n]"_s;
         QTest::newRow("copyable") << u"```email\nHi Ana\n```"_s << false << u"0 copy(Email)[Hi Ana]"_s;
@@ -101,6 +101,41 @@ private Q_SLOTS:
             << u"0 h1[Caf\u0065\u0301 \U0001F600] 1 b[\U0001F468\u200D\U0001F469\u200D\U0001F467 family]"_s;
         QTest::newRow("no-break space is whitespace, line separator is not")
             << u"\u00A0x\u3000\n\u2028"_s << false << u"0 p[x\\n\u2028]"_s;
+        // What answers write that once read otherwise.
+        QTest::newRow("an escaped bar splits no cell, in code too")
+            << u"| cmd | what |\n|---|---|\n| `ls \\| wc -l` | count files |\n| a \\\\| b |"_s << false
+            << u"0 table[cmd,what|`ls | wc -l`,count files;a \\\\,b]"_s;
+        QTest::newRow("an escaped last bar is text") << u"| a \\|\n|---|\n| b \\|"_s << false << u"0 table[a ||b |]"_s;
+        QTest::newRow("quotes inside quotes") << u"> > Exception\n> back out\n>\n> > > three"_s << false
+                                              << u"0 2>q[Exception\\nback out] 1 g 2 3>q[three]"_s;
+        QTest::newRow("headings, items and code in a quote")
+            << u"> # Foo\n> - edit the file\n>   more\n> ---\n>\n>     code"_s << false
+            << u"0 1>h1[Foo] 1 1>b[edit the file\\nmore] 2 1>hr 3 g 4 1>code(-)[code]"_s;
+        QTest::newRow("a quote in a list item") << u"- item\n  > quoted"_s << false << u"0 b[item] 1 1:q[quoted]"_s;
+        QTest::newRow("an empty quote draws nothing") << u">"_s << false << u"0 p[]"_s;
+        QTest::newRow("empty nested quotes draw nothing") << u"> >\n>"_s << false << u"0 p[]"_s;
+        QTest::newRow("an empty quote between paragraphs") << u"a\n\n>\n\nb"_s << false << u"0 p[a] 1 g 3 p[b]"_s;
+        QTest::newRow("task list items") << u"- [ ] write tests\n- [x] ship\n- [X] done\n1. [ ] numbered\n- [ ]\n- [y] no"_s
+                                         << false
+                                         << u"0 b( )[write tests] 1 b(x)[ship] 2 b(x)[done] 3 n1( )[numbered] 4 b( )[] 5 b[[y] no]"_s;
+        QTest::newRow("a task box only at an item's start") << u"- see [ ] here\n[ ] not an item"_s << false
+                                                            << u"0 b[see [ ] here\\n[ ] not an item]"_s;
+        QTest::newRow("a loose list spaces every item") << u"- a\n- b\n\n- c"_s << false << u"0 ~b[a] 1 ~b[b] 2 g 3 ~b[c]"_s;
+        QTest::newRow("a tight list stays tight, blank lines after it too")
+            << u"- a\n- b\n\nafter"_s << false << u"0 b[a] 1 b[b] 2 g 3 p[after]"_s;
+        QTest::newRow("two blocks of one item make it loose")
+            << u"1. a\n\n   more\n2. b"_s << false << u"0 ~n1[a] 1 g 2 1:p[more] 3 ~n2[b]"_s;
+        QTest::newRow("a loose sublist leaves its list tight")
+            << u"- a\n  - x\n\n  - y\n- b"_s << false << u"0 b[a] 1 1:~b[x] 2 g 3 1:~b[y] 4 b[b]"_s;
+        QTest::newRow("streaming lists are not marked loose") << u"- a\n\n- b"_s << true << u"0 b[a] 1 g 2 b[b \u258B]"_s;
+        QTest::newRow("an info string's escapes and references")
+            << u"``` foo\\+bar\n1\n```\n~~~ c&#43;&#43; x\n2\n~~~\n``` &amp;\n3\n```"_s << false
+            << u"0 code(foo+bar)[1] 1 code(c++)[2] 2 code(&)[3]"_s;
+        QTest::newRow("an open fence keeps no empty last line") << u"```\naaa\n"_s << false << u"0 code(-)[aaa]"_s;
+        QTest::newRow("an open fence keeps its blank lines") << u"```\naaa\n\n\n"_s << false << u"0 code(-)[aaa\\n\\n]"_s;
+        QTest::newRow("an open fence without a line is an empty block") << u"```\n"_s << false << u"0 code(-)[]"_s;
+        QTest::newRow("a blank line in indented code keeps what lies past the indentation")
+            << u"    chunk1\n      \n      chunk2\n\n"_s << false << u"0 code(-)[chunk1\\n  \\n  chunk2]"_s;
     }
 
     void parsesBlocks()
@@ -121,6 +156,10 @@ private Q_SLOTS:
         QVERIFY(!isTableSeparatorRow(u"|--|"));
         QVERIFY(!isTableSeparatorRow(u"---|-x-"));
         QCOMPARE(trimWhitespace(u"\t a\n "), u"a\n");
+        using A = TableAlignment;
+        QCOMPARE(tableAlignments(u"|:--|:-:| --: |---|"), (QList<A> { A::left, A::center, A::right, A::none }));
+        const TextBlockList table = parseMarkdownBlocks(u"| a | b |\n|---|---:|\n| 1 | 2 |"_s, false);
+        QCOMPARE(table.first().kind.table().alignments, (QList<A> { A::none, A::right }));
     }
 
     void utf8PrefixComparesBytes_data()
@@ -167,6 +206,35 @@ private Q_SLOTS:
             << u"1. ```bash\n   ls\n   ```\n2. two\n   - a\n\t- tab\n\nTitle\n===\n---\n> q\nlazy\n    code\n~~~\nt\n~~~\n"_s << 1;
         QTest::newRow("blocks without blank lines")
             << u"intro\na | b\n---|---\n1 | 2\nafter | not\n# h\n- x\n```\nc | d\n```\n1. y\nz | w\n"_s << 2;
+        QTest::newRow("task boxes that come and go") << u"- [ ] write\n- [x] done\n1. [\n- [x]y\n- [ ]\n- [x] \n"_s << 1;
+        QTest::newRow("quotes, escaped bars, references")
+            << u"> > a &amp; b\n> c\n| x | y |\n|---|:-:|\n| `a \\| b` | &#42; |\n\n```c&#43;&#43;\nint\n```\n"_s << 1;
+        // Lines of nested markers, past the nesting bound, and what follows them.
+        for (const QString &marker : { u"- "_s, u"1. "_s, u"> "_s, u"* "_s })
+            QTest::newRow(qPrintable(u"nested markers \"%1\""_s.arg(marker)))
+                << marker.repeated(40) + u"x **y** `z\n"_s + marker.repeated(36) + u"``\nlazy\n\n"_s + marker.repeated(34) << 3;
+    }
+
+    // A line of markers opens containers up to the nesting bound; the markers after it are the text of
+    // the innermost block.
+    void nestingIsBounded_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("bullets") << u"- "_s << u"b"_s;
+        QTest::newRow("numbered") << u"1. "_s << u"n1"_s;
+        QTest::newRow("quotes") << u"> "_s << u"32>q"_s;
+    }
+
+    void nestingIsBounded()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QString, kind);
+        const TextBlockList blocks = parseMarkdownBlocks(marker.repeated(40) + u"x"_s, false);
+        const QString rest = trimWhitespace(marker.repeated(8)).toString() + u" x"_s;
+        QCOMPARE(describeKind(blocks.last().kind).section(u'[', 1), rest + u']');
+        QCOMPARE(blocks.last().kind.depth + blocks.last().kind.quoteLevel, 31 + (kind == u"32>q" ? 1 : 0));
+        QVERIFY(describeKindWithDepth(blocks.last().kind).contains(kind));
     }
 
     void streamingMatchesWholeParse()

@@ -1,8 +1,9 @@
-// The block parser beside md4c, a CommonMark reader with GitHub's tables: both read the same texts and
-// their block structures are compared (kinds, order, list depth, heading levels, code text, table
-// shape). Texts come from chunks of the constructs answers are made of, joined at random from a fixed
+// The block parser beside md4c, a CommonMark reader with GitHub's tables and task lists: both read the
+// same texts and their block structures are compared (kinds, order, list depth, quote levels, task
+// boxes, heading levels, code text, table shape and the text of its cells). Texts come from chunks of the constructs answers are made of, joined at random from a fixed
 // seed, from random line soups, and from hand-picked cases; the few places where this parser reads
 // otherwise on purpose are listed with the reading it gives.
+#include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
 #include "support/SeededPieces.h"
 
@@ -23,10 +24,14 @@ struct Md4cShapes {
         bool pendingItem = false;
         unsigned tableColumns = 0;
         unsigned tableRows = 0;
+        QString task; // an item's box: "[ ]", "[x]" or nothing
+        qsizetype shape = -1; // a table's shape in `out`
     };
     QList<Open> open;
     QStringList out;
     QString code;
+    QString cell; // the text of the table cell being read
+    QStringList cells;
     bool implicitParagraph = false; // text straight in an item of a tight list
 
     [[nodiscard]] int items() const
@@ -40,14 +45,28 @@ struct Md4cShapes {
             n += open[i].type == MD_BLOCK_LI ? 1 : 0;
         return n;
     }
-    void add(const QString &kind, int depth) { out.append(u"%1@%2"_s.arg(kind).arg(depth)); }
+    [[nodiscard]] int quotesBelow(qsizetype index) const
+    {
+        int n = 0;
+        for (qsizetype i = 0; i < index; ++i)
+            n += open[i].type == MD_BLOCK_QUOTE ? 1 : 0;
+        return n;
+    }
+    void add(const QString &kind, int depth) { add(kind, depth, quotesBelow(open.size())); }
+    void add(const QString &kind, int depth, int quotes)
+    {
+        out.append(u"%1@%2"_s.arg(kind).arg(depth) + (quotes > 0 ? u'>' + QString::number(quotes) : QString()));
+    }
+    void addItem(qsizetype i)
+    {
+        open[i].pendingItem = false;
+        add((open[i].ordered ? u"n"_s : u"b"_s) + open[i].task, itemsBelow(i), quotesBelow(i));
+    }
     void flushItems()
     {
         for (qsizetype i = 0; i < open.size(); ++i) {
-            if (open[i].type == MD_BLOCK_LI && open[i].pendingItem) {
-                open[i].pendingItem = false;
-                add(open[i].ordered ? u"n"_s : u"b"_s, itemsBelow(i));
-            }
+            if (open[i].type == MD_BLOCK_LI && open[i].pendingItem)
+                addItem(i);
         }
     }
     void enter(MD_BLOCKTYPE type, void *detail)
@@ -55,8 +74,7 @@ struct Md4cShapes {
         implicitParagraph = false;
         const bool inPendingItem = !open.isEmpty() && open.last().type == MD_BLOCK_LI && open.last().pendingItem;
         if (type == MD_BLOCK_P && inPendingItem) {
-            open.last().pendingItem = false;
-            add(open.last().ordered ? u"n"_s : u"b"_s, items() - 1);
+            addItem(open.size() - 1);
         } else if (type == MD_BLOCK_P) {
             add(!open.isEmpty() && open.last().type == MD_BLOCK_QUOTE ? u"q"_s : u"p"_s, items());
         } else if (type != MD_BLOCK_DOC && !(open.size() > 0 && open.last().type == MD_BLOCK_TABLE)
@@ -68,6 +86,9 @@ struct Md4cShapes {
         if (type == MD_BLOCK_LI) {
             o.pendingItem = true;
             o.ordered = open.last().type == MD_BLOCK_OL;
+            const auto *item = static_cast<MD_BLOCK_LI_DETAIL *>(detail);
+            if (item->is_task)
+                o.task = item->task_mark == ' ' ? u"[ ]"_s : u"[x]"_s;
         } else if (type == MD_BLOCK_H) {
             add(u"h%1"_s.arg(static_cast<MD_BLOCK_H_DETAIL *>(detail)->level), items());
         } else if (type == MD_BLOCK_HR) {
@@ -77,6 +98,10 @@ struct Md4cShapes {
         } else if (type == MD_BLOCK_TABLE) {
             const auto *t = static_cast<MD_BLOCK_TABLE_DETAIL *>(detail);
             add(u"table%1x%2"_s.arg(t->col_count).arg(t->body_row_count), items());
+            o.shape = out.size() - 1;
+            cells.clear();
+        } else if (type == MD_BLOCK_TH || type == MD_BLOCK_TD) {
+            cell.clear();
         }
         open.append(o);
     }
@@ -84,7 +109,11 @@ struct Md4cShapes {
     {
         implicitParagraph = false;
         if (type == MD_BLOCK_LI && open.last().pendingItem)
-            add(open.last().ordered ? u"n"_s : u"b"_s, items() - 1);
+            addItem(open.size() - 1);
+        if (type == MD_BLOCK_TH || type == MD_BLOCK_TD)
+            cells.append(cell);
+        if (type == MD_BLOCK_TABLE)
+            out[open.last().shape].insert(out[open.last().shape].indexOf(u'@'), u'[' + cells.join(u',') + u']');
         open.removeLast();
         if (type == MD_BLOCK_CODE) {
             if (code.endsWith(u'\n'))
@@ -94,6 +123,11 @@ struct Md4cShapes {
     }
     void text(MD_TEXTTYPE type, QString text)
     {
+        if (!open.isEmpty() && (open.last().type == MD_BLOCK_TH || open.last().type == MD_BLOCK_TD)) {
+            const auto reference = type == MD_TEXT_ENTITY ? characterReference(text) : std::nullopt;
+            cell += reference ? reference->first : text;
+            return;
+        }
         if (!open.isEmpty() && open.last().type == MD_BLOCK_CODE) {
             if (type == MD_TEXT_CODE || type == MD_TEXT_NORMAL || type == MD_TEXT_NULLCHAR)
                 code += type == MD_TEXT_NULLCHAR ? u"\uFFFD"_s : text;
@@ -102,8 +136,7 @@ struct Md4cShapes {
         if (!open.isEmpty() && open.last().type == MD_BLOCK_LI && !implicitParagraph) {
             implicitParagraph = true;
             if (open.last().pendingItem) {
-                open.last().pendingItem = false;
-                add(open.last().ordered ? u"n"_s : u"b"_s, items() - 1);
+                addItem(open.size() - 1);
             } else {
                 add(u"p"_s, items());
             }
@@ -115,7 +148,7 @@ QString md4cShapes(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     MD_PARSER parser {};
-    parser.flags = MD_FLAG_TABLES | MD_FLAG_NOHTML | MD_FLAG_STRIKETHROUGH;
+    parser.flags = MD_FLAG_TABLES | MD_FLAG_NOHTML | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS;
     parser.enter_block = [](MD_BLOCKTYPE type, void *detail, void *self) {
         static_cast<Md4cShapes *>(self)->enter(type, detail);
         return 0;
@@ -163,16 +196,33 @@ QString ourShapes(const QString &text)
         case C::copyable:
             kind = u"code[%1]"_s.arg(QString(k.text).replace(u'\n', u"\\n"_s));
             break;
-        case C::table:
-            kind = u"table%1x%2"_s.arg(k.table().headers.size()).arg(k.table().rows.size());
+        case C::table: {
+            // Each cell's text as drawn (its inline markup read).
+            QStringList cells;
+            const auto drawn = [](const QString &cell) {
+                QString t;
+                for (const InlineSpan &span : parseInlineMarkdown(cell).value_or(QList<InlineSpan> {}))
+                    t += span.text;
+                return t;
+            };
+            for (const QString &h : k.table().headers)
+                cells.append(drawn(h));
+            for (const QStringList &row : k.table().rows) {
+                for (const QString &c : row)
+                    cells.append(drawn(c));
+            }
+            kind = u"table%1x%2"_s.arg(k.table().headers.size()).arg(k.table().rows.size()) + u'[' + cells.join(u',') + u']';
             break;
+        }
         case C::rule:
             kind = u"hr"_s;
             break;
         case C::gap:
             continue;
         }
-        out.append(u"%1@%2"_s.arg(kind).arg(k.depth));
+        if (k.task != TextBlock::Kind::Task::none)
+            kind += k.task == TextBlock::Kind::Task::done ? u"[x]"_s : u"[ ]"_s;
+        out.append(u"%1@%2"_s.arg(kind).arg(k.depth) + (k.quoteLevel > 0 ? u'>' + QString::number(k.quoteLevel) : QString()));
     }
     // A text without blocks comes back as one paragraph of itself; md4c gives nothing.
     if (out == QStringList { u"p@0"_s } && trimWhitespace(text.simplified()).isEmpty())
@@ -223,6 +273,12 @@ const QStringList &chunks()
         u"- a\n\n\n- b\n"_s,
         u"-\n  empty start\n"_s,
         u"2. starts at two\n3. three\n"_s,
+        u"> > Exception in thread\n> > at main\n> back to one\n"_s,
+        u"> # Quoted title\n> - edit the file\n> 1. then run\n"_s,
+        u"> ```sh\n> make\n> ```\n"_s,
+        u"- [ ] write tests\n- [x] ship it\n  - [ ] nested task\n"_s,
+        u"1. [x] done first\n2. [ ] then this\n"_s,
+        u"| cmd | what |\n|---|---:|\n| `ls -l` \\| wc | count **files** |\n| a \\| b | &amp; c |\n\n"_s,
     };
     return list;
 }
@@ -254,6 +310,9 @@ const QStringList &soupLines()
         u"===\n"_s,
         u"> quote\n"_s,
         u"> - quoted item\n"_s,
+        u"> > deeper quote\n"_s,
+        u"- [ ] task\n"_s,
+        u"  - [x] done task\n"_s,
         u">\n"_s,
         u"-\n"_s,
         u"1.\n"_s,
@@ -321,6 +380,11 @@ private Q_SLOTS:
             u"10) ten\n11) eleven"_s,
             u"1234567890. too long"_s,
             u"-one\n+two\n*three"_s,
+            u"> > > three\n> > two\n> one"_s,
+            u"- a\n  > quoted in an item\n  > > twice"_s,
+            u"> - a\n>\n>   > in the item's quote"_s,
+            u"- [ ]\n- [x]\n- [ ] \n- [X] upper"_s,
+            u"| a | b |\n|---|---|\n| x \\| y | \\|z |\n| \\\\| w |"_s,
         };
         for (const QString &text : picked)
             QTest::newRow(qPrintable(u"picked: "_s + QString(text).replace(u'\n', u"\\n"_s))) << text;
@@ -344,8 +408,10 @@ private Q_SLOTS:
         QTest::newRow("a bullet of U+2022") << u"\u2022 dot"_s << u"b@0"_s;
         QTest::newRow("numbered with other numerals") << u"\u0663. three"_s << u"n@0"_s;
         QTest::newRow("a fence left open with no line yet") << u"intro\n\n```python"_s << u"p@0"_s;
-        QTest::newRow("a heading line ends a table") << u"x | y\n---|---\n# h"_s << u"table2x0@0 h1@0"_s;
+        QTest::newRow("a heading line ends a table") << u"x | y\n---|---\n# h"_s << u"table2x0[x,y]@0 h1@0"_s;
         QTest::newRow("a link definition is text") << u"[a]: https://example.com"_s << u"p@0"_s;
+        QTest::newRow("an escaped bar in a code span of a cell is a bar")
+            << u"| a |\n|---|\n| `x \\| y` |"_s << u"table1x1[a,x | y]@0"_s;
     }
 
     void readsOtherwiseOnPurpose()

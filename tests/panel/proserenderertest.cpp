@@ -135,15 +135,15 @@ private Q_SLOTS:
         QCOMPARE(code.font, TextFont::monospaced(16.5, 500));
         QCOMPARE(code.foreground, inlineCodeForeground());
         QCOMPARE(code.background, std::optional<QColor>(inlineCodeBackground()));
-        // Bold inline code is drawn in the monospaced medium face, not bold.
-        QCOMPARE(out.attributesAt(4).font, TextFont::monospaced(16.5, 500));
+        // Inline code keeps the strong text's weight around it.
+        QCOMPARE(out.attributesAt(4).font, TextFont::monospaced(16.5, 700));
     }
 
     void buildsProseRuns()
     {
         const AttributedText out = buildProseAttributedText(
             blocksOf(u"# Title\n\nBody text\n\n- item\n3. third\n> quoted\n## Sub"_s), false);
-        QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\nquoted\nSub"_s);
+        QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\n\u258E\tquoted\nSub"_s);
         // A heading that opens a run has no space before it; a later one gets its level's space.
         QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacingBefore, 0.0);
         QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacing, 10.0);
@@ -156,8 +156,63 @@ private Q_SLOTS:
         QCOMPARE(out.paragraphStyleAt(item)->tabStops, QList<qreal> { 18 });
         QCOMPARE(out.attributesAt(item - 2).foreground, QColor::fromRgbF(1, 1, 1, 0.42f));
         QCOMPARE(out.attributesAt(out.text().indexOf(u"3."_s)).font, TextFont::system(14, 600));
-        QCOMPARE(out.paragraphStyleAt(out.text().indexOf(u"quoted"_s))->firstLineHeadIndent, 12.0);
+        // A quote's bar stands at the margin, its text a quote indent on.
+        const qsizetype quoted = out.text().indexOf(u"quoted"_s);
+        QCOMPARE(out.paragraphStyleAt(quoted)->firstLineHeadIndent, 0.0);
+        QCOMPARE(out.paragraphStyleAt(quoted)->headIndent, 12.0);
+        QCOMPARE(out.paragraphStyleAt(quoted)->tabStops, QList<qreal> { 12 });
+        QCOMPARE(out.attributesAt(quoted - 2).foreground, QColor::fromRgbF(1, 1, 1, 0.22f));
         QVERIFY(!out.text().endsWith(u'\n'));
+    }
+
+    // How the constructs answers write are drawn: struck words struck, a bar per quote level before
+    // every block in quotes, task boxes in place of the bullet, loose lists spaced as paragraphs.
+    void drawsWhatAnswersWrite_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("struck word") << u"Use ~~old~~ new."_s << u"Use old new."_s;
+        QTest::newRow("quote levels") << u"> one\n>\n> > two\n>\n> > > three"_s
+                                      << u"\u258E\tone\n\u258E\t\u258E\ttwo\n\u258E\t\u258E\t\u258E\tthree"_s;
+        QTest::newRow("heading and item in a quote") << u"> # Foo\n> - edit"_s << u"\u258E\tFoo\n\u258E\t\u2022\tedit"_s;
+        QTest::newRow("task items") << u"- [ ] write tests\n- [x] ship\n1. [ ] first"_s
+                                    << u"\u2610\twrite tests\n\u2611\tship\n1.\t\u2610 first"_s;
+        QTest::newRow("an empty quote draws nothing") << u">"_s << QString();
+        QTest::newRow("image as its linked alternative text") << u"See ![the chart](https://c.test/a.png)."_s
+                                                              << u"See the chart."_s;
+        QTest::newRow("references and a hard break") << u"a &amp; b\\\nc &#x2603;"_s << u"a & b\nc \u2603"_s;
+    }
+
+    void drawsWhatAnswersWrite()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, text);
+        QCOMPARE(buildProseAttributedText(blocksOf(markdown), false).text(), text);
+    }
+
+    void drawsStylesOfWhatAnswersWrite()
+    {
+        const AttributedText struck = buildProseAttributedText(blocksOf(u"Use ~~old~~ new."_s), false);
+        QVERIFY(struck.attributesAt(struck.text().indexOf(u"old"_s)).strikethrough);
+        QVERIFY(!struck.attributesAt(struck.text().indexOf(u"new"_s)).strikethrough);
+        // The block views' text (cards, copyable bodies, table cells) too.
+        const AttributedText card = inlineMarkdown(u"a ~~b~~ **`c`**"_s, TextFont::system(15), Qt::white);
+        QVERIFY(card.attributesAt(2).strikethrough);
+        QCOMPARE(card.attributesAt(4).font.weight, 700);
+        QCOMPARE(card.attributesAt(4).font.design, TextFont::Design::monospaced);
+
+        // Two quote levels: the text two quote indents on, a tab stop after each bar.
+        const AttributedText quotes = buildProseAttributedText(blocksOf(u"> > two\n> > lines"_s), false);
+        const ParagraphStyle quoted = *quotes.paragraphStyleAt(quotes.text().indexOf(u"two"_s));
+        QCOMPARE(quoted.headIndent, 24.0);
+        QCOMPARE(quoted.firstLineHeadIndent, 0.0);
+        QCOMPARE(quoted.tabStops, (QList<qreal> { 12, 24 }));
+
+        // A loose list's items are spaced as paragraphs; a tight one's closer.
+        const AttributedText loose = buildProseAttributedText(blocksOf(u"- a\n- b\n\n- c"_s), false);
+        const AttributedText tight = buildProseAttributedText(blocksOf(u"- a\n- b\n- c"_s), false);
+        QCOMPARE(loose.paragraphStyleAt(loose.text().indexOf(u'a'))->paragraphSpacing, 16.0);
+        QCOMPARE(tight.paragraphStyleAt(tight.text().indexOf(u'a'))->paragraphSpacing, 8.0);
     }
 
     void detectsLinksOnlyWhenFinished()
@@ -275,13 +330,17 @@ private Q_SLOTS:
         QTest::newRow("heading") << u"## "_s << 3;
         QTest::newRow("quote") << u"> "_s << 1;
         QTest::newRow("paragraph") << QString() << 4;
+        QTest::newRow("quote in a quote") << u"> > "_s << 2;
+        QTest::newRow("item in a quote") << u"> - "_s << 1;
+        QTest::newRow("task item") << u"- [ ] "_s << 3;
     }
     void growingProseBlockMatchesFreshBuild()
     {
         QFETCH(QString, before);
         QFETCH(int, step);
         const QString words = u"plain words then **bold text** and *it* with `code span` and a [link](https://a.test) "
-                              "more plain words after it ~~gone~~ <b> \\* e\u0301 \U0001F600 and an [open bracket "
+                              "more plain words after it ~~gone~~ <b> \\* e\u0301 \U0001F600 AT&T &amp; &copy &#42; "
+                              "![an image](https://i.test/p.png) &am;p; and an [open bracket "
                               "then **unclosed strong and the end of it all"_s;
         // The block grows, then ends when the next block starts: its settled words stay drawn.
         const QString answer = u"# Title\n\nFirst paragraph\n"_s + before + words + u"\n\n- next item"_s;

@@ -32,6 +32,8 @@ struct Node {
     bool canOpen = false;
     bool canClose = false;
     bool active = false; // a "[" that may still open a link; a run that is still on the delimiter list
+    bool bracket = false; // a "[" or "![" that may open a link or an image
+    bool image = false; // a "![" 
     // Emphasis is marked by difference: a level changes by the delta from this node on.
     int strongDelta = 0;
     int emphasisDelta = 0;
@@ -92,6 +94,12 @@ int inlineDelimiterKind(char16_t c)
     return c == u'*' ? 0 : c == u'_' ? 1 : 2;
 }
 
+// What ends a bare link destination.
+bool isAsciiSpaceOrControl(QChar c)
+{
+    return c.unicode() <= u' ' || c.unicode() == 0x7F;
+}
+
 bool isLinkSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n';
@@ -150,7 +158,7 @@ struct InlineDestinationEnds {
         qint32 lowest = 0;
         qint32 highest = 0;
         qsizetype i = p;
-        while (i < s.size() && !s[i].isSpace()) {
+        while (i < s.size() && !isAsciiSpaceOrControl(s[i])) {
             if (s[i] == u'\\' && i + 1 < s.size()) {
                 depth.push_back(quint32(d) & ~closingBit);
                 depth.push_back(quint32(d) & ~closingBit);
@@ -221,6 +229,29 @@ struct InlineBacktickRuns {
     }
 };
 
+// An e-mail autolink's address: a local part of letters, digits and ".!#$%&'*+/=?^_`{|}~-", "@", and
+// labels of letters, digits and inner hyphens joined by dots.
+bool isEmailAddress(QStringView t)
+{
+    const qsizetype at = t.indexOf(u'@');
+    if (at < 1 || at + 1 >= t.size())
+        return false;
+    const auto ascii = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (const QChar c : t.first(at)) {
+        if (!ascii(c) && !QStringView(u".!#$%&'*+/=?^_`{|}~-").contains(c))
+            return false;
+    }
+    for (const QStringView label : t.sliced(at + 1).split(u'.')) {
+        if (label.isEmpty() || label.size() > 63 || label.front() == u'-' || label.back() == u'-')
+            return false;
+        for (const QChar c : label) {
+            if (!ascii(c) && c != u'-')
+                return false;
+        }
+    }
+    return true;
+}
+
 // The lists of a parse, kept by the reader from run to run.
 struct ParserLists {
     std::vector<Node> nodes;
@@ -252,10 +283,24 @@ struct Parser {
         if (t.isEmpty())
             return;
         if (!nodes.empty() && nodes.back().delim == 0 && !nodes.back().code && nodes.back().link.isEmpty()
-            && nodes.back().text() != u"[")
+            && !nodes.back().bracket)
             nodes.back().appendText(t);
         else
             nodes.push_back(Node { .view = t });
+    }
+
+    /// Text that is not a slice of the block (a decoded character reference).
+    void literal(QString t)
+    {
+        if (!nodes.empty() && nodes.back().delim == 0 && !nodes.back().code && nodes.back().link.isEmpty()
+            && !nodes.back().bracket) {
+            nodes.back().appendText(t);
+            return;
+        }
+        Node n;
+        n.joined = std::move(t);
+        n.isJoined = true;
+        nodes.push_back(std::move(n));
     }
 
     void linkDelimiter(int i)
@@ -366,7 +411,17 @@ struct Parser {
         skipSpace();
         bool titleOk = true;
         if (i < s.size() && (s[i] == u'"' || s[i] == u'\'' || s[i] == u'(')) {
-            const qsizetype end = titleEnd[s[i] == u'"' ? 0 : s[i] == u'\'' ? 1 : 2].find(s, i + 1);
+            InlineNextOf &ends = titleEnd[s[i] == u'"' ? 0 : s[i] == u'\'' ? 1 : 2];
+            qsizetype end = ends.find(s, i + 1);
+            // A closing quote after a backslash is the title's text.
+            const auto escaped = [&](qsizetype at) {
+                qsizetype n = 0;
+                while (at - 1 - n > i && s[at - 1 - n] == u'\\')
+                    ++n;
+                return n % 2 == 1;
+            };
+            while (end >= 0 && escaped(end))
+                end = ends.find(s, end + 1);
             if (end < 0) {
                 titleOk = false;
             } else {
@@ -404,7 +459,7 @@ struct Parser {
         const auto end = afterDestination(i);
         if (!end)
             return std::nullopt;
-        return std::pair { *end, dest.toString() };
+        return std::pair { *end, decodeMarkdownText(dest) };
     }
 
     void closeBracket(qsizetype &i)
@@ -415,7 +470,8 @@ struct Parser {
             return;
         }
         const size_t opener = brackets.back();
-        const bool mayOpen = nodes[opener].active && brackets.size() > deadBrackets;
+        // (Images may hold links: a link leaves the image openers before it open.)
+        const bool mayOpen = nodes[opener].active && (brackets.size() > deadBrackets || nodes[opener].image);
         brackets.pop_back();
         deadBrackets = std::min(deadBrackets, brackets.size());
         const auto destination = mayOpen ? linkTail(i + 1) : std::nullopt;
@@ -425,13 +481,17 @@ struct Parser {
             return;
         }
         processEmphasis(int(opener) + 1);
+        const bool image = nodes[opener].image;
         nodes[opener].clearText();
         nodes[opener].active = false;
+        nodes[opener].bracket = false;
+        // An image is drawn as its alternative text, linked to its address (nothing is fetched).
         for (size_t k = opener + 1; k < nodes.size(); ++k)
             nodes[k].link = destination->second;
         while (tail != noNode && size_t(tail) > opener)
             unlinkDelimiter(tail);
-        deadBrackets = brackets.size(); // no links inside links
+        if (!image)
+            deadBrackets = brackets.size(); // no links inside links (an image may be in one)
         i = destination->first;
     }
 
@@ -450,7 +510,7 @@ struct Parser {
         QString link;
         if (colon >= 2 && colon <= 32 && inner[0].isLetter()) {
             link = inner.toString();
-        } else if (inner.contains(u'@') && !inner.startsWith(u'@') && !inner.endsWith(u'@')) {
+        } else if (isEmailAddress(inner)) {
             link = u"mailto:"_s + inner;
         } else {
             return false;
@@ -523,10 +583,20 @@ struct Parser {
             const auto k = std::lower_bound(runs->begin(), runs->end(), j);
             if (k != runs->end()) {
                 QStringView content = s.sliced(j, *k - j);
-                if (content.size() >= 2 && content.startsWith(u' ') && content.endsWith(u' ')
-                    && !content.trimmed().isEmpty())
-                    content = content.sliced(1, content.size() - 2);
-                nodes.push_back(Node { .view = content, .code = true });
+                const auto stripped = [](auto c) {
+                    return c.size() >= 2 && c.startsWith(u' ') && c.endsWith(u' ') && !c.trimmed().isEmpty()
+                        ? c.sliced(1, c.size() - 2)
+                        : c;
+                };
+                if (content.contains(u'\n')) {
+                    // A line end inside code is a space.
+                    Node code { .code = true };
+                    code.joined = stripped(content.toString().replace(u'\n', u' '));
+                    code.isJoined = true;
+                    nodes.push_back(std::move(code));
+                } else {
+                    nodes.push_back(Node { .view = stripped(content), .code = true });
+                }
                 i = *k + n;
                 return;
             }
@@ -545,12 +615,27 @@ struct Parser {
             if (c == u'\\' && i + 1 < s.size() && isAsciiPunct(s[i + 1].unicode())) {
                 text(s.sliced(i + 1, 1));
                 i += 2;
+            } else if (c == u'\\' && i + 1 < s.size() && s[i + 1] == u'\n') {
+                text(s.sliced(i + 1, 1)); // a hard line break
+                i += 2;
+            } else if (c == u'&') {
+                if (auto reference = characterReference(s.sliced(i))) {
+                    literal(std::move(reference->first));
+                    i += reference->second;
+                } else {
+                    text(s.sliced(i, 1));
+                    ++i;
+                }
+            } else if (c == u'!' && i + 1 < s.size() && s[i + 1] == u'[') {
+                nodes.push_back(Node { .view = s.sliced(i, 2), .active = true, .bracket = true, .image = true });
+                brackets.push_back(nodes.size() - 1);
+                i += 2;
             } else if (c == u'`') {
                 codeSpan(i);
             } else if (c == u'*' || c == u'_' || c == u'~') {
                 delimiterRun(i);
             } else if (c == u'[') {
-                nodes.push_back(Node { .view = s.sliced(i, 1), .active = true });
+                nodes.push_back(Node { .view = s.sliced(i, 1), .active = true, .bracket = true });
                 brackets.push_back(nodes.size() - 1);
                 ++i;
             } else if (c == u']') {
@@ -558,7 +643,7 @@ struct Parser {
             } else if (c == u'<' && autolink(i)) {
             } else {
                 qsizetype j = i + 1;
-                while (j < s.size() && !startsInlineMarkup(s[j]))
+                while (j < s.size() && !startsInlineMarkup(s[j]) && !(s[j] == u'!' && j + 1 < s.size() && s[j + 1] == u'['))
                     ++j;
                 text(s.sliced(i, j - i));
                 i = j;
@@ -676,6 +761,68 @@ bool InlineMarkdownReader::read(QStringView text)
             st.spans[i].text = QStringView(st.joined).sliced(st.stored[i].first, st.stored[i].second);
     }
     return true;
+}
+
+std::optional<std::pair<QString, qsizetype>> characterReference(QStringView s)
+{
+    if (s.size() < 3 || s[0] != u'&')
+        return std::nullopt;
+    if (s[1] == u'#') {
+        qsizetype i = 2;
+        const bool hex = s[i] == u'x' || s[i] == u'X';
+        if (hex)
+            ++i;
+        const qsizetype digitsFrom = i;
+        const qsizetype maxDigits = hex ? 6 : 7;
+        char32_t value = 0;
+        for (; i < s.size() && i - digitsFrom <= maxDigits; ++i) {
+            const char16_t c = s[i].unicode();
+            const int digit = c >= u'0' && c <= u'9' ? c - u'0'
+                : hex && c >= u'a' && c <= u'f'     ? c - u'a' + 10
+                : hex && c >= u'A' && c <= u'F'     ? c - u'A' + 10
+                                                    : -1;
+            if (digit < 0)
+                break;
+            value = value * (hex ? 16 : 10) + char32_t(digit);
+        }
+        const qsizetype digits = i - digitsFrom;
+        if (digits < 1 || digits > maxDigits || i >= s.size() || s[i] != u';')
+            return std::nullopt;
+        // NUL, surrogates and what lies past Unicode are the replacement character.
+        if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            value = 0xFFFD;
+        return std::pair { QString::fromUcs4(&value, 1), i + 1 };
+    }
+    // The longest name has 31 letters.
+    qsizetype i = 1;
+    while (i < s.size() && i <= 32 && s[i].unicode() < 0x80 && s[i].isLetterOrNumber())
+        ++i;
+    if (i == 1 || i >= s.size() || s[i] != u';' || !s[1].isLetter())
+        return std::nullopt;
+    const QStringView value = namedCharacterReference(s.sliced(1, i - 1));
+    if (value.isEmpty())
+        return std::nullopt;
+    return std::pair { value.toString(), i + 1 };
+}
+
+QString decodeMarkdownText(QStringView text)
+{
+    if (!text.contains(u'\\') && !text.contains(u'&'))
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == u'\\' && i + 1 < text.size() && isAsciiPunct(text[i + 1].unicode())) {
+            out += text[i + 1];
+            i += 2;
+        } else if (auto reference = text[i] == u'&' ? characterReference(text.sliced(i)) : std::nullopt) {
+            out += reference->first;
+            i += reference->second;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
 }
 
 std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)

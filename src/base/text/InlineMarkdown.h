@@ -1,5 +1,6 @@
-// Inline Markdown of one block's text: strong and emphasised text, inline code, links, autolinks and
-// backslash escapes, read without any block syntax (line feeds stay). Our own reader, so that it never
+// Inline Markdown of one block's text: strong, emphasised and struck text, inline code, links, images
+// (their alternative text, linked to their address), autolinks, backslash escapes and hard line breaks,
+// entity and numeric character references, read without any block syntax (line feeds stay). Our own reader, so that it never
 // sees the line structure the block parser already took apart.
 #pragma once
 
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /// @brief One styled piece of inline text.
@@ -36,11 +38,21 @@ constexpr bool startsInlineMarkup(QChar c)
     case u'[':
     case u']':
     case u'<':
+    case u'&':
         return true;
     default:
         return false;
     }
 }
+
+/// The text of an entity or numeric character reference at the start of `text` ("&amp;", "&#42;",
+/// "&#x2603;"), and how many units it takes; nothing when `text` does not start with one.
+std::optional<std::pair<QString, qsizetype>> characterReference(QStringView text);
+/// The text named by an HTML entity name without its "&" and ";" ("copy" gives "\u00A9"); empty when it
+/// names none.
+QStringView namedCharacterReference(QStringView name);
+/// `text` with its backslash escapes and character references decoded (a fence's info string).
+QString decodeMarkdownText(QStringView text);
 
 /// The spans of `text`, in order; nothing when the text cannot be read (it holds an unpaired surrogate).
 std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text);

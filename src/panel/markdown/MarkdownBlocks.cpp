@@ -13,8 +13,12 @@
 // - "• " is a bullet marker too, and numbered items take any numerals (Unicode numeric property);
 // - a fence left open at the end with no line yet appends nothing (a streaming fence shows no empty frame);
 // - a table ends at a heading, fence or thematic break line as well as at a blank line or a list or quote;
-// - raw HTML and link reference definitions are text; a list item's first paragraph is the item's text.
+// - raw HTML and link reference definitions are text; a list item's first paragraph is the item's text;
+// - a line opens at most `maxNesting` quotes and list items: markers past them are text;
+// - a list's looseness is marked in a finished text only (a streaming text's items stay as they came).
 #include "panel/markdown/MarkdownBlocks.h"
+
+#include "base/text/InlineMarkdown.h"
 
 #include <QHash>
 #include <QStringBuilder>
@@ -29,6 +33,9 @@ namespace {
 
 constexpr qsizetype finishedMemoLimit = 256;
 constexpr int tabStop = 4;
+// The most quotes and list items a line may open or hold: markers past it are the text of the innermost
+// block (a line of thousands of markers would otherwise open as many containers, each line matching all).
+constexpr qsizetype maxNesting = 32;
 
 bool isSpaceOrTab(QChar c)
 {
@@ -136,21 +143,50 @@ qsizetype runOf(QStringView t, QChar c, qsizetype from = 0)
     return n - from;
 }
 
-// Three or more of one of "-", "*", "_", with blanks between and nothing else.
-bool isThematicBreak(QStringView t)
-{
-    const QChar mark = t.isEmpty() ? QChar() : t[0];
-    if (mark != u'-' && mark != u'*' && mark != u'_')
-        return false;
-    int count = 0;
-    for (const QChar c : t) {
-        if (c == mark)
-            ++count;
-        else if (!isSpaceOrTab(c))
+// Three or more of one of "-", "*", "_", with blanks between and nothing else: a thematic break.
+// Whether the rest of one line from a position is a thematic break, answered for every position after
+// one backward pass over the line: the container walk asks at each marker it opens, and a line of
+// markers would otherwise be read again from each of them.
+struct ThematicBreakSuffixes {
+    QStringView line;
+    bool scanned = false;
+    // Per mark ("-", "*", "_"): the last position holding something else than the mark or a blank, and
+    // the position of the third mark from the end (-1 when there are fewer).
+    qsizetype lastOther[3] = { -1, -1, -1 };
+    qsizetype thirdLast[3] = { -1, -1, -1 };
+
+    static int markIndex(QChar c) { return c == u'-' ? 0 : c == u'*' ? 1 : c == u'_' ? 2 : -1; }
+
+    bool from(qsizetype pos)
+    {
+        const int m = pos < line.size() ? markIndex(line[pos]) : -1;
+        if (m < 0)
             return false;
+        if (!scanned)
+            scan();
+        return pos > lastOther[m] && pos <= thirdLast[m];
     }
-    return count >= 3;
-}
+
+private:
+    void scan()
+    {
+        scanned = true;
+        static constexpr char16_t marks[3] = { u'-', u'*', u'_' };
+        for (int m = 0; m < 3; ++m) {
+            int seen = 0;
+            for (qsizetype i = line.size() - 1; i >= 0; --i) {
+                const QChar c = line[i];
+                if (c == marks[m]) {
+                    if (++seen == 3)
+                        thirdLast[m] = i;
+                } else if (!isSpaceOrTab(c)) {
+                    lastOther[m] = i;
+                    break;
+                }
+            }
+        }
+    }
+};
 
 // A setext underline's heading level ("=" 1, "-" 2), or 0.
 int setextLevel(QStringView t)
@@ -200,7 +236,7 @@ std::optional<FenceOpening> fenceOpening(QStringView t)
     qsizetype wordEnd = 0;
     while (wordEnd < info.size() && !info[wordEnd].isSpace())
         ++wordEnd;
-    return FenceOpening { mark, int(n), info.first(wordEnd).toString().toLower() };
+    return FenceOpening { mark, int(n), decodeMarkdownText(info.first(wordEnd)).toLower() };
 }
 
 struct ListMarker {
@@ -258,6 +294,7 @@ struct BlockParser {
     bool fenceHasLine = false;
     QString fenceWord;
     int heldBlankLines = 0; // blank lines in indented code that count only when more code follows
+    QString heldBlankText; // what they hold past the code's indentation, each after its line feed
     MarkdownTable table;
     int rawCount = 0; // blocks appended, gaps and all: the next id
     QList<TextBlock> out;
@@ -265,6 +302,9 @@ struct BlockParser {
     // last row) ends with the line's end, or -1; for a table, the row's last cell, or -1 when that cell
     // is beyond the header's columns (and dropped).
     bool lineInLeaf = false; // the open leaf holds the line fed last
+    // The line fed last opened containers up to the nesting bound and began a paragraph after them, whose
+    // kind nothing appended to the line can change (see `lineIsDecided`).
+    bool lineDecided = false;
     qsizetype lineBlock = -1;
     qsizetype lineCell = -1;
     qsizetype rowCells = 0; // the cells of the table row fed last, before padding or cutting
@@ -286,17 +326,39 @@ private:
         return n;
     }
     [[nodiscard]] int depth() const { return itemsBefore(containers.size()); }
-    void append(TextBlock::Kind kind, int depth)
+    [[nodiscard]] int quotesBefore(qsizetype end) const
+    {
+        int n = 0;
+        for (qsizetype i = 0; i < end; ++i)
+            n += containers[i].quote ? 1 : 0;
+        return n;
+    }
+    // Appends a block held by the first `held` containers (all of them when negative).
+    void append(TextBlock::Kind kind, int depth, qsizetype held = -1)
     {
         kind.depth = depth;
+        kind.quoteLevel = kind.isGap() ? 0 : quotesBefore(held < 0 ? containers.size() : held);
         out.append(TextBlock { rawCount++, std::move(kind) });
     }
     void appendMarker(qsizetype i, QString text)
     {
         Container &k = containers[i];
         k.pendingMarker = false;
-        append(k.ordered ? TextBlock::Kind::numbered(k.index, std::move(text)) : TextBlock::Kind::bullet(std::move(text)),
-            itemsBefore(i));
+        // A task list item: its text is or begins with a box, "[ ]" or "[x]", and a blank.
+        TextBlock::Kind::Task task = TextBlock::Kind::Task::none;
+        if (text.size() >= 3 && text[0] == u'[' && text[2] == u']'
+            && (text.size() == 3 || isSpaceOrTab(text[3]) || text[3] == u'\n')
+            && (text[1] == u' ' || text[1] == u'x' || text[1] == u'X')) {
+            task = text[1] == u' ' ? TextBlock::Kind::Task::open : TextBlock::Kind::Task::done;
+            qsizetype from = 4;
+            while (from < text.size() && isSpaceOrTab(text[from]))
+                ++from;
+            text.remove(0, from);
+        }
+        TextBlock::Kind kind
+            = k.ordered ? TextBlock::Kind::numbered(k.index, std::move(text)) : TextBlock::Kind::bullet(std::move(text));
+        kind.task = task;
+        append(std::move(kind), itemsBefore(i), i);
     }
     void appendPendingMarkers()
     {
@@ -381,6 +443,7 @@ void BlockParser::closeLeaf()
     table = {};
     paragraphLines = 0;
     heldBlankLines = 0;
+    heldBlankText = QString();
     fenceHasLine = false;
 }
 
@@ -403,6 +466,7 @@ void BlockParser::fencedLine(QStringView line, Cursor c)
 void BlockParser::feedLine(QStringView line)
 {
     lineInLeaf = false;
+    lineDecided = false;
     lineBlock = -1;
     // The open containers this line continues.
     Cursor c;
@@ -454,11 +518,15 @@ void BlockParser::feedLine(QStringView line)
         const Indent at = indentFrom(line, c);
         if (at.nonBlank == line.size()) {
             ++heldBlankLines;
+            heldBlankText += u'\n';
+            advanceColumns(line, c, 4);
+            appendRest(heldBlankText, line, c);
             return;
         }
         if (at.columns >= 4) {
-            for (; heldBlankLines > 0; --heldBlankLines)
-                content += u'\n';
+            content += heldBlankText;
+            heldBlankLines = 0;
+            heldBlankText.clear();
             content += u'\n';
             advanceColumns(line, c, 4);
             appendRest(content, line, c);
@@ -470,11 +538,17 @@ void BlockParser::feedLine(QStringView line)
 
     // New containers.
     bool openedNew = false;
+    bool stoppedAtBound = false;
+    ThematicBreakSuffixes breaks { line };
     auto paragraphMayGoOn = [&] { return !openedNew && allMatched && leaf == Leaf::paragraph; };
     for (;;) {
         const Indent at = indentFrom(line, c);
         if (at.nonBlank == line.size() || at.columns >= 4)
             break;
+        if (containers.size() >= maxNesting) {
+            stoppedAtBound = openedNew;
+            break;
+        }
         const QStringView t = line.sliced(at.nonBlank);
         if (t[0] == u'>') {
             closeContainersFrom(matched);
@@ -489,7 +563,7 @@ void BlockParser::feedLine(QStringView line)
                 advanceColumns(line, c, 1);
             continue;
         }
-        if ((paragraphMayGoOn() && setextLevel(t) > 0) || isThematicBreak(t))
+        if ((paragraphMayGoOn() && setextLevel(t) > 0) || breaks.from(at.nonBlank))
             break;
         const std::optional<ListMarker> marker = listMarker(t);
         if (!marker)
@@ -545,12 +619,13 @@ void BlockParser::feedLine(QStringView line)
             leaf = Leaf::none;
             return;
         }
-        if (paragraphLines == 1 && isTableSeparatorRow(t)) {
+        // A delimiter row under a header row of as many cells.
+        QStringList headers = paragraphLines == 1 && isTableSeparatorRow(t) ? parseTableRow(content) : QStringList();
+        if (!headers.isEmpty() && headers.size() == parseTableRow(t).size()) {
             beginBlock();
-            const qsizetype columns = parseTableRow(t).size();
             table = {};
-            table.headers = parseTableRow(content);
-            table.headers.resize(columns);
+            table.headers = std::move(headers);
+            table.alignments = tableAlignments(t);
             content = QString();
             paragraphLines = 0;
             leaf = Leaf::table;
@@ -593,7 +668,7 @@ void BlockParser::feedLine(QStringView line)
         content = QString();
         return;
     }
-    if (isThematicBreak(t)) {
+    if (breaks.from(at.nonBlank)) {
         closeContainersFrom(matched);
         beginBlock();
         append(TextBlock::Kind::rule(), depth());
@@ -613,6 +688,8 @@ void BlockParser::feedLine(QStringView line)
     content = QString();
     paragraphLines = 0;
     appendParagraphLine(t);
+    // (A run of two backticks or tildes could still become a fence.)
+    lineDecided = stoppedAtBound && t[0] != u'`' && t[0] != u'~';
 }
 
 // Appends `blocks` to `store` (runs of gaps become their first gap).
@@ -727,7 +804,9 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
         parser.feedLine(line);
         if (line.capacity() > 16384)
             line = QString();
-    } else {
+    } else if (!lastLine.isEmpty() || (parser.leaf == Leaf::fenced && !parser.fenceHasLine)) {
+        // The empty line after a final line feed is no line (a fence left open keeps no empty last line;
+        // one still without a line shows as an empty block).
         parser.feedLine(lastLine);
     }
     parser.finish();
@@ -754,17 +833,28 @@ TextBlockList stepResult(const MarkdownStreamState &state, QStringView lastLine,
         return TextBlockList(QList<TextBlock> { TextBlock { 0, TextBlock::Kind::paragraph(fallbackText()) } });
     if (growing) {
         *growing = {};
-        if (isStreaming && lineBlock >= 0 && lineBlock < tail.size() && lineIsDecided(state.parser, lastLine)) {
+        // (A table row whose line holds a backslash is read again: an escaped bar splits no cell.)
+        if (isStreaming && lineBlock >= 0 && lineBlock < tail.size()
+            && (parser.lineDecided || lineIsDecided(state.parser, lastLine))
+            && !(tail.at(lineBlock).kind.kind == TextBlock::Kind::Case::table && lastLine.contains(u'\\'))) {
             const TextBlock::Kind &k = tail.at(lineBlock).kind;
             const bool isTable = k.kind == TextBlock::Kind::Case::table;
             const qsizetype cell = isTable ? parser.lineCell : -1;
+            // An item's text that may still turn into a task box ("[", "[x"), or a box with nothing after
+            // it yet (a letter would make it text), is read again.
+            const bool isItem = k.kind == TextBlock::Kind::Case::bullet || k.kind == TextBlock::Kind::Case::numbered;
+            const bool boxUndecided = isItem
+                && (k.task != TextBlock::Kind::Task::none ? k.text.size() <= streamingCursor.size()
+                                                          : k.text.startsWith(u'[') && k.text.size() <= 2 + streamingCursor.size());
             // The text that grows ends with the cursor and has more before it than blanks; a table
             // row's open cell may also be blank (a dropped cell grows nothing).
             const QString *grows = !isTable ? &k.text
                 : cell >= 0 && !k.table().rows.isEmpty() && cell < k.table().rows.last().size()
                 ? &k.table().rows.last().at(cell)
                 : nullptr;
-            if ((isTable && cell < 0) || (isTable && grows && isGrowableOpenCell(*grows))
+            if (boxUndecided) {
+                // (read again at the next step)
+            } else if ((isTable && cell < 0) || (isTable && grows && isGrowableOpenCell(*grows))
                 || (grows && grows->size() > streamingCursor.size() && endsWithStreamingCursor(*grows)))
                 *growing = GrowingLine { true, storeCount, TextBlockList(state.store, storeCount, std::move(tail)),
                     lineBlock, cell };
@@ -918,6 +1008,72 @@ QString withCursor(const QString &text, bool isStreaming)
     return isStreaming ? QString(text % streamingCursor) : text;
 }
 
+// The text shown when nothing makes a block: the text itself, or nothing when it holds only quote
+// markers (empty quotes draw nothing).
+QString fallbackParagraph(const QString &text)
+{
+    const bool onlyQuoteMarkers = text.contains(u'>')
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'>' || isSpaceOrTab(c) || c == u'\n'; });
+    return onlyQuoteMarkers ? QString() : text;
+}
+
+// Marks the items of loose lists in a finished text's blocks: lists in which a blank line separates two
+// items, or two blocks inside one item (a blank line at a list's end counts for none).
+TextBlockList withLooseLists(const TextBlockList &blocks)
+{
+    using C = TextBlock::Kind::Case;
+    const auto isItem = [](const TextBlock::Kind &k) { return k.kind == C::bullet || k.kind == C::numbered; };
+    if (std::none_of(blocks.begin(), blocks.end(), [](const TextBlock &b) { return b.kind.isGap(); })
+        || std::none_of(blocks.begin(), blocks.end(), [&](const TextBlock &b) { return isItem(b.kind); }))
+        return blocks;
+    QList<TextBlock> out = blocks.toList();
+    struct OpenList {
+        bool ordered = false;
+        bool loose = false;
+        QList<qsizetype> items;
+    };
+    std::vector<OpenList> open; // by item level: the list whose items have that depth
+    const auto closeFrom = [&](size_t level) {
+        while (open.size() > level) {
+            if (open.back().loose) {
+                for (const qsizetype i : std::as_const(open.back().items))
+                    out[i].kind.loose = true;
+            }
+            open.pop_back();
+        }
+    };
+    bool blankBefore = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const TextBlock::Kind &k = out.at(i).kind;
+        if (k.isGap()) {
+            blankBefore = true;
+            continue;
+        }
+        const size_t depth = size_t(std::max(0, k.depth));
+        if (isItem(k)) {
+            closeFrom(depth + 1);
+            if (open.size() == depth + 1 && open.back().ordered != (k.kind == C::numbered))
+                closeFrom(depth);
+            if (blankBefore && open.size() == depth + 1)
+                open[depth].loose = true; // a blank line between two items
+            else if (blankBefore && depth > 0 && open.size() == depth)
+                open[depth - 1].loose = true; // a blank line before a sublist inside an item
+            if (open.size() < depth + 1) {
+                open.resize(depth + 1);
+                open.back().ordered = k.kind == C::numbered;
+            }
+            open.back().items.append(i);
+        } else {
+            closeFrom(depth);
+            if (blankBefore && depth > 0 && open.size() == depth)
+                open[depth - 1].loose = true; // a blank line between two blocks of an item
+        }
+        blankBefore = false;
+    }
+    closeFrom(0);
+    return TextBlockList(std::move(out));
+}
+
 } // namespace
 
 TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
@@ -926,7 +1082,8 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
     if (!isStreaming) {
         MarkdownStreamState state;
         const qsizetype last = feedCompleteLines(state.parser, normalised, false);
-        return stepResult(state, QStringView(normalised).sliced(last), false, [&] { return normalised; });
+        return withLooseLists(
+            stepResult(state, QStringView(normalised).sliced(last), false, [&] { return fallbackParagraph(normalised); }));
     }
     // A text that starts with the cached prefix reads on from its state; any other starts afresh.
     MarkdownStreamState &cache = streamingBlocksCache();
@@ -940,7 +1097,7 @@ TextBlockList parseMarkdownBlocks(const QString &text, bool isStreaming)
         cache.source.append(rest.first(last));
         settle(*cache.store, cache.parser.out);
     }
-    return stepResult(cache, rest.sliced(last), true, [&] { return withCursor(normalised, true); });
+    return stepResult(cache, rest.sliced(last), true, [&] { return fallbackParagraph(withCursor(normalised, true)); });
 }
 
 MarkdownBlockStream::MarkdownBlockStream()
@@ -1000,7 +1157,7 @@ TextBlockList MarkdownBlockStream::step(QStringView more)
         settle(*state.store, state.parser.out);
     }
     return stepResult(state, QStringView(m_text).sliced(state.consumed), true,
-        [&] { return withCursor(normalisedLineEnds(m_text), true); }, &state.growing);
+        [&] { return fallbackParagraph(withCursor(normalisedLineEnds(m_text), true)); }, &state.growing);
 }
 
 qsizetype MarkdownBlockStream::lengthensBlock(QStringView more) const

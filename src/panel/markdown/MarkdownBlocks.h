@@ -74,8 +74,11 @@ private:
 /// How many leading units of `text` are numerals (by the Unicode numeric property).
 qsizetype numeralRunLength(QStringView text);
 
-/// The trimmed cells of a row, without one outer "|" on each side.
+/// The trimmed cells of a row, without one outer "|" on each side; a bar after a backslash splits no
+/// cell and is a bar of its text.
 QStringList parseTableRow(QStringView line);
+/// The alignment of each column of a delimiter row.
+QList<TableAlignment> tableAlignments(QStringView separatorRow);
 /// A "|" and at least one cell, each of three or more "-" or ":" with at least one "-".
 bool isTableSeparatorRow(QStringView line);
 /// A `code` block, or a `copyable` one when the fence word is in the label table.

@@ -58,17 +58,48 @@ QStringList parseTableRow(QStringView line)
     QStringView t = trimWhitespace(line);
     if (t.startsWith(u'|'))
         t = t.sliced(1);
-    if (t.endsWith(u'|'))
-        t.chop(1);
+    // A last bar that a backslash escapes is text.
+    if (t.endsWith(u'|')) {
+        qsizetype backslashes = 0;
+        while (backslashes + 1 < t.size() && t[t.size() - 2 - backslashes] == u'\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            t.chop(1);
+    }
     QStringList cells;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= t.size(); ++i) {
-        if (i == t.size() || t[i] == u'|') {
-            cells.append(trimWhitespace(t.sliced(start, i - start)).toString());
-            start = i + 1;
+    bool escapedBar = false;
+    auto cell = [&](qsizetype end) {
+        const QStringView text = trimWhitespace(t.sliced(start, end - start));
+        // An escaped bar is a bar of the cell's text, inside code spans too.
+        cells.append(escapedBar ? text.toString().replace(u"\\|"_s, u"|"_s) : text.toString());
+        escapedBar = false;
+        start = end + 1;
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'\\' && i + 1 < t.size()) {
+            escapedBar = escapedBar || t[i + 1] == u'|';
+            ++i;
+        } else if (t[i] == u'|') {
+            cell(i);
         }
     }
+    cell(t.size());
     return cells;
+}
+
+QList<TableAlignment> tableAlignments(QStringView separatorRow)
+{
+    QList<TableAlignment> out;
+    for (const QString &cell : parseTableRow(separatorRow)) {
+        const bool left = cell.startsWith(u':');
+        const bool right = cell.endsWith(u':');
+        out.append(left && right ? TableAlignment::center
+                : right          ? TableAlignment::right
+                : left           ? TableAlignment::left
+                                 : TableAlignment::none);
+    }
+    return out;
 }
 
 bool isTableSeparatorRow(QStringView line)

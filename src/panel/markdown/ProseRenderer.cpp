@@ -109,6 +109,12 @@ QString proseMemoKey(const TextBlockList &blocks)
             key += u'\u0002';
         if (k.depth > 0)
             key += u'd' + QString::number(k.depth);
+        if (k.quoteLevel > 0)
+            key += u'>' + QString::number(k.quoteLevel);
+        if (k.task != TextBlock::Kind::Task::none)
+            key += k.task == TextBlock::Kind::Task::open ? u'o' : u'x';
+        if (k.loose)
+            key += u'l';
         switch (k.kind) {
         case C::heading:
             key += u'h' + QString::number(k.level) + u'\u0001' + k.text;
@@ -143,9 +149,10 @@ QString proseMemoKey(const TextBlockList &blocks)
 
 namespace {
 
-// The prose style of a span of a reading (`link`: empty for none).
-TextAttributes spanAttributes(
-    bool strong, bool emphasis, bool code, const QString &link, const TextFont &font, const QColor &color)
+// The prose style of a span of a reading (`link`: empty for none). Code inside strong or emphasised text
+// keeps their weight and slant.
+TextAttributes spanAttributes(bool strong, bool emphasis, bool code, const QString &link, bool struck,
+    const TextFont &font, const QColor &color)
 {
     TextAttributes a { font, color, std::nullopt, {}, false };
     if (strong) {
@@ -155,10 +162,12 @@ TextAttributes spanAttributes(
     if (emphasis)
         a.font.italic = true;
     if (code) {
-        a.font = TextFont::monospaced(font.pointSize - 0.5, 500);
+        a.font = TextFont::monospaced(font.pointSize - 0.5, strong ? 700 : 500);
+        a.font.italic = emphasis;
         a.foreground = inlineCodeForeground();
         a.background = inlineCodeBackground();
     }
+    a.strikethrough = struck;
     if (!link.isEmpty() && isOpenableLink(link)) {
         a.link = link;
         a.foreground = proseLinkColor();
@@ -175,7 +184,8 @@ void appendStyledSpans(
     static const QString noLink;
     for (const InlineSpanView &span : spans) {
         out.append(span.text,
-            spanAttributes(span.strong, span.emphasis, span.code, span.link ? *span.link : noLink, font, color));
+            spanAttributes(span.strong, span.emphasis, span.code, span.link ? *span.link : noLink,
+                span.strikethrough, font, color));
     }
 }
 
@@ -327,7 +337,7 @@ void settleGrowingRun(GrowingRunMemo &memo)
 // The characters that open, close or escape markup, and those that end a link's destination or title.
 constexpr bool isMarkupOrLinkCharacter(QChar c)
 {
-    return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'';
+    return isMarkupCharacter(c) || c == u'(' || c == u')' || c == u'"' || c == u'\'' || c == u';';
 }
 
 // isMarkupOrLinkCharacter for a character below 0x80, from a table.
@@ -358,7 +368,8 @@ bool appendsOneOpenPiece(QStringView before, QStringView added)
             ++i;
             continue;
         }
-        if (c.isSurrogate() || c == u'\\')
+        // (A character reference's "&" is closed by a ";" after it.)
+        if (c.isSurrogate() || c == u'\\' || c == u'&')
             return false;
         if (!isMarkupCharacter(c))
             continue;
@@ -452,8 +463,10 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
         TextAttributes a { font, color, std::nullopt, {}, false };
         a.font.weight = span.strong ? 700 : font.weight;
         a.font.italic = span.emphasis;
+        a.strikethrough = span.strikethrough;
         if (span.code) {
-            a.font = TextFont::monospaced(font.pointSize - 0.5, font.weight);
+            a.font = TextFont::monospaced(font.pointSize - 0.5, a.font.weight);
+            a.font.italic = span.emphasis;
             a.foreground = inlineCodeForeground();
             a.background = inlineCodeBackground();
         }
@@ -587,10 +600,34 @@ ProseBlockLook unindentedBlockLook(const TextBlock::Kind &k, bool atStart)
     return { TextFont::system(17), bodyColor(), paragraphStyle(5, 16, 0) };
 }
 
-// A block inside list items is indented by one list indent per item around it.
+// The width of one quote level: its bar and the room after it.
+constexpr qreal quoteIndent = 12;
+
+// A block inside list items is indented by one list indent per item around it; inside quotes, by one
+// quote indent per quote, whose bars stand in it (each bar a tab stop on).
 ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
 {
     ProseBlockLook look = unindentedBlockLook(k, atStart);
+    if (k.kind == TextBlock::Kind::Case::quote || k.quoteLevel > 0) {
+        if (k.kind == TextBlock::Kind::Case::quote) { // its bars replace the one quote indent
+            look.style.headIndent = 0;
+            look.style.firstLineHeadIndent = 0;
+        } else {
+            look.color = white(std::min(qreal(look.color.alphaF()), qreal(0.78)));
+        }
+        const int levels = std::max(1, k.quoteLevel);
+        QList<qreal> stops;
+        for (int q = 1; q <= levels; ++q)
+            stops.append(quoteIndent * q);
+        for (const qreal stop : std::as_const(look.style.tabStops))
+            stops.append(stop + quoteIndent * levels);
+        look.style.tabStops = stops;
+        look.style.headIndent += quoteIndent * levels;
+    }
+    if (k.kind == TextBlock::Kind::Case::bullet || k.kind == TextBlock::Kind::Case::numbered) {
+        if (k.loose)
+            look.style.paragraphSpacing = 16; // a loose list's items are spaced as paragraphs
+    }
     if (k.depth > 0) {
         const qreal indent = listIndent * k.depth;
         look.style.headIndent += indent;
@@ -601,20 +638,45 @@ ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
     return look;
 }
 
+const TextAttributes &quoteBarAttributes()
+{
+    static const TextAttributes a { TextFont::system(15), white(0.22), {}, {}, false };
+    return a;
+}
+
+// One bar per quote around the block, each followed by a tab to the next quote indent.
+void appendQuoteBars(AttributedText &out, const TextBlock::Kind &k)
+{
+    const int levels = k.kind == TextBlock::Kind::Case::quote ? std::max(1, k.quoteLevel) : k.quoteLevel;
+    for (int q = 0; q < levels; ++q)
+        out.append(u"\u258E\t", quoteBarAttributes());
+}
+
 bool isProseText(const TextBlock::Kind &k)
 {
     return !k.isFramed() && !k.isGap();
 }
 
-// A list item's marker: a bullet or the numeral as written, then a tab to the hanging indent.
+// What stands before a block's text: its quote bars, then a list item's marker: a bullet or the numeral
+// as written, then a tab to the hanging indent. A task item's box (ticked or not, drawn, not a control)
+// takes the bullet's place, or follows the numeral.
 void appendListMarker(AttributedText &out, const TextBlock::Kind &k)
 {
     using C = TextBlock::Kind::Case;
-    if (k.kind == C::bullet)
+    using Task = TextBlock::Kind::Task;
+    appendQuoteBars(out, k);
+    const QString box = k.task == Task::open ? u"\u2610"_s : k.task == Task::done ? u"\u2611"_s : QString();
+    const TextAttributes boxLook { TextFont::system(17), white(k.task == Task::done ? 0.62 : 0.5), {}, {}, false };
+    if (k.kind == C::bullet && !box.isEmpty()) {
+        out.append(QString(box + u'\t'), boxLook);
+    } else if (k.kind == C::bullet) {
         out.append(u"\u2022\t", TextAttributes { TextFont::system(17), white(0.42), {}, {}, false });
-    else if (k.kind == C::numbered)
+    } else if (k.kind == C::numbered) {
         out.append(
             QString(k.index() + u".\t"_s), TextAttributes { TextFont::system(14, 600), white(0.42), {}, {}, false });
+        if (!box.isEmpty())
+            out.append(QString(box + u' '), boxLook);
+    }
 }
 
 // Appends the rendering of one prose block; `settled` blocks may be served from the inline memo.
@@ -625,8 +687,10 @@ void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settle
     const ProseBlockLook look = proseBlockLook(k, out.isEmpty());
     if (k.kind == TextBlock::Kind::Case::rule) {
         // A thin line of box-drawing strokes.
-        appendParagraph(out, AttributedText(QString(24, u'\u2500'), TextAttributes { look.font, look.color, {}, {}, false }),
-            look.style);
+        AttributedText rule;
+        appendQuoteBars(rule, k);
+        rule.append(QString(24, u'\u2500'), TextAttributes { look.font, look.color, {}, {}, false });
+        appendParagraph(out, rule, look.style);
         return;
     }
     AttributedText piece;
@@ -677,6 +741,8 @@ struct GrowingBlockDraw {
     /// `plainText`'s and holds the cursor and the character before it, and its last paragraph run is the
     /// block's, from `start` to the end, so the next plain characters go in without a compare.
     bool plainRunLast = false;
+    int quoteLevel = 0;
+    TextBlock::Kind::Task task = TextBlock::Kind::Task::none;
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
@@ -737,7 +803,7 @@ QStringView withoutStreamingCursor(const QString &text)
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
 {
     return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.depth == k.depth
-        && g.itemIndex == k.index()
+        && g.quoteLevel == k.quoteLevel && g.task == k.task && g.itemIndex == k.index()
         && k.text.size() >= g.finalLength
         && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
 }
@@ -871,6 +937,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
             k.text.size() - now.size(), 0, textStart, 0, leavesNothingOpen, now.size(),
             out.size() - (k.text.size() - now.size()), k.depth, look,
             TextAttributes { look.font, look.color, std::nullopt, {}, false }, false };
+        g.quoteLevel = k.quoteLevel;
+        g.task = k.task;
     }
     if (g.valid)
         settleGrowingBlock(g, look);

@@ -36,7 +36,8 @@ const MarkdownTable &K::table() const
 
 bool operator==(const K &a, const K &b)
 {
-    if (a.kind != b.kind || a.level != b.level || a.depth != b.depth || a.text != b.text)
+    if (a.kind != b.kind || a.level != b.level || a.depth != b.depth || a.quoteLevel != b.quoteLevel
+        || a.task != b.task || a.loose != b.loose || a.text != b.text)
         return false;
     if (a.m_extra == b.m_extra)
         return true;

@@ -9,10 +9,15 @@
 #include <memory>
 #include <optional>
 
+/// @brief How a table column's cells are aligned, as its delimiter row says (":---", ":---:", "---:").
+enum class TableAlignment : quint8 { none, left, center, right };
+
 /// @brief A Markdown table: header texts and body rows; every row has as many cells as there are headers.
 struct MarkdownTable {
     QStringList headers;
     QList<QStringList> rows;
+    /// One per header.
+    QList<TableAlignment> alignments;
 
     friend bool operator==(const MarkdownTable &, const MarkdownTable &) = default;
 };
@@ -31,6 +36,15 @@ struct TextBlock {
         /// How many list items hold the block: 0 outside lists; a list item's own block counts the items
         /// around it, a paragraph or code block in a top-level item is at 1. The renderers indent by it.
         int depth = 0;
+        /// How many quotes hold the block: 0 outside quotes. A `quote` block is a paragraph directly in
+        /// its innermost quote (at least 1).
+        int quoteLevel = 0;
+        /// A GitHub task list item's box: none, or the item starts with "[ ]" or "[x]".
+        enum class Task : quint8 { none, open, done };
+        Task task = Task::none;
+        /// A list item of a loose list (its items are spaced apart as paragraphs); marked in a finished
+        /// text's blocks only.
+        bool loose = false;
         QString text; // heading, paragraph, bullet, numbered, quote, code, copyable
 
         /// numbered: the numeral as written

@@ -120,8 +120,9 @@ bool sameFrame(const ProseSegment &a, const ProseSegment &b)
         return false;
     const TextBlock::Kind &x = a.block().kind;
     const TextBlock::Kind &y = b.block().kind;
-    return x.kind == y.kind && x.level == y.level && x.depth == y.depth && x.index() == y.index()
-        && x.language() == y.language() && x.label() == y.label() && x.table().headers == y.table().headers;
+    return x.kind == y.kind && x.level == y.level && x.depth == y.depth && x.quoteLevel == y.quoteLevel
+        && x.index() == y.index() && x.language() == y.language() && x.label() == y.label()
+        && x.table().headers == y.table().headers && x.table().alignments == y.table().alignments;
 }
 
 /// The roles made from a row's text, the only ones that change while its frame stays (see sameFrame).
@@ -214,6 +215,8 @@ QHash<int, QByteArray> AnswerBlocksModel::roleNames() const
         { TableHeadersRole, "tableHeaders" },
         { TableRowsRole, "tableRows" },
         { BlockDepthRole, "blockDepth" },
+        { BlockQuoteLevelRole, "blockQuoteLevel" },
+        { TableAlignmentsRole, "tableAlignments" },
     };
 }
 
@@ -257,6 +260,22 @@ QVariant AnswerBlocksModel::data(const QModelIndex &index, int role) const
         return kind.kind == TextBlock::Kind::Case::code ? kind.text : userBlockText(kind).text();
     case BlockDepthRole:
         return isProse ? 0 : kind.depth;
+    case BlockQuoteLevelRole:
+        return isProse ? 0 : kind.quoteLevel;
+    case TableAlignmentsRole: {
+        QStringList alignments;
+        if (isProse)
+            return alignments;
+        const qsizetype columns = BlockViewLogic::tableColumnCount(kind.table());
+        for (qsizetype i = 0; i < columns; ++i) {
+            const TableAlignment a = i < kind.table().alignments.size() ? kind.table().alignments.at(i) : TableAlignment::none;
+            alignments.append(a == TableAlignment::center ? u"center"_s
+                    : a == TableAlignment::right          ? u"right"_s
+                    : a == TableAlignment::left           ? u"left"_s
+                                                          : QString());
+        }
+        return alignments;
+    }
     case HeadingLevelRole:
         return kind.level;
     case ItemIndexRole:

@@ -60,6 +60,8 @@ public:
         TableHeadersRole, ///< a list of AttributedText, one per column
         TableRowsRole, ///< a list of rows, each a list of AttributedText of exactly the column count
         BlockDepthRole, ///< framed blocks: how many list items hold the block (the view indents by it)
+        BlockQuoteLevelRole, ///< framed blocks: how many quotes hold the block (the view draws a bar for each)
+        TableAlignmentsRole, ///< table: per column "left", "center", "right" or "" (as the delimiter row says)
     };
     Q_ENUM(Role)
 

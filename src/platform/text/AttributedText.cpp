@@ -491,7 +491,9 @@ QTextBlockFormat makeBlockFormat(const std::optional<ParagraphStyle> &style, boo
     f.setBottomMargin(style->paragraphSpacing);
     f.setTopMargin(firstLineOfParagraph ? style->paragraphSpacingBefore : 0);
     f.setLeftMargin(style->headIndent);
-    f.setTextIndent(style->firstLineHeadIndent - style->headIndent);
+    // A paragraph's later lines (after its line feeds) start at its head indent, as its wrapped lines do:
+    // under a list item's or a quote's text, not under its marker or bars.
+    f.setTextIndent(firstLineOfParagraph ? style->firstLineHeadIndent - style->headIndent : 0);
     QList<QTextOption::Tab> tabs;
     for (qreal stop : style->tabStops)
         tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));

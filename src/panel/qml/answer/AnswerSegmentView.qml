@@ -23,8 +23,12 @@ Item {
     required property var tableHeaders
     required property var tableRows
     required property int blockDepth
+    required property int blockQuoteLevel
+    required property var tableAlignments
 
     property bool isUser: false
+    // The bars drawn beside the row for the quotes around it (a quote of the user's text draws its own).
+    readonly property int outerQuoteBars: Math.max(0, blockQuoteLevel - (segmentKind === "quote" ? 1 : 0))
     property bool live: false
     property Item area
 
@@ -52,10 +56,21 @@ Item {
         text: root.isUser ? root.plainText.split("\n").reduce((a, b) => b.length > a.length ? b : a, "") : ""
     }
 
-    // A framed block inside list items stands under their text.
+    // A framed block inside list items stands under their text; inside quotes, beside one bar per quote.
+    Repeater {
+        model: root.outerQuoteBars
+        delegate: Rectangle {
+            required property int index
+            x: root.blockDepth * 18 + index * 12
+            width: 2
+            height: root.height
+            radius: 1
+            color: Qt.rgba(1, 1, 1, 0.18)
+        }
+    }
     Loader {
         id: loader
-        x: root.blockDepth * 18
+        x: root.blockDepth * 18 + root.outerQuoteBars * 12
         width: root.width - x
         sourceComponent: {
             switch (root.segmentKind) {
@@ -105,6 +120,7 @@ Item {
         AnswerTableBlock {
             width: loader.width
             columnCount: root.tableColumnCount
+            alignments: root.tableAlignments
             headers: root.tableHeaders
             rows: root.tableRows
         }

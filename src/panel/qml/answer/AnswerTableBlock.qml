@@ -11,6 +11,8 @@ Rectangle {
     property var headers: []
     /// The body rows, each a list of exactly columnCount AttributedText cells.
     property var rows: []
+    /// Per column "left", "center", "right" or "" (the reading direction's start).
+    property var alignments: []
 
     implicitWidth: 480
     implicitHeight: column.implicitHeight
@@ -25,6 +27,7 @@ Rectangle {
         id: tableRow
         property int columnCount: 0
         property var cells: []
+        property var alignments: []
         property bool header: false
         readonly property real cellWidth: columnCount > 0 ? (width - (columnCount - 1)) / columnCount : 0
         implicitHeight: Math.max(1, cellRow.implicitHeight)
@@ -51,6 +54,13 @@ Rectangle {
                         width: parent.width - 24
                         content: tableRow.cells[cell.index]
                         font.pointSize: Theme.textSize(tableRow.header ? 12 : 12.5)
+                        horizontalAlignment: {
+                            switch (tableRow.alignments[cell.index]) {
+                            case "center": return TextEdit.AlignHCenter
+                            case "right": return TextEdit.AlignRight
+                            default: return TextEdit.AlignLeft
+                            }
+                        }
                     }
                 }
             }
@@ -77,6 +87,7 @@ Rectangle {
             width: column.width
             columnCount: root.columnCount
             cells: root.headers
+            alignments: root.alignments
             header: true
         }
         Repeater {
@@ -94,6 +105,7 @@ Rectangle {
                     width: bodyRow.width
                     columnCount: root.columnCount
                     cells: bodyRow.modelData
+                    alignments: root.alignments
                 }
             }
         }
