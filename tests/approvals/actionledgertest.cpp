@@ -394,6 +394,19 @@ private Q_SLOTS:
         const QList<ActionRecord> before = ledger->records();
         ledger->markFailed(QUuid::createUuid(), std::runtime_error("x"), ActionRecord::Service::slack);
         QCOMPARE(ledger->records(), before);
+        // Try Again, failing once more and then going through: the record reads Done with what it said
+        // before the first failure, not an error.
+        ActionRecord post = ActionRecord::make(ActionRecord::Service(service), u"Post"_s, u"To #general"_s,
+            ActionRecord::State::submitting, ledgerBase);
+        ledger->add(post);
+        ledger->markFailed(post.id, std::runtime_error("The connection was lost."), ActionRecord::Service(service));
+        ledger->update(post.id, [](ActionRecord &retried) { retried.state = ActionRecord::State::submitting; });
+        ledger->markFailed(post.id, std::runtime_error("The connection was lost again."), ActionRecord::Service(service));
+        QVERIFY(ledger->record(post.id)->detail.startsWith(u"The connection was lost again."_s));
+        ledger->update(post.id, [](ActionRecord &retried) { retried.state = ActionRecord::State::submitting; });
+        ledger->update(post.id, [](ActionRecord &done) { done.state = ActionRecord::State::completed; });
+        QCOMPARE(ledger->record(post.id)->state, ActionRecord::State::completed);
+        QCOMPARE(ledger->record(post.id)->detail, u"To #general"_s);
     }
 };
 

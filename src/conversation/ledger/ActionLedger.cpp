@@ -143,7 +143,17 @@ void ActionLedger::update(const QUuid &id, const std::function<void(ActionRecord
         return;
     const qsizetype index = found - m_records.cbegin();
     QList<ActionRecord> records = m_records;
+    const ActionRecord before = records[index];
     change(records[index]);
+    ActionRecord &after = records[index];
+    // A write that failed and then went through (Try Again) no longer reads as the failure: unless
+    // the flow wrote a detail of its own, it says again what it said before the failure.
+    const auto kept = m_detailBeforeFailure.constFind(id);
+    if (after.state == ActionRecord::State::completed && kept != m_detailBeforeFailure.cend()
+        && after.detail == before.detail)
+        after.detail = *kept;
+    if (after.state == ActionRecord::State::completed || after.state == ActionRecord::State::cancelled)
+        m_detailBeforeFailure.remove(id);
     setRecords(normalized(records));
     save();
 }
@@ -185,6 +195,9 @@ void ActionLedger::markFailed(const QUuid &id, const std::exception &error, Acti
     const OutwardWriteError::Certainty certainty = OutwardWrites::certaintyOf(error);
     const QString detail = OutwardWrites::failureDetail(QString::fromUtf8(error.what()), certainty, service);
     const QDateTime stamp = now();
+    // The first failure keeps what the record said; a retry's failure keeps that, not the first error.
+    if (const auto current = record(id); current && !m_detailBeforeFailure.contains(id))
+        m_detailBeforeFailure.insert(id, current->detail);
     update(id, [&](ActionRecord &record) {
         record.state = certainty == OutwardWriteError::Certainty::definite ? ActionRecord::State::failed
                                                                            : ActionRecord::State::uncertain;

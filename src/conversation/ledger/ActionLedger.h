@@ -1,6 +1,8 @@
 // The persistent list of the assistant's outward actions, kept sealed in "action-ledger.enc".
 #pragma once
 
+#include <QtCore/QHash>
+
 #include "conversation/ledger/ActionRecord.h"
 
 #include "account/KeyringWait.h"
@@ -97,6 +99,9 @@ private:
 
     Clock &m_clock;
     QList<ActionRecord> m_records;
+    /// What a record said before a failure replaced it with the error, kept while it stays failed:
+    /// a retry that completes shows it again instead of the error.
+    QHash<QUuid, QString> m_detailBeforeFailure;
     bool m_loaded = false;
     bool m_loading = false;
     /// Settled when the read under way ends; none when no read is under way.
