@@ -240,7 +240,7 @@ private Q_SLOTS:
                 { u"states"_s, QJsonObject { { u"nodes"_s, QJsonArray {} } } } } } } } } });
         linear.onData(u"QuorvelProjects"_s,
             QJsonObject { { u"projects"_s, QJsonObject { { u"nodes"_s, QJsonArray { QJsonObject {
-                { u"id"_s, u"p-a"_s }, { u"name"_s, u"Alpha"_s }, { u"state"_s, u"started"_s },
+                { u"id"_s, u"p-a"_s }, { u"name"_s, u"Alpha"_s }, { u"status"_s, QJsonObject { { u"type"_s, u"started"_s } } },
                 { u"url"_s, u"https://linear.app/acme/project/alpha"_s } } } } } } });
         LinearTokenStore::shared().invalidate();
         KeychainStore::saveLinearAccount(u"lin_api_menus"_s);

@@ -291,10 +291,10 @@ QCoro::Task<void> LinearIssueFeed::runLoad(quint64 generation, bool spinner, Lin
     std::stop_source children;
     std::stop_callback linked(stop, [&children] { children.request_stop(); });
     auto issuesTask = readIssues(read, issuePage, children.get_token());
-    auto teamsTask = LinearClient::teams(teamPage, children.get_token());
+    auto teamsTask = LinearClient::teams(LinearClient::teamBound, children.get_token());
     std::exception_ptr failure;
     QList<LinearClient::IssueSummary> rows;
-    QList<LinearClient::Team> teams;
+    LinearClient::Listed<LinearClient::Team> teams;
     try {
         rows = co_await issuesTask;
     } catch (...) {
@@ -325,11 +325,11 @@ QCoro::Task<void> LinearIssueFeed::runLoad(quint64 generation, bool spinner, Lin
 
     m_fetched = std::move(rows);
     const QCollator &collator = LinearClientLogic::collator();
-    QList<LinearClient::Team> ordered = teams;
+    QList<LinearClient::Team> ordered = teams.items;
     std::stable_sort(ordered.begin(), ordered.end(),
         [&collator](const LinearClient::Team &a, const LinearClient::Team &b) { return collator.compare(a.name, b.name) < 0; });
     QHash<QString, QList<LinearClient::WorkflowState>> states;
-    for (const LinearClient::Team &team : teams) {
+    for (const LinearClient::Team &team : std::as_const(teams.items)) {
         if (states.contains(team.key))
             continue;
         QList<LinearClient::WorkflowState> sorted = team.states;
@@ -366,17 +366,17 @@ void LinearIssueFeed::loadMenus(bool force)
 QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
 {
     QPointer<LinearIssueFeed> self(this);
-    auto projectsTask = LinearClient::projects(projectPage, stop);
-    auto usersTask = LinearClient::users(userPage, stop);
+    auto projectsTask = LinearClient::projects(LinearClient::projectBound, stop);
+    auto usersTask = LinearClient::users(LinearClient::userBound, stop);
     // A failed read counts as no answer.
     QList<LinearClient::Project> projects;
     QList<LinearClient::User> users;
     try {
-        projects = co_await projectsTask;
+        projects = (co_await projectsTask).items;
     } catch (...) {
     }
     try {
-        users = co_await usersTask;
+        users = (co_await usersTask).items;
     } catch (...) {
     }
     if (!self || stop.stop_requested())

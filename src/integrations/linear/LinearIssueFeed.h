@@ -71,9 +71,6 @@ public:
     /// The menus are reloaded after this long unless forced.
     static constexpr qint64 menusFreshSeconds = 900;
     static constexpr int issuePage = 50;
-    static constexpr int teamPage = 50;
-    static constexpr int projectPage = 50;
-    static constexpr int userPage = 100;
     /// Rows the dock shows at most.
     static constexpr int rowLimit = 12;
 
