@@ -336,8 +336,9 @@ QCoro::Task<void> LinearIssueFeed::runLoad(quint64 generation, bool spinner, Lin
         std::stable_sort(sorted.begin(), sorted.end(), LinearClientLogic::stateOrder);
         states.insert(team.key, sorted);
     }
-    if (ordered != m_teams || states != m_statesByTeam) {
+    if (ordered != m_teams || states != m_statesByTeam || teams.more != m_moreTeams) {
         m_teams = std::move(ordered);
+        m_moreTeams = teams.more;
         m_statesByTeam = std::move(states);
         Q_EMIT teamsChanged();
     }
@@ -371,8 +372,11 @@ QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
     // A failed read counts as no answer.
     QList<LinearClient::Project> projects;
     QList<LinearClient::User> users;
+    bool moreProjects = false;
     try {
-        projects = (co_await projectsTask).items;
+        LinearClient::Listed<LinearClient::Project> listed = co_await projectsTask;
+        projects = std::move(listed.items);
+        moreProjects = listed.more;
     } catch (...) {
     }
     try {
@@ -390,8 +394,9 @@ QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
     QList<LinearClient::Project> open = LinearClientLogic::openProjects(std::move(projects));
     m_menusLoaded = !open.isEmpty() || !members.isEmpty();
     m_lastMenuLoad = now();
-    if (open != m_projects || members != m_members) {
+    if (open != m_projects || members != m_members || moreProjects != m_moreProjects) {
         m_projects = std::move(open);
+        m_moreProjects = moreProjects;
         m_members = std::move(members);
         Q_EMIT menusChanged();
         notifyTexts();
@@ -506,6 +511,7 @@ void LinearIssueFeed::reset()
     if (!m_teams.isEmpty() || !m_statesByTeam.isEmpty()) {
         m_statesByTeam.clear();
         m_teams.clear();
+        m_moreTeams = false;
         Q_EMIT teamsChanged();
     }
     m_menuTask.cancel();
@@ -513,6 +519,7 @@ void LinearIssueFeed::reset()
     m_lastMenuLoad.reset();
     if (!m_projects.isEmpty() || !m_members.isEmpty()) {
         m_projects.clear();
+        m_moreProjects = false;
         m_members.clear();
         Q_EMIT menusChanged();
     }
