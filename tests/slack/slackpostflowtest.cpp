@@ -301,6 +301,23 @@ private Q_SLOTS:
         QCOMPARE(m_ledger->records().size(), stage.isEmpty() ? 0 : 1);
     }
 
+    // The model's road: an identity read that names nobody opens no card and asks to reconnect.
+    void aModelDraftWithAnEmptyUserIDAsksToReconnect()
+    {
+        SlackWorkspace::shared().disconnect();
+        KeychainStore::saveString(u"xoxp-test"_s, QString(KeychainStore::slackTokenItem));
+        server()
+            .on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"\",\"user\":\"ada\"}"_ba));
+        auto call = settle(postCall("{\"channel\":\"C000GENRL\",\"text\":\"x\"}"));
+        QTRY_VERIFY(call.isReady());
+        const DispatchedTool done = QCoro::waitFor(std::move(call)).value();
+        QCOMPARE(done.result.content, u"Posting failed: "_s + SlackPostFlow::reconnectText);
+        QCOMPARE(m_card->stage(), QString());
+        QVERIFY(m_ledger->records().isEmpty());
+        QCOMPARE(posts(), 0);
+    }
+
     void theLedgerSummaryCountsWhatTheUserSees_data()
     {
         QTest::addColumn<QString>("text");
