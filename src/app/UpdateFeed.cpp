@@ -1,7 +1,7 @@
 #include "app/UpdateFeed.h"
 
-#include "base/text/Graphemes.h"
 #include "app/UpdaterManager.h"
+#include "base/text/Graphemes.h"
 #include "models/Transport.h"
 
 #include <QHostAddress>

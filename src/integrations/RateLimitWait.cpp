@@ -41,7 +41,8 @@ bool isWaited(std::optional<double> seconds)
 
 std::chrono::nanoseconds duration(std::optional<double> seconds)
 {
-    return std::chrono::nanoseconds(qint64(std::llround(std::min(seconds.value_or(defaultSeconds), longestSeconds) * 1e9)));
+    return std::chrono::nanoseconds(
+        qint64(std::llround(std::min(seconds.value_or(defaultSeconds), longestSeconds) * 1e9)));
 }
 
 } // namespace RateLimitWait

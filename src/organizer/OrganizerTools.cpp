@@ -1,7 +1,7 @@
 #include "organizer/OrganizerTools.h"
 
-#include "base/text/Graphemes.h"
 #include "base/EventBus.h"
+#include "base/text/Graphemes.h"
 #include "conversation/ToolProgressLabels.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"

@@ -1,5 +1,5 @@
-#include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
+#include "base/text/Graphemes.h"
 #include "base/text/WhiteOpacity.h"
 
 #include <QtTest>

@@ -4,10 +4,10 @@
 #include "docks/ui/TodoDockLinearModel.h"
 
 #include "account/KeychainStore.h"
-#include "conversation/ledger/ActionLedger.h"
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "docks/ui/TodoDockGitHubModel.h"
 #include "integrations/github/GitHubWorkFeed.h"
 #include "integrations/linear/LinearClient.h"
@@ -240,9 +240,11 @@ private Q_SLOTS:
                 { u"id"_s, u"t-eng"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Engineering"_s },
                 { u"states"_s, QJsonObject { { u"nodes"_s, QJsonArray {} } } } } } } } } });
         linear.onData(u"QuorvelProjects"_s,
-            QJsonObject { { u"projects"_s, QJsonObject { { u"nodes"_s, QJsonArray { QJsonObject {
-                { u"id"_s, u"p-a"_s }, { u"name"_s, u"Alpha"_s }, { u"status"_s, QJsonObject { { u"type"_s, u"started"_s } } },
-                { u"url"_s, u"https://linear.app/acme/project/alpha"_s } } } } } } });
+            QJsonObject { { u"projects"_s,
+                QJsonObject { { u"nodes"_s,
+                    QJsonArray { QJsonObject { { u"id"_s, u"p-a"_s }, { u"name"_s, u"Alpha"_s },
+                        { u"status"_s, QJsonObject { { u"type"_s, u"started"_s } } },
+                        { u"url"_s, u"https://linear.app/acme/project/alpha"_s } } } } } } });
         LinearTokenStore::shared().invalidate();
         KeychainStore::saveLinearAccount(u"lin_api_menus"_s);
         ManualClock clock;
@@ -293,8 +295,10 @@ private Q_SLOTS:
         QVERIFY(linear.start());
         const Endpoints::ScopedOverride endpoint(&Endpoints::linear, linear.server.baseUrl());
         linear.onData(u"QuorvelTeams"_s,
-            QJsonObject { { u"teams"_s, QJsonObject { { u"nodes"_s, QJsonArray { QJsonObject {
-                { u"id"_s, u"t-eng"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Engineering"_s } } } } } } });
+            QJsonObject { { u"teams"_s,
+                QJsonObject { { u"nodes"_s,
+                    QJsonArray { QJsonObject {
+                        { u"id"_s, u"t-eng"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Engineering"_s } } } } } } });
         linear.on(u"QuorvelProjects"_s, { [](const QJsonObject &body) {
             const QString after = body.value(u"variables"_s).toObject().value(u"after"_s).toString();
             const int page = after.isEmpty() ? 0 : after.toInt();

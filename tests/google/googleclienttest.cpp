@@ -240,8 +240,7 @@ private Q_SLOTS:
         QTest::newRow("message without reasons") << R"({"error":{"message":"Bad","errors":"none"}})"_ba << u"Bad"_s;
         QTest::newRow("not Google's error cut to 300") << QByteArray(400, 'z') << QString(300, u'z');
         const QString emoji = u"\U0001F525"_s;
-        QTest::newRow("emoji cut to 300 whole characters")
-            << emoji.repeated(400).toUtf8() << emoji.repeated(300);
+        QTest::newRow("emoji cut to 300 whole characters") << emoji.repeated(400).toUtf8() << emoji.repeated(300);
         QTest::newRow("error as a text") << R"({"error":"invalid"})"_ba << u"{\"error\":\"invalid\"}"_s;
         QTest::newRow("not UTF-8") << "\xff\xfe\xfd"_ba << QString();
     }
@@ -359,7 +358,10 @@ private Q_SLOTS:
             QCOMPARE(requestsTo(eventsPath).at(1).query.queryItemValue(u"pageToken"_s, QUrl::FullyDecoded),
                 sameToken ? u"p+1"_s : u"p1"_s);
         const QString text = GoogleToolLogic::eventListing(listing->events, QTimeZone::utc(), listing->more);
-        QCOMPARE(text.endsWith(u"Showing the first %1 events; more exist. Ask for a shorter period to see the rest."_s.arg(events)), more);
+        QCOMPARE(
+            text.endsWith(
+                u"Showing the first %1 events; more exist. Ask for a shorter period to see the rest."_s.arg(events)),
+            more);
     }
 
     // Google's rate limits are waited out as told, at most twice, then said plainly.
@@ -372,18 +374,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("limited"); // answers refused before one succeeds
         QTest::addColumn<QList<int>>("waits");
         QTest::addColumn<QString>("failure"); // empty: success
-        QTest::newRow("429 with Retry-After, then 200") << "GET"_ba << 429 << ""_ba << "1"_ba << 1 << QList<int> { 1 }
-                                                       << QString();
-        QTest::newRow("403 rateLimitExceeded without a time") << "GET"_ba << 403 << "rateLimitExceeded"_ba << ""_ba << 1
-                                                              << QList<int> { 2 } << QString();
-        QTest::newRow("a POST is sent again") << "POST"_ba << 403 << "userRateLimitExceeded"_ba << "3"_ba << 2
-                                              << QList<int> { 3, 3 } << QString();
-        QTest::newRow("three limits in a row") << "GET"_ba << 429 << ""_ba << "1"_ba << 3 << QList<int> { 1, 1 }
-                                               << u"Google is rate-limiting this account. Try again in about 1 second."_s;
-        QTest::newRow("a wait too long") << "GET"_ba << 429 << ""_ba << "120"_ba << 1 << QList<int> {}
+        QTest::newRow("429 with Retry-After, then 200") << "GET"_ba << 429 << ""_ba
+                                                        << "1"_ba << 1 << QList<int> { 1 } << QString();
+        QTest::newRow("403 rateLimitExceeded without a time") << "GET"_ba << 403 << "rateLimitExceeded"_ba
+                                                              << ""_ba << 1 << QList<int> { 2 } << QString();
+        QTest::newRow("a POST is sent again") << "POST"_ba << 403 << "userRateLimitExceeded"_ba
+                                              << "3"_ba << 2 << QList<int> { 3, 3 } << QString();
+        QTest::newRow("three limits in a row")
+            << "GET"_ba << 429 << ""_ba
+            << "1"_ba << 3 << QList<int> { 1, 1 }
+            << u"Google is rate-limiting this account. Try again in about 1 second."_s;
+        QTest::newRow("a wait too long") << "GET"_ba << 429 << ""_ba
+                                         << "120"_ba << 1 << QList<int> {}
                                          << u"Google is rate-limiting this account. Try again in about 120 seconds."_s;
         QTest::newRow("403 for a permission is no rate limit")
-            << "GET"_ba << 403 << "insufficientPermissions"_ba << ""_ba << 1 << QList<int> {}
+            << "GET"_ba << 403 << "insufficientPermissions"_ba
+            << ""_ba << 1 << QList<int> {}
             << u"Google denied the request — the connected account may be missing Gmail or Calendar permission. Reconnect Google in Settings → Integrations."_s;
     }
     void rateLimitsAreWaitedOut()
@@ -398,9 +404,11 @@ private Q_SLOTS:
         storeAccount(3600);
         const QByteArray body = reason.isEmpty()
             ? R"({"error":{"code":429,"message":"Too many requests"}})"_ba
-            : QJsonDocument(QJsonObject { { u"error"_s,
-                  QJsonObject { { u"code"_s, 403 }, { u"message"_s, u"Limited"_s },
-                      { u"errors"_s, QJsonArray { QJsonObject { { u"reason"_s, QString::fromLatin1(reason) } } } } } } })
+            : QJsonDocument(
+                QJsonObject { { u"error"_s,
+                    QJsonObject { { u"code"_s, 403 }, { u"message"_s, u"Limited"_s },
+                        { u"errors"_s,
+                            QJsonArray { QJsonObject { { u"reason"_s, QString::fromLatin1(reason) } } } } } } })
                   .toJson(QJsonDocument::Compact);
         int answered = 0;
         const auto answer = [&answered, limited, status, body, retryAfter](const RecordedRequest &) {
@@ -413,8 +421,8 @@ private Q_SLOTS:
         server().on(method, eventsPath + u"/e1"_s).reply(answer);
         server().on(method, eventsPath).reply(answer);
         auto task = method == "GET" ? settle(GoogleClient::getEvent(u"e1"_s, QTimeZone::utc()))
-                                    : settle(GoogleClient::createEvent(QJsonObject { { u"summary"_s, u"x"_s } },
-                                        std::nullopt, QTimeZone::utc()));
+                                    : settle(GoogleClient::createEvent(
+                                        QJsonObject { { u"summary"_s, u"x"_s } }, std::nullopt, QTimeZone::utc()));
         for (const int wait : std::as_const(waits)) {
             QTRY_COMPARE(m_clock.pendingSleepers(), 1);
             QCOMPARE(*m_clock.nextDeadline() - m_clock.now(), std::chrono::nanoseconds(std::chrono::seconds(wait)));

@@ -131,10 +131,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("uncertain");
-        QTest::newRow("GraphQL error without a code") << 200 << "{\"errors\":[{\"message\":\"Something broke\"}]}"_ba << true;
+        QTest::newRow("GraphQL error without a code")
+            << 200 << "{\"errors\":[{\"message\":\"Something broke\"}]}"_ba << true;
         QTest::newRow("GraphQL error with an unknown code")
             << 200 << "{\"errors\":[{\"message\":\"m\",\"extensions\":{\"code\":\"INTERNAL\"}}]}"_ba << true;
-        QTest::newRow("not found") << 200 << "{\"errors\":[{\"extensions\":{\"code\":\"ENTITY_NOT_FOUND\"}}]}"_ba << false;
+        QTest::newRow("not found") << 200 << "{\"errors\":[{\"extensions\":{\"code\":\"ENTITY_NOT_FOUND\"}}]}"_ba
+                                   << false;
         QTest::newRow("forbidden") << 200 << "{\"errors\":[{\"extensions\":{\"code\":\"FORBIDDEN\"}}]}"_ba << false;
         QTest::newRow("rate limit") << 429 << ""_ba << false;
         QTest::newRow("HTTP 404") << 404 << "nope"_ba << false;
@@ -231,7 +233,8 @@ private Q_SLOTS:
         const auto people = [](int from, int count) {
             QJsonArray nodes;
             for (int i = from; i < from + count; ++i)
-                nodes.append(QJsonObject { { u"id"_s, u"u%1"_s.arg(i) }, { u"name"_s, u"Person %1"_s.arg(i, 3, 10, QChar(u'0')) } });
+                nodes.append(QJsonObject {
+                    { u"id"_s, u"u%1"_s.arg(i) }, { u"name"_s, u"Person %1"_s.arg(i, 3, 10, QChar(u'0')) } });
             return nodes;
         };
         const auto connection = [](QJsonArray nodes, std::optional<QString> next) {
@@ -240,13 +243,16 @@ private Q_SLOTS:
                 info.insert(u"endCursor"_s, *next);
             return QJsonObject { { u"nodes"_s, nodes }, { u"pageInfo"_s, info } };
         };
-        const QJsonArray oneState { QJsonObject { { u"id"_s, u"s1"_s }, { u"name"_s, u"Todo"_s }, { u"type"_s, u"unstarted"_s } } };
-        const QJsonArray laterState { QJsonObject { { u"id"_s, u"s2"_s }, { u"name"_s, u"Done"_s }, { u"type"_s, u"completed"_s }, { u"position"_s, 2 } } };
+        const QJsonArray oneState { QJsonObject {
+            { u"id"_s, u"s1"_s }, { u"name"_s, u"Todo"_s }, { u"type"_s, u"unstarted"_s } } };
+        const QJsonArray laterState { QJsonObject {
+            { u"id"_s, u"s2"_s }, { u"name"_s, u"Done"_s }, { u"type"_s, u"completed"_s }, { u"position"_s, 2 } } };
         m_linear->onData(u"QuorvelIssueOptions"_s,
             QJsonObject { { u"viewer"_s, QJsonObject { { u"id"_s, u"u0"_s } } },
-                { u"team"_s, QJsonObject { { u"id"_s, u"t1"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Eng"_s },
-                    { u"states"_s, connection(oneState, u"s-next"_s) },
-                    { u"members"_s, connection(people(0, 100), u"m-next"_s) } } },
+                { u"team"_s,
+                    QJsonObject { { u"id"_s, u"t1"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Eng"_s },
+                        { u"states"_s, connection(oneState, u"s-next"_s) },
+                        { u"members"_s, connection(people(0, 100), u"m-next"_s) } } },
                 { u"projects"_s, connection({}, std::nullopt) } });
         m_linear->onData(u"QuorvelTeamMembers"_s,
             QJsonObject { { u"team"_s, QJsonObject { { u"members"_s, connection(people(100, 30), std::nullopt) } } } });
@@ -260,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(m_linear->operations(),
             (QStringList { u"QuorvelIssueOptions"_s, u"QuorvelTeamStates"_s, u"QuorvelTeamMembers"_s }));
         const QJsonObject members = m_linear->bodies().last().value(u"variables"_s).toObject();
-        QCOMPARE(members, (QJsonObject { { u"id"_s, u"t1"_s }, { u"first"_s, memberPageSize }, { u"after"_s, u"m-next"_s } }));
+        QCOMPARE(members,
+            (QJsonObject { { u"id"_s, u"t1"_s }, { u"first"_s, memberPageSize }, { u"after"_s, u"m-next"_s } }));
     }
 
     // Linear's rate limits (HTTP 429, or RATELIMITED in "errors") are waited out as its headers
@@ -274,15 +281,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("limited");
         QTest::addColumn<int>("waitedMs");
         QTest::addColumn<QString>("failure"); // empty: success
-        const QByteArray ratelimited = "{\"errors\":[{\"message\":\"Rate limit exceeded\",\"extensions\":{\"code\":\"RATELIMITED\"}}]}";
-        QTest::newRow("429 with Retry-After") << 429 << ""_ba << "Retry-After"_ba << "1"_ba << 1 << 1000 << QString();
+        const QByteArray ratelimited
+            = "{\"errors\":[{\"message\":\"Rate limit exceeded\",\"extensions\":{\"code\":\"RATELIMITED\"}}]}";
+        QTest::newRow("429 with Retry-After") << 429 << ""_ba
+                                              << "Retry-After"_ba
+                                              << "1"_ba << 1 << 1000 << QString();
         QTest::newRow("RATELIMITED until the requests reset") << 400 << ratelimited << "X-RateLimit-Requests-Reset"_ba
-                                                             << "+3"_ba << 1 << 3000 << QString();
-        QTest::newRow("no time named") << 400 << ratelimited << ""_ba << ""_ba << 2 << 4000 << QString();
-        QTest::newRow("three limits in a row") << 429 << ""_ba << "Retry-After"_ba << "1"_ba << 3 << 2000
-                                               << u"Linear is rate-limiting this account. Try again in about 1 second."_s;
-        QTest::newRow("a reset too far away") << 400 << ratelimited << "X-RateLimit-Complexity-Reset"_ba << "+60"_ba << 1
-                                              << 0 << u"Linear is rate-limiting this account. Try again in about 60 seconds."_s;
+                                                              << "+3"_ba << 1 << 3000 << QString();
+        QTest::newRow("no time named") << 400 << ratelimited << ""_ba
+                                       << ""_ba << 2 << 4000 << QString();
+        QTest::newRow("three limits in a row")
+            << 429 << ""_ba
+            << "Retry-After"_ba
+            << "1"_ba << 3 << 2000 << u"Linear is rate-limiting this account. Try again in about 1 second."_s;
+        QTest::newRow("a reset too far away")
+            << 400 << ratelimited << "X-RateLimit-Complexity-Reset"_ba
+            << "+60"_ba << 1 << 0 << u"Linear is rate-limiting this account. Try again in about 60 seconds."_s;
     }
     void rateLimitsAreWaitedOut()
     {
@@ -306,8 +320,8 @@ private Q_SLOTS:
                     : value;
                 return refused.withHeader(header, shown);
             }
-            return FakeHttpResponse::json(QJsonObject { { u"data"_s,
-                QJsonObject { { u"viewer"_s, QJsonObject { { u"id"_s, u"u1"_s } } } } } });
+            return FakeHttpResponse::json(
+                QJsonObject { { u"data"_s, QJsonObject { { u"viewer"_s, QJsonObject { { u"id"_s, u"u1"_s } } } } } });
         } });
         const auto before = time.now();
         const auto result = drive(viewer(), time);

@@ -63,8 +63,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("documents");
         QTest::addColumn<QString>("named");
         QTest::newRow("unknown field") << "[\"query Q { viewer { id nickname } }\"]"_ba << u"nickname"_s;
-        QTest::newRow("deprecated field") << "[\"query Q { projects(first: 1) { nodes { state } } }\"]"_ba
-                                          << u"deprecated"_s;
+        QTest::newRow("deprecated field")
+            << "[\"query Q { projects(first: 1) { nodes { state } } }\"]"_ba << u"deprecated"_s;
     }
     void aWrongFieldIsCaught()
     {

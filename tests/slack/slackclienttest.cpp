@@ -127,19 +127,24 @@ private Q_SLOTS:
         // Whether a post refused so might have gone out all the same.
         QTest::addColumn<bool>("uncertain");
         QTest::newRow("server trouble") << 503 << "{}"_ba
-                                        << u"Slack request failed (503): Slack is having trouble. Try again shortly."_s << true;
+                                        << u"Slack request failed (503): Slack is having trouble. Try again shortly."_s
+                                        << true;
         QTest::newRow("not JSON") << 404 << "<html>"_ba << u"Slack returned an unexpected response."_s << true;
         QTest::newRow("unknown code") << 400 << R"({"ok":false,"error":"weird_thing"})"_ba
                                       << u"Slack rejected the request (weird_thing)."_s << true;
-        QTest::newRow("no code") << 200 << R"({"ok":false})"_ba << u"Slack rejected the request (unknown_error)."_s << true;
+        QTest::newRow("no code") << 200 << R"({"ok":false})"_ba << u"Slack rejected the request (unknown_error)."_s
+                                 << true;
         QTest::newRow("scope")
             << 200 << R"({"ok":false,"error":"missing_scope","needed":"channels:history"})"_ba
-            << u"The Slack token is missing the 'channels:history' scope. Add it to the Slack app and reinstall it, then reconnect."_s << false;
+            << u"The Slack token is missing the 'channels:history' scope. Add it to the Slack app and reinstall it, then reconnect."_s
+            << false;
         QTest::newRow("scope unnamed")
             << 200 << R"({"ok":false,"error":"missing_scope"})"_ba
-            << u"The Slack token is missing a required scope. Reinstall the Slack app with the scopes Quorvel needs."_s << false;
+            << u"The Slack token is missing a required scope. Reinstall the Slack app with the scopes Quorvel needs."_s
+            << false;
         QTest::newRow("revoked") << 200 << R"({"ok":false,"error":"token_revoked"})"_ba
-                                 << u"Slack rejected the token. Reconnect Slack in Settings \u203A Integrations."_s << false;
+                                 << u"Slack rejected the token. Reconnect Slack in Settings \u203A Integrations."_s
+                                 << false;
         QTest::newRow("archived") << 200 << R"({"ok":false,"error":"is_archived"})"_ba
                                   << u"That channel is archived, so it can't take new messages."_s << true;
         QTest::newRow("not in channel")

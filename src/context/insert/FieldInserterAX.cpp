@@ -1,7 +1,7 @@
 #include "context/insert/FieldInserterAX.h"
 
-#include "base/text/Graphemes.h"
 #include "base/async/Clock.h"
+#include "base/text/Graphemes.h"
 
 #include <QtConcurrent/QtConcurrent>
 

@@ -1,10 +1,10 @@
 #include "docks/ui/TodoDockLinearModel.h"
 
+#include "base/text/InlineMarkdown.h"
 #include "docks/todos/DockProse.h"
 #include "docks/ui/TodoDockThread.h"
 #include "integrations/linear/LinearToolLogic.h"
 #include "integrations/linear/LinearWorkspace.h"
-#include "base/text/InlineMarkdown.h"
 #include "platform/clipboard/QtPasteboard.h"
 
 #include <QCollator>

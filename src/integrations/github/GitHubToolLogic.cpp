@@ -1,9 +1,9 @@
 #include "integrations/github/GitHubToolLogic.h"
 
-#include "base/text/Graphemes.h"
 #include "base/Endpoints.h"
-#include "integrations/git/LocalRepoLogic.h"
+#include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
+#include "integrations/git/LocalRepoLogic.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>

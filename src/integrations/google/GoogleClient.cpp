@@ -6,10 +6,10 @@
 #include "base/async/Clock.h"
 #include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
+#include "integrations/RateLimitWait.h"
 #include "integrations/google/EmailAttachments.h"
 #include "integrations/google/GoogleMessageLogic.h"
 #include "integrations/google/GoogleOAuth.h"
-#include "integrations/RateLimitWait.h"
 #include "models/Transport.h"
 
 #include <QtCore/QFile>
@@ -61,7 +61,8 @@ bool isRateLimited(const Attempt &attempt)
     if (attempt.status != 403)
         return false;
     const auto object = clientJsonObject(attempt.body);
-    for (const QJsonValue &entry : object ? object->value(u"error"_s).toObject().value(u"errors"_s).toArray() : QJsonArray()) {
+    for (const QJsonValue &entry :
+        object ? object->value(u"error"_s).toObject().value(u"errors"_s).toArray() : QJsonArray()) {
         const QString reason = entry.toObject().value(u"reason"_s).toString();
         if (reason == u"rateLimitExceeded" || reason == u"userRateLimitExceeded")
             return true;
@@ -310,8 +311,7 @@ QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body)
             token = co_await validAccessToken(true);
         } else if (isRateLimited(attempt)) {
             // A refused request did nothing, so any method is sent again after the wait.
-            const std::optional<double> wait
-                = RateLimitWait::retryAfterSeconds(attempt.retryAfter, clock().wallNow());
+            const std::optional<double> wait = RateLimitWait::retryAfterSeconds(attempt.retryAfter, clock().wallNow());
             if (waits >= RateLimitWait::maxWaits || !RateLimitWait::isWaited(wait))
                 throw GoogleAPIError::rateLimited(wait);
             ++waits;

@@ -30,8 +30,17 @@ namespace GoogleClient {
 /// @brief A failed request, with the sentence the user sees as `what()`.
 class GoogleAPIError : public std::exception {
 public:
-    enum class Kind { preconditionFailed, http, attachment, notConnected, reconnectRequired, forbidden, notFound,
-        malformedResponse, rateLimited };
+    enum class Kind {
+        preconditionFailed,
+        http,
+        attachment,
+        notConnected,
+        reconnectRequired,
+        forbidden,
+        notFound,
+        malformedResponse,
+        rateLimited
+    };
 
     [[nodiscard]] static GoogleAPIError preconditionFailed(const QString &message);
     [[nodiscard]] static GoogleAPIError http(int status, const QString &message);

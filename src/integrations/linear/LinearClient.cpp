@@ -55,8 +55,9 @@ std::optional<double> rateLimitWait(const HttpResponse &response, const QDateTim
     if (const std::optional<double> seconds = RateLimitWait::retryAfterSeconds(response.header("Retry-After"), now))
         return seconds;
     std::optional<double> wait;
-    for (const auto &[remaining, reset] : { std::pair { "X-RateLimit-Requests-Remaining", "X-RateLimit-Requests-Reset" },
-             std::pair { "X-RateLimit-Complexity-Remaining", "X-RateLimit-Complexity-Reset" } }) {
+    for (const auto &[remaining, reset] :
+        { std::pair { "X-RateLimit-Requests-Remaining", "X-RateLimit-Requests-Reset" },
+            std::pair { "X-RateLimit-Complexity-Remaining", "X-RateLimit-Complexity-Reset" } }) {
         const QByteArray left = response.header(remaining).trimmed();
         if (!left.isEmpty() && left.toLongLong() > 0)
             continue;
@@ -185,7 +186,7 @@ QCoro::Task<Envelope> send(QString query, QJsonObject variables, QString token, 
         } catch (const CancelledError &) {
             throw;
         } catch (const std::exception &error) {
-            co_return LinearError::api(u"Couldn't reach Linear: "_s + QString::fromUtf8(error.what()), false);
+            co_return LinearError::api(u"Couldn't reach Linear: "_s + QString::fromUtf8(error.what()));
         }
         Envelope envelope = parseEnvelope(reply.response.status, reply.body);
         const auto *error = std::get_if<LinearError>(&envelope);

@@ -50,8 +50,9 @@ QCoro::Task<Listed<QJsonObject>> restOf(QString query, QJsonObject variables, QS
 QCoro::Task<Listed<QJsonObject>> teamStateNodes(QString teamID, LinearClientLogic::Page first, std::stop_token stop)
 {
     // Named first: g++ 12 mishandles braced arguments inside an awaited call.
-    QCoro::Task<Listed<QJsonObject>> reading = pagedNodes(LinearQueries::teamStates(),
-        QJsonObject { { u"id"_s, teamID } }, { u"team"_s, u"states"_s }, statePageSize, stateBound, std::move(first), stop);
+    QCoro::Task<Listed<QJsonObject>> reading
+        = pagedNodes(LinearQueries::teamStates(), QJsonObject { { u"id"_s, teamID } }, { u"team"_s, u"states"_s },
+            statePageSize, stateBound, std::move(first), stop);
     co_return co_await std::move(reading);
 }
 
@@ -245,8 +246,8 @@ QCoro::Task<IssueOptions> issueOptions(QString teamID, std::stop_token stop)
     QJsonObject data = co_await perform(LinearQueries::issueOptions(), variables, stop);
     // Each list whose first page says it goes on is read to its bound, then read as one answer.
     const QJsonObject none;
-    const Listed<QJsonObject> teams
-        = co_await restOf(LinearQueries::teams(), none, u"teams"_s, teamPageSize, teamBound, data.value("teams"_L1), stop);
+    const Listed<QJsonObject> teams = co_await restOf(
+        LinearQueries::teams(), none, u"teams"_s, teamPageSize, teamBound, data.value("teams"_L1), stop);
     QJsonObject team = data.value("team"_L1).toObject();
     const QJsonObject teamVariables = QJsonObject { { u"id"_s, teamID } };
     const Listed<QJsonObject> states
@@ -255,8 +256,8 @@ QCoro::Task<IssueOptions> issueOptions(QString teamID, std::stop_token stop)
         memberPageSize, memberBound, team.value("members"_L1), stop);
     const Listed<QJsonObject> labels = co_await restOf(LinearQueries::issueLabels(), none, u"issueLabels"_s,
         labelPageSize, labelBound, data.value("issueLabels"_L1), stop);
-    const Listed<QJsonObject> projects = co_await restOf(LinearQueries::projects(), none, u"projects"_s,
-        projectPageSize, projectBound, data.value("projects"_L1), stop);
+    const Listed<QJsonObject> projects = co_await restOf(
+        LinearQueries::projects(), none, u"projects"_s, projectPageSize, projectBound, data.value("projects"_L1), stop);
     data.insert(u"teams"_s, connectionOf(teams.items));
     if (data.value("team"_L1).isObject()) {
         team.insert(u"states"_s, connectionOf(states.items));

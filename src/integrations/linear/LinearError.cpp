@@ -23,7 +23,7 @@ LinearError LinearError::missingScope(const QString &detail)
         Certainty::definite };
 }
 
-LinearError LinearError::api(const QString &message, bool)
+LinearError LinearError::api(const QString &message)
 {
     // Whether Linear was reached or not, an error it does not name leaves the write open.
     return { Kind::api, message, 0, message, Certainty::uncertain };

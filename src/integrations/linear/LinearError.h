@@ -20,8 +20,8 @@ public:
         malformedResponse };
 
     [[nodiscard]] static LinearError missingScope(const QString &detail);
-    /// Linear's message; `reached` false marks a transport failure ("Couldn't reach Linear: ...").
-    [[nodiscard]] static LinearError api(const QString &message, bool reached = true);
+    /// Linear's message, or a transport failure's ("Couldn't reach Linear: ..."); uncertain either way.
+    [[nodiscard]] static LinearError api(const QString &message);
     [[nodiscard]] static LinearError http(int status, const QString &body);
     /// `noun`: "new issue", "comment" or "update".
     [[nodiscard]] static LinearError writeRejected(const QString &noun);

@@ -82,9 +82,10 @@ QString projects()
 QString issueOptions()
 {
     return u"query QuorvelIssueOptions($teamId: String!) {\n  viewer { id }\n  teams(first: 50) { nodes { id key name } "_s
-        + pageInfo + u" }\n  team(id: $teamId) {\n    id key name\n    defaultIssueState { id }\n    states(first: 50) { nodes { "_s
-        + stateFields + u" } "_s + pageInfo + u" }\n    members(first: 100) { nodes { "_s + memberFields + u" } "_s + pageInfo
-        + u" }\n  }\n  issueLabels(first: 250) { nodes { "_s + labelFields + u" } "_s + pageInfo
+        + pageInfo
+        + u" }\n  team(id: $teamId) {\n    id key name\n    defaultIssueState { id }\n    states(first: 50) { nodes { "_s
+        + stateFields + u" } "_s + pageInfo + u" }\n    members(first: 100) { nodes { "_s + memberFields + u" } "_s
+        + pageInfo + u" }\n  }\n  issueLabels(first: 250) { nodes { "_s + labelFields + u" } "_s + pageInfo
         + u" }\n  projects(first: 50) { nodes { "_s + projectFields + u" } "_s + pageInfo + u" }\n}"_s;
 }
 
@@ -139,9 +140,9 @@ QString issueUpdate()
 
 QStringList all()
 {
-    return { viewer(), issue(), searchIssues(), assignedIssues(), projectIssues(), teamIssues(), recentIssues(), teams(),
-        projects(), issueOptions(), teamStates(), teamMembers(), issueLabels(), users(), issueCreate(), issueLanded(),
-        commentCreate(), commentLanded(), issueUpdate() };
+    return { viewer(), issue(), searchIssues(), assignedIssues(), projectIssues(), teamIssues(), recentIssues(),
+        teams(), projects(), issueOptions(), teamStates(), teamMembers(), issueLabels(), users(), issueCreate(),
+        issueLanded(), commentCreate(), commentLanded(), issueUpdate() };
 }
 
 } // namespace LinearQueries

@@ -250,7 +250,8 @@ QCoro::Task<Answer> run(LinearToolName tool, QString name, QJsonObject input, To
         co_return co_await read(name, input);
     case LinearToolName::listTeams: {
         const Listed<Team> found = co_await teams(teamBound);
-        co_return Answer { teamsText(found.items, found.more), u"Checked your Linear teams"_s, false, true, std::nullopt };
+        co_return Answer { teamsText(found.items, found.more), u"Checked your Linear teams"_s, false, true,
+            std::nullopt };
     }
     case LinearToolName::listProjects: {
         const Listed<Project> found = co_await projects(projectBound);

@@ -332,7 +332,8 @@ QVariantMap LinearComposerModel::moreNotes() const
         { u"states"_s, loaded ? note(m_options->moreStates, m_options->states.size(), u"statuses"_s) : QString() },
         { u"members"_s, loaded ? note(m_options->moreMembers, m_options->members.size(), u"people"_s) : QString() },
         { u"labels"_s, loaded ? note(m_options->moreLabels, m_options->labels.size(), u"labels"_s) : QString() },
-        { u"projects"_s, loaded ? note(m_options->moreProjects, m_options->projects.size(), u"projects"_s) : QString() },
+        { u"projects"_s,
+            loaded ? note(m_options->moreProjects, m_options->projects.size(), u"projects"_s) : QString() },
     };
 }
 
