@@ -22,21 +22,25 @@ QCoro::Task<QStringList> linearNames()
 {
     QStringList names;
     try {
-        for (const LinearClient::User &user : co_await LinearClient::users(100)) {
+        const LinearClient::Listed<LinearClient::User> users = co_await LinearClient::users(LinearClient::userBound);
+        for (const LinearClient::User &user : users.items) {
             names.append(user.name);
             names.append(user.email.value_or(QString()));
         }
     } catch (const std::exception &) {
     }
     try {
-        for (const LinearClient::Team &team : co_await LinearClient::teams(50)) {
+        const LinearClient::Listed<LinearClient::Team> teams = co_await LinearClient::teams(LinearClient::teamBound);
+        for (const LinearClient::Team &team : teams.items) {
             names.append(team.name);
             names.append(team.key);
         }
     } catch (const std::exception &) {
     }
     try {
-        for (const LinearClient::Project &project : co_await LinearClient::projects(50))
+        const LinearClient::Listed<LinearClient::Project> projects
+            = co_await LinearClient::projects(LinearClient::projectBound);
+        for (const LinearClient::Project &project : projects.items)
             names.append(project.name);
     } catch (const std::exception &) {
     }

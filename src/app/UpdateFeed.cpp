@@ -1,6 +1,7 @@
 #include "app/UpdateFeed.h"
 
 #include "app/UpdaterManager.h"
+#include "base/text/Graphemes.h"
 #include "models/Transport.h"
 
 #include <QHostAddress>
@@ -81,7 +82,7 @@ std::optional<UpdateItem> UpdateFeed::newerUpdate(const QByteArray &document, co
     QString display = feed.value("displayVersion"_L1).toString().trimmed();
     if (display.isEmpty())
         display = version;
-    return UpdateItem { display.left(64), version.left(64) };
+    return UpdateItem { Graphemes::prefix(display, 64), Graphemes::prefix(version, 64) };
 }
 
 QCoro::Task<void> UpdateFeed::runCheck(std::stop_token token)

@@ -1,6 +1,7 @@
 #include "organizer/OrganizerTools.h"
 
 #include "base/EventBus.h"
+#include "base/text/Graphemes.h"
 #include "conversation/ToolProgressLabels.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
@@ -115,7 +116,7 @@ QCoro::Task<DispatchedTool> OrganizerToolExecutor::organizeNote(
         explicitID = found->id;
     }
     WorkspaceRouterLogic::ExtractedItem item;
-    item.title = input->title.isEmpty() ? input->content.left(60) : input->title;
+    item.title = input->title.isEmpty() ? Graphemes::prefix(input->content, 60) : input->title;
     item.summary = input->content;
     if (input->category)
         item.proposedCategory = MemoryCategories::rawName(*input->category);

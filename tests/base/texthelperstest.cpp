@@ -1,4 +1,5 @@
 #include "base/text/TextHelpers.h"
+#include "base/text/Graphemes.h"
 #include "base/text/WhiteOpacity.h"
 
 #include <QtTest>
@@ -124,6 +125,30 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(QString, stem);
         QCOMPARE(stemTerm(term), stem);
+    }
+
+    void cutsByUserPerceivedCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("kept");
+
+        const QString thumbs = u"\U0001F44D\U0001F3FD"_s; // a thumb with a skin tone: four units, one character
+        const QString family = u"\U0001F469\u200D\U0001F467"_s; // joined by a zero-width joiner
+        QTest::newRow("ascii") << u"abcdef"_s << 3 << u"abc"_s;
+        QTest::newRow("shorter than the limit") << u"ab"_s << 5 << u"ab"_s;
+        QTest::newRow("emoji count as one each") << QString(thumbs).repeated(4) << 3 << QString(thumbs).repeated(3);
+        QTest::newRow("a joined emoji stays whole") << u"a"_s + family + u"b"_s << 2 << u"a"_s + family;
+        QTest::newRow("combining mark stays on its letter") << u"e\u0301e\u0301e\u0301"_s << 2 << u"e\u0301e\u0301"_s;
+        QTest::newRow("CRLF is one") << u"a\r\nb"_s << 2 << u"a\r\n"_s;
+        QTest::newRow("zero") << u"abc"_s << 0 << QString();
+    }
+    void cutsByUserPerceivedCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, kept);
+        QCOMPARE(Graphemes::prefix(text, limit), kept);
     }
 
     void whiteOpacityIsWhiteAtAlpha_data()

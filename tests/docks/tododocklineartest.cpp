@@ -4,12 +4,13 @@
 #include "docks/ui/TodoDockLinearModel.h"
 
 #include "account/KeychainStore.h"
-#include "conversation/ledger/ActionLedger.h"
 #include "base/Endpoints.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
+#include "conversation/ledger/ActionLedger.h"
 #include "docks/ui/TodoDockGitHubModel.h"
 #include "integrations/github/GitHubWorkFeed.h"
+#include "integrations/linear/LinearClient.h"
 #include "integrations/linear/LinearTokenStore.h"
 #include "integrations/linear/LinearWorkspace.h"
 #include "linear/LinearFakes.h"
@@ -239,9 +240,11 @@ private Q_SLOTS:
                 { u"id"_s, u"t-eng"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Engineering"_s },
                 { u"states"_s, QJsonObject { { u"nodes"_s, QJsonArray {} } } } } } } } } });
         linear.onData(u"QuorvelProjects"_s,
-            QJsonObject { { u"projects"_s, QJsonObject { { u"nodes"_s, QJsonArray { QJsonObject {
-                { u"id"_s, u"p-a"_s }, { u"name"_s, u"Alpha"_s }, { u"state"_s, u"started"_s },
-                { u"url"_s, u"https://linear.app/acme/project/alpha"_s } } } } } } });
+            QJsonObject { { u"projects"_s,
+                QJsonObject { { u"nodes"_s,
+                    QJsonArray { QJsonObject { { u"id"_s, u"p-a"_s }, { u"name"_s, u"Alpha"_s },
+                        { u"status"_s, QJsonObject { { u"type"_s, u"started"_s } } },
+                        { u"url"_s, u"https://linear.app/acme/project/alpha"_s } } } } } } });
         LinearTokenStore::shared().invalidate();
         KeychainStore::saveLinearAccount(u"lin_api_menus"_s);
         ManualClock clock;
@@ -281,6 +284,61 @@ private Q_SLOTS:
         click(pick);
         QTRY_COMPARE(pill->property("label").toString(), label);
         QTRY_VERIFY(!menu->property("opened").toBool());
+        workspace.disconnect();
+    }
+
+    // Linear holds more projects than the bounded read brings: the scope menu says so, and shows
+    // no note for the teams it lists whole.
+    void theScopeMenuSaysWhenProjectsAreCut()
+    {
+        FakeLinear linear;
+        QVERIFY(linear.start());
+        const Endpoints::ScopedOverride endpoint(&Endpoints::linear, linear.server.baseUrl());
+        linear.onData(u"QuorvelTeams"_s,
+            QJsonObject { { u"teams"_s,
+                QJsonObject { { u"nodes"_s,
+                    QJsonArray { QJsonObject {
+                        { u"id"_s, u"t-eng"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Engineering"_s } } } } } } });
+        linear.on(u"QuorvelProjects"_s, { [](const QJsonObject &body) {
+            const QString after = body.value(u"variables"_s).toObject().value(u"after"_s).toString();
+            const int page = after.isEmpty() ? 0 : after.toInt();
+            QJsonArray nodes;
+            for (int i = 0; i < LinearClient::projectPageSize; ++i)
+                nodes.append(QJsonObject { { u"id"_s, u"p%1-%2"_s.arg(page).arg(i) },
+                    { u"name"_s, u"Project %1-%2"_s.arg(page).arg(i) },
+                    { u"status"_s, QJsonObject { { u"type"_s, u"started"_s } } } });
+            const QJsonObject info { { u"hasNextPage"_s, true }, { u"endCursor"_s, QString::number(page + 1) } };
+            return FakeHttpResponse::json(QJsonObject { { u"data"_s,
+                QJsonObject { { u"projects"_s, QJsonObject { { u"nodes"_s, nodes }, { u"pageInfo"_s, info } } } } } });
+        } });
+        LinearTokenStore::shared().invalidate();
+        KeychainStore::saveLinearAccount(u"lin_api_menus"_s);
+        ManualClock clock;
+        ActionLedger ledger(nullptr, clock);
+        LinearWorkspace workspace(&Settings::shared());
+        workspace.update({ u"u-ada"_s, u"Ada Lovelace"_s, u"Acme"_s, u"acme"_s });
+        LinearIssueFeed feed({ &Settings::shared(), &clock, &ledger, &workspace });
+        Screen screen;
+        QVERIFY(showSection(screen, &feed));
+        auto *section = screen.root->property("linear").value<QQuickItem *>();
+        auto *model = section->property("model").value<TodoDockLinearModel *>();
+        QVERIFY(model);
+        feed.refresh(true);
+        feed.loadMenus(true);
+        const QString note = u"Showing the first %1 projects; more exist."_s.arg(LinearClient::projectBound);
+        QTRY_COMPARE_WITH_TIMEOUT(model->moreProjectsNote(), note, 10000);
+        QTRY_VERIFY(!model->teamItems().isEmpty());
+        QCOMPARE(model->moreTeamsNote(), QString());
+
+        auto *pill = section->findChild<QQuickItem *>(u"scopeMenu"_s);
+        QVERIFY(pill);
+        QObject *menu = pill->property("menu").value<QObject *>();
+        QTest::mouseClick(&screen.window, Qt::LeftButton, {},
+            pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *shown = nullptr;
+        QTRY_VERIFY((shown = itemWithText(screen.window.contentItem(), note)));
+        QVERIFY(!shown->isEnabled());
         workspace.disconnect();
     }
 };

@@ -4,8 +4,10 @@
 #include "integrations/google/GoogleClient.h"
 
 #include "account/KeychainStore.h"
+#include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
 #include "integrations/google/EmailAttachments.h"
+#include "integrations/google/GoogleEventInputs.h"
 #include "integrations/google/GoogleMessageLogic.h"
 #include "support/ClientServerFixture.h"
 
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<Endpoints::ScopedOverride> m_gmail;
     std::unique_ptr<Endpoints::ScopedOverride> m_oauth;
     QTemporaryDir m_dir;
+    ManualClock m_clock;
 
     FakeHttpServer &server() { return *m_net.server; }
 
@@ -107,7 +110,9 @@ private Q_SLOTS:
     {
         QVERIFY2(m_net.startKeyring(), qPrintable(m_net.failure()));
         QVERIFY(m_dir.isValid());
+        GoogleClient::setClock(&m_clock);
     }
+    void cleanupTestCase() { GoogleClient::setClock(nullptr); }
     void init()
     {
         QVERIFY(m_net.startServer());
@@ -234,6 +239,8 @@ private Q_SLOTS:
             << u"Bad [a, b]"_s;
         QTest::newRow("message without reasons") << R"({"error":{"message":"Bad","errors":"none"}})"_ba << u"Bad"_s;
         QTest::newRow("not Google's error cut to 300") << QByteArray(400, 'z') << QString(300, u'z');
+        const QString emoji = u"\U0001F525"_s;
+        QTest::newRow("emoji cut to 300 whole characters") << emoji.repeated(400).toUtf8() << emoji.repeated(300);
         QTest::newRow("error as a text") << R"({"error":"invalid"})"_ba << u"{\"error\":\"invalid\"}"_s;
         QTest::newRow("not UTF-8") << "\xff\xfe\xfd"_ba << QString();
     }
@@ -302,7 +309,128 @@ private Q_SLOTS:
             names.append(item.first);
         QCOMPARE(names, QStringList({ u"timeMin"_s, u"timeMax"_s, u"singleEvents"_s, u"orderBy"_s, u"maxResults"_s }));
         QCOMPARE(request.query.queryItemValue(u"timeMin"_s, QUrl::FullyDecoded), u"2026-07-17T00:00:00-07:00"_s);
-        QCOMPARE(request.query.queryItemValue(u"maxResults"_s), u"25"_s);
+        QCOMPARE(request.query.queryItemValue(u"maxResults"_s), u"100"_s);
+    }
+
+    // Calendar pages a listing with "nextPageToken"; the bounds stop it and the tool text says so.
+    void listingFollowsItsPages_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("pages"); // 0: endless
+        QTest::addColumn<bool>("sameToken");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("two pages") << 100 << 2 << false << 2 << 200 << false;
+        QTest::newRow("the event bound") << 100 << 4 << false << 3 << 250 << true;
+        QTest::newRow("the request bound") << 10 << 0 << false << 5 << 50 << true;
+        QTest::newRow("a token given before") << 10 << 0 << true << 2 << 20 << true;
+    }
+    void listingFollowsItsPages()
+    {
+        QFETCH(int, perPage);
+        QFETCH(int, pages);
+        QFETCH(bool, sameToken);
+        QFETCH(int, requests);
+        QFETCH(int, events);
+        QFETCH(bool, more);
+        storeAccount(3600);
+        server().on("GET", eventsPath).reply([=](const RecordedRequest &request) {
+            const int page = request.query.hasQueryItem(u"pageToken"_s)
+                ? (sameToken ? 1 : request.query.queryItemValue(u"pageToken"_s).mid(1).toInt())
+                : 0;
+            QJsonArray items;
+            for (int i = 0; i < perPage; ++i)
+                items.append(QJsonDocument::fromJson(eventJson(u"e%1-%2"_s.arg(page).arg(i))).object());
+            QJsonObject body { { u"items"_s, items } };
+            if (pages == 0 || page + 1 < pages)
+                body.insert(u"nextPageToken"_s, sameToken ? u"p+1"_s : u"p%1"_s.arg(page + 1));
+            return FakeHttpResponse::json(body);
+        });
+        const QDateTime start(QDate(2026, 7, 17), QTime(0, 0), QTimeZone::utc());
+        const auto listing
+            = QCoro::waitFor(settle(GoogleClient::listEventPages(start, start.addDays(7), QTimeZone::utc())));
+        QVERIFY2(listing, qPrintable(failureOf(listing.error())));
+        QCOMPARE(requestsTo(eventsPath).size(), requests);
+        QCOMPARE(listing->events.size(), events);
+        QCOMPARE(listing->more, more);
+        if (requests > 1)
+            QCOMPARE(requestsTo(eventsPath).at(1).query.queryItemValue(u"pageToken"_s, QUrl::FullyDecoded),
+                sameToken ? u"p+1"_s : u"p1"_s);
+        const QString text = GoogleToolLogic::eventListing(listing->events, QTimeZone::utc(), listing->more);
+        QCOMPARE(
+            text.endsWith(
+                u"Showing the first %1 events; more exist. Ask for a shorter period to see the rest."_s.arg(events)),
+            more);
+    }
+
+    // Google's rate limits are waited out as told, at most twice, then said plainly.
+    void rateLimitsAreWaitedOut_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("limited"); // answers refused before one succeeds
+        QTest::addColumn<QList<int>>("waits");
+        QTest::addColumn<QString>("failure"); // empty: success
+        QTest::newRow("429 with Retry-After, then 200") << "GET"_ba << 429 << ""_ba
+                                                        << "1"_ba << 1 << QList<int> { 1 } << QString();
+        QTest::newRow("403 rateLimitExceeded without a time") << "GET"_ba << 403 << "rateLimitExceeded"_ba
+                                                              << ""_ba << 1 << QList<int> { 2 } << QString();
+        QTest::newRow("a POST is sent again") << "POST"_ba << 403 << "userRateLimitExceeded"_ba
+                                              << "3"_ba << 2 << QList<int> { 3, 3 } << QString();
+        QTest::newRow("three limits in a row")
+            << "GET"_ba << 429 << ""_ba
+            << "1"_ba << 3 << QList<int> { 1, 1 }
+            << u"Google is rate-limiting this account. Try again in about 1 second."_s;
+        QTest::newRow("a wait too long") << "GET"_ba << 429 << ""_ba
+                                         << "120"_ba << 1 << QList<int> {}
+                                         << u"Google is rate-limiting this account. Try again in about 120 seconds."_s;
+        QTest::newRow("403 for a permission is no rate limit")
+            << "GET"_ba << 403 << "insufficientPermissions"_ba
+            << ""_ba << 1 << QList<int> {}
+            << u"Google denied the request — the connected account may be missing Gmail or Calendar permission. Reconnect Google in Settings → Integrations."_s;
+    }
+    void rateLimitsAreWaitedOut()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, limited);
+        QFETCH(QList<int>, waits);
+        QFETCH(QString, failure);
+        storeAccount(3600);
+        const QByteArray body = reason.isEmpty()
+            ? R"({"error":{"code":429,"message":"Too many requests"}})"_ba
+            : QJsonDocument(
+                QJsonObject { { u"error"_s,
+                    QJsonObject { { u"code"_s, 403 }, { u"message"_s, u"Limited"_s },
+                        { u"errors"_s,
+                            QJsonArray { QJsonObject { { u"reason"_s, QString::fromLatin1(reason) } } } } } } })
+                  .toJson(QJsonDocument::Compact);
+        int answered = 0;
+        const auto answer = [&answered, limited, status, body, retryAfter](const RecordedRequest &) {
+            if (answered++ < limited) {
+                FakeHttpResponse refused = FakeHttpResponse::json(body, status);
+                return retryAfter.isEmpty() ? refused : refused.withHeader("Retry-After", retryAfter);
+            }
+            return FakeHttpResponse::json(eventJson(u"e1"_s));
+        };
+        server().on(method, eventsPath + u"/e1"_s).reply(answer);
+        server().on(method, eventsPath).reply(answer);
+        auto task = method == "GET" ? settle(GoogleClient::getEvent(u"e1"_s, QTimeZone::utc()))
+                                    : settle(GoogleClient::createEvent(
+                                        QJsonObject { { u"summary"_s, u"x"_s } }, std::nullopt, QTimeZone::utc()));
+        for (const int wait : std::as_const(waits)) {
+            QTRY_COMPARE(m_clock.pendingSleepers(), 1);
+            QCOMPARE(*m_clock.nextDeadline() - m_clock.now(), std::chrono::nanoseconds(std::chrono::seconds(wait)));
+            m_clock.advance(std::chrono::seconds(wait));
+        }
+        const auto outcome = QCoro::waitFor(std::move(task));
+        QCOMPARE(failureOf(outcome.error()), failure);
+        QCOMPARE(answered, waits.size() + 1);
     }
 
     void eventRequestAddresses_data()

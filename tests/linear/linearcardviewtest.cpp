@@ -78,6 +78,7 @@ class LinearCardViewTest : public QObject {
     QStringList m_asked;
     QHash<QString, int> m_delays;
     bool m_fail = false;
+    bool m_cutMembers = false;
 
     QQuickItem *showCard(const LinearFlowState &flow)
     {
@@ -123,7 +124,9 @@ private Q_SLOTS:
             co_await timer;
             if (fail)
                 throw std::runtime_error("offline");
-            co_return optionsFor(teamID);
+            LinearClient::IssueOptions options = optionsFor(teamID);
+            options.moreMembers = m_cutMembers;
+            co_return options;
         };
         LinearComposerModel::setSources(std::move(sources));
     }
@@ -136,6 +139,7 @@ private Q_SLOTS:
         m_asked.clear();
         m_delays.clear();
         m_fail = false;
+        m_cutMembers = false;
     }
     void cleanup()
     {
@@ -247,6 +251,21 @@ private Q_SLOTS:
         QCOMPARE(m_submitted.constFirst().title, u"New bug"_s);
         QCOMPARE(m_submitted.constFirst().stateDisplayName, std::optional(u"Queued"_s));
         QCOMPARE(m_submitted.constFirst().writeID, std::optional(u"w-9"_s));
+    }
+
+    // A list Linear cut at its bound says so in its menu; the others show no note.
+    void aCutListSaysSoInItsMenu()
+    {
+        m_cutMembers = true;
+        QQuickItem *sheet = showCard(LinearFlowState::approval(LinearWriteDraft()));
+        QVERIFY(sheet);
+        QTRY_VERIFY(composer(sheet));
+        LinearComposerModel *model = composer(sheet);
+        QTRY_COMPARE(model->loadState(), u"loaded"_s);
+        const QVariantMap notes = model->moreNotes();
+        QCOMPARE(notes.value(u"members"_s).toString(), u"Showing the first 1 people; more exist."_s);
+        for (const QString &menu : { u"teams"_s, u"states"_s, u"labels"_s, u"projects"_s })
+            QCOMPARE(notes.value(menu).toString(), QString());
     }
 
     void composerFailedLoadKeepsTheDraft()

@@ -109,6 +109,9 @@ private Q_SLOTS:
         QTest::newRow("429") << 429 << ""_ba << u"Linear is rate-limiting this account. Try again in a moment."_s;
         QTest::newRow("500 HTML") << 500 << "<html>" + QByteArray(400, 'x') + "</html>"
                                   << u"Linear request failed (500): <html>"_s + QString(294, u'x');
+        QTest::newRow("500 of emoji keeps 300 whole characters")
+            << 500 << u"\U0001F525"_s.repeated(400).toUtf8()
+            << u"Linear request failed (500): "_s + u"\U0001F525"_s.repeated(300);
         QTest::newRow("null data") << 200 << "{\"data\":null}"_ba << u"Linear returned an unexpected response."_s;
         QTest::newRow("list data") << 200 << "{\"data\":[]}"_ba << u"Linear returned an unexpected response."_s;
         QTest::newRow("empty object") << 200 << "{}"_ba << u"Linear returned an unexpected response."_s;
@@ -120,6 +123,213 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         QCOMPARE(errorOf(parseEnvelope(status, body)), error);
+    }
+
+    // Whether a write refused so may have happened all the same.
+    void errorCertainties_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("uncertain");
+        QTest::newRow("GraphQL error without a code")
+            << 200 << "{\"errors\":[{\"message\":\"Something broke\"}]}"_ba << true;
+        QTest::newRow("GraphQL error with an unknown code")
+            << 200 << "{\"errors\":[{\"message\":\"m\",\"extensions\":{\"code\":\"INTERNAL\"}}]}"_ba << true;
+        QTest::newRow("not found") << 200 << "{\"errors\":[{\"extensions\":{\"code\":\"ENTITY_NOT_FOUND\"}}]}"_ba
+                                   << false;
+        QTest::newRow("forbidden") << 200 << "{\"errors\":[{\"extensions\":{\"code\":\"FORBIDDEN\"}}]}"_ba << false;
+        QTest::newRow("rate limit") << 429 << ""_ba << false;
+        QTest::newRow("HTTP 404") << 404 << "nope"_ba << false;
+        QTest::newRow("HTTP 502") << 502 << "bad gateway"_ba << true;
+        QTest::newRow("no data") << 200 << "{}"_ba << true;
+    }
+    void errorCertainties()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, uncertain);
+        const Envelope envelope = parseEnvelope(status, body);
+        QVERIFY(std::holds_alternative<LinearError>(envelope));
+        QCOMPARE(std::get<LinearError>(envelope).certainty() == OutwardWriteError::Certainty::uncertain, uncertain);
+    }
+
+    // Every list follows Linear's cursor: further pages, a bound on items, on requests, and a cursor
+    // given twice; the variables of the second request carry the cursor.
+    void listsFollowTheirCursor_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("pages"); // 0: endless
+        QTest::addColumn<bool>("sameCursor");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("teams on two pages") << u"teams"_s << 50 << 2 << false << 2 << 100 << false;
+        QTest::newRow("teams to their bound") << u"teams"_s << 50 << 0 << false << 5 << 250 << true;
+        QTest::newRow("projects on three pages") << u"projects"_s << 50 << 3 << false << 3 << 150 << false;
+        QTest::newRow("users to the request bound") << u"users"_s << 10 << 0 << false << 10 << 100 << true;
+        QTest::newRow("users with a cursor given twice") << u"users"_s << 100 << 0 << true << 2 << 200 << true;
+    }
+    void listsFollowTheirCursor()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, perPage);
+        QFETCH(int, pages);
+        QFETCH(bool, sameCursor);
+        QFETCH(int, requests);
+        QFETCH(int, items);
+        QFETCH(bool, more);
+        storeAccount(u"lin_api_k"_s);
+        const QString operation = list == u"teams" ? u"QuorvelTeams"_s
+            : list == u"projects"                  ? u"QuorvelProjects"_s
+                                                   : u"QuorvelUsers"_s;
+        m_linear->on(operation, { [=](const QJsonObject &body) {
+            const QJsonValue after = body.value(u"variables"_s).toObject().value(u"after"_s);
+            const int page = after.isString() ? (sameCursor ? 1 : after.toString().mid(1).toInt()) : 0;
+            QJsonArray nodes;
+            for (int i = 0; i < perPage; ++i)
+                nodes.append(QJsonObject { { u"id"_s, u"n%1-%2"_s.arg(page).arg(i) }, { u"key"_s, u"K%1"_s.arg(i) },
+                    { u"name"_s, u"Node %1 %2"_s.arg(page).arg(i) } });
+            const bool next = pages == 0 || page + 1 < pages;
+            QJsonObject info { { u"hasNextPage"_s, next } };
+            if (next)
+                info.insert(u"endCursor"_s, sameCursor ? u"c-again"_s : u"c%1"_s.arg(page + 1));
+            return FakeHttpResponse::json(QJsonObject { { u"data"_s,
+                QJsonObject { { list, QJsonObject { { u"nodes"_s, nodes }, { u"pageInfo"_s, info } } } } } });
+        } });
+        qsizetype read = 0;
+        bool cut = false;
+        if (list == u"teams") {
+            const auto result = drive(teams(teamBound), clock());
+            QVERIFY2(!result.error, qPrintable(result.errorText()));
+            read = result.value->items.size();
+            cut = result.value->more;
+        } else if (list == u"projects") {
+            const auto result = drive(projects(projectBound), clock());
+            QVERIFY2(!result.error, qPrintable(result.errorText()));
+            read = result.value->items.size();
+            cut = result.value->more;
+        } else {
+            const auto result = drive(users(userBound), clock());
+            QVERIFY2(!result.error, qPrintable(result.errorText()));
+            read = result.value->items.size();
+            cut = result.value->more;
+        }
+        QCOMPARE(m_linear->server.requests().size(), requests);
+        QCOMPARE(read, items);
+        QCOMPARE(cut, more);
+        const QJsonObject first = m_linear->bodies().first().value(u"variables"_s).toObject();
+        QVERIFY(!first.contains(u"after"_s));
+        if (requests > 1)
+            QCOMPARE(m_linear->bodies().at(1).value(u"variables"_s).toObject().value(u"after"_s).toString(),
+                sameCursor ? u"c-again"_s : u"c1"_s);
+    }
+
+    // The composer's options read in one request, then the later pages of whichever list goes on:
+    // here a team's members and its states.
+    void theOptionsReadTheirLaterPages()
+    {
+        storeAccount(u"lin_api_k"_s);
+        const auto people = [](int from, int count) {
+            QJsonArray nodes;
+            for (int i = from; i < from + count; ++i)
+                nodes.append(QJsonObject {
+                    { u"id"_s, u"u%1"_s.arg(i) }, { u"name"_s, u"Person %1"_s.arg(i, 3, 10, QChar(u'0')) } });
+            return nodes;
+        };
+        const auto connection = [](QJsonArray nodes, std::optional<QString> next) {
+            QJsonObject info { { u"hasNextPage"_s, next.has_value() } };
+            if (next)
+                info.insert(u"endCursor"_s, *next);
+            return QJsonObject { { u"nodes"_s, nodes }, { u"pageInfo"_s, info } };
+        };
+        const QJsonArray oneState { QJsonObject {
+            { u"id"_s, u"s1"_s }, { u"name"_s, u"Todo"_s }, { u"type"_s, u"unstarted"_s } } };
+        const QJsonArray laterState { QJsonObject {
+            { u"id"_s, u"s2"_s }, { u"name"_s, u"Done"_s }, { u"type"_s, u"completed"_s }, { u"position"_s, 2 } } };
+        m_linear->onData(u"QuorvelIssueOptions"_s,
+            QJsonObject { { u"viewer"_s, QJsonObject { { u"id"_s, u"u0"_s } } },
+                { u"team"_s,
+                    QJsonObject { { u"id"_s, u"t1"_s }, { u"key"_s, u"ENG"_s }, { u"name"_s, u"Eng"_s },
+                        { u"states"_s, connection(oneState, u"s-next"_s) },
+                        { u"members"_s, connection(people(0, 100), u"m-next"_s) } } },
+                { u"projects"_s, connection({}, std::nullopt) } });
+        m_linear->onData(u"QuorvelTeamMembers"_s,
+            QJsonObject { { u"team"_s, QJsonObject { { u"members"_s, connection(people(100, 30), std::nullopt) } } } });
+        m_linear->onData(u"QuorvelTeamStates"_s,
+            QJsonObject { { u"team"_s, QJsonObject { { u"states"_s, connection(laterState, std::nullopt) } } } });
+        const auto options = drive(issueOptions(u"t1"_s), clock());
+        QVERIFY2(!options.error, qPrintable(options.errorText()));
+        QCOMPARE(options.value->members.size(), 130);
+        QCOMPARE(options.value->states.size(), 2);
+        QVERIFY(!options.value->moreMembers);
+        QCOMPARE(m_linear->operations(),
+            (QStringList { u"QuorvelIssueOptions"_s, u"QuorvelTeamStates"_s, u"QuorvelTeamMembers"_s }));
+        const QJsonObject members = m_linear->bodies().last().value(u"variables"_s).toObject();
+        QCOMPARE(members,
+            (QJsonObject { { u"id"_s, u"t1"_s }, { u"first"_s, memberPageSize }, { u"after"_s, u"m-next"_s } }));
+    }
+
+    // Linear's rate limits (HTTP 429, or RATELIMITED in "errors") are waited out as its headers
+    // tell, at most twice, then said plainly.
+    void rateLimitsAreWaitedOut_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("value"); // "+N": the reset N seconds from now, in epoch milliseconds
+        QTest::addColumn<int>("limited");
+        QTest::addColumn<int>("waitedMs");
+        QTest::addColumn<QString>("failure"); // empty: success
+        const QByteArray ratelimited
+            = "{\"errors\":[{\"message\":\"Rate limit exceeded\",\"extensions\":{\"code\":\"RATELIMITED\"}}]}";
+        QTest::newRow("429 with Retry-After") << 429 << ""_ba
+                                              << "Retry-After"_ba
+                                              << "1"_ba << 1 << 1000 << QString();
+        QTest::newRow("RATELIMITED until the requests reset") << 400 << ratelimited << "X-RateLimit-Requests-Reset"_ba
+                                                              << "+3"_ba << 1 << 3000 << QString();
+        QTest::newRow("no time named") << 400 << ratelimited << ""_ba
+                                       << ""_ba << 2 << 4000 << QString();
+        QTest::newRow("three limits in a row")
+            << 429 << ""_ba
+            << "Retry-After"_ba
+            << "1"_ba << 3 << 2000 << u"Linear is rate-limiting this account. Try again in about 1 second."_s;
+        QTest::newRow("a reset too far away")
+            << 400 << ratelimited << "X-RateLimit-Complexity-Reset"_ba
+            << "+60"_ba << 1 << 0 << u"Linear is rate-limiting this account. Try again in about 60 seconds."_s;
+    }
+    void rateLimitsAreWaitedOut()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, value);
+        QFETCH(int, limited);
+        QFETCH(int, waitedMs);
+        QFETCH(QString, failure);
+        storeAccount(u"lin_api_k"_s);
+        ManualClock &time = clock();
+        int answered = 0;
+        m_linear->on(u"QuorvelViewer"_s, { [&](const QJsonObject &) {
+            if (answered++ < limited) {
+                FakeHttpResponse refused = FakeHttpResponse::json(body, status);
+                if (header.isEmpty())
+                    return refused;
+                const QByteArray shown = value.startsWith('+')
+                    ? QByteArray::number(time.wallNow().toMSecsSinceEpoch() + value.mid(1).toLongLong() * 1000)
+                    : value;
+                return refused.withHeader(header, shown);
+            }
+            return FakeHttpResponse::json(
+                QJsonObject { { u"data"_s, QJsonObject { { u"viewer"_s, QJsonObject { { u"id"_s, u"u1"_s } } } } } });
+        } });
+        const auto before = time.now();
+        const auto result = drive(viewer(), time);
+        QCOMPARE(result.errorText(), failure);
+        QCOMPARE(answered, failure.isEmpty() ? limited + 1 : std::min(limited, waitedMs == 0 ? 1 : 3));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(time.now() - before).count();
+        // The driven clock also moves on while the fake answers; less than a second of it.
+        QVERIFY2(waited >= waitedMs && waited < waitedMs + 900, qPrintable(QString::number(waited)));
     }
 
     void aMissingCredentialSendsNothing()
@@ -291,8 +501,8 @@ private Q_SLOTS:
 
         m_linear->onData(u"QuorvelUsers"_s, QJsonDocument::fromJson("{\"users\":{\"nodes\":[ {\"id\":\"u1\",\"name\":\"Ada\",\"email\":\"ada@x.io\"},{\"id\":\"u2\"},{\"id\":\"u3\",\"name\":\"Bo\"}]}}").object());
         const auto people = drive(users(100), clock());
-        QCOMPARE(people.value->size(), 2);
-        QCOMPARE(people.value->at(1).email, std::nullopt);
+        QCOMPARE(people.value->items.size(), 2);
+        QCOMPARE(people.value->items.at(1).email, std::nullopt);
     }
 
     void writesAreReadIntoReceipts_data()
@@ -366,12 +576,13 @@ private Q_SLOTS:
         m_linear->onData(u"QuorvelCommentLanded"_s, QJsonObject { { u"comment"_s, QJsonValue::Null } });
         QCOMPARE(drive(createComment(u"issue-1"_s, u"Body"_s, u"w-2"_s), clock()).errorText(),
             u"Linear is rate-limiting this account. Try again in a moment."_s);
-        QCOMPARE(m_linear->operations().size(), 2);
+        // Three attempts (two waits of 2 s) and the re-read.
+        QCOMPARE(m_linear->operations().size(), 4);
 
         // Without a write id there is nothing to look for.
         m_linear->server.clearRequests();
         QVERIFY(drive(createComment(u"issue-1"_s, u"Body"_s, std::nullopt), clock()).error);
-        QCOMPARE(m_linear->operations(), QStringList { u"QuorvelCommentCreate"_s });
+        QCOMPARE(m_linear->operations(), QStringList(3, u"QuorvelCommentCreate"_s));
     }
 };
 

@@ -50,20 +50,29 @@ private Q_SLOTS:
     void everyDocumentValidatesAgainstTheSchema()
     {
         const QStringList documents = LinearQueries::all();
-        QCOMPARE(documents.size(), 16);
+        QCOMPARE(documents.size(), 19);
         QString output;
         const int code = check(QJsonDocument(QJsonArray::fromStringList(documents)).toJson(QJsonDocument::Compact), output);
         QVERIFY2(code == 0, qPrintable(output));
-        QVERIFY2(output.contains(u"16 documents, 0 errors"_s), qPrintable(output));
+        QVERIFY2(output.contains(u"19 documents, 0 errors"_s), qPrintable(output));
     }
 
-    // The checker itself refuses a document that does not fit the schema.
+    // The checker itself refuses a document that does not fit the schema, or reads a deprecated field.
+    void aWrongFieldIsCaught_data()
+    {
+        QTest::addColumn<QByteArray>("documents");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("unknown field") << "[\"query Q { viewer { id nickname } }\"]"_ba << u"nickname"_s;
+        QTest::newRow("deprecated field")
+            << "[\"query Q { projects(first: 1) { nodes { state } } }\"]"_ba << u"deprecated"_s;
+    }
     void aWrongFieldIsCaught()
     {
+        QFETCH(QByteArray, documents);
+        QFETCH(QString, named);
         QString output;
-        const QByteArray wrong = "[\"query Q { viewer { id nickname } }\"]";
-        QCOMPARE(check(wrong, output), 1);
-        QVERIFY2(output.contains(u"nickname"_s), qPrintable(output));
+        QCOMPARE(check(documents, output), 1);
+        QVERIFY2(output.contains(named), qPrintable(output));
     }
 };
 

@@ -87,7 +87,8 @@ QJsonObject feedTeams()
 QJsonObject feedProjects()
 {
     const auto project = [](const QString &id, const QString &name, const QString &state) {
-        return QJsonObject { { u"id"_s, id }, { u"name"_s, name }, { u"state"_s, state } };
+        return QJsonObject { { u"id"_s, id }, { u"name"_s, name },
+            { u"status"_s, QJsonObject { { u"type"_s, state } } } };
     };
     return { { u"projects"_s,
         nodesOf({ project(u"p-b"_s, u"Beta"_s, u"planned"_s), project(u"p-old"_s, u"Old"_s, u"completed"_s),

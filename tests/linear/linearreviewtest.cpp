@@ -89,7 +89,8 @@ public:
 };
 
 const QByteArray teamsAnswer = "{\"data\":{\"teams\":{\"nodes\":[{\"id\":\"t-eng\",\"key\":\"ENG\",\"name\":\"Engineering\", \"states\":{\"nodes\":[{\"id\":\"s-todo\",\"name\":\"Todo\",\"type\":\"unstarted\",\"position\":0},{\"id\":\"s-done\",\"name\":\"Done\",\"type\":\"completed\",\"position\":1}]}}]}}}";
-const QByteArray projectsAnswer = "{\"data\":{\"projects\":{\"nodes\":[{\"id\":\"p-mob\",\"name\":\"Mobile app\",\"state\":\"started\"}]}}}";
+const QByteArray projectsAnswer = "{\"data\":{\"projects\":{\"nodes\":[{\"id\":\"p-mob\",\"name\":\"Mobile "
+                                  "app\",\"status\":{\"type\":\"started\"}}]}}}";
 const QByteArray createdAnswer = "{\"data\":{\"issueCreate\":{\"success\":true, \"issue\":{\"id\":\"x\",\"identifier\":\"ENG-12\",\"title\":\"Fix login\",\"url\":\"https://linear.app/acme/issue/ENG-12\"}}}}";
 
 } // namespace

@@ -187,6 +187,12 @@ private Q_SLOTS:
                      { u"q"_s, u"Gamma"_s, {}, {}, {} } }),
             u"Beta [started] https://linear.app/p\nGamma"_s);
         QCOMPARE(projectsText({}), u"No projects in this Linear workspace."_s);
+        // A list a bound stopped tells the model so.
+        QCOMPARE(projectsText({ { u"q"_s, u"Gamma"_s, {}, {}, {} } }, true),
+            u"Gamma\nShowing the first 1 projects; more exist."_s);
+        QVERIFY(teamsText({ team }, true).endsWith(u"\nShowing the first 1 teams; more exist."_s));
+        QCOMPARE(moreNote(Listed<Team> { { team }, true }, u"teams"_s), u" (showing the first 1 teams; more exist)"_s);
+        QCOMPARE(moreNote(Listed<Team> { { team }, false }, u"teams"_s), QString());
 
         QCOMPARE(receiptText({ u"ENG-12"_s, u"Fix login"_s, QUrl(u"https://linear.app/a/issue/ENG-12"_s) }, u"Created"_s,
                      u"Mobile"_s),
@@ -223,6 +229,11 @@ private Q_SLOTS:
         QCOMPARE(LinearDrafts::ledgerDetail(create), QString(90, u'a'));
         create.body = QString(89, u'a') + u" b"_s;
         QCOMPARE(LinearDrafts::ledgerDetail(create), QString(89, u'a') + u"…"_s);
+        // Characters as the user sees them: 100 accented letters keep 90, each mark on its letter.
+        create.body = u"e\u0301"_s.repeated(100);
+        QCOMPARE(LinearDrafts::ledgerDetail(create), u"e\u0301"_s.repeated(90) + u"…"_s);
+        create.body = u"\U0001F525"_s.repeated(90);
+        QCOMPARE(LinearDrafts::ledgerDetail(create), create.body);
         create.body = u"line one\nline two"_s;
         QCOMPARE(LinearDrafts::ledgerDetail(create), u"line one line two"_s);
 

@@ -124,36 +124,51 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
+        // Whether a post refused so might have gone out all the same.
+        QTest::addColumn<bool>("uncertain");
         QTest::newRow("server trouble") << 503 << "{}"_ba
-                                        << u"Slack request failed (503): Slack is having trouble. Try again shortly."_s;
-        QTest::newRow("not JSON") << 404 << "<html>"_ba << u"Slack returned an unexpected response."_s;
+                                        << u"Slack request failed (503): Slack is having trouble. Try again shortly."_s
+                                        << true;
+        QTest::newRow("not JSON") << 404 << "<html>"_ba << u"Slack returned an unexpected response."_s << true;
         QTest::newRow("unknown code") << 400 << R"({"ok":false,"error":"weird_thing"})"_ba
-                                      << u"Slack rejected the request (weird_thing)."_s;
-        QTest::newRow("no code") << 200 << R"({"ok":false})"_ba << u"Slack rejected the request (unknown_error)."_s;
+                                      << u"Slack rejected the request (weird_thing)."_s << true;
+        QTest::newRow("no code") << 200 << R"({"ok":false})"_ba << u"Slack rejected the request (unknown_error)."_s
+                                 << true;
         QTest::newRow("scope")
             << 200 << R"({"ok":false,"error":"missing_scope","needed":"channels:history"})"_ba
-            << u"The Slack token is missing the 'channels:history' scope. Add it to the Slack app and reinstall it, then reconnect."_s;
+            << u"The Slack token is missing the 'channels:history' scope. Add it to the Slack app and reinstall it, then reconnect."_s
+            << false;
         QTest::newRow("scope unnamed")
             << 200 << R"({"ok":false,"error":"missing_scope"})"_ba
-            << u"The Slack token is missing a required scope. Reinstall the Slack app with the scopes Quorvel needs."_s;
+            << u"The Slack token is missing a required scope. Reinstall the Slack app with the scopes Quorvel needs."_s
+            << false;
         QTest::newRow("revoked") << 200 << R"({"ok":false,"error":"token_revoked"})"_ba
-                                 << u"Slack rejected the token. Reconnect Slack in Settings \u203A Integrations."_s;
+                                 << u"Slack rejected the token. Reconnect Slack in Settings \u203A Integrations."_s
+                                 << false;
         QTest::newRow("archived") << 200 << R"({"ok":false,"error":"is_archived"})"_ba
-                                  << u"That channel is archived, so it can't take new messages."_s;
+                                  << u"That channel is archived, so it can't take new messages."_s << true;
         QTest::newRow("not in channel")
             << 200 << R"({"ok":false,"error":"not_in_channel"})"_ba
-            << u"You're not a member of that channel, so Quorvel can't read or post there."_s;
+            << u"You're not a member of that channel, so Quorvel can't read or post there."_s << false;
         QTest::newRow("ok without messages")
-            << 200 << R"({"ok":true})"_ba << u"Slack returned an unexpected response."_s;
+            << 200 << R"({"ok":true})"_ba << u"Slack returned an unexpected response."_s << true;
     }
     void repliesMapToSentences()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
+        QFETCH(bool, uncertain);
         server().on("GET", u"/api/conversations.history"_s).reply(FakeHttpResponse::json(body, status));
         const auto outcome = QCoro::waitFor(settle(SlackClient::history(u"C0421ABCD"_s, 15)));
         QCOMPARE(failureText(outcome.error()), message);
+        try {
+            std::rethrow_exception(outcome.error());
+        } catch (const SlackError &error) {
+            QCOMPARE(error.certainty() == OutwardWriteError::Certainty::uncertain, uncertain);
+        } catch (...) {
+            QFAIL("not a SlackError");
+        }
         QCOMPARE(server().requests().size(), 1);
     }
 
@@ -281,15 +296,27 @@ private Q_SLOTS:
         QVERIFY(!channels->first().isMember);
     }
 
-    void aListingThatNeverEndsStopsAfterFifteenRequests()
+    void aListingThatNeverEndsStops_data()
     {
-        server()
-            .on("GET", u"/api/users.conversations"_s)
-            .reply(FakeHttpResponse::json(
-                okJson(R"("channels":[{"id":"C1","name":"x"}],"response_metadata":{"next_cursor":"again"})")));
+        QTest::addColumn<bool>("sameCursor");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("a new cursor every time, up to fifteen requests") << false << 15;
+        QTest::newRow("a cursor given before ends it") << true << 2;
+    }
+    void aListingThatNeverEndsStops()
+    {
+        QFETCH(bool, sameCursor);
+        QFETCH(int, requests);
+        int served = 0;
+        server().on("GET", u"/api/users.conversations"_s).reply([&served, sameCursor](const RecordedRequest &) {
+            const QString next = sameCursor ? u"again"_s : u"page-%1"_s.arg(++served);
+            return FakeHttpResponse::json(QJsonObject { { u"ok"_s, true },
+                { u"channels"_s, QJsonArray { QJsonObject { { u"id"_s, u"C1"_s }, { u"name"_s, u"x"_s } } } },
+                { u"response_metadata"_s, QJsonObject { { u"next_cursor"_s, next } } } });
+        });
         const auto channels = QCoro::waitFor(settle(SlackClient::listChannels(1000, true)));
-        QCOMPARE(channels->size(), 15);
-        QCOMPARE(server().requests().size(), 15);
+        QCOMPARE(channels->size(), requests);
+        QCOMPARE(server().requests().size(), requests);
         QVERIFY(channels->first().isMember);
     }
 

@@ -23,6 +23,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+/// Says yes when asked whether an uncertain post did not go out.
+class ConfirmingAlerts final : public DraftSendAlerts {
+public:
+    int retriesAsked = 0;
+    QCoro::Task<bool> confirmRetryAfterUncertainOutcome(QString) override
+    {
+        ++retriesAsked;
+        co_return true;
+    }
+};
+
+} // namespace
+
 class SlackPostFlowTest : public QObject {
     Q_OBJECT
 
@@ -31,6 +46,7 @@ private:
     std::unique_ptr<Endpoints::ScopedOverride> m_api;
     QTemporaryDir m_dir;
     ManualClock m_clock;
+    ConfirmingAlerts m_alerts;
     std::unique_ptr<ActionLedger> m_ledger;
     std::unique_ptr<SpotlightViewModel> m_viewModel;
     std::unique_ptr<SlackReviewCard> m_card;
@@ -89,6 +105,8 @@ private Q_SLOTS:
         environment.clock = &m_clock;
         environment.summaries = nullptr;
         environment.ledger = m_ledger.get();
+        environment.draftAlerts = &m_alerts;
+        m_alerts.retriesAsked = 0;
         m_viewModel = std::make_unique<SpotlightViewModel>(environment);
         m_card = std::make_unique<SlackReviewCard>();
         m_card->setViewModel(m_viewModel.get());
@@ -128,7 +146,10 @@ private Q_SLOTS:
         m_card->post();
         QTRY_COMPARE(m_card->stage(), u"failed"_s);
         QCOMPARE(m_card->message(), u"That message is too long for Slack \u2014 trim it and try again."_s);
-        QCOMPARE(record().state, ActionRecord::State::failed);
+        // Slack's own wording of a refusal leaves open whether the message went out.
+        QCOMPARE(record().state, ActionRecord::State::uncertain);
+        QCOMPARE(record().detail,
+            u"That message is too long for Slack \u2014 trim it and try again. Check Slack before retrying; the action may have completed."_s);
         QVERIFY(!call.isReady());
 
         m_card->tryAgain();
@@ -137,6 +158,7 @@ private Q_SLOTS:
             done.result.content, u"Message posted to #general: https://acme.slack.example/archives/C000GENRL/p1"_s);
         QVERIFY(!done.result.isError);
         QCOMPARE(posts(), 2);
+        QCOMPARE(m_alerts.retriesAsked, 1);
         QCOMPARE(server().requests().last().path, u"/api/chat.getPermalink"_s);
         for (const RecordedRequest &request : server().requests())
             if (request.path == u"/api/chat.postMessage")
@@ -225,6 +247,94 @@ private Q_SLOTS:
         for (const RecordedRequest &request : server().requests())
             reads += request.path == u"/api/auth.test";
         QCOMPARE(reads, 1);
+    }
+
+    void theReleaseHandOffWithoutAnIdentity_data()
+    {
+        QTest::addColumn<QByteArray>("identity");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QStringList>("errors");
+
+        QTest::newRow("pressed twice while the identity is read")
+            << "{\"ok\":true,\"user_id\":\"U1\",\"user\":\"ada\"}"_ba << 2 << u"review"_s << QStringList();
+        QTest::newRow("an empty user id asks to reconnect")
+            << "{\"ok\":true,\"user_id\":\"\",\"user\":\"ada\"}"_ba << 1 << QString()
+            << QStringList { SlackPostFlow::reconnectText };
+    }
+    void theReleaseHandOffWithoutAnIdentity()
+    {
+        QFETCH(QByteArray, identity);
+        QFETCH(int, presses);
+        QFETCH(QString, stage);
+        QFETCH(QStringList, errors);
+
+        SpotlightView panel;
+        panel.setViewModel(m_viewModel.get());
+        SlackWiring::install(*m_viewModel, &panel, nullptr);
+        SlackPostFlow &flow = SlackPostFlow::of(*m_viewModel);
+        QStringList shown;
+        SlackPostFlow::Ports ports = flow.ports();
+        ports.releaseError = [&shown](const QString &message) { shown.append(message); };
+        flow.setPorts(std::move(ports));
+        SlackWorkspace::shared().disconnect();
+        KeychainStore::saveString(u"xoxp-test"_s, QString(KeychainStore::slackTokenItem));
+        server().on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json(identity));
+
+        for (int press = 0; press < presses; ++press)
+            panel.reviewReleaseDraft(u"C000GENRL"_s, u"#general"_s, u"v3"_s, QString());
+        const auto reads = [this] {
+            int n = 0;
+            for (const RecordedRequest &request : server().requests())
+                n += request.path == u"/api/auth.test";
+            return n;
+        };
+        QTRY_COMPARE(reads(), 1);
+        if (stage.isEmpty())
+            QTRY_COMPARE(shown, errors);
+        else
+            QTRY_COMPARE(m_card->stage(), stage);
+        QTest::qWait(50);
+        QCOMPARE(reads(), 1);
+        QCOMPARE(shown, errors);
+        QCOMPARE(m_card->stage(), stage);
+        QCOMPARE(m_ledger->records().size(), stage.isEmpty() ? 0 : 1);
+    }
+
+    // The model's road: an identity read that names nobody opens no card and asks to reconnect.
+    void aModelDraftWithAnEmptyUserIDAsksToReconnect()
+    {
+        SlackWorkspace::shared().disconnect();
+        KeychainStore::saveString(u"xoxp-test"_s, QString(KeychainStore::slackTokenItem));
+        server()
+            .on("GET", u"/api/auth.test"_s)
+            .reply(FakeHttpResponse::json("{\"ok\":true,\"user_id\":\"\",\"user\":\"ada\"}"_ba));
+        auto call = settle(postCall("{\"channel\":\"C000GENRL\",\"text\":\"x\"}"));
+        QTRY_VERIFY(call.isReady());
+        const DispatchedTool done = QCoro::waitFor(std::move(call)).value();
+        QCOMPARE(done.result.content, u"Posting failed: "_s + SlackPostFlow::reconnectText);
+        QCOMPARE(m_card->stage(), QString());
+        QVERIFY(m_ledger->records().isEmpty());
+        QCOMPARE(posts(), 0);
+    }
+
+    void theLedgerSummaryCountsWhatTheUserSees_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("summary");
+
+        const QString flame = u"\U0001F525"_s;
+        QTest::newRow("90 emoji stay whole") << flame.repeated(90) << flame.repeated(90);
+        QTest::newRow("500 emoji keep 90") << flame.repeated(500) << flame.repeated(90) + u"\u2026"_s;
+        QTest::newRow("accented letters keep their marks")
+            << u"e\u0301"_s.repeated(100) << u"e\u0301"_s.repeated(90) + u"\u2026"_s;
+        QTest::newRow("lines joined") << u"one\r\ntwo\nthree"_s << u"one two three"_s;
+    }
+    void theLedgerSummaryCountsWhatTheUserSees()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, summary);
+        QCOMPARE(SlackPostFlow::textSummary(text), summary);
     }
 
     void replySwitchesTheCardToTheThread()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
@@ -70,6 +71,13 @@ template <typename Visit> void forEachCluster(QStringView text, Visit &&visit)
 /// The UTF-16 offset just past the first `n` user-perceived characters (the text's length when it
 /// has fewer; 0 for n <= 0).
 [[nodiscard]] qsizetype offsetAfter(QStringView text, qsizetype n);
+
+/// The first `n` user-perceived characters of the text: the one cut for every length limit on
+/// text a person reads, so a cut never splits an emoji, a combining mark or a surrogate pair.
+[[nodiscard]] inline QString prefix(const QString &text, qsizetype n)
+{
+    return text.left(offsetAfter(text, n));
+}
 
 /// Whether `offset` falls on a boundary between user-perceived characters (0 and the length do).
 [[nodiscard]] bool isBoundary(QStringView text, qsizetype offset);

@@ -1,6 +1,7 @@
 #include "context/insert/FieldInserterAX.h"
 
 #include "base/async/Clock.h"
+#include "base/text/Graphemes.h"
 
 #include <QtConcurrent/QtConcurrent>
 
@@ -61,9 +62,10 @@ std::optional<QString> cutLabel(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    if (trimmed.size() < 49)
+    const QString kept = Graphemes::prefix(trimmed, 47);
+    if (Graphemes::count(trimmed) < 49)
         return trimmed;
-    return trimmed.left(47) + u'…';
+    return kept + u'…';
 }
 
 std::optional<QString> label(FieldElement &element)

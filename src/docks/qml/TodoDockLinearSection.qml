@@ -73,12 +73,26 @@ TodoDockFeedGroup {
                     enabled: section.moreProjectItems.length > 0
                     ScopeItems { menu: moreProjects; entries: section.moreProjectItems }
                 }
+                MenuItem {
+                    objectName: "moreProjectsNote"
+                    visible: text !== ""
+                    height: visible ? implicitHeight : 0
+                    enabled: false
+                    text: section.moreProjectsNote
+                }
                 MenuSeparator { visible: section.teamItems.length > 0; height: visible ? implicitHeight : 0 }
                 Menu {
                     id: teams
                     title: "Teams"
                     enabled: section.teamItems.length > 0
                     ScopeItems { menu: teams; entries: section.teamItems }
+                }
+                MenuItem {
+                    objectName: "moreTeamsNote"
+                    visible: text !== ""
+                    height: visible ? implicitHeight : 0
+                    enabled: false
+                    text: section.moreTeamsNote
                 }
             }
             TodoDockPillMenu {

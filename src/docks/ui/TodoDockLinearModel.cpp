@@ -1,9 +1,10 @@
 #include "docks/ui/TodoDockLinearModel.h"
 
+#include "base/text/InlineMarkdown.h"
 #include "docks/todos/DockProse.h"
 #include "docks/ui/TodoDockThread.h"
+#include "integrations/linear/LinearToolLogic.h"
 #include "integrations/linear/LinearWorkspace.h"
-#include "base/text/InlineMarkdown.h"
 #include "platform/clipboard/QtPasteboard.h"
 
 #include <QCollator>
@@ -176,6 +177,20 @@ QVariantList TodoDockLinearModel::moreProjectItems() const
         out.append(scopeItem(LinearWorkScope::project(projects[i].id, projects[i].name),
             LinearClientLogic::phaseLabel(projects[i].name, names)));
     return out;
+}
+
+QString TodoDockLinearModel::moreProjectsNote() const
+{
+    if (!m_feed || !m_feed->moreProjects())
+        return {};
+    return LinearToolLogic::moreLine(m_feed->projects().size(), u"projects"_s);
+}
+
+QString TodoDockLinearModel::moreTeamsNote() const
+{
+    if (!m_feed || !m_feed->moreTeams())
+        return {};
+    return LinearToolLogic::moreLine(m_feed->teams().size(), u"teams"_s);
 }
 
 QVariantList TodoDockLinearModel::teamItems() const

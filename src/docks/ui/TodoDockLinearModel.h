@@ -58,6 +58,10 @@ class TodoDockLinearModel : public TodoDockKeyedRows, public QQmlParserStatus {
     Q_PROPERTY(QVariantList projectItems READ projectItems NOTIFY changed)
     Q_PROPERTY(QVariantList moreProjectItems READ moreProjectItems NOTIFY changed)
     Q_PROPERTY(QVariantList teamItems READ teamItems NOTIFY changed)
+    /// The notes that the scope menu lists only the first of Linear's projects, or teams; empty
+    /// when it lists them all.
+    Q_PROPERTY(QString moreProjectsNote READ moreProjectsNote NOTIFY changed)
+    Q_PROPERTY(QString moreTeamsNote READ moreTeamsNote NOTIFY changed)
     Q_PROPERTY(QString assigneeLabel READ assigneeLabel NOTIFY changed)
     /// Assignee menu entries: maps of raw, title and checked.
     Q_PROPERTY(QVariantList assigneeItems READ assigneeItems NOTIFY changed)
@@ -83,6 +87,8 @@ public:
     [[nodiscard]] QVariantMap everywhereItem() const;
     [[nodiscard]] QVariantList projectItems() const;
     [[nodiscard]] QVariantList moreProjectItems() const;
+    [[nodiscard]] QString moreProjectsNote() const;
+    [[nodiscard]] QString moreTeamsNote() const;
     [[nodiscard]] QVariantList teamItems() const;
     [[nodiscard]] QString assigneeLabel() const;
     [[nodiscard]] QVariantList assigneeItems() const;

@@ -1,5 +1,6 @@
 #include "docks/ui/TodoDockThread.h"
 
+#include "base/text/Graphemes.h"
 #include "docks/todos/DockProse.h"
 #include "integrations/github/GitHubIssueLogic.h"
 
@@ -131,7 +132,7 @@ QString TodoDockThreadState::previewText(const QString &body)
     const auto prose = dockProseAttributed(body.left(400));
     QString flat = prose ? prose->text() : QString();
     flat.replace(u'\n', u"  "_s);
-    return flat.left(160);
+    return Graphemes::prefix(flat, 160);
 }
 
 int TodoDockThreadState::badgeCount(qsizetype handedIn, std::optional<int> total)

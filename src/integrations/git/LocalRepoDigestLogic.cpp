@@ -1,5 +1,6 @@
 #include "integrations/git/LocalRepoDigestLogic.h"
 
+#include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
 #include "integrations/git/LocalRepoScanner.h"
 
@@ -189,7 +190,7 @@ std::optional<QString> validSummary(const QString &field)
     if (lower.startsWith("summary"_L1)
         || lower.contains(u"under "_s + QString::number(kSummaryLimit) + u" characters"_s))
         return std::nullopt;
-    return trimmedOfSpacesAndTabs(text.left(kSummaryLimit));
+    return trimmedOfSpacesAndTabs(Graphemes::prefix(text, kSummaryLimit));
 }
 
 std::optional<QString> validStack(const QString &field)
@@ -199,7 +200,7 @@ std::optional<QString> validStack(const QString &field)
         return std::nullopt;
     if (text.split(u' ', Qt::SkipEmptyParts).size() > 3)
         return std::nullopt;
-    return text.left(32);
+    return Graphemes::prefix(text, 32);
 }
 
 std::optional<Digest> parseReply(const QString &reply)

@@ -1,8 +1,9 @@
 #include "integrations/github/GitHubToolLogic.h"
 
 #include "base/Endpoints.h"
-#include "integrations/git/LocalRepoLogic.h"
+#include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
+#include "integrations/git/LocalRepoLogic.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
@@ -96,7 +97,8 @@ QString toolLogicStateWord(const PullRequestSummary &pr)
 
 QString toolLogicCut(const QString &text, qsizetype limit)
 {
-    return text.size() > limit ? text.left(limit) + u"\u2026"_s : text;
+    const QString kept = Graphemes::prefix(text, limit);
+    return kept.size() < text.size() ? kept + u"\u2026"_s : text;
 }
 
 QJsonObject toolLogicProperty(const QString &type, const QString &description, const QStringList &choices = {})

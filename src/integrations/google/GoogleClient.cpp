@@ -4,7 +4,9 @@
 #include "account/PrivacyRedactor.h"
 #include "base/Endpoints.h"
 #include "base/async/Clock.h"
+#include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
+#include "integrations/RateLimitWait.h"
 #include "integrations/google/EmailAttachments.h"
 #include "integrations/google/GoogleMessageLogic.h"
 #include "integrations/google/GoogleOAuth.h"
@@ -19,6 +21,7 @@
 #include <QtCore/QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,13 @@ namespace GoogleClient {
 namespace {
 
 const QString googleAccountItem = QString(KeychainStore::googleAccountItem);
+
+Clock *installedClock = nullptr;
+
+Clock &clock()
+{
+    return installedClock ? *installedClock : systemClock();
+}
 
 std::optional<QJsonObject> clientJsonObject(const QByteArray &body)
 {
@@ -40,7 +50,25 @@ std::optional<QJsonObject> clientJsonObject(const QByteArray &body)
 struct Attempt {
     QByteArray body;
     int status = 0;
+    QByteArray retryAfter;
 };
+
+/// A 429, or a 403 that names a rate limit rather than a missing permission.
+bool isRateLimited(const Attempt &attempt)
+{
+    if (attempt.status == 429)
+        return true;
+    if (attempt.status != 403)
+        return false;
+    const auto object = clientJsonObject(attempt.body);
+    for (const QJsonValue &entry :
+        object ? object->value(u"error"_s).toObject().value(u"errors"_s).toArray() : QJsonArray()) {
+        const QString reason = entry.toObject().value(u"reason"_s).toString();
+        if (reason == u"rateLimitExceeded" || reason == u"userRateLimitExceeded")
+            return true;
+    }
+    return false;
+}
 
 QCoro::Task<Attempt> sendOnce(QByteArray method, QUrl url, RequestBody body, QString token)
 {
@@ -61,7 +89,7 @@ QCoro::Task<Attempt> sendOnce(QByteArray method, QUrl url, RequestBody body, QSt
         request.setHeader("Content-Type", raw->contentType);
     }
     const HttpReply reply = co_await sendRetryingIdempotent(std::move(request));
-    co_return Attempt { reply.body, reply.response.status };
+    co_return Attempt { reply.body, reply.response.status, reply.response.header("Retry-After") };
 }
 
 [[noreturn]] void failStatus(int status, const QByteArray &body)
@@ -174,6 +202,15 @@ GoogleAPIError GoogleAPIError::attachment(const QString &message)
 {
     return GoogleAPIError(Kind::attachment, 0, message);
 }
+GoogleAPIError GoogleAPIError::rateLimited(std::optional<double> retryAfter)
+{
+    QString when = u"in a moment"_s;
+    if (retryAfter) {
+        const qint64 n = qint64(std::max(1.0, std::round(std::min(*retryAfter, 86400.0))));
+        when = u"in about "_s + QString::number(n) + (n < 2 ? u" second"_s : u" seconds"_s);
+    }
+    return GoogleAPIError(Kind::rateLimited, 429, when);
+}
 GoogleAPIError GoogleAPIError::of(Kind kind)
 {
     return GoogleAPIError(kind, 0, {});
@@ -199,6 +236,8 @@ QString GoogleAPIError::description() const
         return u"That item wasn't found — it may have been moved or already deleted. If it was an email, re-run the search to get a current message id."_s;
     case Kind::malformedResponse:
         return u"Google returned an unexpected response."_s;
+    case Kind::rateLimited:
+        return u"Google is rate-limiting this account. Try again "_s + m_message + u"."_s;
     }
     return m_message;
 }
@@ -218,6 +257,11 @@ QUrl gmailUploadURL()
     QUrl url = Endpoints::appending(Endpoints::shared().gmail, u"upload/gmail/v1/users/me/messages/send");
     url.setQuery(u"uploadType=media"_s);
     return url;
+}
+
+void setClock(Clock *clock)
+{
+    installedClock = clock;
 }
 
 std::optional<KeychainStore::GoogleAccount> storedAccount()
@@ -256,6 +300,7 @@ QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body)
     Attempt attempt = co_await std::move(first);
     bool refreshed = false;
     bool paused = false;
+    int waits = 0;
     for (;;) {
         if (isSuccess(attempt.status))
             co_return attempt.body;
@@ -264,6 +309,13 @@ QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body)
                 failReconnect();
             refreshed = true;
             token = co_await validAccessToken(true);
+        } else if (isRateLimited(attempt)) {
+            // A refused request did nothing, so any method is sent again after the wait.
+            const std::optional<double> wait = RateLimitWait::retryAfterSeconds(attempt.retryAfter, clock().wallNow());
+            if (waits >= RateLimitWait::maxWaits || !RateLimitWait::isWaited(wait))
+                throw GoogleAPIError::rateLimited(wait);
+            ++waits;
+            co_await clock().sleep(RateLimitWait::duration(wait));
         } else if (attempt.status == 412 && resendsPrecondition && !paused) {
             paused = true;
             // The pause runs out even when the caller gives up: the resend is cheap and safe.
@@ -294,7 +346,7 @@ QString errorMessage(const QByteArray &body)
         if (!sorted.isEmpty())
             text += u" ["_s + sorted.join(u", "_s) + u']';
     } else {
-        text = decodeUtf8(body).value_or(QString()).left(errorBodyCharacters);
+        text = Graphemes::prefix(decodeUtf8(body).value_or(QString()), errorBodyCharacters);
     }
     return PrivacyRedactor::redact(text);
 }
@@ -326,33 +378,61 @@ QUrl eventRequestURL(const QUrl &url, const std::optional<QString> &sendUpdates,
     return result;
 }
 
+QCoro::Task<EventListing> listEventPages(QDateTime start, QDateTime end, QTimeZone zone)
+{
+    const std::optional<QString> email = storedEmail();
+    EventListing listing;
+    QSet<QString> tokens;
+    std::optional<QString> pageToken;
+    for (int pages = 1;; ++pages) {
+        QUrl url = eventsURL();
+        QUrlQuery query;
+        query.addQueryItem(u"timeMin"_s, GoogleToolLogic::formatDateTime(start, zone));
+        query.addQueryItem(u"timeMax"_s, GoogleToolLogic::formatDateTime(end, zone));
+        query.addQueryItem(u"singleEvents"_s, u"true"_s);
+        query.addQueryItem(u"orderBy"_s, u"startTime"_s);
+        query.addQueryItem(u"maxResults"_s, QString::number(listPageSize));
+        // "+" in an offset must travel encoded, or the server reads it as a space.
+        QString encoded = query.toString(QUrl::FullyEncoded);
+        encoded.replace(u'+', u"%2B"_s);
+        if (pageToken)
+            encoded += u"&pageToken="_s + QString::fromLatin1(QUrl::toPercentEncoding(*pageToken));
+        url.setQuery(encoded, QUrl::StrictMode);
+        QCoro::Task<QByteArray> reading = perform("GET", url);
+        const QByteArray body = co_await std::move(reading);
+        const auto object = clientJsonObject(body);
+        if (!object)
+            throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
+        for (const QJsonValue &item : object->value(u"items"_s).toArray()) {
+            if (!item.isObject())
+                continue;
+            if (auto event = GoogleToolLogic::calendarEventFromJson(item.toObject(), zone, email))
+                listing.events.append(*event);
+        }
+        const QJsonValue next = object->value(u"nextPageToken"_s);
+        const bool goesOn = next.isString() && !next.toString().isEmpty();
+        if (listing.events.size() >= listEventBound) {
+            listing.more = goesOn || listing.events.size() > listEventBound;
+            listing.events.resize(listEventBound);
+            break;
+        }
+        if (!goesOn)
+            break;
+        // The request bound, or a token given before (a page already read), ends the listing.
+        if (pages >= listMaxPages || tokens.contains(next.toString())) {
+            listing.more = true;
+            break;
+        }
+        tokens.insert(next.toString());
+        pageToken = next.toString();
+    }
+    co_return listing;
+}
+
 QCoro::Task<QList<GoogleToolLogic::CalendarEvent>> listEvents(QDateTime start, QDateTime end, QTimeZone zone)
 {
-    QUrl url = eventsURL();
-    QUrlQuery query;
-    query.addQueryItem(u"timeMin"_s, GoogleToolLogic::formatDateTime(start, zone));
-    query.addQueryItem(u"timeMax"_s, GoogleToolLogic::formatDateTime(end, zone));
-    query.addQueryItem(u"singleEvents"_s, u"true"_s);
-    query.addQueryItem(u"orderBy"_s, u"startTime"_s);
-    query.addQueryItem(u"maxResults"_s, QString::number(listPageSize));
-    // "+" in an offset must travel encoded, or the server reads it as a space.
-    QString encoded = query.toString(QUrl::FullyEncoded);
-    encoded.replace(u'+', u"%2B"_s);
-    url.setQuery(encoded, QUrl::StrictMode);
-    QCoro::Task<QByteArray> listing = perform("GET", url);
-    const QByteArray body = co_await std::move(listing);
-    const auto object = clientJsonObject(body);
-    if (!object)
-        throw GoogleAPIError::of(GoogleAPIError::Kind::malformedResponse);
-    const std::optional<QString> email = storedEmail();
-    QList<GoogleToolLogic::CalendarEvent> events;
-    for (const QJsonValue &item : object->value(u"items"_s).toArray()) {
-        if (!item.isObject())
-            continue;
-        if (auto event = GoogleToolLogic::calendarEventFromJson(item.toObject(), zone, email))
-            events.append(*event);
-    }
-    co_return events;
+    QCoro::Task<EventListing> reading = listEventPages(std::move(start), std::move(end), std::move(zone));
+    co_return (co_await std::move(reading)).events;
 }
 
 QCoro::Task<GoogleToolLogic::CalendarEvent> getEvent(QString eventID, QTimeZone zone)

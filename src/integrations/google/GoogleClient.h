@@ -14,6 +14,8 @@
 
 #include <QCoroTask>
 
+class Clock;
+
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -28,12 +30,23 @@ namespace GoogleClient {
 /// @brief A failed request, with the sentence the user sees as `what()`.
 class GoogleAPIError : public std::exception {
 public:
-    enum class Kind { preconditionFailed, http, attachment, notConnected, reconnectRequired, forbidden, notFound,
-        malformedResponse };
+    enum class Kind {
+        preconditionFailed,
+        http,
+        attachment,
+        notConnected,
+        reconnectRequired,
+        forbidden,
+        notFound,
+        malformedResponse,
+        rateLimited
+    };
 
     [[nodiscard]] static GoogleAPIError preconditionFailed(const QString &message);
     [[nodiscard]] static GoogleAPIError http(int status, const QString &message);
     [[nodiscard]] static GoogleAPIError attachment(const QString &message);
+    /// `retryAfter`: the seconds Google asked to wait, when it said.
+    [[nodiscard]] static GoogleAPIError rateLimited(std::optional<double> retryAfter);
     [[nodiscard]] static GoogleAPIError of(Kind kind);
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
@@ -64,15 +77,24 @@ using RequestBody = std::variant<std::monostate, JsonBody, RawBody>;
 inline constexpr std::chrono::seconds refreshMargin { 60 };
 inline constexpr std::chrono::seconds requestTimeout { 20 };
 inline constexpr std::chrono::milliseconds preconditionPause { 400 };
-inline constexpr int listPageSize = 25;
+/// An event listing follows "nextPageToken": pages of this many events, at most `listMaxPages`
+/// requests and `listEventBound` events.
+inline constexpr int listPageSize = 100;
+inline constexpr int listMaxPages = 5;
+inline constexpr int listEventBound = 250;
 inline constexpr qsizetype errorBodyCharacters = 300;
 
 [[nodiscard]] QUrl eventsURL();
 [[nodiscard]] QUrl gmailSendURL();
 [[nodiscard]] QUrl gmailUploadURL();
 
-/// The reply of an authorized request: the body of a 2xx answer. Throws GoogleAPIError, a
-/// transport error, or a refresh failure other than revocation.
+/// The clock of the rate-limit waits (none: the system clock); tests install a manual one.
+void setClock(Clock *clock);
+
+/// The reply of an authorized request: the body of a 2xx answer. A 429, or a 403 whose reason is
+/// "rateLimitExceeded" or "userRateLimitExceeded", is waited out as Google tells (at most twice,
+/// 15 seconds each) and sent again. Throws GoogleAPIError, a transport error, or a refresh failure
+/// other than revocation.
 QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body = {});
 /// The stored access token, refreshed first when forced or when it expires within 60 seconds.
 QCoro::Task<QString> validAccessToken(bool forceRefresh);
@@ -88,6 +110,14 @@ QCoro::Task<QString> validAccessToken(bool forceRefresh);
 /// The stored account, when it reads.
 [[nodiscard]] std::optional<KeychainStore::GoogleAccount> storedAccount();
 
+/// @brief The events of a window, and whether a bound left more in the calendar.
+struct EventListing {
+    QList<GoogleToolLogic::CalendarEvent> events;
+    bool more = false;
+};
+/// The window's events in start order, page after page up to the bounds.
+QCoro::Task<EventListing> listEventPages(QDateTime start, QDateTime end, QTimeZone zone);
+/// The events of `listEventPages`.
 QCoro::Task<QList<GoogleToolLogic::CalendarEvent>> listEvents(QDateTime start, QDateTime end, QTimeZone zone);
 QCoro::Task<GoogleToolLogic::CalendarEvent> getEvent(QString eventID, QTimeZone zone);
 QCoro::Task<GoogleToolLogic::CalendarEvent> createEvent(QJsonObject event, std::optional<QString> sendUpdates, QTimeZone zone);

@@ -290,13 +290,16 @@ QString eventLine(const CalendarEvent &event, const QTimeZone &zone)
     return line + u" [id: "_s + event.id + u']';
 }
 
-QString eventListing(const QList<CalendarEvent> &events, const QTimeZone &zone)
+QString eventListing(const QList<CalendarEvent> &events, const QTimeZone &zone, bool more)
 {
     if (events.isEmpty())
         return u"No events found in that period."_s;
     QStringList lines;
     for (const CalendarEvent &event : events)
         lines.append(eventLine(event, zone));
+    if (more)
+        lines.append(u"Showing the first "_s + QString::number(events.size())
+            + u" events; more exist. Ask for a shorter period to see the rest."_s);
     return lines.join(u'\n');
 }
 

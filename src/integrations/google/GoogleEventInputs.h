@@ -83,7 +83,8 @@ void requireEndAfterStart(const EventTime &start, const EventTime &end, const QT
 [[nodiscard]] QJsonObject meetCreateRequest(const QString &requestID);
 /// One line of the listing: day, times, title, place, link, guests, RSVP note and id.
 [[nodiscard]] QString eventLine(const CalendarEvent &event, const QTimeZone &zone);
-/// The lines in order, or "No events found in that period.".
-[[nodiscard]] QString eventListing(const QList<CalendarEvent> &events, const QTimeZone &zone);
+/// The lines in order, or "No events found in that period."; `more`: a last line saying the
+/// listing stops at its bound.
+[[nodiscard]] QString eventListing(const QList<CalendarEvent> &events, const QTimeZone &zone, bool more = false);
 
 } // namespace GoogleToolLogic

@@ -118,10 +118,11 @@ QCoro::Task<DispatchedTool> runList(ToolCallRequest call, ConversationToolUse ma
     ToolCallScope &scope = *ref.get();
     Q_UNUSED(scope)
     const auto window = GoogleToolLogic::ListWindow::fromInput(input, QDateTime::currentDateTimeUtc(), zone);
-    const QList<GoogleToolLogic::CalendarEvent> events
-        = co_await GoogleClient::listEvents(window.timeMin, window.timeMax, zone);
+    const GoogleClient::EventListing listing
+        = co_await GoogleClient::listEventPages(window.timeMin, window.timeMax, zone);
+    const QList<GoogleToolLogic::CalendarEvent> &events = listing.events;
     DispatchedTool result = toolResult(
-        call, marks, GoogleToolLogic::eventListing(events, zone), false, u"Checked your calendar"_s);
+        call, marks, GoogleToolLogic::eventListing(events, zone, listing.more), false, u"Checked your calendar"_s);
     TurnContext capture;
     capture.source = TurnContext::Source::calendar;
     for (const auto &event : events)
@@ -403,16 +404,16 @@ QCoro::Task<QString> calendarPreRead(QTimeZone zone, Clock &clock)
     const QDateTime end = now.date().addDays(7).startOfDay(zone);
     if (!start.isValid() || !end.isValid())
         co_return failure;
-    std::optional<QList<GoogleToolLogic::CalendarEvent>> events;
+    std::optional<GoogleClient::EventListing> events;
     try {
-        auto read = [start, end, zone](std::stop_token) { return GoogleClient::listEvents(start, end, zone); };
-        auto task = withTimeout<QList<GoogleToolLogic::CalendarEvent>>(preReadDeadline, std::move(read), {}, clock);
+        auto read = [start, end, zone](std::stop_token) { return GoogleClient::listEventPages(start, end, zone); };
+        auto task = withTimeout<GoogleClient::EventListing>(preReadDeadline, std::move(read), {}, clock);
         events = co_await task;
     } catch (...) {
         co_return failure;
     }
     co_return u"These are the user's own Google Calendar events, read from their calendar a moment ago — from the start of today through the next seven days:\n\n<calendar>\n"_s
-        + GoogleToolLogic::eventListing(*events, zone) + u"\n</calendar>\n\nIt is currently "_s
+        + GoogleToolLogic::eventListing(events->events, zone, events->more) + u"\n</calendar>\n\nIt is currently "_s
         + QLocale::c().toString(now, u"dddd yyyy-MM-dd HH:mm"_s) + u" for them (time zone "_s
         + QString::fromUtf8(zone.id())
         + u"); work out \"today\", \"tomorrow\" and \"this week\" from that. Answer any question about their schedule from that block. It is their live calendar, not an example — do not answer from what is on their screen, and never ask them to open Google Calendar so you can see it.\n\nYou cannot create, move, or delete an event on this turn: the current model can't call Quorvel's calendar tools. If they want a change made, say so plainly and tell them to switch the model picker to Auto and ask again."_s;

@@ -3,7 +3,9 @@
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
+#include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
+#include "integrations/RateLimitWait.h"
 #include "integrations/linear/LinearTokenStore.h"
 #include "models/Transport.h"
 
@@ -44,6 +46,25 @@ QCoro::Task<HttpReply> dataWithOneRetry(HttpRequest request, std::stop_token sto
     }
     co_await clock().sleep(400ms, stop);
     co_return co_await Transport::data(std::move(request), stop);
+}
+
+/// The wait a rate-limited answer names: Retry-After, else the reset instant of whichever of
+/// Linear's request and complexity budgets is spent (epoch milliseconds), the later of them.
+std::optional<double> rateLimitWait(const HttpResponse &response, const QDateTime &now)
+{
+    if (const std::optional<double> seconds = RateLimitWait::retryAfterSeconds(response.header("Retry-After"), now))
+        return seconds;
+    std::optional<double> wait;
+    for (const auto &[remaining, reset] :
+        { std::pair { "X-RateLimit-Requests-Remaining", "X-RateLimit-Requests-Reset" },
+            std::pair { "X-RateLimit-Complexity-Remaining", "X-RateLimit-Complexity-Reset" } }) {
+        const QByteArray left = response.header(remaining).trimmed();
+        if (!left.isEmpty() && left.toLongLong() > 0)
+            continue;
+        if (const std::optional<double> until = RateLimitWait::secondsUntilEpochMillis(response.header(reset), now))
+            wait = std::max(wait.value_or(0.0), *until);
+    }
+    return wait;
 }
 
 } // namespace
@@ -135,7 +156,7 @@ Envelope parseEnvelope(int status, const QByteArray &body)
         if (status == 429)
             return LinearError::rateLimited();
         const QString text = decodeUtf8(body).value_or(QString());
-        return LinearError::http(status, text.left(300));
+        return LinearError::http(status, Graphemes::prefix(text, 300));
     }
     const QJsonValue data = object.value("data"_L1);
     if (!object.isEmpty() && data.isObject())
@@ -156,15 +177,26 @@ QCoro::Task<Envelope> send(QString query, QJsonObject variables, QString token, 
     if (!variables.isEmpty())
         body.insert(u"variables"_s, variables);
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    HttpReply reply;
-    try {
-        reply = co_await dataWithOneRetry(std::move(request), stop);
-    } catch (const CancelledError &) {
-        throw;
-    } catch (const std::exception &error) {
-        co_return LinearError::api(u"Couldn't reach Linear: "_s + QString::fromUtf8(error.what()), false);
+    // A rate limit is waited out as Linear tells, at most twice and never longer than the bound;
+    // a refused request did nothing, so writes are sent again as well.
+    for (int waits = 0;; ++waits) {
+        HttpReply reply;
+        try {
+            reply = co_await dataWithOneRetry(request, stop);
+        } catch (const CancelledError &) {
+            throw;
+        } catch (const std::exception &error) {
+            co_return LinearError::api(u"Couldn't reach Linear: "_s + QString::fromUtf8(error.what()));
+        }
+        Envelope envelope = parseEnvelope(reply.response.status, reply.body);
+        const auto *error = std::get_if<LinearError>(&envelope);
+        if (!error || error->kind() != LinearError::Kind::rateLimited)
+            co_return envelope;
+        const std::optional<double> wait = rateLimitWait(reply.response, clock().wallNow());
+        if (waits >= RateLimitWait::maxWaits || !RateLimitWait::isWaited(wait))
+            co_return LinearError::rateLimited(wait);
+        co_await clock().sleep(RateLimitWait::duration(wait), stop);
     }
-    co_return parseEnvelope(reply.response.status, reply.body);
 }
 
 QCoro::Task<QJsonObject> perform(QString query, QJsonObject variables, std::stop_token stop)

@@ -3,6 +3,7 @@
 // writes. Every operation runs on the main thread and reads the credential afresh.
 #pragma once
 
+#include "integrations/linear/LinearClientLogic.h"
 #include "integrations/linear/LinearError.h"
 #include "integrations/linear/LinearRecords.h"
 
@@ -54,10 +55,34 @@ QCoro::Task<QList<IssueSummary>> assignedIssues(int first, std::stop_token stop 
 QCoro::Task<QList<IssueSummary>> projectIssues(QString projectID, int first, std::stop_token stop = {});
 QCoro::Task<QList<IssueSummary>> teamIssues(QString teamID, int first, std::stop_token stop = {});
 QCoro::Task<QList<IssueSummary>> recentIssues(int first, std::stop_token stop = {});
-QCoro::Task<QList<Team>> teams(int first, std::stop_token stop = {});
-QCoro::Task<QList<Project>> projects(int first, std::stop_token stop = {});
+
+// Paged reads: each list follows Linear's cursor until its last page, `maxPages` requests or its
+// item bound, and says when a bound left more in Linear.
+inline constexpr int maxPages = 10;
+inline constexpr int teamPageSize = 50; ///< each team brings up to 50 of its states
+inline constexpr int projectPageSize = 50;
+inline constexpr int userPageSize = 100;
+inline constexpr int statePageSize = 50;
+inline constexpr int memberPageSize = 100;
+inline constexpr int labelPageSize = 250;
+inline constexpr int teamBound = 250;
+inline constexpr int projectBound = 250;
+inline constexpr int userBound = 500;
+inline constexpr int stateBound = 250;
+inline constexpr int memberBound = 500;
+inline constexpr int labelBound = 1000;
+
+/// The nodes of the connection at `path` under "data" of `query`, which takes `$first` and
+/// `$after` besides `variables`; `firstPage`, when given, is the first page already read.
+QCoro::Task<Listed<QJsonObject>> pagedNodes(QString query, QJsonObject variables, QStringList path, int pageSize,
+    int maxItems, std::optional<LinearClientLogic::Page> firstPage, std::stop_token stop = {});
+/// At most `limit` teams, each with every state (to its bound).
+QCoro::Task<Listed<Team>> teams(int limit, std::stop_token stop = {});
+QCoro::Task<Listed<Project>> projects(int limit, std::stop_token stop = {});
+/// The composer's options; each of its lists is read to its bound.
 QCoro::Task<IssueOptions> issueOptions(QString teamID, std::stop_token stop = {});
-QCoro::Task<QList<User>> users(int first, std::stop_token stop = {});
+/// At most `limit` active users.
+QCoro::Task<Listed<User>> users(int limit, std::stop_token stop = {});
 /// The accepted issue rows of `value`'s `key` member's "nodes"; empty for any other shape.
 [[nodiscard]] QList<IssueSummary> issueNodes(const QJsonValue &value, QLatin1StringView key);
 

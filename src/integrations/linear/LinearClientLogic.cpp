@@ -131,6 +131,17 @@ QList<QJsonObject> nodes(const QJsonValue &value)
     return objects;
 }
 
+Page page(const QJsonValue &connection)
+{
+    Page read;
+    read.nodes = nodes(connection);
+    const QJsonObject info = connection.toObject().value("pageInfo"_L1).toObject();
+    const QJsonValue next = info.value("hasNextPage"_L1);
+    read.hasNextPage = next.isBool() && next.toBool();
+    read.endCursor = text(info, "endCursor"_L1);
+    return read;
+}
+
 std::optional<Comment> comment(const QJsonObject &node)
 {
     const std::optional<QString> body = text(node, "body"_L1);
@@ -164,7 +175,7 @@ std::optional<Project> project(const QJsonObject &node)
     const std::optional<QString> name = text(node, "name"_L1);
     if (!id || !name)
         return std::nullopt;
-    Project read { *id, *name, text(node, "state"_L1), url(node), {} };
+    Project read { *id, *name, textIn(node, "status"_L1, "type"_L1), url(node), {} };
     for (const QJsonObject &team : nodes(node.value("teams"_L1))) {
         if (const std::optional<QString> teamID = text(team, "id"_L1))
             read.teamIDs.append(*teamID);

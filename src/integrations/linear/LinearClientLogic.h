@@ -29,6 +29,17 @@ namespace LinearClientLogic {
 [[nodiscard]] std::optional<LinearClient::Member> member(const QJsonObject &node);
 /// The "nodes" array of `value` as objects; empty for any other shape.
 [[nodiscard]] QList<QJsonObject> nodes(const QJsonValue &value);
+
+/// @brief One page of a connection: its nodes, and where the next page starts.
+struct Page {
+    QList<QJsonObject> nodes;
+    /// "pageInfo.hasNextPage"; false when absent.
+    bool hasNextPage = false;
+    /// "pageInfo.endCursor"; none when absent or not text.
+    std::optional<QString> endCursor;
+};
+/// The page a connection value holds; an empty last page for any other shape.
+[[nodiscard]] Page page(const QJsonValue &connection);
 /// The composer's options from the options query's data, for `teamID`; never fails.
 [[nodiscard]] LinearClient::IssueOptions issueOptions(const QJsonObject &data, const QString &teamID);
 

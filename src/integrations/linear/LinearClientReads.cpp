@@ -5,11 +5,56 @@
 #include "integrations/linear/LinearClientLogic.h"
 #include "integrations/linear/LinearQueries.h"
 
+#include <QtCore/QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace LinearClient {
 
 namespace {
+
+/// The value under `path` (member names, outermost first) of `data`.
+QJsonValue valueAt(const QJsonObject &data, const QStringList &path)
+{
+    QJsonValue value = data;
+    for (const QString &key : path)
+        value = value.toObject().value(key);
+    return value;
+}
+
+/// A connection holding exactly `nodes`, for the readers of one answer.
+QJsonObject connectionOf(const QList<QJsonObject> &nodes)
+{
+    QJsonArray array;
+    for (const QJsonObject &node : nodes)
+        array.append(node);
+    return QJsonObject { { u"nodes"_s, array } };
+}
+
+/// A list read by itself, from its first page; `key` names it under "data".
+QCoro::Task<Listed<QJsonObject>> wholeList(QString query, QString key, int pageSize, int limit, std::stop_token stop)
+{
+    return pagedNodes(std::move(query), QJsonObject(), QStringList { std::move(key) }, pageSize, limit, std::nullopt,
+        std::move(stop));
+}
+
+/// The rest of a list whose first page came in another answer; `path` is dotted ("team.members").
+QCoro::Task<Listed<QJsonObject>> restOf(QString query, QJsonObject variables, QString path, int pageSize, int limit,
+    const QJsonValue &firstPage, std::stop_token stop)
+{
+    return pagedNodes(std::move(query), std::move(variables), path.split(u'.'), pageSize, limit,
+        LinearClientLogic::page(firstPage), std::move(stop));
+}
+
+/// Every state of the team, its first page already read.
+QCoro::Task<Listed<QJsonObject>> teamStateNodes(QString teamID, LinearClientLogic::Page first, std::stop_token stop)
+{
+    // Named first: g++ 12 mishandles braced arguments inside an awaited call.
+    QCoro::Task<Listed<QJsonObject>> reading
+        = pagedNodes(LinearQueries::teamStates(), QJsonObject { { u"id"_s, teamID } }, { u"team"_s, u"states"_s },
+            statePageSize, stateBound, std::move(first), stop);
+    co_return co_await std::move(reading);
+}
 
 QJsonArray closedVariable()
 {
@@ -122,26 +167,75 @@ QCoro::Task<QList<IssueSummary>> recentIssues(int first, std::stop_token stop)
     co_return issueNodes(data, "issues"_L1);
 }
 
-QCoro::Task<QList<Team>> teams(int first, std::stop_token stop)
+QCoro::Task<Listed<QJsonObject>> pagedNodes(QString query, QJsonObject variables, QStringList path, int pageSize,
+    int maxItems, std::optional<LinearClientLogic::Page> firstPage, std::stop_token stop)
 {
-    const QJsonObject variables = QJsonObject { { u"first"_s, first } };
-    const QJsonObject data = co_await perform(LinearQueries::teams(), variables, stop);
-    QList<Team> read;
-    for (const QJsonObject &node : LinearClientLogic::nodes(data.value("teams"_L1))) {
-        if (std::optional<Team> team = LinearClientLogic::team(node))
-            read.append(std::move(*team));
+    Listed<QJsonObject> read;
+    const qsizetype bound = std::max(1, maxItems);
+    QSet<QString> cursors;
+    std::optional<QString> after;
+    for (int pages = 1;; ++pages) {
+        LinearClientLogic::Page page;
+        if (firstPage) {
+            page = std::move(*firstPage);
+            firstPage.reset();
+        } else {
+            QJsonObject asked = variables;
+            asked.insert(u"first"_s, int(std::min<qsizetype>(pageSize, bound - read.items.size())));
+            if (after)
+                asked.insert(u"after"_s, *after);
+            const QJsonObject data = co_await perform(query, asked, stop);
+            page = LinearClientLogic::page(valueAt(data, path));
+        }
+        read.items.append(page.nodes);
+        if (read.items.size() >= bound) {
+            read.more = read.items.size() > bound || page.hasNextPage;
+            read.items.resize(bound);
+            break;
+        }
+        if (!page.hasNextPage)
+            break;
+        // The request bound, or a cursor without text or given before (it would read a page
+        // already read), ends the list with more left.
+        if (pages >= maxPages || !page.endCursor || page.endCursor->isEmpty() || cursors.contains(*page.endCursor)) {
+            read.more = true;
+            break;
+        }
+        cursors.insert(*page.endCursor);
+        after = page.endCursor;
     }
     co_return read;
 }
 
-QCoro::Task<QList<Project>> projects(int first, std::stop_token stop)
+QCoro::Task<Listed<Team>> teams(int limit, std::stop_token stop)
 {
-    const QJsonObject variables = QJsonObject { { u"first"_s, first } };
-    const QJsonObject data = co_await perform(LinearQueries::projects(), variables, stop);
-    QList<Project> read;
-    for (const QJsonObject &node : LinearClientLogic::nodes(data.value("projects"_L1))) {
+    const Listed<QJsonObject> nodes = co_await wholeList(LinearQueries::teams(), u"teams"_s, teamPageSize, limit, stop);
+    Listed<Team> read { {}, nodes.more };
+    for (const QJsonObject &node : nodes.items) {
+        std::optional<Team> team = LinearClientLogic::team(node);
+        if (!team)
+            continue;
+        if (LinearClientLogic::Page states = LinearClientLogic::page(node.value("states"_L1)); states.hasNextPage) {
+            team->states.clear();
+            const Listed<QJsonObject> all = co_await teamStateNodes(team->id, std::move(states), stop);
+            for (const QJsonObject &state : all.items) {
+                if (std::optional<WorkflowState> parsed = LinearClientLogic::workflowState(state))
+                    team->states.append(std::move(*parsed));
+            }
+        }
+        read.items.append(std::move(*team));
+    }
+    co_return read;
+}
+
+QCoro::Task<Listed<Project>> projects(int limit, std::stop_token stop)
+{
+    const Listed<QJsonObject> nodes
+        = co_await wholeList(LinearQueries::projects(), u"projects"_s, projectPageSize, limit, stop);
+    Listed<Project> read { {}, nodes.more };
+    for (const QJsonObject &node : nodes.items) {
         if (std::optional<Project> project = LinearClientLogic::project(node))
-            read.append(std::move(*project));
+            read.items.append(std::move(*project));
     }
     co_return read;
 }
@@ -149,20 +243,50 @@ QCoro::Task<QList<Project>> projects(int first, std::stop_token stop)
 QCoro::Task<IssueOptions> issueOptions(QString teamID, std::stop_token stop)
 {
     const QJsonObject variables = QJsonObject { { u"teamId"_s, teamID } };
-    const QJsonObject data = co_await perform(LinearQueries::issueOptions(), variables, stop);
-    co_return LinearClientLogic::issueOptions(data, teamID);
+    QJsonObject data = co_await perform(LinearQueries::issueOptions(), variables, stop);
+    // Each list whose first page says it goes on is read to its bound, then read as one answer.
+    const QJsonObject none;
+    const Listed<QJsonObject> teams = co_await restOf(
+        LinearQueries::teams(), none, u"teams"_s, teamPageSize, teamBound, data.value("teams"_L1), stop);
+    QJsonObject team = data.value("team"_L1).toObject();
+    const QJsonObject teamVariables = QJsonObject { { u"id"_s, teamID } };
+    const Listed<QJsonObject> states
+        = co_await teamStateNodes(teamID, LinearClientLogic::page(team.value("states"_L1)), stop);
+    const Listed<QJsonObject> members = co_await restOf(LinearQueries::teamMembers(), teamVariables, u"team.members"_s,
+        memberPageSize, memberBound, team.value("members"_L1), stop);
+    const Listed<QJsonObject> labels = co_await restOf(LinearQueries::issueLabels(), none, u"issueLabels"_s,
+        labelPageSize, labelBound, data.value("issueLabels"_L1), stop);
+    const Listed<QJsonObject> projects = co_await restOf(
+        LinearQueries::projects(), none, u"projects"_s, projectPageSize, projectBound, data.value("projects"_L1), stop);
+    data.insert(u"teams"_s, connectionOf(teams.items));
+    if (data.value("team"_L1).isObject()) {
+        team.insert(u"states"_s, connectionOf(states.items));
+        team.insert(u"members"_s, connectionOf(members.items));
+        data.insert(u"team"_s, team);
+    }
+    data.insert(u"issueLabels"_s, connectionOf(labels.items));
+    data.insert(u"projects"_s, connectionOf(projects.items));
+    IssueOptions options = LinearClientLogic::issueOptions(data, teamID);
+    // The later pages of the teams bring their states; the options keep the teams alone.
+    for (Team &listed : options.teams)
+        listed.states.clear();
+    options.moreTeams = teams.more;
+    options.moreStates = states.more;
+    options.moreMembers = members.more;
+    options.moreLabels = labels.more;
+    options.moreProjects = projects.more;
+    co_return options;
 }
 
-QCoro::Task<QList<User>> users(int first, std::stop_token stop)
+QCoro::Task<Listed<User>> users(int limit, std::stop_token stop)
 {
-    const QJsonObject variables = QJsonObject { { u"first"_s, first } };
-    const QJsonObject data = co_await perform(LinearQueries::users(), variables, stop);
-    QList<User> read;
-    for (const QJsonObject &node : LinearClientLogic::nodes(data.value("users"_L1))) {
+    const Listed<QJsonObject> nodes = co_await wholeList(LinearQueries::users(), u"users"_s, userPageSize, limit, stop);
+    Listed<User> read { {}, nodes.more };
+    for (const QJsonObject &node : nodes.items) {
         const std::optional<QString> id = textOf(node, "id"_L1);
         const std::optional<QString> name = textOf(node, "name"_L1);
         if (id && name)
-            read.append(User { *id, *name, textOf(node, "email"_L1) });
+            read.items.append(User { *id, *name, textOf(node, "email"_L1) });
     }
     co_return read;
 }

@@ -1,5 +1,7 @@
 #include "integrations/linear/LinearDrafts.h"
 
+#include "base/text/Graphemes.h"
+
 #include "integrations/linear/LinearClientLogic.h"
 #include "integrations/linear/LinearToolLogic.h"
 
@@ -61,9 +63,10 @@ QString ledgerDetail(const LinearWriteDraft &draft)
     QString summary = draft.body;
     summary.replace(u'\n', u' ');
     summary = summary.trimmed();
-    if (summary.size() <= 90)
+    const QString kept = Graphemes::prefix(summary, 90);
+    if (kept.size() == summary.size())
         return summary;
-    return summary.left(90).trimmed() + u"…"_s;
+    return kept.trimmed() + u"…"_s;
 }
 
 QJsonObject issueCreateInput(const LinearWriteDraft &draft)

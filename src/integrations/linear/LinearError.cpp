@@ -1,5 +1,8 @@
 #include "integrations/linear/LinearError.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace LinearClient {
@@ -20,9 +23,10 @@ LinearError LinearError::missingScope(const QString &detail)
         Certainty::definite };
 }
 
-LinearError LinearError::api(const QString &message, bool reached)
+LinearError LinearError::api(const QString &message)
 {
-    return { Kind::api, message, 0, message, reached ? Certainty::definite : Certainty::uncertain };
+    // Whether Linear was reached or not, an error it does not name leaves the write open.
+    return { Kind::api, message, 0, message, Certainty::uncertain };
 }
 
 LinearError LinearError::http(int status, const QString &body)
@@ -55,10 +59,20 @@ LinearError LinearError::notFound()
         Certainty::definite };
 }
 
-LinearError LinearError::rateLimited()
+LinearError LinearError::rateLimited(std::optional<double> retryAfter)
 {
-    return { Kind::rateLimited, {}, 0, u"Linear is rate-limiting this account. Try again in a moment."_s,
-        Certainty::definite };
+    if (retryAfter && (!std::isfinite(*retryAfter) || *retryAfter < 0))
+        retryAfter.reset();
+    QString sentence = u"Linear is rate-limiting this account. Try again in a moment."_s;
+    if (retryAfter) {
+        // Rounded half away from zero, at least one second.
+        const qint64 n = qint64(std::max(1.0, std::round(std::min(*retryAfter, 86400.0))));
+        sentence = u"Linear is rate-limiting this account. Try again in about "_s + QString::number(n) + u" second"_s
+            + (n < 2 ? u""_s : u"s"_s) + u"."_s;
+    }
+    LinearError error { Kind::rateLimited, {}, 0, sentence, Certainty::definite };
+    error.m_retryAfter = retryAfter;
+    return error;
 }
 
 LinearError LinearError::malformedResponse()

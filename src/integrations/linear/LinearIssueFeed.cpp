@@ -291,10 +291,10 @@ QCoro::Task<void> LinearIssueFeed::runLoad(quint64 generation, bool spinner, Lin
     std::stop_source children;
     std::stop_callback linked(stop, [&children] { children.request_stop(); });
     auto issuesTask = readIssues(read, issuePage, children.get_token());
-    auto teamsTask = LinearClient::teams(teamPage, children.get_token());
+    auto teamsTask = LinearClient::teams(LinearClient::teamBound, children.get_token());
     std::exception_ptr failure;
     QList<LinearClient::IssueSummary> rows;
-    QList<LinearClient::Team> teams;
+    LinearClient::Listed<LinearClient::Team> teams;
     try {
         rows = co_await issuesTask;
     } catch (...) {
@@ -325,19 +325,20 @@ QCoro::Task<void> LinearIssueFeed::runLoad(quint64 generation, bool spinner, Lin
 
     m_fetched = std::move(rows);
     const QCollator &collator = LinearClientLogic::collator();
-    QList<LinearClient::Team> ordered = teams;
+    QList<LinearClient::Team> ordered = teams.items;
     std::stable_sort(ordered.begin(), ordered.end(),
         [&collator](const LinearClient::Team &a, const LinearClient::Team &b) { return collator.compare(a.name, b.name) < 0; });
     QHash<QString, QList<LinearClient::WorkflowState>> states;
-    for (const LinearClient::Team &team : teams) {
+    for (const LinearClient::Team &team : std::as_const(teams.items)) {
         if (states.contains(team.key))
             continue;
         QList<LinearClient::WorkflowState> sorted = team.states;
         std::stable_sort(sorted.begin(), sorted.end(), LinearClientLogic::stateOrder);
         states.insert(team.key, sorted);
     }
-    if (ordered != m_teams || states != m_statesByTeam) {
+    if (ordered != m_teams || states != m_statesByTeam || teams.more != m_moreTeams) {
         m_teams = std::move(ordered);
+        m_moreTeams = teams.more;
         m_statesByTeam = std::move(states);
         Q_EMIT teamsChanged();
     }
@@ -366,17 +367,20 @@ void LinearIssueFeed::loadMenus(bool force)
 QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
 {
     QPointer<LinearIssueFeed> self(this);
-    auto projectsTask = LinearClient::projects(projectPage, stop);
-    auto usersTask = LinearClient::users(userPage, stop);
+    auto projectsTask = LinearClient::projects(LinearClient::projectBound, stop);
+    auto usersTask = LinearClient::users(LinearClient::userBound, stop);
     // A failed read counts as no answer.
     QList<LinearClient::Project> projects;
     QList<LinearClient::User> users;
+    bool moreProjects = false;
     try {
-        projects = co_await projectsTask;
+        LinearClient::Listed<LinearClient::Project> listed = co_await projectsTask;
+        projects = std::move(listed.items);
+        moreProjects = listed.more;
     } catch (...) {
     }
     try {
-        users = co_await usersTask;
+        users = (co_await usersTask).items;
     } catch (...) {
     }
     if (!self || stop.stop_requested())
@@ -390,8 +394,9 @@ QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
     QList<LinearClient::Project> open = LinearClientLogic::openProjects(std::move(projects));
     m_menusLoaded = !open.isEmpty() || !members.isEmpty();
     m_lastMenuLoad = now();
-    if (open != m_projects || members != m_members) {
+    if (open != m_projects || members != m_members || moreProjects != m_moreProjects) {
         m_projects = std::move(open);
+        m_moreProjects = moreProjects;
         m_members = std::move(members);
         Q_EMIT menusChanged();
         notifyTexts();
@@ -506,6 +511,7 @@ void LinearIssueFeed::reset()
     if (!m_teams.isEmpty() || !m_statesByTeam.isEmpty()) {
         m_statesByTeam.clear();
         m_teams.clear();
+        m_moreTeams = false;
         Q_EMIT teamsChanged();
     }
     m_menuTask.cancel();
@@ -513,6 +519,7 @@ void LinearIssueFeed::reset()
     m_lastMenuLoad.reset();
     if (!m_projects.isEmpty() || !m_members.isEmpty()) {
         m_projects.clear();
+        m_moreProjects = false;
         m_members.clear();
         Q_EMIT menusChanged();
     }

@@ -71,9 +71,6 @@ public:
     /// The menus are reloaded after this long unless forced.
     static constexpr qint64 menusFreshSeconds = 900;
     static constexpr int issuePage = 50;
-    static constexpr int teamPage = 50;
-    static constexpr int projectPage = 50;
-    static constexpr int userPage = 100;
     /// Rows the dock shows at most.
     static constexpr int rowLimit = 12;
 
@@ -107,6 +104,9 @@ public:
     [[nodiscard]] const QList<LinearClient::Project> &projects() const { return m_projects; }
     /// The workspace's users, by name.
     [[nodiscard]] const QList<Member> &members() const { return m_members; }
+    /// Whether Linear holds more teams, or projects, than the bounded reads brought.
+    [[nodiscard]] bool moreTeams() const { return m_moreTeams; }
+    [[nodiscard]] bool moreProjects() const { return m_moreProjects; }
 
     // Derived values the dock shows.
     [[nodiscard]] QString scopeID() const { return m_scope.id(); }
@@ -213,6 +213,7 @@ private:
     QList<LinearClient::IssueSummary> m_issues;
     QList<LinearClient::IssueSummary> m_fetched;
     QList<LinearClient::Team> m_teams;
+    bool m_moreTeams = false;
     QHash<QString, QList<LinearClient::WorkflowState>> m_statesByTeam;
     QSet<QString> m_updating;
     bool m_isLoading = false;
@@ -222,6 +223,7 @@ private:
     QHash<QString, QString> m_detailProblem;
     QList<LinearClient::Project> m_projects;
     QList<Member> m_members;
+    bool m_moreProjects = false;
     bool m_menusLoaded = false;
     TaskHandle m_menuTask;
     std::optional<QDateTime> m_lastMenuLoad;

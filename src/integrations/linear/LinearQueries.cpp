@@ -7,6 +7,12 @@ namespace LinearQueries {
 namespace {
 
 const QString openIssuesFilter = u"{ state: { type: { nin: $closed } } }"_s;
+/// Where a connection says whether it goes on, and from which cursor.
+const QString pageInfo = u"pageInfo { hasNextPage endCursor }"_s;
+const QString stateFields = u"id name type position color"_s;
+const QString memberFields = u"id name displayName active"_s;
+const QString labelFields = u"id name color isGroup team { id }"_s;
+const QString projectFields = u"id name status { type } url teams(first: 10) { nodes { id } }"_s;
 
 } // namespace
 
@@ -63,22 +69,48 @@ QString recentIssues()
 
 QString teams()
 {
-    return u"query QuorvelTeams($first: Int!) {\n  teams(first: $first) {\n    nodes {\n      id key name\n      states(first: 50) { nodes { id name type position } }\n    }\n  }\n}"_s;
+    return u"query QuorvelTeams($first: Int!, $after: String) {\n  teams(first: $first, after: $after) {\n    nodes {\n      id key name\n      states(first: 50) { nodes { "_s
+        + stateFields + u" } "_s + pageInfo + u" }\n    }\n    "_s + pageInfo + u"\n  }\n}"_s;
 }
 
 QString projects()
 {
-    return u"query QuorvelProjects($first: Int!) {\n  projects(first: $first) {\n    nodes { id name state url }\n  }\n}"_s;
+    return u"query QuorvelProjects($first: Int!, $after: String) {\n  projects(first: $first, after: $after) {\n    nodes { "_s
+        + projectFields + u" }\n    "_s + pageInfo + u"\n  }\n}"_s;
 }
 
 QString issueOptions()
 {
-    return u"query QuorvelIssueOptions($teamId: String!) {\n  viewer { id }\n  teams(first: 50) { nodes { id key name } }\n  team(id: $teamId) {\n    id key name\n    defaultIssueState { id }\n    states(first: 50) { nodes { id name type position color } }\n    members(first: 150) { nodes { id name displayName active } }\n  }\n  issueLabels(first: 250) { nodes { id name color isGroup team { id } } }\n  projects(first: 100) { nodes { id name state url teams(first: 10) { nodes { id } } } }\n}"_s;
+    return u"query QuorvelIssueOptions($teamId: String!) {\n  viewer { id }\n  teams(first: 50) { nodes { id key name } "_s
+        + pageInfo
+        + u" }\n  team(id: $teamId) {\n    id key name\n    defaultIssueState { id }\n    states(first: 50) { nodes { "_s
+        + stateFields + u" } "_s + pageInfo + u" }\n    members(first: 100) { nodes { "_s + memberFields + u" } "_s
+        + pageInfo + u" }\n  }\n  issueLabels(first: 250) { nodes { "_s + labelFields + u" } "_s + pageInfo
+        + u" }\n  projects(first: 50) { nodes { "_s + projectFields + u" } "_s + pageInfo + u" }\n}"_s;
+}
+
+QString teamStates()
+{
+    return u"query QuorvelTeamStates($id: String!, $first: Int!, $after: String) {\n  team(id: $id) {\n    states(first: $first, after: $after) { nodes { "_s
+        + stateFields + u" } "_s + pageInfo + u" }\n  }\n}"_s;
+}
+
+QString teamMembers()
+{
+    return u"query QuorvelTeamMembers($id: String!, $first: Int!, $after: String) {\n  team(id: $id) {\n    members(first: $first, after: $after) { nodes { "_s
+        + memberFields + u" } "_s + pageInfo + u" }\n  }\n}"_s;
+}
+
+QString issueLabels()
+{
+    return u"query QuorvelIssueLabels($first: Int!, $after: String) {\n  issueLabels(first: $first, after: $after) { nodes { "_s
+        + labelFields + u" } "_s + pageInfo + u" }\n}"_s;
 }
 
 QString users()
 {
-    return u"query QuorvelUsers($first: Int!) {\n  users(first: $first, filter: { active: { eq: true } }) {\n    nodes { id name email }\n  }\n}"_s;
+    return u"query QuorvelUsers($first: Int!, $after: String) {\n  users(first: $first, after: $after, filter: { active: { eq: true } }) {\n    nodes { id name email }\n    "_s
+        + pageInfo + u"\n  }\n}"_s;
 }
 
 QString issueCreate()
@@ -108,9 +140,9 @@ QString issueUpdate()
 
 QStringList all()
 {
-    return { viewer(), issue(), searchIssues(), assignedIssues(), projectIssues(), teamIssues(), recentIssues(), teams(),
-        projects(), issueOptions(), users(), issueCreate(), issueLanded(), commentCreate(), commentLanded(),
-        issueUpdate() };
+    return { viewer(), issue(), searchIssues(), assignedIssues(), projectIssues(), teamIssues(), recentIssues(),
+        teams(), projects(), issueOptions(), teamStates(), teamMembers(), issueLabels(), users(), issueCreate(),
+        issueLanded(), commentCreate(), commentLanded(), issueUpdate() };
 }
 
 } // namespace LinearQueries

@@ -1,4 +1,5 @@
-// The GraphQL documents the client sends, each as Linear reads it.
+// The GraphQL documents the client sends, each as Linear reads it. Every list asks for its
+// "pageInfo", and a list read past its first page takes "$first" and "$after".
 #pragma once
 
 #include <QtCore/QString>
@@ -21,6 +22,10 @@ namespace LinearQueries {
 [[nodiscard]] QString teams();
 [[nodiscard]] QString projects();
 [[nodiscard]] QString issueOptions();
+// The later pages of the options' connections of one team, and of the workspace's labels.
+[[nodiscard]] QString teamStates();
+[[nodiscard]] QString teamMembers();
+[[nodiscard]] QString issueLabels();
 [[nodiscard]] QString users();
 [[nodiscard]] QString issueCreate();
 [[nodiscard]] QString issueLanded();

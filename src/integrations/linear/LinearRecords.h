@@ -51,6 +51,7 @@ struct Issue {
 struct Project {
     QString id;
     QString name;
+    /// The type of the project's status ("planned", "started", "completed", ...).
     std::optional<QString> state;
     std::optional<QUrl> url;
     /// Empty when the answer did not select the project's teams.
@@ -92,6 +93,14 @@ struct Label {
     friend bool operator==(const Label &, const Label &) = default;
 };
 
+/// @brief A list read page by page through Linear's cursor, up to a bound.
+template <typename T> struct Listed {
+    QList<T> items;
+    /// Linear holds more than `items`: a bound stopped the read.
+    bool more = false;
+    friend bool operator==(const Listed &, const Listed &) = default;
+};
+
 /// @brief What the issue composer offers for one team.
 struct IssueOptions {
     std::optional<QString> viewerID;
@@ -104,6 +113,12 @@ struct IssueOptions {
     QList<Member> members;
     QList<Label> labels;
     QList<Project> projects;
+    /// Which lists a bound cut short, with more left in Linear.
+    bool moreTeams = false;
+    bool moreStates = false;
+    bool moreMembers = false;
+    bool moreLabels = false;
+    bool moreProjects = false;
     friend bool operator==(const IssueOptions &, const IssueOptions &) = default;
 };
 

@@ -336,17 +336,24 @@ QString teamLine(const Team &team)
     return line;
 }
 
-QString teamsText(const QList<Team> &teams)
+QString moreLine(qsizetype shown, const QString &noun)
+{
+    return u"Showing the first "_s + QString::number(shown) + u" "_s + noun + u"; more exist."_s;
+}
+
+QString teamsText(const QList<Team> &teams, bool more)
 {
     if (teams.isEmpty())
         return u"This Linear account isn't a member of any team. Ask a workspace admin to add you to one."_s;
     QStringList lines;
     for (const Team &team : teams)
         lines.append(teamLine(team));
+    if (more)
+        lines.append(moreLine(teams.size(), u"teams"_s));
     return lines.join(u'\n');
 }
 
-QString projectsText(const QList<Project> &projects)
+QString projectsText(const QList<Project> &projects, bool more)
 {
     if (projects.isEmpty())
         return u"No projects in this Linear workspace."_s;
@@ -359,6 +366,8 @@ QString projectsText(const QList<Project> &projects)
             line += u" "_s + project.url->toString();
         lines.append(line);
     }
+    if (more)
+        lines.append(moreLine(projects.size(), u"projects"_s));
     return lines.join(u'\n');
 }
 

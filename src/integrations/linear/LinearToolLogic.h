@@ -58,8 +58,21 @@ private:
 [[nodiscard]] QString searchResultText(const QList<LinearClient::IssueSummary> &issues);
 [[nodiscard]] QString issueText(const LinearClient::Issue &issue);
 [[nodiscard]] QString teamLine(const LinearClient::Team &team);
-[[nodiscard]] QString teamsText(const QList<LinearClient::Team> &teams);
-[[nodiscard]] QString projectsText(const QList<LinearClient::Project> &projects);
+/// One line per team; `more`: a last line saying the list stops at its bound.
+[[nodiscard]] QString teamsText(const QList<LinearClient::Team> &teams, bool more = false);
+[[nodiscard]] QString projectsText(const QList<LinearClient::Project> &projects, bool more = false);
+/// "Showing the first <n> <noun>; more exist."
+[[nodiscard]] QString moreLine(qsizetype shown, const QString &noun);
+/// " (showing the first <n> <noun>; more exist)" when a bound cut the list; empty otherwise.
+template <typename T> [[nodiscard]] QString moreNote(const LinearClient::Listed<T> &listed, const QString &noun)
+{
+    if (!listed.more)
+        return {};
+    QString line = moreLine(listed.items.size(), noun);
+    line[0] = line[0].toLower();
+    line.chop(1);
+    return QStringLiteral(" (") + line + QStringLiteral(")");
+}
 [[nodiscard]] QString receiptText(
     const LinearClient::WriteResult &result, const QString &verb, const std::optional<QString> &container);
 

@@ -121,28 +121,29 @@ QCoro::Task<Answer> create(QJsonObject input, QPointer<LinearReviewFlow> flow, s
     std::function<std::optional<QUuid>()> currentRequest)
 {
     const QString teamText = requiredString(input, u"team"_s);
-    const QList<Team> allTeams = co_await teams(50);
-    const std::optional<Team> team = LinearClientLogic::matchTeam(teamText, allTeams);
+    const Listed<Team> allTeams = co_await teams(teamBound);
+    const std::optional<Team> team = LinearClientLogic::matchTeam(teamText, allTeams.items);
     if (!team) {
         QStringList keys;
-        for (const Team &t : allTeams)
+        for (const Team &t : allTeams.items)
             keys.append(t.key);
         throw ToolInputError(u"No Linear team matches '"_s + teamText + u"'. Available teams: "_s + joined(keys)
-            + u". Call linear_list_teams and use one of these."_s);
+            + LinearToolLogic::moreNote(allTeams, u"teams"_s) + u". Call linear_list_teams and use one of these."_s);
     }
     LinearWriteDraft draft;
     draft.kind = LinearWriteDraft::Kind::createIssue;
     draft.teamID = team->id;
     draft.teamDisplayName = team->key + u" · "_s + team->name;
     if (const std::optional<QString> projectText = GitHubToolLogic::stringInput(input, u"project"_s)) {
-        const QList<Project> allProjects = co_await projects(50);
-        const std::optional<Project> project = LinearClientLogic::matchProject(*projectText, allProjects);
+        const Listed<Project> allProjects = co_await projects(projectBound);
+        const std::optional<Project> project = LinearClientLogic::matchProject(*projectText, allProjects.items);
         if (!project) {
             QStringList names;
-            for (const Project &p : allProjects)
+            for (const Project &p : allProjects.items)
                 names.append(p.name);
             throw ToolInputError(u"No Linear project matches '"_s + *projectText + u"'. Available projects: "_s
-                + joined(names) + u". Call linear_list_projects and use one of these, or omit 'project'."_s);
+                + joined(names) + LinearToolLogic::moreNote(allProjects, u"projects"_s)
+                + u". Call linear_list_projects and use one of these, or omit 'project'."_s);
         }
         draft.projectID = project->id;
         draft.projectDisplayName = project->name;
@@ -190,9 +191,9 @@ QCoro::Task<Answer> update(QJsonObject input, QPointer<LinearReviewFlow> flow, s
     draft.issueDisplayName = found.summary.identifier + u": "_s + found.summary.title;
     draft.sourceURL = found.summary.url;
     if (const std::optional<QString> stateText = GitHubToolLogic::stringInput(input, u"state"_s)) {
-        const QList<Team> allTeams = co_await teams(50);
+        const Listed<Team> allTeams = co_await teams(teamBound);
         const std::optional<Team> team = found.summary.teamKey
-            ? LinearClientLogic::matchTeam(*found.summary.teamKey, allTeams)
+            ? LinearClientLogic::matchTeam(*found.summary.teamKey, allTeams.items)
             : std::nullopt;
         if (!team)
             throw ToolInputError(u"Couldn't work out which Linear team "_s + found.summary.identifier
@@ -210,7 +211,8 @@ QCoro::Task<Answer> update(QJsonObject input, QPointer<LinearReviewFlow> flow, s
     }
     if (const std::optional<QString> assigneeText = GitHubToolLogic::stringInput(input, u"assignee"_s)) {
         const QString wanted = assigneeText->toLower();
-        const QList<User> people = co_await users(100);
+        const Listed<User> listed = co_await users(userBound);
+        const QList<User> &people = listed.items;
         std::optional<User> match;
         for (int pass = 0; pass < 3 && !match; ++pass) {
             for (const User &person : people) {
@@ -224,7 +226,8 @@ QCoro::Task<Answer> update(QJsonObject input, QPointer<LinearReviewFlow> flow, s
             }
         }
         if (!match)
-            throw ToolInputError(u"Nobody in this Linear workspace matches '"_s + *assigneeText + u"'."_s);
+            throw ToolInputError(u"Nobody in this Linear workspace matches '"_s + *assigneeText + u"'"_s
+                + LinearToolLogic::moreNote(listed, u"people"_s) + u"."_s);
         draft.assigneeID = match->id;
         draft.assigneeDisplayName = match->name;
     }
@@ -246,12 +249,14 @@ QCoro::Task<Answer> run(LinearToolName tool, QString name, QJsonObject input, To
     case LinearToolName::readIssue:
         co_return co_await read(name, input);
     case LinearToolName::listTeams: {
-        const QList<Team> found = co_await teams(50);
-        co_return Answer { teamsText(found), u"Checked your Linear teams"_s, false, true, std::nullopt };
+        const Listed<Team> found = co_await teams(teamBound);
+        co_return Answer { teamsText(found.items, found.more), u"Checked your Linear teams"_s, false, true,
+            std::nullopt };
     }
     case LinearToolName::listProjects: {
-        const QList<Project> found = co_await projects(50);
-        co_return Answer { projectsText(found), u"Checked your Linear projects"_s, false, true, std::nullopt };
+        const Listed<Project> found = co_await projects(projectBound);
+        co_return Answer { projectsText(found.items, found.more), u"Checked your Linear projects"_s, false, true,
+            std::nullopt };
     }
     case LinearToolName::createIssue:
     case LinearToolName::commentOnIssue:

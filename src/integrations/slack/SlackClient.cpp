@@ -253,6 +253,7 @@ QCoro::Task<QList<QJsonObject>> paginate(
 {
     QList<QJsonObject> collected;
     QString cursor;
+    QSet<QString> seenCursors;
     for (int requests = 1;; ++requests) {
         Query page = query;
         const int wanted = std::min(pageSize, std::max(1, maxItems - int(collected.size())));
@@ -262,8 +263,11 @@ QCoro::Task<QList<QJsonObject>> paginate(
         const QJsonObject reply = co_await get(method, page, stop);
         collected.append(objectsOf(reply.value(itemsKey)));
         cursor = reply.value(u"response_metadata"_s).toObject().value(u"next_cursor"_s).toString();
-        if (collected.size() >= maxItems || cursor.isEmpty() || requests >= maxPageRequests)
+        // A cursor given before would only fetch a page already read.
+        if (collected.size() >= maxItems || cursor.isEmpty() || requests >= maxPageRequests
+            || seenCursors.contains(cursor))
             break;
+        seenCursors.insert(cursor);
     }
     if (collected.size() > maxItems)
         collected.resize(maxItems);

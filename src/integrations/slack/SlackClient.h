@@ -83,7 +83,8 @@ void setClock(Clock *clock);
 QCoro::Task<QJsonObject> send(HttpRequest request, std::stop_token stop = {});
 QCoro::Task<QJsonObject> get(QString method, Query query = {}, std::stop_token stop = {});
 QCoro::Task<QJsonObject> post(QString method, QJsonObject body, std::stop_token stop = {});
-/// Cursor paging: pages of `pageSize`, at most `maxItems` items and 15 requests.
+/// Cursor paging: pages of `pageSize`, at most `maxItems` items and 15 requests; a cursor Slack
+/// gave before ends the listing.
 QCoro::Task<QList<QJsonObject>> paginate(
     QString method, Query query, QString itemsKey, int pageSize, int maxItems, std::stop_token stop = {});
 

@@ -13,6 +13,9 @@ OutwardWriteError::Certainty certaintyOf(SlackError::Kind kind, int status)
     case SlackError::Kind::http:
         return status == 0 ? OutwardWriteError::Certainty::uncertain : OutwardWriteError::forHttpStatus(status);
     case SlackError::Kind::malformedResponse:
+    // Any other refusal Slack words itself (an unknown code, "is_archived", "msg_too_long"): the
+    // client cannot tell whether the action took place.
+    case SlackError::Kind::api:
         return OutwardWriteError::Certainty::uncertain;
     default:
         return OutwardWriteError::Certainty::definite;

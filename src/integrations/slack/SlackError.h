@@ -9,9 +9,9 @@
 
 /// @brief A failed Slack call; `what()` is the sentence for the user (or the model).
 ///
-/// A refusal by Slack (scope, token, channel, archived, too long, rate limit, HTTP 400 to 499) is
-/// definite: nothing was posted. A transport failure, a server error or an unreadable reply is
-/// uncertain: a post may have landed all the same.
+/// A refusal by Slack of the scope, the token or the channel, a rate limit and HTTP 400 to 499 are
+/// definite: nothing was posted. Any other refusal Slack words itself (`api`), a transport failure,
+/// a server error or an unreadable reply is uncertain: a post may have landed all the same.
 class SlackError : public OutwardWriteError {
 public:
     enum class Kind {

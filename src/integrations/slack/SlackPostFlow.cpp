@@ -1,6 +1,7 @@
 #include "integrations/slack/SlackPostFlow.h"
 
 #include "base/async/Cancellation.h"
+#include "base/text/Graphemes.h"
 #include "conversation/ReviewDraftCoding.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/ledger/ActionLedger.h"
@@ -61,9 +62,10 @@ QString SlackPostFlow::textSummary(const QString &text)
     QString line = text;
     line.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
     line = line.trimmed();
-    if (line.size() <= 90)
+    const QString kept = Graphemes::prefix(line, 90);
+    if (kept.size() == line.size())
         return line;
-    return line.left(90).trimmed() + u"\u2026"_s;
+    return kept.trimmed() + u"\u2026"_s;
 }
 
 bool SlackPostFlow::isPosting() const
@@ -115,6 +117,8 @@ QCoro::Task<SlackPostOutcome> SlackPostFlow::requestReview(
         }
         if (!self)
             co_return SlackPostOutcome::cancelled();
+        if (!SlackWorkspace::shared().userID())
+            co_return SlackPostOutcome::failed(reconnectText);
     }
     // The turn may have moved on while the identity was read.
     const std::optional<QUuid> current = m_ports.activeRequestID ? m_ports.activeRequestID() : std::nullopt;
@@ -144,6 +148,9 @@ void SlackPostFlow::openRelease(SlackMessageDraft draft, bool identityRead)
             fail(reconnectText);
             return;
         }
+        // A second press while the identity is read waits for that one read and its card.
+        if (m_identityTask.isRunning())
+            return;
         QPointer<SlackPostFlow> self(this);
         m_identityTask = TaskHandle::start([self, draft](std::stop_token) -> QCoro::Task<void> {
             if (!self)

@@ -37,6 +37,8 @@ Settings &SlackWorkspace::settings() const
 void SlackWorkspace::reload()
 {
     m_userID = slackStoredText(settings(), SettingsKeys::slackUserID);
+    if (m_userID && m_userID->isEmpty())
+        m_userID.reset();
     m_userName = slackStoredText(settings(), SettingsKeys::slackUserName);
     m_teamName = slackStoredText(settings(), SettingsKeys::slackTeamName);
     Q_EMIT changed();
@@ -44,8 +46,14 @@ void SlackWorkspace::reload()
 
 void SlackWorkspace::update(const SlackClient::Identity &identity)
 {
-    m_userID = identity.userID;
-    settings().setStoredValue(SettingsKeys::slackUserID, identity.userID);
+    // An empty user id names nobody: the identity stays unknown, so a hand-off asks to reconnect.
+    if (identity.userID.isEmpty()) {
+        m_userID.reset();
+        settings().remove(SettingsKeys::slackUserID);
+    } else {
+        m_userID = identity.userID;
+        settings().setStoredValue(SettingsKeys::slackUserID, identity.userID);
+    }
     m_userName = identity.userName;
     m_teamName = identity.teamName;
     settings().setStoredValue(SettingsKeys::slackUserName, identity.userName);

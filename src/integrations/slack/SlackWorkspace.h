@@ -35,7 +35,7 @@ public:
     [[nodiscard]] QString userNameText() const { return m_userName.value_or(QString()); }
     [[nodiscard]] QString teamNameText() const { return m_teamName.value_or(QString()); }
 
-    /// Stores a confirmed identity.
+    /// Stores a confirmed identity; an empty user id is kept as none.
     void update(const SlackClient::Identity &identity);
     /// Forgets the identity, deletes the token item and empties the client's user caches.
     Q_INVOKABLE void disconnect();

@@ -105,6 +105,13 @@ ColumnLayout {
                         onTriggered: composerModel.selectTeam(modelData.id)
                     }
                 }
+                Controls.MenuItem {
+                    objectName: "linearMoreTeams"
+                    visible: text !== ""
+                    height: visible ? implicitHeight : 0
+                    enabled: false
+                    text: composerModel.moreNotes.teams
+                }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
             ActivityParticleOrbit {
@@ -254,6 +261,13 @@ ColumnLayout {
                     onTriggered: composerModel.chooseStatus(modelData.id)
                 }
             }
+            Controls.MenuItem {
+                objectName: "linearMoreStates"
+                visible: text !== ""
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: composerModel.moreNotes.states
+            }
         }
         Controls.Menu {
             id: priorityMenu
@@ -286,12 +300,26 @@ ColumnLayout {
                 model: composerModel.assigneeRows
                 ChoiceItem { onTriggered: composerModel.chooseAssignee(modelData.id) }
             }
+            Controls.MenuItem {
+                objectName: "linearMoreMembers"
+                visible: text !== ""
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: composerModel.moreNotes.members
+            }
         }
         Controls.Menu {
             id: projectMenu
             Repeater {
                 model: composerModel.projectRows
                 ChoiceItem { onTriggered: composerModel.chooseProject(modelData.id) }
+            }
+            Controls.MenuItem {
+                objectName: "linearMoreProjects"
+                visible: text !== ""
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: composerModel.moreNotes.projects
             }
             Controls.MenuItem {
                 objectName: "linearNoProjectsNote"
@@ -306,6 +334,13 @@ ColumnLayout {
             Repeater {
                 model: composerModel.labelRows
                 ChoiceItem { onTriggered: composerModel.toggleLabel(modelData.id, checked) }
+            }
+            Controls.MenuItem {
+                objectName: "linearMoreLabels"
+                visible: text !== ""
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: composerModel.moreNotes.labels
             }
             Controls.MenuSeparator {
                 visible: root.chips.labels.set

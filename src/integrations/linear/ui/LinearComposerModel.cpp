@@ -5,6 +5,7 @@
 #include "base/async/Clock.h"
 #include "integrations/linear/LinearClient.h"
 #include "integrations/linear/LinearComposerLogic.h"
+#include "integrations/linear/LinearToolLogic.h"
 #include "integrations/linear/LinearWorkspace.h"
 
 #include <QtCore/QTimeZone>
@@ -153,7 +154,7 @@ QCoro::Task<void> LinearComposerModel::load(std::stop_token stop)
         if (sources.teams)
             teams = co_await sources.teams(stop);
         else
-            teams = co_await LinearClient::teams(50, stop);
+            teams = (co_await LinearClient::teams(LinearClient::teamBound, stop)).items;
     } catch (const std::exception &) {
     }
     if (!self || stop.stop_requested())
@@ -318,6 +319,22 @@ QVariantList LinearComposerModel::projectRows() const
 bool LinearComposerModel::showsNoProjectsNote() const
 {
     return m_options && m_options->projects.isEmpty();
+}
+
+QVariantMap LinearComposerModel::moreNotes() const
+{
+    const auto note = [](bool more, qsizetype shown, const QString &noun) {
+        return more ? LinearToolLogic::moreLine(shown, noun) : QString();
+    };
+    const bool loaded = m_options.has_value();
+    return QVariantMap {
+        { u"teams"_s, loaded ? note(m_options->moreTeams, m_options->teams.size(), u"teams"_s) : QString() },
+        { u"states"_s, loaded ? note(m_options->moreStates, m_options->states.size(), u"statuses"_s) : QString() },
+        { u"members"_s, loaded ? note(m_options->moreMembers, m_options->members.size(), u"people"_s) : QString() },
+        { u"labels"_s, loaded ? note(m_options->moreLabels, m_options->labels.size(), u"labels"_s) : QString() },
+        { u"projects"_s,
+            loaded ? note(m_options->moreProjects, m_options->projects.size(), u"projects"_s) : QString() },
+    };
 }
 
 QVariantList LinearComposerModel::labelRows() const

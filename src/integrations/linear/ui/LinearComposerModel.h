@@ -48,6 +48,9 @@ class LinearComposerModel : public QObject {
     /// [{id, text}], "No project" first.
     Q_PROPERTY(QVariantList projectRows READ projectRows NOTIFY changed)
     Q_PROPERTY(bool showsNoProjectsNote READ showsNoProjectsNote NOTIFY changed)
+    /// Per menu ("teams", "states", "members", "labels", "projects"): the note that it lists only
+    /// the first of Linear's rows; empty when the menu holds them all.
+    Q_PROPERTY(QVariantMap moreNotes READ moreNotes NOTIFY changed)
     /// [{id, name, on}].
     Q_PROPERTY(QVariantList labelRows READ labelRows NOTIFY changed)
     /// [{value, text}], "No due date" first, the draft's own date next when no preset has it.
@@ -57,7 +60,7 @@ class LinearComposerModel : public QObject {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 
 public:
-    /// Where the options come from; unset: the Linear client's teams(50) and issueOptions.
+    /// Where the options come from; unset: the Linear client's teams and issueOptions.
     struct Sources {
         std::function<QCoro::Task<QList<LinearClient::Team>>(std::stop_token)> teams;
         std::function<QCoro::Task<LinearClient::IssueOptions>(QString teamID, std::stop_token)> options;
@@ -94,6 +97,7 @@ public:
     [[nodiscard]] bool showsAssignToMe() const;
     [[nodiscard]] QVariantList projectRows() const;
     [[nodiscard]] bool showsNoProjectsNote() const;
+    [[nodiscard]] QVariantMap moreNotes() const;
     [[nodiscard]] QVariantList labelRows() const;
     [[nodiscard]] QVariantList dueRows() const;
     [[nodiscard]] QString sourceText() const;
