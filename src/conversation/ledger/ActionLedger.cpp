@@ -26,7 +26,7 @@ ActionLedger::ActionLedger(std::shared_ptr<SealedFile> file, Clock &clock, QObje
     , m_clock(clock)
     , m_file(std::move(file))
     , m_keyWait(new KeyringWait({ [this] { m_saves.track(TaskHandle::start([this](std::stop_token) { return load(); })); },
-                                    [this] { save(); } },
+                                    [this] { save(); }, u"the action history"_s },
           this))
 {
 }
@@ -145,6 +145,12 @@ void ActionLedger::update(const QUuid &id, const std::function<void(ActionRecord
     QList<ActionRecord> records = m_records;
     change(records[index]);
     setRecords(normalized(records));
+    save();
+}
+
+void ActionLedger::deleteAll()
+{
+    setRecords({});
     save();
 }
 
