@@ -5,6 +5,7 @@
 #include "context/documents/DocumentLibrary.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "conversation/SQLiteConversationDatabase.h"
 #include "docks/todos/TodoStore.h"
 #include "base/AppPaths.h"
 #include "base/async/PendingSaves.h"
@@ -90,7 +91,7 @@ LocalDataWipe &LocalDataWipe::shared()
             // The settings go too: the next start is a first run (onboarding, no remembered names).
             Settings::shared().clear();
             Settings::shared().sync();
-            co_return emptyFolders({ AppPaths::dataDirectory(), AppPaths::betaDirectory() });
+            co_return emptyFolders({ AppPaths::dataDirectory(), AppPaths::betaDirectory() }, keptFiles());
         }));
         w->registerStep(Stage::secrets, u"keyring"_s, std::function<void()>([] { KeychainStore::deleteAll(); }));
         return w;
@@ -114,7 +115,13 @@ void LocalDataWipe::registerStep(Stage stage, QString name, std::function<void()
     }));
 }
 
-bool LocalDataWipe::emptyFolders(const QStringList &folders)
+QStringList LocalDataWipe::keptFiles()
+{
+    const QString database = QString(SQLiteConversationDatabase::fileName);
+    return { database, database + u"-wal"_s, database + u"-shm"_s, database + u"-journal"_s };
+}
+
+bool LocalDataWipe::emptyFolders(const QStringList &folders, const QStringList &keep)
 {
     bool all = true;
     for (const QString &folder : folders) {
@@ -124,6 +131,8 @@ bool LocalDataWipe::emptyFolders(const QStringList &folders)
         const QFileInfoList entries
             = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
+            if (keep.contains(entry.fileName()))
+                continue;
             // A link is removed itself, never followed.
             const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()
                                                                      : QFile::remove(entry.absoluteFilePath());

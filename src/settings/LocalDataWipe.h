@@ -59,9 +59,12 @@ public:
     /// Runs every step; true when every step reached everything.
     QCoro::Task<bool> run() const;
 
-    /// Removes every file and folder inside each folder (the folders stay); false when some
-    /// entry could not be removed.
-    static bool emptyFolders(const QStringList &folders);
+    /// Removes every file and folder inside each folder (the folders stay) but the names in
+    /// `keep`; false when some entry could not be removed.
+    static bool emptyFolders(const QStringList &folders, const QStringList &keep = {});
+    /// The files the wipe leaves: the conversation database, open for the rest of the session
+    /// (its conversations were deleted by their own step), with its side files.
+    [[nodiscard]] static QStringList keptFiles();
 
 private:
     struct Entry {
