@@ -89,8 +89,14 @@ LocalDataWipe &LocalDataWipe::shared()
         w->registerStep(Stage::files, u"files"_s, Step([]() -> QCoro::Task<bool> {
             co_await savesEnded();
             // The settings go too: the next start is a first run (onboarding, no remembered names).
-            Settings::shared().clear();
-            Settings::shared().sync();
+            // The synced copies still to delete stay listed, so that a later start finishes them.
+            Settings &settings = Settings::shared();
+            const QString pendingKey = QString(ConversationStore::pendingDeletionsKey);
+            const QVariant pending = settings.storedValue(pendingKey);
+            settings.clear();
+            if (pending.isValid())
+                settings.setStoredValue(pendingKey, pending);
+            settings.sync();
             co_return emptyFolders({ AppPaths::dataDirectory(), AppPaths::betaDirectory() }, keptFiles());
         }));
         w->registerStep(Stage::secrets, u"keyring"_s, std::function<void()>([] { KeychainStore::deleteAll(); }));
@@ -118,7 +124,8 @@ void LocalDataWipe::registerStep(Stage stage, QString name, std::function<void()
 QStringList LocalDataWipe::keptFiles()
 {
     const QString database = QString(SQLiteConversationDatabase::fileName);
-    return { database, database + u"-wal"_s, database + u"-shm"_s, database + u"-journal"_s };
+    return { database, database + u"-wal"_s, database + u"-shm"_s, database + u"-journal"_s,
+        QFileInfo(CloudKitManager::deletionsFilePath()).fileName() };
 }
 
 bool LocalDataWipe::emptyFolders(const QStringList &folders, const QStringList &keep)

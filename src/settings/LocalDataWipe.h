@@ -63,7 +63,8 @@ public:
     /// `keep`; false when some entry could not be removed.
     static bool emptyFolders(const QStringList &folders, const QStringList &keep = {});
     /// The files the wipe leaves: the conversation database, open for the rest of the session
-    /// (its conversations were deleted by their own step), with its side files.
+    /// (its conversations were deleted by their own step), with its side files, and the list of
+    /// memories whose synced copies are still to delete (no content: their keys).
     [[nodiscard]] static QStringList keptFiles();
 
 private:

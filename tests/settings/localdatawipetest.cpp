@@ -9,6 +9,7 @@
 #include "account/KeychainStore.h"
 #include "base/AppPaths.h"
 #include "base/settings/Settings.h"
+#include "conversation/ConversationStore.h"
 #include "conversation/ledger/ActionLedger.h"
 #include "integrations/granola/GranolaWorkspace.h"
 #include "integrations/notion/NotionWorkspace.h"
@@ -31,8 +32,9 @@ using KeyringTesting::PrivateKeyring;
 
 namespace {
 
-/// Every file below the folders (relative to its folder), but the conversation database the
-/// session keeps open, whose rows its own step deletes.
+/// Every file below the folders (relative to its folder), but those the wipe keeps: the
+/// conversation database the session keeps open, whose rows its own step deletes, and the keys of
+/// memories whose synced copies are still to delete.
 QStringList filesBelow(const QStringList &folders)
 {
     QStringList files;
@@ -101,7 +103,10 @@ private Q_SLOTS:
         QVERIFY(!SlackWorkspace::shared().isConnected());
         QVERIFY(!NotionWorkspace::shared().isConnected());
         QVERIFY(!GranolaWorkspace::shared().isConnected());
-        QCOMPARE(Settings::shared().names(), QStringList());
+        // Nothing but the list of synced conversations still to delete, when there is one.
+        QStringList settingsLeft = Settings::shared().names();
+        settingsLeft.removeAll(QString(ConversationStore::pendingDeletionsKey));
+        QCOMPARE(settingsLeft, QStringList());
         const SecretListing keyring = SecretStorage::list(QString(KeychainStore::service));
         QCOMPARE(keyring.status, SecretStatus::ok);
         QStringList left = keyring.accounts;
