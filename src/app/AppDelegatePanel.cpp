@@ -218,7 +218,11 @@ void AppDelegate::signOut()
 {
     auth().signOut();
     closePanelsForSignOut();
-    showSignInWindow();
+    // A build with no account backend has no sign-in: it starts over as on a first run.
+    if (hasAccountAccess())
+        showFirstRunWindows();
+    else
+        showSignInWindow();
 }
 
 void AppDelegate::makeSettingsWindowController()

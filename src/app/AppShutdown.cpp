@@ -1,13 +1,18 @@
 #include "app/AppShutdown.h"
 
+#include "account/KeyringWait.h"
 #include "base/async/PendingSaves.h"
+#include "platform/secrets/KeyringUnlock.h"
 #include "base/settings/Settings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSocketNotifier>
 #include <QtGui/QGuiApplication>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <cerrno>
@@ -36,9 +41,10 @@ constexpr std::array quitSignals { SIGTERM, SIGINT, SIGHUP };
 
 } // namespace
 
-AppShutdown::AppShutdown(QCoreApplication &app, std::chrono::milliseconds budget)
+AppShutdown::AppShutdown(QCoreApplication &app, std::chrono::milliseconds budget, std::chrono::milliseconds unlockBudget)
     : QObject(&app)
     , m_budget(budget)
+    , m_unlockBudget(unlockBudget)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) == 0) {
         m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
@@ -70,10 +76,38 @@ AppShutdown::~AppShutdown()
         ::close(std::exchange(fd, -1));
 }
 
+bool AppShutdown::writeHeldBack()
+{
+    KeyringWaitNotice &notice = KeyringWaitNotice::shared();
+    if (!notice.hasHeldBack())
+        return true;
+    qCInfo(lcApp, "Quitting with changes that wait for the keyring: asking to unlock it.");
+    KeyringUnlock unlock;
+    QDeadlineTimer deadline(m_unlockBudget);
+    connect(&unlock, &KeyringUnlock::ended, this, [&](bool unlocked) {
+        if (!unlocked)
+            return;
+        // The stores would hear of it from the keyring's signal too; the quit does not wait for it.
+        deadline = QDeadlineTimer(std::min<qint64>(deadline.remainingTime(), m_budget.count()));
+        notice.retryAll();
+    });
+    unlock.request();
+    QTimer tick;
+    tick.start(20);
+    while (notice.hasHeldBack() && unlock.state() != KeyringUnlock::State::stayedLocked && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Unlocked elsewhere while the prompt was up, the stores retried on the keyring's signal.
+    return !notice.hasHeldBack();
+}
+
 bool AppShutdown::finishSaves()
 {
     // The settings are written at once rather than at the event loop's next turn.
     Settings::shared().sync();
+    // The session's end and the event loop's end may both come: the second has nothing to ask.
+    bool kept = true;
+    if (!std::exchange(m_finished, true))
+        kept = writeHeldBack();
     const int before = PendingSaves::underWay();
     const bool done = PendingSaves::finishAll(m_budget);
     if (!done)
@@ -81,6 +115,12 @@ bool AppShutdown::finishSaves()
             qlonglong(m_budget.count()));
     else if (before > 0)
         qCInfo(lcApp, "Finished %d saves before quitting.", before);
+    if (!kept && KeyringWaitNotice::shared().hasHeldBack()) {
+        const QStringList lost = KeyringWaitNotice::shared().heldBack();
+        qCWarning(lcApp, "Quit with changes to %s not kept: the keyring stayed locked.", qPrintable(lost.join(u", ")));
+        Q_EMIT changesLost(KeyringWaitNotice::lostTitle, KeyringWaitNotice::lostSentence(lost));
+        return false;
+    }
     return done;
 }
 

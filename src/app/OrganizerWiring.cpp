@@ -9,7 +9,6 @@
 #include "organizer/OrganizerInbox.h"
 #include "organizer/OrganizerInboxRequests.h"
 #include "organizer/WorkspaceStore.h"
-#include "platform/secrets/SecretServiceWatch.h"
 #include "panel/ui/ComposerControls.h"
 #include "panel/ui/SpotlightView.h"
 #include "projects/ProjectStore.h"
@@ -59,8 +58,8 @@ void installOrganizer(EventBus &bus)
 {
     // The memory job's and the takeaway's items are filed or queued.
     BrainHandoffs::setOrganizer(&organizeItems);
-    QObject::connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, &OrganizerInbox::shared(),
-        &OrganizerInbox::keyringChanged);
+    // The inbox is made now: its file is read (or waits for the keyring) before anything queues.
+    (void)OrganizerInbox::shared();
     // The inbox comes up in front of the user: Settings opens at the vault card, whose workspace
     // card takes the request and opens the sheet.
     QObject::connect(&bus, &EventBus::posted, &OrganizerInboxRequests::shared(),

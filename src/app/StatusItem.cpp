@@ -48,7 +48,9 @@ void StatusItem::noticeIfNoTrayHost()
         sendDesktopNotification(notice);
 }
 
-void StatusItem::sendDesktopNotification(const StatusMenu::Notice &notice)
+namespace {
+
+QDBusMessage notifyCall(const StatusMenu::Notice &notice)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
         u"/org/freedesktop/Notifications"_s, u"org.freedesktop.Notifications"_s, u"Notify"_s);
@@ -56,7 +58,19 @@ void StatusItem::sendDesktopNotification(const StatusMenu::Notice &notice)
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the server's).
     call << u"Quorvel"_s << uint(0) << u"quorvel"_s << notice.title << notice.body << QStringList() << hints
          << qint32(-1);
-    QDBusConnection::sessionBus().send(call);
+    return call;
+}
+
+} // namespace
+
+void StatusItem::sendDesktopNotificationBeforeExit(const StatusMenu::Notice &notice)
+{
+    (void)QDBusConnection::sessionBus().call(notifyCall(notice), QDBus::Block, 2'000);
+}
+
+void StatusItem::sendDesktopNotification(const StatusMenu::Notice &notice)
+{
+    QDBusConnection::sessionBus().send(notifyCall(notice));
 }
 
 StatusItem::~StatusItem()

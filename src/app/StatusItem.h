@@ -50,6 +50,9 @@ public:
     /// Sends a notification on the session bus without waiting for an answer; a desktop
     /// without a notification service shows nothing.
     static void sendDesktopNotification(const StatusMenu::Notice &notice);
+    /// As sendDesktopNotification, waiting (at most 2 s) for the server to take it: the process
+    /// is about to end.
+    static void sendDesktopNotificationBeforeExit(const StatusMenu::Notice &notice);
 
 Q_SIGNALS:
     void togglePanelRequested(bool resume);

@@ -70,6 +70,10 @@ int main(int argc, char *argv[])
     // A change that waits for a locked keyring is told once, as a desktop notification.
     QObject::connect(&KeyringWaitNotice::shared(), &KeyringWaitNotice::savesHeldBack, &app,
         [](const QString &title, const QString &body) { StatusItem::sendDesktopNotification({ title, body }); });
+    // What a quit could not keep because the keyring stayed locked is said plainly.
+    QObject::connect(&shutdown, &AppShutdown::changesLost, &app, [](const QString &title, const QString &body) {
+        StatusItem::sendDesktopNotificationBeforeExit({ title, body });
+    });
     AudioInputProbe::install();
     QQmlApplicationEngine engine;
     AppDelegate delegate(engine, AppDelegate::Services::standard());

@@ -6,6 +6,7 @@
 #include "base/json/JsonCoding.h"
 #include "conversation/ConversationStoreLogging.h"
 #include "models/BackgroundJobs.h"
+#include "account/KeyringWait.h"
 #include "platform/secrets/SecretServiceWatch.h"
 
 #include <QtCore/QJsonDocument>
@@ -76,6 +77,7 @@ ConversationSummaryStore::ConversationSummaryStore(
     , m_file(std::move(file))
     , m_summarize(std::move(summarize))
     , m_clock(clock)
+    , m_keyWait(new KeyringWait({ [this] { startLoad(); }, [this] { startSave(); }, u"conversation summaries"_s }, this))
 {
     startLoad();
 }
@@ -158,10 +160,12 @@ QCoro::Task<void> ConversationSummaryStore::load()
     m_loading = false;
     if (!stored) {
         m_loadWaitsForKey = true;
+        m_keyWait->noteLoad(SealedFile::LoadResult::waitingForKey);
         waitForKeyring();
         co_return;
     }
     m_loadWaitsForKey = false;
+    m_keyWait->noteLoad(SealedFile::LoadResult::loaded);
     // Deletions made before the file could be read apply to what it holds.
     QHash<QString, Checkpoint> merged = m_removedAllBeforeLoad ? QHash<QString, Checkpoint>() : *stored;
     for (const QString &id : std::as_const(m_removedBeforeLoad))
@@ -258,8 +262,10 @@ void ConversationSummaryStore::startSave()
     if (!m_isLoaded) {
         // Nothing is written over a file that was not read yet; the load retried here may find
         // the key, and the save that follows it keeps this change.
-        if (m_loadWaitsForKey)
+        if (m_loadWaitsForKey) {
+            m_keyWait->noteHeldBack();
             startLoad();
+        }
         return;
     }
     ConversationSummaryFile::Map copy = m_checkpoints;
@@ -275,6 +281,8 @@ QCoro::Task<void> ConversationSummaryStore::write(ConversationSummaryFile::Map m
     if (!self || generation != m_saveGeneration)
         co_return;
     m_saveWaitsForKey = result == SealedFile::SaveResult::waitingForKey;
+    // Told, and retried by the quit path (KeyringWait).
+    m_keyWait->noteSave(result);
     if (m_saveWaitsForKey)
         waitForKeyring();
 }

@@ -53,6 +53,8 @@ private:
     SealedFile m_file;
 };
 
+class KeyringWait;
+
 /// @brief The main-thread store of one checkpoint per conversation. Runs the summary jobs the plan
 /// asks for, backs off after failures (30 s doubling to 1800 s) and keeps at most 200 checkpoints.
 ///
@@ -127,6 +129,7 @@ private:
     bool m_loadWaitsForKey = false;
     bool m_saveWaitsForKey = false;
     bool m_watchingKeyring = false;
+    KeyringWait *m_keyWait;
     QSet<QString> m_removedBeforeLoad;
     bool m_removedAllBeforeLoad = false;
     QSet<QString> m_running;

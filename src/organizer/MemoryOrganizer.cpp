@@ -291,7 +291,7 @@ QCoro::Task<QList<OrganizationPlan>> MemoryOrganizer::organizeAll(QList<Extracte
         auto planning = plan(item, defaultCategory, std::nullopt, std::nullopt, std::nullopt, context);
         const std::optional<OrganizationPlan> made = co_await planning;
         if (!made) {
-            qCInfo(lcWorkspaces).noquote() << u"No workspace accepted \"%1\" — nothing was filed."_s.arg(item.title);
+            qCInfo(lcWorkspaces, "No workspace accepted an item — nothing was filed.");
             continue;
         }
         auto disposing = dispose(*made, item);
@@ -313,7 +313,7 @@ QCoro::Task<std::optional<OrganizationPlan>> MemoryOrganizer::organize(
         made = co_await planning;
     }
     if (!made) {
-        qCInfo(lcWorkspaces).noquote() << u"No workspace accepted \"%1\" — nothing was filed."_s.arg(item.title);
+        qCInfo(lcWorkspaces, "No workspace accepted an item — nothing was filed.");
         co_return std::nullopt;
     }
     auto disposing = dispose(*made, item);
@@ -340,11 +340,17 @@ QCoro::Task<void> MemoryOrganizer::dispose(OrganizationPlan plan, ExtractedItem 
 
 // --- Re-planning ------------------------------------------------------------------------------
 
-QCoro::Task<void> MemoryOrganizer::replanInbox()
+QCoro::Task<void> MemoryOrganizer::replanInbox(std::optional<QUuid> naming)
 {
     if (!m_services.inbox || !m_services.workspaces)
         co_return;
-    const QList<InboxItem> pending = m_services.inbox->pendingItems();
+    QList<InboxItem> pending = m_services.inbox->pendingItems();
+    if (naming) {
+        pending.removeIf([&naming](const InboxItem &queued) {
+            const std::optional<OrganizationPlan::UserChoice> &choice = queued.plan.userChoice;
+            return queued.plan.workspaceID != *naming && !(choice && choice->workspaceID == naming);
+        });
+    }
     if (pending.isEmpty())
         co_return;
     co_await ensureWorkspaces();

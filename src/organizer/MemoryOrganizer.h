@@ -109,8 +109,9 @@ public:
         OrganizationPlan plan, std::optional<OrganizedNoteLogic::ConflictResolution> resolution);
     /// Throws the writer's error.
     [[nodiscard]] QString writeNewNote(const OrganizationPlan &plan) const;
-    /// Plans every queued item again; replaces those whose plan changed.
-    QCoro::Task<void> replanInbox();
+    /// Plans every queued item again (only those whose plan or user choice names `naming`, a
+    /// workspace just deleted, when given); replaces those whose plan changed.
+    QCoro::Task<void> replanInbox(std::optional<QUuid> naming = std::nullopt);
 
     QCoro::Task<std::optional<NoteProvenance>> provenance(QString pathOrTitle);
     QCoro::Task<RelatedSummary> related(QString subject, int limit);

@@ -147,7 +147,8 @@ QCoro::Task<std::optional<QString>> MemoryOrganizer::file(
         failure = QString::fromUtf8(error.what());
     }
     if (failed) {
-        qCCritical(lcWorkspaces).noquote() << u"Organized write FAILED for %1: %2"_s.arg(plan.title, failure);
+        // The plan's title and the note's path are the user's text: they stay out of the log.
+        qCCritical(lcWorkspaces).noquote() << u"Organized write FAILED: %1"_s.arg(failure);
         co_return std::nullopt;
     }
     if (!plan.item.key.isEmpty() && m_services.memories) {
@@ -155,7 +156,7 @@ QCoro::Task<std::optional<QString>> MemoryOrganizer::file(
             MemoryPlacement { plan.workspaceID, MemoryCategories::rawName(plan.category), written }, plan.item.key);
         co_await placing;
     }
-    qCInfo(lcWorkspaces).noquote() << u"Organized: %1 → %2"_s.arg(plan.summary(), written);
+    qCInfo(lcWorkspaces, "Organized one item into a note.");
     co_return written;
 }
 

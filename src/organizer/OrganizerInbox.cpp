@@ -2,8 +2,10 @@
 
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"
+#include "account/KeyringWait.h"
 #include "account/SealedFile.h"
 #include "base/AppPaths.h"
+#include "base/PrivateFiles.h"
 #include "organizer/WorkspaceStore.h"
 
 #include <QtCore/QFile>
@@ -15,8 +17,10 @@ using namespace Qt::StringLiterals;
 OrganizerInbox::OrganizerInbox(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); }, u"the review inbox"_s }, this))
 {
-    (void)load();
+    m_keyWait->noteLoad(load() == Read::waitingForKey ? SealedFile::LoadResult::waitingForKey
+                                                      : SealedFile::LoadResult::loaded);
 }
 
 OrganizerInbox::Services OrganizerInbox::applicationServices(const QString &path)
@@ -73,6 +77,11 @@ OrganizerInbox::Read OrganizerInbox::load()
 
 void OrganizerInbox::keyringChanged()
 {
+    m_keyWait->keyringChanged();
+}
+
+void OrganizerInbox::reloadWithKey()
+{
     if (!m_waitingForKey)
         return;
     const InboxState meanwhile = m_state;
@@ -81,6 +90,7 @@ void OrganizerInbox::keyringChanged()
         m_state = meanwhile;
         return;
     }
+    m_keyWait->noteLoad(SealedFile::LoadResult::loaded);
     InboxState merged = m_state;
     for (const QString &key : meanwhile.dismissed) {
         if (!merged.dismissed.contains(key))
@@ -101,8 +111,22 @@ void OrganizerInbox::publish(InboxState state)
 
 void OrganizerInbox::save()
 {
-    if (m_services.path.isEmpty() || m_waitingForKey || !m_services.seal)
+    if (m_services.path.isEmpty() || !m_services.seal)
         return;
+    if (m_waitingForKey) {
+        // Kept in memory until the file the key will open has been read.
+        m_keyWait->noteHeldBack();
+        return;
+    }
+    m_keyWait->noteSave(write());
+}
+
+SealedFile::SaveResult OrganizerInbox::write()
+{
+    if (m_services.hasKey && !m_services.hasKey()) {
+        qCInfo(lcWorkspaces, "Not saving the organizer inbox yet: waiting for the keyring.");
+        return SealedFile::SaveResult::waitingForKey;
+    }
     QList<QByteArray> items;
     QHash<QUuid, QByteArray> encoded;
     for (const InboxItem &item : std::as_const(m_state.pending)) {
@@ -113,17 +137,25 @@ void OrganizerInbox::save()
     }
     m_encoded = std::move(encoded);
     const std::optional<QByteArray> sealed = m_services.seal(m_state.encode(items));
-    if (!sealed)
-        return;
-    QSaveFile file(m_services.path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(*sealed) != sealed->size()) {
-        file.cancelWriting();
-        return;
+    if (!sealed) {
+        // The key went between the check and the seal: the same wait.
+        if (m_services.hasKey && !m_services.hasKey())
+            return SealedFile::SaveResult::waitingForKey;
+        qCCritical(lcWorkspaces, "Couldn't save the organizer inbox: it could not be sealed");
+        return SealedFile::SaveResult::failed;
     }
-    (void)file.commit();
+    if (!PrivateFiles::makeFolder(QFileInfo(m_services.path).absolutePath())) {
+        qCCritical(lcWorkspaces, "Couldn't save the organizer inbox: the folder could not be made");
+        return SealedFile::SaveResult::failed;
+    }
+    QSaveFile file(m_services.path);
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(*sealed) != sealed->size()
+        || !file.commit()) {
+        qCCritical(lcWorkspaces, "Couldn't save the organizer inbox: %s", qPrintable(file.errorString()));
+        file.cancelWriting();
+        return SealedFile::SaveResult::failed;
+    }
+    return SealedFile::SaveResult::saved;
 }
 
 void OrganizerInbox::enqueue(const OrganizationPlan &plan)
@@ -133,7 +165,7 @@ void OrganizerInbox::enqueue(const OrganizationPlan &plan)
         return;
     InboxState next = m_state.enqueue(plan, m_services.now(), QUuid::createUuid());
     publish(std::move(next));
-    qCInfo(lcWorkspaces).noquote() << u"Queued for review: %1"_s.arg(plan.summary());
+    qCInfo(lcWorkspaces, "Queued a plan for review.");
 }
 
 std::optional<InboxItem> OrganizerInbox::takeItem(const QUuid &id)
@@ -188,6 +220,17 @@ void OrganizerInbox::dismiss(const QUuid &id)
     if (next == m_state)
         return;
     publish(std::move(next));
+}
+
+void OrganizerInbox::wipe()
+{
+    m_state = {};
+    m_encoded.clear();
+    m_waitingForKey = false;
+    if (!m_services.path.isEmpty())
+        QFile::remove(m_services.path);
+    m_keyWait->noteSave(SealedFile::SaveResult::saved);
+    Q_EMIT stateChanged();
 }
 
 void OrganizerInbox::clearPending()

@@ -4,6 +4,8 @@
 
 #include "organizer/InboxState.h"
 
+#include "account/SealedFile.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 
@@ -13,7 +15,11 @@
 /// @brief The one inbox of the process. Main thread; every change is written through at once.
 ///
 /// A file that does not open or decode is set aside before anything is written over it; a file
-/// the keyring cannot open yet is left alone and the changes wait in memory until it can.
+/// the keyring cannot open yet is left alone and the changes wait in memory until it can. A change
+/// that cannot be sealed for want of the key is held back (KeyringWait) and written once the
+/// keyring opens.
+class KeyringWait;
+
 class OrganizerInbox : public QObject {
     Q_OBJECT
     /// The number of plans waiting.
@@ -49,7 +55,10 @@ public:
     void updatePlan(const QUuid &id, const OrganizationPlan &plan);
     void dismiss(const QUuid &id);
     void clearPending();
-    /// Reads a file that waited for the key again, keeping what changed meanwhile.
+    /// Deleting all local data: the pending plans and the dismissed keys go, and the file.
+    void wipe();
+    /// Reads a file that waited for the key again, keeping what changed meanwhile, or writes a
+    /// change that waited for it.
     void keyringChanged();
 
 Q_SIGNALS:
@@ -60,10 +69,14 @@ private:
     Read load();
     void publish(InboxState state);
     void save();
+    void reloadWithKey();
+    /// Seals and writes the state; what it answered.
+    [[nodiscard]] SealedFile::SaveResult write();
 
     Services m_services;
     InboxState m_state;
     bool m_waitingForKey = false;
+    KeyringWait *m_keyWait;
     /// Each pending item's JSON text, so a change re-encodes only what changed.
     QHash<QUuid, QByteArray> m_encoded;
 };

@@ -58,8 +58,7 @@ QCoro::Task<void> WorkspaceStore::upload(Workspace workspace)
         failure = QString::fromUtf8(error.what());
     }
     if (!failure.isEmpty())
-        qCWarning(lcWorkspaces, "Workspace save FAILED for %s: %s", qUtf8Printable(workspace.name),
-            qUtf8Printable(failure));
+        qCWarning(lcWorkspaces, "Workspace save FAILED: %s", qUtf8Printable(failure));
 }
 
 QCoro::Task<void> WorkspaceStore::uploadAll()

@@ -25,12 +25,6 @@ namespace {
 
 const QString workspacesFileName = u"workspaces.dat"_s;
 
-
-QCoro::Task<void> saveWorkspacesFile(std::shared_ptr<SealedFile> file, SealedFile::Encode encode, qint64 generation)
-{
-    co_await file->save(std::move(encode), generation);
-}
-
 } // namespace
 
 WorkspaceStore::WorkspaceStore(Services services, QObject *parent)
@@ -40,7 +34,11 @@ WorkspaceStore::WorkspaceStore(Services services, QObject *parent)
                                      if (!m_loading)
                                          m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
                                  },
-                                    {} },
+                                    [this] {
+                                        if (m_isLoaded)
+                                            save();
+                                    },
+                                    u"workspaces"_s },
           this))
 {
 }
@@ -67,6 +65,10 @@ WorkspaceStore &WorkspaceStore::shared()
         // A saved workspace re-plans the inbox; the first load places the older memories.
         services.replanInbox = [] {
             auto replanning = MemoryOrganizer::shared().replanInbox();
+            (void)replanning;
+        };
+        services.workspaceRemoved = [](QUuid id) {
+            auto replanning = MemoryOrganizer::shared().replanInbox(id);
             (void)replanning;
         };
         services.placeMemories = [](QList<Workspace> workspaces) {
@@ -197,6 +199,7 @@ void WorkspaceStore::whenLoaded(std::function<void()> change)
     }
     // Applied to the loaded list, never to the empty one it would otherwise overwrite.
     m_waitingChanges.append(std::move(change));
+    m_keyWait->noteHeldBack();
     if (!m_loadStarted) {
         m_loadStarted = true;
         m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
@@ -230,7 +233,10 @@ bool WorkspaceStore::remove(const QUuid &id)
     if (!removed)
         return false;
     setWorkspaces(std::move(list));
-    changed([this, id] { return deleteRecord(id); });
+    // A deletion re-plans nothing; only the queued plans that name the workspace are planned again.
+    save();
+    QPointer<WorkspaceStore> self(this);
+    m_tasks.track(TaskHandle::start([self, id](std::stop_token) { return deleteThenForget(self, id); }));
     return true;
 }
 
@@ -266,6 +272,26 @@ void WorkspaceStore::blockApp(const QString &app, const std::optional<QUuid> &wo
     });
 }
 
+void WorkspaceStore::wipe()
+{
+    m_waitingChanges.clear();
+    const QList<Workspace> gone = m_workspaces;
+    if (m_services.file) {
+        // A save with nothing to keep removes the file, after any save still queued.
+        const qint64 generation = ++m_saveGeneration;
+        std::shared_ptr<SealedFile> file = m_services.file;
+        m_tasks.track(TaskHandle::start([self = QPointer<WorkspaceStore>(this), file, generation](std::stop_token) {
+            return write(self, file, [] { return std::optional<QByteArray>(); }, generation);
+        }));
+    }
+    setWorkspaces(normalized(Workspace::firstRunSet()));
+    for (const Workspace &workspace : gone) {
+        m_tasks.track(TaskHandle::start([self = QPointer<WorkspaceStore>(this), id = workspace.id](std::stop_token) {
+            return deleteThenForget(self, id);
+        }));
+    }
+}
+
 void WorkspaceStore::setWorkspaces(QList<Workspace> workspaces)
 {
     if (workspaces == m_workspaces)
@@ -283,8 +309,17 @@ void WorkspaceStore::save()
     SealedFile::Encode encode = [snapshot = m_workspaces]() -> std::optional<QByteArray> {
         return WorkspaceCoding::encode(snapshot);
     };
-    m_tasks.track(TaskHandle::start(
-        [file, encode = std::move(encode), generation](std::stop_token) { return saveWorkspacesFile(file, encode, generation); }));
+    m_tasks.track(TaskHandle::start([self = QPointer<WorkspaceStore>(this), file, encode = std::move(encode),
+                                        generation](std::stop_token) { return write(self, file, encode, generation); }));
+}
+
+QCoro::Task<void> WorkspaceStore::write(
+    QPointer<WorkspaceStore> self, std::shared_ptr<SealedFile> file, SealedFile::Encode encode, qint64 generation)
+{
+    const SealedFile::SaveResult result = co_await file->save(std::move(encode), generation);
+    // Only the latest save's answer counts: an older one refused may have been overtaken.
+    if (self && generation == self->m_saveGeneration)
+        self->m_keyWait->noteSave(result);
 }
 
 QCoro::Task<void> WorkspaceStore::mirrorThenReplan(
@@ -294,6 +329,15 @@ QCoro::Task<void> WorkspaceStore::mirrorThenReplan(
     // A queued plan must never keep a workspace that changed or went.
     if (self && self->m_services.replanInbox)
         self->m_services.replanInbox();
+}
+
+QCoro::Task<void> WorkspaceStore::deleteThenForget(QPointer<WorkspaceStore> self, QUuid id)
+{
+    if (!self)
+        co_return;
+    co_await self->deleteRecord(id);
+    if (self && self->m_services.workspaceRemoved)
+        self->m_services.workspaceRemoved(id);
 }
 
 void WorkspaceStore::changed(std::function<QCoro::Task<void>()> mirror)

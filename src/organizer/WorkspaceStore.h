@@ -30,7 +30,7 @@ class Settings;
 /// The file is read once ("workspaces.dat"); when it gives nothing, the first-run set is written.
 /// A file the keyring cannot open yet is not nothing: the store waits for the key and loads again.
 /// Changes asked for before the list is loaded wait for the load. Each change is saved at once,
-/// then mirrored, then the re-plan hook runs.
+/// then mirrored, then the re-plan hook runs (a removal re-plans only the plans naming it).
 class KeyringWait;
 
 class WorkspaceStore : public QObject {
@@ -44,8 +44,11 @@ public:
         std::function<CloudDatabase &()> cloud;
         /// The account state the mirror is gated on (null: never available).
         const CloudAccount *account = nullptr;
-        /// Runs after each change's mirror step, removals included; unset: nothing to re-plan.
+        /// Runs after each added or edited workspace's mirror step; unset: nothing to re-plan.
         std::function<void()> replanInbox;
+        /// Runs after a removal's mirror step with the removed id (the queued plans that name it
+        /// are planned again, no others); unset: nothing.
+        std::function<void(QUuid)> workspaceRemoved;
         /// The one-time placement of memories older than the workspaces (load step 4, after the
         /// list is set and before the cloud merge); unset: nothing to place.
         std::function<QCoro::Task<void>(QList<Workspace>)> placeMemories;
@@ -86,6 +89,10 @@ public:
     /// captured into any workspace (each privacy list); uploads every workspace.
     void blockApp(const QString &app, const std::optional<QUuid> &workspaceID, bool everywhere);
 
+    /// Deleting all local data: the file and the records go, the list is the first-run set again
+    /// (written at its first change, as on a first run).
+    void wipe();
+
     /// Resumes once every save, mirror step and re-plan started so far has ended.
     [[nodiscard]] QCoro::Task<void> idle() const { return m_tasks.idle(); }
 
@@ -123,8 +130,11 @@ private:
     QCoro::Task<void> load();
     void setWorkspaces(QList<Workspace> workspaces);
     void save();
+    static QCoro::Task<void> write(
+        QPointer<WorkspaceStore> self, std::shared_ptr<SealedFile> file, SealedFile::Encode encode, qint64 generation);
     /// Saves, then runs the mirror step and the re-plan hook in a task of its own.
     void changed(std::function<QCoro::Task<void>()> mirror);
+    static QCoro::Task<void> deleteThenForget(QPointer<WorkspaceStore> self, QUuid id);
     static QCoro::Task<void> mirrorThenReplan(QPointer<WorkspaceStore> self, std::function<QCoro::Task<void>()> mirror);
     /// Runs the change now when the list is loaded, else after the load.
     void whenLoaded(std::function<void()> change);

@@ -19,15 +19,6 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcProjects, "tamsorvell.pravel.Projects")
 
-namespace {
-
-QCoro::Task<void> saveProjectsFile(std::shared_ptr<SealedFile> file, SealedFile::Encode encode, qint64 generation)
-{
-    co_await file->save(std::move(encode), generation);
-}
-
-} // namespace
-
 ProjectStore::ProjectStore(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -35,7 +26,7 @@ ProjectStore::ProjectStore(Services services, QObject *parent)
                                      if (!m_loading)
                                          m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
                                  },
-                                    {} },
+                                    [this] { save(); }, u"projects"_s },
           this))
 {
 }
@@ -281,6 +272,7 @@ void ProjectStore::save()
     if (!m_isLoaded) {
         // Written once the read has ended, with what it found merged in.
         m_saveAfterLoad = true;
+        m_keyWait->noteHeldBack();
         return;
     }
     const qint64 generation = ++m_saveGeneration;
@@ -288,6 +280,15 @@ void ProjectStore::save()
     SealedFile::Encode encode = [snapshot = m_projects]() -> std::optional<QByteArray> {
         return ProjectCoding::encode(snapshot);
     };
-    m_tasks.track(TaskHandle::start(
-        [file, encode = std::move(encode), generation](std::stop_token) { return saveProjectsFile(file, encode, generation); }));
+    m_tasks.track(TaskHandle::start([self = QPointer<ProjectStore>(this), file, encode = std::move(encode),
+                                        generation](std::stop_token) { return write(self, file, encode, generation); }));
+}
+
+QCoro::Task<void> ProjectStore::write(
+    QPointer<ProjectStore> self, std::shared_ptr<SealedFile> file, SealedFile::Encode encode, qint64 generation)
+{
+    const SealedFile::SaveResult result = co_await file->save(std::move(encode), generation);
+    // Only the latest save's answer counts: an older one refused may have been overtaken.
+    if (self && generation == self->m_saveGeneration)
+        self->m_keyWait->noteSave(result);
 }

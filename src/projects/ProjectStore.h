@@ -9,6 +9,7 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 
 #include <QCoroTask>
@@ -100,6 +101,8 @@ Q_SIGNALS:
 private:
     void setProjects(QList<Project> projects);
     void save();
+    static QCoro::Task<void> write(
+        QPointer<ProjectStore> self, std::shared_ptr<SealedFile> file, SealedFile::Encode encode, qint64 generation);
     void upload(const Project &project);
     void deleteRecord(const QUuid &id);
     void persistActiveProjectID();

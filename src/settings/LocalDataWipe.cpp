@@ -5,7 +5,25 @@
 #include "context/documents/DocumentLibrary.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "conversation/SQLiteConversationDatabase.h"
 #include "docks/todos/TodoStore.h"
+#include "base/AppPaths.h"
+#include "base/async/PendingSaves.h"
+#include "base/async/Sleep.h"
+#include "base/settings/Settings.h"
+#include "conversation/ledger/ActionLedger.h"
+#include "integrations/granola/GranolaWorkspace.h"
+#include "integrations/linear/LinearWorkspace.h"
+#include "integrations/notion/NotionWorkspace.h"
+#include "integrations/slack/SlackWorkspace.h"
+#include "knowledge/brain/BrainStore.h"
+#include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/taste/IntelligenceTaste.h"
+#include "organizer/OrganizerInbox.h"
+#include "organizer/WorkspaceStore.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QLoggingCategory>
 
@@ -17,6 +35,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 Q_LOGGING_CATEGORY(lcLocalDataWipe, "tamsorvell.pravel.Settings.Wipe")
+
+/// Lets the saves the earlier steps started end (bounded), so that none writes after the files go.
+QCoro::Task<void> savesEnded()
+{
+    for (int waited = 0; PendingSaves::underWay() > 0 && waited < 100; ++waited)
+        co_await sleep(std::chrono::milliseconds(50));
+}
 
 } // namespace
 
@@ -41,6 +66,39 @@ LocalDataWipe &LocalDataWipe::shared()
         w->registerStep(Stage::todos, u"to-dos"_s, std::function<void()>([] { TodoStore::shared().wipe(); }));
         w->registerStep(Stage::summaries, u"summaries"_s,
             std::function<void()>([] { ConversationSummaryStore::shared().removeAll(); }));
+        w->registerStep(Stage::conversations, u"action history"_s,
+            std::function<void()>([] { ActionLedger::shared().deleteAll(); }));
+        w->registerStep(Stage::conversations, u"answer style"_s,
+            std::function<void()>([] { IntelligenceTaste::shared().deleteAll(); }));
+        w->registerStep(Stage::projects, u"workspaces"_s, std::function<void()>([] {
+            WorkspaceStore::shared().wipe();
+            OrganizerInbox::shared().wipe();
+        }));
+        w->registerStep(Stage::brain, u"second brain"_s, std::function<void()>([] { BrainStore::shared().clear(); }));
+        w->registerStep(Stage::memories, u"memories"_s,
+            Step([]() -> QCoro::Task<bool> {
+                co_await CloudKitManager::shared().deleteAllMemories();
+                co_return true;
+            }));
+        w->registerStep(Stage::connections, u"connections"_s, std::function<void()>([] {
+            LinearWorkspace::shared().disconnect();
+            SlackWorkspace::shared().disconnect();
+            NotionWorkspace::shared().disconnect();
+            GranolaWorkspace::shared().disconnect();
+        }));
+        w->registerStep(Stage::files, u"files"_s, Step([]() -> QCoro::Task<bool> {
+            co_await savesEnded();
+            // The settings go too: the next start is a first run (onboarding, no remembered names).
+            // The synced copies still to delete stay listed, so that a later start finishes them.
+            Settings &settings = Settings::shared();
+            const QString pendingKey = QString(ConversationStore::pendingDeletionsKey);
+            const QVariant pending = settings.storedValue(pendingKey);
+            settings.clear();
+            if (pending.isValid())
+                settings.setStoredValue(pendingKey, pending);
+            settings.sync();
+            co_return emptyFolders({ AppPaths::dataDirectory(), AppPaths::betaDirectory() }, keptFiles());
+        }));
         w->registerStep(Stage::secrets, u"keyring"_s, std::function<void()>([] { KeychainStore::deleteAll(); }));
         return w;
     }();
@@ -61,6 +119,37 @@ void LocalDataWipe::registerStep(Stage stage, QString name, std::function<void()
         step();
         co_return true;
     }));
+}
+
+QStringList LocalDataWipe::keptFiles()
+{
+    const QString database = QString(SQLiteConversationDatabase::fileName);
+    return { database, database + u"-wal"_s, database + u"-shm"_s, database + u"-journal"_s,
+        QFileInfo(CloudKitManager::deletionsFilePath()).fileName() };
+}
+
+bool LocalDataWipe::emptyFolders(const QStringList &folders, const QStringList &keep)
+{
+    bool all = true;
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        QDir dir(folder);
+        const QFileInfoList entries
+            = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (keep.contains(entry.fileName()))
+                continue;
+            // A link is removed itself, never followed.
+            const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                                                     : QFile::remove(entry.absoluteFilePath());
+            if (!removed) {
+                qCWarning(lcLocalDataWipe, "The wipe could not remove %s.", qPrintable(entry.fileName()));
+                all = false;
+            }
+        }
+    }
+    return all;
 }
 
 QStringList LocalDataWipe::stepNames() const

@@ -3,6 +3,7 @@
 // test-timeout: 300
 #include "app/AppDelegate.h"
 
+#include "account/AuthManager.h"
 #include "account/ui/SignInWindowController.h"
 #include "base/EventBus.h"
 #include "base/async/Clock.h"
@@ -487,6 +488,34 @@ private Q_SLOTS:
         QVERIFY(savedConversations().isEmpty());
         QVERIFY(!m_account.auth->isAuthenticated());
         QVERIFY(delegate.signInWindow() && delegate.signInWindow()->window()->isVisible());
+    }
+
+    void withoutAnAccountBackendSigningOutStartsOverAsAFirstRun()
+    {
+        AuthManager::Services authServices;
+        authServices.publishableKey.clear(); // a build with no backend: nobody can sign in
+        AuthManager auth(authServices);
+        // The delegate goes before the account manager it was given.
+        const auto end = qScopeGuard([this] {
+            m_delegate.reset();
+            m_engine.reset();
+        });
+        AppDelegate::Services services;
+        services.settings = &Settings::shared();
+        services.auth = &auth;
+        services.conversations = &m_conversations->store;
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_delegate = std::make_unique<AppDelegate>(*m_engine, services);
+        Settings::shared().setValue(SettingsKeys::hasCompletedOnboarding, true);
+        m_delegate->applicationDidFinishLaunching();
+        QVERIFY(!m_delegate->signInWindow());
+        // What deleting all local data leaves: no onboarding done, then the sign-out it posts.
+        Settings::shared().remove(SettingsKeys::hasCompletedOnboarding.name);
+        EventBus::shared().post(EventNames::signOutRequested);
+        settle();
+        // No sign-in window that could not work: the first run's window instead.
+        QVERIFY(!m_delegate->signInWindow());
+        QVERIFY(m_delegate->onboardingWindow());
     }
 
     void pushToTalk_data()

@@ -272,6 +272,10 @@ private Q_SLOTS:
         QTest::newRow("http upper case") << u"HTTP://example.com"_s << true << true;
         QTest::newRow("mailto") << u"mailto:a@example.com"_s << true << true;
         QTest::newRow("obsidian") << u"obsidian://open?vault=x"_s << false << true;
+        QTest::newRow("obsidian search") << u"obsidian://search?vault=x&query=y"_s << false << true;
+        // A vault link that writes is not opened on one click.
+        QTest::newRow("obsidian new") << u"obsidian://new?vault=x&name=n&content=c"_s << false << false;
+        QTest::newRow("obsidian daily") << u"obsidian://daily?vault=x"_s << false << false;
         QTest::newRow("slack") << u"slack://channel?id=1"_s << false << true;
         QTest::newRow("notion") << u"notion://www.notion.so/x"_s << false << true;
         QTest::newRow("file") << u"file:///etc/passwd"_s << false << false;

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 
 #include "account/KeychainStore.h"
+#include "base/AppPaths.h"
 #include "base/Endpoints.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -21,6 +22,7 @@
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
@@ -56,6 +58,8 @@ class TodoAppWiringTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // A home of its own: deleting all local data empties the whole data folder.
+        qputenv("HOME", m_dir.path().toUtf8());
         const QString failure = m_keyring.start(KeyringTesting::PrivateKeyring::Mode::keyring);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_keyring.useForThisProcess();
@@ -105,7 +109,9 @@ private Q_SLOTS:
         const QDateTime tomorrowAtThree
             = *TodoLogic::wallTime(before.date().addDays(1), QTime(15, 0), QTimeZone::systemTimeZone());
         QCOMPARE(note.dueAt, std::optional<QDateTime>(tomorrowAtThree));
-        QVERIFY(Settings::shared().contains(TodoStore::key(user)));
+        // Kept in the to-dos' sealed file, not in the settings.
+        QVERIFY(!Settings::shared().contains(TodoStore::key(user)));
+        QVERIFY(QFileInfo::exists(AppPaths::dataFile(u"todos.dat"_s)));
 
         // A question about the list is no capture: the turn offers the tools with their guidance.
         model.setQuery(u"@todos what's on my list"_s);

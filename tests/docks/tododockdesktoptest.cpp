@@ -4,6 +4,8 @@
 // test-env: display
 #include "docks/todos/TodoStore.h"
 
+#include "support/TodoTestFile.h"
+
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "platform/ui/QmlEngineSetup.h"
@@ -32,6 +34,7 @@ int brightest(const QImage &image, QPointF at)
 
 class TodoDockDesktopTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_todoDir;
     QTemporaryDir m_dir;
     ManualClock m_clock;
 
@@ -58,6 +61,7 @@ private Q_SLOTS:
     {
         QFETCH(QColor, backdrop);
         TodoStore::Services services;
+        services.file = TodoTesting::freshTodoFile(m_todoDir.filePath(u"todos.dat"_s));
         services.settings = &Settings::shared();
         services.clock = &m_clock;
         services.accountID = [] { return std::optional<QString>(u"account"_s); };

@@ -2,6 +2,8 @@
 // manual clock: lenses, tabs and the count line; the form's validity and due area; row values;
 // and the composer, editor and pile transitions, the refusals, the 60-second clock and the fold.
 #include "docks/todos/TodoDockNoteLogic.h"
+
+#include "support/TodoTestFile.h"
 #include "docks/todos/TodoLogic.h"
 #include "docks/todos/TodoStore.h"
 #include "docks/todos/WorkDockLens.h"
@@ -104,6 +106,7 @@ private Q_SLOTS:
         m_settings = std::make_unique<Settings>(m_dir.filePath(u"settings.json"_s));
         m_clock = std::make_unique<ManualClock>(std::chrono::nanoseconds {}, mayAt(20, 9));
         TodoStore::Services services;
+        services.file = TodoTesting::freshTodoFile(m_dir.filePath(u"todos.dat"_s));
         services.settings = m_settings.get();
         services.clock = m_clock.get();
         services.accountID = [] { return std::optional<QString>(u"account"_s); };

@@ -4,6 +4,8 @@
 // place, and the dock's motions (groups, rows, counts) with and without reduce motion.
 // test-lock: github-token
 #include "docks/todos/TodoDockFeeds.h"
+
+#include "support/TodoTestFile.h"
 #include "docks/todos/TodoStore.h"
 #include "docks/ui/TodoDockNoteList.h"
 #include "docks/ui/TodoDockViewModel.h"
@@ -117,6 +119,7 @@ QJsonObject linearNodes(const QList<QJsonObject> &items)
 
 class TodoDockRowsTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_todoDir;
     KeyringTesting::PrivateKeyring m_keyring;
     QTemporaryDir m_dir;
     ManualClock m_clock;
@@ -147,6 +150,7 @@ private Q_SLOTS:
     void init()
     {
         TodoStore::Services services;
+        services.file = TodoTesting::freshTodoFile(m_todoDir.filePath(u"todos.dat"_s));
         services.settings = &Settings::shared();
         services.clock = &m_clock;
         services.accountID = [] { return std::optional<QString>(u"account"_s); };

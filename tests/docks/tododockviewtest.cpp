@@ -4,6 +4,8 @@
 // stored token (on the test session's private keyring).
 // test-lock: github-token
 #include "docks/EdgeDockGeometry.h"
+
+#include "support/TodoTestFile.h"
 #include "docks/EdgeDockManager.h"
 #include "docks/todos/TodoDockFeeds.h"
 #include "docks/todos/TodoStore.h"
@@ -122,6 +124,7 @@ private:
 
 class TodoDockViewTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_todoDir;
     QTemporaryDir m_dir;
     ManualClock m_clock;
     std::unique_ptr<TodoStore> m_store;
@@ -135,6 +138,7 @@ private Q_SLOTS:
     void init()
     {
         TodoStore::Services services;
+        services.file = TodoTesting::freshTodoFile(m_todoDir.filePath(u"todos.dat"_s));
         services.settings = &Settings::shared();
         services.clock = &m_clock;
         services.accountID = [] { return std::optional<QString>(u"account"_s); };

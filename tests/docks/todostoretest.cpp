@@ -1,7 +1,12 @@
-// The to-do store on a real settings file with a hand-set account and a manual clock: list order,
-// one list per account, the move of the old unsuffixed list, the wipe, damaged stored values and
+// The to-do store on a real sealed file (and the settings file an older version kept the lists in)
+// with a hand-set account and a manual clock: list order, one list per account, the move of the
+// old unsuffixed list and of the lists in the settings file, the wipe, damaged stored values and
 // additions while nobody is signed in; and, on a private keyring, the list following the sign-in.
 #include "docks/todos/TodoStore.h"
+
+#include "account/AtRestEnvelope.h"
+#include "account/AtRestKey.h"
+#include "docks/todos/TodoFile.h"
 
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
@@ -39,6 +44,18 @@ QByteArray storedList(const QList<QJsonObject> &notes)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
+AtRestKey fixedKey()
+{
+    return *AtRestKey::fromBytes(QByteArray(AtRestKey::size, '\x5a'));
+}
+
+std::shared_ptr<TodoFile> sealedTodoFile(const QString &path)
+{
+    const AtRestKey key = fixedKey();
+    return std::make_shared<TodoFile>(path, [key](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+        [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); });
+}
+
 QStringList texts(const QList<TodoItem> &notes)
 {
     QStringList list;
@@ -57,9 +74,12 @@ class TodoStoreTest : public QObject {
     std::optional<QString> m_account;
     int m_accountReads = 0;
 
+    [[nodiscard]] QString filePath() const { return m_dir.filePath(u"todos.dat"_s); }
+
     std::unique_ptr<TodoStore> makeStore()
     {
         TodoStore::Services services;
+        services.file = sealedTodoFile(filePath());
         services.settings = m_settings.get();
         services.clock = &m_clock;
         services.accountID = [this] {
@@ -69,10 +89,15 @@ class TodoStoreTest : public QObject {
         return std::make_unique<TodoStore>(std::move(services));
     }
 
-    [[nodiscard]] QByteArray stored(const QString &account) const
+    /// What the sealed file holds under the name.
+    [[nodiscard]] QByteArray storedValue(const QString &name) const
     {
-        return Settings::convert<QByteArray>(m_settings->storedValue(TodoStore::key(account))).value_or(QByteArray());
+        const std::shared_ptr<TodoFile> file = sealedTodoFile(filePath());
+        (void)file->load();
+        return file->value(name);
     }
+
+    [[nodiscard]] QByteArray stored(const QString &account) const { return storedValue(TodoStore::key(account)); }
 
 private Q_SLOTS:
     void init()
@@ -81,6 +106,7 @@ private Q_SLOTS:
         // The old object goes first: it would write its values back over the removed file.
         m_settings.reset();
         QFile::remove(m_dir.filePath(u"settings.json"_s));
+        QFile::remove(filePath());
         m_settings = std::make_unique<Settings>(m_dir.filePath(u"settings.json"_s));
         m_account = u"user-a"_s;
         m_accountReads = 0;
@@ -255,13 +281,48 @@ private Q_SLOTS:
             QVERIFY(store->add(u"new"_s, 0, std::nullopt, false, std::nullopt).isAdded());
             QCOMPARE(texts(TodoItemCoding::decode(stored(u"user-a"_s), {}).items), QStringList { u"new"_s } + kept);
         }
-        QCOMPARE(Settings::convert<QByteArray>(m_settings->storedValue(key + u":unreadable"_s)), value);
+        QCOMPARE(storedValue(key + u":unreadable"_s), value);
         // A second damaged value never replaces the first one set aside.
-        m_settings->setStoredValue(key, QByteArray("garbage"));
+        {
+            const std::shared_ptr<TodoFile> file = sealedTodoFile(filePath());
+            (void)file->load();
+            QCOMPARE(file->setValue(key, QByteArray("garbage")), SealedFile::SaveResult::saved);
+        }
         auto again = makeStore();
-        QCOMPARE(Settings::convert<QByteArray>(m_settings->storedValue(key + u":unreadable"_s)), value);
-        QCOMPARE(Settings::convert<QByteArray>(m_settings->storedValue(key + u":unreadable-2"_s)),
-            std::optional<QByteArray>("garbage"));
+        QCOMPARE(storedValue(key + u":unreadable"_s), value);
+        QCOMPARE(storedValue(key + u":unreadable-2"_s), QByteArray("garbage"));
+    }
+
+    void listsInTheSettingsFileMoveIntoTheSealedFile()
+    {
+        const QString marker = u"marker-typed-as-a-todo"_s;
+        m_settings->setStoredValue(TodoStore::key(u"user-a"_s), storedList({ storedNote(marker) }));
+        m_settings->setStoredValue(TodoStore::key(u"user-b"_s), storedList({ storedNote(u"b's"_s) }));
+        m_settings->setValue(SettingsKeys::edgeDockTodosEnabled, false);
+        {
+            auto store = makeStore();
+            QCOMPARE(texts(store->notes()), QStringList { marker });
+        }
+        m_settings->sync();
+        for (const QString &name : m_settings->names())
+            QVERIFY2(!name.startsWith(SettingsKeys::quorvelTodoNotes), qPrintable(name));
+        QVERIFY(m_settings->contains(SettingsKeys::edgeDockTodosEnabled));
+        // The settings file keeps no list, and the sealed file does not show the text.
+        QFile settingsFile(m_dir.filePath(u"settings.json"_s));
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        QVERIFY(!settingsFile.readAll().contains("quorvelTodoNotes"));
+        QFile sealed(filePath());
+        QVERIFY(sealed.open(QIODevice::ReadOnly));
+        const QByteArray sealedBytes = sealed.readAll();
+        QVERIFY(sealedBytes.startsWith("enc1:"));
+        QVERIFY(!sealedBytes.contains(marker.toUtf8()));
+        QCOMPARE(texts(TodoItemCoding::decode(stored(u"user-b"_s), {}).items), QStringList { u"b's"_s });
+
+        // Moved once: a value an older version left behind later does not replace the file's.
+        m_settings->setStoredValue(TodoStore::key(u"user-a"_s), storedList({ storedNote(u"stale"_s) }));
+        auto again = makeStore();
+        QCOMPARE(texts(again->notes()), QStringList { marker });
+        QVERIFY(!m_settings->contains(TodoStore::key(u"user-a"_s)));
     }
 
     void signedOutAddsNothing()
@@ -303,6 +364,7 @@ private Q_SLOTS:
         QVERIFY(!auth.isBackendConfigured());
 
         TodoStore::Services services;
+        services.file = sealedTodoFile(filePath());
         services.settings = m_settings.get();
         services.clock = &m_clock;
         services.auth = &auth;
@@ -327,6 +389,7 @@ private Q_SLOTS:
         m_settings->setStoredValue(TodoStore::key(ada), storedList({ storedNote(u"Ada's"_s) }));
 
         TodoStore::Services services;
+        services.file = sealedTodoFile(filePath());
         services.settings = m_settings.get();
         services.clock = &m_clock;
         services.auth = account.auth.get();
@@ -337,7 +400,7 @@ private Q_SLOTS:
         account.auth->signOut();
         QTRY_VERIFY(!store.accountID());
         QVERIFY(store.notes().isEmpty());
-        QVERIFY(m_settings->contains(TodoStore::key(ada)));
+        QVERIFY(!stored(ada).isEmpty());
 
         const QString grace = account.signIn(3600, u"grace@example.com"_s, u"Grace"_s);
         QTRY_COMPARE(store.accountID(), std::optional<QString>(grace));

@@ -3,6 +3,8 @@
 // read, and whole turns against a local server standing in for the model.
 // test-timeout: 180
 #include "docks/todos/TodoStore.h"
+
+#include "support/TodoTestFile.h"
 #include "docks/todos/TodoTools.h"
 
 #include "conversation/ledger/ActionLedger.h"
@@ -122,6 +124,7 @@ class TodoToolsTest : public QObject {
     Q_OBJECT
     KeyringTesting::PrivateKeyring m_keyring;
     QTemporaryDir m_dir;
+    std::shared_ptr<TodoFile> m_todoFile;
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<TodoStore> m_store;
@@ -176,6 +179,8 @@ private Q_SLOTS:
         m_settings->setStoredValue(TodoStore::key(u"user-a"_s), fixtureList());
         m_clock = std::make_unique<ManualClock>(std::chrono::nanoseconds {}, *parseISO8601Date(u"2026-06-10T12:00:00+02:00"_s));
         TodoStore::Services services;
+        m_todoFile = TodoTesting::freshTodoFile(m_dir.filePath(u"todos.dat"_s));
+        services.file = m_todoFile;
         services.settings = m_settings.get();
         services.clock = m_clock.get();
         services.accountID = [] { return std::optional<QString>(u"user-a"_s); };
@@ -308,8 +313,7 @@ private Q_SLOTS:
         QFETCH(int, recorded);
         auto viewModel = makeViewModel();
         const QList<TodoItem> before = m_store->notes();
-        const QByteArray storedBefore = Settings::convert<QByteArray>(
-            m_settings->storedValue(TodoStore::key(u"user-a"_s))).value_or(QByteArray());
+        const QByteArray storedBefore = m_todoFile->value(TodoStore::key(u"user-a"_s));
 
         const DispatchedTool done = call(*viewModel, tool, input);
         QCOMPARE(done.result.content, content);
@@ -319,8 +323,7 @@ private Q_SLOTS:
         QCOMPARE(m_ledger->records().size(), recorded);
         if (isError) {
             QCOMPARE(m_store->notes(), before);
-            QCOMPARE(Settings::convert<QByteArray>(m_settings->storedValue(TodoStore::key(u"user-a"_s))),
-                std::optional<QByteArray>(storedBefore));
+            QCOMPARE(m_todoFile->value(TodoStore::key(u"user-a"_s)), storedBefore);
         }
         QCOMPARE(done.marks.todoToolsUsedThisConversation, content != ToolInput::invalidInputText);
     }

@@ -258,6 +258,36 @@ private Q_SLOTS:
         wait(m_organizer->replanInbox()); // nothing changes: nothing logged
     }
 
+    void deletingAWorkspaceReplansOnlyThePlansNamingIt()
+    {
+        Workspace work = *m_store->workspace(u"Work"_s);
+        Workspace side = workspace(u"Side"_s, 2, false);
+        useWorkspaces({ workspace(u"Personal"_s, 0, true), work, side });
+        const auto queue = [this](const QString &title, const QString &summary) {
+            WorkspaceRouterLogic::ExtractedItem item;
+            item.title = title;
+            item.summary = summary;
+            auto context = wait(m_organizer->routingContext({ item }));
+            const std::optional<OrganizationPlan> plan
+                = wait(m_organizer->plan(item, MemoryCategory::idea, std::nullopt, std::nullopt, std::nullopt, context));
+            QVERIFY(plan);
+            m_inbox->enqueue(*plan);
+        };
+        queue(u"Acme roadmap"_s, u"Acme plans a new roadmap"_s);
+        queue(u"Garden idea"_s, u"What if the garden had raised beds"_s);
+        QCOMPARE(m_inbox->state().pending.at(0).plan.workspaceName, u"Work"_s);
+        QCOMPARE(m_inbox->state().pending.at(1).plan.workspaceName, u"Personal"_s);
+        // A rule that a full re-plan would follow: the garden idea would move to Side.
+        side.rules.append(RoutingRule { QUuid::createUuid(), RoutingRule::Field::text, RoutingRule::Match::contains,
+            u"garden"_s, 3.0, false });
+        m_store->upsert(side);
+        QVERIFY(m_store->remove(work.id));
+        QTest::ignoreMessage(QtInfoMsg, "Re-planned 1 queued item(s) after a workspace change.");
+        wait(m_organizer->replanInbox(work.id));
+        QVERIFY(m_inbox->state().pending.at(0).plan.workspaceID != work.id);
+        QCOMPARE(m_inbox->state().pending.at(1).plan.workspaceName, u"Personal"_s);
+    }
+
     void toolsThroughTheDispatcher()
     {
         Conversation conversation;
@@ -331,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(listed.result.content.contains(u"[needs a look]"_s));
         QCOMPARE(listed.activity, std::optional<QString>(u"Opened your inbox (2 waiting)"_s));
 
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Organized write FAILED for Loose thought: "_s));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Organized write FAILED: "_s));
         DispatchedTool approved = call(conversation, u"review_inbox"_s, u"{\"action\":\"approve_all\"}"_s);
         QCOMPARE(approved.result.content,
             u"Filed 0 items. 1 still needs the user to look — they hold a credential or contradict an existing note."_s);

@@ -64,6 +64,7 @@ class WorkspaceStoreTest : public QObject {
     std::shared_ptr<FolderCloudDatabase> m_cloud;
     CloudAccount m_account;
     int m_replans = 0;
+    QList<QUuid> m_removed;
 
     [[nodiscard]] QString path() const { return m_dir->filePath(u"workspaces.dat"_s); }
     [[nodiscard]] QString cloudRoot() const { return m_dir->filePath(u"cloud"_s); }
@@ -78,6 +79,7 @@ class WorkspaceStoreTest : public QObject {
         services.cloud = [this]() -> CloudDatabase & { return *m_cloud; };
         services.account = &m_account;
         services.replanInbox = [this] { ++m_replans; };
+        services.workspaceRemoved = [this](QUuid id) { m_removed.append(id); };
         return std::make_unique<WorkspaceStore>(std::move(services));
     }
 
@@ -109,6 +111,7 @@ private Q_SLOTS:
         m_account = CloudAccount();
         m_keyThere = true;
         m_replans = 0;
+        m_removed.clear();
     }
 
     void normalFormOrdersCleansAndKeepsOneDefault()
@@ -164,8 +167,10 @@ private Q_SLOTS:
         QVERIFY(store->remove(start[0].id));
         QVERIFY(!store->remove(start[1].id));
         run(store->idle());
-        // A re-plan after each change's mirror step, the removal's included.
-        QCOMPARE(m_replans, 3);
+        // A re-plan after each saved workspace's mirror step; the removal re-plans nothing and only
+        // names the workspace it removed.
+        QCOMPARE(m_replans, 2);
+        QCOMPARE(m_removed, QList<QUuid> { start[0].id });
         auto reopened = makeStore();
         run(reopened->ensureLoaded());
         QCOMPARE(namesOf(reopened->workspaces()), QStringList { u"B"_s });

@@ -531,6 +531,11 @@ private Q_SLOTS:
         QTest::newRow("http") << u"[a](http://x.test)"_s << u"http://x.test"_s << true;
         QTest::newRow("mailto") << u"[a](mailto:ana@x.test)"_s << u"mailto:ana@x.test"_s << true;
         QTest::newRow("vault") << u"[a](obsidian://open?file=N)"_s << u"obsidian://open?file=N"_s << true;
+        // A vault link that writes (quoted text can carry one) is shown as text: notes are written
+        // through the note card.
+        QTest::newRow("vault write")
+            << u"[a](obsidian://new?vault=V&name=N&content=C)"_s << u"obsidian://new?vault=V&name=N&content=C"_s << false;
+        QTest::newRow("vault daily") << u"[a](obsidian://daily?vault=V)"_s << u"obsidian://daily?vault=V"_s << false;
         QTest::newRow("javascript") << u"[a](javascript:void)"_s << u"javascript:void"_s << false;
         QTest::newRow("file") << u"[a](file:///etc/passwd)"_s << u"file:///etc/passwd"_s << false;
         QTest::newRow("custom scheme") << u"[a](slack://open)"_s << u"slack://open"_s << false;

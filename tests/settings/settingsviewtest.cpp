@@ -552,8 +552,9 @@ private Q_SLOTS:
         // Steps added later go into their stage: a memory step runs before the keyring.
         LocalDataWipe &shared = LocalDataWipe::shared();
         const QStringList before = shared.stepNames();
-        QCOMPARE(before, (QStringList { u"conversations"_s, u"documents"_s, u"clipboard history"_s, u"to-dos"_s,
-                             u"summaries"_s, u"keyring"_s }));
+        QCOMPARE(before, (QStringList { u"conversations"_s, u"action history"_s, u"answer style"_s, u"workspaces"_s,
+                             u"documents"_s, u"clipboard history"_s, u"to-dos"_s, u"summaries"_s, u"second brain"_s,
+                             u"memories"_s, u"connections"_s, u"files"_s, u"keyring"_s }));
         LocalDataWipe local;
         QStringList ran;
         local.registerStep(LocalDataWipe::Stage::secrets, u"b"_s, std::function<void()>([&] { ran << u"b"_s; }));

@@ -3,8 +3,10 @@
 #include "base/json/JsonCoding.h"
 #include "base/settings/SettingsJsonFormat.h"
 #include "base/settings/SettingsKeys.h"
+#include "base/PrivateFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
@@ -17,6 +19,9 @@ namespace {
 
 std::unique_ptr<QSettings> fileStorage(const QString &path)
 {
+    // Made here, private from the start: QSettings would make it with the umask's mode when it
+    // first writes.
+    (void)PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     return std::make_unique<QSettings>(path, SettingsJsonFormat::format());
 }
 

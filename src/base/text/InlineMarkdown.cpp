@@ -839,6 +839,14 @@ std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text)
     return spans;
 }
 
+bool isShowingVaultLink(const QUrl &url)
+{
+    if (url.scheme().compare(u"obsidian", Qt::CaseInsensitive) != 0)
+        return false;
+    const QString action = url.host().toLower();
+    return action == u"open" || action == u"search";
+}
+
 bool isOpenableLink(const QString &destination)
 {
     // A streaming answer asks about the same link at every step until it is finished: the last answer
@@ -848,7 +856,7 @@ bool isOpenableLink(const QString &destination)
         return last->second;
     const QUrl url(destination, QUrl::StrictMode);
     const QString scheme = url.isValid() ? url.scheme().toLower() : QString();
-    const bool openable = scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"obsidian";
+    const bool openable = scheme == u"http" || scheme == u"https" || scheme == u"mailto" || isShowingVaultLink(url);
     last = std::pair { destination, openable };
     return openable;
 }
@@ -861,5 +869,5 @@ bool isOpenableDockLink(const QString &destination, LinkOrigin origin)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
         return true;
-    return origin == LinkOrigin::noteSource && (scheme == u"obsidian" || scheme == u"slack" || scheme == u"notion");
+    return origin == LinkOrigin::noteSource && (isShowingVaultLink(url) || scheme == u"slack" || scheme == u"notion");
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -88,8 +89,13 @@ private:
     std::unique_ptr<Storage> d;
 };
 
-/// Whether a link may be opened: http, https, mailto and the vault's "obsidian" scheme.
+/// Whether a link may be opened: http, https, mailto and the vault's "obsidian" links that only
+/// show a note or a search ("open", "search"); a vault link that writes ("new", "daily", ...) is
+/// not opened, since one click would write into the vault: notes are written through the note card.
 bool isOpenableLink(const QString &destination);
+
+/// Whether an "obsidian" link only shows (opens a note or a search) and writes nothing.
+bool isShowingVaultLink(const QUrl &url);
 
 /// Where a link shown in the to-do dock came from.
 enum class LinkOrigin {
@@ -98,5 +104,6 @@ enum class LinkOrigin {
 };
 
 /// Whether a link from `origin` may be opened: http, https and mailto; a note's source also with the
-/// other schemes a note may keep (obsidian, slack, notion). Anything else is shown as text only.
+/// other schemes a note may keep (obsidian links that only show, slack, notion). Anything else is
+/// shown as text only.
 bool isOpenableDockLink(const QString &destination, LinkOrigin origin);

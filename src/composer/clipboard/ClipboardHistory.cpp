@@ -6,7 +6,7 @@
 #include "composer/clipboard/ClipboardHistoryFile.h"
 #include "composer/clipboard/ClipboardHistoryLogic.h"
 #include "composer/clipboard/ClipboardSource.h"
-#include "platform/secrets/SecretServiceWatch.h"
+#include "account/KeyringWait.h"
 #include "platform/x11/X11ActivationWatcher.h"
 #include "platform/x11/X11ScreenPlatform.h"
 
@@ -24,6 +24,7 @@ ClipboardHistory::ClipboardHistory(Desktop desktop, std::shared_ptr<ClipboardHis
     : QObject(parent)
     , m_desktop(std::move(desktop))
     , m_file(std::move(file))
+    , m_keyWait(new KeyringWait({ [this] { startLoad(); }, [this] { scheduleSave(); }, u"the clipboard history"_s }, this))
 {
     Q_ASSERT(m_desktop.clipboard && m_desktop.clock && m_desktop.settings);
     // Whatever was on the clipboard before the store existed is never recorded.
@@ -127,21 +128,6 @@ void ClipboardHistory::startLoad()
     m_tasks.track(TaskHandle::start([this](std::stop_token) { return load(); }));
 }
 
-void ClipboardHistory::waitForKeyring()
-{
-    if (m_watchingKeyring)
-        return;
-    m_watchingKeyring = true;
-    connect(&SecretServiceWatch::shared(), &SecretServiceWatch::changed, this, &ClipboardHistory::keyringChanged);
-}
-
-void ClipboardHistory::keyringChanged()
-{
-    if (m_loadWaitsForKey)
-        startLoad();
-    else if (m_saveWaitsForKey)
-        scheduleSave();
-}
 
 QString ClipboardHistory::ownName() const
 {
@@ -219,8 +205,10 @@ void ClipboardHistory::scheduleSave()
     // Copies recorded before the load ended are saved by the save that ends it; a load that
     // waits for the key is tried again first (this access may find it).
     if (!m_isLoaded) {
-        if (m_loadWaitsForKey)
+        if (m_loadWaitsForKey) {
+            m_keyWait->noteHeldBack();
             startLoad();
+        }
         return;
     }
     ++m_saveGeneration;
@@ -238,8 +226,8 @@ QCoro::Task<void> ClipboardHistory::write(QList<ClipboardEntry> snapshot, qint64
     if (!self || generation != m_saveGeneration)
         co_return;
     m_saveWaitsForKey = result == SealedFile::SaveResult::waitingForKey;
-    if (m_saveWaitsForKey)
-        waitForKeyring();
+    // Told, watched for and retried when the keyring opens (KeyringWait).
+    m_keyWait->noteSave(result);
 }
 
 QCoro::Task<void> ClipboardHistory::load()
@@ -253,10 +241,11 @@ QCoro::Task<void> ClipboardHistory::load()
     if (!stored) {
         // The keyring gave no key: what is copied meanwhile stays in memory until the file is read.
         m_loadWaitsForKey = true;
-        waitForKeyring();
+        m_keyWait->noteLoad(SealedFile::LoadResult::waitingForKey);
         co_return;
     }
     m_loadWaitsForKey = false;
+    m_keyWait->noteLoad(SealedFile::LoadResult::loaded);
     if (m_clearedBeforeLoad)
         stored->clear();
     stored->removeIf([this](const ClipboardEntry &entry) { return m_removedBeforeLoad.contains(entry.id); });

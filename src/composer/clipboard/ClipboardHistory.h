@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+class KeyringWait;
+
 class ClipboardHistoryFile;
 class ClipboardSource;
 class Clock;
@@ -104,8 +106,6 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> write(QList<ClipboardEntry> snapshot, qint64 generation);
     void startLoad();
-    void waitForKeyring();
-    void keyringChanged();
     void noteFrontmost();
     void foldInBackground();
     [[nodiscard]] QString ownName() const;
@@ -125,7 +125,8 @@ private:
     bool m_loadWaitsForKey = false;
     /// The last save was refused for want of a key.
     bool m_saveWaitsForKey = false;
-    bool m_watchingKeyring = false;
+    /// What waits for the keyring, as the notice and the quit path know it.
+    KeyringWait *m_keyWait = nullptr;
     /// Deletions made before the file was read, applied to what it holds.
     QSet<QUuid> m_removedBeforeLoad;
     bool m_clearedBeforeLoad = false;

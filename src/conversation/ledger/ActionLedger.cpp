@@ -26,7 +26,7 @@ ActionLedger::ActionLedger(std::shared_ptr<SealedFile> file, Clock &clock, QObje
     , m_clock(clock)
     , m_file(std::move(file))
     , m_keyWait(new KeyringWait({ [this] { m_saves.track(TaskHandle::start([this](std::stop_token) { return load(); })); },
-                                    [this] { save(); } },
+                                    [this] { save(); }, u"the action history"_s },
           this))
 {
 }
@@ -155,6 +155,12 @@ void ActionLedger::update(const QUuid &id, const std::function<void(ActionRecord
     if (after.state == ActionRecord::State::completed || after.state == ActionRecord::State::cancelled)
         m_detailBeforeFailure.remove(id);
     setRecords(normalized(records));
+    save();
+}
+
+void ActionLedger::deleteAll()
+{
+    setRecords({});
     save();
 }
 

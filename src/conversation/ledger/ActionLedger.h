@@ -70,6 +70,8 @@ public:
     void update(const QUuid &id, const std::function<void(ActionRecord &)> &change);
     /// Drops every finished record that no draft of its request keeps, then saves.
     void clearFinished();
+    /// Drops every record, open ones too, then saves (deleting all local data).
+    void deleteAll();
     /// Brings an open draft's record up to date with the draft's JSON: the first recording also
     /// binds it to `fingerprint` (the account connected now; none binds it to none), a record
     /// without a request takes `workflowID`. Finished records (completed, cancelled) keep their

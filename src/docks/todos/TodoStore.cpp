@@ -1,7 +1,9 @@
 #include "docks/todos/TodoStore.h"
 
+#include "docks/todos/TodoFile.h"
 #include "docks/todos/TodoLogic.h"
 
+#include "account/KeyringWait.h"
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
 #include "base/async/Clock.h"
@@ -30,7 +32,13 @@ const QString TodoStore::missingNoteText = u"That note no longer exists."_s;
 TodoStore::TodoStore(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_file(m_services.file ? m_services.file : TodoFile::application())
+    , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); }, u"to-dos"_s }, this))
 {
+    const bool waits = m_file->load() == TodoFile::Read::waitingForKey;
+    m_keyWait->noteLoad(waits ? SealedFile::LoadResult::waitingForKey : SealedFile::LoadResult::loaded);
+    if (!waits)
+        moveFromSettings();
     bind(readAccount());
     if (AuthManager *auth = m_services.auth) {
         connect(auth, &AuthManager::isAuthenticatedChanged, this, [this, auth] { followSignIn(auth->isAuthenticated()); });
@@ -161,6 +169,14 @@ void TodoStore::wipe()
 {
     m_notes.clear();
     Q_EMIT notesChanged();
+    const QString listPrefix = SettingsKeys::quorvelTodoNotes + u':';
+    QStringList lists;
+    for (const QString &name : m_file->names()) {
+        if (name == SettingsKeys::quorvelTodoNotes || name.startsWith(listPrefix))
+            lists.append(name);
+    }
+    (void)m_file->remove(lists);
+    // Lists an older version left in the settings file.
     Settings &stored = settings();
     stored.remove(SettingsKeys::quorvelTodoNotes);
     const QString prefix = SettingsKeys::quorvelTodoNotes + u':';
@@ -216,25 +232,23 @@ void TodoStore::load()
         Q_EMIT notesChanged();
         return;
     }
-    Settings &stored = settings();
     const QString name = key(*m_accountID);
-    QVariant value = stored.storedValue(name);
-    if (!value.isValid()) {
-        const QVariant legacy = stored.storedValue(SettingsKeys::quorvelTodoNotes);
-        if (Settings::convert<QByteArray>(legacy)) {
-            stored.setStoredValue(name, legacy);
-            stored.remove(SettingsKeys::quorvelTodoNotes);
-            value = legacy;
-        }
+    std::optional<QByteArray> value;
+    if (m_file->contains(name)) {
+        value = m_file->value(name);
+    } else if (m_file->contains(SettingsKeys::quorvelTodoNotes)) {
+        // The list from before lists were kept per account becomes this account's.
+        value = m_file->value(SettingsKeys::quorvelTodoNotes);
+        if (m_file->setValue(name, *value) == SealedFile::SaveResult::saved)
+            (void)m_file->remove({ SettingsKeys::quorvelTodoNotes });
     }
     QList<TodoItem> notes;
-    if (value.isValid()) {
-        const std::optional<QByteArray> data = Settings::convert<QByteArray>(value);
-        TodoItemCoding::Decoded decoded = data ? TodoItemCoding::decode(*data, now()) : TodoItemCoding::Decoded { {}, true };
+    if (value) {
+        TodoItemCoding::Decoded decoded = TodoItemCoding::decode(*value, now());
         if (decoded.damaged) {
             qCWarning(lcTodos, "A stored to-do list did not read wholly: %lld notes kept, the value set aside.",
                 static_cast<long long>(decoded.items.size()));
-            setAside(name, value);
+            setAside(name, *value);
         }
         notes = std::move(decoded.items);
     }
@@ -245,21 +259,70 @@ void TodoStore::load()
     Q_EMIT notesChanged();
 }
 
-void TodoStore::setAside(const QString &key, const QVariant &value)
+void TodoStore::setAside(const QString &key, const QByteArray &value)
 {
-    Settings &stored = settings();
     // An earlier unreadable value keeps its place: a later one takes the next free number.
     QString aside = key + u":unreadable"_s;
-    for (int n = 2; stored.contains(aside) && stored.storedValue(aside) != value; ++n)
+    for (int n = 2; m_file->contains(aside) && m_file->value(aside) != value; ++n)
         aside = key + u":unreadable-"_s + QString::number(n);
-    stored.setStoredValue(aside, value);
+    (void)m_file->setValue(aside, value);
 }
 
 void TodoStore::save()
 {
     if (!m_accountID)
         return;
-    settings().setStoredValue(key(*m_accountID), TodoItemCoding::encode(m_notes));
+    if (m_file->waitsForKey()) {
+        // Kept in memory until the file the key will open has been read.
+        m_keyWait->noteHeldBack();
+        return;
+    }
+    m_keyWait->noteSave(m_file->setValue(key(*m_accountID), TodoItemCoding::encode(m_notes)));
+}
+
+void TodoStore::moveFromSettings()
+{
+    Settings &stored = settings();
+    const QString listPrefix = SettingsKeys::quorvelTodoNotes + u':';
+    QMap<QString, QByteArray> moved;
+    QStringList names;
+    for (const QString &name : stored.names()) {
+        if (name != SettingsKeys::quorvelTodoNotes && !name.startsWith(listPrefix))
+            continue;
+        names.append(name);
+        const std::optional<QByteArray> value = Settings::convert<QByteArray>(stored.storedValue(name));
+        // What the file holds already is newer than what an older version left behind.
+        if (value && !m_file->contains(name))
+            moved.insert(name, *value);
+    }
+    if (names.isEmpty())
+        return;
+    if (!moved.isEmpty() && m_file->setValues(moved) != SealedFile::SaveResult::saved)
+        return; // moved at a later start, once the file takes them
+    for (const QString &name : std::as_const(names))
+        stored.remove(name);
+    stored.sync();
+    qCInfo(lcTodos, "Moved %lld stored to-do lists into their sealed file.", static_cast<long long>(names.size()));
+}
+
+void TodoStore::reloadWithKey()
+{
+    if (!m_file->waitsForKey() || m_file->load() == TodoFile::Read::waitingForKey)
+        return;
+    m_keyWait->noteLoad(SealedFile::LoadResult::loaded);
+    moveFromSettings();
+    // What was changed meanwhile wins over the stored copy of the same note.
+    const QList<TodoItem> meanwhile = m_notes;
+    load();
+    if (meanwhile.isEmpty())
+        return;
+    for (const TodoItem &note : meanwhile) {
+        if (TodoItem *stored = find(note.id))
+            *stored = note;
+        else
+            m_notes.append(note);
+    }
+    commit();
 }
 
 void TodoStore::commit()

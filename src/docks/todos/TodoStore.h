@@ -1,4 +1,4 @@
-// The user's to-do notes: one list per signed-in account, kept in the settings file.
+// The user's to-do notes: one list per signed-in account, kept in a sealed file of their own.
 #pragma once
 
 #include "docks/todos/TodoItem.h"
@@ -11,21 +11,27 @@
 #include <QtCore/QTimeZone>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTodos)
 
 class AuthManager;
 class Clock;
+class KeyringWait;
 class Settings;
+class TodoFile;
 
 /// @brief The to-do list of the signed-in account, always in list order. Main thread.
 ///
-/// The list lives under "quorvelTodoNotes:" + the account id as one JSON value, written whole after
-/// every change. The account is the stored session's user id, read when the store is made and each
-/// time the signed-in flag changes (never per operation: each read asks the keyring). Signed out,
-/// the list is empty and nothing can be added. A stored value that does not read wholly is kept
-/// aside under its key + ":unreadable" before anything overwrites it; the notes that do read are kept.
+/// The list lives in the sealed file "todos.dat" under "quorvelTodoNotes:" + the account id as one
+/// JSON value, written whole after every change; lists an older version kept in the settings file
+/// are moved into it once. The account is the stored session's user id, read when the store is made
+/// and each time the signed-in flag changes (never per operation: each read asks the keyring).
+/// Signed out, the list is empty and nothing can be added. A stored value that does not read wholly
+/// is kept aside under its key + ":unreadable" before anything overwrites it; the notes that do
+/// read are kept. While the keyring gives no key the file waits: changes are held back
+/// (KeyringWait) and merged with what the file holds once it opens.
 class TodoStore : public QObject {
     Q_OBJECT
     /// The number of notes not ticked off.
@@ -46,6 +52,8 @@ public:
         AuthManager *auth = nullptr;
         /// The signed-in account's id; unset reads the stored session's user id from the keyring.
         std::function<std::optional<QString>()> accountID;
+        /// Where the lists are kept; none: "todos.dat" in the data folder.
+        std::shared_ptr<TodoFile> file;
     };
 
     /// The result of an addition: the note as stored, or the sentence that says why not.
@@ -126,8 +134,11 @@ private:
     void followSignIn(bool signedIn);
     void load();
     void save();
+    /// Moves the lists an older version kept in the settings file into the sealed file.
+    void moveFromSettings();
+    void reloadWithKey();
     void commit();
-    void setAside(const QString &key, const QVariant &value);
+    void setAside(const QString &key, const QByteArray &value);
     [[nodiscard]] std::optional<QString> readAccount() const;
     [[nodiscard]] Settings &settings() const;
     [[nodiscard]] TodoItem *find(const QUuid &id);
@@ -137,4 +148,6 @@ private:
     std::optional<QString> m_accountID;
     /// The last signed-in flag followed (repeats are ignored).
     std::optional<bool> m_signedIn;
+    std::shared_ptr<TodoFile> m_file;
+    KeyringWait *m_keyWait;
 };

@@ -36,7 +36,7 @@ BrainStore::BrainStore(const QString &path, CloudKitManager &memories, QObject *
           [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, u"brain file"_s,
           SealedFile::LogLines { &lcBrain(), "second brain", "the second brain" },
           [] { return atRestKey().has_value(); }))
-    , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); } }, this))
+    , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); }, u"the second brain"_s }, this))
     , m_memories(&memories)
     , m_onDevice([] { return OnDeviceLanguageModel::shared(); })
 {

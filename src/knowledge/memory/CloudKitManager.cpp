@@ -55,7 +55,7 @@ CloudKitManager::CloudKitManager(CloudAccount &account, QObject *parent)
         m_recordsCache.reset();
         m_keyWait->noteSave(hasHeldBackFiles() ? SealedFile::SaveResult::waitingForKey : SealedFile::SaveResult::saved);
         Q_EMIT memoriesChanged();
-    } },
+    }, u"memories"_s },
         this);
     QPointer<KeyringWait> wait(m_keyWait);
     setHeldBackHook([wait] {

@@ -36,7 +36,7 @@ IntelligenceTaste::IntelligenceTaste(const QString &path, QObject *parent)
                                       QCoro::connect(load(), this, [] {});
                                       m_keyringChanged = false;
                                   },
-                                      [this] { save(); } },
+                                      [this] { save(); }, u"the learned answer style"_s },
           this))
     , m_onDevice([] { return OnDeviceLanguageModel::shared(); })
 {
