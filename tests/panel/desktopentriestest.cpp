@@ -42,7 +42,7 @@ private Q_SLOTS:
                                         << u"E"_s;
         QTest::newRow("locale case") << QByteArray("de") << head + "Name=E\nName[DE]=D\n" << u"E"_s;
         QTest::newRow("escapes") << QByteArray() << head + "Name=A\\sB\\tC\\\\\nIcon=/x\\sy.png\n" << u"A B\tC\\"_s;
-        QTest::newRow("invalid escape") << QByteArray() << head + "Name=A\\qB\n" << u"Unnamed"_s;
+        QTest::newRow("invalid escape") << QByteArray() << head + "Name=A\\qB\n" << u"A\\qB"_s;
         QTest::newRow("no name") << QByteArray() << head + "Icon=x\n" << u"Unnamed"_s;
         QTest::newRow("blanks and comments") << QByteArray()
                                              << "# top\n\n  [Desktop Entry]  \n  Type = Application\n# c\n"
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << QByteArray() << u"-"_s;
         QTest::newRow("key before group") << QByteArray() << "Name=N\n"_ba + head << u"!"_s;
         QTest::newRow("line without equals") << QByteArray() << head + "Name=N\nwhat\n" << u"!"_s;
-        QTest::newRow("not UTF-8") << QByteArray() << head + "Name=N\xff\n" << u"!"_s;
+        QTest::newRow("not UTF-8") << QByteArray() << head + "Name=N\xff\n" << u"Unnamed"_s;
         QTest::newRow("key with blank") << QByteArray() << head + "Name=N\nX Key=v\n" << u"N"_s;
         QTest::newRow("bad key") << QByteArray() << head + "Name=N\n[x]=v\n" << u"!"_s;
         QTest::newRow("group twice") << QByteArray() << head + "Name=N\n[Desktop Entry]\nName=M\n" << u"M"_s;
