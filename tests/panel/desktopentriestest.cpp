@@ -82,6 +82,9 @@ private Q_SLOTS:
         QTest::newRow("Exec quoted path") << QByteArray() << typed + "Exec=\"/bin/true\" %f\n" << u"N"_s;
         QTest::newRow("Exec missing") << QByteArray() << typed + "Exec=quorvel-no-such-program %U\n" << u"-"_s;
         QTest::newRow("Exec unparsable") << QByteArray() << typed + "Exec='true\n" << u"-"_s;
+        QTest::newRow("Exec after blanks") << QByteArray() << typed + "Exec= \t true\t%U\n" << u"N"_s;
+        QTest::newRow("Exec comment") << QByteArray() << typed + "Exec=#true\n" << u"-"_s;
+        QTest::newRow("Exec quoted missing") << QByteArray() << typed + "Exec='quorvel no such' %U\n" << u"-"_s;
         QTest::newRow("Exec blank") << QByteArray() << typed + "Exec=   \n" << u"N"_s;
         QTest::newRow("Exec escaped") << QByteArray() << typed + "Exec=sh -c \"echo\\sa\"\n" << u"N"_s;
         QTest::newRow("Exec invalid escape") << QByteArray() << typed + "Exec=true \\$HOME\n" << u"N"_s;

@@ -7,6 +7,7 @@
 
 #include <gio/gdesktopappinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -87,6 +88,8 @@ bool isPlainGroupName(QByteArrayView name)
 /// None for an escape the key file rejects.
 std::optional<QByteArray> unescaped(QByteArrayView raw, QList<QByteArray> *pieces = nullptr)
 {
+    if (!pieces && !raw.contains('\\'))
+        return raw.toByteArray();
     QByteArray out;
     out.reserve(raw.size());
     qsizetype pieceStart = 0;
@@ -153,6 +156,31 @@ bool programFound(const QByteArray &program, ProgramLookups *programs)
     if (programs)
         programs->insert(program, result);
     return result;
+}
+
+/// The first word of a command line as g_shell_parse_argv() splits it; none where it fails.
+std::optional<QByteArray> firstWord(const QByteArray &command)
+{
+    // Without quotes, backslashes, comments or line breaks the words are what blanks separate.
+    static constexpr QByteArrayView special = "'\"\\#\n\r";
+    if (std::none_of(command.cbegin(), command.cend(), [](char c) { return special.contains(c); })) {
+        qsizetype start = 0;
+        while (start < command.size() && (command[start] == ' ' || command[start] == '\t'))
+            ++start;
+        if (start == command.size())
+            return std::nullopt;
+        qsizetype end = start;
+        while (end < command.size() && command[end] != ' ' && command[end] != '\t')
+            ++end;
+        return command.sliced(start, end - start);
+    }
+    gint argc = 0;
+    gchar **argv = nullptr;
+    if (!g_shell_parse_argv(command.constData(), &argc, &argv, nullptr))
+        return std::nullopt;
+    QByteArray word(argv[0]);
+    g_strfreev(argv);
+    return word;
 }
 
 enum Field { typeKey, tryExecKey, execKey, nameKey, noDisplayKey, hiddenKey, onlyShowInKey, notShowInKey, iconKey,
@@ -279,13 +307,8 @@ std::optional<Reading> readPlain(const QByteArray &data, ProgramLookups *program
         if (!exec)
             return std::nullopt;
         if (!exec->isEmpty()) {
-            gint argc = 0;
-            gchar **argv = nullptr;
-            if (!g_shell_parse_argv(exec->constData(), &argc, &argv, nullptr))
-                return none;
-            const QByteArray program(argv[0]);
-            g_strfreev(argv);
-            if (!programFound(program, programs))
+            const std::optional<QByteArray> program = firstWord(*exec);
+            if (!program || !programFound(*program, programs))
                 return none;
         }
     }
