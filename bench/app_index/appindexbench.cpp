@@ -1,7 +1,8 @@
 // The installed-application index: an uncached match of 1- to 4-letter queries over 2,000
 // applications against a bare case-insensitive QString::contains loop over the same names, and a
 // scan of 2,000 desktop entries against a bare QDirIterator + QFile::readAll of the same files and
-// against a bare GKeyFile load of each of them (what the desktop-entry parse alone costs). The scan runs
+// against a bare GKeyFile load of each of them (what the desktop-entry parse alone costs), and against
+// the same entries read wholly through GLib's desktop application info (the reader before). The scan runs
 // on a worker at start and after each change of the folders, never on the main thread. Prints the
 // medians and their ratios.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 
 #include "BenchRepetitions.h"
 #include "MedianReporter.h"
+#include "panel/composer/DesktopEntries.h"
 #include "panel/composer/InstalledApplicationIndex.h"
 
 #include <glib.h>
@@ -139,6 +141,21 @@ void plainRead(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+/// Every entry read the old way, wholly through GLib's desktop application info.
+void glibRead(benchmark::State &state)
+{
+    const QString root = entryFolder();
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        shown = 0;
+        QDirIterator it(root, { u"*.desktop"_s }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            shown += DesktopEntries::readThroughGLib(it.next()).entry ? 1 : 0;
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["shown"] = double(shown);
+}
+
 void keyFileLoad(benchmark::State &state)
 {
     const QString root = entryFolder();
@@ -161,6 +178,7 @@ BENCHMARK(plainContains)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond)->Repet
 BENCHMARK(indexMatches)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond)->Repetitions(BenchRepetitions::orCommandLine(9));
 BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 BENCHMARK(indexScan)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
+BENCHMARK(glibRead)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 BENCHMARK(keyFileLoad)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(5));
 
 } // namespace
@@ -189,5 +207,10 @@ int main(int argc, char **argv)
     const double keyFiles = median("keyFileLoad");
     if (keyFiles > 0 && scan > 0)
         std::printf("  beside a bare GKeyFile load of the same files %8.2f ms: ratio %.2f\n", keyFiles, scan / keyFiles);
+    const double glib = median("glibRead");
+    if (glib > 0 && read > 0)
+        std::printf("  the same entries read through GLib's desktop application info %8.2f ms: ratio %.2f to the "
+                    "bare read\n",
+            glib, glib / read);
     return 0;
 }

@@ -11,6 +11,8 @@
 #endif
 #include "desktop/DesktopRoad.h"
 
+#include "app/BubbleWiring.h"
+
 #include "bubble/BubbleAction.h"
 #include "bubble/QuorvelBubbleController.h"
 #include "bubble/QuorvelResultModel.h"
@@ -156,23 +158,11 @@ int main(int argc, char **argv)
         return pid && *pid == QCoreApplication::applicationPid();
     };
     ports.frontmostPid = [] { return activePid(); };
-    // As the application reads: one reader keeps the focused element between reads.
-    auto reader = std::make_shared<AtspiTextSelection::FocusedTextReader>(readTimeoutMs);
-    ports.readSelection = [reader](qint32 pid) -> QCoro::Task<std::optional<QuorvelSelectionRead>> {
-        QElapsedTimer took;
-        took.start();
-        QFuture<AtspiTextSelection::Read> pending = QtConcurrent::run([pid, reader] { return reader->read(pid); });
-        AtspiTextSelection::Read read = co_await pending;
-        if (read.outcome == AtspiTextSelection::Outcome::text)
-            co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field) };
-        // What a round without a bubble met, for the figures' reader.
-        std::fprintf(stderr, "  a read found %s after %.1f ms\n",
-            read.outcome == AtspiTextSelection::Outcome::noText ? "no text"
-                : read.outcome == AtspiTextSelection::Outcome::refused ? "a refused field"
-                                                                        : "no focused element",
-            double(took.nsecsElapsed()) / 1e6);
-        co_return std::nullopt;
-    };
+    // As the application reads: one reader keeps the focused element between reads, PRIMARY when
+    // that finds no text.
+    auto source = std::make_shared<BubbleWiring::SelectionSource>(BubbleWiring::SelectionSource {
+        std::make_shared<AtspiTextSelection::FocusedTextReader>(readTimeoutMs), false, 0 });
+    ports.readSelection = [source](qint32 pid) { return BubbleWiring::readSelection(source, pid); };
     ports.surfaces = &windows;
     QuorvelBubbleController controller(std::move(ports), model);
     windows.setController(&controller);
@@ -182,6 +172,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QObject::connect(pointer.get(), &X11PointerMonitor::pressed, &controller, [&](int button, QPoint at) {
+        BubbleWiring::notePress(*source);
         if ((button == 1 || button == 3) && !windows.containsOwnInput(at))
             controller.handleMouseDown();
     });
@@ -196,6 +187,8 @@ int main(int argc, char **argv)
         if (!windows.containsOwnInput(at))
             controller.handleMouseUp(PanelScreens::pointFromQt(QPointF(at)));
     });
+    QObject::connect(pointer.get(), &X11PointerMonitor::primaryOwnerChanged, &controller,
+        [source](quint32 owner) { BubbleWiring::notePrimaryOwner(*source, owner); });
     QObject::connect(&controller, &QuorvelBubbleController::selectionReadStarted, &app,
         [&] { checkNs = clock.nsecsElapsed(); });
 
@@ -297,7 +290,9 @@ int main(int argc, char **argv)
     }
     const Percentiles c = percentiles(chain), b = percentiles(bare), s = percentiles(toShow),
                       h = percentiles(toHear), r = percentiles(checkToShow), e = percentiles(toExpose);
-    std::printf("bubble over mousepad, %d rounds (%d without a bubble in 3 s)\n", rounds, misses);
+    std::printf("bubble over mousepad, %d rounds (%d without a bubble in 3 s; %d read from PRIMARY after the "
+                "accessibility read found no text)\n",
+        rounds, misses, source->primaryReads);
     std::printf("  first show (window made)      %8.2f ms\n", firstShow);
     std::printf("  release -> first frame - %3.0f ms  p50 %7.2f ms  p95 %7.2f ms  (%zu)\n", waitMs, c.p50, c.p95,
         chain.size());

@@ -6,6 +6,12 @@
 // takes one set-intersection Jaccard per note for each item. Then OrganizerInbox::enqueue with 50
 // pending plans carrying records (seal, atomic write) against a plain QSaveFile of the same bytes.
 // Prints the medians, the ratios and the p95 of one item / one write.
+//
+// Then the memory neighbours of 1, 8 and 128 items (a batch, an inbox re-plan) over 500, 1,000 and
+// 2,000 memories: MemoryOrganizer::neighbourKeys (what runs on a worker) with the memories' terms
+// built in the call (after a change) and kept from an earlier call, against the road before it, which
+// matched every memory's text again for each item.
+#include "organizer/MemoryOrganizer.h"
 #include "organizer/OrganizedNoteLogic.h"
 #include "organizer/OrganizerInbox.h"
 #include "organizer/WorkspaceRouterLogic.h"
@@ -15,6 +21,9 @@
 
 #include "account/AtRestEnvelope.h"
 #include "account/AtRestKey.h"
+#include "knowledge/memory/CloudKitManager.h"
+#include "knowledge/memory/MemoryGraphLogic.h"
+#include "knowledge/memory/MemoryRecordLogic.h"
 
 #include <benchmark/benchmark.h>
 
@@ -257,6 +266,118 @@ void plainSaveFile(benchmark::State &state)
     }
 }
 
+/// N memories of 6 to 30 words, a record for every other one, a link for every fifth; and 128 items.
+struct MemoryFixture {
+    MemoryOrganizer::NeighbourInputs inputs;
+    QList<ExtractedItem> items;
+};
+
+const MemoryFixture &memoryFixture(int memories)
+{
+    static std::map<int, MemoryFixture> made;
+    auto found = made.find(memories);
+    if (found != made.end())
+        return found->second;
+    MemoryFixture f;
+    std::mt19937 random(11 + memories);
+    std::uniform_int_distribution<int> length(6, 30);
+    for (int i = 0; i < memories; ++i) {
+        const QString key = u"memory_"_s + QString::number(i);
+        f.inputs.memories.insert(key, sentence(random, length(random)));
+        if (i % 2 == 0) {
+            MemoryRecordLogic::Record record;
+            record.key = key;
+            record.title = sentence(random, 3);
+            record.summary = sentence(random, length(random));
+            record.subject = u"user"_s;
+            record.object = sentence(random, 2);
+            f.inputs.records.insert(key, record);
+        }
+        if (i % 5 == 0 && i > 0)
+            f.inputs.links.insert(key, { u"memory_"_s + QString::number(i - 5) });
+        f.inputs.touched.insert(key, MemoryTime { double(i) * 1000 });
+    }
+    std::uniform_int_distribution<int> itemLength(40, 120);
+    for (int i = 0; i < 128; ++i) {
+        ExtractedItem item;
+        item.key = u"item_"_s + QString::number(i);
+        item.title = sentence(random, 5);
+        item.summary = sentence(random, itemLength(random));
+        f.items.append(item);
+    }
+    return made.emplace(memories, std::move(f)).first->second;
+}
+
+/// The road before: every memory's text stemmed again for each item.
+QList<MemoryGraphLogic::Neighbour> neighboursBefore(const MemoryOrganizer::NeighbourInputs &inputs,
+    const QList<ExtractedItem> &items)
+{
+    QStringList seeds;
+    const QStringList recency = CloudKitManager::byRecency(inputs.memories, inputs.touched);
+    for (const ExtractedItem &item : items) {
+        for (const QString &key : MemoryRecordLogic::candidateKeys(searchText(item), inputs.memories, inputs.records,
+                 recency, 4)) {
+            if (!seeds.contains(key))
+                seeds.append(key);
+        }
+    }
+    const QStringList keys = inputs.memories.keys();
+    return MemoryGraphLogic::neighbours(seeds,
+        MemoryRecordLogic::effectiveLinks(inputs.links, inputs.records, QSet<QString>(keys.begin(), keys.end())), 2, 12);
+}
+
+QList<ExtractedItem> firstItems(const MemoryFixture &f, int count)
+{
+    return f.items.mid(0, count);
+}
+
+void neighboursBeforeRow(benchmark::State &state)
+{
+    const MemoryFixture &f = memoryFixture(int(state.range(0)));
+    const QList<ExtractedItem> items = firstItems(f, int(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(neighboursBefore(f.inputs, items));
+}
+
+void neighboursAfterChange(benchmark::State &state)
+{
+    const MemoryFixture &f = memoryFixture(int(state.range(0)));
+    const QList<ExtractedItem> items = firstItems(f, int(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MemoryOrganizer::neighbourKeys(f.inputs, items));
+}
+
+void neighboursKeptTerms(benchmark::State &state)
+{
+    const MemoryFixture &f = memoryFixture(int(state.range(0)));
+    const QList<ExtractedItem> items = firstItems(f, int(state.range(1)));
+    MemoryOrganizer::NeighbourInputs inputs = f.inputs;
+    inputs.terms = MemoryOrganizer::neighbourKeys(f.inputs, {}).terms;
+    if (!inputs.terms)
+        inputs.terms = std::make_shared<const MemoryRecordLogic::MemoryTerms>(
+            MemoryRecordLogic::memoryTerms(f.inputs.memories, f.inputs.records));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MemoryOrganizer::neighbourKeys(inputs, items));
+}
+
+void memoryArgs(benchmark::internal::Benchmark *b, bool withReplan)
+{
+    for (const int memories : { 500, 1000, 2000 }) {
+        for (const int items : { 1, 8, 128 }) {
+            if (items == 128 && !withReplan)
+                continue;
+            b->Args({ memories, items });
+        }
+    }
+}
+
+BENCHMARK(neighboursBeforeRow)->Apply([](auto *b) { memoryArgs(b, false); })->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(3));
+BENCHMARK(neighboursAfterChange)->Apply([](auto *b) { memoryArgs(b, true); })->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(5));
+BENCHMARK(neighboursKeptTerms)->Apply([](auto *b) { memoryArgs(b, true); })->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(5));
+
 BENCHMARK(organizerPlanning)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(5));
 BENCHMARK(jaccardBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(5));
 BENCHMARK(inboxEnqueue)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(BenchRepetitions::orCommandLine(7));
@@ -269,7 +390,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The "Queued for review" line is not the work measured.
     QLoggingCategory::setFilterRules(u"tamsorvell.pravel.*.info=false"_s);
-    MedianReporter reporter;
+    MedianReporter reporter(MedianReporter::Key::withArgs);
     if (!BenchMain::runBenchmarks(argc, argv, reporter))
         return 1;
     const auto planning = reporter.medians.find("organizerPlanning");
@@ -286,5 +407,24 @@ int main(int argc, char **argv)
                     "same sealed bytes: median %.3f ms, p95 %.3f ms; ratio %.2f\n",
             enqueue->second, percentile95(times("inboxEnqueue")), plain->second, percentile95(times("plainSaveFile")),
             enqueue->second / plain->second);
+    std::printf("\nMemory neighbours (median wall time; the road before: every memory matched again per item):\n");
+    for (const int memories : { 500, 1000, 2000 }) {
+        for (const int items : { 1, 8, 128 }) {
+            const std::string args = std::to_string(memories) + "/" + std::to_string(items);
+            const double changed = reporter.find("neighboursAfterChange/" + args).value_or(-1);
+            const double kept = reporter.find("neighboursKeptTerms/" + args).value_or(-1);
+            double before = reporter.find("neighboursBeforeRow/" + args).value_or(-1);
+            // The 128-item road before is 128 single items' matching: extrapolated from the 8-item row.
+            const bool extrapolated = before < 0 && items == 128;
+            if (extrapolated)
+                before = reporter.find("neighboursBeforeRow/" + std::to_string(memories) + "/8").value_or(-1) * 16;
+            if (changed < 0 || kept < 0)
+                continue;
+            std::printf("  %4d memories, %3d item(s): terms built %9.3f ms, terms kept %9.3f ms; before %9.3f ms%s"
+                        " (ratio kept/before %.3f)\n",
+                memories, items, changed, kept, before, extrapolated ? " (8 items x 16)" : "",
+                before > 0 ? kept / before : -1.0);
+        }
+    }
     return 0;
 }

@@ -45,10 +45,10 @@ struct BubbleRuntime {
     std::unique_ptr<QuorvelBubbleController> controller;
     std::unique_ptr<X11PointerMonitor> pointer;
     std::unique_ptr<X11EscapeGrab> escape;
-    std::shared_ptr<AtspiTextSelection::FocusedTextReader> reader
-        = std::make_shared<AtspiTextSelection::FocusedTextReader>(selectionCallTimeoutMs, writeCallTimeoutMs);
-    /// PRIMARY got a new owner, not us, since the last press.
-    bool primaryIsFresh = false;
+    std::shared_ptr<BubbleWiring::SelectionSource> selection = std::make_shared<BubbleWiring::SelectionSource>(
+        BubbleWiring::SelectionSource { std::make_shared<AtspiTextSelection::FocusedTextReader>(
+                                            selectionCallTimeoutMs, writeCallTimeoutMs),
+            false, 0 });
 };
 
 BubbleRuntime *g_bubble = nullptr;
@@ -67,22 +67,8 @@ QCoro::Task<std::optional<QuorvelSelectionRead>> bubbleReadSelection(qint32 pid)
 {
     if (!g_bubble)
         co_return std::nullopt;
-    const std::shared_ptr<AtspiTextSelection::FocusedTextReader> reader = g_bubble->reader;
-    QFuture<AtspiTextSelection::Read> pending = QtConcurrent::run([pid, reader] { return reader->read(pid); });
-    AtspiTextSelection::Read read = co_await pending;
-    if (read.outcome == AtspiTextSelection::Outcome::text)
-        co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field) };
-    qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
-    if (read.outcome == AtspiTextSelection::Outcome::refused || !g_bubble)
-        co_return std::nullopt;
-    // No focused element or no text reading: the PRIMARY selection, when someone else set it since the press.
-    if (!g_bubble->primaryIsFresh)
-        co_return std::nullopt;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard || clipboard->ownsSelection())
-        co_return std::nullopt;
-    qCInfo(lcBubble) << "Selection read from PRIMARY";
-    co_return QuorvelSelectionRead { clipboard->text(QClipboard::Selection), nullptr };
+    auto reading = BubbleWiring::readSelection(g_bubble->selection, pid);
+    co_return co_await reading;
 }
 
 bool bubbleOwnWindowAt(QPoint position)
@@ -102,6 +88,38 @@ bool bubbleOwnWindowAt(QPoint position)
 } // namespace
 
 namespace BubbleWiring {
+
+void notePress(SelectionSource &source)
+{
+    source.primaryIsFresh = false;
+}
+
+void notePrimaryOwner(SelectionSource &source, quint32 owner)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    source.primaryIsFresh = owner != 0 && !(clipboard && clipboard->ownsSelection());
+}
+
+QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<SelectionSource> source, qint32 pid)
+{
+    const std::shared_ptr<AtspiTextSelection::FocusedTextReader> reader = source->reader;
+    QFuture<AtspiTextSelection::Read> pending = QtConcurrent::run([pid, reader] { return reader->read(pid); });
+    AtspiTextSelection::Read read = co_await pending;
+    if (read.outcome == AtspiTextSelection::Outcome::text && !read.text.isEmpty())
+        co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field) };
+    qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
+    if (read.outcome == AtspiTextSelection::Outcome::refused || !source->primaryIsFresh)
+        co_return std::nullopt;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || clipboard->ownsSelection())
+        co_return std::nullopt;
+    const QString primary = clipboard->text(QClipboard::Selection);
+    if (primary.isEmpty())
+        co_return std::nullopt;
+    qCInfo(lcBubble) << "Selection read from PRIMARY";
+    ++source->primaryReads;
+    co_return QuorvelSelectionRead { primary, nullptr };
+}
 
 bool isInstalled()
 {
@@ -175,7 +193,7 @@ void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
     X11PointerMonitor *pointer = runtime->pointer.get();
     QObject::connect(pointer, &X11PointerMonitor::pressed, controller, [controller](int button, QPoint at) {
         if (g_bubble)
-            g_bubble->primaryIsFresh = false;
+            BubbleWiring::notePress(*g_bubble->selection);
         if ((button == 1 || button == 3) && !bubbleOwnWindowAt(at))
             controller->handleMouseDown();
     });
@@ -186,9 +204,8 @@ void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
             qCDebug(lcBubble) << "A release over one of our windows";
     });
     QObject::connect(pointer, &X11PointerMonitor::primaryOwnerChanged, controller, [](quint32 owner) {
-        QClipboard *clipboard = QGuiApplication::clipboard();
         if (g_bubble)
-            g_bubble->primaryIsFresh = owner != 0 && !(clipboard && clipboard->ownsSelection());
+            BubbleWiring::notePrimaryOwner(*g_bubble->selection, owner);
     });
     qCInfo(lcBubble) << "The selection bubble is on";
 }

@@ -2,11 +2,41 @@
 // this desktop's pointer, accessibility, clipboard, Escape and the transient hot keys.
 #pragma once
 
+#include "bubble/QuorvelBubbleController.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
 class AppDelegate;
 class HotkeyManager;
 class QQmlEngine;
 
+namespace AtspiTextSelection {
+class FocusedTextReader;
+}
+
 namespace BubbleWiring {
+
+/// @brief Where the bubble reads a selection from: one reader that keeps the focused element
+/// between reads, and whether PRIMARY is worth reading when that finds no text.
+struct SelectionSource {
+    std::shared_ptr<AtspiTextSelection::FocusedTextReader> reader;
+    /// PRIMARY got a new owner, not this process, since the last button press.
+    bool primaryIsFresh = false;
+    /// How many reads PRIMARY answered.
+    int primaryReads = 0;
+};
+
+/// A button went down: PRIMARY is stale until someone takes it again.
+void notePress(SelectionSource &source);
+/// PRIMARY's new owner (0: none).
+void notePrimaryOwner(SelectionSource &source, quint32 owner);
+/// The selection: the focused element's, read on a worker; when that finds none (no focused element,
+/// no text reading, an empty selection: a read that came before the application updated it),
+/// PRIMARY when it is fresh. A refused field gives nothing.
+QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<SelectionSource> source, qint32 pid);
 
 /// Starts the bubble (once; X11 only: a Wayland session leaves it off and logs it).
 void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys);

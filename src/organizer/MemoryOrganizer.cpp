@@ -9,6 +9,7 @@
 #include "vault/ObsidianIndex.h"
 #include "vault/ObsidianVault.h"
 #include "vault/VaultRecall.h"
+#include "vault/VaultRecallLogic.h"
 #include "vault/notes/NoteText.h"
 
 #include <QtCore/QDir>
@@ -16,6 +17,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <cmath>
 
@@ -67,47 +71,81 @@ QCoro::Task<void> MemoryOrganizer::ensureWorkspaces()
 
 // --- The routing context ----------------------------------------------------------------------
 
-QList<MemoryNeighbour> MemoryOrganizer::memoryNeighbours(const QList<ExtractedItem> &items) const
+MemoryOrganizer::FoundNeighbours MemoryOrganizer::neighbourKeys(
+    const NeighbourInputs &inputs, const QList<ExtractedItem> &items)
 {
-    if (!m_services.memories)
-        return {};
-    const CloudKitManager::Memories memories = m_services.memories->currentMemories();
-    if (memories.isEmpty())
-        return {};
+    FoundNeighbours found;
+    if (inputs.memories.isEmpty())
+        return found;
+    found.terms = inputs.terms ? inputs.terms
+                               : std::make_shared<const MemoryRecordLogic::MemoryTerms>(
+                                     MemoryRecordLogic::memoryTerms(inputs.memories, inputs.records));
     QSet<QString> own;
     for (const ExtractedItem &item : items) {
         if (!item.key.isEmpty())
             own.insert(item.key);
     }
-    const CloudKitManager::Records records = m_services.memories->currentRecords();
-    const QStringList recency = m_services.memories->memoriesByRecency();
     QStringList seeds;
-    const auto addSeed = [&seeds](const QString &key) {
-        if (!seeds.contains(key))
+    QSet<QString> seeded;
+    const auto addSeed = [&seeds, &seeded](const QString &key) {
+        if (!seeded.contains(key)) {
+            seeded.insert(key);
             seeds.append(key);
+        }
     };
     for (const ExtractedItem &item : items) {
         for (const QString &link : item.links)
             addSeed(link);
     }
+    const QHash<QString, qsizetype> ranks
+        = MemoryRecordLogic::recencyRanks(CloudKitManager::byRecency(inputs.memories, inputs.touched));
     for (const ExtractedItem &item : items) {
-        for (const QString &key : MemoryRecordLogic::candidateKeys(searchText(item), memories, records, recency, 4))
+        for (const QString &key : MemoryRecordLogic::candidateKeys(searchText(item), *found.terms, ranks, 4))
             addSeed(key);
     }
     seeds.removeIf([&own](const QString &key) { return own.contains(key); });
     if (seeds.isEmpty())
-        return {};
+        return found;
+    const QStringList keys = inputs.memories.keys();
+    const QMap<QString, QStringList> links
+        = MemoryRecordLogic::effectiveLinks(inputs.links, inputs.records, QSet<QString>(keys.begin(), keys.end()));
+    for (const MemoryGraphLogic::Neighbour &n : MemoryGraphLogic::neighbours(seeds, links, 2, 12)) {
+        if (!own.contains(n.key))
+            found.neighbours.append(n);
+    }
+    return found;
+}
+
+QCoro::Task<QList<MemoryNeighbour>> MemoryOrganizer::memoryNeighbours(QList<ExtractedItem> items)
+{
+    if (!m_services.memories)
+        co_return QList<MemoryNeighbour>();
+    NeighbourInputs inputs;
+    inputs.memories = m_services.memories->currentMemories();
+    if (inputs.memories.isEmpty())
+        co_return QList<MemoryNeighbour>();
+    inputs.records = m_services.memories->currentRecords();
+    inputs.links = m_services.memories->currentLinks();
+    inputs.touched = m_services.memories->currentTouched();
+    // The terms kept from the last batch serve while the store still holds the maps they came from.
+    if (m_terms.terms && m_terms.memories.isSharedWith(inputs.memories) && m_terms.records.isSharedWith(inputs.records))
+        inputs.terms = m_terms.terms;
+    const NeighbourInputs sent = inputs;
+    QFuture<FoundNeighbours> finding
+        = QtConcurrent::run([inputs = std::move(inputs), items]() { return neighbourKeys(inputs, items); });
+    const FoundNeighbours found = co_await finding;
+    if (found.terms && found.terms != m_terms.terms)
+        m_terms = KeptTerms { sent.memories, sent.records, found.terms };
+
     const CloudKitManager::Placements placements = m_services.memories->currentPlacements();
     QList<MemoryNeighbour> result;
-    for (const MemoryGraphLogic::Neighbour &n : MemoryGraphLogic::neighbours(seeds, m_services.memories->memoryLinks(), 2, 12)) {
-        if (own.contains(n.key))
-            continue;
+    for (const MemoryGraphLogic::Neighbour &n : found.neighbours) {
         const auto placement = placements.constFind(n.key);
         result.append(MemoryNeighbour { n.key,
             placement != placements.cend() ? std::optional<QUuid>(placement->workspaceID) : std::nullopt,
             std::isfinite(n.score) ? n.score : 0.0, n.reason });
     }
-    return result;
+    co_return result;
 }
 
 QMap<QString, QString> MemoryOrganizer::relationshipTargets() const
@@ -137,10 +175,41 @@ QMap<QString, QString> MemoryOrganizer::relationshipTargets() const
     return targets;
 }
 
+QString MemoryOrganizer::batchRecallQuery(const QStringList &texts)
+{
+    const QString joined = texts.join(u'\n');
+    if (VaultRecallLogic::queryTerms(joined).size() <= recallTermLimit)
+        return joined;
+    QList<QStringList> terms;
+    terms.reserve(texts.size());
+    for (const QString &text : texts)
+        terms.append(VaultRecallLogic::queryTerms(text));
+    QStringList chosen;
+    QSet<QString> taken;
+    for (qsizetype round = 0; chosen.size() < recallTermLimit; ++round) {
+        bool any = false;
+        for (const QStringList &words : std::as_const(terms)) {
+            if (round >= words.size())
+                continue;
+            any = true;
+            if (!taken.contains(words[round])) {
+                taken.insert(words[round]);
+                chosen.append(words[round]);
+                if (chosen.size() == recallTermLimit)
+                    break;
+            }
+        }
+        if (!any)
+            break;
+    }
+    return chosen.join(u' ');
+}
+
 QCoro::Task<MemoryOrganizer::RoutingContext> MemoryOrganizer::routingContext(QList<ExtractedItem> items)
 {
     RoutingContext context;
-    context.memoryNeighbours = memoryNeighbours(items);
+    auto neighbouring = memoryNeighbours(items);
+    context.memoryNeighbours = co_await neighbouring;
     context.relationshipTargets = relationshipTargets();
     if (!vaultConnected() || !m_services.writer.recall)
         co_return context;
@@ -148,7 +217,7 @@ QCoro::Task<MemoryOrganizer::RoutingContext> MemoryOrganizer::routingContext(QLi
     for (const ExtractedItem &item : items)
         texts.append(searchText(item));
     // The routing runs here, so it may read every note; no tool result quotes what it saw.
-    auto recalling = m_services.writer.recall->recallFromVault(texts.join(u'\n'), true);
+    auto recalling = m_services.writer.recall->recallFromVault(batchRecallQuery(texts), true);
     const VaultRecallHits found = co_await recalling;
     for (const VaultHit &hit : found.hits) {
         context.noteNeighbours.append(

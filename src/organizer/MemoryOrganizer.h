@@ -7,6 +7,8 @@
 #include "organizer/OrganizerRecords.h"
 #include "organizer/WorkspaceRouterLogic.h"
 
+#include "knowledge/memory/MemoryGraphLogic.h"
+#include "knowledge/memory/MemoryRecordLogic.h"
 #include "vault/notes/ObsidianWriter.h"
 
 #include <QtCore/QMap>
@@ -15,6 +17,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CloudKitManager;
@@ -59,8 +62,8 @@ struct RelatedSummary {
     QList<Entry> notes;
 };
 
-/// @brief The organizer's operations over the application's stores. Main thread; keeps no state
-/// between calls.
+/// @brief The organizer's operations over the application's stores. Main thread; keeps nothing
+/// between calls but the memories' stemmed terms, built again when the memories change.
 class MemoryOrganizer {
 public:
     struct Services {
@@ -88,9 +91,35 @@ public:
 
     [[nodiscard]] const Services &services() const { return m_services; }
 
+    /// What the memory neighbours are found from: the store's maps as read on the main thread.
+    struct NeighbourInputs {
+        QMap<QString, QString> memories;
+        QMap<QString, MemoryRecordLogic::Record> records;
+        QMap<QString, QStringList> links; ///< as stored: the effective links are derived from these
+        QMap<QString, MemoryTime> touched;
+        /// Built from `memories` and `records`; none: neighbourKeys builds them.
+        std::shared_ptr<const MemoryRecordLogic::MemoryTerms> terms;
+    };
+    /// @brief What neighbourKeys found, and the terms it matched against.
+    struct FoundNeighbours {
+        QList<MemoryGraphLogic::Neighbour> neighbours;
+        std::shared_ptr<const MemoryRecordLogic::MemoryTerms> terms;
+    };
+    /// The memories linked to the items' own links and best-matching memories, best first, none of
+    /// the items' own. Pure: runs on a worker.
+    [[nodiscard]] static FoundNeighbours neighbourKeys(
+        const NeighbourInputs &inputs, const QList<WorkspaceRouterLogic::ExtractedItem> &items);
+
+    /// At most this many words go into a batch's vault recall.
+    static constexpr qsizetype recallTermLimit = 64;
+    /// The vault recall query of a batch: its texts as they are while their distinct words fit the
+    /// limit, else that many words taken in turn from each text (every item's first words first).
+    [[nodiscard]] static QString batchRecallQuery(const QStringList &texts);
+
     QCoro::Task<RoutingContext> routingContext(QList<WorkspaceRouterLogic::ExtractedItem> items);
-    [[nodiscard]] QList<WorkspaceRouterLogic::MemoryNeighbour> memoryNeighbours(
-        const QList<WorkspaceRouterLogic::ExtractedItem> &items) const;
+    /// The items' memory neighbours, matched on a worker against terms kept until the memories change.
+    QCoro::Task<QList<WorkspaceRouterLogic::MemoryNeighbour>> memoryNeighbours(
+        QList<WorkspaceRouterLogic::ExtractedItem> items);
     /// Memory key → the note name a link to that memory uses.
     [[nodiscard]] QMap<QString, QString> relationshipTargets() const;
     QCoro::Task<std::optional<OrganizedNoteLogic::ExistingNote>> placedNote(
@@ -128,5 +157,14 @@ private:
     [[nodiscard]] QDateTime now() const;
     QCoro::Task<void> ensureWorkspaces();
 
+    /// The stemmed terms of the memories and records they were built from (shared with them, so a
+    /// change in the store shows as maps no longer shared).
+    struct KeptTerms {
+        QMap<QString, QString> memories;
+        QMap<QString, MemoryRecordLogic::Record> records;
+        std::shared_ptr<const MemoryRecordLogic::MemoryTerms> terms;
+    };
+
     Services m_services;
+    KeptTerms m_terms;
 };

@@ -539,6 +539,52 @@ private Q_SLOTS:
         QVERIFY(model->openNotes()->index(0).data(TodoDockNoteList::isOverdueRole).toBool());
     }
 
+    void aChangeTellsOnlyItsRow()
+    {
+        auto model = makeModel();
+        QList<QUuid> ids;
+        for (int i = 0; i < 6; ++i)
+            ids << add(u"Note %1"_s.arg(i));
+        TodoDockNoteList *open = model->openNotes();
+        QSignalSpy changed(open, &QAbstractItemModel::dataChanged);
+        const auto toldRows = [&changed] {
+            QSet<int> rows;
+            for (const QList<QVariant> &signal : std::as_const(changed)) {
+                for (int row = signal.at(0).toModelIndex().row(); row <= signal.at(1).toModelIndex().row(); ++row)
+                    rows.insert(row);
+            }
+            changed.clear();
+            return rows;
+        };
+        const auto rowOf = [open](const QUuid &id) {
+            for (int row = 0; row < open->count(); ++row) {
+                if (open->index(row).data(TodoDockNoteList::noteIdRole).toString() == id.toString(QUuid::WithoutBraces)
+                    || open->index(row).data(TodoDockNoteList::noteIdRole).toUuid() == id)
+                    return row;
+            }
+            return -1;
+        };
+        // Ticked off: its row leaves; no other row is told.
+        m_store->toggle(ids.at(2));
+        QCOMPARE(open->count(), 5);
+        QCOMPARE(toldRows(), QSet<int>());
+        // Re-opened: it comes back as a row of its own.
+        m_store->toggle(ids.at(2));
+        QCOMPARE(open->count(), 6);
+        QCOMPARE(toldRows(), QSet<int>());
+        // A new colour on one note tells that row alone.
+        const int row = rowOf(ids.at(4));
+        QVERIFY(row >= 0);
+        const int colour = open->index(row).data(TodoDockNoteList::colorIndexRole).toInt();
+        m_store->setColor(ids.at(4), colour == 1 ? 2 : 1);
+        QCOMPARE(rowOf(ids.at(4)), row);
+        QCOMPARE(toldRows(), QSet<int> { row });
+        QCOMPARE(open->index(row).data(TodoDockNoteList::colorIndexRole).toInt(), colour == 1 ? 2 : 1);
+        // A clock tick tells the rows whose labels it changed: none here, a minute on.
+        m_clock->advance(60s);
+        QCOMPARE(toldRows(), QSet<int>());
+    }
+
     void expandedRows()
     {
         auto model = makeModel();

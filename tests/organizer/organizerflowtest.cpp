@@ -214,6 +214,32 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_vault->root + u"/Work/Decisions"_s).entryList(QDir::Files).size(), 1);
     }
 
+    void memoryNeighboursFollowTheStore()
+    {
+        const auto neighbourKeys = [this](const QString &text) {
+            WorkspaceRouterLogic::ExtractedItem item;
+            item.title = text;
+            QStringList keys;
+            for (const WorkspaceRouterLogic::MemoryNeighbour &n : wait(m_organizer->routingContext({ item })).memoryNeighbours)
+                keys.append(n.key);
+            return keys;
+        };
+        wait(m_memories->saveMemory(u"tomato_plan"_s, u"Plant tomatoes in May"_s, u"user"_s, {}, std::nullopt));
+        wait(m_memories->saveMemory(
+            u"garden_beds"_s, u"Raised garden beds in the yard"_s, u"user"_s, { u"tomato_plan"_s }, std::nullopt));
+        QVERIFY(neighbourKeys(u"raised garden beds"_s).contains(u"tomato_plan"_s));
+        QVERIFY(neighbourKeys(u"compost worms"_s).isEmpty());
+
+        // Memories saved after a batch are matched by the next one.
+        wait(m_memories->saveMemory(u"worm_farm"_s, u"A worm farm in the shed"_s, u"user"_s, {}, std::nullopt));
+        wait(m_memories->saveMemory(
+            u"compost_bin"_s, u"Compost worms near the bin"_s, u"user"_s, { u"worm_farm"_s }, std::nullopt));
+        QVERIFY(neighbourKeys(u"compost worms"_s).contains(u"worm_farm"_s));
+        // And a deleted one is gone from them.
+        wait(m_memories->deleteMemory(u"tomato_plan"_s));
+        QVERIFY(!neighbourKeys(u"raised garden beds"_s).contains(u"tomato_plan"_s));
+    }
+
     void contradictionUpdated()
     {
         QVERIFY(m_vault->write(u"Work/People/Ana.md"_s, "# Ana\n\nAna lives in Paris\n"));

@@ -103,6 +103,9 @@ QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
 
 void TodoDockNoteList::sync(const QList<TodoItem> &notes, const QDateTime &now, const QTimeZone &zone)
 {
+    const QDateTime lastNow = m_now;
+    const QTimeZone lastZone = m_zone;
+    const bool clockMoved = now != lastNow || zone != lastZone;
     m_now = now;
     m_zone = zone;
     const int before = count();
@@ -128,17 +131,33 @@ void TodoDockNoteList::sync(const QList<TodoItem> &notes, const QDateTime &now, 
         m_notes = notes;
         endResetModel();
     } else {
+        // Only the rows whose note, or whose labels by the clock, changed are told: telling every
+        // row made each delegate of the list evaluate all its bindings again for one tick-off.
+        QList<int> changed;
         for (qsizetype row = 0; row < notes.size(); ++row) {
             if (row < m_notes.size() && m_notes.at(row).id == notes.at(row).id) {
-                m_notes[row] = notes.at(row);
+                const bool noteChanged = m_notes.at(row) != notes.at(row);
+                const bool labelsChanged = !noteChanged && clockMoved
+                    && TodoDockNoteLogic::rowValues(m_notes.at(row), lastNow, lastZone, QLocale())
+                        != TodoDockNoteLogic::rowValues(notes.at(row), now, zone, QLocale());
+                if (noteChanged)
+                    m_notes[row] = notes.at(row);
+                if (noteChanged || labelsChanged)
+                    changed.append(int(row));
                 continue;
             }
             beginInsertRows({}, int(row), int(row));
             m_notes.insert(row, notes.at(row));
             endInsertRows();
         }
-        if (!m_notes.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_notes.size()) - 1));
+        for (qsizetype i = 0; i < changed.size();) {
+            // Neighbouring rows in one signal.
+            qsizetype last = i;
+            while (last + 1 < changed.size() && changed.at(last + 1) == changed.at(last) + 1)
+                ++last;
+            Q_EMIT dataChanged(index(changed.at(i)), index(changed.at(last)));
+            i = last + 1;
+        }
     }
     if (count() != before)
         Q_EMIT countChanged();

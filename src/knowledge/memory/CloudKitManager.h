@@ -144,6 +144,8 @@ public:
     [[nodiscard]] Links memoryLinks() const;
     /// Every memory key, most recently written first; undated keys last, in key order.
     [[nodiscard]] QStringList memoriesByRecency() const;
+    /// The keys of `memories` in that order, by the write times in `touched` (pure: for a worker).
+    [[nodiscard]] static QStringList byRecency(const Memories &memories, const Touched &touched);
 
     // Operations.
     /// Reads the files into the caches (but the memories cache) and pulls every cloud record.

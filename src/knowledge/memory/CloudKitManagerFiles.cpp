@@ -650,8 +650,12 @@ CloudKitManager::Links CloudKitManager::memoryLinks() const
 
 QStringList CloudKitManager::memoriesByRecency() const
 {
-    const Touched touched = currentTouched();
-    QStringList keys = currentMemories().keys();
+    return byRecency(currentMemories(), currentTouched());
+}
+
+QStringList CloudKitManager::byRecency(const Memories &memories, const Touched &touched)
+{
+    QStringList keys = memories.keys();
     std::stable_sort(keys.begin(), keys.end(), [&](const QString &a, const QString &b) {
         const auto ta = touched.constFind(a);
         const auto tb = touched.constFind(b);

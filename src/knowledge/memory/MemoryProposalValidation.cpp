@@ -250,6 +250,95 @@ ValidationResult validateProposals(const QList<Proposal> &proposals, const QList
     return result;
 }
 
+namespace {
+
+QSet<QString> stemmedTermsOf(const QString &value)
+{
+    QSet<QString> result;
+    for (const QString &token : tokens(value))
+        result.insert(BrainLogic::lightStem(token));
+    return result;
+}
+
+/// The text a memory is matched by: its value and its record's words (or its key's), a blank between.
+QString memoryMatchText(const QString &key, const QString &value, const QMap<QString, Record> &records)
+{
+    const auto record = records.constFind(key);
+    const QString joined = record != records.cend() ? recordText(*record) : QString(key).replace(u'_', u' ');
+    return value + u' ' + joined;
+}
+
+} // namespace
+
+MemoryTerms memoryTerms(const QMap<QString, QString> &memories, const QMap<QString, Record> &records)
+{
+    MemoryTerms terms;
+    terms.keys.reserve(memories.size());
+    for (auto it = memories.cbegin(); it != memories.cend(); ++it) {
+        const qsizetype place = terms.keys.size();
+        terms.keys.append(it.key());
+        for (const QString &term : stemmedTermsOf(memoryMatchText(it.key(), it.value(), records)))
+            terms.postings[term].append(place);
+    }
+    return terms;
+}
+
+QHash<QString, qsizetype> recencyRanks(const QStringList &recencyKeys)
+{
+    QHash<QString, qsizetype> rank;
+    rank.reserve(recencyKeys.size());
+    for (qsizetype i = 0; i < recencyKeys.size(); ++i)
+        rank.insert(recencyKeys[i], i);
+    return rank;
+}
+
+QStringList candidateKeys(
+    const QString &text, const MemoryTerms &terms, const QHash<QString, qsizetype> &recencyRanks, qsizetype limit)
+{
+    if (limit < 1 || terms.keys.isEmpty())
+        return {};
+    QStringList query(stemmedTermsOf(text).values());
+    if (query.isEmpty())
+        return {};
+    // In term order, so that each memory's shared terms come sorted and equal overlaps give bit-equal scores.
+    std::sort(query.begin(), query.end());
+    const double total = double(terms.keys.size());
+    QHash<qsizetype, double> scores;
+    for (const QString &term : std::as_const(query)) {
+        const auto found = terms.postings.constFind(term);
+        if (found == terms.postings.cend())
+            continue;
+        const double weight = std::log(total / double(std::max<qsizetype>(1, found->size())) + 1.0);
+        for (const qsizetype place : *found)
+            scores[place] += weight;
+    }
+    struct Scored {
+        const QString *key;
+        double score;
+        qsizetype rank;
+    };
+    QList<Scored> scored;
+    scored.reserve(scores.size());
+    for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
+        const QString &key = terms.keys.at(it.key());
+        scored.append({ &key, it.value(), recencyRanks.value(key, std::numeric_limits<qsizetype>::max()) });
+    }
+    const auto better = [](const Scored &a, const Scored &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return *a.key < *b.key;
+    };
+    const qsizetype kept = std::min<qsizetype>(limit, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + kept, scored.end(), better);
+    QStringList result;
+    result.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        result.append(*scored[i].key);
+    return result;
+}
+
 QStringList candidateKeys(const QString &text, const QMap<QString, QString> &memories,
     const QMap<QString, Record> &records, const QStringList &recencyKeys, qsizetype limit)
 {

@@ -187,4 +187,16 @@ struct ValidationResult {
 [[nodiscard]] QStringList candidateKeys(const QString &text, const QMap<QString, QString> &memories,
     const QMap<QString, Record> &records, const QStringList &recencyKeys, qsizetype limit);
 
+/// @brief Every memory's stemmed terms, built once for many candidateKeys calls over the same memories.
+struct MemoryTerms {
+    QStringList keys; ///< the memory keys, in key order
+    QHash<QString, QList<qsizetype>> postings; ///< stemmed term → the places in `keys` of the memories that have it
+};
+[[nodiscard]] MemoryTerms memoryTerms(const QMap<QString, QString> &memories, const QMap<QString, Record> &records);
+/// Memory key → its place in the recency order (what candidateKeys breaks equal scores with).
+[[nodiscard]] QHash<QString, qsizetype> recencyRanks(const QStringList &recencyKeys);
+/// candidateKeys over terms built once: the same keys in the same order.
+[[nodiscard]] QStringList candidateKeys(
+    const QString &text, const MemoryTerms &terms, const QHash<QString, qsizetype> &recencyRanks, qsizetype limit);
+
 } // namespace MemoryRecordLogic

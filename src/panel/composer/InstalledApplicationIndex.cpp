@@ -149,6 +149,7 @@ QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::scan(co
     // One entry after another: reading them side by side was slower, GLib serialises the readers.
     QList<Application> result;
     QSet<QString> taken;
+    DesktopEntries::ProgramLookups programs;
     for (const QString &root : roots) {
         if (!QFileInfo(root).isDir())
             continue;
@@ -159,7 +160,7 @@ QList<InstalledApplicationIndex::Application> InstalledApplicationIndex::scan(co
             if (taken.contains(id))
                 continue;
             const QString path = base.filePath(relative);
-            const DesktopEntries::Reading reading = DesktopEntries::read(path);
+            const DesktopEntries::Reading reading = DesktopEntries::read(path, &programs);
             if (reading.malformed) {
                 qCWarning(lcAppIndex) << "Skipped a malformed desktop entry:" << QFileInfo(path).fileName();
                 continue;

@@ -1,0 +1,178 @@
+// The to-do dock's screen offscreen (software renderer): the warm first frame of TodoDock.qml over
+// 0, 25, 50 and 100 notes against a window of as many bare Text rows in the same run, and a
+// tick-off or re-open of one note at 100 notes to the next frame. Prints the medians and ratios.
+//
+//   bench_todo_dock [rounds]      (default 9; run it through scripts/with-test-session)
+#include "docks/todos/TodoStore.h"
+
+#include "base/async/ManualClock.h"
+#include "base/settings/Settings.h"
+#include "platform/ui/QmlEngineSetup.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize dockSize(414, 760);
+
+QList<TodoItem> seededNotes(int count, const QDateTime &now)
+{
+    std::mt19937 random(20260610);
+    const QStringList words { u"call"_s, u"renew"_s, u"the"_s, u"domain"_s, u"dentist"_s, u"review"_s, u"budget"_s,
+        u"mom"_s, u"invoice"_s, u"Ada"_s, u"launch"_s, u"notes"_s, u"café"_s, u"plan"_s };
+    QList<TodoItem> notes;
+    for (int i = 0; i < count; ++i) {
+        TodoItem note;
+        note.id = QUuid::createUuid();
+        QStringList line;
+        for (int w = 0, length = 3 + int(random() % 12); w < length; ++w)
+            line.append(words.at(int(random() % words.size())));
+        note.text = line.join(u' ');
+        if (i % 3 == 0)
+            note.text += u"\nsecond line with detail"_s;
+        note.createdAt = now.addSecs(-3600 * i);
+        note.updatedAt = note.createdAt;
+        if (i % 2 == 0) {
+            note.dueAt = now.addSecs(qint64(random() % (20 * 86400)) - 2 * 86400);
+            note.dueHasTime = i % 4 == 0;
+        }
+        notes.append(note);
+    }
+    return notes;
+}
+
+/// Waits (a real event loop) for the window's next frame; false after 5 s.
+bool nextFrame(QQuickWindow &window)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+/// From making the component to its window's first frame, in ms; negative when it failed.
+double firstFrame(QQmlComponent &component, const QVariantMap &properties)
+{
+    QQuickWindow window;
+    window.resize(dockSize);
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+    if (!root)
+        return -1;
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(dockSize));
+    window.show();
+    if (!nextFrame(window))
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
+    ManualClock clock;
+    TodoStore::Services services;
+    services.settings = &Settings::shared();
+    services.clock = &clock;
+    services.accountID = [] { return std::optional<QString>(u"account"_s); };
+    TodoStore store(std::move(services));
+    TodoStore::setShared(&store);
+
+    QQmlEngine engine;
+    QmlEngineSetup::prepare(engine);
+    QQmlComponent dock(&engine, QmlEngineSetup::screenUrl(u"TodoDock.qml"_s));
+    if (dock.isError()) {
+        std::fprintf(stderr, "TodoDock.qml: %s\n", qPrintable(dock.errorString()));
+        return 2;
+    }
+    const QVariantMap dockProperties { { u"kind"_s, u"todos"_s }, { u"edge"_s, u"right"_s } };
+
+    std::printf("to-do dock, warm first frame (median of %d) beside as many bare Text rows:\n", rounds);
+    for (const int count : { 0, 25, 50, 100 }) {
+        store.setNotes(seededNotes(count, clock.wallNow()));
+        QQmlComponent bare(&engine);
+        bare.setData(QByteArray("import QtQuick\nItem { Column { Repeater { model: ") + QByteArray::number(count)
+                + " ; Text { text: 'Note ' + index + ' call the dentist'; width: 300; height: 20 } } } }",
+            QUrl());
+        std::vector<double> dockTimes, bareTimes;
+        (void)firstFrame(dock, dockProperties); // warm: types and caches loaded
+        (void)firstFrame(bare, {});
+        for (int round = 0; round < rounds; ++round) {
+            dockTimes.push_back(firstFrame(dock, dockProperties));
+            bareTimes.push_back(firstFrame(bare, {}));
+        }
+        const double d = median(dockTimes);
+        const double b = median(bareTimes);
+        std::printf("  %3d notes: dock %8.2f ms, %3d bare rows %7.2f ms, ratio %.2f (goal at 100: <= 30 ms)\n", count, d,
+            count, b, b > 0 ? d / b : -1.0);
+    }
+
+    // A tick-off and a re-open of one note at 100 notes, each to the next frame.
+    store.setNotes(seededNotes(100, clock.wallNow()));
+    QQuickWindow window;
+    window.resize(dockSize);
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(dock.createWithInitialProperties(dockProperties)));
+    if (!root)
+        return 2;
+    root->setParentItem(window.contentItem());
+    root->setSize(QSizeF(dockSize));
+    window.show();
+    if (!nextFrame(window))
+        return 2;
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+    const QUuid id = store.notes().at(10).id;
+    std::vector<double> changes;
+    for (int round = 0; round < 2 * rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        store.toggle(id);
+        if (!nextFrame(window))
+            return 2;
+        changes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  a tick-off or re-open at 100 notes to the next frame: median %.2f ms (goal <= 5 ms)\n", median(changes));
+    return 0;
+}
