@@ -307,7 +307,9 @@ void AppDelegate::applicationDidFinishLaunching()
     ClipboardHistory::shared().start();
     LastBrowserTracker::shared().start();
     // The text recogniser loads ahead of the first Copy Text from Screen.
-    QCoro::connect(ScreenTextCapture::warmUpRecognizer(systemClock()), this, [] {});
+    // Owned, so that quitting within its first 10 seconds stops its wait rather than leaving it.
+    m_warmUp = TaskHandle::start(
+        [](std::stop_token stop) { return ScreenTextCapture::warmUpRecognizer(systemClock(), nullptr, std::move(stop)); });
     // Private workspaces stay out of recall, memory turns, the brain and taste from the first turn on.
     OrganizerWiring::installWorkspaces();
     OrganizerWiring::installProjects();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/SecondaryWindowPorts.h"
+#include "base/async/TaskHandle.h"
 #include "onboarding/PermissionChecklist.h"
 #include "platform/screens/PanelGeometry.h"
 #include "platform/capture/ScreenPlatform.h"
@@ -286,6 +287,8 @@ private:
     std::unique_ptr<FirstRunWindow> m_permissionsWindow;
     std::function<void()> m_permissionsContinuation;
     std::unique_ptr<FirstRunWindow> m_alert;
+    /// The text recogniser's warm-up shortly after launch.
+    TaskHandle m_warmUp;
     bool m_didPromptScreenCaptureDenied = false;
     bool m_didOpenScreenCaptureSettingsThisLaunch = false;
 

@@ -449,12 +449,15 @@ QThreadPool &recognitionThread()
 
 } // namespace
 
-QCoro::Task<void> ScreenTextCapture::warmUpRecognizer(Clock &clock, std::function<void(const QImage &)> recognize)
+QCoro::Task<void> ScreenTextCapture::warmUpRecognizer(
+    Clock &clock, std::function<void(const QImage &)> recognize, std::stop_token stop)
 {
     try {
-        co_await clock.sleep(std::chrono::seconds(10));
+        co_await clock.sleep(std::chrono::seconds(10), stop);
     } catch (...) {
-        // A cancelled wait warms up all the same.
+        // A wait cut short by its clock warms up all the same; one the app stopped does not.
+        if (stop.stop_requested())
+            co_return;
     }
     if (!recognize)
         recognize = [](const QImage &image) { (void)TesseractRecognizer::recognize(image, RecognitionLevel::accurate, {}); };

@@ -118,9 +118,10 @@ public:
 
     /// One recognition of a blank 64 by 32 image 10 seconds after launch, on the thread captures
     /// recognise on, so the first capture finds the recogniser loaded. `recognize` defaults to
-    /// the text recogniser; failures are ignored.
+    /// the text recogniser; failures are ignored. Stopping `stop` during the wait (the app quits)
+    /// ends it without warming up.
     static QCoro::Task<void> warmUpRecognizer(
-        Clock &clock, std::function<void(const QImage &)> recognize = nullptr);
+        Clock &clock, std::function<void(const QImage &)> recognize = nullptr, std::stop_token stop = {});
 
 Q_SIGNALS:
     /// A capture ended: its text (empty when nothing was found or reading failed).
