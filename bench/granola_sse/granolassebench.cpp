@@ -45,7 +45,8 @@ const QByteArray &oneEvent()
 
 const QByteArray &behindComments()
 {
-    static const QByteArray body = [] {
+    // The lambda names its type: a deduced one would be a string builder referring to `out`.
+    static const QByteArray body = []() -> QByteArray {
         QByteArray out;
         for (int i = 0; i < 2000; ++i)
             out += ": keep-alive " + QByteArray::number(i) + "\n\n";

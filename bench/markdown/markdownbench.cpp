@@ -501,6 +501,9 @@ BENCHMARK(nestedMarkersStreamed)->Unit(benchmark::kMillisecond)->Repetitions(Ben
 
 int main(int argc, char **argv)
 {
+    // Offscreen unless a display is given: only fonts and colours are needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts and colours of the attributed text
     BestTimeReporter reporter;
     if (!BenchMain::runBenchmarks(argc, argv, reporter))

@@ -35,6 +35,9 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char **argv)
 {
+    // Offscreen unless a display is given: nothing is drawn.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ReadinessFixture::GitHubSide github;
     const QString failure = github.start();

@@ -1,8 +1,6 @@
 #include "account/AtRestEnvelope.h"
 
 
-#include <QtCore/QStringDecoder>
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -11,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVEL_ENVELOPE_AVX2 1
@@ -80,27 +79,37 @@ constexpr qsizetype base64Length(qsizetype bytes)
 // --- Base64, standard alphabet. The vector forms follow the well-known SSSE3/AVX2 scheme: bytes are
 // spread into 6-bit fields with multiplies and mapped to characters through range offsets.
 
-char *encodeGroupsScalar(const unsigned char *in, qsizetype length, char *out)
+template <typename Char> Char *encodeGroupsScalar(const unsigned char *in, qsizetype length, Char *out)
 {
     for (qsizetype i = 0; i + 3 <= length; i += 3) {
         const quint32 group = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
-        out[0] = base64Alphabet[(group >> 18) & 63];
-        out[1] = base64Alphabet[(group >> 12) & 63];
-        out[2] = base64Alphabet[(group >> 6) & 63];
-        out[3] = base64Alphabet[group & 63];
+        out[0] = Char(base64Alphabet[(group >> 18) & 63]);
+        out[1] = Char(base64Alphabet[(group >> 12) & 63]);
+        out[2] = Char(base64Alphabet[(group >> 6) & 63]);
+        out[3] = Char(base64Alphabet[group & 63]);
         out += 4;
     }
     return out;
 }
 
+// The value of a base64 character given as a byte or a UTF-16 unit; -1 outside the alphabet.
+inline int base64Value(char c)
+{
+    return base64Values[static_cast<unsigned char>(c)];
+}
+inline int base64Value(char16_t c)
+{
+    return c > 0xFF ? -1 : base64Values[c];
+}
+
 // Full quads only (no padding); false at any character outside the alphabet.
-bool decodeQuadsScalar(const char *in, qsizetype quads, unsigned char *out)
+template <typename Char> bool decodeQuadsScalar(const Char *in, qsizetype quads, unsigned char *out)
 {
     for (qsizetype q = 0; q < quads; ++q, in += 4, out += 3) {
-        const int a = base64Values[static_cast<unsigned char>(in[0])];
-        const int b = base64Values[static_cast<unsigned char>(in[1])];
-        const int c = base64Values[static_cast<unsigned char>(in[2])];
-        const int d = base64Values[static_cast<unsigned char>(in[3])];
+        const int a = base64Value(in[0]);
+        const int b = base64Value(in[1]);
+        const int c = base64Value(in[2]);
+        const int d = base64Value(in[3]);
         if ((a | b | c | d) < 0)
             return false;
         const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
@@ -146,26 +155,53 @@ __attribute__((target("avx2"))) inline __m256i sextetsToCharacters(__m256i in)
     return _mm256_add_epi8(in, _mm256_shuffle_epi8(offsets, indices));
 }
 
-__attribute__((target("avx2"))) char *encodeGroupsAvx2(const unsigned char *in, qsizetype length, char *out)
+// 32 characters to `out`, as bytes or widened to UTF-16.
+template <typename Char> __attribute__((target("avx2"))) inline void storeCharacters(Char *out, __m256i characters)
+{
+    if constexpr (sizeof(Char) == 1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), characters);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(characters)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i *>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(characters, 1)));
+    }
+}
+
+template <typename Char>
+__attribute__((target("avx2"))) Char *encodeGroupsAvx2(const unsigned char *in, qsizetype length, Char *out)
 {
     qsizetype done = 0;
     if (length >= 32) {
         // The first load starts at the data (nothing may be read before it) and is moved up by 4.
         __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
         block = _mm256_permutevar8x32_epi32(block, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), sextetsToCharacters(spreadToSextets(block)));
+        storeCharacters(out, sextetsToCharacters(spreadToSextets(block)));
         done = 24;
         out += 32;
         // Later loads start 4 bytes early and read 28 bytes past their start.
         for (; length - done >= 28; done += 24, out += 32) {
             block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + done - 4));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), sextetsToCharacters(spreadToSextets(block)));
+            storeCharacters(out, sextetsToCharacters(spreadToSextets(block)));
         }
     }
     return encodeGroupsScalar(in + done, length - done, out);
 }
 
-__attribute__((target("avx2"))) bool decodeQuadsAvx2(const char *in, qsizetype quads, unsigned char *out)
+// 32 characters from `in`, as bytes; UTF-16 units narrowed with saturation (from U+0100 to 0xFF, from
+// U+8000 to 0, neither of them base64).
+__attribute__((target("avx2"))) inline __m256i loadCharacters(const char *in)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+}
+__attribute__((target("avx2"))) inline __m256i loadCharacters(const char16_t *in)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 16));
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+}
+
+template <typename Char>
+__attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype quads, unsigned char *out)
 {
     // A character is in the alphabet when the masks of its low and high nibble share no bit.
     const __m256i lowMasks = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
@@ -182,7 +218,7 @@ __attribute__((target("avx2"))) bool decodeQuadsAvx2(const char *in, qsizetype q
     __m256i faults = _mm256_setzero_si256();
     qsizetype q = 0;
     for (; quads - q >= 8; q += 8, in += 32, out += 24) {
-        __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+        __m256i text = loadCharacters(in);
         const __m256i highNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), slash);
         const __m256i lowNibbles = _mm256_and_si256(text, slash);
         const __m256i high = _mm256_shuffle_epi8(highMasks, highNibbles);
@@ -219,7 +255,7 @@ __attribute__((target("avx2"))) bool decodeQuadsAvx2(const char *in, qsizetype q
 #endif
 
 // Encodes whole 3-byte groups; `length` is a multiple of 3.
-char *encodeGroups(const unsigned char *in, qsizetype length, char *out)
+template <typename Char> Char *encodeGroups(const unsigned char *in, qsizetype length, Char *out)
 {
 #ifdef QUORVEL_ENVELOPE_AVX2
     if (hasAvx2())
@@ -229,22 +265,22 @@ char *encodeGroups(const unsigned char *in, qsizetype length, char *out)
 }
 
 // Encodes the last bytes of a stream, "=" padding the final group.
-char *encodeFinal(const unsigned char *in, qsizetype length, char *out)
+template <typename Char> Char *encodeFinal(const unsigned char *in, qsizetype length, Char *out)
 {
     const qsizetype whole = length - length % 3;
     out = encodeGroups(in, whole, out);
     if (const qsizetype rest = length - whole; rest > 0) {
         const quint32 group = (quint32(in[whole]) << 16) | (rest == 2 ? quint32(in[whole + 1]) << 8 : 0);
-        out[0] = base64Alphabet[(group >> 18) & 63];
-        out[1] = base64Alphabet[(group >> 12) & 63];
-        out[2] = rest == 2 ? base64Alphabet[(group >> 6) & 63] : '=';
-        out[3] = '=';
+        out[0] = Char(base64Alphabet[(group >> 18) & 63]);
+        out[1] = Char(base64Alphabet[(group >> 12) & 63]);
+        out[2] = Char(rest == 2 ? base64Alphabet[(group >> 6) & 63] : '=');
+        out[3] = Char('=');
         out += 4;
     }
     return out;
 }
 
-bool decodeQuads(const char *in, qsizetype quads, unsigned char *out)
+template <typename Char> bool decodeQuads(const Char *in, qsizetype quads, unsigned char *out)
 {
 #ifdef QUORVEL_ENVELOPE_AVX2
     if (hasAvx2())
@@ -254,12 +290,12 @@ bool decodeQuads(const char *in, qsizetype quads, unsigned char *out)
 }
 
 // The final quad with `padding` "=" (0 to 2): writes 3 - padding bytes.
-bool decodeLastQuad(const char *in, qsizetype padding, unsigned char *out)
+template <typename Char> bool decodeLastQuad(const Char *in, qsizetype padding, unsigned char *out)
 {
-    const int a = base64Values[static_cast<unsigned char>(in[0])];
-    const int b = base64Values[static_cast<unsigned char>(in[1])];
-    const int c = padding == 2 ? 0 : base64Values[static_cast<unsigned char>(in[2])];
-    const int d = padding >= 1 ? 0 : base64Values[static_cast<unsigned char>(in[3])];
+    const int a = base64Value(in[0]);
+    const int b = base64Value(in[1]);
+    const int c = padding == 2 ? 0 : base64Value(in[2]);
+    const int d = padding >= 1 ? 0 : base64Value(in[3]);
     if ((a | b | c | d) < 0)
         return false;
     const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
@@ -327,6 +363,510 @@ qsizetype checkUtf8(const unsigned char *text, qsizetype length)
 
 constexpr QByteArrayView prefixBytes(AtRestEnvelope::prefix.data(), AtRestEnvelope::prefix.size());
 
+// --- Text given as UTF-16 is sealed as UTF-8 made a piece at a time, by QString::toUtf8's rules: a
+// surrogate that is not half of a pair becomes '?'.
+
+constexpr bool isHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The leading ASCII units of a text, and ASCII bytes to UTF-16, a block at a time; what is left (a
+// unit or byte that is not ASCII, or a short end) is the caller's.
+qsizetype asciiUnitsScalar(const char16_t *in, qsizetype length)
+{
+    qsizetype i = 0;
+    for (; length - i >= 4; i += 4) {
+        quint64 word;
+        std::memcpy(&word, in + i, sizeof word);
+        if ((word & 0xFF80FF80FF80FF80ULL) != 0)
+            break;
+    }
+    return i;
+}
+
+qsizetype narrowAsciiScalar(const char16_t *in, qsizetype length, unsigned char *out)
+{
+    const qsizetype run = asciiUnitsScalar(in, length);
+    for (qsizetype i = 0; i < run; ++i)
+        out[i] = static_cast<unsigned char>(in[i]);
+    return run;
+}
+
+qsizetype widenAsciiScalar(const unsigned char *in, qsizetype length, char16_t *out)
+{
+    qsizetype i = 0;
+    for (; length - i >= 8; i += 8) {
+        quint64 word;
+        std::memcpy(&word, in + i, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = in[i + k];
+    }
+    return i;
+}
+
+#ifdef QUORVEL_ENVELOPE_AVX2
+
+__attribute__((target("avx2"))) qsizetype asciiUnitsAvx2(const char16_t *in, qsizetype length)
+{
+    const __m256i above = _mm256_set1_epi16(static_cast<short>(0xFF80));
+    qsizetype i = 0;
+    for (; length - i >= 64; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 16));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 32));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 48));
+        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), above))
+            break;
+    }
+    return i + asciiUnitsScalar(in + i, length - i);
+}
+
+__attribute__((target("avx2"))) qsizetype narrowAsciiAvx2(const char16_t *in, qsizetype length, unsigned char *out)
+{
+    const __m256i above = _mm256_set1_epi16(static_cast<short>(0xFF80));
+    qsizetype i = 0;
+    for (; length - i >= 32; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 16));
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), above))
+            break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    }
+    return i + narrowAsciiScalar(in + i, length - i, out + i);
+}
+
+__attribute__((target("avx2"))) qsizetype widenAsciiAvx2(const unsigned char *in, qsizetype length, char16_t *out)
+{
+    qsizetype i = 0;
+    for (; length - i >= 32; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        if (_mm256_movemask_epi8(bytes) != 0)
+            break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i *>(out + i + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+    }
+    return i + widenAsciiScalar(in + i, length - i, out + i);
+}
+
+#endif
+
+qsizetype asciiUnits(const char16_t *in, qsizetype length)
+{
+#ifdef QUORVEL_ENVELOPE_AVX2
+    if (hasAvx2())
+        return asciiUnitsAvx2(in, length);
+#endif
+    return asciiUnitsScalar(in, length);
+}
+
+qsizetype narrowAscii(const char16_t *in, qsizetype length, unsigned char *out)
+{
+#ifdef QUORVEL_ENVELOPE_AVX2
+    if (hasAvx2())
+        return narrowAsciiAvx2(in, length, out);
+#endif
+    return narrowAsciiScalar(in, length, out);
+}
+
+qsizetype widenAscii(const unsigned char *in, qsizetype length, char16_t *out)
+{
+#ifdef QUORVEL_ENVELOPE_AVX2
+    if (hasAvx2())
+        return widenAsciiAvx2(in, length, out);
+#endif
+    return widenAsciiScalar(in, length, out);
+}
+
+// The length of the UTF-8 form of the code point whose units start at in[0] (with `more` units after
+// it) in `bytes`; how many units it takes.
+inline int utf8Units(const char16_t *in, qsizetype more, int &bytes)
+{
+    const char16_t c = in[0];
+    if (c < 0x80) {
+        bytes = 1;
+    } else if (c < 0x800) {
+        bytes = 2;
+    } else if (isHighSurrogate(c) && more > 0 && isLowSurrogate(in[1])) {
+        bytes = 4;
+        return 2;
+    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+        bytes = 1;
+    } else {
+        bytes = 3;
+    }
+    return 1;
+}
+
+qsizetype utf8Length(QStringView text)
+{
+    const auto *in = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype length = text.size();
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < length) {
+        const qsizetype run = asciiUnits(in + i, length - i);
+        i += run;
+        bytes += run;
+        if (i >= length)
+            break;
+        int size = 0;
+        i += utf8Units(in + i, length - i - 1, size);
+        bytes += size;
+    }
+    return bytes;
+}
+
+// Writes the UTF-8 form of `length` units (not ending inside a pair that goes on after them).
+unsigned char *toUtf8(const char16_t *in, qsizetype length, unsigned char *out)
+{
+    qsizetype i = 0;
+    while (i < length) {
+        const qsizetype run = narrowAscii(in + i, length - i, out);
+        i += run;
+        out += run;
+        if (i >= length)
+            break;
+        int size = 0;
+        const int units = utf8Units(in + i, length - i - 1, size);
+        const char32_t c = units == 2 ? QChar::surrogateToUcs4(in[i], in[i + 1]) : in[i];
+        switch (size) {
+        case 1:
+            *out++ = static_cast<unsigned char>(isHighSurrogate(in[i]) || isLowSurrogate(in[i]) ? u'?' : c);
+            break;
+        case 2:
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            break;
+        case 3:
+            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            break;
+        default:
+            *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            break;
+        }
+        i += units;
+    }
+    return out;
+}
+
+// Checks UTF-8 as checkUtf8 does and writes it as UTF-16 in one pass. Gives how many bytes were
+// taken: all but a sequence cut off at the end (which the next call starts with), or -1 at a fault.
+qsizetype utf8ToUtf16(const unsigned char *in, qsizetype length, char16_t *&out)
+{
+    qsizetype i = 0;
+    while (i < length) {
+        const qsizetype run = widenAscii(in + i, length - i, out);
+        i += run;
+        out += run;
+        if (i >= length)
+            break;
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++i;
+            continue;
+        }
+        // The sequence is checked by the same rules as checkUtf8's.
+        const qsizetype checked = checkUtf8(in + i, std::min<qsizetype>(4, length - i));
+        if (checked < 0)
+            return -1;
+        if (checked == 0)
+            return i; // cut off at the end
+        char32_t c;
+        qsizetype size;
+        if (lead < 0xE0) {
+            c = ((lead & 0x1F) << 6) | (in[i + 1] & 0x3F);
+            size = 2;
+        } else if (lead < 0xF0) {
+            c = ((lead & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
+            size = 3;
+        } else {
+            c = ((lead & 0x07) << 18) | ((in[i + 1] & 0x3F) << 12) | ((in[i + 2] & 0x3F) << 6) | (in[i + 3] & 0x3F);
+            size = 4;
+        }
+        if (c >= 0x10000) {
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+        } else {
+            *out++ = static_cast<char16_t>(c);
+        }
+        i += size;
+    }
+    return i;
+}
+
+// Hands out the UTF-8 bytes of a text given as bytes, sealChunk at a time.
+class Utf8Pieces {
+public:
+    explicit Utf8Pieces(QByteArrayView text)
+        : m_text(text)
+    {
+    }
+    QByteArrayView operator()(char *&)
+    {
+        const QByteArrayView piece = m_text.first(std::min(sealChunk, m_text.size()));
+        m_text = m_text.sliced(piece.size());
+        return piece;
+    }
+
+private:
+    QByteArrayView m_text;
+};
+
+// Hands out the UTF-8 form of a text given as UTF-16, made a piece at a time in a buffer of its own
+// (at most sealChunk bytes: three per unit, or four per pair). The envelope is made for ASCII, the
+// shortest form; at the first piece longer than its units it is grown to the text's whole length.
+class Utf16Pieces {
+public:
+    Utf16Pieces(QStringView text, QString &envelope)
+        : m_text(text)
+        , m_in(reinterpret_cast<const char16_t *>(text.utf16()))
+        , m_left(text.size())
+        , m_envelope(envelope)
+    {
+    }
+    QByteArrayView operator()(char16_t *&out)
+    {
+        qsizetype units = std::min(sealChunk / 3, m_left);
+        // A pair is not split between two pieces.
+        if (units < m_left && isHighSurrogate(m_in[units - 1]) && isLowSurrogate(m_in[units]))
+            --units;
+        const qsizetype size = toUtf8(m_in, units, m_buffer) - m_buffer;
+        if (size > units && !m_grown) {
+            m_grown = true;
+            const qsizetype done = m_in - reinterpret_cast<const char16_t *>(m_text.utf16());
+            const qsizetype total = m_bytes + size + utf8Length(m_text.sliced(done + units));
+            const qsizetype at = out - reinterpret_cast<const char16_t *>(m_envelope.constData());
+            m_envelope.resize(AtRestEnvelope::prefix.size() + base64Length(boxOverhead + total));
+            out = reinterpret_cast<char16_t *>(m_envelope.data()) + at;
+        }
+        m_bytes += size;
+        m_in += units;
+        m_left -= units;
+        return QByteArrayView(m_buffer, size);
+    }
+
+private:
+    QStringView m_text;
+    const char16_t *m_in;
+    qsizetype m_left;
+    QString &m_envelope;
+    qsizetype m_bytes = 0;
+    bool m_grown = false;
+    unsigned char m_buffer[sealChunk];
+};
+
+// Seals the UTF-8 text `nextPiece` hands out (pieces of at most sealChunk bytes, an empty one at the
+// end; it may move the output) and writes the box's base64 from `out`; the end of what was written,
+// or null when the cipher fails.
+template <typename Char, typename Pieces> Char *sealPieces(Pieces &nextPiece, const AtRestKey &key, Char *out)
+{
+    unsigned char nonce[nonceSize];
+    if (RAND_bytes(nonce, nonceSize) != 1)
+        return nullptr;
+    out = encodeGroups(nonce, nonceSize, out);
+    CipherContext context = startCipher(Direction::seal, key, nonce);
+    if (!context)
+        return nullptr;
+    // The box is nonce, ciphertext, tag. Ciphertext is encoded as it comes, in whole groups of 3; the
+    // bytes of a group not yet whole wait at the start of the buffer, and the tag joins the last ones.
+    unsigned char box[2 + sealChunk + tagSize];
+    qsizetype held = 0;
+    for (QByteArrayView piece = nextPiece(out); !piece.isEmpty(); piece = nextPiece(out)) {
+        if (!runCipher(context.get(), reinterpret_cast<const unsigned char *>(piece.data()), piece.size(), box + held))
+            return nullptr;
+        held += piece.size();
+        const qsizetype whole = held - held % 3;
+        out = encodeGroups(box, whole, out);
+        std::memmove(box, box + whole, held - whole);
+        held -= whole;
+    }
+    int tail = 0;
+    if (EVP_CipherFinal_ex(context.get(), box + held, &tail) != 1 || tail != 0
+        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, box + held) != 1)
+        return nullptr;
+    return encodeFinal(box, held + tagSize, out);
+}
+
+// --- Opening reads the base64 after the prefix through a reader and hands the decoded box to a sink.
+
+// Base64 given as bytes: read where it is.
+class ByteBase64 {
+public:
+    explicit ByteBase64(QByteArrayView text)
+        : m_text(text.data())
+    {
+    }
+    [[nodiscard]] bool isPadding(qsizetype at) const { return m_text[at] == '='; }
+    const char *characters(qsizetype from, qsizetype) { return m_text + from; }
+
+private:
+    const char *m_text;
+};
+
+// Base64 given as UTF-16: read where it is (a unit above U+00FF is outside the alphabet).
+class Utf16Base64 {
+public:
+    explicit Utf16Base64(QStringView text)
+        : m_text(reinterpret_cast<const char16_t *>(text.utf16()))
+    {
+    }
+    [[nodiscard]] bool isPadding(qsizetype at) const { return m_text[at] == u'='; }
+    const char16_t *characters(qsizetype from, qsizetype) { return m_text + from; }
+
+private:
+    const char16_t *m_text;
+};
+
+// Takes the box straight into the opened text (ciphertext, then the tag), decrypts it in place right
+// behind the decoding and checks it as UTF-8 while it is in the cache.
+class Utf8Sink {
+public:
+    Utf8Sink(EVP_CIPHER_CTX *context, qsizetype plainSize)
+        : m_context(context)
+        , m_plainSize(plainSize)
+        , m_plain(plainSize + tagSize, Qt::Uninitialized)
+    {
+    }
+    unsigned char *space(qsizetype at) { return reinterpret_cast<unsigned char *>(m_plain.data()) + at; }
+    // `count` bytes decoded at `at`.
+    bool decoded(qsizetype at, qsizetype count)
+    {
+        unsigned char *out = space(0);
+        const qsizetype end = std::min(at + count, m_plainSize);
+        if (!runCipher(m_context, out + m_decrypted, end - m_decrypted, out + m_decrypted))
+            return false;
+        m_decrypted = end;
+        const qsizetype more = checkUtf8(out + m_checked, m_decrypted - m_checked);
+        if (more < 0)
+            return false;
+        m_checked += more;
+        return true;
+    }
+    unsigned char *tag() { return space(m_plainSize); }
+    std::optional<QByteArray> take()
+    {
+        if (m_checked != m_plainSize)
+            return std::nullopt;
+        m_plain.truncate(m_plainSize);
+        return std::move(m_plain);
+    }
+
+private:
+    EVP_CIPHER_CTX *m_context;
+    qsizetype m_plainSize;
+    QByteArray m_plain;
+    qsizetype m_decrypted = 0;
+    qsizetype m_checked = 0;
+};
+
+// Decodes the box a chunk at a time into a buffer of its own, decrypts it there and writes what
+// checks as UTF-8 into the opened text as UTF-16 (a sequence cut by the chunk's end waits for the
+// next one). A leading byte-order mark is part of the text and stays.
+class Utf16Sink {
+public:
+    Utf16Sink(EVP_CIPHER_CTX *context, qsizetype plainSize)
+        : m_context(context)
+        , m_plainSize(plainSize)
+        , m_text(plainSize, Qt::Uninitialized)
+        , m_out(reinterpret_cast<char16_t *>(m_text.data()))
+    {
+    }
+    unsigned char *space(qsizetype) { return m_buffer + m_waiting; }
+    bool decoded(qsizetype at, qsizetype count)
+    {
+        unsigned char *in = m_buffer + m_waiting;
+        const qsizetype cipher = std::clamp(m_plainSize - at, qsizetype(0), count);
+        if (!runCipher(m_context, in, cipher, in))
+            return false;
+        // The tag's bytes may come over the last two chunks.
+        if (cipher < count)
+            std::memcpy(m_tag + (at + cipher - m_plainSize), in + cipher, count - cipher);
+        const qsizetype ready = m_waiting + cipher;
+        const qsizetype taken = utf8ToUtf16(m_buffer, ready, m_out);
+        if (taken < 0)
+            return false;
+        m_waiting = ready - taken;
+        std::memmove(m_buffer, m_buffer + taken, m_waiting);
+        return true;
+    }
+    unsigned char *tag() { return m_tag; }
+    std::optional<QString> take()
+    {
+        if (m_waiting != 0)
+            return std::nullopt;
+        m_text.truncate(m_out - reinterpret_cast<const char16_t *>(m_text.constData()));
+        return std::move(m_text);
+    }
+
+private:
+    EVP_CIPHER_CTX *m_context;
+    qsizetype m_plainSize;
+    QString m_text;
+    char16_t *m_out;
+    qsizetype m_waiting = 0;
+    unsigned char m_tag[tagSize];
+    // A cut sequence (at most 3 bytes) and a chunk of decoded quads.
+    unsigned char m_buffer[3 + 3 * openChunkQuads];
+};
+
+// Opens the box whose base64 (after the prefix) is `length` characters read through `reader`,
+// handing the decoded box to the sink made for the cipher and the text's size; none when the
+// envelope does not open.
+template <typename Sink, typename Reader>
+auto openBox(Reader &reader, qsizetype length, const AtRestKey &key) -> decltype(std::declval<Sink>().take())
+{
+    // Standard base64 with padding and nothing else: a blank, a line break, a character of another
+    // alphabet, missing or misplaced padding all fail.
+    if (length % 4 != 0 || length < base64Length(boxOverhead))
+        return std::nullopt;
+    const qsizetype padding = reader.isPadding(length - 1) + (reader.isPadding(length - 2) && reader.isPadding(length - 1));
+    const qsizetype sealedSize = length / 4 * 3 - padding - nonceSize;
+    const qsizetype plainSize = sealedSize - tagSize;
+    if (plainSize < 0)
+        return std::nullopt;
+    constexpr qsizetype nonceQuads = nonceSize / 3;
+    unsigned char nonce[nonceSize];
+    if (!decodeQuads(reader.characters(0, 4 * nonceQuads), nonceQuads, nonce))
+        return std::nullopt;
+    CipherContext context = startCipher(Direction::open, key, nonce);
+    if (!context)
+        return std::nullopt;
+
+    // Nothing the sink made is used unless the tag checks out.
+    Sink sink(context.get(), plainSize);
+    const qsizetype wholeQuads = length / 4 - nonceQuads - 1;
+    for (qsizetype quad = 0; quad < wholeQuads;) {
+        const qsizetype step = std::min(openChunkQuads, wholeQuads - quad);
+        const auto *in = reader.characters(4 * (nonceQuads + quad), 4 * step);
+        if (!decodeQuads(in, step, sink.space(3 * quad)) || !sink.decoded(3 * quad, 3 * step))
+            return std::nullopt;
+        quad += step;
+    }
+    if (!decodeLastQuad(reader.characters(4 * (nonceQuads + wholeQuads), 4), padding, sink.space(3 * wholeQuads))
+        || !sink.decoded(3 * wholeQuads, 3 - padding))
+        return std::nullopt;
+    unsigned char noOutput[tagSize];
+    int tail = 0;
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, sink.tag()) != 1
+        || EVP_CipherFinal_ex(context.get(), noOutput, &tail) != 1)
+        return std::nullopt;
+    return sink.take();
+}
+
 } // namespace
 
 namespace AtRestEnvelope {
@@ -338,31 +878,12 @@ void keepCryptoUntilExit()
 
 std::optional<QByteArray> sealUtf8(QByteArrayView utf8, const AtRestKey &key)
 {
-    const qsizetype length = utf8.size();
-    QByteArray envelope(prefix.size() + base64Length(boxOverhead + length), Qt::Uninitialized);
+    QByteArray envelope(prefix.size() + base64Length(boxOverhead + utf8.size()), Qt::Uninitialized);
     char *out = std::copy(prefixBytes.begin(), prefixBytes.end(), envelope.data());
-    unsigned char nonce[nonceSize];
-    if (RAND_bytes(nonce, nonceSize) != 1)
+    Utf8Pieces pieces(utf8);
+    out = sealPieces(pieces, key, out);
+    if (!out)
         return std::nullopt;
-    out = encodeGroups(nonce, nonceSize, out);
-    CipherContext context = startCipher(Direction::seal, key, nonce);
-    if (!context)
-        return std::nullopt;
-    // The box is nonce, ciphertext, tag; the ciphertext goes out chunk by chunk, the last chunk with the tag.
-    unsigned char chunk[sealChunk + tagSize];
-    const auto *in = reinterpret_cast<const unsigned char *>(utf8.data());
-    qsizetype done = 0;
-    for (; length - done > sealChunk; done += sealChunk) {
-        if (!runCipher(context.get(), in + done, sealChunk, chunk))
-            return std::nullopt;
-        out = encodeGroups(chunk, sealChunk, out);
-    }
-    const qsizetype rest = length - done;
-    int tail = 0;
-    if (!runCipher(context.get(), in + done, rest, chunk) || EVP_CipherFinal_ex(context.get(), chunk + rest, &tail) != 1
-        || tail != 0 || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, chunk + rest) != 1)
-        return std::nullopt;
-    out = encodeFinal(chunk, rest + tagSize, out);
     Q_ASSERT(out == envelope.constData() + envelope.size());
     return envelope;
 }
@@ -371,85 +892,31 @@ std::optional<QByteArray> openUtf8(QByteArrayView envelope, const AtRestKey &key
 {
     if (!envelope.startsWith(prefixBytes))
         return envelope.toByteArray();
-    // Standard base64 with padding and nothing else: a blank, a line break, a character of another
-    // alphabet, missing or misplaced padding all fail.
-    const QByteArrayView text = envelope.sliced(prefix.size());
-    const qsizetype length = text.size();
-    if (length % 4 != 0 || length < base64Length(boxOverhead))
-        return std::nullopt;
-    const qsizetype padding = (text[length - 1] == '=') + (text[length - 2] == '=' && text[length - 1] == '=');
-    const qsizetype sealedSize = length / 4 * 3 - padding - nonceSize;
-    const qsizetype plainSize = sealedSize - tagSize;
-    if (plainSize < 0)
-        return std::nullopt;
-    constexpr qsizetype nonceQuads = nonceSize / 3;
-    unsigned char nonce[nonceSize];
-    if (!decodeQuads(text.data(), nonceQuads, nonce))
-        return std::nullopt;
-    CipherContext context = startCipher(Direction::open, key, nonce);
-    if (!context)
-        return std::nullopt;
-
-    // Ciphertext and tag are decoded into the result; the ciphertext is decrypted in place behind the
-    // decoding, and nothing of it is used unless the tag checks out.
-    QByteArray plain(sealedSize, Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(plain.data());
-    const char *in = text.data() + 4 * nonceQuads;
-    const qsizetype wholeQuads = length / 4 - nonceQuads - 1;
-    // The text is checked as UTF-8 right behind the decryption too, while it is in the cache.
-    qsizetype decrypted = 0;
-    qsizetype checked = 0;
-    const auto decryptUpTo = [&](qsizetype decoded) {
-        const qsizetype end = std::min(decoded, plainSize);
-        if (!runCipher(context.get(), out + decrypted, end - decrypted, out + decrypted))
-            return false;
-        decrypted = end;
-        const qsizetype more = checkUtf8(out + checked, decrypted - checked);
-        if (more < 0)
-            return false;
-        checked += more;
-        return true;
-    };
-    for (qsizetype quad = 0; quad < wholeQuads;) {
-        const qsizetype step = std::min(openChunkQuads, wholeQuads - quad);
-        if (!decodeQuads(in + 4 * quad, step, out + 3 * quad))
-            return std::nullopt;
-        quad += step;
-        if (!decryptUpTo(3 * quad))
-            return std::nullopt;
-    }
-    if (!decodeLastQuad(in + 4 * wholeQuads, padding, out + 3 * wholeQuads) || !decryptUpTo(sealedSize))
-        return std::nullopt;
-    unsigned char noOutput[tagSize];
-    int tail = 0;
-    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, out + plainSize) != 1
-        || EVP_CipherFinal_ex(context.get(), noOutput, &tail) != 1)
-        return std::nullopt;
-    if (checked != plainSize)
-        return std::nullopt;
-    plain.truncate(plainSize);
-    return plain;
+    ByteBase64 reader(envelope.sliced(prefix.size()));
+    return openBox<Utf8Sink>(reader, envelope.size() - prefix.size(), key);
 }
 
+// The QString forms go straight between UTF-16 and the box, a chunk at a time, with no whole copy of
+// the text in another form on the way.
 std::optional<QString> seal(const QString &text, const AtRestKey &key)
 {
-    const std::optional<QByteArray> envelope = sealUtf8(text.toUtf8(), key);
-    if (!envelope)
+    QString envelope(prefix.size() + base64Length(boxOverhead + text.size()), Qt::Uninitialized);
+    auto *out = std::copy(prefix.begin(), prefix.end(), reinterpret_cast<char16_t *>(envelope.data()));
+    Utf16Pieces pieces(text, envelope);
+    out = sealPieces(pieces, key, out);
+    if (!out)
         return std::nullopt;
-    return QString::fromLatin1(*envelope);
+    Q_ASSERT(out == reinterpret_cast<const char16_t *>(envelope.constData()) + envelope.size());
+    return envelope;
 }
 
 std::optional<QString> open(const QString &text, const AtRestKey &key)
 {
     if (!text.startsWith(prefix, Qt::CaseSensitive))
         return text;
-    // Characters beyond Latin-1 become '?', which is not base64: such an envelope does not open.
-    const std::optional<QByteArray> plain = openUtf8(text.toLatin1(), key);
-    if (!plain)
-        return std::nullopt;
-    // Checked already; a leading byte-order mark is part of the text and stays.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(*plain);
+    // A leading byte-order mark is part of the text and stays.
+    Utf16Base64 reader(QStringView(text).sliced(prefix.size()));
+    return openBox<Utf16Sink>(reader, text.size() - prefix.size(), key);
 }
 
 std::optional<QByteArray> sealUtf8(QByteArrayView utf8, AtRestKeyring &keyring)
@@ -477,10 +944,14 @@ std::optional<QByteArray> openUtf8(QByteArrayView envelope, AtRestKeyring &keyri
 
 std::optional<QString> seal(const QString &text, AtRestKeyring &keyring)
 {
-    const std::optional<QByteArray> envelope = sealUtf8(text.toUtf8(), keyring);
-    if (!envelope)
+    const std::optional<AtRestKey> key = keyring.sealingKey();
+    if (!key)
         return std::nullopt;
-    return QString::fromLatin1(*envelope);
+    std::optional<QString> envelope = seal(text, *key);
+    // As for the UTF-8 form: an envelope whose key could not be kept is never returned.
+    if (!envelope || !keyring.confirmStored())
+        return std::nullopt;
+    return envelope;
 }
 
 std::optional<QString> open(const QString &text, AtRestKeyring &keyring)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/SecondaryWindowPorts.h"
+#include "base/async/TaskHandle.h"
 #include "onboarding/PermissionChecklist.h"
 #include "platform/screens/PanelGeometry.h"
 #include "platform/capture/ScreenPlatform.h"

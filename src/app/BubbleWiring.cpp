@@ -42,9 +42,10 @@ struct BubbleRuntime {
     QtPasteboard pasteboard;
     std::unique_ptr<QuorvelResultModel> model;
     std::unique_ptr<BubbleWindows> windows;
+    /// Before the controller, which lets go of it as it goes.
+    std::unique_ptr<X11EscapeGrab> escape;
     std::unique_ptr<QuorvelBubbleController> controller;
     std::unique_ptr<X11PointerMonitor> pointer;
-    std::unique_ptr<X11EscapeGrab> escape;
     std::shared_ptr<BubbleWiring::SelectionSource> selection = std::make_shared<BubbleWiring::SelectionSource>(
         BubbleWiring::SelectionSource { std::make_shared<AtspiTextSelection::FocusedTextReader>(
                                             selectionCallTimeoutMs, writeCallTimeoutMs),

@@ -197,6 +197,9 @@ private Q_SLOTS:
         QTest::newRow("line break after the base64") << good + u'\n';
         QTest::newRow("blank inside the base64") << good.left(20) + u' ' + good.mid(20);
         QTest::newRow("character outside the alphabet") << good.left(20) + u'*' + good.mid(21);
+        // Units whose low byte is base64 ('A'): in the vector blocks and in the tail.
+        QTest::newRow("U+0141 inside the base64") << good.left(20) + QChar(char16_t(0x0141)) + good.mid(21);
+        QTest::newRow("U+8041 near the end") << good.left(good.size() - 3) + QChar(char16_t(0x8041)) + good.right(2);
         // The sealed text is 28 bytes long, so the box is 56 bytes and its base64 ends in one "=".
         QTest::newRow("padding dropped") << good.chopped(1);
         QTest::newRow("extra padding") << good + u"===="_s;
@@ -256,6 +259,56 @@ private Q_SLOTS:
         Q_UNUSED(decodedPlain)
         QCOMPARE(AtRestEnvelope::openUtf8(envelopeOfBytes(plain, *m_key).toLatin1(), *m_key),
             utf8.hasError() ? std::nullopt : std::optional(plain));
+    }
+
+    // The QString forms go between UTF-16 and the box a piece at a time: whatever lies on a piece's
+    // edge (a pair, a lone surrogate, a character of two to four bytes, the tag), the text seals as
+    // its toUtf8() bytes and an envelope of UTF-8 opens as fromUtf8() of it.
+    void textFormMatchesTheUtf8Form_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString pair = u"\U0001F642"_s;
+        const QString high(QChar(char16_t(0xD83D)));
+        const QString low(QChar(char16_t(0xDE42)));
+        // Sealing converts 8,192 units a piece; opening decodes 24,576 bytes a chunk.
+        for (const qsizetype edge : { 8191, 8192, 16384, 24575, 24576, 49152 }) {
+            const QString before(edge - 1, u'a');
+            const QString after(40, u'b');
+            QTest::newRow(qPrintable(u"pair at %1"_s.arg(edge))) << before + pair + after;
+            QTest::newRow(qPrintable(u"lone high surrogate at %1"_s.arg(edge))) << before + high + after;
+            QTest::newRow(qPrintable(u"lone low surrogate at %1"_s.arg(edge))) << before + low + after;
+            QTest::newRow(qPrintable(u"two bytes at %1"_s.arg(edge))) << before + u"\u00e9"_s + after;
+            QTest::newRow(qPrintable(u"three bytes at %1"_s.arg(edge))) << before + u"\u65e5"_s + after;
+        }
+        for (const qsizetype size : { 24560, 24561, 24568, 24575 })
+            QTest::newRow(qPrintable(u"tag across the chunk edge, %1 units"_s.arg(size))) << QString(size, u'c');
+        QTest::newRow("lone high surrogate at the end") << QString(100, u'a') + high;
+        QTest::newRow("low before high") << low + high + u"x"_s;
+        QString mixed;
+        quint32 state = 2463534242u;
+        while (mixed.size() < 100000) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const char16_t unit = state % 4 == 0 ? char16_t(state >> 16) : char16_t(u'a' + state % 26);
+            mixed.append(QChar(unit));
+        }
+        QTest::newRow("100,000 units of every kind") << mixed;
+    }
+
+    void textFormMatchesTheUtf8Form()
+    {
+        QFETCH(QString, text);
+        const QByteArray utf8 = text.toUtf8();
+        const std::optional<QString> sealed = AtRestEnvelope::seal(text, *m_key);
+        QVERIFY(sealed);
+        QCOMPARE(sealed->size(), 5 + 4 * ((28 + utf8.size() + 2) / 3));
+        QCOMPARE(AtRestEnvelope::openUtf8(sealed->toLatin1(), *m_key), std::optional(utf8));
+        const std::optional<QByteArray> sealedUtf8 = AtRestEnvelope::sealUtf8(utf8, *m_key);
+        QVERIFY(sealedUtf8);
+        const std::optional<QString> opened = AtRestEnvelope::open(QString::fromLatin1(*sealedUtf8), *m_key);
+        QVERIFY(opened);
+        QCOMPARE(*opened, QString::fromUtf8(utf8));
     }
 
     // Every byte outside the alphabet, put anywhere (inside the vector blocks and in the scalar tail),

@@ -1,4 +1,5 @@
 // test-env: display
+// test-leaks: off the display's OpenGL driver leaves a block of a module unloaded before the check
 // The approval deck's two shadows, drawn through the GPU scene graph as the application draws them
 // (the software renderer the other display tests use draws no shader effects).
 #include "approvals/ApprovalCenter.h"

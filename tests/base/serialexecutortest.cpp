@@ -2,10 +2,12 @@
 #include "base/async/Cancellation.h"
 #include "base/async/Outcome.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
 #include <chrono>
+#include <cstdio>
 #include <latch>
 #include <thread>
 #include <memory>
@@ -42,12 +44,58 @@ QCoro::Task<int> runAndNote(SerialExecutor *executor, std::shared_ptr<Threads> t
     co_return value;
 }
 
+// Says when the coroutine frame that holds it goes.
+struct FrameMarker {
+    FrameMarker() = default;
+    FrameMarker(const FrameMarker &) = delete;
+    FrameMarker &operator=(const FrameMarker &) = delete;
+    ~FrameMarker() { std::fprintf(stdout, "frame destroyed\n"); }
+};
+
+QCoro::Task<void> saveAndNote(SerialExecutor *executor)
+{
+    const FrameMarker marker;
+    auto job = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return 1;
+    };
+    const int value = co_await executor->run(std::move(job));
+    std::fprintf(stdout, "resumed with %d\n", value);
+}
+
+constexpr char endChild[] = "QUORVEL_SERIAL_EXECUTOR_END_CHILD";
+
 } // namespace
 
 class SerialExecutorTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A save queued as the program ends (its executor goes, writing what is queued) resumes its
+    // caller before the program is gone, though the event loop never turns again: its frame is
+    // destroyed, not left for good. Run in a child, whose end is the point (and whose leak check
+    // would fail it).
+    void aJobEndingAsTheProgramEndsResumesItsCaller()
+    {
+        if (qEnvironmentVariableIsSet(endChild)) {
+            auto executor = std::make_unique<SerialExecutor>(u"end-store"_s, SerialExecutor::AtDestruction::runQueued);
+            auto saving = saveAndNote(executor.get());
+            Q_UNUSED(saving)
+            executor.reset();
+            return;
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(endChild), u"1"_s);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { u"aJobEndingAsTheProgramEndsResumesItsCaller"_s });
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(output.contains("resumed with 1\nframe destroyed\n"), output.constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    }
+
     void jobsRunOnTheWorkerAndResumeOnTheCaller()
     {
         SerialExecutor executor(u"test-store"_s);

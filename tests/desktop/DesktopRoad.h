@@ -29,11 +29,13 @@
 #include <atspi/atspi.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace DesktopRoad {
 
@@ -398,6 +400,8 @@ public:
         m_process.start(binary, {});
         if (!m_process.waitForStarted(10000))
             return fail(u"quorvel did not start"_s);
+        m_started = true;
+        m_pid = m_process.processId();
         // Up once its window server connection and key grabs are made: its log says it.
         if (!waitFor([this] { return log().contains("Quorvel"); }, 30000))
             return fail(u"quorvel wrote no start line"_s);
@@ -411,15 +415,54 @@ public:
         return true;
     }
 
+    /// Quits the program as the desktop does (SIGTERM) and checks how it ended: a crash, an exit
+    /// status other than 0, a quit that does not end, or a sanitizer report in its log fails the
+    /// test (its log then goes to the test's output).
     void stop()
     {
-        if (m_process.state() == QProcess::NotRunning)
+        if (!std::exchange(m_started, false))
             return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
+        bool hung = false;
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            // Leak detection at exit takes a few seconds in a sanitizer build.
+            if (!m_process.waitForFinished(30000)) {
+                hung = true;
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
         }
+        const QByteArray all = log();
+        QString why;
+        if (hung)
+            why = u"quorvel did not quit within 30 s of SIGTERM"_s;
+        else if (m_process.exitStatus() == QProcess::CrashExit)
+            why = u"quorvel crashed"_s;
+        else if (m_process.exitCode() != 0)
+            why = u"quorvel exited with status %1"_s.arg(m_process.exitCode());
+        const qsizetype report = sanitizerReportAt(all);
+        if (report >= 0 && why.isEmpty())
+            why = u"quorvel's log holds a sanitizer report"_s;
+        if (why.isEmpty())
+            return;
+        const QByteArray shown = report >= 0 ? all.mid(report, 40000) : all.right(6000);
+        std::fprintf(stderr, "%s (pid %lld); its log%s:\n%s\n", qPrintable(why), qlonglong(m_pid),
+            report >= 0 ? " from the report on" : "'s end", shown.constData());
+        // A check that failed already has said why; the end is in the output beside it.
+        if (!QTest::currentTestFailed())
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    }
+
+    /// Where the first sanitizer report starts in a log, or -1.
+    [[nodiscard]] static qsizetype sanitizerReportAt(const QByteArray &log)
+    {
+        qsizetype first = -1;
+        for (const char *marker : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:" }) {
+            const qsizetype at = log.indexOf(marker);
+            if (at >= 0 && (first < 0 || at < first))
+                first = at;
+        }
+        return first < 0 ? -1 : std::max<qsizetype>(0, log.lastIndexOf('\n', first) + 1);
     }
 
     [[nodiscard]] qint32 pid() const { return static_cast<qint32>(m_process.processId()); }
@@ -529,6 +572,8 @@ private:
     QProcess m_process;
     QByteArray m_log;
     QString m_failure;
+    bool m_started = false;
+    qint64 m_pid = 0;
 };
 
 /// Mousepad, the text editor the panel opens over, on a file of its own.

@@ -2,6 +2,7 @@
 // scrolled under the card's bottom corners are cut to the rounded card, and the card's shadows are
 // blurred out beyond its edge.
 // test-env: display
+// test-leaks: off the display's OpenGL driver leaves a block of a module unloaded before the check
 #include "docks/todos/TodoStore.h"
 
 #include "support/TodoTestFile.h"

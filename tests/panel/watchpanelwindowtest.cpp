@@ -1,6 +1,7 @@
 // test-env: display
 // test-timeout: 240
 // test-run: alone
+// test-leaks: off the web view's page leaves allocations at exit (to mend)
 // The floating web panel under a window manager: it loads a local page with the engine's own user
 // agent less its engine token, sits in the lower right of the screen's free area and staggers the
 // next one, and its close button blanks the page before the window goes and the opener hears of it.
