@@ -192,8 +192,12 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     setSearchWasPaused(false);
     setCurrentSources({});
     setLiveContexts({});
-    if (presentation)
-        appendTurn(ConversationTurn::user(displayText));
+    if (presentation) {
+        ConversationTurn turn = ConversationTurn::user(displayText);
+        for (const AttachedDocument &document : m_attachedDocuments)
+            turn.attachmentNames.append(document.filename);
+        appendTurn(std::move(turn));
+    }
     const auto isCurrent = [&] { return self && !stop.stop_requested() && m_activeRequestID == requestID; };
 
     const bool webSearch = (m_webSearchEnabled || webFromAddress) && model.acceptsImages();
