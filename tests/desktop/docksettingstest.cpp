@@ -91,7 +91,11 @@ private Q_SLOTS:
             QVERIFY2(waitFor([&] { return !containing(app.pid(), u"General"_s).isEmpty(); }, 15000),
                 app.tail().constData());
             QTest::qWait(800);
-            QVERIFY2(app.isRunning(), app.log().right(20000).constData());
+            if (!app.isRunning()) {
+                // The whole log: a sanitizer's report is longer than a message's tail.
+                qWarning().noquote() << app.log();
+                QFAIL("the program died on Open Settings");
+            }
             QVERIFY2(!app.log().contains("AddressSanitizer"), app.log().right(20000).constData());
             // Back to the dock for the next try (the settings window stays).
             if (!dockShown(app, u"Schedule"_s))

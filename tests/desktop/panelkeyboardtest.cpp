@@ -98,6 +98,7 @@ private Q_SLOTS:
     void aClickInOneOfOurWindowsKeepsThePanelAndItsAnswer()
     {
         KeychainStore::deleteAll();
+        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
         App app;
         app.prepare();
         // The answer comes a piece at a time while the user clicks elsewhere in the program.
