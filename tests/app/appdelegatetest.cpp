@@ -279,6 +279,9 @@ private Q_SLOTS:
         Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
         viewModel.setAutoModelEnabled(false);
         viewModel.setReasoningChoice(ReasoningChoice::high);
+        // Resumed: the conversation on screen (with none, the newest stored one is read first).
+        if (resume)
+            viewModel.restoreMessages({ { u"user"_s, u"Hello"_s }, { u"assistant"_s, u"Hi there"_s } });
 
         delegate.togglePanel(resume);
         QVERIFY(delegate.panel()->isVisible());
