@@ -77,14 +77,14 @@ BENCHMARK(BM_BareFromJson)->Unit(benchmark::kMillisecond);
 void BM_EventStreamOneEvent(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(GranolaMCPClient::eventStreamPayload(oneEvent()));
+        benchmark::DoNotOptimize(GranolaMCPClient::eventStreamMessages(oneEvent()));
 }
 BENCHMARK(BM_EventStreamOneEvent)->Unit(benchmark::kMillisecond);
 
 void BM_EventStreamBehindComments(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(GranolaMCPClient::eventStreamPayload(behindComments()));
+        benchmark::DoNotOptimize(GranolaMCPClient::eventStreamMessages(behindComments()));
 }
 BENCHMARK(BM_EventStreamBehindComments)->Unit(benchmark::kMillisecond);
 
@@ -96,9 +96,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double base = medianMs([] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bare())); });
-    const double one = medianMs([] { benchmark::DoNotOptimize(GranolaMCPClient::eventStreamPayload(oneEvent())); });
+    const double one = medianMs([] { benchmark::DoNotOptimize(GranolaMCPClient::eventStreamMessages(oneEvent())); });
     const double comments
-        = medianMs([] { benchmark::DoNotOptimize(GranolaMCPClient::eventStreamPayload(behindComments())); });
+        = medianMs([] { benchmark::DoNotOptimize(GranolaMCPClient::eventStreamMessages(behindComments())); });
     std::printf("reply %lld bytes: fromJson %.2f ms, one event %.2f ms (ratio %.2f, limit 1.5), behind 2000 comments %.2f ms "
                 "(ratio %.2f, limit 3)\n",
         static_cast<long long>(bare().size()), base, one, one / base, comments, comments / base);

@@ -98,6 +98,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
 #include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcApp, "tamsorvell.pravel.App")
@@ -536,10 +537,14 @@ void AppDelegate::openProjects()
 {
     if (!isPanelVisible())
         togglePanel(false);
-    if (m_viewModel) {
-        m_viewModel->setShowingHistory(false);
-        m_viewModel->setProperty("showingProjects", true);
-    }
+    // The new conversation an opening panel starts comes a turn later and closes every screen:
+    // the projects open after it.
+    QTimer::singleShot(0, this, [self = QPointer<AppDelegate>(this)] {
+        if (!self || !self->m_viewModel)
+            return;
+        self->m_viewModel->setShowingHistory(false);
+        self->m_viewModel->setProperty("showingProjects", true);
+    });
 }
 
 QStringList AppDelegate::unsetPorts()

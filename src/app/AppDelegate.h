@@ -106,7 +106,8 @@ public:
 
     /// Shows or hides the panel: signed out shows the sign-in window; a visible panel is
     /// dismissed; otherwise it opens, resuming the conversation in the chat frame when asked and
-    /// possible, else fresh in the compact frame.
+    /// possible, else fresh in the compact frame. Asked to resume with no conversation on screen
+    /// (it was ended, or the program restarted), it resumes the newest stored one.
     void togglePanel(bool resume, std::optional<QString> prompt = std::nullopt,
         std::optional<QString> displayText = std::nullopt, bool fromDictation = false);
     /// Opens the panel fresh with a prompt submitted in chat mode (hides it first when visible).
@@ -246,6 +247,8 @@ private:
         std::function<void(bool accepted)> answer);
 
     void openPanel(bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation);
+    /// Loads the newest stored conversation into the panel (none stored: nothing), then opens it resumed.
+    void resumeStoredConversation();
     /// Runs `work` once the panel has drawn its next frame (or a moment later when none comes).
     void afterPanelFrame(std::function<void()> work);
     /// Draws the hidden panel once off screen, so the first show finds its scene built and its
@@ -261,6 +264,8 @@ private:
     Services m_services;
     /// Runs a moment after the panel hides or a conversation is let go.
     std::unique_ptr<MemoryRelease> m_memoryRelease;
+    /// The read of the newest stored conversation a resume waits for.
+    TaskHandle m_storedResume;
     bool m_started = false;
 
     std::unique_ptr<StatusItem> m_statusItem;

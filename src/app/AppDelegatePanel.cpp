@@ -23,6 +23,8 @@
 #include "app/HotkeyManager.h"
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
+#include "conversation/ChatSession.h"
+#include "conversation/ConversationStore.h"
 #include "conversation/SpotlightViewModel.h"
 #include "dictation/LocalTranscriber.h"
 #include "platform/screens/PanelGeometry.h"
@@ -104,7 +106,28 @@ void AppDelegate::togglePanel(
         return;
     }
     dropPermissionWindow();
+    if (resume && !prompt && m_viewModel && !m_viewModel->hasConversationContent()) {
+        // The keys typed meanwhile wait for the panel, as for any hot-key opening.
+        if (m_services.hotkeys)
+            m_services.hotkeys->keepKeyboardHeld();
+        resumeStoredConversation();
+        return;
+    }
     openPanel(resume, std::move(prompt), std::move(displayText), fromDictation);
+}
+
+void AppDelegate::resumeStoredConversation()
+{
+    ConversationStore *store = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
+    m_storedResume = TaskHandle::start(
+        [self = QPointer<AppDelegate>(this), store](std::stop_token stop) -> QCoro::Task<void> {
+            const QList<ChatSession> newest = co_await store->recentSessions(1);
+            if (!self || stop.stop_requested() || !self->m_viewModel || self->isPanelVisible())
+                co_return;
+            if (!newest.isEmpty() && !self->m_viewModel->hasConversationContent())
+                self->m_viewModel->loadSession(newest.constFirst());
+            self->openPanel(true, std::nullopt, std::nullopt, false);
+        });
 }
 
 void AppDelegate::openPanel(

@@ -218,8 +218,9 @@ void AppDelegate::screenPickerClosed()
     if (!m_panel)
         return;
     m_panel->setAllowsResignKeyWithoutDismiss(false);
-    if (m_panel->isVisible())
-        m_panel->show();
+    // Added: the panel takes the keyboard back from the window the picker left it to. Cancelled:
+    // the panel is on its way out and goes.
+    m_panel->takeKeyboardBack();
 }
 
 void AppDelegate::closeSecondaryWindowsForSignOut()

@@ -120,6 +120,16 @@ QCoro::Task<void> QuorvelBubbleController::readBody(int generation, qint32 pid, 
         qCDebug(lcBubble) << "A selection read was superseded";
         co_return;
     }
+    // Only a selection made since the last check brings the bubble: a release elsewhere (the tray,
+    // the desktop) while the application still holds the same selection reads it again.
+    const std::pair<qint32, QString> seen { pid, read ? read->text : QString() };
+    const bool unchanged = m_lastRead == seen;
+    m_lastRead = seen;
+    if (unchanged) {
+        qCDebug(lcBubble) << "No bubble: the selection is the one the last check read";
+        hideBubble();
+        co_return;
+    }
     if (!read || !BubbleText::isEligibleSelection(read->text)) {
         qCDebug(lcBubble) << "No bubble: a selection of" << (read ? read->text.size() : -1) << "units";
         hideBubble();

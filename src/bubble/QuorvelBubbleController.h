@@ -134,6 +134,8 @@ private:
     TaskHandle m_selectionRead;
     int m_selectionGeneration = 0;
     std::optional<QuorvelSelection> m_selection;
+    /// The process and the text the last finished check read (none read: empty text).
+    std::optional<std::pair<qint32, QString>> m_lastRead;
     /// The element the shown selection was read from. An in-place write goes through it rather
     /// than a focus query at the key press: the shortcut's key grab takes the focused state away.
     std::shared_ptr<SelectedTextField> m_selectionField;

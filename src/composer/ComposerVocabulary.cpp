@@ -172,6 +172,11 @@ bool runsWithoutArgument(SlashCommand command)
     return command == SlashCommand::projects || command == SlashCommand::actions || command == SlashCommand::clipboard;
 }
 
+bool opensWithoutArgument(SlashCommand command)
+{
+    return command == SlashCommand::repos;
+}
+
 std::optional<LeadingKeyword> leadingKeyword(const QString &text)
 {
     const QString trimmed = ComposerVocabularyText::trimSpacesAndTabs(text);

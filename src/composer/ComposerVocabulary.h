@@ -133,6 +133,9 @@ struct Parsed {
 [[nodiscard]] bool isOffered(SlashCommand command, const Availability &availability);
 /// Commands that take no argument and run as soon as they are picked.
 [[nodiscard]] bool runsWithoutArgument(SlashCommand command);
+/// Commands whose argument only narrows what opens (the repository browser's filter): typed in
+/// full and picked, they open at once instead of waiting for an argument.
+[[nodiscard]] bool opensWithoutArgument(SlashCommand command);
 /// The leading keyword of `text`: after spaces and tabs, a "/" and the longest run of letters and
 /// digits, lower-cased; `end` is the index after the run in the trimmed text.
 struct LeadingKeyword {

@@ -59,6 +59,8 @@ struct ConversationTurn {
     std::optional<QString> error;
     /// The failure was the provider's key (missing or refused): Settings is where to mend it.
     bool errorAsksForKey = false;
+    /// The names of the files sent with a user turn, in the order attached (shown with it, not stored).
+    QStringList attachmentNames;
 
     /// A user turn: only id, role and content.
     [[nodiscard]] static ConversationTurn user(QString content)

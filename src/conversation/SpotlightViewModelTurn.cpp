@@ -73,6 +73,15 @@ QString trimBlanks(const QString &text)
     return text.mid(start, end - start);
 }
 
+/// The user's turn as shown, with the names of the files sent with it.
+ConversationTurn userTurn(const QString &displayText, const QList<AttachedDocument> &attached)
+{
+    ConversationTurn turn = ConversationTurn::user(displayText);
+    for (const AttachedDocument &document : attached)
+        turn.attachmentNames.append(document.filename);
+    return turn;
+}
+
 } // namespace
 
 QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
@@ -193,7 +202,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     setCurrentSources({});
     setLiveContexts({});
     if (presentation)
-        appendTurn(ConversationTurn::user(displayText));
+        appendTurn(userTurn(displayText, m_attachedDocuments));
     const auto isCurrent = [&] { return self && !stop.stop_requested() && m_activeRequestID == requestID; };
 
     const bool webSearch = (m_webSearchEnabled || webFromAddress) && model.acceptsImages();
@@ -384,7 +393,7 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     m_pendingToolAttribution = catalogs.attribution;
 
     if (!presentation)
-        appendTurn(ConversationTurn::user(displayText));
+        appendTurn(userTurn(displayText, attached));
     const QList<Message> historyCopy = m_apiMessages;
     m_timing.markTurn(u"prompt built"_s, clock.now());
 

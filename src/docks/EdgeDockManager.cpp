@@ -210,9 +210,11 @@ QUORVEL_DOCK_HOT void EdgeDockManager::evaluate(EdgeDockKind kind, const PanelPo
         const bool inside = EdgeDockGeometry::contains(column, point);
         if (p->ignoresMouseEvents() == inside)
             p->setIgnoresMouseEvents(!inside);
-        // Entering and leaving the column come from this evaluation.
+        // Entering and leaving the column come from this evaluation; a visit ends a request's hold.
         m_pointerInside[i] = inside;
-        if (!p->isKey() && !m_pointerInside[i]) {
+        if (inside)
+            m_heldOpen[i] = false;
+        if (!p->isKey() && !m_pointerInside[i] && !m_heldOpen[i]) {
             const bool away = !EdgeDockGeometry::contains(
                                   EdgeDockGeometry::grown(column, EdgeDockGeometry::keepOpenMargin), point)
                 && !isAtOuterEdge(kind, point);
@@ -297,6 +299,7 @@ void EdgeDockManager::refresh(EdgeDockKind kind)
 EdgeDockPanelPort &EdgeDockManager::slideIn(EdgeDockKind kind, int screen)
 {
     cancelConceal(kind);
+    m_heldOpen[index(kind)] = false;
     EdgeDockPanelPort &p = panelFor(kind);
     p.setExcludedFromCapture(settings().value(SettingsKeys::hideFromScreenShare));
     m_homeFrame[index(kind)] = m_screens[size_t(screen)].frame;
@@ -330,9 +333,7 @@ void EdgeDockManager::reveal(EdgeDockKind kind)
     EdgeDockPanelPort &p = slideIn(kind, *screen);
     refresh(kind);
     p.setIgnoresMouseEvents(false);
-    if (m_ports.activateApplication)
-        m_ports.activateApplication();
-    p.makeKey();
+    m_heldOpen[index(kind)] = true;
     qCInfo(lcDocks) << "Dock revealed on request:" << EdgeDockKinds::rawValue(kind);
     Q_EMIT revealed(kind);
 }
@@ -342,6 +343,7 @@ void EdgeDockManager::conceal(EdgeDockKind kind)
     cancelDwell(kind);
     cancelConceal(kind);
     m_pointerInside[index(kind)] = false;
+    m_heldOpen[index(kind)] = false;
     if (EdgeDockPanelPort *p = panel(kind)) {
         if (p->isVisible())
             qCInfo(lcDocks) << "Dock concealed:" << EdgeDockKinds::rawValue(kind);
@@ -360,7 +362,7 @@ void EdgeDockManager::concealCheck(EdgeDockKind kind)
     const PanelPoint point = m_ports.pointer ? m_ports.pointer() : PanelPoint {};
     const PanelRect margin
         = EdgeDockGeometry::grown(EdgeDockGeometry::columnRect(kind, p->frame()), EdgeDockGeometry::keepOpenMargin);
-    if (p->isKey() || m_pointerInside[index(kind)] || EdgeDockGeometry::contains(margin, point))
+    if (p->isKey() || m_pointerInside[index(kind)] || m_heldOpen[index(kind)] || EdgeDockGeometry::contains(margin, point))
         return;
     if (isAtOuterEdge(kind, point))
         return;
@@ -370,6 +372,7 @@ void EdgeDockManager::concealCheck(EdgeDockKind kind)
 void EdgeDockManager::pointerEntered(EdgeDockKind kind)
 {
     m_pointerInside[index(kind)] = true;
+    m_heldOpen[index(kind)] = false;
     cancelConceal(kind);
 }
 
@@ -450,6 +453,7 @@ void EdgeDockManager::stop()
         if (EdgeDockPanelPort *p = panel(kind); p && p->isVisible())
             p->orderOutNow();
         m_pointerInside[index(kind)] = false;
+        m_heldOpen[index(kind)] = false;
         if (const auto &hook = EdgeDockRegistry::entry(kind).onConceal)
             hook();
     }

@@ -36,8 +36,6 @@ public:
     virtual void setFrameNow(const PanelRect &frame) = 0;
     virtual void orderOutNow() = 0;
     virtual void setExcludedFromCapture(bool excluded) = 0;
-    /// Gives the panel the keyboard (an explicit request).
-    virtual void makeKey() = 0;
 };
 
 /// @brief What each dock kind shows and does when it is revealed or concealed. Docks that have
@@ -79,8 +77,6 @@ public:
         std::function<bool(PanelPoint)> coveredByWindow;
         /// The screen an explicit reveal uses (the main panel's target screen, else the primary).
         std::function<std::optional<int>()> targetScreen;
-        /// Brings this application to the front for an explicit reveal.
-        std::function<void()> activateApplication;
         Settings *settings = nullptr; ///< none: Settings::shared()
         EventBus *bus = nullptr; ///< none: EventBus::shared()
         Clock *clock = nullptr; ///< none: the system clock
@@ -115,7 +111,8 @@ public:
     /// A dock panel finished sliding in: the pointer is evaluated where it rests (the column may
     /// have arrived under a pointer that no longer moves).
     void panelSettled(EdgeDockKind kind);
-    /// Explicit reveal: opens the dock on the target screen and gives it the keyboard.
+    /// Explicit reveal: opens the dock on the target screen, leaving the keyboard where it is (the
+    /// composer that asked keeps it); the dock stays out until the pointer has been in its column.
     void reveal(EdgeDockKind kind);
     /// Slides the dock out.
     void conceal(EdgeDockKind kind);
@@ -127,6 +124,8 @@ public:
         return m_conceal[index(kind)].deadline.has_value();
     }
     [[nodiscard]] bool isPointerInside(EdgeDockKind kind) const { return m_pointerInside[index(kind)]; }
+    /// Revealed on request and not yet visited by the pointer: it stays out meanwhile.
+    [[nodiscard]] bool isHeldOpen(EdgeDockKind kind) const { return m_heldOpen[index(kind)]; }
     [[nodiscard]] int timersStarted() const { return m_timersStarted; }
     [[nodiscard]] const std::vector<PanelScreen> &screens() const { return m_screens; }
 
@@ -186,6 +185,8 @@ private:
     std::array<DockTimer, 2> m_dwell;
     std::array<DockTimer, 2> m_conceal;
     std::array<bool, 2> m_pointerInside { false, false };
+    /// Per kind: revealed on request, the pointer not yet in its column since.
+    std::array<bool, 2> m_heldOpen { false, false };
     /// Each dock's setting, read at construction and again whenever the settings object reports it.
     std::array<bool, 2> m_enabled { true, true };
     /// The frame of the display each dock last slid in on.

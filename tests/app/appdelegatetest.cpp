@@ -203,9 +203,9 @@ private Q_SLOTS:
         EventBus::shared().post(EventNames::resumePanelRequested);
         EventBus::shared().post(EventNames::resumePanelRequested);
         QVERIFY(!delegate.panel()->isVisible()); // nothing inside the posts
+        QTRY_VERIFY(delegate.panel()->isVisible());
         settle();
         QCOMPARE(opened.count(), 1);
-        QVERIFY(delegate.panel()->isVisible());
         QVERIFY(!delegate.panel()->isDismissing());
     }
 
@@ -253,6 +253,14 @@ private Q_SLOTS:
         QCOMPARE(savedConversations(), QStringList { id });
         // What the ended conversation's screens held is handed back a moment later.
         QTRY_VERIFY(delegate.memoryReleaseRuns() > releases);
+
+        // Resuming with nothing on screen (the conversation ended, or the program started again)
+        // brings back the newest stored one, as the tray's "Resume Last Conversation" does.
+        delegate.panel()->hide();
+        delegate.togglePanel(true);
+        QTRY_VERIFY(delegate.panel()->isVisible());
+        QCOMPARE(viewModel.turns().size(), 2);
+        QCOMPARE(viewModel.conversationSessionID(), id);
     }
 
     // Each show, fresh or resumed, goes back to the per-open choices: the model and the reasoning
@@ -272,6 +280,9 @@ private Q_SLOTS:
         Settings::shared().setValue(SettingsKeys::webSearchAlwaysOn, false);
         viewModel.setAutoModelEnabled(false);
         viewModel.setReasoningChoice(ReasoningChoice::high);
+        // Resumed: the conversation on screen (with none, the newest stored one is read first).
+        if (resume)
+            viewModel.restoreMessages({ { u"user"_s, u"Hello"_s }, { u"assistant"_s, u"Hi there"_s } });
 
         delegate.togglePanel(resume);
         QVERIFY(delegate.panel()->isVisible());

@@ -82,12 +82,16 @@ private Q_SLOTS:
         model.setSelectedModel(AIModel::claudeSonnet);
         model.setWebSearchEnabled(false);
 
-        // "Projects…" shows the projects screen in the panel.
+        // "Projects…" shows the projects screen in the panel, and it stays once the new
+        // conversation the opening panel starts has come.
         delegate.openProjects();
         QTRY_VERIFY(model.property("showingProjects").toBool());
         QObject *viewState = delegate.panelView()->property("viewState").value<QObject *>();
         QVERIFY(viewState);
         QTRY_COMPARE(viewState->property("bodySection").toString(), u"projects"_s);
+        QTest::qWait(200);
+        QVERIFY(model.property("showingProjects").toBool());
+        QCOMPARE(viewState->property("bodySection").toString(), u"projects"_s);
         QTRY_VERIFY(delegate.panelView()->findChild<QObject *>(u"projectList"_s));
 
         // The start-up task seeds the workspaces; "Job Search" stays out of recall and memory turns.

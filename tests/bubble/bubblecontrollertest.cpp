@@ -110,6 +110,14 @@ struct Fixture {
         clock.advance(120ms);
         clock.advance(readTime);
     }
+    /// A click that clears the selection, then the same text selected again.
+    void reselect()
+    {
+        const QString text = std::exchange(selected, QString());
+        select();
+        selected = text;
+        select();
+    }
 };
 
 } // namespace
@@ -164,6 +172,33 @@ private Q_SLOTS:
         QCOMPARE(f.controller->mouseUpLocation(), (PanelPoint { 3, 3 }));
     }
 
+    void onlyANewSelectionShowsTheBubble()
+    {
+        Fixture f;
+        f.selected = u"the quarterly numbers"_s;
+        f.select();
+        QVERIFY(f.surfaces.bubble);
+        // A press and release elsewhere (the tray's menu) while the editor keeps its selection.
+        f.controller->handleMouseDown();
+        QVERIFY(!f.surfaces.bubble);
+        f.select({ 1900, 10 });
+        QCOMPARE(f.reads, 2);
+        QVERIFY(!f.surfaces.bubble);
+        // A selection made since: the bubble comes.
+        f.controller->handleMouseDown();
+        f.selected = u"the yearly numbers"_s;
+        f.select();
+        QVERIFY(f.surfaces.bubble);
+        // Cleared then made again: new each time.
+        f.controller->handleMouseDown();
+        f.selected.clear();
+        f.select();
+        QVERIFY(!f.surfaces.bubble);
+        f.selected = u"the yearly numbers"_s;
+        f.select();
+        QVERIFY(f.surfaces.bubble);
+    }
+
     void lateReadsChangeNothing()
     {
         Fixture f;
@@ -195,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(f.panelOpens.first().second, u"Explain selected text\n\n\u201Cselected words\u201D"_s);
         QVERIFY(!f.surfaces.result);
 
-        f.select();
+        f.reselect();
         f.controller->handleShortcut(0);
         QVERIFY(f.surfaces.result);
         QCOMPARE(f.model->title(), u"Summary"_s);
@@ -205,7 +240,7 @@ private Q_SLOTS:
         // A press outside leaves the card; a new selection replaces it.
         f.controller->handleMouseDown();
         QVERIFY(f.surfaces.result);
-        f.select();
+        f.reselect();
         QVERIFY(f.surfaces.bubble);
         QVERIFY(!f.surfaces.result);
         f.controller->handleEscape();

@@ -318,6 +318,36 @@ inline QList<QRect> popupWindows(qint32 pid)
     return frames;
 }
 
+/// The atom names of a window's _NET_WM_STATE, as the X server holds them.
+inline QStringList netWmState(quint32 window)
+{
+    QStringList names;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return names;
+    }
+    const char stateName[] = "_NET_WM_STATE";
+    xcb_intern_atom_reply_t *atom
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof stateName - 1, stateName), nullptr);
+    const xcb_atom_t stateAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    if (xcb_get_property_reply_t *reply
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 64), nullptr)) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+        for (int i = 0; i < count; ++i) {
+            if (xcb_get_atom_name_reply_t *name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr)) {
+                names.append(QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name)));
+                std::free(name);
+            }
+        }
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return names;
+}
+
 /// Waits until `condition` holds, running the event loop (the local server answers meanwhile).
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {

@@ -1,7 +1,7 @@
 // The edge docks through the application's own wiring on a display, signed in: XTest relative
 // motion (the docks read raw motion, which warping the pointer never makes) rests the pointer at
-// the outer right and left edges and takes it away again; a request opens a dock with the
-// keyboard; sign-out stops both at once, and after the next sign-in the edge reveals again.
+// the outer right and left edges and takes it away again; a request opens a dock and leaves the
+// keyboard where it was; sign-out stops both at once, and after the next sign-in the edge reveals again.
 // test-env: display
 // test-timeout: 180
 #include "app/AppDelegate.h"
@@ -10,9 +10,11 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "conversation/ConversationTestSupport.h"
+#include "docks/EdgeDockGeometry.h"
 #include "docks/EdgeDockManager.h"
 #include "docks/ui/EdgeDockPanel.h"
 #include "platform/PrivateKeyring.h"
+#include "platform/x11/X11WindowShape.h"
 #include "support/AccountTestFixture.h"
 
 #include <QGuiApplication>
@@ -130,14 +132,29 @@ private Q_SLOTS:
         pointer.moveBy(900, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(*manager, EdgeDockKind::schedule), 3000);
 
-        // A request opens the dock with the keyboard wherever the pointer is.
+        // A request opens the dock wherever the pointer is, the keyboard left where it was, and the
+        // dock stays however far the pointer goes until the pointer has been in it.
         EventBus::shared().post(EventNames::edgeDockRevealRequested, u"todos"_s);
         QTRY_VERIFY_WITH_TIMEOUT(shown(*manager, EdgeDockKind::todos), 3000);
         auto *todos = dynamic_cast<EdgeDockPanel *>(manager->panel(EdgeDockKind::todos));
         QVERIFY(todos);
         QVERIFY(!todos->ignoresMouseEvents());
-        QTRY_VERIFY_WITH_TIMEOUT(todos->isKey(), 3000);
-        // The key dock stays however far the pointer goes.
+        QTest::qWait(300);
+        QVERIFY(!todos->isKey());
+        // Without a compositor only its card is drawn, not the transparent rest of its window.
+        {
+            const double ratio = todos->devicePixelRatio();
+            const PanelRect column = EdgeDockGeometry::columnRect(
+                EdgeDockKind::todos, { 0, 0, double(todos->width()), double(todos->height()) });
+            const QRect card(qRound(column.x * ratio), qRound(column.y * ratio), qRound(column.width * ratio),
+                qRound(column.height * ratio));
+            QVERIFY(!X11CompositorWatcher::shared().isActive());
+            QTRY_VERIFY(X11WindowShape::isBoundingShaped(todos));
+            QRect drawn;
+            for (const QRect &r : X11WindowShape::bounding(todos))
+                drawn = drawn.united(r);
+            QCOMPARE(drawn, card);
+        }
         pointer.moveBy(-500, 0);
         QTest::qWait(700);
         QVERIFY(shown(*manager, EdgeDockKind::todos));

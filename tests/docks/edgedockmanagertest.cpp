@@ -47,7 +47,6 @@ public:
         visible = false;
     }
     void setExcludedFromCapture(bool on) override { excluded = on; }
-    void makeKey() override { key = true; }
 
     bool visible = false;
     bool key = false;
@@ -79,7 +78,6 @@ struct Fixture {
     bool signedIn = true;
     bool modal = false;
     bool covered = false;
-    int activations = 0;
     std::map<EdgeDockKind, RecordingDockPanel *> panels;
     std::unique_ptr<EdgeDockManager> manager;
 
@@ -97,7 +95,6 @@ struct Fixture {
         ports.hasModalWindow = [this] { return modal; };
         ports.coveredByWindow = [this](PanelPoint) { return covered; };
         ports.targetScreen = [] { return std::optional<int>(0); };
-        ports.activateApplication = [this] { ++activations; };
         ports.settings = settings.get();
         ports.bus = &bus;
         ports.clock = &clock;
@@ -214,9 +211,9 @@ private Q_SLOTS:
         f.bus.post(EventNames::edgeDockRevealRequested, u"todos"_s);
         QCOMPARE(f.shown(EdgeDockKind::todos), !switchedOff);
         if (!switchedOff) {
-            QVERIFY(f.panel(EdgeDockKind::todos)->key);
+            // The keyboard stays with the composer that asked.
+            QVERIFY(!f.panel(EdgeDockKind::todos)->key);
             QVERIFY(!f.panel(EdgeDockKind::todos)->ignores);
-            QCOMPARE(f.activations, 1);
         }
     }
 
@@ -248,20 +245,41 @@ private Q_SLOTS:
         QCOMPARE(f.panel(EdgeDockKind::todos)->animatedOuts, 1);
     }
 
-    void keyDockStaysUntilItResigns()
+    void aRequestedDockStaysUntilThePointerHasBeenIn()
     {
         Fixture f;
         f.bus.post(EventNames::edgeDockRevealRequested, u"schedule"_s);
         f.bus.post(EventNames::edgeDockRevealRequested, u"calendar"_s);
         QVERIFY(f.shown(EdgeDockKind::schedule));
         QVERIFY(!f.shown(EdgeDockKind::todos));
+        QVERIFY(f.manager->isHeldOpen(EdgeDockKind::schedule));
+        // The pointer wanders elsewhere: the dock waits for the user.
         f.move({ 900, 400 });
         f.clock.advance(2000ms);
         QVERIFY(f.shown(EdgeDockKind::schedule));
-        f.panel(EdgeDockKind::schedule)->key = false;
-        f.manager->panelResignedKey(EdgeDockKind::schedule);
+        // In and out again: then it goes as a dock revealed at the edge does.
+        f.move({ 100, 400 });
+        QVERIFY(!f.manager->isHeldOpen(EdgeDockKind::schedule));
+        f.move({ 900, 400 });
         f.clock.advance(350ms);
         QVERIFY(!f.shown(EdgeDockKind::schedule));
+    }
+
+    void aKeyDockStaysUntilItResigns()
+    {
+        Fixture f;
+        f.move({ 1439, 700 });
+        f.clock.advance(250ms);
+        QVERIFY(f.shown(EdgeDockKind::todos));
+        // A field in it is edited: the pointer may leave meanwhile.
+        f.panel(EdgeDockKind::todos)->key = true;
+        f.move({ 600, 500 });
+        f.clock.advance(2000ms);
+        QVERIFY(f.shown(EdgeDockKind::todos));
+        f.panel(EdgeDockKind::todos)->key = false;
+        f.manager->panelResignedKey(EdgeDockKind::todos);
+        f.clock.advance(350ms);
+        QVERIFY(!f.shown(EdgeDockKind::todos));
     }
 
     void settingsDisplaysAndSignOut()

@@ -111,7 +111,6 @@ public:
     void setFrameNow(const PanelRect &frame) override { m_frame = frame; }
     void orderOutNow() override { visible = false; }
     void setExcludedFromCapture(bool) override { }
-    void makeKey() override { }
 
     bool visible = false;
 
@@ -272,7 +271,6 @@ private Q_SLOTS:
         ports.hasModalWindow = [] { return false; };
         ports.coveredByWindow = [](PanelPoint) { return false; };
         ports.targetScreen = [] { return std::optional<int>(0); };
-        ports.activateApplication = [] {};
         ports.settings = &settings;
         ports.bus = &bus;
         ports.clock = &clock;

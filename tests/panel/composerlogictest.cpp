@@ -354,6 +354,8 @@ private Q_SLOTS:
         QTest::newRow("command with argument arms it") << u"/pr"_s << 0 << false << int(A::rewriteQuery) << u"/pr "_s;
         QTest::newRow("command without argument runs")
             << u"/pr"_s << 1 << false << int(A::rewriteAndRoute) << u"/projects"_s;
+        QTest::newRow("repos typed whole opens") << u"/repos"_s << 0 << false << int(A::rewriteAndRoute) << u"/repos"_s;
+        QTest::newRow("repos begun arms it") << u"/rep"_s << 0 << false << int(A::rewriteQuery) << u"/repos "_s;
         QTest::newRow("reasoning command lists levels")
             << u"/reason"_s << 0 << false << int(A::rewriteQuery) << u"/reasoning "_s;
         QTest::newRow("zuz link routes") << u"/prod"_s << 0 << false << int(A::rewriteAndRoute) << u"/proddashboard"_s;
@@ -631,6 +633,11 @@ private Q_SLOTS:
         QTest::newRow("intent card") << u"intent"_s << 0.0 << false << 146.0 + 10 + 52 << true;
         QTest::newRow("captured, one chip") << u"captured chips=1"_s << 0.0 << false << 146.0 + 1 + 32 << true;
         QTest::newRow("captured with the strip") << u"captured chips=2"_s << 0.0 << false << 146.0 + 1 + 36 << true;
+        QTest::newRow("an attached file") << u"docs=1"_s << 0.0 << false << 146.0 + 1 + 30 << true;
+        QTest::newRow("a file being read") << u"loading=1"_s << 0.0 << false << 146.0 + 1 + 30 << true;
+        QTest::newRow("an answer under the files")
+            << u"docs=2 content"_s << 10.0 << false << 146.0 + 1 + 30 + 1 + 64 << true;
+        QTest::newRow("the palette hides the files") << u"docs=1 slash=2"_s << 0.0 << false << 146.0 + 1 + 200 << true;
     }
     void reportsTheContentHeight()
     {

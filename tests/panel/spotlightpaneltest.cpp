@@ -38,6 +38,51 @@ void clickOnDisplay(QPoint at)
 }
 
 /// Whether another client can grab the keyboard now (nobody holds it); the grab is let go at once.
+/// A window of another program (an X connection of its own) that takes the keyboard while it lives.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow()
+        : m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 10, 10, 200, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_c, m_window);
+        xcb_flush(m_c);
+    }
+    ~OtherProgramWindow()
+    {
+        if (m_window)
+            xcb_destroy_window(m_c, m_window);
+        xcb_disconnect(m_c);
+    }
+    OtherProgramWindow(const OtherProgramWindow &) = delete;
+    OtherProgramWindow &operator=(const OtherProgramWindow &) = delete;
+
+    /// Takes the X input focus, once the window is viewable.
+    bool takeKeyboard()
+    {
+        return QTest::qWaitFor([this] {
+            xcb_get_window_attributes_reply_t *attributes
+                = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_window), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (viewable) {
+                xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, m_window, XCB_CURRENT_TIME);
+                xcb_flush(m_c);
+            }
+            return viewable;
+        });
+    }
+
+private:
+    xcb_connection_t *m_c;
+    xcb_window_t m_window = 0;
+};
+
 bool keyboardIsFree()
 {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -339,10 +384,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(!m_panel->isDismissing());
 
+        // Another of the program's windows taking the keyboard leaves the panel on screen.
         m_panel->setAllowsResignKeyWithoutDismiss(false);
         m_panel->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
         other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::qWait(100);
+        QVERIFY(!m_panel->isDismissing());
+
+        // Another program taking it puts the panel away.
+        m_panel->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+        OtherProgramWindow elsewhere;
+        QVERIFY(elsewhere.takeKeyboard());
         QTRY_VERIFY(m_panel->isDismissing());
     }
 

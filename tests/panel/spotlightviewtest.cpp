@@ -246,6 +246,57 @@ private Q_SLOTS:
         QCOMPARE(f.view.composerCursor(), 10);
     }
 
+    void theMentionListOpensWhenTheCursorMovesBeforeTheText_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a lone @") << QString() << u"@"_s;
+        QTest::newRow("@ and a letter") << u"@"_s << u"@o"_s;
+        QTest::newRow("after words") << u"ask "_s << u"ask @"_s;
+        QTest::newRow("after a project chip") << u"/pr "_s << u"/pr @"_s;
+    }
+    void theMentionListOpensWhenTheCursorMovesBeforeTheText()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        Fixture f;
+        f.model.setQuery(before);
+        f.clock.advance(1s);
+        f.heights.clear();
+        // The field reports its new cursor first, then its new text, as a typed key does.
+        const qsizetype chip = before.startsWith(u'/') ? before.size() : 0;
+        f.view.moveComposerCursor(int(typed.size() - chip));
+        f.view.setMessageBody(typed.mid(chip));
+        QCOMPARE(f.model.query(), typed);
+        QVERIFY(f.view.isMentionQuery());
+        QVERIFY(!f.view.suggestions().isEmpty());
+        f.clock.advance(1s);
+        QVERIFY(!f.heights.isEmpty());
+        QCOMPARE(f.heights.last().first, 146.0 + 1 + f.view.suggestionPanelHeight());
+    }
+
+    void theMentionListFollowsTheCursorAlone()
+    {
+        Fixture f;
+        f.model.setQuery(u"ask @"_s);
+        f.view.moveComposerCursor(5);
+        f.clock.advance(1s);
+        QVERIFY(f.view.isMentionQuery());
+        // Left: the cursor stands before the "@", the list goes and the panel shrinks back.
+        f.heights.clear();
+        f.view.moveComposerCursor(4);
+        QVERIFY(!f.view.isMentionQuery());
+        f.clock.advance(1s);
+        QCOMPARE(f.heights.size(), 1);
+        QCOMPARE(f.heights.last().first, 146.0);
+        // Right: it comes back, with its height.
+        f.view.moveComposerCursor(5);
+        QVERIFY(f.view.isMentionQuery());
+        f.clock.advance(1s);
+        QCOMPARE(f.heights.size(), 2);
+        QCOMPARE(f.heights.last().first, 146.0 + 1 + f.view.suggestionPanelHeight());
+    }
+
     void returnSendsOnTheNextTurn_data()
     {
         QTest::addColumn<QString>("query");
@@ -601,6 +652,34 @@ private Q_SLOTS:
         QCOMPARE(f.model.query(), u"hello there"_s);
         QTest::keyClick(&window, Qt::Key_Return);
         QTRY_COMPARE(f.sent, QStringList { u"hello there"_s });
+    }
+
+    // Ctrl+H puts the keyboard in the history's filter; closing the history gives it back.
+    void theHistoryShortcutFocusesItsFilter()
+    {
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
+        QVERIFY(scene.show(true));
+        EventBus::shared().post(EventNames::panelDidShow);
+        QQuickItem *root = scene.root.get();
+        auto *composer = root->findChild<QQuickItem *>(u"searchField"_s);
+        QVERIFY(composer);
+        QTRY_VERIFY(composer->hasActiveFocus());
+
+        QTest::keyClick(&scene.window, Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY(f.model.showingHistory());
+        QQuickItem *filter = nullptr;
+        QTRY_VERIFY((filter = scene.window.activeFocusItem()) && filter != composer
+            && filter->property("placeholderText").toString() == u"Search\u2026"_s);
+        for (const char c : QByteArray("plan"))
+            QTest::keyClick(&scene.window, c);
+        QCOMPARE(filter->property("text").toString(), u"plan"_s);
+        QCOMPARE(f.model.query(), QString());
+
+        QTest::keyClick(&scene.window, Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY(!f.model.showingHistory());
+        QTRY_VERIFY(composer->hasActiveFocus());
     }
 
     // Each suggestion row draws its title over its subtitle, beside its symbol.

@@ -329,6 +329,11 @@ Item {
                                                 onActiveFocusChanged: if (activeFocus) root.model.focusedField = "password"
                                                 Keys.onReturnPressed: root.model.returnPressedIn("password")
                                                 Keys.onEnterPressed: root.model.returnPressedIn("password")
+                                                Accessible.ignored: true
+                                                MaskedFieldAccess {
+                                                    field: passwordSecure
+                                                    name: qsTr("Password")
+                                                }
                                             }
                                             AuthTextInput {
                                                 id: passwordPlain

@@ -33,6 +33,7 @@ ApprovalPanel::ApprovalPanel(QQmlEngine &engine, ApprovalDeckModel &deck)
     setTitle(u"Approvals"_s);
     // Shown in front without taking focus; a click makes it the focused window.
     setProperty("_q_showWithoutActivating", true);
+    PanelWindowHints::applyOnEveryShow(this);
     const bool seeThrough = X11CompositorWatcher::shared().isActive();
     if (seeThrough) {
         QSurfaceFormat surfaceFormat = format();
@@ -98,8 +99,6 @@ void ApprovalPanel::present()
         m_home = target;
     if (QScreen *home = PanelScreens::screenAt(m_home))
         setScreen(home);
-    if (!isVisible())
-        PanelWindowHints::apply(this); // unmapped: the hints go in as properties before the map
     anchor();
     show();
     raise();

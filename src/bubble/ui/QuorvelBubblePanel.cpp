@@ -27,6 +27,8 @@ QuorvelBubblePanel::QuorvelBubblePanel(
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setTitle(u"Quorvel"_s);
     setProperty("_q_showWithoutActivating", true);
+    // Out of the taskbar and on every desktop at each show, not only the first.
+    PanelWindowHints::applyOnEveryShow(this);
     QSurfaceFormat surfaceFormat = format();
     surfaceFormat.setAlphaBufferSize(8);
     setFormat(surfaceFormat);
@@ -120,10 +122,6 @@ void QuorvelBubblePanel::fadeIn(bool reduceMotion)
     } else if (isVisible()) {
         setOpacity(1);
         return;
-    }
-    if (!m_hintsApplied) {
-        PanelWindowHints::apply(this);
-        m_hintsApplied = true;
     }
     setOpacity(reduceMotion ? 1 : 0);
     if (!isVisible())

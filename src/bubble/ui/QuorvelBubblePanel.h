@@ -66,7 +66,6 @@ private:
     QVariantAnimation *m_fade = nullptr;
     QMetaObject::Connection m_fadeEnd;
     bool m_fadingOut = false;
-    bool m_hintsApplied = false;
     bool m_parksWhenHidden = false;
     bool m_parked = false;
     /// Where and how large the window is to be when it shows again.

@@ -180,7 +180,6 @@ ApplicationWindow {
                     }
                     width: grid.cellWidth - 16
                     height: grid.cellHeight - 18
-                    shown: true
                     opacity: disabled ? 0.4 : 1
 
                     GlassPressableButton {

@@ -4,6 +4,7 @@
 #include "context/screen/ScreenPickerLogic.h"
 #include "conversation/SpotlightViewModel.h"
 #include "platform/ui/QmlEngineSetup.h"
+#include "platform/x11/PanelWindowHints.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QSet>
@@ -145,6 +146,7 @@ QObject *ScreenPickerModel::show(QQmlEngine &engine, SpotlightViewModel *viewMod
             window->deleteLater();
         },
         Qt::QueuedConnection);
+    PanelWindowHints::applyOnEveryShow(window, PanelWindowHints::Kind::passing);
     window->show();
     window->raise();
     window->requestActivate();

@@ -12,13 +12,20 @@ Item {
     property bool fillsContainer: false
     // The model; a fresh one loads when the screen is made.
     property HistoryViewModel model: HistoryViewModel {}
+    // Offered the Control shortcuts typed in the filter first ((key, modifiers) => handled), so
+    // the panel's shortcuts (the one that closes the history among them) work from there too.
+    property var shortcutHandler: null
 
     // The conversation the user picked, by id (model.sessionForID gives the conversation).
     signal selected(string sessionID)
     signal dismissed()
 
     implicitHeight: fillsContainer ? 0 : 360
-    Component.onCompleted: model.start()
+    // Typing goes to the filter at once.
+    Component.onCompleted: {
+        model.start()
+        Qt.callLater(() => searchField.forceActiveFocus())
+    }
 
     Connections {
         target: root.model
@@ -76,6 +83,10 @@ Item {
                 padding: 0
                 text: root.model.searchText
                 onTextEdited: root.model.searchText = text
+                Keys.onPressed: event => {
+                    if (root.shortcutHandler && (event.modifiers & Qt.ControlModifier))
+                        event.accepted = root.shortcutHandler(event.key, event.modifiers)
+                }
             }
             PlainClickableButton {
                 objectName: "clearButton"

@@ -6,7 +6,9 @@
 #include "platform/ui/AccessibilitySettings.h"
 #include "platform/ui/PanelInputRegion.h"
 #include "platform/ui/QmlEngineSetup.h"
+#include "platform/ui/WindowEffects.h"
 #include "platform/x11/PanelWindowHints.h"
+#include "platform/x11/X11WindowShape.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -29,6 +31,8 @@ EdgeDockPanel::EdgeDockPanel(QQmlEngine &engine, EdgeDockKind kind, EdgeDockMana
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setTitle(kind == EdgeDockKind::todos ? u"To-dos"_s : u"Schedule"_s);
     setProperty("_q_showWithoutActivating", true);
+    // Out of the taskbar and on every desktop at each slide-in, not only the first.
+    PanelWindowHints::applyOnEveryShow(this);
     QSurfaceFormat surfaceFormat = format();
     surfaceFormat.setAlphaBufferSize(8);
     setFormat(surfaceFormat);
@@ -52,9 +56,16 @@ EdgeDockPanel::EdgeDockPanel(QQmlEngine &engine, EdgeDockKind kind, EdgeDockMana
         setOffset(p.x());
         setOpacity(p.y());
     });
+    connect(&X11CompositorWatcher::shared(), &X11CompositorWatcher::activeChanged, this, &EdgeDockPanel::applyDrawnShape);
     QPointer<EdgeDockManager> owner(&manager);
     connect(this, &QWindow::activeChanged, this, [this, owner] {
         if (owner && !isActive())
+            owner->panelResignedKey(m_kind);
+    });
+    // A field's editing ended (saved, cancelled, or the focus moved to a button): the pointer is
+    // evaluated again, so a dock the pointer left goes.
+    connect(this, &QQuickWindow::activeFocusItemChanged, this, [this, owner] {
+        if (owner && !isKey())
             owner->panelResignedKey(m_kind);
     });
 }
@@ -66,7 +77,9 @@ EdgeDockPanel::~EdgeDockPanel()
 
 bool EdgeDockPanel::isKey() const
 {
-    return QGuiApplication::focusWindow() == this;
+    const QQuickItem *focused = activeFocusItem();
+    return QGuiApplication::focusWindow() == this && focused
+        && focused->flags().testFlag(QQuickItem::ItemAcceptsInputMethod);
 }
 
 PanelRect EdgeDockPanel::frame() const
@@ -97,11 +110,31 @@ void EdgeDockPanel::applyInputShape()
     PanelInputRegion::set(this, QRect(int(column.x), int(column.y), int(column.width), int(column.height)));
 }
 
+void EdgeDockPanel::applyDrawnShape()
+{
+    // Without a compositor the window's transparent rest would be drawn black over the windows
+    // behind: only the card is drawn then, with its rounded corners, where it is during a slide.
+    if (X11CompositorWatcher::shared().isActive()) {
+        X11WindowShape::setBounding(this, {});
+        return;
+    }
+    const PanelRect column = EdgeDockGeometry::columnRect(m_kind, { 0, 0, double(width()), double(height()) });
+    const QRectF card = QRectF(column.x + m_offset, column.y, column.width, column.height)
+                            .intersected(QRectF(0, 0, width(), height()));
+    QList<QRect> shape = card.isEmpty() ? QList<QRect> {} : WindowEffects::roundedRects(card, cardRadius, devicePixelRatio());
+    // A card slid wholly out draws nothing: one empty rectangle is an empty shape (no rectangle at
+    // all would reset the shape to the whole window).
+    if (shape.isEmpty())
+        shape = { QRect() };
+    X11WindowShape::setBounding(this, shape);
+}
+
 void EdgeDockPanel::setOffset(double offset)
 {
     m_offset = offset;
     if (m_content)
         m_content->setX(offset);
+    applyDrawnShape();
 }
 
 void EdgeDockPanel::animate(double fromOffset, double toOffset, double fromOpacity, double toOpacity, int ms,
@@ -149,11 +182,8 @@ void EdgeDockPanel::slideIn(const PanelScreen &screen, int)
     setGeometry(PanelScreens::rectToQt(target).toRect());
     if (m_content)
         m_content->setSize(QSizeF(target.width, target.height));
+    applyDrawnShape();
     if (!isVisible()) {
-        if (!m_hintsApplied) {
-            PanelWindowHints::apply(this);
-            m_hintsApplied = true;
-        }
         show();
         raise();
     }
@@ -197,6 +227,7 @@ void EdgeDockPanel::setFrameNow(const PanelRect &frame)
     if (m_content)
         m_content->setSize(QSizeF(frame.width, frame.height));
     applyInputShape();
+    applyDrawnShape();
 }
 
 void EdgeDockPanel::orderOutNow()
@@ -212,10 +243,4 @@ void EdgeDockPanel::setExcludedFromCapture(bool excluded)
 {
     if (excluded)
         qCDebug(lcDocks) << "A dock cannot be kept out of screen sharing on this desktop";
-}
-
-void EdgeDockPanel::makeKey()
-{
-    requestActivate();
-    PanelWindowHints::takeKeyboard(this);
 }

@@ -18,6 +18,9 @@ class EdgeDockPanel : public QQuickWindow, public EdgeDockPanelPort {
     Q_OBJECT
 
 public:
+    /// The corner radius of the dock's card, in points.
+    static constexpr double cardRadius = 22;
+
     EdgeDockPanel(QQmlEngine &engine, EdgeDockKind kind, EdgeDockManager &manager);
     ~EdgeDockPanel() override;
 
@@ -25,6 +28,8 @@ public:
     [[nodiscard]] int revealGeneration() const { return m_revealGeneration; }
 
     [[nodiscard]] bool isVisible() const override { return QQuickWindow::isVisible(); }
+    /// The dock has the keyboard for typing: a field in it is being edited. A click on a row or a
+    /// button gives the window the X focus too, but keeps the dock out no longer than the pointer.
     [[nodiscard]] bool isKey() const override;
     [[nodiscard]] PanelRect frame() const override;
     [[nodiscard]] bool ignoresMouseEvents() const override { return m_ignoresMouse; }
@@ -34,7 +39,6 @@ public:
     void setFrameNow(const PanelRect &frame) override;
     void orderOutNow() override;
     void setExcludedFromCapture(bool excluded) override;
-    void makeKey() override;
 
     [[nodiscard]] QQuickItem *content() const { return m_content.get(); }
 
@@ -42,6 +46,8 @@ private:
     void setOffset(double offset);
     /// The column, or nothing while the dock slides away.
     void applyInputShape();
+    /// Without a compositor, the drawn shape: the card at its place in the slide.
+    void applyDrawnShape();
     void animate(double fromOffset, double toOffset, double fromOpacity, double toOpacity, int ms, bool easeIn,
         std::function<void()> done);
 
@@ -53,7 +59,6 @@ private:
     bool m_ignoresMouse = true;
     bool m_slidingOut = false;
     int m_revealGeneration = 0;
-    bool m_hintsApplied = false;
     QVariantAnimation *m_slide = nullptr;
     QMetaObject::Connection m_slideEnd;
 };

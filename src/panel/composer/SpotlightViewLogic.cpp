@@ -1,5 +1,6 @@
 #include "panel/composer/SpotlightViewLogic.h"
 
+#include "panel/composer/AttachmentStripLogic.h"
 #include "panel/composer/ComposerControlsLogic.h"
 
 #include <algorithm>
@@ -202,7 +203,10 @@ namespace {
 ContentHeight compactContentHeight(const SpotlightViewInputs &in, const HeightInputs &h)
 {
     using A = BelowBarAffordance;
-    const double base = h.measuredSearchBarHeight + rootMargin;
+    // The attachment strip sits under the bar, above any section: its hairline and its 30 points.
+    const bool strip = AttachmentStripLogic::showsAttachmentStrip(
+        currentBodySection(in), in.attachedDocumentCount, in.loadingDocumentCount);
+    const double base = h.measuredSearchBarHeight + rootMargin + (strip ? 1 + attachmentStripHeight : 0);
     if (in.applicationSuggestionCount >= 1)
         return ContentHeight { base + 10 + applicationPanelHeight(in.applicationSuggestionCount), false };
     if (const auto section = currentBodySection(in)) {

@@ -106,6 +106,8 @@ namespace SpotlightViewLogic {
 inline constexpr double maxResponseHeight = 420;
 inline constexpr double defaultSearchBarHeight = 50;
 inline constexpr double rootMargin = 96;
+/// The attachment strip's row under the bar (its hairline comes on top).
+inline constexpr double attachmentStripHeight = 30;
 
 [[nodiscard]] bool isConversationVisible(const SpotlightViewInputs &in);
 [[nodiscard]] std::optional<SpotlightBodySection> currentBodySection(const SpotlightViewInputs &in);

@@ -66,7 +66,10 @@ Pick pick(const SlashSuggestion &row, const QString &query, bool isStreaming, Su
         break;
     }
     case K::command:
-        if (SlashCommands::runsWithoutArgument(row.command)) {
+        // A command typed in full whose argument is optional opens on the pick, as one without.
+        if (SlashCommands::runsWithoutArgument(row.command)
+            || (SlashCommands::opensWithoutArgument(row.command)
+                && query.trimmed().compare(SlashCommands::typedText(row.command), Qt::CaseInsensitive) == 0)) {
             out.action = A::rewriteAndRoute;
             out.query = u'/' + SlashCommands::keyword(row.command);
         } else {

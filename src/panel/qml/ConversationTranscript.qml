@@ -97,6 +97,7 @@ Flickable {
                 required property var rows
                 required property string error
                 required property bool errorAsksForKey
+                required property var attachments
 
                 width: transcript.width
                 // The content's height while it is made, and its last one once it is let go of (also
@@ -188,6 +189,9 @@ Flickable {
                                 x: 16
                                 y: 12
                                 spacing: 8
+                                SentAttachmentsRow {
+                                    names: turn.isUser ? turn.attachments : []
+                                }
                                 Repeater {
                                     model: turn.isUser ? userBlocks : null
                                     delegate: AnswerSegmentView {

@@ -17,6 +17,7 @@ Loader {
         id: history
         fillsContainer: root.fillsContainer
         model: root.viewState.makeHistoryModel(history)
+        shortcutHandler: (key, modifiers) => root.viewState.handleKey(key, modifiers)
         onSelected: (sessionID) => root.viewState.openHistorySession(history.model, sessionID)
         onDismissed: root.viewState.dismissHistory()
         NumberAnimation on opacity { from: 0; to: 1; duration: root.fadeDuration; easing.type: Easing.OutQuad }

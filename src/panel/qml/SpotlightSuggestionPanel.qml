@@ -198,6 +198,8 @@ Rectangle {
                 leftPadding: 20
                 rightPadding: 20
                 onClicked: root.viewState.applySuggestion(index)
+                Accessible.name: modelData.title
+                Accessible.description: modelData.subtitle
                 hoverEnabled: true
                 PanelToolTip {
                     target: row

@@ -107,6 +107,16 @@ void SpotlightPanel::show()
     takeKeyboardSoon();
 }
 
+void SpotlightPanel::takeKeyboardBack()
+{
+    if (!isVisible() || m_isDismissing)
+        return;
+    m_keyboardHandoff->hold();
+    raise();
+    requestActivate();
+    takeKeyboardSoon();
+}
+
 void SpotlightPanel::takeKeyboardSoon()
 {
     // The keys typed right after the hot key are the panel's: the window manager may refuse the
@@ -270,16 +280,18 @@ void SpotlightPanel::focusOutEvent(QFocusEvent *event)
     // keyboard, or the X server gives it the keyboard, the report is stale and the panel stays.
     if (m_wantsKeyboard || PanelWindowHints::hasKeyboard(this))
         return;
-    const QWindow *now = QGuiApplication::focusWindow();
-    if (now) {
-        qCInfo(lcSpotlightPanel) << "The panel goes: it lost the keyboard to" << now->metaObject()->className();
-    } else {
-        // Whose window the desktop calls active now, for whoever traces a vanished panel.
-        const std::optional<quint32> active = X11WindowList::activeWindow();
-        const std::optional<X11ClientWindow> client = active ? X11WindowList::client(*active) : std::nullopt;
-        qCInfo(lcSpotlightPanel) << "The panel goes: it lost the keyboard to another program:"
-                                 << (client ? client->className : QStringLiteral("none active"));
+    // One of the program's own windows (the approval deck, a card, a dock, a picker) took the
+    // keyboard: the panel stays, its answer goes on under the user's eyes. A click in another
+    // program afterwards still puts it away (the outside-click monitor).
+    if (const QWindow *now = QGuiApplication::focusWindow()) {
+        qCDebug(lcSpotlightPanel) << "The panel stays: the keyboard went to" << now->metaObject()->className();
+        return;
     }
+    // Whose window the desktop calls active now, for whoever traces a vanished panel.
+    const std::optional<quint32> active = X11WindowList::activeWindow();
+    const std::optional<X11ClientWindow> client = active ? X11WindowList::client(*active) : std::nullopt;
+    qCInfo(lcSpotlightPanel) << "The panel goes: it lost the keyboard to another program:"
+                             << (client ? client->className : QStringLiteral("none active"));
     dismiss();
 }
 

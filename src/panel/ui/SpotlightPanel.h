@@ -44,6 +44,9 @@ public:
 
     /// Brings the panel forward as the key window, or cancels a pending hide.
     void show();
+    /// Gives a shown panel the keyboard again once a window of the program in front of it (a
+    /// picker) went; nothing while it is hidden or on its way out.
+    void takeKeyboardBack();
     /// Starts the delayed hide; `completion` runs once the panel is ordered out, at once when
     /// there is nothing to hide, and never when a later show() cancels this hide.
     void dismiss(std::function<void()> completion = {});

@@ -11,6 +11,7 @@
 #include "panel/ui/PanelSheet.h"
 #include "dictation/DictationState.h"
 #include "platform/screens/SearchBarSize.h"
+#include "panel/composer/AttachmentStripLogic.h"
 #include "panel/composer/ComposerControlsLogic.h"
 #include "panel/composer/ComposerKeyLogic.h"
 #include "panel/composer/ComposerQueryLogic.h"
@@ -324,6 +325,8 @@ void SpotlightView::observe()
     now.turnCount = int(m_viewModel->turns().size());
     now.query = in.query;
     now.affordance = SpotlightViewLogic::belowBarAffordance(in);
+    now.showsAttachmentStrip = AttachmentStripLogic::showsAttachmentStrip(
+        section, in.attachedDocumentCount, in.loadingDocumentCount);
     const Observed was = std::exchange(m_seen, now);
 
     if (now.hasConversationContent != was.hasConversationContent)
@@ -350,8 +353,13 @@ void SpotlightView::observe()
         m_lifecycle->chatModeChanged(now.isInChatMode);
     // The history and clipboard screens take their own height: the window follows them.
     if (now.affordance != was.affordance || now.showingHistory != was.showingHistory
-        || now.showingClipboard != was.showingClipboard || now.showingActions != was.showingActions)
+        || now.showingClipboard != was.showingClipboard || now.showingActions != was.showingActions
+        || now.showsAttachmentStrip != was.showsAttachmentStrip)
         m_heights->scheduleHeightBroadcast();
+    // The history holds the keyboard in its filter; once it goes, however it went, the composer
+    // takes the keyboard back.
+    if (was.showingHistory && !now.showingHistory)
+        QTimer::singleShot(0, this, [this] { Q_EMIT focusRequested(); });
     if (now.turnCount != was.turnCount) {
         const auto &turns = m_viewModel->turns();
         const bool newestIsUser = !turns.isEmpty() && turns.constLast().role == ConversationTurn::Role::user;

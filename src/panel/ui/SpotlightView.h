@@ -489,5 +489,6 @@ private:
         int turnCount = 0;
         QString query;
         std::optional<BelowBarAffordance> affordance;
+        bool showsAttachmentStrip = false;
     } m_seen;
 };

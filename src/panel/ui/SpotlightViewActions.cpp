@@ -170,8 +170,10 @@ bool SpotlightView::handleKey(int key, int modifiers)
         return true;
     case CommandShortcut::history: {
         ComposerKeyLogic::Screens screens = openScreens();
+        // The history takes the keyboard into its filter when it opens: the composer is not
+        // focused again after the new conversation.
         if (ComposerKeyLogic::historyShortcut(screens, m_viewModel->isInChatMode(), hasContentOrStreaming))
-            startNewConversation();
+            m_lifecycle->startNewConversation();
         setOpenScreens(screens);
         return true;
     }
@@ -259,16 +261,21 @@ void SpotlightView::moveComposerCursor(int position)
 {
     if (!m_viewModel)
         return;
+    // A typed key moves the field's cursor before its new text reaches the query: the position is
+    // kept as it is, past the query's end until the text arrives (every reader clamps it).
     const QString query = m_viewModel->query();
-    const qsizetype moved = std::clamp<qsizetype>(query.size() - messageBody().size() + position, 0, query.size());
+    const qsizetype moved = std::max<qsizetype>(query.size() - messageBody().size() + position, 0);
     if (moved == m_queryCursor)
         return;
     const bool wasMention = isMentionQuery();
     const int rowsBefore = int(slashRows().size());
     m_queryCursor = moved;
-    // The list under the bar follows the @token the cursor stands after.
-    if (wasMention || isMentionQuery() || rowsBefore != int(slashRows().size()))
-        Q_EMIT stateChanged();
+    // The list under the bar follows the @token the cursor stands after, and the window its height.
+    const bool isMention = isMentionQuery();
+    if (wasMention != isMention)
+        m_heights->scheduleHeightBroadcast();
+    if (wasMention || isMention || rowsBefore != int(slashRows().size()))
+        observe();
 }
 
 int SpotlightView::composerCursor() const

@@ -95,10 +95,11 @@ void SpotlightView::finishFilePicker(
         for (const QUrl &file : files)
             onFile(file);
     }
+    // The panel is the key window again: the keyboard taken as the panel's own, since a window
+    // manager may refuse an ordinary activation and leave it to the window behind.
     if (SpotlightPanel *panel = SpotlightPanel::current()) {
         panel->setAllowsResignKeyWithoutDismiss(false);
-        panel->raise();
-        panel->requestActivate();
+        panel->takeKeyboardBack();
     }
 }
 

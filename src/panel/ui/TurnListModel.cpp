@@ -43,6 +43,7 @@ QHash<int, QByteArray> TurnListModel::roleNames() const
         { RowsRole, "rows" },
         { ErrorRole, "error" },
         { ErrorAsksForKeyRole, "errorAsksForKey" },
+        { AttachmentsRole, "attachments" },
     };
 }
 
@@ -79,6 +80,8 @@ QVariant TurnListModel::data(const QModelIndex &index, int role) const
         return turn.error.value_or(QString());
     case ErrorAsksForKeyRole:
         return turn.errorAsksForKey;
+    case AttachmentsRole:
+        return turn.attachmentNames;
     default:
         return {};
     }

@@ -30,6 +30,7 @@ public:
         RowsRole, ///< what shows under the answer (AnswerRowsLogic::describe)
         ErrorRole, ///< why the answer failed; empty when it did not
         ErrorAsksForKeyRole, ///< the failure was the provider's key
+        AttachmentsRole, ///< the names of the files sent with a request (a list of strings)
     };
     Q_ENUM(Role)
 

@@ -1,5 +1,7 @@
 #include "PickerWindows.h"
 
+#include "platform/x11/PanelWindowHints.h"
+
 #include <QtCore/QMetaObject>
 #include <QtQuick/QQuickWindow>
 
@@ -14,6 +16,7 @@ void showOver(QQuickWindow *window, QWindow *panel)
         const QRect frame = panel->geometry();
         window->setPosition(frame.center() - QPoint(window->width() / 2, window->height() / 2));
     }
+    PanelWindowHints::applyOnEveryShow(window, PanelWindowHints::Kind::passing);
     window->show();
     window->raise();
     window->requestActivate();

@@ -1,11 +1,13 @@
 #include "platform/x11/PanelWindowHints.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -68,7 +70,64 @@ bool isMapped(xcb_connection_t *c, xcb_window_t w)
     return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
+/// Adds the taskbar and pager states to an unmapped window, merged into what is there (Qt keeps its
+/// own states in the same property).
+void skipTaskbarBeforeMap(xcb_connection_t *c, xcb_window_t w)
+{
+    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 2> wanted { atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER") };
+    std::vector<xcb_atom_t> atoms;
+    if (const auto reply = property(c, w, netWmState, XCB_ATOM_ATOM); reply && reply->format == 32) {
+        const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (const xcb_atom_t a : wanted) {
+        if (std::find(atoms.begin(), atoms.end(), a) == atoms.end())
+            atoms.push_back(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netWmState, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
+    xcb_flush(c);
+}
+
+/// Gives its window the hints at each show event, which Qt sends before it maps the window.
+class ShowHints final : public QObject {
+public:
+    static constexpr const char *name = "quorvel-show-hints";
+
+    ShowHints(QWindow *window, Kind kind)
+        : QObject(window)
+        , m_kind(kind)
+    {
+        setObjectName(QString::fromLatin1(name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWindow *>(watched);
+            if (m_kind == Kind::floating) {
+                apply(window);
+            } else if (xcb_connection_t *c = connection(); c && !isMapped(c, xcb_window_t(window->winId()))) {
+                skipTaskbarBeforeMap(c, xcb_window_t(window->winId()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Kind m_kind;
+};
+
 } // namespace
+
+void applyOnEveryShow(QWindow *window, Kind kind)
+{
+    if (!window || !connection() || window->findChild<QObject *>(QString::fromLatin1(ShowHints::name), Qt::FindDirectChildrenOnly))
+        return;
+    new ShowHints(window, kind);
+}
 
 void apply(QWindow *window)
 {

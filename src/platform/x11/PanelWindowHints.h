@@ -14,6 +14,17 @@ namespace PanelWindowHints {
 /// An unmapped window gets the properties; a mapped one asks the window manager by client message.
 void apply(QWindow *window);
 
+/// What a window of the program asks of the window manager besides its Qt flags.
+enum class Kind {
+    /// On every desktop, above the others, out of the taskbar and the pager (panels, docks, bubbles).
+    floating,
+    /// Out of the taskbar and the pager only (the pickers and other passing windows).
+    passing,
+};
+/// Gives `window` its hints each time it is shown, before it is mapped: a window manager drops a
+/// window's states when it is unmapped, so hints given once are gone at the next show.
+void applyOnEveryShow(QWindow *window, Kind kind = Kind::floating);
+
 /// Gives a mapped `window` the keyboard directly (the hot key asked for it): a window manager's
 /// focus-stealing guard refuses the application's ordinary activation request, whose time stamp
 /// predates the key press that another connection received. Returns whether the window was mapped.

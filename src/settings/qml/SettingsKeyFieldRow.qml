@@ -44,11 +44,13 @@ RowLayout {
                 color: "white"
                 selectionColor: Theme.tint
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-                Accessible.role: Accessible.EditableText
-                Accessible.name: root.placeholder
-                Accessible.passwordEdit: !root.revealed
+                Accessible.ignored: true
                 onTextEdited: root.edited(text)
                 Keys.onReturnPressed: {}
+                MaskedFieldAccess {
+                    field: input
+                    name: root.placeholder
+                }
                 Text {
                     anchors.fill: parent
                     visible: input.text.length === 0

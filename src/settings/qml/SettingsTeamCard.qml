@@ -262,12 +262,18 @@ GlassCard {
             Layout.fillWidth: true
             spacing: 8
             GlassField {
+                id: teamKey
                 objectName: "teamProviderKey"
                 Layout.fillWidth: true
                 echoMode: TextInput.Password
                 placeholderText: root.team.keyPlaceholder
                 text: root.team.providerKeyDraft
                 onTextEdited: root.team.providerKeyDraft = text
+                Accessible.ignored: true
+                MaskedFieldAccess {
+                    field: teamKey
+                    name: root.team.keyPlaceholder
+                }
             }
             GlassSecondaryButton {
                 text: qsTr("Save")

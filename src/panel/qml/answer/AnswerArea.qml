@@ -129,6 +129,7 @@ Item {
                         required property var rows
                         required property string error
                         required property bool errorAsksForKey
+                        required property var attachments
 
                         width: stack.width
                         turnIsUser: isUser
@@ -141,6 +142,7 @@ Item {
                         turnRows: rows
                         turnError: error
                         turnErrorAsksForKey: errorAsksForKey
+                        turnAttachments: attachments
                         live: false
                         area: root
                         // Turns a screen or more out of view hold only their place: a long

@@ -20,6 +20,8 @@ Item {
     property var turnRows: ({})
     property string turnError
     property bool turnErrorAsksForKey: false
+    // The names of the files sent with a request.
+    property var turnAttachments: []
     /// The running answer, still arriving.
     property bool live: false
     /// The AnswerArea (activity, follow-ups).
@@ -113,6 +115,9 @@ Item {
                     x: 14
                     y: 10
                     spacing: 6
+                    SentAttachmentsRow {
+                        names: root.turnIsUser ? root.turnAttachments : []
+                    }
                     Repeater {
                         model: root.turnIsUser ? userBlocks : null
                         // Each row as wide as its text needs, up to 80 % of the row; the bubble takes the widest.
