@@ -9,6 +9,7 @@
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
 #include <QtGui/QDesktopServices>
 #include <QtTest/QSignalSpy>
@@ -182,6 +183,46 @@ private Q_SLOTS:
         QVERIFY(!empty->property("visible").toBool());
         QVERIFY(capsule->property("visible").toBool());
         QVERIFY(clear->property("visible").toBool());
+    }
+
+    // The empty state's tray is drawn whole: an inbox tray about as tall as it is wide, not a
+    // flat strip.
+    void theEmptyTrayIsDrawnWhole()
+    {
+        ManualClock clock({}, ledgerViewNoon.toUTC());
+        ActionLedger ledger(nullptr, clock);
+        ActionLedgerViewModel model(ledger, clock, {}, {});
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"ActionLedgerView.qml"_s));
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({ { u"model"_s, QVariant::fromValue<QObject *>(&model) } }));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(520, 360);
+        auto *item = qobject_cast<QQuickItem *>(view.get());
+        item->setParentItem(window.contentItem());
+        item->setSize({ 520, 360 });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *symbol = view->findChild<QQuickItem *>(u"emptyStateSymbol"_s);
+        QVERIFY(symbol);
+        QTRY_VERIFY(symbol->height() > 0);
+        const QImage grab = window.grabWindow();
+        const qreal ratio = grab.devicePixelRatio();
+        // The glyph may reach past the symbol's box; look around it, short of the text below.
+        const QRectF around = symbol->mapRectToScene(QRectF(-20, -6, symbol->width() + 40, symbol->height() + 12));
+        QRect ink;
+        for (int y = int(around.top() * ratio); y < int(around.bottom() * ratio); ++y) {
+            for (int x = int(around.left() * ratio); x < int(around.right() * ratio); ++x) {
+                if (grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) > 20)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.height() >= ink.width() * 0.6,
+            qPrintable(u"the tray's ink is %1 x %2 pixels"_s.arg(ink.width()).arg(ink.height())));
     }
 };
 

@@ -126,6 +126,35 @@ private Q_SLOTS:
                     .join(u'\n')));
     }
 
+    void desktopAppReadsDocumentBeforeItsBars_data()
+    {
+        QTest::addColumn<QString>("barRole");
+        QTest::newRow("toolbar") << u"AXToolbar"_qs;
+        QTest::newRow("menu bar") << u"AXMenuBar"_qs;
+    }
+    void desktopAppReadsDocumentBeforeItsBars()
+    {
+        // A text editor's window: a bar of buttons with tooltips above the document, no landmarks.
+        QFETCH(QString, barRole);
+        auto save = node("AXButton");
+        save->titleText = u"Save"_qs;
+        save->descriptionText = u"Save the current document"_qs;
+        auto undo = node("AXButton");
+        undo->titleText = u"Undo"_qs;
+        undo->descriptionText = u"Undo the last action"_qs;
+        auto bar = node(nullptr, { save, undo });
+        bar->roleValue = barRole;
+        auto document = textNode(u"Dear team,\nthe launch moves to Friday."_qs, "AXTextArea");
+        auto app = application({ bar, node("AXGroup", { document }) });
+        const auto outcome = DocumentRead::walkDocument(*app, u"Mousepad"_qs);
+        const auto *plain = std::get_if<DocumentRead::NoWebContent>(&outcome);
+        QVERIFY(plain);
+        QCOMPARE(plain->windowText,
+            (QStringList { u"Dear team,"_qs, u"the launch moves to Friday."_qs, u"Save"_qs,
+                u"Save the current document"_qs, u"Undo"_qs, u"Undo the last action"_qs }
+                    .join(u'\n')));
+    }
+
     void chromeBudgetCutsExactly()
     {
         // 11,000 chrome characters, then a 2,000-character chrome line: it is cut to fill 12,000 exactly.

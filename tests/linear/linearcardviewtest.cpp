@@ -185,6 +185,37 @@ private Q_SLOTS:
         QCOMPARE(m_cancels, closeEnabled ? 1 : 0);
     }
 
+    // Each change's bullet sits beside its own line's first row, a wrapped title included.
+    void changeBulletsSitOnTheirLines()
+    {
+        LinearWriteDraft draft = draftOf(LinearWriteDraft::Kind::update);
+        draft.assigneeDisplayName = u"Ada"_s;
+        draft.title = u"Fix the login crash that happens on start when the keyring is locked and the network is down"_s;
+        QQuickItem *sheet = showCard(LinearFlowState::approval(draft));
+        QVERIFY(sheet);
+        m_window->resize(460, 520);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_COMPARE(QuickTesting::itemsNamed(sheet, u"linearChangeText"_s).size(), 3);
+        const QList<QQuickItem *> bullets = QuickTesting::itemsNamed(sheet, u"linearChangeBullet"_s);
+        const QList<QQuickItem *> texts = QuickTesting::itemsNamed(sheet, u"linearChangeText"_s);
+        QCOMPARE(bullets.size(), 3);
+        QTRY_VERIFY(texts.last()->property("lineCount").toInt() > 1);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QQuickItem *text = texts.at(i);
+            const qreal rowHeight = text->height() / text->property("lineCount").toInt();
+            const QRectF firstRow = text->mapRectToScene(QRectF(0, 0, text->width(), rowHeight));
+            const QPointF centre = bullets.at(i)->mapToScene(
+                QPointF(bullets.at(i)->width() / 2, bullets.at(i)->height() / 2));
+            QVERIFY2(centre.y() > firstRow.top() && centre.y() < firstRow.bottom(),
+                qPrintable(u"bullet %1 at %2, its line's first row %3..%4"_s.arg(i)
+                        .arg(centre.y())
+                        .arg(firstRow.top())
+                        .arg(firstRow.bottom())));
+            QVERIFY(bullets.at(i)->mapToScene(QPointF(0, 0)).x() < firstRow.left());
+        }
+    }
+
     void commentFormTrimsOnSubmit()
     {
         LinearWriteDraft draft = draftOf(LinearWriteDraft::Kind::comment);

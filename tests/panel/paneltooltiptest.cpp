@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 #include <QtTest>
 
@@ -127,6 +128,83 @@ private Q_SLOTS:
         QTRY_VERIFY(PanelToolTip::tipWindow());
         QVERIFY(PanelToolTip::tipWindow()->windowHandle() != window);
         control->setProperty("hovered", false);
+        QTRY_VERIFY(!PanelToolTip::tipWindow());
+    }
+
+    // Two rows, each with its tip, their hover set by hand: a tip goes once the pointer moves
+    // out of its row (even when the row's hover lags), one row's late leave does not take the
+    // other's tip away, and a desktop theme that reset the toolkit's tip palette does not make the
+    // next tip light.
+    void tipsFollowThePointerAndStayDark()
+    {
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Quorvel
+            Window {
+                width: 320; height: 120; flags: Qt.FramelessWindowHint
+                property alias first: first
+                property alias second: second
+                Rectangle {
+                    id: first
+                    property bool hovered: false
+                    width: 320; height: 30
+                    PanelToolTip.text: "Coral"
+                    PanelToolTip.visible: hovered
+                    PanelToolTip.delay: 0
+                }
+                Rectangle {
+                    id: second
+                    property bool hovered: false
+                    y: 30; width: 320; height: 30
+                    PanelToolTip.text: "Ocean"
+                    PanelToolTip.visible: hovered
+                    PanelToolTip.delay: 0
+                }
+            }
+        )",
+            QUrl(u"qrc:/test/PanelToolTipRowsScene.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject *first = object->property("first").value<QObject *>();
+        QObject *second = object->property("second").value<QObject *>();
+        const auto tipText = [] {
+            QWidget *tip = PanelToolTip::tipWindow();
+            return tip ? tip->property("text").toString() : QString();
+        };
+
+        // The second row's tip shows before the first row hears that the pointer left.
+        QTest::mouseMove(window, QPoint(100, 10));
+        first->setProperty("hovered", true);
+        QTRY_COMPARE(tipText(), u"Coral"_s);
+        second->setProperty("hovered", true);
+        QTRY_COMPARE(tipText(), u"Ocean"_s);
+        first->setProperty("hovered", false);
+        QTest::qWait(500); // a tip put away goes after 300 ms
+        QCOMPARE(tipText(), u"Ocean"_s);
+        second->setProperty("hovered", false);
+        QTRY_VERIFY(!PanelToolTip::tipWindow());
+
+        // The pointer moved on while the row still counts as hovered.
+        first->setProperty("hovered", true);
+        QTRY_COMPARE(tipText(), u"Coral"_s);
+        QTest::mouseMove(window, QPoint(100, 100));
+        QTRY_VERIFY(!PanelToolTip::tipWindow());
+        first->setProperty("hovered", false);
+
+        QPalette light = QToolTip::palette();
+        light.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+        light.setColor(QPalette::ToolTipText, Qt::black);
+        QToolTip::setPalette(light);
+        second->setProperty("hovered", true);
+        QTRY_COMPARE(tipText(), u"Ocean"_s);
+        QVERIFY(PanelToolTip::tipWindow()->palette().color(QPalette::ToolTipBase).lightness() < 80);
+        second->setProperty("hovered", false);
         QTRY_VERIFY(!PanelToolTip::tipWindow());
     }
 };

@@ -198,7 +198,7 @@ Item {
             visible: list.count === 0
             spacing: 7
             Item { Layout.fillHeight: true }
-            Symbol { Layout.alignment: Qt.AlignHCenter; name: "tray"; size: 20; color: Qt.rgba(1, 1, 1, 0.22) }
+            Symbol { objectName: "emptyStateSymbol"; Layout.alignment: Qt.AlignHCenter; name: "tray"; size: 20; color: Qt.rgba(1, 1, 1, 0.22) }
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Nothing yet"

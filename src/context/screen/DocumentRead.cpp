@@ -53,6 +53,12 @@ const QSet<QString> &chromeSubroles()
 
 const QString webAreaRole = QStringLiteral("AXWebArea");
 
+// A desktop window's own bars: their buttons and tooltips are furniture, read after the document.
+bool isWindowBar(const std::optional<QString> &role)
+{
+    return role && (*role == QLatin1String("AXToolbar") || *role == QLatin1String("AXMenuBar"));
+}
+
 bool isLineBreak(QChar c)
 {
     const char16_t u = c.unicode();
@@ -206,7 +212,7 @@ FullDocumentOutcome walkDocument(AccessibleElement &application, const QString &
         const bool inside = entry.insideWebArea || isWebArea;
         webAreaSeen = webAreaSeen || isWebArea;
         const auto subrole = element.subrole();
-        const ScreenRegion elementRegion = region(entry.region, subrole);
+        const ScreenRegion elementRegion = isWindowBar(role) ? ScreenRegion::chrome : region(entry.region, subrole);
 
         if (isWebArea && !pageTitle) {
             if (auto title = element.title()) {

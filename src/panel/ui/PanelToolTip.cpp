@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,7 +20,7 @@ PanelToolTip::PanelToolTip(QObject *parent)
 
 PanelToolTip::~PanelToolTip()
 {
-    if (m_showing)
+    if (m_showing && s_owner == this)
         QToolTip::hideText();
 }
 
@@ -136,7 +137,8 @@ void PanelToolTip::update()
         return;
     }
     m_timer.stop();
-    if (std::exchange(m_showing, false))
+    // The toolkit has one tip for the whole app: another control's tip may have taken it over.
+    if (std::exchange(m_showing, false) && s_owner == this)
         QToolTip::hideText();
 }
 
@@ -146,19 +148,19 @@ void PanelToolTip::show()
     if (!m_shown || m_dismissed || m_text.isEmpty() || !item || !item->window() || !qobject_cast<QApplication *>(qApp))
         return;
     watch(item->window());
-    // The panel's dark surface; set once for every tip of the app.
-    static const bool styled = [] {
-        QPalette palette = QToolTip::palette();
-        palette.setColor(QPalette::ToolTipBase, QColor(44, 45, 54));
-        palette.setColor(QPalette::ToolTipText, QColor(255, 255, 255, 235));
-        palette.setColor(QPalette::Window, QColor(44, 45, 54));
-        palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 235));
-        QToolTip::setPalette(palette);
-        return true;
-    }();
-    Q_UNUSED(styled);
+    // The panel's dark surface, set again for every tip: a change of the desktop's theme puts the
+    // toolkit's tip palette back to the desktop's.
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, QColor(44, 45, 54));
+    palette.setColor(QPalette::ToolTipText, QColor(255, 255, 255, 235));
+    palette.setColor(QPalette::Window, QColor(44, 45, 54));
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 235));
+    QToolTip::setPalette(palette);
     // Below the control's left edge; the tip moves itself to stay on the control's screen.
     const QPoint at = item->mapToGlobal(QPointF(0, item->height())).toPoint();
+    if (s_owner && s_owner != this)
+        s_owner->m_showing = false;
+    s_owner = this;
     QToolTip::showText(at, m_text);
     m_showing = true;
 }
@@ -179,15 +181,30 @@ bool PanelToolTip::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::Hide:
-        if (m_shown && !m_dismissed) {
-            m_dismissed = true;
-            update();
-        }
+    case QEvent::Leave:
+        dismiss();
         break;
+    case QEvent::MouseMove: {
+        // The pointer went on to another place in the window: the tip must not stay behind over
+        // other rows, even when the control's hover has not caught up.
+        QQuickItem *item = target();
+        const QPointF at = static_cast<QMouseEvent *>(event)->scenePosition();
+        if (m_shown && item && !item->contains(item->mapFromScene(at)))
+            dismiss();
+        break;
+    }
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PanelToolTip::dismiss()
+{
+    if (m_shown && !m_dismissed) {
+        m_dismissed = true;
+        update();
+    }
 }
 
 QWidget *PanelToolTip::tipWindow()

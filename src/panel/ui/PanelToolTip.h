@@ -91,6 +91,11 @@ private:
     void update();
     void show();
     void watch(QWindow *window);
+    /// Puts the tip away until the control is no longer hovered.
+    void dismiss();
+
+    /// The tip that showed last: the toolkit's one tip window is its.
+    static inline QPointer<PanelToolTip> s_owner;
 
     QPointer<QQuickItem> m_target;
     QString m_text;

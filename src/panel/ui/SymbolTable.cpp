@@ -172,7 +172,8 @@ const QHash<QString, QString> &table()
         { u"text.insert"_s, u"format-text"_s },
         { u"text.viewfinder"_s, u"text-recognition"_s },
         { u"trash"_s, u"trash-can-outline"_s },
-        { u"tray"_s, u"tray"_s },
+        // The font's own "tray" is a flat strip; the inbox outline is the tray meant.
+        { u"tray"_s, u"inbox-outline"_s },
         { u"tray.and.arrow.down"_s, u"tray-arrow-down"_s },
         { u"video"_s, u"video-outline"_s },
         { u"video.fill"_s, u"video"_s },

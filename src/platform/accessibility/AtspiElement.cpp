@@ -332,6 +332,12 @@ private:
         case ATSPI_ROLE_TABLE_ROW:
             m_role = QStringLiteral("AXRow");
             break;
+        case ATSPI_ROLE_TOOL_BAR:
+            m_role = QStringLiteral("AXToolbar");
+            break;
+        case ATSPI_ROLE_MENU_BAR:
+            m_role = QStringLiteral("AXMenuBar");
+            break;
         case ATSPI_ROLE_FRAME:
         case ATSPI_ROLE_WINDOW:
         case ATSPI_ROLE_DIALOG:

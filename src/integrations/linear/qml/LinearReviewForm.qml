@@ -110,8 +110,19 @@ ColumnLayout {
                                 required property string modelData
                                 Layout.fillWidth: true
                                 spacing: 7
-                                Rectangle { width: 4; height: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.34) }
+                                // Beside the first row of a change that wraps, not halfway down it.
+                                Rectangle {
+                                    objectName: "linearChangeBullet"
+                                    Layout.alignment: Qt.AlignTop
+                                    Layout.topMargin: Math.round((changeText.implicitHeight / Math.max(1, changeText.lineCount) - height) / 2)
+                                    width: 4
+                                    height: 4
+                                    radius: 2
+                                    color: Qt.rgba(1, 1, 1, 0.34)
+                                }
                                 Text {
+                                    id: changeText
+                                    objectName: "linearChangeText"
                                     Layout.fillWidth: true
                                     text: modelData
                                     font.family: Theme.fontFamily
