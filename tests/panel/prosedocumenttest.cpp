@@ -292,10 +292,11 @@ private Q_SLOTS:
         for (qsizetype at = 0; at < words.size(); at += 4) {
             row.prepareInPlaceEdit(spare);
             if (at % 96 == 48) {
-                // Now and then the end is drawn again in other attributes.
+                // Now and then the end is drawn again in other attributes, the cursor with it: the
+                // characters that follow go into that last run, as the renderer's plain step puts them.
                 row.truncate(row.size() - cursorMark.size() - 2);
                 row.append(QStringView(words).sliced(at - 2, 2), boldLook());
-                row.append(cursorMark, plainLook);
+                row.append(cursorMark, boldLook());
                 row.setTrailingParagraph(0, spacedStyle(0));
             }
             row.insertIntoLastRun(cursorMark.size(), QStringView(words).sliced(at, std::min<qsizetype>(4, words.size() - at)));
