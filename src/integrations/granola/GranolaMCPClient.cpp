@@ -2,6 +2,7 @@
 
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
+#include "base/text/ForeignText.h"
 #include "integrations/granola/GranolaTokenStore.h"
 #include "models/Transport.h"
 
@@ -110,7 +111,7 @@ QCoro::Task<Exchange> post(QJsonObject message, KeychainStore::GranolaAccount ac
         QString text = statusPhrase(status);
         if (const std::optional<QJsonObject> body = parseObject(answer.body)) {
             if (const QJsonValue top = body->value("message"_L1); top.isString())
-                text = top.toString();
+                text = ForeignText::bounded(top.toString());
             else if (const std::optional<QString> rpc = rpcErrorMessage(*body))
                 text = *rpc;
         }
@@ -365,7 +366,7 @@ std::optional<QString> rpcErrorMessage(const QJsonObject &reply)
     if (!error.isObject())
         return std::nullopt;
     const QJsonValue message = error.toObject().value("message"_L1);
-    return message.isString() ? message.toString() : u"Unknown MCP error"_s;
+    return message.isString() ? ForeignText::bounded(message.toString()) : u"Unknown MCP error"_s;
 }
 
 std::optional<ToolDefinition> toolDefinition(const QJsonObject &tool)

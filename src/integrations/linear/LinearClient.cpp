@@ -3,6 +3,7 @@
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
+#include "base/text/ForeignText.h"
 #include "base/text/TextHelpers.h"
 #include "integrations/linear/LinearTokenStore.h"
 #include "models/Transport.h"
@@ -94,7 +95,7 @@ LinearError graphQLError(const QJsonArray &errors, int status)
         }
         const QJsonValue text = error.value("message"_L1);
         if (!message && text.isString())
-            message = text.toString();
+            message = ForeignText::bounded(text.toString());
     }
     const QString said = message.value_or(u"Linear rejected the request."_s);
     const auto any = [&codes](std::initializer_list<QLatin1StringView> words) {
@@ -135,7 +136,7 @@ Envelope parseEnvelope(int status, const QByteArray &body)
         if (status == 429)
             return LinearError::rateLimited();
         const QString text = decodeUtf8(body).value_or(QString());
-        return LinearError::http(status, text.left(300));
+        return LinearError::http(status, ForeignText::bounded(text));
     }
     const QJsonValue data = object.value("data"_L1);
     if (!object.isEmpty() && data.isObject())

@@ -3,6 +3,7 @@
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
+#include "base/text/ForeignText.h"
 #include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
 #include "context/screen/ServiceMentions.h"
@@ -209,6 +210,10 @@ QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query, s
     if (isObject) {
         code = stringOf(document.object(), u"code"_s);
         message = stringOf(document.object(), u"message"_s);
+        if (code)
+            code = ForeignText::bounded(*code);
+        if (message)
+            message = ForeignText::bounded(*message);
     }
     throw mapError(status, code, message);
 }
