@@ -116,6 +116,13 @@ public:
     [[nodiscard]] const Writes &writes() const { return m_writes; }
     /// Called by every request step before its card shows (the panel clears its progress label).
     void setCardShownHook(std::function<void()> hook) { m_cardShown = std::move(hook); }
+    /// A call waits on one of these cards' decisions.
+    [[nodiscard]] bool isWaitingForUser() const
+    {
+        return m_slackPost.isWaiting() || m_linear.isWaiting() || m_calendarDelete.isWaiting()
+            || m_folderDelete.isWaiting() || m_vaultCreate.isWaiting() || m_memoryChange.isWaiting()
+            || m_note.isWaiting();
+    }
 
     /// The request steps: clear the progress label, show the card and wait for the user. A
     /// request while one of its kind still waits answers the earlier call as declined first.

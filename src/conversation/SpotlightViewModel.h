@@ -452,6 +452,10 @@ public:
         return { m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets };
     }
     [[nodiscard]] ActionLedger &ledger() override { return *m_env.ledger; }
+    [[nodiscard]] bool isWaitingForUser() const override
+    {
+        return m_pendingEmailContinuation.has_value() || m_reviewFlows->isWaitingForUser();
+    }
     /// The questions asked before a draft is sent (the least form when none was given).
     [[nodiscard]] DraftSendAlerts &draftAlerts() const { return m_env.draftAlerts ? *m_env.draftAlerts : noDraftSendAlerts(); }
 

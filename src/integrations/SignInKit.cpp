@@ -2,6 +2,7 @@
 
 #include "account/SupabaseOAuth.h"
 #include "base/net/LoopbackRedirectServer.h"
+#include "base/text/ForeignText.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonDocument>
@@ -25,7 +26,8 @@ OAuthError::OAuthError(Kind kind, QString description)
 
 OAuthError OAuthError::unexpected(const QString &message)
 {
-    return OAuthError(Kind::unexpected, message);
+    // The message often carries a sign-in server's own words (its error_description).
+    return OAuthError(Kind::unexpected, ForeignText::bounded(message));
 }
 
 OAuthError OAuthError::of(Kind kind, const ServiceWords &words)

@@ -9,6 +9,7 @@
 #include <QCoroAsyncGenerator>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 /// @brief One HTTP request: address, headers and time-out on the QNetworkRequest, with the method
@@ -18,6 +19,8 @@ struct HttpRequest {
     static constexpr std::chrono::milliseconds defaultTimeout { std::chrono::seconds(60) };
     /// The usual bound of a whole answer's body.
     static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
+    /// The shortest overall deadline of a whole read when none is given.
+    static constexpr std::chrono::milliseconds defaultDeadline { std::chrono::minutes(2) };
 
     QNetworkRequest request;
     /// Empty counts as "GET".
@@ -27,6 +30,11 @@ struct HttpRequest {
     /// more, is aborted as it arrives and ends with TransportError::Code::tooLarge. Streams read
     /// line by line have their own bound.
     qint64 maxBodyBytes = defaultMaxBodyBytes;
+    /// How long a whole read may take from send to its body's last byte, however steadily bytes
+    /// come (the time-out on `request` only bounds silence); it then ends with
+    /// TransportError::Code::timedOut. None: twice the silence time-out, and at least
+    /// `defaultDeadline`. Streams read line by line have no overall deadline.
+    std::optional<std::chrono::milliseconds> deadline;
 
     /// A request to `url` with the default time-out.
     [[nodiscard]] static HttpRequest make(QUrl url, QByteArray method = "GET", QByteArray body = {});

@@ -39,6 +39,8 @@ std::optional<QString> transportErrorText(TransportError::Code code)
         return std::nullopt;
     case Code::tooLarge:
         return u"The response was too large to read."_s;
+    case Code::redirectedElsewhere:
+        return u"The service tried to send that request on to another address, so it was stopped there and your sign-in stayed with the service."_s;
     case Code::other:
         break;
     }

@@ -2,10 +2,12 @@
 
 #include "base/Logging.h"
 #include "base/async/Cancellation.h"
+#include "base/async/Clock.h"
 #include "base/async/Completion.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 
@@ -93,8 +95,9 @@ private:
 
 enum class WakeOn { finished, headOrFinished, dataOrFinished };
 
-// Resumes at the reply's next relevant signal, or when the token is stopped.
-QCoro::Task<void> waitForReply(QNetworkReply *reply, WakeOn wakeOn, std::stop_token token)
+// Resumes at the reply's next relevant signal, or when either token is stopped.
+QCoro::Task<void> waitForReply(
+    QNetworkReply *reply, WakeOn wakeOn, std::stop_token token, std::stop_token deadline = {})
 {
     auto done = std::make_shared<AsyncDetail::Completion<void>>();
     const auto wake = [done] { done->setValue({}); };
@@ -106,6 +109,7 @@ QCoro::Task<void> waitForReply(QNetworkReply *reply, WakeOn wakeOn, std::stop_to
     if (wakeOn == WakeOn::dataOrFinished)
         QObject::connect(reply, &QNetworkReply::readyRead, &context, wake);
     const std::stop_callback onStop(token, wake);
+    const std::stop_callback onDeadline(deadline, wake);
     co_await done->wait();
 }
 
@@ -124,8 +128,13 @@ bool failedInTransport(QNetworkReply *reply)
     return error < QNetworkReply::ContentAccessDenied || !hasHead(reply);
 }
 
+// Set on a reply aborted because it was redirected off its origin.
+constexpr const char *redirectRefusedProperty = "quorvelRedirectRefused";
+
 TransportError failureOf(QNetworkReply *reply)
 {
+    if (reply->property(redirectRefusedProperty).toBool())
+        return TransportError(TransportError::Code::redirectedElsewhere, QNetworkReply::InsecureRedirectError);
     const QNetworkReply::NetworkError error = reply->error();
     // Only the transfer time-out (the request's own or the manager's default) aborts a reply that
     // its caller has not cancelled.
@@ -192,16 +201,96 @@ ReplyPointer withoutSendDelay(QNetworkReply *reply)
     return ReplyPointer(reply);
 }
 
+// Whether the request holds something that must reach no other host than the one addressed: a
+// credential header, or a body (token posts carry codes and secrets there, and a 307 or 308 sends
+// the body on unchanged).
+bool carriesCredential(const QNetworkRequest &request, const QByteArray &body)
+{
+    if (!body.isEmpty())
+        return true;
+    for (const QByteArray &name : request.rawHeaderList()) {
+        const QByteArray lower = name.toLower();
+        if (lower == "authorization" || lower == "proxy-authorization" || lower == "cookie" || lower.contains("key")
+            || lower.contains("token") || lower.contains("secret"))
+            return true;
+    }
+    return false;
+}
+
+int portOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+// A request that carries a credential follows a redirect only within its own origin (scheme, host
+// and port); one elsewhere is aborted before anything is sent there, and ends with
+// TransportError::Code::redirectedElsewhere. A caller's manual policy (follow nothing) stays.
+QNetworkRequest withRedirectRule(const HttpRequest &request, const QByteArray &body, bool &verifies)
+{
+    QNetworkRequest wire = request.request;
+    verifies = false;
+    const QVariant chosen = wire.attribute(QNetworkRequest::RedirectPolicyAttribute);
+    if (chosen.isValid() && chosen.toInt() == QNetworkRequest::ManualRedirectPolicy)
+        return wire;
+    if (carriesCredential(wire, body)) {
+        wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        verifies = true;
+    }
+    return wire;
+}
+
+// A JSON body goes out labelled as JSON unless its sender named another type (Qt would call it a
+// form).
+void labelJsonBody(QNetworkRequest &wire, const QByteArray &body)
+{
+    if (body.isEmpty() || wire.hasRawHeader("Content-Type")
+        || wire.header(QNetworkRequest::ContentTypeHeader).isValid())
+        return;
+    for (const char c : body) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c == '{' || c == '[')
+            wire.setRawHeader("Content-Type", "application/json");
+        return;
+    }
+}
+
 ReplyPointer startReply(const HttpRequest &request, const QByteArray &body, QNetworkAccessManager &manager)
 {
     Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "Transport",
         "requests are sent on the main thread");
     const QByteArray method = request.method.isEmpty() ? QByteArray("GET") : request.method.toUpper();
+    bool verifiesRedirects = false;
+    QNetworkRequest wire = withRedirectRule(request, body, verifiesRedirects);
+    labelJsonBody(wire, body);
+    QNetworkReply *reply = nullptr;
     if (method == "GET" && body.isEmpty())
-        return withoutSendDelay(manager.get(request.request));
-    if (method == "HEAD")
-        return withoutSendDelay(manager.head(request.request));
-    return withoutSendDelay(manager.sendCustomRequest(request.request, method, body));
+        reply = manager.get(wire);
+    else if (method == "HEAD")
+        reply = manager.head(wire);
+    else
+        reply = manager.sendCustomRequest(wire, method, body);
+    if (verifiesRedirects) {
+        const QUrl origin = wire.url();
+        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl &next) {
+            if (sameOrigin(origin, next)) {
+                Q_EMIT reply->redirectAllowed();
+                return;
+            }
+            qCInfo(lcTransport, "A redirect from %s to another origin was refused.",
+                qUtf8Printable(origin.host(QUrl::FullyEncoded)));
+            reply->setProperty(redirectRefusedProperty, true);
+            reply->abort();
+        });
+    }
+    return withoutSendDelay(reply);
 }
 
 // Qt now and then reports a body cut short as a normal finish; where the answer announced its
@@ -290,14 +379,58 @@ bool announcesMoreThan(QNetworkReply *reply, qint64 limit)
     return ok && announced > limit;
 }
 
+Clock *transportClock = nullptr;
+
+Clock &deadlineClock()
+{
+    return transportClock ? *transportClock : systemClock();
+}
+
+std::chrono::nanoseconds deadlineOf(const HttpRequest &request)
+{
+    if (request.deadline)
+        return *request.deadline;
+    const std::chrono::milliseconds silence(std::max(request.request.transferTimeout(), 0));
+    return std::max<std::chrono::milliseconds>(HttpRequest::defaultDeadline, 2 * silence);
+}
+
+// Stops `expired` once `after` has passed on the clock, unless `ended` is stopped first.
+struct DeadlineTimer {
+    std::stop_source expired;
+    std::stop_source ended;
+};
+
+QCoro::Task<void> runDeadline(std::shared_ptr<DeadlineTimer> timer, std::chrono::nanoseconds after, Clock *clock)
+{
+    try {
+        co_await clock->sleep(after, timer->ended.get_token());
+    } catch (...) {
+        co_return; // the read ended first
+    }
+    timer->expired.request_stop();
+}
+
 QCoro::Task<HttpReply> sendWhole(
     HttpRequest request, QByteArray body, std::stop_token token, QNetworkAccessManager &manager)
 {
     throwIfCancelled(token);
     const qint64 limit = std::max<qint64>(request.maxBodyBytes, 0);
+    const auto timer = std::make_shared<DeadlineTimer>();
+    // The timer's coroutine runs on its own and ends as soon as this read does.
+    (void)runDeadline(timer, deadlineOf(request), &deadlineClock());
+    const auto endTimer = qScopeGuard([timer] { timer->ended.request_stop(); });
     ReplyPointer reply = startReply(request, body, manager);
+    // Qt reads no further ahead of this reader than this, so what the server sends beyond it
+    // waits in the kernel until it is read and counted here. Qt's network thread learns the size
+    // only once the request has begun: at once for a request without a body, on the event loop's
+    // next turn for one with a body, so it is given then too.
+    reply->setReadBufferSize(Transport::readBufferBytes);
+    QNetworkReply *started = reply.get();
+    QMetaObject::invokeMethod(
+        started, [started] { started->setReadBufferSize(Transport::readBufferBytes); }, Qt::QueuedConnection);
     // The body is taken as it arrives and counted, so a body without end (or a 2 GB one) is aborted
-    // at the bound instead of filling memory; the transfer time-out never fires while bytes come.
+    // at the bound instead of filling memory; the transfer time-out never fires while bytes come,
+    // so the read's deadline ends one that trickles.
     QByteArray received;
     for (;;) {
         if (announcesMoreThan(reply.get(), limit))
@@ -309,9 +442,11 @@ QCoro::Task<HttpReply> sendWhole(
         }
         if (reply->isFinished())
             break;
-        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token);
+        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token, timer->expired.get_token());
         throwIfCancelled(token);
         reply.throwIfGone();
+        if (timer->expired.stop_requested() && !reply->isFinished())
+            throw TransportError(TransportError::Code::timedOut, QNetworkReply::TimeoutError);
     }
     if (failedInTransport(reply.get()))
         throw failureOf(reply.get());
@@ -339,6 +474,11 @@ QCoro::Task<T> retryingOnce(HttpRequest request, std::stop_token token, Operatio
 } // namespace
 
 namespace Transport {
+
+void setClock(Clock *clock)
+{
+    transportClock = clock;
+}
 
 QCoro::Task<void> nextEventLoopTurn()
 {
@@ -387,7 +527,7 @@ QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token)
     }
     // Once the head is in, the stream is open: a connection that went down meanwhile ends it
     // after the lines that did arrive (a busy main loop may see head, body and drop at once).
-    if (!hasHead(reply.get()) && failedInTransport(reply.get()))
+    if ((!hasHead(reply.get()) || reply->property(redirectRefusedProperty).toBool()) && failedInTransport(reply.get()))
         throw failureOf(reply.get());
     HttpResponse head = headOf(reply.get());
     co_return ByteStream { std::move(head), readLines(std::move(reply), std::move(token)) };

@@ -10,11 +10,13 @@
 #include <functional>
 #include <stop_token>
 
+class Clock;
 class QNetworkAccessManager;
 
-/// Plain sends over the main thread's network access manager. They add nothing to the request and
-/// never retry. Every non-2xx status is an answer; only transport failures throw (TransportError),
-/// and a stopped token aborts the transfer and throws CancelledError. Call them on the main thread.
+/// Plain sends over the main thread's network access manager. They add to the request only the
+/// redirect rule and a JSON body's type (see data()), and never retry. Every non-2xx status is an
+/// answer; only transport failures throw (TransportError), and a stopped token aborts the transfer
+/// and throws CancelledError. Call them on the main thread.
 namespace Transport {
 
 /// The longest line a stream hands over, and the most of an answer's body that may wait unread;
@@ -23,6 +25,13 @@ inline constexpr qsizetype maxLineBytes = 16 * 1024 * 1024;
 /// How many lines (or chunks) a reader hands over before it lets the event loop run: what one
 /// read brings in is handed over in batches, so the stack does not grow with it.
 inline constexpr int itemsPerTurn = 64;
+/// How far Qt may read a whole answer ahead of its reader: the rest waits in the kernel, so memory
+/// stays near the body's bound whatever the server sends.
+inline constexpr qint64 readBufferBytes = 1024 * 1024;
+
+/// Times the whole reads' deadlines on `clock`; none: the system clock. For tests that drive
+/// time by hand; call on the main thread while no read runs.
+void setClock(Clock *clock);
 
 /// Resumes from the event loop's next turn (the caller's stack unwinds first).
 QCoro::Task<void> nextEventLoopTurn();
@@ -30,7 +39,10 @@ QCoro::Task<void> nextEventLoopTurn();
 /// The one network access manager, made on first use; lives on the main thread.
 [[nodiscard]] QNetworkAccessManager &network();
 
-/// Sends the request and reads the whole answer (at most `request.maxBodyBytes` of body).
+/// Sends the request and reads the whole answer (at most `request.maxBodyBytes` of body, within
+/// the request's deadline). A request that carries a credential (an authorization, cookie, key or
+/// token header, or a body) follows redirects only within its own origin; every send does that,
+/// the streams too. A JSON body without a Content-Type goes out as application/json.
 QCoro::Task<HttpReply> data(HttpRequest request, std::stop_token token = {});
 /// The same through another network access manager (one that lives on the main thread).
 QCoro::Task<HttpReply> dataThrough(QNetworkAccessManager &manager, HttpRequest request, std::stop_token token = {});

@@ -33,6 +33,8 @@ TransportError::Code TransportError::codeFor(QNetworkReply::NetworkError error)
         return Code::secureConnectionFailed;
     case QNetworkReply::OperationCanceledError:
         return Code::cancelled;
+    case QNetworkReply::InsecureRedirectError:
+        return Code::redirectedElsewhere;
     default:
         return Code::other;
     }

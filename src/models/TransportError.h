@@ -21,6 +21,7 @@ public:
         secureConnectionFailed, ///< TLS handshake or certificate failure
         cancelled, ///< the transfer was aborted
         tooLarge, ///< the answer's body, one of its lines, or what waits to be read, passed the size a reader takes
+        redirectedElsewhere, ///< a request carrying a credential was redirected to another origin
         other, ///< any other network failure
     };
 

@@ -137,6 +137,24 @@ private:
     QStringList m_names;
 };
 
+/// Never answers by itself: it sleeps a day of the test clock, or waits on a card's decision.
+class Unanswering : public ToolExecutor {
+public:
+    bool waitsOnCard = false;
+
+    QStringList toolNames() const override { return { u"list_todos"_s }; }
+    QCoro::Task<DispatchedTool> execute(ToolCallRequest call, ToolCallScope &scope) override
+    {
+        if (waitsOnCard) {
+            const bool confirmed = co_await scope.reviewCards().memoryChange().wait();
+            co_return DispatchedTool { { call.id, confirmed ? u"confirmed"_s : u"declined"_s, false }, std::nullopt };
+        }
+        co_await clock->sleep(std::chrono::hours(24));
+        co_return DispatchedTool { { call.id, u"late"_s, false }, std::nullopt };
+    }
+    ManualClock *clock = nullptr;
+};
+
 /// Offers the note tools, the to-do tools and one tool nobody registered.
 class OfferedTools : public TurnToolService {
 public:
@@ -216,7 +234,7 @@ private Q_SLOTS:
         m_endpoint = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::anthropic, m_server->baseUrl());
         KeychainStore::saveString(u"sk-ant-own-key"_s, KeychainStore::anthropicAPIKeyItem);
         m_clock = std::make_unique<ManualClock>();
-        m_ownedDispatcher = std::make_unique<ToolDispatcher>();
+        m_ownedDispatcher = std::make_unique<ToolDispatcher>(m_clock.get());
         m_dispatcher = m_ownedDispatcher.get();
         auto notes = std::make_unique<NoteReads>();
         notes->clock = m_clock.get();
@@ -320,6 +338,50 @@ private Q_SLOTS:
         QCOMPARE(done.marks, ConversationToolUse());
         QVERIFY(m_notes->ran.isEmpty());
         QCOMPARE(labels.size(), 0);
+    }
+
+    // A call that never answers gets the deadline's sentence and the turn ends; the time a card
+    // waits on the user counts toward no deadline.
+    void aCallEndsAtItsDeadlineNotCountingTheUsersTime()
+    {
+        auto unanswering = std::make_unique<Unanswering>();
+        unanswering->clock = m_clock.get();
+        Unanswering *tool = unanswering.get();
+        QVERIFY(m_dispatcher->add(ToolOrder::todos + 1, std::move(unanswering)));
+        const auto newTurn = [this] {
+            m_server->clearRoutes();
+            m_server->clearRequests();
+            m_server->on("POST", u"/v1/messages"_s)
+                .reply(FakeHttpResponse::sse(DispatchSse::callsReply({ { u"t1"_s, u"list_todos"_s, u"{}"_s } })))
+                .reply(FakeHttpResponse::sse(DispatchSse::doneReply()));
+        };
+        const auto sentText = [this] {
+            const QJsonObject block = sentToolResults(m_server->requests().at(1)).first().toObject();
+            const QJsonValue content = block[u"content"_s];
+            return content.isString() ? content.toString() : content.toArray().first()[u"text"_s].toString();
+        };
+
+        // Alone, it ends at the deadline (three minutes of the test clock) with its sentence.
+        newTurn();
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"list them"_s);
+        viewModel->send();
+        QVERIFY2(driveWithClock(viewModel->waitForTurn(), *m_clock, 1s, 5s), "the turn did not end");
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(sentText(), ToolDispatcher::tookTooLongText);
+
+        // Waiting on the user's decision, it runs on past the deadline and gives its own result.
+        newTurn();
+        tool->waitsOnCard = true;
+        viewModel = makeViewModel();
+        viewModel->setQuery(u"list them"_s);
+        viewModel->send();
+        QVERIFY(!driveWithClock(viewModel->waitForTurn(), *m_clock, 1s, 600ms));
+        QVERIFY(viewModel->reviewFlows()->memoryChange().isWaiting());
+        viewModel->reviewFlows()->memoryChange().resolve(true);
+        QVERIFY2(driveWithClock(viewModel->waitForTurn(), *m_clock, 5ms, 5s), "the turn did not end");
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(sentText(), u"confirmed"_s);
     }
 
     void registrationRefusesANameClaimedTwice()

@@ -252,7 +252,7 @@ private Q_SLOTS:
         const RecordedRequest sent = m_server.lastRequest();
         QCOMPARE(sent.header("authorization"), "Bearer gho_bad"_ba);
         QCOMPARE(sent.header("accept"), "application/vnd.github+json"_ba);
-        QVERIFY(!sent.hasHeader("x-github-api-version"));
+        QCOMPARE(sent.header("x-github-api-version"), "2022-11-28"_ba);
 
         m_server.on("GET", u"/user"_s).once().reply(FakeHttpResponse::json(R"({"login":""})"));
         QCOMPARE(QCoro::waitFor(GitHubOAuth::refreshLogin(u"t"_s)), std::optional<QString>());

@@ -58,6 +58,9 @@ public:
     [[nodiscard]] virtual QObject *scopeOwner() = 0;
     /// The conversation's source; none by default.
     [[nodiscard]] virtual ToolConversationSource conversationSource() const { return {}; }
+    /// A card waits on the user's decision (the time it waits counts toward no tool's deadline);
+    /// false by default.
+    [[nodiscard]] virtual bool isWaitingForUser() const { return false; }
 };
 
 /// @brief A scope held across a suspension: none once its owner is gone.

@@ -3,9 +3,10 @@
 #include "account/KeychainStore.h"
 #include "account/PrivacyRedactor.h"
 #include "base/Endpoints.h"
+#include "base/text/ForeignText.h"
+#include "integrations/git/LocalRepoLogic.h"
 #include "integrations/github/ETagCache.h"
 #include "integrations/github/GitHubClientLogic.h"
-#include "integrations/git/LocalRepoLogic.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonArray>
@@ -160,19 +161,19 @@ QString validationMessage(const QByteArray &body)
         return u"GitHub rejected the request (422)."_s;
     const QJsonObject object = document.object();
     const QJsonValue message = object.value(u"message"_s);
-    const QString text = message.isString() ? message.toString() : u"Validation failed."_s;
+    const QString text = message.isString() ? ForeignText::bounded(message.toString()) : u"Validation failed."_s;
     QStringList collected;
     const QJsonValue errors = object.value(u"errors"_s);
     if (errors.isArray()) {
         for (const QJsonValue &error : errors.toArray()) {
             const QJsonValue detail = error.toObject().value(u"message"_s);
             if (error.isObject() && detail.isString())
-                collected.append(detail.toString());
+                collected.append(ForeignText::bounded(detail.toString()));
         }
     }
     if (collected.isEmpty())
         return text;
-    return text + u" \u2014 "_s + collected.join(u"; "_s);
+    return ForeignText::bounded(QString(text + u" \u2014 "_s + collected.join(u"; "_s)));
 }
 
 QCoro::Task<Response> send(HttpRequest request, std::optional<QString> cacheKey, std::stop_token stop)

@@ -5,6 +5,7 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "integrations/github/GitHubClient.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonDocument>
@@ -149,12 +150,9 @@ std::optional<QString> storedLogin()
 
 QCoro::Task<std::optional<QString>> refreshLogin(QString token, std::stop_token stop)
 {
-    HttpRequest request = HttpRequest::make(Endpoints::appending(Endpoints::shared().githubAPI, u"user"));
-    // The token goes to the API host only: no redirect elsewhere is followed.
-    request.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader("Accept", "application/vnd.github+json");
-    request.setHeader("User-Agent", "Quorvel");
+    // The same headers as every other GitHub request, the API version among them.
+    HttpRequest request
+        = GitHubClient::makeRequest(Endpoints::appending(Endpoints::shared().githubAPI, u"user"), token);
     std::optional<HttpReply> reply;
     try {
         reply = co_await Transport::data(std::move(request), std::move(stop));

@@ -5,6 +5,7 @@
 #include "base/Endpoints.h"
 #include "base/async/Clock.h"
 #include "base/text/Graphemes.h"
+#include "base/text/ForeignText.h"
 #include "base/text/TextHelpers.h"
 #include "integrations/RateLimitWait.h"
 #include "integrations/google/EmailAttachments.h"
@@ -334,19 +335,19 @@ QString errorMessage(const QByteArray &body)
     const auto object = clientJsonObject(body);
     const QJsonObject error = object ? object->value(u"error"_s).toObject() : QJsonObject();
     if (error.value(u"message"_s).isString()) {
-        text = error.value(u"message"_s).toString();
+        text = ForeignText::bounded(error.value(u"message"_s).toString());
         QSet<QString> reasons;
         for (const QJsonValue &entry : error.value(u"errors"_s).toArray()) {
             const QJsonValue reason = entry.toObject().value(u"reason"_s);
             if (reason.isString())
-                reasons.insert(reason.toString());
+                reasons.insert(ForeignText::bounded(reason.toString(), 40));
         }
         QStringList sorted(reasons.cbegin(), reasons.cend());
         std::sort(sorted.begin(), sorted.end());
         if (!sorted.isEmpty())
             text += u" ["_s + sorted.join(u", "_s) + u']';
     } else {
-        text = Graphemes::prefix(decodeUtf8(body).value_or(QString()), errorBodyCharacters);
+        text = ForeignText::bounded(decodeUtf8(body).value_or(QString()), errorBodyCharacters);
     }
     return PrivacyRedactor::redact(text);
 }

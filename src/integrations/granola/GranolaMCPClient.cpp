@@ -2,6 +2,7 @@
 
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
+#include "base/text/ForeignText.h"
 #include "integrations/granola/GranolaTokenStore.h"
 #include "models/Transport.h"
 
@@ -122,7 +123,7 @@ MCPError statusError(int status, const QByteArray &body)
     QString text = statusPhrase(status);
     if (const std::optional<QJsonObject> object = parseObject(body)) {
         if (const QJsonValue top = object->value("message"_L1); top.isString())
-            text = top.toString();
+            text = ForeignText::bounded(top.toString());
         else if (const std::optional<QString> rpc = rpcErrorMessage(*object))
             text = *rpc;
     }
@@ -598,7 +599,7 @@ std::optional<QString> rpcErrorMessage(const QJsonObject &reply)
     if (!error.isObject())
         return std::nullopt;
     const QJsonValue message = error.toObject().value("message"_L1);
-    return message.isString() ? message.toString() : u"Unknown MCP error"_s;
+    return message.isString() ? ForeignText::bounded(message.toString()) : u"Unknown MCP error"_s;
 }
 
 std::optional<ToolDefinition> toolDefinition(const QJsonObject &tool)

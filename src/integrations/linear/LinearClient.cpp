@@ -4,6 +4,7 @@
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
 #include "base/text/Graphemes.h"
+#include "base/text/ForeignText.h"
 #include "base/text/TextHelpers.h"
 #include "integrations/RateLimitWait.h"
 #include "integrations/linear/LinearTokenStore.h"
@@ -115,7 +116,7 @@ LinearError graphQLError(const QJsonArray &errors, int status)
         }
         const QJsonValue text = error.value("message"_L1);
         if (!message && text.isString())
-            message = text.toString();
+            message = ForeignText::bounded(text.toString());
     }
     const QString said = message.value_or(u"Linear rejected the request."_s);
     const auto any = [&codes](std::initializer_list<QLatin1StringView> words) {
@@ -156,7 +157,7 @@ Envelope parseEnvelope(int status, const QByteArray &body)
         if (status == 429)
             return LinearError::rateLimited();
         const QString text = decodeUtf8(body).value_or(QString());
-        return LinearError::http(status, Graphemes::prefix(text, 300));
+        return LinearError::http(status, ForeignText::bounded(text));
     }
     const QJsonValue data = object.value("data"_L1);
     if (!object.isEmpty() && data.isObject())

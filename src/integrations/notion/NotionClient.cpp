@@ -4,6 +4,7 @@
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
+#include "base/text/ForeignText.h"
 #include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
 #include "context/screen/ServiceMentions.h"
@@ -296,6 +297,11 @@ QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query, s
         if (isObject) {
             code = stringOf(document.object(), u"code"_s);
             message = stringOf(document.object(), u"message"_s);
+            // Notion's own words reach the model and the screen bounded and without control marks.
+            if (code)
+                code = ForeignText::bounded(*code);
+            if (message)
+                message = ForeignText::bounded(*message);
         }
         const NotionError failure = mapError(status, code, message);
         // A rate-limited request was not carried out, so it is sent again (a write too) once

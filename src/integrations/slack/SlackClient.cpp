@@ -6,6 +6,7 @@
 #include "base/Endpoints.h"
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
+#include "base/text/ForeignText.h"
 #include "models/Transport.h"
 
 #include <QtCore/QJsonDocument>
@@ -159,7 +160,8 @@ SlackError error(const QString &code, const QJsonObject &json)
         return SlackError::of(SlackError::Kind::badToken);
     if (code == u"missing_scope") {
         const QJsonValue needed = json.value(u"needed"_s);
-        return SlackError::missingScope(needed.isString() ? std::optional(needed.toString()) : std::nullopt);
+        return SlackError::missingScope(
+            needed.isString() ? std::optional(ForeignText::bounded(needed.toString())) : std::nullopt);
     }
     if (code == u"channel_not_found")
         return SlackError::of(SlackError::Kind::channelNotFound);
@@ -184,7 +186,7 @@ std::optional<SlackError> error(int status, const std::optional<QJsonObject> &js
         return SlackError::of(SlackError::Kind::malformedResponse);
     if (json->value(u"ok"_s) == QJsonValue(true))
         return std::nullopt;
-    return error(textOr(*json, u"error"_s, u"unknown_error"_s), *json);
+    return error(ForeignText::bounded(textOr(*json, u"error"_s, u"unknown_error"_s)), *json);
 }
 
 QCoro::Task<QJsonObject> send(HttpRequest request, std::stop_token stop)
