@@ -41,7 +41,6 @@ public:
     void setFrameNow(const PanelRect &frame) override { m_frame = frame; }
     void orderOutNow() override { visible = false; }
     void setExcludedFromCapture(bool) override { }
-    void makeKey() override { }
 
     bool visible = false;
     bool ignores = true;
