@@ -107,7 +107,7 @@ QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<S
     QFuture<AtspiTextSelection::Read> pending = QtConcurrent::run([pid, reader] { return reader->read(pid); });
     AtspiTextSelection::Read read = co_await pending;
     if (read.outcome == AtspiTextSelection::Outcome::text && !read.text.isEmpty())
-        co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field) };
+        co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field), source->primaryIsFresh };
     qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
     if (read.outcome == AtspiTextSelection::Outcome::refused || !source->primaryIsFresh)
         co_return std::nullopt;
@@ -119,7 +119,7 @@ QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<S
         co_return std::nullopt;
     qCInfo(lcBubble) << "Selection read from PRIMARY";
     ++source->primaryReads;
-    co_return QuorvelSelectionRead { primary, nullptr };
+    co_return QuorvelSelectionRead { primary, nullptr, true };
 }
 
 bool isInstalled()

@@ -123,7 +123,7 @@ QCoro::Task<void> QuorvelBubbleController::readBody(int generation, qint32 pid, 
     // Only a selection made since the last check brings the bubble: a release elsewhere (the tray,
     // the desktop) while the application still holds the same selection reads it again.
     const std::pair<qint32, QString> seen { pid, read ? read->text : QString() };
-    const bool unchanged = m_lastRead == seen;
+    const bool unchanged = m_lastRead == seen && !(read && read->madeAnew);
     m_lastRead = seen;
     if (unchanged) {
         qCDebug(lcBubble) << "No bubble: the selection is the one the last check read";

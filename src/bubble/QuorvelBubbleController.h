@@ -31,6 +31,9 @@ struct QuorvelSelection {
 struct QuorvelSelectionRead {
     QString text;
     std::shared_ptr<SelectedTextField> field;
+    /// The application took the PRIMARY selection again since the press: a selection made anew,
+    /// even of the same text.
+    bool madeAnew = false;
 };
 
 /// @brief The bubble's and the card's windows as the controller drives them.

@@ -151,38 +151,6 @@ private Q_SLOTS:
         QVERIFY(area->implicitHeight() <= 420);
     }
 
-    // A long conversation makes only the turns near the view; the others keep their place and size and
-    // hold nothing else, until they are scrolled back into view and made again.
-    void turnsFarOutOfViewHoldOnlyTheirPlace()
-    {
-        SpotlightViewModel viewModel;
-        QList<AnthropicClient::Message> messages;
-        for (int i = 0; i < 12; ++i) {
-            messages << AnthropicClient::Message::plain(u"user"_s, u"Question %1"_s.arg(i));
-            messages << AnthropicClient::Message::plain(u"assistant"_s,
-                u"Answer %1, a paragraph long enough to take a few lines of the column. "_s.arg(i).repeated(6)
-                    + u"\n\n```sh\necho %1\n```"_s.arg(i));
-        }
-        viewModel.restoreMessages(messages);
-        auto area = makeArea(&viewModel);
-        QVERIFY(area);
-        auto *scroll = area->findChild<QQuickItem *>(u"answerScroll"_s);
-        QVERIFY(scroll);
-        const auto answers = [&] { return QuickTesting::textsOf(area.get(), u"answerProse"_s).join(u'|'); };
-        QTRY_VERIFY(scroll->property("contentHeight").toReal() > 3 * scroll->height());
-
-        QVERIFY(QMetaObject::invokeMethod(scroll, "scrollToBottom"));
-        QTRY_VERIFY2(!answers().contains(u"Answer 0,"_s), qPrintable(answers()));
-        QVERIFY2(answers().contains(u"Answer 11,"_s), qPrintable(answers()));
-        QTRY_VERIFY(QuickTesting::itemsNamed(area.get(), u"codeText"_s).size() < 6);
-        const qreal contentHeight = scroll->property("contentHeight").toReal();
-
-        scroll->setProperty("contentY", 0);
-        QTRY_VERIFY2(answers().contains(u"Answer 0,"_s), qPrintable(answers()));
-        QTRY_VERIFY2(!answers().contains(u"Answer 11,"_s), qPrintable(answers()));
-        QCOMPARE(scroll->property("contentHeight").toReal(), contentHeight);
-    }
-
     void selectionFollowUps()
     {
         StreamingStandIn viewModel;

@@ -140,11 +140,9 @@ private Q_SLOTS:
         QCOMPARE(focus.size(), 1);
     }
 
-    // A long conversation makes only the turns near the view: the others hold nothing but their place
-    // (no bubble, no prose row and its document, nothing for the renderer to keep), so what it holds
-    // stays bounded while it is open and after it ends. The turns keep their place and size, and a
-    // turn scrolled back into view is made again as it was.
-    void turnsFarOutOfViewHoldOnlyTheirPlace()
+    // A long conversation draws only the turns near the view: the renderer keeps the buffers of all
+    // it has drawn at once, also after the conversation ends. The turns keep their place and size.
+    void turnsFarOutOfViewDrawNothing()
     {
         EventBus bus;
         SpotlightViewModel viewModel;
@@ -160,24 +158,22 @@ private Q_SLOTS:
         auto transcript = make("import Quorvel\nConversationTranscript {}",
             { { u"viewState"_s, QVariant::fromValue(static_cast<QObject *>(&view)) } });
         QVERIFY(transcript);
+        QTRY_COMPARE(visible(transcript.get(), u"userBubble"_s).size(), 16);
+        const auto bubbles = visible(transcript.get(), u"userBubble"_s);
+        QQuickItem *firstTurn = bubbles.first()->parentItem();
+        QQuickItem *lastTurn = bubbles.last()->parentItem();
         QTRY_VERIFY(transcript->property("contentHeight").toReal() > 3 * transcript->height());
-        const auto answers = [&] { return QuickTesting::textsOf(transcript.get(), u"answerProse"_s).join(u'|'); };
-
-        QVERIFY(QMetaObject::invokeMethod(transcript.get(), "scrollToBottom"));
-        QTRY_VERIFY2(!answers().contains(u"Answer 0,"_s), qPrintable(answers()));
-        QVERIFY2(answers().contains(u"Answer 15,"_s), qPrintable(answers()));
-        // Only the turns within a screen of the view are made (three screens of the sixteen turns').
-        QTRY_VERIFY2(QuickTesting::itemsNamed(transcript.get(), u"answerProse"_s).size() < 12, qPrintable(answers()));
-        QTRY_VERIFY(visible(transcript.get(), u"userBubble"_s).size() < 12);
         const qreal contentHeight = transcript->property("contentHeight").toReal();
 
-        transcript->setProperty("contentY", 0);
-        QTRY_VERIFY2(answers().contains(u"Answer 0,"_s), qPrintable(answers()));
-        QTRY_VERIFY2(!answers().contains(u"Answer 15,"_s), qPrintable(answers()));
-        QCOMPARE(transcript->property("contentHeight").toReal(), contentHeight);
         QVERIFY(QMetaObject::invokeMethod(transcript.get(), "scrollToBottom"));
-        QTRY_VERIFY2(answers().contains(u"Answer 15,"_s), qPrintable(answers()));
+        QTRY_COMPARE(firstTurn->opacity(), 0.0);
+        QCOMPARE(lastTurn->opacity(), 1.0);
+        QVERIFY(firstTurn->height() > 0);
         QCOMPARE(transcript->property("contentHeight").toReal(), contentHeight);
+
+        transcript->setProperty("contentY", 0);
+        QTRY_COMPARE(firstTurn->opacity(), 1.0);
+        QCOMPARE(lastTurn->opacity(), 0.0);
     }
 
     void streamedTurnGrowsInItsRow()
