@@ -7,8 +7,15 @@
 //   the whole text handed over at each step (as a caller holding only the text does) shows what reading
 //   the settled prefix again costs. Through the answer model: fed piece by piece from the reveal's buffer
 //   (what the answer view does) at every size, and handed the whole text at each step at 200 KB; also
-//   with each prose row set on its own document, beside the finished rows written once, and one long
-//   paragraph streamed into its document.
+//   with each prose row set on its own document, beside the finished rows written once, beside one bare
+//   insert per step into one document (what Qt's document costs a writer that writes at every step),
+//   and one long paragraph streamed into its document.
+// - Instruction counts (where load moves the times): run one benchmark under callgrind with collection
+//   on for its function only, e.g. `valgrind --tool=callgrind --collect-atstart=no
+//   --toggle-collect='(anonymous namespace)::answerModelIntoDocuments(benchmark::State&)'
+//   --benchmark_filter='^(finishedOnce/50|answerModelIntoDocuments/200)/' --benchmark_repetitions=1`
+//   (finishedOnce/50 first makes the generated answers outside the count); the finished text's parse and
+//   its rows' writing are `parseAndLayOutOnce` and `writeRowsOnce`, with --benchmark_min_time=0.
 // - The block parse of the finished 200 KB against md4c's md_parse of the same text (written to a file
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
@@ -44,6 +51,7 @@
 #include "panel/ui/AnswerBlocksModel.h"
 #include "panel/ui/ProseDocument.h"
 
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
 #include <memory>
@@ -161,15 +169,21 @@ void layOut(const QList<ProseSegment> &segments, qsizetype from, bool isStreamin
     }
 }
 
+// One full parse and lay-out of the finished text (a call of its own, so an instruction count can
+// single it out: valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*parseAndLayOutOnce*').
+[[gnu::noinline]] void parseAndLayOutOnce(const QString &text)
+{
+    MarkdownBlockCaches::reset();
+    ProseRendererCaches::reset();
+    const TextBlockList blocks = parseMarkdownBlocks(text, false);
+    layOut(proseSegments(blocks), 0, false);
+}
+
 void finishedOnce(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
-    for (auto _ : state) {
-        MarkdownBlockCaches::reset();
-        ProseRendererCaches::reset();
-        const TextBlockList blocks = parseMarkdownBlocks(text, false);
-        layOut(proseSegments(blocks), 0, false);
-    }
+    for (auto _ : state)
+        parseAndLayOutOnce(text);
     state.counters["characters"] = double(text.size());
 }
 BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(50)->Arg(100)->Arg(200);
@@ -336,7 +350,17 @@ BENCHMARK(oneParagraphIntoDocument)
     ->Iterations(1)
     ->ArgsProduct({ { 10, 20, 40 }, { 0, 1 } });
 
-// The finished answer's prose rows each written into a document once.
+// The finished answer's prose rows each written into a document once (a call of its own, as above).
+[[gnu::noinline]] void writeRowsOnce(const QList<QVariant> &prose)
+{
+    for (const QVariant &content : prose) {
+        QTextDocument document;
+        ProseDocument shown;
+        shown.setTargetDocument(&document);
+        shown.setContent(content);
+    }
+}
+
 void documentsOnce(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
@@ -347,16 +371,48 @@ void documentsOnce(benchmark::State &state)
     QList<QVariant> prose;
     for (int row = 0; row < model.rowCount(); ++row)
         prose.append(model.data(model.index(row), AnswerBlocksModel::ProseRole));
-    for (auto _ : state) {
-        for (const QVariant &content : std::as_const(prose)) {
-            QTextDocument document;
-            ProseDocument shown;
-            shown.setTargetDocument(&document);
-            shown.setContent(content);
-        }
-    }
+    for (auto _ : state)
+        writeRowsOnce(prose);
 }
 BENCHMARK(documentsOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(200);
+
+// What writing a document at every step costs Qt by itself: each step's piece of the answer put into one
+// document with one insert in an edit block, in front of a two-character end (as the streamed row's
+// cursor mark is), a line feed as a new line; one look throughout, no answer model, no comparing.
+void bareDocumentInserts(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        QTextCursor cursor(&document);
+        QTextCharFormat look;
+        look.setFontFamilies({ u"Inter"_s });
+        look.setFontPointSize(12.75);
+        look.setFontWeight(400);
+        look.setForeground(QColor(Qt::white));
+        cursor.insertText(u" \u258B"_s, look);
+        qsizetype revealed = 0;
+        while (revealed < text.size()) {
+            const QStringView piece = nextPiece(text, revealed);
+            revealed += piece.size();
+            cursor.beginEditBlock();
+            cursor.setPosition(document.characterCount() - 3);
+            qsizetype at = 0;
+            for (qsizetype lf = piece.indexOf(u'\n'); lf >= 0; at = lf + 1, lf = piece.indexOf(u'\n', at)) {
+                if (lf > at)
+                    cursor.insertText(piece.sliced(at, lf - at).toString(), look);
+                cursor.insertBlock();
+            }
+            if (at < piece.size())
+                cursor.insertText(piece.sliced(at).toString(), look);
+            cursor.endEditBlock();
+        }
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(bareDocumentInserts)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
 
 // The answer model handed the whole text at each step (a caller holding only the text).
 void answerModelWholeText(benchmark::State &state)
@@ -540,6 +596,12 @@ int main(int argc, char **argv)
                 std::printf("          the whole road beside the finished text taken once into its documents (%.2f ms): "
                             "ratio %5.2f\n",
                     (*once + *written) * 1e3, *shown / (*once + *written));
+            // A floor for any writer that writes a document at every step.
+            const auto model = best("answerModelInSteps/" + std::to_string(kb));
+            if (const auto bare = best("bareDocumentInserts/" + std::to_string(kb)); bare && model)
+                std::printf("          one bare insert per step into one document: %9.2f ms, %.2f full parses (the "
+                            "documents' share is %.2f of it)\n",
+                    *bare * 1e3, *bare / *once, (*shown - *model) / *bare);
         }
         if (const auto whole = best("answerModelWholeText/" + std::to_string(kb)))
             std::printf("          the answer model handed the whole text:     %9.2f ms, ratio %5.2f\n", *whole * 1e3,
