@@ -8,7 +8,8 @@
 //   the settled prefix again costs. Through the answer model: fed piece by piece from the reveal's buffer
 //   (what the answer view does) at every size, and handed the whole text at each step at 200 KB; also
 //   with each prose row set on its own document, beside the finished rows written once, beside one bare
-//   insert per step into one document (what Qt's document costs a writer that writes at every step),
+//   insert per step into paragraph-sized documents (what Qt's document costs a writer that writes at
+//   every step),
 //   and one long paragraph streamed into its document.
 // - Instruction counts (where load moves the times): run one benchmark under callgrind with collection
 //   on for its function only, e.g. `valgrind --tool=callgrind --collect-atstart=no
@@ -376,28 +377,33 @@ void documentsOnce(benchmark::State &state)
 }
 BENCHMARK(documentsOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(200);
 
-// What writing a document at every step costs Qt by itself: each step's piece of the answer put into one
+// What writing a document at every step costs Qt by itself: each step's piece of the answer put into a
 // document with one insert in an edit block, in front of a two-character end (as the streamed row's
-// cursor mark is), a line feed as a new line; one look throughout, no answer model, no comparing.
+// cursor mark is), a line feed as a new line, a new document after each blank line (about a prose
+// row's size); one look throughout, no answer model, no comparing.
 void bareDocumentInserts(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
+    QTextCharFormat look;
+    look.setFontFamilies({ u"Inter"_s });
+    look.setFontPointSize(12.75);
+    look.setFontWeight(400);
+    look.setForeground(QColor(Qt::white));
     for (auto _ : state) {
-        QTextDocument document;
-        document.setUndoRedoEnabled(false);
-        QTextCursor cursor(&document);
-        QTextCharFormat look;
-        look.setFontFamilies({ u"Inter"_s });
-        look.setFontPointSize(12.75);
-        look.setFontWeight(400);
-        look.setForeground(QColor(Qt::white));
-        cursor.insertText(u" \u258B"_s, look);
+        std::vector<std::unique_ptr<QTextDocument>> documents;
+        QTextCursor cursor;
         qsizetype revealed = 0;
         while (revealed < text.size()) {
+            if (documents.empty() || (revealed >= 2 && text.at(revealed - 1) == u'\n' && text.at(revealed - 2) == u'\n')) {
+                documents.push_back(std::make_unique<QTextDocument>());
+                documents.back()->setUndoRedoEnabled(false);
+                cursor = QTextCursor(documents.back().get());
+                cursor.insertText(u" \u258B"_s, look);
+            }
             const QStringView piece = nextPiece(text, revealed);
             revealed += piece.size();
             cursor.beginEditBlock();
-            cursor.setPosition(document.characterCount() - 3);
+            cursor.setPosition(documents.back()->characterCount() - 3);
             qsizetype at = 0;
             for (qsizetype lf = piece.indexOf(u'\n'); lf >= 0; at = lf + 1, lf = piece.indexOf(u'\n', at)) {
                 if (lf > at)
@@ -408,7 +414,7 @@ void bareDocumentInserts(benchmark::State &state)
                 cursor.insertText(piece.sliced(at).toString(), look);
             cursor.endEditBlock();
         }
-        benchmark::DoNotOptimize(document.characterCount());
+        benchmark::DoNotOptimize(documents.size());
     }
     state.counters["characters"] = double(text.size());
 }
@@ -599,7 +605,7 @@ int main(int argc, char **argv)
             // A floor for any writer that writes a document at every step.
             const auto model = best("answerModelInSteps/" + std::to_string(kb));
             if (const auto bare = best("bareDocumentInserts/" + std::to_string(kb)); bare && model)
-                std::printf("          one bare insert per step into one document: %9.2f ms, %.2f full parses (the "
+                std::printf("          one bare insert per step into documents:    %9.2f ms, %.2f full parses (the "
                             "documents' share is %.2f of it)\n",
                     *bare * 1e3, *bare / *once, (*shown - *model) / *bare);
         }
