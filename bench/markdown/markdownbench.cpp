@@ -7,8 +7,16 @@
 //   the whole text handed over at each step (as a caller holding only the text does) shows what reading
 //   the settled prefix again costs. Through the answer model: fed piece by piece from the reveal's buffer
 //   (what the answer view does) at every size, and handed the whole text at each step at 200 KB; also
-//   with each prose row set on its own document, beside the finished rows written once, and one long
-//   paragraph streamed into its document.
+//   with each prose row set on its own document, beside the finished rows written once, beside one bare
+//   insert per step into paragraph-sized documents (what Qt's document costs a writer that writes at
+//   every step),
+//   and one long paragraph streamed into its document.
+// - Instruction counts (where load moves the times): run one benchmark under callgrind with collection
+//   on for its function only, e.g. `valgrind --tool=callgrind --collect-atstart=no
+//   --toggle-collect='(anonymous namespace)::answerModelIntoDocuments(benchmark::State&)'
+//   --benchmark_filter='^(finishedOnce/50|answerModelIntoDocuments/200)/' --benchmark_repetitions=1`
+//   (finishedOnce/50 first makes the generated answers outside the count); the finished text's parse and
+//   its rows' writing are `parseAndLayOutOnce` and `writeRowsOnce`, with --benchmark_min_time=0.
 // - The block parse of the finished 200 KB against md4c's md_parse of the same text (written to a file
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB
@@ -44,6 +52,7 @@
 #include "panel/ui/AnswerBlocksModel.h"
 #include "panel/ui/ProseDocument.h"
 
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
 #include <memory>
@@ -161,15 +170,21 @@ void layOut(const QList<ProseSegment> &segments, qsizetype from, bool isStreamin
     }
 }
 
+// One full parse and lay-out of the finished text (a call of its own, so an instruction count can
+// single it out: valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*parseAndLayOutOnce*').
+[[gnu::noinline]] void parseAndLayOutOnce(const QString &text)
+{
+    MarkdownBlockCaches::reset();
+    ProseRendererCaches::reset();
+    const TextBlockList blocks = parseMarkdownBlocks(text, false);
+    layOut(proseSegments(blocks), 0, false);
+}
+
 void finishedOnce(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
-    for (auto _ : state) {
-        MarkdownBlockCaches::reset();
-        ProseRendererCaches::reset();
-        const TextBlockList blocks = parseMarkdownBlocks(text, false);
-        layOut(proseSegments(blocks), 0, false);
-    }
+    for (auto _ : state)
+        parseAndLayOutOnce(text);
     state.counters["characters"] = double(text.size());
 }
 BENCHMARK(finishedOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(50)->Arg(100)->Arg(200);
@@ -336,7 +351,17 @@ BENCHMARK(oneParagraphIntoDocument)
     ->Iterations(1)
     ->ArgsProduct({ { 10, 20, 40 }, { 0, 1 } });
 
-// The finished answer's prose rows each written into a document once.
+// The finished answer's prose rows each written into a document once (a call of its own, as above).
+[[gnu::noinline]] void writeRowsOnce(const QList<QVariant> &prose)
+{
+    for (const QVariant &content : prose) {
+        QTextDocument document;
+        ProseDocument shown;
+        shown.setTargetDocument(&document);
+        shown.setContent(content);
+    }
+}
+
 void documentsOnce(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
@@ -347,16 +372,53 @@ void documentsOnce(benchmark::State &state)
     QList<QVariant> prose;
     for (int row = 0; row < model.rowCount(); ++row)
         prose.append(model.data(model.index(row), AnswerBlocksModel::ProseRole));
-    for (auto _ : state) {
-        for (const QVariant &content : std::as_const(prose)) {
-            QTextDocument document;
-            ProseDocument shown;
-            shown.setTargetDocument(&document);
-            shown.setContent(content);
-        }
-    }
+    for (auto _ : state)
+        writeRowsOnce(prose);
 }
 BENCHMARK(documentsOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(200);
+
+// What writing a document at every step costs Qt by itself: each step's piece of the answer put into a
+// document with one insert in an edit block, in front of a two-character end (as the streamed row's
+// cursor mark is), a line feed as a new line, a new document after each blank line (about a prose
+// row's size); one look throughout, no answer model, no comparing.
+void bareDocumentInserts(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    QTextCharFormat look;
+    look.setFontFamilies({ u"Inter"_s });
+    look.setFontPointSize(12.75);
+    look.setFontWeight(400);
+    look.setForeground(QColor(Qt::white));
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QTextDocument>> documents;
+        QTextCursor cursor;
+        qsizetype revealed = 0;
+        while (revealed < text.size()) {
+            if (documents.empty() || (revealed >= 2 && text.at(revealed - 1) == u'\n' && text.at(revealed - 2) == u'\n')) {
+                documents.push_back(std::make_unique<QTextDocument>());
+                documents.back()->setUndoRedoEnabled(false);
+                cursor = QTextCursor(documents.back().get());
+                cursor.insertText(u" \u258B"_s, look);
+            }
+            const QStringView piece = nextPiece(text, revealed);
+            revealed += piece.size();
+            cursor.beginEditBlock();
+            cursor.setPosition(documents.back()->characterCount() - 3);
+            qsizetype at = 0;
+            for (qsizetype lf = piece.indexOf(u'\n'); lf >= 0; at = lf + 1, lf = piece.indexOf(u'\n', at)) {
+                if (lf > at)
+                    cursor.insertText(piece.sliced(at, lf - at).toString(), look);
+                cursor.insertBlock();
+            }
+            if (at < piece.size())
+                cursor.insertText(piece.sliced(at).toString(), look);
+            cursor.endEditBlock();
+        }
+        benchmark::DoNotOptimize(documents.size());
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(bareDocumentInserts)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
 
 // The answer model handed the whole text at each step (a caller holding only the text).
 void answerModelWholeText(benchmark::State &state)
@@ -540,6 +602,12 @@ int main(int argc, char **argv)
                 std::printf("          the whole road beside the finished text taken once into its documents (%.2f ms): "
                             "ratio %5.2f\n",
                     (*once + *written) * 1e3, *shown / (*once + *written));
+            // A floor for any writer that writes a document at every step.
+            const auto model = best("answerModelInSteps/" + std::to_string(kb));
+            if (const auto bare = best("bareDocumentInserts/" + std::to_string(kb)); bare && model)
+                std::printf("          one bare insert per step into documents:    %9.2f ms, %.2f full parses (the "
+                            "documents' share is %.2f of it)\n",
+                    *bare * 1e3, *bare / *once, (*shown - *model) / *bare);
         }
         if (const auto whole = best("answerModelWholeText/" + std::to_string(kb)))
             std::printf("          the answer model handed the whole text:     %9.2f ms, ratio %5.2f\n", *whole * 1e3,

@@ -11,6 +11,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,7 +70,11 @@ ParagraphStyle spacedStyle(qreal before)
 
 const QString cursorMark = u" \u258B"_s;
 
+using Edit = std::function<void(AttributedText &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class ProseDocumentTest : public QObject {
     Q_OBJECT
@@ -312,6 +318,70 @@ private Q_SLOTS:
             heldAsItWas.append(row);
             if (!plainTextHeld)
                 heldText = heldAsItWas.text();
+        }
+    }
+
+    // Steps that grow the row by characters near its end, as a streamed step does, but that one insert
+    // into the document would not follow: a line feed among them, the last run's look or a paragraph
+    // changed with them, an image in the row; and a paragraph begun at the end, which one insert does
+    // follow. The document equals one write of each.
+    void growthNearTheEndMatchesOneWrite_data()
+    {
+        QTest::addColumn<AttributedText>("row");
+        QTest::addColumn<Edit>("edit");
+        auto streamed = [](const QString &text) {
+            AttributedText row(text + cursorMark, plainLook);
+            row.setTrailingParagraph(0, spacedStyle(0));
+            return row;
+        };
+        QTest::newRow("typed in front of the cursor")
+            << streamed(u"Intro words"_s) << Edit([](AttributedText &r) { r.insertIntoLastRun(cursorMark.size(), u" more"); });
+        QTest::newRow("a line feed typed") << streamed(u"one"_s)
+                                           << Edit([](AttributedText &r) { r.insertIntoLastRun(cursorMark.size(), u" and\nx"); });
+        QTest::newRow("a paragraph begun at the end") << [] {
+            AttributedText row(u"Intro"_s, plainLook);
+            row.setTrailingParagraph(0, spacedStyle(0));
+            row.append(cursorMark, plainLook);
+            row.setTrailingParagraph(5, spacedStyle(6));
+            return row;
+        }() << Edit([](AttributedText &r) { r.insertIntoLastRun(cursorMark.size(), u"abc"); });
+        QTest::newRow("the last run's look changed as it grew") << [] {
+            AttributedText row(u"bold"_s, boldLook());
+            row.append(QString(u" plain"_s + cursorMark), plainLook);
+            return row;
+        }() << Edit([](AttributedText &r) {
+            r.truncate(4);
+            r.append(QString(u" plXXain"_s + cursorMark), linkLook(u"https://example.com"_s));
+        });
+        QTest::newRow("the paragraph's style changed as it grew")
+            << streamed(u"Intro"_s) << Edit([](AttributedText &r) {
+                   r.insertIntoLastRun(cursorMark.size(), u" more");
+                   r.setTrailingParagraph(0, spacedStyle(6));
+               });
+        QTest::newRow("an image in the row") << [] {
+            AttributedText row(u"@ann"_s, imageLook());
+            row.append(QString(u" said"_s + cursorMark), plainLook);
+            return row;
+        }() << Edit([](AttributedText &r) { r.insertIntoLastRun(cursorMark.size(), u" so"); });
+    }
+
+    void growthNearTheEndMatchesOneWrite()
+    {
+        QFETCH(AttributedText, row);
+        QFETCH(Edit, edit);
+        QTextDocument document;
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        prose.setContent(QVariant::fromValue(row));
+        edit(row);
+        prose.setContent(QVariant::fromValue(row));
+        QVERIFY(contentOf(document) == writtenOnce(row));
+        QVERIFY(prose.content().value<AttributedText>() == row);
+        // And a plain step after it.
+        if (row.size() > cursorMark.size() && row.runs().last().start < row.size() - cursorMark.size()) {
+            row.insertIntoLastRun(cursorMark.size(), u"tail");
+            prose.setContent(QVariant::fromValue(row));
+            QVERIFY(contentOf(document) == writtenOnce(row));
         }
     }
 

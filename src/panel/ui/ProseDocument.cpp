@@ -44,6 +44,14 @@ QTextDocument *ProseDocument::document() const
     return m_document.data();
 }
 
+QTextCursor &ProseDocument::cursorOn(QTextDocument *document)
+{
+    // (A cursor on a document that is gone is null.)
+    if (m_cursor.isNull() || m_cursor.document() != document)
+        m_cursor = QTextCursor(document);
+    return m_cursor;
+}
+
 namespace {
 
 // Nothing is undone in a shown answer: the document keeps no history of the edits that follow the text
@@ -96,15 +104,21 @@ void ProseDocument::setContent(const QVariant &content)
     const ProseFadeLogic::TextChange change
         = m_animated ? changeForFades(m_content.text(), next.text(), same) : ProseFadeLogic::TextChange();
     // A streamed answer mostly grows or changes at its end: the document then keeps what did not change.
+    // Most steps only put characters in front of the cursor mark: one insert, into the copy kept too.
     QTextDocument *doc = document();
-    if (doc && next.updateDocument(doc, m_content, same)) {
-        // (In case the document's owner turned its history back on: a rewrite would drop it too.)
-        if (doc->isUndoRedoEnabled())
-            doc->clearUndoRedoStacks();
-        m_content.assignFrom(next, same);
-        Q_EMIT contentChanged();
-        showChange(change, oldLength);
-        return;
+    if (doc) {
+        QTextCursor &cursor = cursorOn(doc);
+        const bool inserted = next.insertIntoDocument(cursor, m_content, same);
+        if (inserted || next.updateDocument(cursor, m_content, same)) {
+            // (In case the document's owner turned its history back on: a rewrite would drop it too.)
+            if (doc->isUndoRedoEnabled())
+                doc->clearUndoRedoStacks();
+            if (!inserted)
+                m_content.assignFrom(next, same);
+            Q_EMIT contentChanged();
+            showChange(change, oldLength);
+            return;
+        }
     }
     m_content.assignFrom(next, same);
     Q_EMIT contentChanged();

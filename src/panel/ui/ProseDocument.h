@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -62,6 +63,8 @@ private:
     };
 
     [[nodiscard]] QTextDocument *document() const;
+    /// The cursor the updates of `document` go through, kept from step to step.
+    QTextCursor &cursorOn(QTextDocument *document);
     /// Writes the content anew; `change` is what it did to the text shown before, of `oldLength`.
     void apply(const ProseFadeLogic::TextChange &change, qsizetype oldLength);
     /// Starts, continues or ends the fades after the shown text changed by `change`.
@@ -71,6 +74,7 @@ private:
 
     QPointer<QQuickTextDocument> m_textDocument;
     QPointer<QTextDocument> m_document;
+    QTextCursor m_cursor;
     /// What is shown, in data of its own: holding the text set would make its next edit in place (a
     /// streamed row's, at every step) copy all of it.
     AttributedText m_content;

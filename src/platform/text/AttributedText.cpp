@@ -510,13 +510,19 @@ template <typename Key, typename Format> struct FormatCache {
     };
     std::array<std::optional<Entry>, 8> entries;
     size_t next = 0;
+    size_t last = 0; ///< the entry found last: a streamed step asks for the one it asked for before
 
     template <typename Make> const Format &get(const Key &key, Make make)
     {
-        for (const std::optional<Entry> &e : entries) {
-            if (e && e->key == key)
-                return e->format;
+        if (entries[last] && entries[last]->key == key)
+            return entries[last]->format;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i] && entries[i]->key == key) {
+                last = i;
+                return entries[i]->format;
+            }
         }
+        last = next;
         std::optional<Entry> &slot = entries[next];
         next = (next + 1) % entries.size();
         slot = Entry { key, make() };
@@ -596,6 +602,62 @@ void AttributedText::writeToDocument(QTextDocument *document) const
 
 bool AttributedText::updateDocument(QTextDocument *document, const AttributedText &shown, qsizetype same) const
 {
+    QTextCursor cursor(document);
+    return updateDocument(cursor, shown, same);
+}
+
+bool AttributedText::insertIntoDocument(QTextCursor &cursor, AttributedText &shown, qsizetype same) const
+{
+    const Data &d = read();
+    const Data &s = shown.read();
+    const qsizetype inserted = d.text.size() - s.text.size();
+    if (inserted <= 0 || s.runs.isEmpty() || d.runs.size() != s.runs.size() || d.mayHoldImages || s.mayHoldImages)
+        return false;
+    const Run &now = d.runs.last();
+    const Run &was = s.runs.last();
+    if (now.start != was.start || now.length != was.length + inserted)
+        return false;
+    // Runs that hold characters from `same` on are compared (in a streamed step, only the last run's
+    // look, and that not when its first character is known to agree).
+    same = std::clamp<qsizetype>(same, 0, s.text.size());
+    for (qsizetype i = firstEndingAfter(s.runs, std::max<qsizetype>(0, same - 1)); i < s.runs.size() - 1; ++i) {
+        if (!(d.runs.at(i) == s.runs.at(i)))
+            return false;
+    }
+    // Where the characters went in: from the first position the two differ at, the rest of the shown
+    // text follows them unchanged.
+    const qsizetype at
+        = std::mismatch(s.text.constBegin() + same, s.text.constEnd(), d.text.constBegin() + same).first - s.text.constBegin();
+    const QStringView tail = QStringView(s.text).sliced(at);
+    const QStringView piece = QStringView(d.text).sliced(at, inserted);
+    const auto hasLineFeed = [](QStringView t) { return std::find(t.cbegin(), t.cend(), u'\n') != t.cend(); };
+    if (at <= was.start || s.text.at(at - 1) == u'\n' || hasLineFeed(tail) || hasLineFeed(piece)
+        || QStringView(d.text).sliced(at + inserted) != tail || (same <= now.start && !(now.attributes == was.attributes)))
+        return false;
+    // The paragraph runs: those ending before `same` are the same; from there on they are compared, the
+    // last having grown with the text when it reached its end.
+    const qsizetype paragraphs = s.paragraphs.size();
+    if (d.paragraphs.size() != paragraphs)
+        return false;
+    for (qsizetype i = firstEndingAfter(s.paragraphs, std::max<qsizetype>(0, same - 1)); i < paragraphs; ++i) {
+        ParagraphRun expected = s.paragraphs.at(i);
+        if (i == paragraphs - 1 && expected.start + expected.length == s.text.size())
+            expected.length += inserted;
+        if (!(d.paragraphs.at(i) == expected))
+            return false;
+    }
+    // (In an edit block: a cursor's insert outside one also lays out its line to learn its x.)
+    cursor.beginEditBlock();
+    cursor.setPosition(int(at));
+    cursor.insertText(piece.toString(), charFormat(now.attributes));
+    cursor.endEditBlock();
+    shown.insertIntoLastRun(tail.size(), piece);
+    return true;
+}
+
+bool AttributedText::updateDocument(QTextCursor &cursor, const AttributedText &shown, qsizetype same) const
+{
+    QTextDocument *document = cursor.document();
     const Data &d = read();
     const Data &s = shown.read();
     if (s.runs.isEmpty() || d.runs.isEmpty())
@@ -699,7 +761,6 @@ bool AttributedText::updateDocument(QTextDocument *document, const AttributedTex
     }
     const QStringView removed = QStringView(s.text).sliced(keep, s.text.size() - tail - keep);
 
-    QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.setPosition(int(documentKeep));
     if (!removed.isEmpty()) {

@@ -176,6 +176,16 @@ public:
     /// alone, when they differ from the first line on or a paragraph format before the changed line
     /// differs.
     bool updateDocument(QTextDocument *document, const AttributedText &shown, qsizetype same = 0) const;
+    /// The same through `cursor`, on the document that holds `shown` (a caller that keeps one cursor
+    /// for its document spares making one at every step); the cursor is left anywhere.
+    bool updateDocument(QTextCursor &cursor, const AttributedText &shown, qsizetype same = 0) const;
+    /// The step a streamed text mostly takes, at the cost of one insert: when this text is `shown` with
+    /// characters put in front of its last characters, inside its last run (no line feed among them or
+    /// after them, no image anywhere, the paragraph runs as `insertIntoLastRun` leaves them), puts them
+    /// into the document of `cursor`, which holds `shown`, and into `shown` (a text of the caller's
+    /// own), so both equal this text. False, touching neither, for any other change. `same` as for
+    /// `updateDocument`.
+    bool insertIntoDocument(QTextCursor &cursor, AttributedText &shown, qsizetype same) const;
 
     friend bool operator==(const AttributedText &a, const AttributedText &b);
 
