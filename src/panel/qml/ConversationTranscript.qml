@@ -161,7 +161,7 @@ Flickable {
                     id: turnContent
                     width: turn.width
                     active: turn.made
-                    // Its height is taken as the one kept, or kept, once the Loader holds it.
+                    // Once the Loader holds the content, its height is kept, or checked against the one kept.
                     onLoaded: turn.keepHeight()
                     sourceComponent: Item {
                         implicitHeight: turn.isUser ? bubble.height : answer.implicitHeight

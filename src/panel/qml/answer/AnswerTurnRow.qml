@@ -86,7 +86,7 @@ Item {
         id: turnContent
         width: root.width
         active: root.made
-        // Its height is taken as the one kept, or kept, once the Loader holds it.
+        // Once the Loader holds the content, its height is kept, or checked against the one kept.
         onLoaded: root.keepHeight()
         sourceComponent: Item {
             implicitHeight: root.turnIsUser ? bubble.height : body.implicitHeight
