@@ -12,12 +12,14 @@
 #include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -149,6 +151,81 @@ private Q_SLOTS:
         QVERIFY(rows.first()->property("isLastTurn").toBool());
         QTRY_VERIFY(area->implicitHeight() > 64);
         QVERIFY(area->implicitHeight() <= 420);
+    }
+
+    // A long conversation makes only the turns near the view; the others keep their place and size and
+    // hold nothing else, until they are scrolled back into view and made again.
+    void turnsFarOutOfViewHoldOnlyTheirPlace()
+    {
+        SpotlightViewModel viewModel;
+        QList<AnthropicClient::Message> messages;
+        for (int i = 0; i < 12; ++i) {
+            messages << AnthropicClient::Message::plain(u"user"_s, u"Question %1"_s.arg(i));
+            messages << AnthropicClient::Message::plain(u"assistant"_s,
+                u"Answer %1, a paragraph long enough to take a few lines of the column. "_s.arg(i).repeated(6)
+                    + u"\n\n```sh\necho %1\n```"_s.arg(i));
+        }
+        viewModel.restoreMessages(messages);
+        auto area = makeArea(&viewModel);
+        QVERIFY(area);
+        auto *scroll = area->findChild<QQuickItem *>(u"answerScroll"_s);
+        QVERIFY(scroll);
+        const auto answers = [&] { return QuickTesting::textsOf(area.get(), u"answerProse"_s).join(u'|'); };
+        QTRY_VERIFY(scroll->property("contentHeight").toReal() > 3 * scroll->height());
+
+        QVERIFY(QMetaObject::invokeMethod(scroll, "scrollToBottom"));
+        QTRY_VERIFY2(!answers().contains(u"Answer 0,"_s), qPrintable(answers()));
+        QVERIFY2(answers().contains(u"Answer 11,"_s), qPrintable(answers()));
+        QTRY_VERIFY(QuickTesting::itemsNamed(area.get(), u"codeText"_s).size() < 6);
+        const qreal contentHeight = scroll->property("contentHeight").toReal();
+
+        scroll->setProperty("contentY", 0);
+        QTRY_VERIFY2(answers().contains(u"Answer 0,"_s), qPrintable(answers()));
+        QTRY_VERIFY2(!answers().contains(u"Answer 11,"_s), qPrintable(answers()));
+        QCOMPARE(scroll->property("contentHeight").toReal(), contentHeight);
+    }
+
+    // Turns released before the event loop came back to them (the conversation ended, or another one
+    // resumed into the area, right after they were made or scrolled back to) leave nothing to run
+    // on them: the area goes on with the next conversation.
+    void turnsReleasedAtOnceLeaveNothingRunning_data()
+    {
+        QTest::addColumn<bool>("scrolledBack");
+        QTest::newRow("restored, then ended") << false;
+        QTest::newRow("scrolled back to, then ended") << true;
+    }
+
+    void turnsReleasedAtOnceLeaveNothingRunning()
+    {
+        QFETCH(bool, scrolledBack);
+        SpotlightViewModel viewModel;
+        QList<AnthropicClient::Message> messages;
+        for (int i = 0; i < 12; ++i) {
+            messages << AnthropicClient::Message::plain(u"user"_s, u"Question %1"_s.arg(i));
+            messages << AnthropicClient::Message::plain(u"assistant"_s,
+                u"Answer %1, a paragraph long enough to take a few lines of the column. "_s.arg(i).repeated(6));
+        }
+        viewModel.restoreMessages(messages);
+        auto area = makeArea(&viewModel);
+        QVERIFY(area);
+        auto *scroll = area->findChild<QQuickItem *>(u"answerScroll"_s);
+        QVERIFY(scroll);
+        if (scrolledBack) {
+            QTRY_VERIFY(scroll->property("contentHeight").toReal() > 3 * scroll->height());
+            QVERIFY(QMetaObject::invokeMethod(scroll, "scrollToBottom"));
+            QTRY_VERIFY(!proseTexts(area.get()).join(u'|').contains(u"Answer 0,"_s));
+            scroll->setProperty("contentY", 0);
+        }
+        viewModel.resetConversation();
+        viewModel.restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"Resumed question"_s),
+            AnthropicClient::Message::plain(u"assistant"_s, u"Resumed answer"_s) });
+        QTRY_VERIFY2(proseTexts(area.get()).contains(u"Resumed answer"_s), qPrintable(proseTexts(area.get()).join(u'|')));
+        // More than a second in an event loop of its own, as a caller waiting on a task runs one: what
+        // the released turns had started comes due meanwhile.
+        QEventLoop wait;
+        QTimer::singleShot(1200, &wait, &QEventLoop::quit);
+        wait.exec();
+        QCOMPARE(proseTexts(area.get()), QStringList { u"Resumed answer"_s });
     }
 
     void selectionFollowUps()

@@ -14,12 +14,14 @@
 #include "panel/ui/SpotlightView.h"
 #include "support/QuickItems.h"
 
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -140,9 +142,11 @@ private Q_SLOTS:
         QCOMPARE(focus.size(), 1);
     }
 
-    // A long conversation draws only the turns near the view: the renderer keeps the buffers of all
-    // it has drawn at once, also after the conversation ends. The turns keep their place and size.
-    void turnsFarOutOfViewDrawNothing()
+    // A long conversation makes only the turns near the view: the others hold nothing but their place
+    // (no bubble, no prose row and its document, nothing for the renderer to keep), so what it holds
+    // stays bounded while it is open and after it ends. The turns keep their place and size, and a
+    // turn scrolled back into view is made again as it was.
+    void turnsFarOutOfViewHoldOnlyTheirPlace()
     {
         EventBus bus;
         SpotlightViewModel viewModel;
@@ -158,22 +162,69 @@ private Q_SLOTS:
         auto transcript = make("import Quorvel\nConversationTranscript {}",
             { { u"viewState"_s, QVariant::fromValue(static_cast<QObject *>(&view)) } });
         QVERIFY(transcript);
-        QTRY_COMPARE(visible(transcript.get(), u"userBubble"_s).size(), 16);
-        const auto bubbles = visible(transcript.get(), u"userBubble"_s);
-        QQuickItem *firstTurn = bubbles.first()->parentItem();
-        QQuickItem *lastTurn = bubbles.last()->parentItem();
         QTRY_VERIFY(transcript->property("contentHeight").toReal() > 3 * transcript->height());
-        const qreal contentHeight = transcript->property("contentHeight").toReal();
+        const auto answers = [&] { return QuickTesting::textsOf(transcript.get(), u"answerProse"_s).join(u'|'); };
 
         QVERIFY(QMetaObject::invokeMethod(transcript.get(), "scrollToBottom"));
-        QTRY_COMPARE(firstTurn->opacity(), 0.0);
-        QCOMPARE(lastTurn->opacity(), 1.0);
-        QVERIFY(firstTurn->height() > 0);
-        QCOMPARE(transcript->property("contentHeight").toReal(), contentHeight);
+        QTRY_VERIFY2(!answers().contains(u"Answer 0,"_s), qPrintable(answers()));
+        QVERIFY2(answers().contains(u"Answer 15,"_s), qPrintable(answers()));
+        // Only the turns within a screen of the view are made (three screens of the sixteen turns').
+        QTRY_VERIFY2(QuickTesting::itemsNamed(transcript.get(), u"answerProse"_s).size() < 12, qPrintable(answers()));
+        QTRY_VERIFY(visible(transcript.get(), u"userBubble"_s).size() < 12);
+        const qreal contentHeight = transcript->property("contentHeight").toReal();
 
         transcript->setProperty("contentY", 0);
-        QTRY_COMPARE(firstTurn->opacity(), 1.0);
-        QCOMPARE(lastTurn->opacity(), 0.0);
+        QTRY_VERIFY2(answers().contains(u"Answer 0,"_s), qPrintable(answers()));
+        QTRY_VERIFY2(!answers().contains(u"Answer 15,"_s), qPrintable(answers()));
+        QCOMPARE(transcript->property("contentHeight").toReal(), contentHeight);
+        QVERIFY(QMetaObject::invokeMethod(transcript.get(), "scrollToBottom"));
+        QTRY_VERIFY2(answers().contains(u"Answer 15,"_s), qPrintable(answers()));
+        QCOMPARE(transcript->property("contentHeight").toReal(), contentHeight);
+    }
+
+    // Turns released before the event loop came back to them (the conversation ended, or another one
+    // resumed, right after they were made or scrolled back to) leave nothing to run on them.
+    void turnsReleasedAtOnceLeaveNothingRunning_data()
+    {
+        QTest::addColumn<bool>("scrolledBack");
+        QTest::newRow("restored, then ended") << false;
+        QTest::newRow("scrolled back to, then ended") << true;
+    }
+
+    void turnsReleasedAtOnceLeaveNothingRunning()
+    {
+        QFETCH(bool, scrolledBack);
+        EventBus bus;
+        SpotlightViewModel viewModel;
+        SpotlightView view { bus, Settings::shared(), m_scene.clock };
+        view.setViewModel(&viewModel);
+        QList<AnthropicClient::Message> messages;
+        for (int i = 0; i < 16; ++i) {
+            messages << AnthropicClient::Message::plain(u"user"_s, u"Question %1"_s.arg(i));
+            messages << AnthropicClient::Message::plain(u"assistant"_s,
+                u"Answer %1, a paragraph long enough to take a few lines of the column. "_s.arg(i).repeated(6));
+        }
+        viewModel.restoreMessages(messages);
+        auto transcript = make("import Quorvel\nConversationTranscript {}",
+            { { u"viewState"_s, QVariant::fromValue(static_cast<QObject *>(&view)) } });
+        QVERIFY(transcript);
+        const auto answers = [&] { return QuickTesting::textsOf(transcript.get(), u"answerProse"_s); };
+        if (scrolledBack) {
+            QTRY_VERIFY(transcript->property("contentHeight").toReal() > 3 * transcript->height());
+            QVERIFY(QMetaObject::invokeMethod(transcript.get(), "scrollToBottom"));
+            QTRY_VERIFY(!answers().join(u'|').contains(u"Answer 0,"_s));
+            transcript->setProperty("contentY", 0);
+        }
+        viewModel.resetConversation();
+        viewModel.restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"Resumed question"_s),
+            AnthropicClient::Message::plain(u"assistant"_s, u"Resumed answer"_s) });
+        QTRY_VERIFY2(answers().contains(u"Resumed answer"_s), qPrintable(answers().join(u'|')));
+        // More than a second in an event loop of its own, as a caller waiting on a task runs one: what
+        // the released turns had started comes due meanwhile.
+        QEventLoop wait;
+        QTimer::singleShot(1200, &wait, &QEventLoop::quit);
+        wait.exec();
+        QCOMPARE(answers(), QStringList { u"Resumed answer"_s });
     }
 
     void streamedTurnGrowsInItsRow()

@@ -145,6 +145,10 @@ Item {
                         turnAttachments: attachments
                         live: false
                         area: root
+                        // Turns a screen or more out of view hold only their place: a long
+                        // conversation keeps the rows, documents and drawings of the few near the view.
+                        shown: stack.y + y + height >= list.contentY - list.height
+                            && stack.y + y <= list.contentY + 2 * list.height
                     }
                 }
 
