@@ -1,0 +1,29 @@
+// Keeps the OpenGL drivers a test has loaded mapped until the process ends, so that the leak check
+// at exit can still name the driver a block comes from (tests/lsan.supp names them) instead of an
+// unknown, already unloaded module.
+#pragma once
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+namespace GlDriverLeaks {
+
+/// Call once the test has drawn (for example in cleanupTestCase); the drivers are never unloaded.
+inline void keepDriversMapped()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            const char *name = info->dlpi_name;
+            const size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strstr(name, "/dri/") && std::strcmp(name + length - 7, "_dri.so") == 0) {
+                // A reference that is never closed, taken with RTLD_NODELETE: the driver stays.
+                (void)dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace GlDriverLeaks
