@@ -136,7 +136,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        // The software GL driver the web view drew through keeps a block of its own at exit.
+        // The software GL driver the web view drew through still holds a block at exit: it stays
+        // mapped so that the leak check sees the block held.
         GlDriverLeaks::keepDriversMapped();
     }
 };

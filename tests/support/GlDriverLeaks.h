@@ -1,6 +1,7 @@
-// Keeps the OpenGL drivers a test has loaded mapped until the process ends, so that the leak check
-// at exit can still name the driver a block comes from (tests/lsan.supp names them) instead of an
-// unknown, already unloaded module.
+// Keeps the OpenGL drivers a test has loaded mapped until the process ends. Mesa's driver is
+// unloaded before the leak check runs, and the block it still points to from its own data (128
+// bytes) is then reported as leaked from an unknown module; with the driver mapped its data is
+// scanned like any other and the block is reachable, as it is.
 #pragma once
 
 #include <dlfcn.h>
