@@ -12,6 +12,7 @@
 #include "base/async/Sleep.h"
 #include "base/settings/Settings.h"
 #include "conversation/ledger/ActionLedger.h"
+#include "integrations/ConnectionRecords.h"
 #include "integrations/granola/GranolaWorkspace.h"
 #include "integrations/linear/LinearWorkspace.h"
 #include "integrations/notion/NotionWorkspace.h"
@@ -85,6 +86,7 @@ LocalDataWipe &LocalDataWipe::shared()
             SlackWorkspace::shared().disconnect();
             NotionWorkspace::shared().disconnect();
             GranolaWorkspace::shared().disconnect();
+            ConnectionRecords::shared().wipe();
         }));
         w->registerStep(Stage::files, u"files"_s, Step([]() -> QCoro::Task<bool> {
             co_await savesEnded();

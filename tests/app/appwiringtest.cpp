@@ -3,7 +3,6 @@
 // ones below, each waiting for a feature that has not landed. A feature that lands takes its line
 // off the list.
 // test-timeout: 120
-// test-leaks: off a clipboard save chain through the sealed file is still held at exit (to mend)
 #include "app/AppDelegate.h"
 
 #include "app/BetaTelemetry.h"

@@ -1,7 +1,8 @@
 // What a session leaves in the settings and data folders, with the application's own stores on
 // real files and a real keyring: every folder private (0700) from its first creation, every file
-// 0600, and a marker typed as user text (a to-do, a workspace name, a queued note) neither in any
-// file in the clear nor in the log.
+// 0600, and a marker typed as user text (a to-do, a workspace name, a queued note) or known of a
+// connected service (its account and workspace names, the tools it offers) neither in any file in
+// the clear nor in the log.
 // test-timeout: 120
 #include "platform/PrivateKeyring.h"
 
@@ -9,6 +10,10 @@
 #include "base/settings/Settings.h"
 #include "conversation/ledger/ActionLedger.h"
 #include "docks/todos/TodoStore.h"
+#include "integrations/granola/GranolaWorkspace.h"
+#include "integrations/linear/LinearWorkspace.h"
+#include "integrations/notion/NotionWorkspace.h"
+#include "integrations/slack/SlackWorkspace.h"
 #include "organizer/OrganizerInbox.h"
 #include "organizer/WorkspaceStore.h"
 
@@ -64,6 +69,10 @@ private Q_SLOTS:
         plan.workspaceName = marker;
         plan.workspaceID = QUuid::createUuid();
         OrganizerInbox::shared().enqueue(plan);
+        SlackWorkspace::shared().update({ u"U1"_s, marker, marker });
+        NotionWorkspace::shared().update(marker, marker);
+        LinearWorkspace::shared().update({ u"u1"_s, marker, marker, marker });
+        GranolaWorkspace::shared().update(true, { { u"list_meetings"_s, marker, QByteArray("{}") } });
         (void)QCoro::waitFor(WorkspaceStore::shared().idle());
         Settings::shared().sync();
 
@@ -90,7 +99,8 @@ private Q_SLOTS:
                 QVERIFY2(!bytes.contains("quorvelTodoNotes"), qPrintable(entry));
             }
         }
-        for (const QString &name : { u"pravel.json"_s, u"todos.dat"_s, u"workspaces.dat"_s, u"organizer-inbox.dat"_s })
+        for (const QString &name :
+            { u"pravel.json"_s, u"todos.dat"_s, u"workspaces.dat"_s, u"organizer-inbox.dat"_s, u"connections.dat"_s })
             QVERIFY2(files.contains(name), qPrintable(files.join(u", ")));
         QVERIFY(!log.anyContains(marker));
     }

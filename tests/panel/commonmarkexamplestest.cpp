@@ -6,6 +6,7 @@
 // keeps them as text on purpose. Prints the match figures; fails below the floors.
 #include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "support/MarkdownBlockShapes.h"
 
 #include <QtTest>
 
@@ -481,52 +482,20 @@ struct OurBlocks {
         const TextBlockList blocks = parseMarkdownBlocks(markdown, false);
         for (const TextBlock &b : blocks) {
             const TextBlock::Kind &k = b.kind;
-            QString kind;
-            bool hasInline = true;
-            switch (k.kind) {
-            case C::heading:
-                kind = u"h%1"_s.arg(k.level);
-                break;
-            case C::paragraph:
-                kind = u"p"_s;
-                break;
-            case C::bullet:
-                kind = u"b"_s;
-                break;
-            case C::numbered:
-                kind = u"n"_s;
-                break;
-            case C::quote:
-                kind = u"q"_s;
-                break;
-            case C::code:
-            case C::copyable:
-                kind = u"code[%1]"_s.arg(QString(k.text).replace(u'\n', u"\\n"_s));
-                hasInline = false;
-                break;
-            case C::table:
-                kind = u"table%1x%2"_s.arg(k.table().headers.size()).arg(k.table().rows.size());
-                hasInline = false;
+            const std::optional<QString> shape = MarkdownBlockShapes::shape(k);
+            if (!shape)
+                continue;
+            shapes.append(*shape);
+            if (k.kind == C::table) {
                 for (const QString &cell : k.table().headers)
                     inlines.append(inlineHtml(cell));
                 for (const QStringList &row : k.table().rows) {
                     for (const QString &cell : row)
                         inlines.append(inlineHtml(cell));
                 }
-                break;
-            case C::rule:
-                kind = u"hr"_s;
-                hasInline = false;
-                break;
-            case C::gap:
-                continue;
-            }
-            if (k.task != TextBlock::Kind::Task::none)
-                kind += k.task == TextBlock::Kind::Task::done ? u"[x]"_s : u"[ ]"_s;
-            shapes.append(kind + u'@' + QString::number(k.depth)
-                + (k.quoteLevel > 0 ? u'>' + QString::number(k.quoteLevel) : QString()));
-            if (hasInline)
+            } else if (k.kind != C::code && k.kind != C::copyable && k.kind != C::rule) {
                 inlines.append(inlineHtml(k.text));
+            }
         }
         // A text without blocks comes back as one paragraph of itself.
         if (shapes == QStringList { u"p@0"_s } && blocks.first().kind.text.trimmed().isEmpty()) {

@@ -5,6 +5,7 @@
 // otherwise on purpose are listed with the reading it gives.
 #include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "support/MarkdownBlockShapes.h"
 #include "support/SeededPieces.h"
 
 #include <QtTest>
@@ -175,28 +176,8 @@ QString ourShapes(const QString &text)
     QStringList out;
     for (const TextBlock &b : parseMarkdownBlocks(text, false)) {
         const TextBlock::Kind &k = b.kind;
-        QString kind;
-        switch (k.kind) {
-        case C::heading:
-            kind = u"h%1"_s.arg(k.level);
-            break;
-        case C::paragraph:
-            kind = u"p"_s;
-            break;
-        case C::bullet:
-            kind = u"b"_s;
-            break;
-        case C::numbered:
-            kind = u"n"_s;
-            break;
-        case C::quote:
-            kind = u"q"_s;
-            break;
-        case C::code:
-        case C::copyable:
-            kind = u"code[%1]"_s.arg(QString(k.text).replace(u'\n', u"\\n"_s));
-            break;
-        case C::table: {
+        QString detail;
+        if (k.kind == C::table) {
             // Each cell's text as drawn (its inline markup read).
             QStringList cells;
             const auto drawn = [](const QString &cell) {
@@ -211,18 +192,10 @@ QString ourShapes(const QString &text)
                 for (const QString &c : row)
                     cells.append(drawn(c));
             }
-            kind = u"table%1x%2"_s.arg(k.table().headers.size()).arg(k.table().rows.size()) + u'[' + cells.join(u',') + u']';
-            break;
+            detail = u'[' + cells.join(u',') + u']';
         }
-        case C::rule:
-            kind = u"hr"_s;
-            break;
-        case C::gap:
-            continue;
-        }
-        if (k.task != TextBlock::Kind::Task::none)
-            kind += k.task == TextBlock::Kind::Task::done ? u"[x]"_s : u"[ ]"_s;
-        out.append(u"%1@%2"_s.arg(kind).arg(k.depth) + (k.quoteLevel > 0 ? u'>' + QString::number(k.quoteLevel) : QString()));
+        if (const std::optional<QString> shape = MarkdownBlockShapes::shape(k, detail))
+            out.append(*shape);
     }
     // A text without blocks comes back as one paragraph of itself; md4c gives nothing.
     if (out == QStringList { u"p@0"_s } && trimWhitespace(text.simplified()).isEmpty())

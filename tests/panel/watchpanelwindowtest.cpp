@@ -1,11 +1,11 @@
 // test-env: display
 // test-timeout: 240
 // test-run: alone
-// test-leaks: off the web view's page leaves allocations at exit (to mend)
 // The floating web panel under a window manager: it loads a local page with the engine's own user
 // agent less its engine token, sits in the lower right of the screen's free area and staggers the
 // next one, and its close button blanks the page before the window goes and the opener hears of it.
 #include "../support/FakeHttpServer.h"
+#include "../support/GlDriverLeaks.h"
 
 #include "panel/rows/WatchPanelLayout.h"
 #include "platform/ui/QmlEngineSetup.h"
@@ -132,6 +132,13 @@ private Q_SLOTS:
         const QString titleAfter = web->property("title").toString();
         QTest::qWait(300);
         QVERIFY(!web->property("title").toString().startsWith(u"Playing"_s) || web->property("title").toString() == titleAfter);
+    }
+
+    void cleanupTestCase()
+    {
+        // The software GL driver the web view drew through still holds a block at exit: it stays
+        // mapped so that the leak check sees the block held.
+        GlDriverLeaks::keepDriversMapped();
     }
 };
 

@@ -92,7 +92,8 @@ private Q_SLOTS:
         GranolaWorkspace::shared().update(true, {});
         (void)QCoro::waitFor(WorkspaceStore::shared().idle());
         (void)QCoro::waitFor(ActionLedger::shared().flush());
-        for (const QString &name : { u"workspaces.dat"_s, u"organizer-inbox.dat"_s, u"action-ledger.enc"_s })
+        for (const QString &name :
+            { u"workspaces.dat"_s, u"organizer-inbox.dat"_s, u"action-ledger.enc"_s, u"connections.dat"_s })
             QTRY_VERIFY2(filesBelow(folders).contains(name), qPrintable(name));
         QVERIFY(SlackWorkspace::shared().isConnected() && NotionWorkspace::shared().isConnected()
             && GranolaWorkspace::shared().isConnected());

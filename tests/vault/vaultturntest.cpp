@@ -19,6 +19,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "models/AnthropicClient.h"
 #include "platform/PrivateKeyring.h"
+#include "support/AnthropicReplies.h"
 #include "support/FakeHttpServer.h"
 
 #include "VaultFixtures.h"
@@ -34,56 +35,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray sseEvent(const QJsonObject &data)
-{
-    return "event: " + data[u"type"_s].toString().toUtf8() + "\ndata: "
-        + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
-}
-
-QList<QByteArray> reply(const QList<QByteArray> &blocks, const QString &stopReason)
-{
-    QList<QByteArray> events { sseEvent({ { u"type"_s, u"message_start"_s },
-        { u"message"_s,
-            QJsonObject { { u"id"_s, u"m"_s }, { u"role"_s, u"assistant"_s }, { u"content"_s, QJsonArray() } } } }) };
-    events += blocks;
-    events.append(sseEvent(
-        { { u"type"_s, u"message_delta"_s }, { u"delta"_s, QJsonObject { { u"stop_reason"_s, stopReason } } } }));
-    events.append(sseEvent({ { u"type"_s, u"message_stop"_s } }));
-    return events;
-}
-
-QByteArray textBlock(int index, const QString &text)
-{
-    return sseEvent({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, index },
-               { u"content_block"_s, QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, u""_s } } } })
-        + sseEvent({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, index },
-            { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, text } } } })
-        + sseEvent({ { u"type"_s, u"content_block_stop"_s }, { u"index"_s, index } });
-}
-
-QByteArray toolBlock(int index, const QString &id, const QString &name, const QJsonObject &input)
-{
-    return sseEvent({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, index },
-               { u"content_block"_s,
-                   QJsonObject { { u"type"_s, u"tool_use"_s }, { u"id"_s, id }, { u"name"_s, name },
-                       { u"input"_s, QJsonObject() } } } })
-        + sseEvent({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, index },
-            { u"delta"_s,
-                QJsonObject { { u"type"_s, u"input_json_delta"_s },
-                    { u"partial_json"_s, QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact)) } } } })
-        + sseEvent({ { u"type"_s, u"content_block_stop"_s }, { u"index"_s, index } });
-}
-
-QJsonObject body(const RecordedRequest &request)
-{
-    return QJsonDocument::fromJson(request.body).object();
-}
-
-QString systemText(const QJsonObject &sent)
-{
-    const QJsonValue system = sent[u"system"_s];
-    return system.isString() ? system.toString() : QString::fromUtf8(QJsonDocument(system.toArray()).toJson());
-}
+using AnthropicReplies::body;
+using AnthropicReplies::reply;
+using AnthropicReplies::systemText;
+using AnthropicReplies::textBlock;
+using AnthropicReplies::toolBlock;
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "base/async/Completion.h"
 
+#include "base/async/PendingSaves.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +26,9 @@ struct PendingWakes {
     const QCoreApplication *drainedBy = nullptr;
 };
 
+/// How long the application's end waits for saves still under way on workers.
+constexpr std::chrono::seconds savesAtExitBudget(3);
+
 PendingWakes &pendingWakes()
 {
     static PendingWakes *pending = new PendingWakes; // used until the very end: never destroyed
@@ -32,8 +38,11 @@ PendingWakes &pendingWakes()
 void deliverPendingWakes()
 {
     PendingWakes &pending = pendingWakes();
+    // A save still on a worker posts its wake later: it is waited for (within a bound), so that the
+    // coroutines behind it end instead of being left suspended with everything their frames hold.
+    const QDeadlineTimer savesEnd(savesAtExitBudget);
     // A coroutine that runs on may post wakes of its own: a few rounds, until none is left.
-    for (int round = 0; round < 64; ++round) {
+    for (int round = 0; round < 64;) {
         std::vector<QPointer<QObject>> anchors;
         {
             std::lock_guard lock(pending.mutex);
@@ -41,8 +50,13 @@ void deliverPendingWakes()
             for (QObject *anchor : pending.anchors)
                 anchors.emplace_back(anchor);
         }
-        if (anchors.empty())
-            break;
+        if (anchors.empty()) {
+            if (PendingSaves::underWay() == 0 || savesEnd.hasExpired())
+                break;
+            QThread::msleep(5);
+            continue;
+        }
+        ++round;
         for (const QPointer<QObject> &anchor : anchors) {
             if (anchor)
                 QCoreApplication::sendPostedEvents(anchor, QEvent::MetaCall);

@@ -85,6 +85,7 @@ inline const SettingsKey<QString> githubLogin{u"githubLogin"_s, QString()};
 inline const SettingsKey<QString> githubCloneDirectory{u"githubCloneDirectory"_s, QString()};
 /// Absent reads as the empty list; clearing removes the key.
 inline const SettingsKey<QStringList> githubExtraScanRoots{u"githubExtraScanRoots"_s, QStringList()};
+// The names of the connection records, kept in their sealed file (older versions kept them here).
 inline const QString linearOrganizationName = u"linearOrganizationName"_s;
 inline const QString linearUserName = u"linearUserName"_s;
 inline const QString linearUserID = u"linearUserID"_s;
@@ -94,8 +95,8 @@ inline const QString notionWorkspaceName = u"notionWorkspaceName"_s;
 inline const QString slackUserID = u"slackUserID"_s;
 inline const QString slackUserName = u"slackUserName"_s;
 inline const QString slackTeamName = u"slackTeamName"_s;
-inline const SettingsKey<bool> granolaOAuthValidated{u"granolaOAuthValidated"_s, false};
 inline const QString granolaMCPToolDefinitions = u"granolaMCPToolDefinitions"_s;
+inline const SettingsKey<bool> granolaOAuthValidated{u"granolaOAuthValidated"_s, false};
 
 // State kept by the stores.
 inline const QString quorvelDeviceID = u"quorvelDeviceID"_s;

@@ -5,6 +5,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "context/screen/ServiceMentions.h"
+#include "integrations/ConnectionRecords.h"
 #include "integrations/granola/GranolaTokenStore.h"
 
 #include <QtCore/QHash>
@@ -69,8 +70,14 @@ GranolaWorkspace::GranolaWorkspace(Settings *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
+    records().moveFromSettings();
     m_validated = this->settings().value(SettingsKeys::granolaOAuthValidated);
     m_definitions = storedToolDefinitions();
+    // The definitions come once the keyring opens their file.
+    connect(&records(), &ConnectionRecords::reloaded, this, [this] {
+        m_definitions = storedToolDefinitions();
+        Q_EMIT changed();
+    });
 }
 
 GranolaWorkspace &GranolaWorkspace::shared()
@@ -84,12 +91,17 @@ Settings &GranolaWorkspace::settings() const
     return m_settings ? *m_settings : Settings::shared();
 }
 
+ConnectionRecords &GranolaWorkspace::records() const
+{
+    return ConnectionRecords::of(settings());
+}
+
 QList<GranolaMCPClient::ToolDefinition> GranolaWorkspace::storedToolDefinitions() const
 {
-    const QVariant stored = settings().storedValue(SettingsKeys::granolaMCPToolDefinitions);
-    if (!stored.isValid() || stored.isNull())
+    const std::optional<QByteArray> stored = records().value(SettingsKeys::granolaMCPToolDefinitions);
+    if (!stored)
         return {};
-    return GranolaMCPClient::decodeDefinitions(stored.toByteArray()).value_or(QList<GranolaMCPClient::ToolDefinition>());
+    return GranolaMCPClient::decodeDefinitions(*stored).value_or(QList<GranolaMCPClient::ToolDefinition>());
 }
 
 void GranolaWorkspace::update(bool validated, const QList<GranolaMCPClient::ToolDefinition> &tools)
@@ -97,7 +109,7 @@ void GranolaWorkspace::update(bool validated, const QList<GranolaMCPClient::Tool
     m_validated = validated;
     m_definitions = tools;
     settings().setValue(SettingsKeys::granolaOAuthValidated, validated);
-    settings().setStoredValue(SettingsKeys::granolaMCPToolDefinitions, GranolaMCPClient::encodeDefinitions(tools));
+    records().set({ { SettingsKeys::granolaMCPToolDefinitions, GranolaMCPClient::encodeDefinitions(tools) } });
     Q_EMIT changed();
 }
 
@@ -106,7 +118,7 @@ void GranolaWorkspace::disconnect()
     m_validated = false;
     m_definitions.clear();
     settings().remove(SettingsKeys::granolaOAuthValidated);
-    settings().remove(SettingsKeys::granolaMCPToolDefinitions);
+    records().set({ { SettingsKeys::granolaMCPToolDefinitions, std::nullopt } });
     GranolaTokenStore::shared().invalidate();
     KeychainStore::deleteItem(QString(KeychainStore::granolaAccountItem));
     Q_EMIT changed();

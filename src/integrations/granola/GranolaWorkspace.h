@@ -1,6 +1,6 @@
-// The Granola connection record: whether the stored credential was last seen working and which
-// tools the meeting server offered then, both kept in the user defaults; and the six meeting tools
-// offered to the models, built from those cached definitions.
+// The Granola connection record: whether the stored credential was last seen working (kept in the
+// user defaults) and which tools the meeting server offered then (kept in the sealed connection
+// records); and the six meeting tools offered to the models, built from those cached definitions.
 #pragma once
 
 #include "integrations/granola/GranolaMCPClient.h"
@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class ConnectionRecords;
 class Settings;
 
 /// The six meeting tools, in the order their specifications are offered.
@@ -75,6 +76,7 @@ Q_SIGNALS:
 
 private:
     Settings &settings() const;
+    [[nodiscard]] ConnectionRecords &records() const;
 
     Settings *m_settings;
     bool m_validated = false;

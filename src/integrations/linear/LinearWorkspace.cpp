@@ -3,33 +3,28 @@
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "integrations/ConnectionRecords.h"
 #include "integrations/linear/LinearTokenStore.h"
-
-namespace {
-
-std::optional<QString> storedText(const Settings &settings, const QString &key)
-{
-    const QVariant value = settings.storedValue(key);
-    if (!value.isValid())
-        return std::nullopt;
-    return Settings::convert<QString>(value);
-}
-
-void storeOrRemove(Settings &settings, const QString &key, const QString &value)
-{
-    settings.setStoredValue(key, value);
-}
-
-} // namespace
 
 LinearWorkspace::LinearWorkspace(Settings *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
-    m_organizationName = storedText(this->settings(), SettingsKeys::linearOrganizationName);
-    m_userName = storedText(this->settings(), SettingsKeys::linearUserName);
-    m_userID = storedText(this->settings(), SettingsKeys::linearUserID);
-    m_urlKey = storedText(this->settings(), SettingsKeys::linearURLKey);
+    records().moveFromSettings();
+    read();
+    connect(&records(), &ConnectionRecords::reloaded, this, [this] {
+        read();
+        Q_EMIT changed();
+    });
+}
+
+void LinearWorkspace::read()
+{
+    const ConnectionRecords &stored = records();
+    m_organizationName = stored.text(SettingsKeys::linearOrganizationName);
+    m_userName = stored.text(SettingsKeys::linearUserName);
+    m_userID = stored.text(SettingsKeys::linearUserID);
+    m_urlKey = stored.text(SettingsKeys::linearURLKey);
 }
 
 LinearWorkspace &LinearWorkspace::shared()
@@ -43,17 +38,20 @@ Settings &LinearWorkspace::settings() const
     return m_settings ? *m_settings : Settings::shared();
 }
 
+ConnectionRecords &LinearWorkspace::records() const
+{
+    return ConnectionRecords::of(settings());
+}
+
 void LinearWorkspace::update(const LinearClient::Identity &identity)
 {
     m_organizationName = identity.organizationName;
     m_userName = identity.userName;
     m_userID = identity.userID;
     m_urlKey = identity.urlKey;
-    Settings &store = settings();
-    storeOrRemove(store, SettingsKeys::linearOrganizationName, identity.organizationName);
-    storeOrRemove(store, SettingsKeys::linearUserName, identity.userName);
-    storeOrRemove(store, SettingsKeys::linearUserID, identity.userID);
-    storeOrRemove(store, SettingsKeys::linearURLKey, identity.urlKey);
+    records().setText({ { SettingsKeys::linearOrganizationName, identity.organizationName },
+        { SettingsKeys::linearUserName, identity.userName }, { SettingsKeys::linearUserID, identity.userID },
+        { SettingsKeys::linearURLKey, identity.urlKey } });
     Q_EMIT changed();
     if (m_feed.refresh)
         m_feed.refresh(true);
@@ -67,11 +65,9 @@ void LinearWorkspace::disconnect()
     m_userName.reset();
     m_userID.reset();
     m_urlKey.reset();
-    Settings &store = settings();
-    store.remove(SettingsKeys::linearOrganizationName);
-    store.remove(SettingsKeys::linearUserName);
-    store.remove(SettingsKeys::linearUserID);
-    store.remove(SettingsKeys::linearURLKey);
+    records().setText({ { SettingsKeys::linearOrganizationName, std::nullopt },
+        { SettingsKeys::linearUserName, std::nullopt }, { SettingsKeys::linearUserID, std::nullopt },
+        { SettingsKeys::linearURLKey, std::nullopt } });
     LinearTokenStore::shared().invalidate();
     KeychainStore::deleteItem(QString(KeychainStore::linearTokenItem));
     Q_EMIT changed();

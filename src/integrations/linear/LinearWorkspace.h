@@ -1,5 +1,5 @@
 // Whether Linear is connected and as whom: the organization, the user and the URL key, kept in
-// the user defaults so the state is known at start-up without the keyring or the network.
+// the sealed connection records (read again when the keyring opens their file).
 #pragma once
 
 #include "integrations/linear/LinearRecords.h"
@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class ConnectionRecords;
 class Settings;
 
 /// @brief The Linear connection record. Main thread; one per process (shared()).
@@ -57,6 +58,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] Settings &settings() const;
+    [[nodiscard]] ConnectionRecords &records() const;
+    void read();
 
     Settings *m_settings;
     std::optional<QString> m_organizationName;

@@ -3,25 +3,16 @@
 #include "account/KeychainStore.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "integrations/ConnectionRecords.h"
 #include "vault/notes/NoteDestinationLogic.h"
-
-namespace {
-
-std::optional<QString> notionStoredText(Settings &settings, const QString &key)
-{
-    const QVariant value = settings.storedValue(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-} // namespace
 
 NotionWorkspace::NotionWorkspace(Settings *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {
+    records().moveFromSettings();
     reload();
+    connect(&records(), &ConnectionRecords::reloaded, this, &NotionWorkspace::reload);
 }
 
 NotionWorkspace &NotionWorkspace::shared()
@@ -35,10 +26,15 @@ Settings &NotionWorkspace::settings() const
     return m_settings ? *m_settings : Settings::shared();
 }
 
+ConnectionRecords &NotionWorkspace::records() const
+{
+    return ConnectionRecords::of(settings());
+}
+
 void NotionWorkspace::reload()
 {
-    m_integrationName = notionStoredText(settings(), SettingsKeys::notionIntegrationName);
-    m_workspaceName = notionStoredText(settings(), SettingsKeys::notionWorkspaceName);
+    m_integrationName = records().text(SettingsKeys::notionIntegrationName);
+    m_workspaceName = records().text(SettingsKeys::notionWorkspaceName);
     Q_EMIT changed();
 }
 
@@ -46,11 +42,8 @@ void NotionWorkspace::update(const QString &integrationName, const std::optional
 {
     m_integrationName = integrationName;
     m_workspaceName = workspaceName;
-    settings().setStoredValue(SettingsKeys::notionIntegrationName, integrationName);
-    if (workspaceName)
-        settings().setStoredValue(SettingsKeys::notionWorkspaceName, *workspaceName);
-    else
-        settings().remove(SettingsKeys::notionWorkspaceName);
+    records().setText(
+        { { SettingsKeys::notionIntegrationName, integrationName }, { SettingsKeys::notionWorkspaceName, workspaceName } });
     Q_EMIT changed();
 }
 
@@ -58,8 +51,8 @@ void NotionWorkspace::disconnect()
 {
     m_integrationName.reset();
     m_workspaceName.reset();
-    settings().remove(SettingsKeys::notionIntegrationName);
-    settings().remove(SettingsKeys::notionWorkspaceName);
+    records().setText({ { SettingsKeys::notionIntegrationName, std::nullopt },
+        { SettingsKeys::notionWorkspaceName, std::nullopt } });
     KeychainStore::deleteItem(QString(KeychainStore::notionTokenItem));
     const QVariant stored = settings().storedValue(SettingsKeys::obsidianNoteDestination.name);
     const NoteDestination destination = NoteDestinationLogic::fromStorage(

@@ -6,10 +6,12 @@
 
 #include <optional>
 
+class ConnectionRecords;
 class Settings;
 
 /// @brief Connected while an integration name is known (the token item is not consulted). Kept in
-/// "notionIntegrationName" and "notionWorkspaceName"; main thread.
+/// the connection records as "notionIntegrationName" and "notionWorkspaceName" (read again when the
+/// keyring opens their file); main thread.
 class NotionWorkspace : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
@@ -40,6 +42,7 @@ Q_SIGNALS:
 
 private:
     Settings &settings() const;
+    [[nodiscard]] ConnectionRecords &records() const;
 
     Settings *m_settings;
     std::optional<QString> m_integrationName;

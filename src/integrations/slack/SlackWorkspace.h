@@ -8,10 +8,12 @@
 
 #include <optional>
 
+class ConnectionRecords;
 class Settings;
 
-/// @brief Connected while a user name is known (the token item is not consulted). Kept in
-/// "slackUserID", "slackUserName" and "slackTeamName"; main thread.
+/// @brief Connected while a user name is known (the token item is not consulted). Kept in the
+/// connection records as "slackUserID", "slackUserName" and "slackTeamName" (read again when the
+/// keyring opens their file); main thread.
 class SlackWorkspace : public QObject {
     Q_OBJECT
     /// Whether a Slack user name is known.
@@ -39,7 +41,7 @@ public:
     void update(const SlackClient::Identity &identity);
     /// Forgets the identity, deletes the token item and empties the client's user caches.
     Q_INVOKABLE void disconnect();
-    /// Reads the three keys again (tests, and after another window changed them).
+    /// Reads the three records again (tests, and after the keyring opened their file).
     void reload();
 
 Q_SIGNALS:
@@ -47,6 +49,7 @@ Q_SIGNALS:
 
 private:
     Settings &settings() const;
+    [[nodiscard]] ConnectionRecords &records() const;
 
     Settings *m_settings;
     std::optional<QString> m_userID;
