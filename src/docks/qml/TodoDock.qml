@@ -208,6 +208,7 @@ Item {
                                 width: parent.width
                                 offset: -5
                                 model: dock.openNotes
+                                scroller: list
                                 delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
                             }
                         }
@@ -318,6 +319,7 @@ Item {
                                     objectName: "finishedNotes"
                                     width: parent.width
                                     model: dock.finishedNotes
+                                    scroller: list
                                     delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
                                 }
                             }

@@ -6,6 +6,9 @@ import Quorvel
 // rows around them move to their places, all with the dock curve; nothing moves under reduce motion.
 // Delegates carry a `shift` property (points on y, applied as a translation) that the transitions
 // move, and draw the divider after themselves when they are not the last row.
+// With a `scroller` (the column the list scrolls in), every row is made as a light stand-in and
+// gets its content (the delegate's `made`) once it comes within `reach` points of the column's
+// view; it keeps it after. Without one, the delegates make their content themselves.
 ListView {
     id: root
 
@@ -22,6 +25,52 @@ ListView {
     spacing: 1
     // Every row is made, even while the height still catches up with them.
     cacheBuffer: 100000
+
+    property Flickable scroller: null
+    property real reach: 300
+    // The part of the list within reach of the column's view, in the list's own coordinates. The
+    // column's scroll, size and content height stand for every move of the list inside it.
+    readonly property point reachSpan: {
+        if (!scroller)
+            return Qt.point(0, 0)
+        const scroll = scroller.contentY
+        const seen = scroller.height
+        scroller.contentHeight
+        root.height
+        const top = root.mapToItem(scroller.contentItem, 0, 0).y
+        return Qt.point(scroll - top - reach, scroll + seen - top + reach)
+    }
+    onReachSpanChanged: makeRowsInReach()
+    onContentHeightChanged: makeRowsInReach()
+    onCountChanged: makeRowsInReach()
+
+    // Gives the rows in reach their content. The rows lie in order, so the first one in reach is
+    // found by halving.
+    function makeRowsInReach() {
+        if (!scroller || count === 0)
+            return
+        const top = reachSpan.x
+        const bottom = reachSpan.y
+        let low = 0
+        let high = count - 1
+        while (low < high) {
+            const middle = (low + high) >> 1
+            const row = itemAtIndex(middle)
+            if (row && row.y + row.height < top)
+                low = middle + 1
+            else
+                high = middle
+        }
+        for (let i = low; i < count; ++i) {
+            const row = itemAtIndex(i)
+            if (!row)
+                continue
+            if (row.y > bottom)
+                break
+            if (!row.made)
+                row.made = true
+        }
+    }
     implicitHeight: contentHeight
     height: contentHeight
     Behavior on height {
