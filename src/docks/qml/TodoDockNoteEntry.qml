@@ -2,53 +2,26 @@ import QtQuick
 import Quorvel
 
 // One entry of a note group: the note's editor while the dock edits it, else its row. Until it is
-// `made` (its list makes the entries near the view) it is a stand-in of the row's likely height.
+// `made` (its list makes the entries near the view) it is a bare stand-in of the row's likely
+// height, reading no more of the note than that.
 Item {
     id: root
 
     required property TodoDockViewModel dock
-    required property string noteId
-    required property string text
-    required property string title
-    required property string detail
-    required property bool isDone
-    required property int colorIndex
-    required property bool isOverdue
-    required property bool hasDue
-    required property string dueLabel
-    required property string dueTint
-    required property bool hasSource
-    required property string sourceURL
-    required property string sourceLabel
-    required property bool showsMetaLine
-    required property string tooltip
-    readonly property bool isEditing: dock.editingID === noteId
+    // The note's row of the dock's note list (noteId, title, detail, … likelyHeight).
+    required property var model
+    required property int index
+    readonly property bool isEditing: dock.editingID === model.noteId
     // Moved by the list's enter and leave transitions.
     property real shift: 0
-    // The divider after the row, but for the last one of its list.
-    readonly property bool hasDivider: ListView.view ? index >= 0 && index < ListView.view.count - 1 : false
-    required property int index
-
     // Set once by the list as the entry comes near the view, or by opening its editor; it stays.
     property bool made: false
     onIsEditingChanged: if (isEditing) made = true
 
     width: parent ? parent.width : 316
     // The row and its editor take turns in place, crossfading; the room follows.
-    height: content.item ? content.item.implicitHeight : likelyHeight
+    height: content.item ? content.item.implicitHeight : model.likelyHeight
     transform: Translate { y: root.shift }
-
-    // The stand-in's height: the row's padding, its title, up to three detail lines and the meta
-    // line, with about 44 characters to a line.
-    readonly property real likelyHeight: {
-        const lines = text => text.split("\n").reduce((sum, line) => sum + Math.max(1, Math.ceil(line.length / 44)), 0)
-        let height = 22 + 18 * lines(title)
-        if (!isDone && detail.length > 0)
-            height += 4 + 17 * Math.min(3, lines(detail))
-        if (showsMetaLine)
-            height += 4 + 15
-        return height
-    }
 
     Loader {
         id: content
@@ -64,22 +37,22 @@ Item {
                 width: root.width
                 TodoDockNoteRow {
                     width: root.width
-                    noteId: root.noteId
-                    title: root.title
-                    detail: root.detail
-                    isDone: root.isDone
-                    colorIndex: root.colorIndex
-                    isOverdue: root.isOverdue
-                    hasDue: root.hasDue
-                    dueLabel: root.dueLabel
-                    dueTint: root.dueTint
-                    hasSource: root.hasSource
-                    sourceURL: root.sourceURL
-                    sourceLabel: root.sourceLabel
-                    showsMetaLine: root.showsMetaLine
-                    tooltip: root.tooltip
-                    onToggleRequested: root.dock.toggle(root.noteId)
-                    onEditRequested: root.dock.beginEditing(root.noteId)
+                    noteId: root.model.noteId
+                    title: root.model.title
+                    detail: root.model.detail
+                    isDone: root.model.isDone
+                    colorIndex: root.model.colorIndex
+                    isOverdue: root.model.isOverdue
+                    hasDue: root.model.hasDue
+                    dueLabel: root.model.dueLabel
+                    dueTint: root.model.dueTint
+                    hasSource: root.model.hasSource
+                    sourceURL: root.model.sourceURL
+                    sourceLabel: root.model.sourceLabel
+                    showsMetaLine: root.model.showsMetaLine
+                    tooltip: root.model.tooltip
+                    onToggleRequested: root.dock.toggle(root.model.noteId)
+                    onEditRequested: root.dock.beginEditing(root.model.noteId)
                     onSourceRequested: url => root.dock.openSource(url)
                 }
             }
@@ -121,16 +94,16 @@ Item {
                     }
                 }
             }
+            // The divider after the row, but for the last one of its list; indented 40 left and 12 right.
+            Rectangle {
+                objectName: "rowDivider"
+                visible: root.ListView.view ? root.index >= 0 && root.index < root.ListView.view.count - 1 : false
+                x: 40
+                y: parent.height
+                width: Math.max(0, root.width - 52)
+                height: 1
+                color: TodoDockKit.rowDivider
+            }
         }
-    }
-    // The divider after the row, indented 40 left and 12 right.
-    Rectangle {
-        objectName: "rowDivider"
-        visible: root.hasDivider
-        x: 40
-        y: root.height
-        width: Math.max(0, root.width - 52)
-        height: 1
-        color: TodoDockKit.rowDivider
     }
 }

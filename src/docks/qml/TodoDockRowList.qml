@@ -28,6 +28,19 @@ ListView {
 
     property Flickable scroller: null
     property real reach: 300
+    // Until the list has been in a frame, only the rows in the view are made; the rows in reach
+    // beyond it follow right after that frame.
+    property bool framed: false
+    readonly property real reachNow: framed ? reach : 0
+    Connections {
+        target: root.scroller && !root.framed ? root.Window.window : null
+        function onAfterAnimating() { widening.start() }
+    }
+    Timer {
+        id: widening
+        interval: 0
+        onTriggered: root.framed = true
+    }
     // The part of the list within reach of the column's view, in the list's own coordinates. The
     // column's scroll, size and content height stand for every move of the list inside it.
     readonly property point reachSpan: {
@@ -38,7 +51,7 @@ ListView {
         scroller.contentHeight
         root.height
         const top = root.mapToItem(scroller.contentItem, 0, 0).y
-        return Qt.point(scroll - top - reach, scroll + seen - top + reach)
+        return Qt.point(scroll - top - reachNow, scroll + seen - top + reachNow)
     }
     onReachSpanChanged: makeRowsInReach()
     onContentHeightChanged: makeRowsInReach()

@@ -52,7 +52,7 @@ QHash<int, QByteArray> TodoDockNoteList::roleNames() const
         { isDoneRole, "isDone" }, { colorIndexRole, "colorIndex" }, { isOverdueRole, "isOverdue" },
         { hasDueRole, "hasDue" }, { dueLabelRole, "dueLabel" }, { dueTintRole, "dueTint" },
         { hasSourceRole, "hasSource" }, { sourceURLRole, "sourceURL" }, { sourceLabelRole, "sourceLabel" },
-        { showsMetaLineRole, "showsMetaLine" }, { tooltipRole, "tooltip" } };
+        { showsMetaLineRole, "showsMetaLine" }, { tooltipRole, "tooltip" }, { likelyHeightRole, "likelyHeight" } };
 }
 
 TodoDockNoteList::Shown TodoDockNoteList::shownFor(const TodoItem &note) const
@@ -66,6 +66,7 @@ TodoDockNoteList::Shown TodoDockNoteList::shownFor(const TodoItem &note) const
         shown.sourceURL = shown.values.source->toString(QUrl::FullyEncoded);
         shown.sourceLabel = linkSourceLabel(*shown.values.source);
     }
+    shown.likelyHeight = TodoDockNoteLogic::likelyRowHeight(shown.values.title, shown.detail, shown.values.showsMetaLine);
     return shown;
 }
 
@@ -117,6 +118,8 @@ QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
         return row.values.showsMetaLine;
     case tooltipRole:
         return row.values.tooltip;
+    case likelyHeightRole:
+        return row.likelyHeight;
     default:
         break;
     }

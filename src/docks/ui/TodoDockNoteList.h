@@ -35,6 +35,8 @@ public:
         sourceLabelRole,
         showsMetaLineRole,
         tooltipRole,
+        /// The row's height in points as its text suggests, until the row is made and measured.
+        likelyHeightRole,
     };
 
     explicit TodoDockNoteList(QObject *parent = nullptr);
@@ -62,6 +64,7 @@ private:
         QString dueTint;
         QString sourceURL;
         QString sourceLabel;
+        double likelyHeight = 0;
     };
     [[nodiscard]] Shown shownFor(const TodoItem &note) const;
     [[nodiscard]] const Shown &shown(int row) const;
