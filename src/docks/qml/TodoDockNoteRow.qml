@@ -47,49 +47,69 @@ TodoDockRowChrome {
         width: parent.width
         spacing: 10
 
-        PlainClickableButton {
+        // The check button, drawn and handled by plain items (a row is made for every note that
+        // comes into view): a click, Space while focused or the accessible press toggles; dimmed
+        // to 72 % while pressed, as the plain button style is.
+        Item {
             id: check
             objectName: "noteCheck"
-            padding: 0
+            readonly property bool hovered: checkHover.hovered
             readonly property bool hoveringCheck: hovered
+            readonly property bool pressed: checkTap.pressed
+            implicitWidth: 18
+            implicitHeight: 18
+            activeFocusOnTab: true
+            opacity: pressed ? 0.72 : 1
+            Behavior on opacity {
+                enabled: !root.reduceMotion
+                GlassNumberAnimation { press: true }
+            }
+            Accessible.role: Accessible.Button
             Accessible.name: root.isDone ? "Mark as not done" : "Mark as done"
+            Accessible.focusable: true
+            Accessible.onPressAction: root.toggleRequested()
+            Keys.onSpacePressed: event => { event.accepted = true; root.toggleRequested() }
             PanelToolTip.visible: hovered
             PanelToolTip.text: root.isDone ? "Mark as not done" : "Mark as done"
-            onClicked: root.toggleRequested()
-            contentItem: Item {
-                implicitWidth: 18
-                implicitHeight: 18
-                Rectangle {
+            HoverHandler {
+                id: checkHover
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                id: checkTap
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: root.toggleRequested()
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                radius: 8
+                scale: check.hoveringCheck && !root.reduceMotion ? 1.08 : 1
+                Behavior on scale {
+                    enabled: !root.reduceMotion
+                    NumberAnimation { duration: TodoDockKit.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.hoverCurve }
+                }
+                color: root.isDone ? Qt.rgba(root.checkColor.r, root.checkColor.g, root.checkColor.b, 0.85) : "transparent"
+                border.width: 1.4
+                border.color: root.isDone ? root.checkColor
+                    : root.tinted ? Qt.rgba(root.noteColor.r, root.noteColor.g, root.noteColor.b, check.hoveringCheck ? 1 : 0.85)
+                    : Qt.rgba(1, 1, 1, check.hoveringCheck ? 0.72 : 0.38)
+                Symbol {
+                    objectName: "noteCheckmark"
                     anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    radius: 8
-                    scale: check.hoveringCheck && !root.reduceMotion ? 1.08 : 1
+                    name: "checkmark"
+                    size: 8
+                    color: Qt.rgba(0, 0, 0, 0.78)
+                    opacity: root.isDone ? 1 : 0
+                    scale: root.isDone ? 1 : 0.6
+                    Behavior on opacity {
+                        enabled: !root.reduceMotion
+                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                    }
                     Behavior on scale {
                         enabled: !root.reduceMotion
-                        NumberAnimation { duration: TodoDockKit.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.hoverCurve }
-                    }
-                    color: root.isDone ? Qt.rgba(root.checkColor.r, root.checkColor.g, root.checkColor.b, 0.85) : "transparent"
-                    border.width: 1.4
-                    border.color: root.isDone ? root.checkColor
-                        : root.tinted ? Qt.rgba(root.noteColor.r, root.noteColor.g, root.noteColor.b, check.hoveringCheck ? 1 : 0.85)
-                        : Qt.rgba(1, 1, 1, check.hoveringCheck ? 0.72 : 0.38)
-                    Symbol {
-                        objectName: "noteCheckmark"
-                        anchors.centerIn: parent
-                        name: "checkmark"
-                        size: 8
-                        color: Qt.rgba(0, 0, 0, 0.78)
-                        opacity: root.isDone ? 1 : 0
-                        scale: root.isDone ? 1 : 0.6
-                        Behavior on opacity {
-                            enabled: !root.reduceMotion
-                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
-                        }
-                        Behavior on scale {
-                            enabled: !root.reduceMotion
-                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
-                        }
+                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
                     }
                 }
             }

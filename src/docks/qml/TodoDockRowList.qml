@@ -104,7 +104,7 @@ ListView {
     }
     displaced: Transition {
         enabled: !root.reduceMotion
-        NumberAnimation { properties: "x,y"; duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+        NumberAnimation { property: "y"; duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
         // A row displaced in the middle of coming in still ends in full view.
         NumberAnimation { property: "opacity"; to: 1; duration: TodoDockKit.dockDuration }
         NumberAnimation { property: "shift"; to: 0; duration: TodoDockKit.dockDuration }
