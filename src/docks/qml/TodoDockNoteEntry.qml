@@ -21,7 +21,6 @@ Item {
     width: parent ? parent.width : 316
     // The row and its editor take turns in place, crossfading; the room follows.
     height: content.item ? content.item.implicitHeight : model.likelyHeight
-    transform: Translate { y: root.shift }
 
     Loader {
         id: content
@@ -30,6 +29,8 @@ Item {
         sourceComponent: Item {
             width: root.width
             implicitHeight: rowPresence.implicitHeight + (editor.item ? editor.item.implicitHeight : 0)
+            // The stand-in has nothing to draw: the shift moves what it shows.
+            transform: Translate { y: root.shift }
 
             TodoDockPresence {
                 id: rowPresence
