@@ -313,6 +313,21 @@ private Q_SLOTS:
         QVERIFY(head >= first.size());
         QCOMPARE(shown.mid(head), titles.mid(count - (shown.size() - head)));
         QVERIFY(shown.size() < count);
+
+        // Rows made anew all at once, scrolled half way: the view shows rows from its top.
+        list->setProperty("contentY", list->property("contentHeight").toReal() / 2);
+        QList<TodoItem> notes = m_store->notes();
+        std::reverse(notes.begin(), notes.end());
+        m_store->setNotes(notes);
+        const auto rowNearTheTop = [&] {
+            for (QQuickItem *title : itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly)) {
+                const qreal y = title->mapToItem(list, QPointF()).y();
+                if (y >= 0 && y < 120)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(rowNearTheTop());
         // The last row lies inside the scrolled view.
         QQuickItem *last = itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly).constLast();
         const qreal lastBottom = last->mapToItem(list, QPointF(0, last->height())).y();

@@ -59,6 +59,15 @@ Item {
     Component.onCompleted: Qt.callLater(() => root.settled = true)
 
     onReachSpanChanged: makeRowsInReach()
+    onViewTopChanged: alignView()
+
+    // The view shows the rows from `viewTop` on; the list view may move its content itself (as on a
+    // reset of its rows), so its scroll is kept here rather than bound.
+    function alignView() {
+        const wanted = view.originY + viewTop
+        if (view.contentY !== wanted)
+            view.contentY = wanted
+    }
 
     Connections {
         target: root.scroller && !root.framed ? root.Window.window : null
@@ -105,7 +114,6 @@ Item {
         y: root.viewTop
         // At least a point, so that the view lays out its rows while none is near.
         height: Math.max(1, root.viewBottom - root.viewTop)
-        contentY: originY + root.viewTop
         interactive: false
         boundsBehavior: Flickable.StopAtBounds
         currentIndex: -1
@@ -117,6 +125,16 @@ Item {
 
         onContentHeightChanged: root.makeRowsInReach()
         onCountChanged: root.makeRowsInReach()
+        onContentYChanged: root.alignView()
+        onOriginYChanged: root.alignView()
+        Component.onCompleted: root.alignView()
+
+        // Rows made anew all at once (a reset) are stand-ins again: those in reach get their content.
+        Connections {
+            target: view.model && root.scroller ? view.model : null
+            ignoreUnknownSignals: true
+            function onModelReset() { Qt.callLater(root.makeRowsInReach) }
+        }
 
         add: Transition {
             enabled: !root.reduceMotion
