@@ -1,6 +1,7 @@
 // The to-do dock's screen offscreen (software renderer): the warm first frame of TodoDock.qml over
 // 0, 25, 50 and 100 notes against a window of as many bare Text rows in the same run, and a
-// tick-off or re-open of one note at 100 notes to the next frame. Prints the medians and ratios.
+// tick-off or re-open of one note at 100 notes to the next frame, with and without the store's
+// sealed save. Prints the medians and ratios.
 //
 //   bench_todo_dock [rounds]      (default 9; run it through scripts/with-test-session)
 #include "docks/todos/TodoStore.h"
@@ -148,31 +149,48 @@ int main(int argc, char **argv)
             count, b, b > 0 ? d / b : -1.0);
     }
 
-    // A tick-off and a re-open of one note at 100 notes, each to the next frame.
-    store.setNotes(seededNotes(100, clock.wallNow()));
-    QQuickWindow window;
-    window.resize(dockSize);
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(dock.createWithInitialProperties(dockProperties)));
-    if (!root)
-        return 2;
-    root->setParentItem(window.contentItem());
-    root->setSize(QSizeF(dockSize));
-    window.show();
-    if (!nextFrame(window))
-        return 2;
-    QEventLoop settle;
-    QTimer::singleShot(500, &settle, &QEventLoop::quit);
-    settle.exec();
-    const QUuid id = store.notes().at(10).id;
-    std::vector<double> changes;
-    for (int round = 0; round < 2 * rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        store.toggle(id);
+    // A tick-off and a re-open of one note at 100 notes, each to the next frame: with the store
+    // saving each change to its sealed file as the app's does, and the same with a store that keeps
+    // no file (no account), which leaves the screen's own part.
+    const auto changes = [&](TodoStore &notes) -> double {
+        TodoStore::setShared(&notes);
+        notes.setNotes(seededNotes(100, clock.wallNow()));
+        QQuickWindow window;
+        window.resize(dockSize);
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(dock.createWithInitialProperties(dockProperties)));
+        if (!root)
+            return -1;
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(dockSize));
+        window.show();
         if (!nextFrame(window))
-            return 2;
-        changes.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::printf("  a tick-off or re-open at 100 notes to the next frame: median %.2f ms (goal <= 5 ms)\n", median(changes));
+            return -1;
+        QEventLoop settle;
+        QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        settle.exec();
+        const QUuid id = notes.notes().at(10).id;
+        std::vector<double> times;
+        for (int round = 0; round < 2 * rounds; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            notes.toggle(id);
+            if (!nextFrame(window))
+                return -1;
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        return median(times);
+    };
+    const double saved = changes(store);
+    TodoStore::Services unsavedServices;
+    unsavedServices.settings = &Settings::shared();
+    unsavedServices.clock = &clock;
+    unsavedServices.accountID = [] { return std::optional<QString>(); };
+    TodoStore unsaved(std::move(unsavedServices));
+    const double screen = changes(unsaved);
+    TodoStore::setShared(&store);
+    if (saved < 0 || screen < 0)
+        return 2;
+    std::printf("  a tick-off or re-open at 100 notes to the next frame: median %.2f ms (goal <= 5 ms)\n", saved);
+    std::printf("    the same without the sealed save (a store keeping no file): median %.2f ms\n", screen);
     return 0;
 }

@@ -585,6 +585,49 @@ private Q_SLOTS:
         QCOMPARE(toldRows(), QSet<int>());
     }
 
+    // Each row read after a change shows its own note: rows that leave, come back or change keep
+    // what they show in step with their notes, read before the change or not.
+    void rowsShowTheirOwnNote()
+    {
+        auto model = makeModel();
+        QList<QUuid> ids;
+        for (int i = 0; i < 6; ++i)
+            ids << add(u"Note %1"_s.arg(i));
+        m_store->setDue(ids.at(1), mayAt(21, 0), false);
+        TodoDockNoteList *open = model->openNotes();
+        const auto checkRows = [&](const char *step) {
+            QList<TodoItem> notes;
+            for (const TodoItem &note : m_store->notes()) {
+                if (!note.isDone)
+                    notes << note;
+            }
+            QCOMPARE(open->count(), notes.size());
+            for (int row = 0; row < open->count(); ++row) {
+                const QModelIndex index = open->index(row);
+                const TodoItem &note = open->notes().at(row);
+                const auto values = TodoDockNoteLogic::rowValues(note, model->now(), dockUtc, QLocale());
+                QVERIFY2(index.data(TodoDockNoteList::noteIdRole).toString() == idText(note.id), step);
+                QVERIFY2(index.data(TodoDockNoteList::titleRole).toString() == values.title, step);
+                QVERIFY2(index.data(TodoDockNoteList::hasDueRole).toBool() == note.dueAt.has_value(), step);
+                QVERIFY2(index.data(TodoDockNoteList::dueLabelRole).toString() == values.dueLabel.value_or(QString()), step);
+                QVERIFY2(index.data(TodoDockNoteList::likelyHeightRole).toReal() > 0, step);
+            }
+        };
+        checkRows("at first");
+        m_store->toggle(ids.at(2));
+        checkRows("a row left");
+        m_store->toggle(ids.at(2));
+        checkRows("the row came back");
+        m_store->setDue(ids.at(4), mayAt(22, 0), false);
+        checkRows("a row's due date changed");
+        m_store->setDue(ids.at(1), std::nullopt, false);
+        checkRows("a row's due date went");
+        m_store->remove(ids.at(0));
+        checkRows("a row was deleted");
+        m_clock->advance(std::chrono::hours(48));
+        checkRows("two days on");
+    }
+
     void expandedRows()
     {
         auto model = makeModel();

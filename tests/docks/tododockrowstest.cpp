@@ -279,6 +279,77 @@ private Q_SLOTS:
         QTRY_VERIFY(list->property("contentY").toReal() > 0);
     }
 
+    // A long list makes the rows near the view and stands in for the others: scrolled to its end,
+    // the last notes get their rows, each with its own title, and the first rows keep theirs.
+    void rowsAreMadeAsTheyComeIntoView()
+    {
+        const int count = 60;
+        for (int i = 0; i < count; ++i)
+            addNote(u"Note %1\nwith a second line"_s.arg(i));
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        QQuickItem *list = scene.first(u"todoList"_s);
+        QVERIFY(list);
+        TodoDockNoteList *open = scene.dock()->openNotes();
+        QStringList titles;
+        for (int row = 0; row < open->count(); ++row)
+            titles << open->index(row).data(TodoDockNoteList::titleRole).toString();
+        QCOMPARE(titles.size(), count);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        const QStringList first = scene.shown(u"noteTitle"_s);
+        QVERIFY2(first.size() > 10 && first.size() < count, qPrintable(QString::number(first.size())));
+        QCOMPARE(first, titles.mid(0, first.size()));
+
+        // To the end, however often the height settles as rows are made.
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+            return scene.shown(u"noteTitle"_s).endsWith(titles.constLast());
+        }()), 5000);
+        // The rows shown are the first ones, made before, and the last ones, each in its place.
+        const QStringList shown = scene.shown(u"noteTitle"_s);
+        qsizetype head = 0;
+        while (head < shown.size() && shown.at(head) == titles.at(head))
+            ++head;
+        QVERIFY(head >= first.size());
+        QCOMPARE(shown.mid(head), titles.mid(count - (shown.size() - head)));
+        QVERIFY(shown.size() < count);
+
+        // Rows made anew all at once, scrolled half way: the view shows rows from its top.
+        list->setProperty("contentY", list->property("contentHeight").toReal() / 2);
+        QList<TodoItem> notes = m_store->notes();
+        std::reverse(notes.begin(), notes.end());
+        m_store->setNotes(notes);
+        const auto rowNearTheTop = [&] {
+            for (QQuickItem *title : itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly)) {
+                const qreal y = title->mapToItem(list, QPointF()).y();
+                if (y >= 0 && y < 120)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(rowNearTheTop());
+        // The last row lies inside the scrolled view.
+        QQuickItem *last = itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly).constLast();
+        const qreal lastBottom = last->mapToItem(list, QPointF(0, last->height())).y();
+        QVERIFY2(lastBottom > 0 && lastBottom <= list->height(), qPrintable(QString::number(lastBottom)));
+    }
+
+    // The check button of a row is a button to the keyboard and the accessibility tree too: Space
+    // while it has the focus ticks the note off.
+    void checkButtonTakesSpace()
+    {
+        const QUuid id = addNote(u"Water the plants"_s);
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        QQuickItem *check = scene.first(u"noteCheck"_s);
+        QVERIFY(check);
+        QVERIFY(check->activeFocusOnTab());
+        check->forceActiveFocus();
+        QTRY_VERIFY(check->hasActiveFocus());
+        QTest::keyClick(&scene.window, Qt::Key_Space);
+        QTRY_VERIFY(m_store->notes().constFirst().id == id && m_store->notes().constFirst().isDone);
+    }
+
     // The parts that come and go in the column, each checked right as its change happens: while
     // motion is allowed it sets out from its hidden end (and a leaving part is still drawn but takes
     // no clicks); under reduce motion it is in place, or gone, at once. The lists' enter, leave and

@@ -112,17 +112,26 @@ Item {
                     // No hover or clicks on rows while the list scrolls.
                     enabled: !list.moving
 
+                    // The notice, the empty panel and the line under the notes are made while shown.
                     TodoDockPresence {
+                        id: problemPresence
                         objectName: "problemPresence"
                         shown: dock.showsProblemNotice
                         offset: -3
                         width: parent.width
-                        EdgeDockNotice {
-                            id: notice
-                            objectName: "todoProblem"
-                            x: 8
-                            width: parent.width - 16
-                            message: dock.problem
+                        Loader {
+                            active: problemPresence.present
+                            width: parent.width
+                            sourceComponent: Item {
+                                implicitHeight: notice.implicitHeight
+                                EdgeDockNotice {
+                                    id: notice
+                                    objectName: "todoProblem"
+                                    x: 8
+                                    width: parent.width - 16
+                                    message: dock.problem
+                                }
+                            }
                         }
                     }
 
@@ -168,38 +177,46 @@ Item {
                                 }
                             }
                             TodoDockPresence {
+                                id: emptyPresence
                                 objectName: "emptyPresence"
                                 shown: dock.showsEmptyPanel
                                 offset: 6
                                 width: parent.width
-                                TodoDockEmptyPanel {
-                                    objectName: "notesEmpty"
+                                Loader {
+                                    active: emptyPresence.present
                                     width: parent.width
-                                    symbol: "sparkles"
-                                    title: "Your desk is clear"
-                                    message: "Jot a thought and come back to it without leaving what you’re doing — or type @todos in Quorvel: “remind me to renew the domain tomorrow at 3”."
-                                    actionTitle: "Add a note"
-                                    hasAction: true
-                                    onAction: dock.startComposing()
+                                    sourceComponent: TodoDockEmptyPanel {
+                                        objectName: "notesEmpty"
+                                        symbol: "sparkles"
+                                        title: "Your desk is clear"
+                                        message: "Jot a thought and come back to it without leaving what you’re doing — or type @todos in Quorvel: “remind me to renew the domain tomorrow at 3”."
+                                        actionTitle: "Add a note"
+                                        hasAction: true
+                                        onAction: dock.startComposing()
+                                    }
                                 }
                             }
                             TodoDockPresence {
+                                id: nothingOpenPresence
                                 shown: dock.showsNothingOpen
                                 width: parent.width
-                                Item {
+                                Loader {
+                                    active: nothingOpenPresence.present
                                     width: parent.width
-                                    height: nothingOpen.implicitHeight + 18
-                                    Text {
-                                        id: nothingOpen
-                                        objectName: "nothingOpen"
-                                        x: 12
-                                        y: 9
-                                        width: parent.width - 24
-                                        wrapMode: Text.Wrap
-                                        text: "Nothing open — everything here is done."
-                                        font.family: Theme.fontFamily
-                                        font.pointSize: Theme.textSize(12)
-                                        color: TodoDockKit.emptyMessage
+                                    sourceComponent: Item {
+                                        implicitHeight: nothingOpen.implicitHeight + 18
+                                        Text {
+                                            id: nothingOpen
+                                            objectName: "nothingOpen"
+                                            x: 12
+                                            y: 9
+                                            width: parent.width - 24
+                                            wrapMode: Text.Wrap
+                                            text: "Nothing open — everything here is done."
+                                            font.family: Theme.fontFamily
+                                            font.pointSize: Theme.textSize(12)
+                                            color: TodoDockKit.emptyMessage
+                                        }
                                     }
                                 }
                             }
@@ -208,6 +225,7 @@ Item {
                                 width: parent.width
                                 offset: -5
                                 model: dock.openNotes
+                                scroller: list
                                 delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
                             }
                         }
@@ -318,6 +336,7 @@ Item {
                                     objectName: "finishedNotes"
                                     width: parent.width
                                     model: dock.finishedNotes
+                                    scroller: list
                                     delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
                                 }
                             }

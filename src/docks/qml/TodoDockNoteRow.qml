@@ -21,6 +21,8 @@ TodoDockRowChrome {
     property string sourceLabel
     property bool showsMetaLine: false
     property string tooltip
+    // True while the pointer is over the source link (its button is made only for a note with one).
+    property bool hoveringSource: false
 
     readonly property bool tinted: EdgeDockPalette.noteIsTinted(colorIndex)
     readonly property color noteColor: EdgeDockPalette.noteColor(colorIndex)
@@ -37,7 +39,7 @@ TodoDockRowChrome {
     hovering: rowHover.hovered
     isOpen: false
     HoverHandler { id: rowHover }
-    PanelToolTip.visible: rowHover.hovered && tooltip.length > 0 && !check.hovered && !sourceButton.hovered
+    PanelToolTip.visible: rowHover.hovered && tooltip.length > 0 && !check.hovered && !root.hoveringSource
     PanelToolTip.text: tooltip
     PanelToolTip.delay: 800
 
@@ -45,52 +47,69 @@ TodoDockRowChrome {
         width: parent.width
         spacing: 10
 
-        PlainClickableButton {
+        // The check button, drawn and handled by plain items (a row is made for every note that
+        // comes into view): a click, Space while focused or the accessible press toggles; dimmed
+        // to 72 % while pressed, as the plain button style is.
+        Item {
             id: check
             objectName: "noteCheck"
-            padding: 0
+            readonly property bool hovered: checkHover.hovered
             readonly property bool hoveringCheck: hovered
+            readonly property bool pressed: checkTap.pressed
+            implicitWidth: 18
+            implicitHeight: 18
+            activeFocusOnTab: true
+            opacity: pressed ? 0.72 : 1
+            Behavior on opacity {
+                enabled: !root.reduceMotion
+                GlassNumberAnimation { press: true }
+            }
+            Accessible.role: Accessible.Button
             Accessible.name: root.isDone ? "Mark as not done" : "Mark as done"
+            Accessible.focusable: true
+            Accessible.onPressAction: root.toggleRequested()
+            Keys.onSpacePressed: event => { event.accepted = true; root.toggleRequested() }
             PanelToolTip.visible: hovered
             PanelToolTip.text: root.isDone ? "Mark as not done" : "Mark as done"
-            onClicked: root.toggleRequested()
-            contentItem: Item {
-                implicitWidth: 18
-                implicitHeight: 18
-                Item {
+            HoverHandler {
+                id: checkHover
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                id: checkTap
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: root.toggleRequested()
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                radius: 8
+                scale: check.hoveringCheck && !root.reduceMotion ? 1.08 : 1
+                Behavior on scale {
+                    enabled: !root.reduceMotion
+                    NumberAnimation { duration: TodoDockKit.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.hoverCurve }
+                }
+                color: root.isDone ? Qt.rgba(root.checkColor.r, root.checkColor.g, root.checkColor.b, 0.85) : "transparent"
+                border.width: 1.4
+                border.color: root.isDone ? root.checkColor
+                    : root.tinted ? Qt.rgba(root.noteColor.r, root.noteColor.g, root.noteColor.b, check.hoveringCheck ? 1 : 0.85)
+                    : Qt.rgba(1, 1, 1, check.hoveringCheck ? 0.72 : 0.38)
+                Symbol {
+                    objectName: "noteCheckmark"
                     anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    scale: check.hoveringCheck && !root.reduceMotion ? 1.08 : 1
+                    name: "checkmark"
+                    size: 8
+                    color: Qt.rgba(0, 0, 0, 0.78)
+                    opacity: root.isDone ? 1 : 0
+                    scale: root.isDone ? 1 : 0.6
+                    Behavior on opacity {
+                        enabled: !root.reduceMotion
+                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                    }
                     Behavior on scale {
                         enabled: !root.reduceMotion
-                        NumberAnimation { duration: TodoDockKit.hoverDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.hoverCurve }
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 8
-                        color: root.isDone ? Qt.rgba(root.checkColor.r, root.checkColor.g, root.checkColor.b, 0.85) : "transparent"
-                        border.width: 1.4
-                        border.color: root.isDone ? root.checkColor
-                            : root.tinted ? Qt.rgba(root.noteColor.r, root.noteColor.g, root.noteColor.b, check.hoveringCheck ? 1 : 0.85)
-                            : Qt.rgba(1, 1, 1, check.hoveringCheck ? 0.72 : 0.38)
-                    }
-                    Symbol {
-                        objectName: "noteCheckmark"
-                        anchors.centerIn: parent
-                        name: "checkmark"
-                        size: 8
-                        color: Qt.rgba(0, 0, 0, 0.78)
-                        opacity: root.isDone ? 1 : 0
-                        scale: root.isDone ? 1 : 0.6
-                        Behavior on opacity {
-                            enabled: !root.reduceMotion
-                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
-                        }
-                        Behavior on scale {
-                            enabled: !root.reduceMotion
-                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
-                        }
+                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
                     }
                 }
             }
@@ -129,74 +148,83 @@ TodoDockRowChrome {
                 font.pointSize: Theme.textSize(12)
                 color: TodoDockKit.emptyMessage
             }
-            Item {
+            // The meta line is made only for a note that shows one.
+            Loader {
                 objectName: "noteMeta"
-                visible: root.showsMetaLine
+                active: root.showsMetaLine
+                visible: active
                 width: parent.width
-                height: meta.implicitHeight
-                Row {
-                    id: meta
-                    spacing: 6
+                sourceComponent: Item {
+                    width: parent ? parent.width : 0
+                    implicitHeight: meta.implicitHeight
                     Row {
-                        objectName: "dueChip"
-                        visible: root.hasDue
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
-                        Symbol {
-                            objectName: "dueSymbol"
+                        id: meta
+                        spacing: 6
+                        Row {
+                            objectName: "dueChip"
+                            visible: root.hasDue
                             anchors.verticalCenter: parent.verticalCenter
-                            name: root.isOverdue ? "exclamationmark.circle.fill" : "clock"
-                            size: 9.5
-                            color: root.dueColor
-                        }
-                        Text {
-                            objectName: "dueText"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: root.dueLabel
-                            font.family: Theme.fontFamily
-                            font.pointSize: Theme.textSize(11.5)
-                            font.weight: root.isOverdue ? Font.DemiBold : Font.Medium
-                            color: root.dueColor
-                        }
-                    }
-                    TodoDockDot {
-                        visible: root.hasDue && root.hasSource
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    PlainClickableButton {
-                        id: sourceButton
-                        objectName: "noteSource"
-                        visible: root.hasSource
-                        anchors.verticalCenter: parent.verticalCenter
-                        padding: 0
-                        PanelToolTip.visible: hovered
-                        PanelToolTip.text: "Open " + root.sourceURL
-                        onClicked: root.sourceRequested(root.sourceURL)
-                        contentItem: Row {
-                            spacing: 3
-                            Symbol { anchors.verticalCenter: parent.verticalCenter; name: "link"; size: 9; color: TodoDockKit.emptyMessage }
-                            Text {
+                            spacing: 4
+                            Symbol {
+                                objectName: "dueSymbol"
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: root.sourceLabel
-                                textFormat: Text.PlainText
-                                width: Math.min(implicitWidth, 180)
-                                elide: Text.ElideMiddle
-                                maximumLineCount: 1
+                                name: root.isOverdue ? "exclamationmark.circle.fill" : "clock"
+                                size: 9.5
+                                color: root.dueColor
+                            }
+                            Text {
+                                objectName: "dueText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: root.dueLabel
                                 font.family: Theme.fontFamily
                                 font.pointSize: Theme.textSize(11.5)
-                                font.weight: Font.Medium
-                                color: TodoDockKit.emptyMessage
+                                font.weight: root.isOverdue ? Font.DemiBold : Font.Medium
+                                color: root.dueColor
+                            }
+                        }
+                        TodoDockDot {
+                            visible: root.hasDue && root.hasSource
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Loader {
+                            active: root.hasSource
+                            visible: active
+                            anchors.verticalCenter: parent.verticalCenter
+                            sourceComponent: PlainClickableButton {
+                                objectName: "noteSource"
+                                padding: 0
+                                onHoveredChanged: root.hoveringSource = hovered
+                                Component.onDestruction: root.hoveringSource = false
+                                PanelToolTip.visible: hovered
+                                PanelToolTip.text: "Open " + root.sourceURL
+                                onClicked: root.sourceRequested(root.sourceURL)
+                                contentItem: Row {
+                                    spacing: 3
+                                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: "link"; size: 9; color: TodoDockKit.emptyMessage }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: root.sourceLabel
+                                        textFormat: Text.PlainText
+                                        width: Math.min(implicitWidth, 180)
+                                        elide: Text.ElideMiddle
+                                        maximumLineCount: 1
+                                        font.family: Theme.fontFamily
+                                        font.pointSize: Theme.textSize(11.5)
+                                        font.weight: Font.Medium
+                                        color: TodoDockKit.emptyMessage
+                                    }
+                                }
                             }
                         }
                     }
-                }
-                // Struck through while the note is done.
-                Rectangle {
-                    visible: root.isDone
-                    anchors.verticalCenter: meta.verticalCenter
-                    width: meta.width
-                    height: 1
-                    color: TodoDockKit.faint
+                    // Struck through while the note is done.
+                    Rectangle {
+                        visible: root.isDone
+                        anchors.verticalCenter: meta.verticalCenter
+                        width: meta.width
+                        height: 1
+                        color: TodoDockKit.faint
+                    }
                 }
             }
         }

@@ -2,6 +2,8 @@
 
 #include "base/text/Graphemes.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -102,6 +104,23 @@ QString noteLimitText()
 {
     // The store's own refusal of a new note once the list is full.
     return TodoLogic::validate(u"."_s, TodoLogic::maxNotes, true).value_or(QString());
+}
+
+double likelyRowHeight(const QString &title, const QString &detail, bool showsMetaLine)
+{
+    constexpr qsizetype perLine = 44;
+    const auto lines = [](const QString &text) {
+        qsizetype count = 0;
+        for (const QStringView line : QStringView(text).split(u'\n'))
+            count += std::max<qsizetype>(1, (line.size() + perLine - 1) / perLine);
+        return count;
+    };
+    double height = 22 + 18 * double(lines(title));
+    if (!detail.isEmpty())
+        height += 4 + 17 * double(std::min<qsizetype>(3, lines(detail)));
+    if (showsMetaLine)
+        height += 4 + 15;
+    return height;
 }
 
 } // namespace TodoDockNoteLogic

@@ -77,6 +77,10 @@ struct RowValues {
 };
 [[nodiscard]] bool isOverdue(const TodoItem &note, const QDateTime &now, const QTimeZone &zone);
 [[nodiscard]] RowValues rowValues(const TodoItem &note, const QDateTime &now, const QTimeZone &zone, const QLocale &locale);
+/// The height a note row will likely take in the dock, in points: its padding, the title's lines,
+/// up to three lines of detail and the meta line, at about 44 characters to a line. It stands in
+/// for the row until the row is made.
+[[nodiscard]] double likelyRowHeight(const QString &title, const QString &detail, bool showsMetaLine);
 
 /// The store's refusal at the note limit, shown when the composer cannot open.
 [[nodiscard]] QString noteLimitText();

@@ -52,7 +52,30 @@ QHash<int, QByteArray> TodoDockNoteList::roleNames() const
         { isDoneRole, "isDone" }, { colorIndexRole, "colorIndex" }, { isOverdueRole, "isOverdue" },
         { hasDueRole, "hasDue" }, { dueLabelRole, "dueLabel" }, { dueTintRole, "dueTint" },
         { hasSourceRole, "hasSource" }, { sourceURLRole, "sourceURL" }, { sourceLabelRole, "sourceLabel" },
-        { showsMetaLineRole, "showsMetaLine" }, { tooltipRole, "tooltip" } };
+        { showsMetaLineRole, "showsMetaLine" }, { tooltipRole, "tooltip" }, { likelyHeightRole, "likelyHeight" } };
+}
+
+TodoDockNoteList::Shown TodoDockNoteList::shownFor(const TodoItem &note) const
+{
+    Shown shown;
+    shown.noteId = note.id.toString(QUuid::WithoutBraces);
+    shown.detail = note.isDone ? QString() : noteDetailText(note.text).value_or(QString());
+    shown.values = TodoDockNoteLogic::rowValues(note, m_now, m_zone, QLocale());
+    shown.dueTint = todoDockTintName(shown.values.dueTint);
+    if (shown.values.source) {
+        shown.sourceURL = shown.values.source->toString(QUrl::FullyEncoded);
+        shown.sourceLabel = linkSourceLabel(*shown.values.source);
+    }
+    shown.likelyHeight = TodoDockNoteLogic::likelyRowHeight(shown.values.title, shown.detail, shown.values.showsMetaLine);
+    return shown;
+}
+
+const TodoDockNoteList::Shown &TodoDockNoteList::shown(int row) const
+{
+    std::optional<Shown> &slot = m_shown[row];
+    if (!slot)
+        slot = shownFor(m_notes.at(row));
+    return *slot;
 }
 
 QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
@@ -60,8 +83,6 @@ QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
     Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
     const TodoItem &note = m_notes.at(index.row());
     switch (role) {
-    case noteIdRole:
-        return note.id.toString(QUuid::WithoutBraces);
     case textRole:
         return note.text;
     case isDoneRole:
@@ -70,31 +91,35 @@ QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
         return note.colorIndex;
     case hasDueRole:
         return note.dueAt.has_value();
-    case detailRole:
-        return note.isDone ? QString() : noteDetailText(note.text).value_or(QString());
     default:
         break;
     }
-    const TodoDockNoteLogic::RowValues row = TodoDockNoteLogic::rowValues(note, m_now, m_zone, QLocale());
+    const Shown &row = shown(index.row());
     switch (role) {
+    case noteIdRole:
+        return row.noteId;
+    case detailRole:
+        return row.detail;
     case titleRole:
-        return row.title;
+        return row.values.title;
     case isOverdueRole:
-        return row.isOverdue;
+        return row.values.isOverdue;
     case dueLabelRole:
-        return row.dueLabel.value_or(QString());
+        return row.values.dueLabel.value_or(QString());
     case dueTintRole:
-        return todoDockTintName(row.dueTint);
+        return row.dueTint;
     case hasSourceRole:
-        return row.source.has_value();
+        return row.values.source.has_value();
     case sourceURLRole:
-        return row.source ? row.source->toString(QUrl::FullyEncoded) : QString();
+        return row.sourceURL;
     case sourceLabelRole:
-        return row.source ? linkSourceLabel(*row.source) : QString();
+        return row.sourceLabel;
     case showsMetaLineRole:
-        return row.showsMetaLine;
+        return row.values.showsMetaLine;
     case tooltipRole:
-        return row.tooltip;
+        return row.values.tooltip;
+    case likelyHeightRole:
+        return row.likelyHeight;
     default:
         break;
     }
@@ -116,6 +141,7 @@ void TodoDockNoteList::sync(const QList<TodoItem> &notes, const QDateTime &now, 
         if (!kept.contains(m_notes.at(row).id)) {
             beginRemoveRows({}, int(row), int(row));
             m_notes.removeAt(row);
+            m_shown.removeAt(row);
             endRemoveRows();
         }
     }
@@ -129,6 +155,7 @@ void TodoDockNoteList::sync(const QList<TodoItem> &notes, const QDateTime &now, 
     if (staying != oldIDs) {
         beginResetModel();
         m_notes = notes;
+        m_shown = QList<std::optional<Shown>>(m_notes.size());
         endResetModel();
     } else {
         // Only the rows whose note, or whose labels by the clock, changed are told: telling every
@@ -137,17 +164,25 @@ void TodoDockNoteList::sync(const QList<TodoItem> &notes, const QDateTime &now, 
         for (qsizetype row = 0; row < notes.size(); ++row) {
             if (row < m_notes.size() && m_notes.at(row).id == notes.at(row).id) {
                 const bool noteChanged = m_notes.at(row) != notes.at(row);
-                const bool labelsChanged = !noteChanged && clockMoved
-                    && TodoDockNoteLogic::rowValues(m_notes.at(row), lastNow, lastZone, QLocale())
-                        != TodoDockNoteLogic::rowValues(notes.at(row), now, zone, QLocale());
-                if (noteChanged)
+                bool labelsChanged = false;
+                if (noteChanged) {
                     m_notes[row] = notes.at(row);
+                    m_shown[row].reset();
+                } else if (clockMoved) {
+                    const TodoDockNoteLogic::RowValues before = m_shown.at(row)
+                        ? m_shown.at(row)->values
+                        : TodoDockNoteLogic::rowValues(m_notes.at(row), lastNow, lastZone, QLocale());
+                    Shown fresh = shownFor(notes.at(row));
+                    labelsChanged = fresh.values != before;
+                    m_shown[row] = std::move(fresh);
+                }
                 if (noteChanged || labelsChanged)
                     changed.append(int(row));
                 continue;
             }
             beginInsertRows({}, int(row), int(row));
             m_notes.insert(row, notes.at(row));
+            m_shown.insert(row, std::nullopt);
             endInsertRows();
         }
         for (qsizetype i = 0; i < changed.size();) {

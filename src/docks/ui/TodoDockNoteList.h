@@ -1,6 +1,7 @@
 // One of the to-do dock's note lists (open or finished) as a list model for the dock's groups.
 #pragma once
 
+#include "docks/todos/TodoDockNoteLogic.h"
 #include "docks/todos/TodoItem.h"
 
 #include <QtCore/QAbstractListModel>
@@ -34,6 +35,8 @@ public:
         sourceLabelRole,
         showsMetaLineRole,
         tooltipRole,
+        /// The row's height in points as its text suggests, until the row is made and measured.
+        likelyHeightRole,
     };
 
     explicit TodoDockNoteList(QObject *parent = nullptr);
@@ -52,7 +55,23 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    /// What one row shows, worked out once per note and clock: a delegate reads every role, and
+    /// the labels take date formatting.
+    struct Shown {
+        QString noteId;
+        QString detail;
+        TodoDockNoteLogic::RowValues values;
+        QString dueTint;
+        QString sourceURL;
+        QString sourceLabel;
+        double likelyHeight = 0;
+    };
+    [[nodiscard]] Shown shownFor(const TodoItem &note) const;
+    [[nodiscard]] const Shown &shown(int row) const;
+
     QList<TodoItem> m_notes;
+    // In step with m_notes; empty until a row is first read.
+    mutable QList<std::optional<Shown>> m_shown;
     QDateTime m_now;
     QTimeZone m_zone;
 };
