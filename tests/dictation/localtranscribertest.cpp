@@ -361,7 +361,7 @@ private Q_SLOTS:
         QFETCH(int, rate);
         QFETCH(int, samples);
         const double frequency = 440;
-        std::vector<float> tone(std::size_t(samples));
+        std::vector<float> tone(static_cast<std::size_t>(samples));
         for (std::size_t i = 0; i < tone.size(); ++i)
             tone[i] = float(0.5 * std::sin(2 * M_PI * frequency * double(i) / rate));
         const std::optional<std::vector<float>> out = SpeechAudio::toModelRate(tone, rate);
