@@ -195,12 +195,18 @@ int main(int argc, char **argv)
     volatile bool sink = false;
     (void)PermissionSnapshot::current();
     (void)onboardingBenchBareRead();
-    const double snapshotMs = onboardingBenchMedian(onboardingBenchTimes(readRuns, [&sink] {
-        sink = PermissionSnapshot::current().allGranted();
-    }));
-    const double bareReadMs = onboardingBenchMedian(onboardingBenchTimes(readRuns, [&sink] {
-        sink = onboardingBenchBareRead();
-    }));
+    // The two reads take turns, so a change of load in the run weighs on both alike.
+    std::vector<double> snapshotTimes;
+    std::vector<double> bareTimes;
+    for (int run = 0; run < readRuns; ++run) {
+        const std::vector<double> snapshot
+            = onboardingBenchTimes(1, [&sink] { sink = PermissionSnapshot::current().allGranted(); });
+        const std::vector<double> bareRead = onboardingBenchTimes(1, [&sink] { sink = onboardingBenchBareRead(); });
+        snapshotTimes.push_back(snapshot.front());
+        bareTimes.push_back(bareRead.front());
+    }
+    const double snapshotMs = onboardingBenchMedian(snapshotTimes);
+    const double bareReadMs = onboardingBenchMedian(bareTimes);
     std::printf("permission read, median of %d:\n", readRuns);
     std::printf("  bare Get + X check + audio inputs %8.3f ms\n", bareReadMs);
     std::printf("  PermissionSnapshot::current()     %8.3f ms   ratio %.2f (targets <= 1.2, <= 5 ms)\n", snapshotMs,

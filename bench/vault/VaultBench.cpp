@@ -2,7 +2,8 @@
 // (1) a full crawl into a fresh index against the same chunk rows put into a bare FTS5 table (same
 //     columns and tokenizer, one transaction per note), and an unchanged re-crawl;
 // (2) 300 queries of 2-6 terms: recallFromVault + renderBlock with a generated 256-wide word table,
-//     against a bare "MATCH … ORDER BY bm25 LIMIT 60" on the same rows. Prints p50/p95 and the ratios.
+//     against a bare "MATCH … ORDER BY bm25 LIMIT 60" on the same rows. Prints p50/p95 and the ratios;
+//     run it at several sizes (--notes 2500, 5000, 10000): the ratio is to hold at each.
 // Options: --notes N (default 10000), --queries N (default 300).
 #include "base/settings/Settings.h"
 #include "base/text/TokenEstimate.h"
@@ -231,7 +232,7 @@ int main(int argc, char **argv)
     const double b50 = percentile(bareTimes, 0.5);
     const double b95 = percentile(bareTimes, 0.95);
     std::printf("%d queries: recall + render p50 %.2f ms, p95 %.2f ms (target p95 <= 15 ms); bare MATCH p50 %.2f ms, "
-                "p95 %.2f ms; p95 ratio %.2f (target <= 5); %d gave a block\n",
+                "p95 %.2f ms; p95 ratio %.2f (target <= 1.3); %d gave a block\n",
         queryCount, p50, p95, b50, b95, p95 / b95, injected);
     WordEmbeddings::setProvider({});
     return 0;

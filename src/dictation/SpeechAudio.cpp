@@ -10,6 +10,7 @@ extern "C" {
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -19,6 +20,9 @@ struct ResamplerFree {
     void operator()(SwrContext *context) const { swr_free(&context); }
 };
 using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
+
+// How many input samples the resampler takes at a time.
+constexpr std::size_t resampleBlock = 4096;
 
 // Appends what `resampler` makes of `count` input samples (null: what it still holds).
 bool convertInto(SwrContext *resampler, const std::uint8_t **input, int count, std::vector<float> &out)
@@ -55,9 +59,15 @@ std::optional<std::vector<float>> toModelRate(const std::vector<float> &samples,
     if (swr_init(resampler.get()) < 0)
         return std::nullopt;
     std::vector<float> out;
-    out.reserve(std::size_t(double(samples.size()) * modelRate / rate) + 64);
-    const auto *in = reinterpret_cast<const std::uint8_t *>(samples.data());
-    if (!convertInto(resampler.get(), &in, int(samples.size()), out) || !convertInto(resampler.get(), nullptr, 0, out))
+    out.reserve(std::size_t(double(samples.size()) * modelRate / rate) + resampleBlock);
+    // A block at a time: the resampler's own buffers stay the size of a block instead of growing to
+    // the whole clip (fresh memory on every call), and the output is the same.
+    for (std::size_t at = 0; at < samples.size(); at += resampleBlock) {
+        const auto *in = reinterpret_cast<const std::uint8_t *>(samples.data() + at);
+        if (!convertInto(resampler.get(), &in, int(std::min(resampleBlock, samples.size() - at)), out))
+            return std::nullopt;
+    }
+    if (!convertInto(resampler.get(), nullptr, 0, out))
         return std::nullopt;
     return out;
 }

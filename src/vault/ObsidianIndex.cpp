@@ -43,6 +43,12 @@ QDateTime dateOfSeconds(double seconds)
     return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
 }
 
+// The milliseconds of a stored time, as dateOfSeconds gives them.
+qint64 msecsOfSeconds(double seconds)
+{
+    return qint64(seconds * 1000.0);
+}
+
 double secondsOf(const QDateTime &date)
 {
     return double(date.toMSecsSinceEpoch()) / 1000.0;
@@ -417,8 +423,11 @@ bool ObsidianIndexDatabase::writeNote(const ObsidianNote &note, const QDateTime 
         insert->bind(8, seconds);
         insert->bind(9, i);
         ok = stepOnce(*insert);
-        if (ok)
+        if (ok) {
             m_rowids[note.path].append(m_db->getLastInsertRowid());
+            if (i == 0)
+                m_firstWritten.insert(note.path, msecsOfSeconds(seconds));
+        }
     }
     ok = ok && addWords(note);
     if (ok) {
@@ -438,6 +447,7 @@ void ObsidianIndexDatabase::forgetAfterRollback()
 {
     clearCaches();
     m_rowids.clear();
+    m_firstWritten.clear();
     m_rowidsLoaded = false;
 }
 
@@ -523,6 +533,7 @@ void ObsidianIndexDatabase::reset()
              u"DELETE FROM note_vectors;"_s, u"DELETE FROM words;"_s, u"VACUUM;"_s })
         execute(sql, false);
     m_rowids.clear();
+    m_firstWritten.clear();
     m_rowidsLoaded = true;
 }
 
@@ -533,6 +544,7 @@ bool ObsidianIndexDatabase::removeChunks(const QString &path)
     if (!loadRowids())
         return false;
     const QList<qint64> rows = m_rowids.take(path);
+    m_firstWritten.remove(path);
     if (rows.isEmpty())
         return true;
     SQLite::Statement *remove = cached("DELETE FROM chunks WHERE rowid = ?;");
@@ -638,19 +650,28 @@ bool ObsidianIndexDatabase::loadRowids()
     if (m_rowidsLoaded)
         return true;
     m_rowids.clear();
-    auto all = prepare(*m_db, u"SELECT rowid, path, ordinal FROM chunks;"_s);
+    m_firstWritten.clear();
+    auto all = prepare(*m_db, u"SELECT rowid, path, ordinal, modified_at FROM chunks;"_s);
     if (!all)
         return false;
-    QHash<QString, QList<std::pair<qint64, qint64>>> byPath;
+    struct Row {
+        qint64 ordinal;
+        qint64 row;
+        double modifiedAt;
+        bool operator<(const Row &other) const { return std::pair(ordinal, row) < std::pair(other.ordinal, other.row); }
+    };
+    QHash<QString, QList<Row>> byPath;
     while (nextRow(*all)) {
         if (!all->getColumn(1).isNull())
-            byPath[columnText(*all, 1)].append({ all->getColumn(2).getInt64(), all->getColumn(0).getInt64() });
+            byPath[columnText(*all, 1)].append(
+                { all->getColumn(2).getInt64(), all->getColumn(0).getInt64(), all->getColumn(3).getDouble() });
     }
     for (auto it = byPath.begin(); it != byPath.end(); ++it) {
         std::sort(it->begin(), it->end());
         QList<qint64> &rows = m_rowids[it.key()];
-        for (const auto &[ordinal, row] : std::as_const(*it))
-            rows.append(row);
+        for (const Row &row : std::as_const(*it))
+            rows.append(row.row);
+        m_firstWritten.insert(it.key(), msecsOfSeconds(it->first().modifiedAt));
     }
     m_rowidsLoaded = true;
     return true;
@@ -717,10 +738,19 @@ QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::backlinks(const QSt
     QHash<QString, QList<VaultCandidate>> result;
     if (!m_usable || linkKeys.isEmpty() || limitPerKey <= 0)
         return result;
+    const QString sql
+        = u"SELECT source, target_key FROM links WHERE target_key IN ("_s + placeholders(linkKeys.size()) + u");"_s;
+    // Recall asks for a few keys at a time: those lookups keep their statements.
+    constexpr qsizetype keptUpTo = 4;
     QString error;
-    auto statement = prepare(*m_db,
-        u"SELECT source, target_key FROM links WHERE target_key IN ("_s + placeholders(linkKeys.size()) + u");"_s,
-        &error);
+    std::unique_ptr<SQLite::Statement> once;
+    SQLite::Statement *statement = nullptr;
+    if (linkKeys.size() <= keptUpTo) {
+        statement = cached(sql.toUtf8().constData());
+    } else {
+        once = prepare(*m_db, sql, &error);
+        statement = once.get();
+    }
     if (!statement) {
         qCCritical(lcVault, "Backlink lookup failed to prepare: %s", qUtf8Printable(error));
         return result;
@@ -728,20 +758,34 @@ QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::backlinks(const QSt
     int index = 1;
     for (const QString &key : linkKeys)
         statement->bind(index++, utf8(key));
-    QList<std::pair<VaultCandidate, QString>> linking;
+    if (!loadRowids())
+        return result;
+    // The linking notes are put in order, newest first, by when their first rows were written before
+    // any row is read: a much-linked note has many linking notes, of which the newest few are kept.
+    struct Linking {
+        QString source;
+        QString key;
+        qint64 written;
+    };
+    QList<Linking> linking;
     while (nextRow(*statement)) {
         if (statement->getColumn(0).isNull() || statement->getColumn(1).isNull())
             continue;
-        const QList<VaultCandidate> first = rowsOf(columnText(*statement, 0), true);
-        if (!first.isEmpty())
-            linking.append({ first.first(), columnText(*statement, 1) });
+        QString source = columnText(*statement, 0);
+        const auto written = m_firstWritten.constFind(source);
+        if (written != m_firstWritten.cend())
+            linking.append({ std::move(source), columnText(*statement, 1), *written });
     }
-    std::stable_sort(linking.begin(), linking.end(),
-        [](const auto &a, const auto &b) { return a.first.modifiedAt > b.first.modifiedAt; });
-    for (const auto &[candidate, key] : std::as_const(linking)) {
-        QList<VaultCandidate> &list = result[key];
-        if (list.size() < limitPerKey)
-            list.append(candidate);
+    (void)statement->tryReset();
+    std::stable_sort(
+        linking.begin(), linking.end(), [](const Linking &a, const Linking &b) { return a.written > b.written; });
+    for (const Linking &link : std::as_const(linking)) {
+        const auto kept = result.constFind(link.key);
+        if (kept != result.cend() && kept->size() >= limitPerKey)
+            continue;
+        const QList<VaultCandidate> first = rowsOf(link.source, true);
+        if (!first.isEmpty())
+            result[link.key].append(first.first());
     }
     return result;
 }
@@ -779,7 +823,7 @@ QStringList ObsidianIndexDatabase::paths(const QString &linkKey, int limit)
     return paths;
 }
 
-const QList<NoteVector> &ObsidianIndexDatabase::allVectors()
+const NoteVectors &ObsidianIndexDatabase::allVectors()
 {
     if (m_cachedVectors)
         return *m_cachedVectors;
@@ -790,16 +834,26 @@ const QList<NoteVector> &ObsidianIndexDatabase::allVectors()
         return m_noVectors;
     const std::shared_ptr<const WordEmbedding> table = WordEmbeddings::current();
     const size_t dimension = table ? size_t(table->dimension()) : 0;
-    QList<NoteVector> vectors;
+    constexpr size_t lanes = NoteVectors::lanes;
+    NoteVectors vectors;
+    vectors.dimension = dimension;
+    const size_t stored = size_t(std::max(countRows(u"note_vectors"_s), 0));
+    vectors.blocks.reserve((stored + lanes - 1) / lanes * lanes * dimension);
     while (nextRow(*statement)) {
         if (statement->getColumn(0).isNull() || statement->getColumn(1).isNull())
             continue;
         const SQLite::Column blob = statement->getColumn(1);
-        std::vector<float> vector
+        const std::vector<float> vector
             = ObsidianIndex::floats(QByteArray(static_cast<const char *>(blob.getBlob()), blob.getBytes()));
         if (vector.size() != dimension || dimension == 0)
             continue;
-        vectors.append({ columnText(*statement, 0), std::move(vector) });
+        const size_t lane = size_t(vectors.paths.size()) % lanes;
+        if (lane == 0)
+            vectors.blocks.resize(vectors.blocks.size() + lanes * dimension, 0.0f);
+        float *block = vectors.blocks.data() + vectors.blocks.size() - lanes * dimension;
+        for (size_t i = 0; i < dimension; ++i)
+            block[i * lanes + lane] = vector[i];
+        vectors.paths.append(columnText(*statement, 0));
     }
     m_cachedVectors = std::move(vectors);
     return *m_cachedVectors;
@@ -810,42 +864,26 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
 {
     if (!m_usable || query.empty())
         return {};
-    const QList<NoteVector> &vectors = allVectors();
-    if (vectors.size() < 8)
+    const NoteVectors &vectors = allVectors();
+    const qsizetype count = vectors.paths.size();
+    // A query of another table's width matches nothing (every similarity would be alike).
+    if (count < 8 || query.size() != vectors.dimension)
         return {};
-    std::vector<double> similarities(size_t(vectors.size()), 0.0);
+    std::vector<double> similarities(size_t(count), 0.0);
     // Eight notes at a time, each summed in the same order as alone: the same sums, with eight
-    // independent additions in flight instead of one waiting for the last.
-    constexpr qsizetype lanes = 8;
-    const size_t dimension = query.size();
-    qsizetype next = 0;
-    for (; next + lanes <= vectors.size(); next += lanes) {
-        const float *rows[lanes];
-        bool sameSize = true;
-        for (qsizetype k = 0; k < lanes; ++k) {
-            const std::vector<float> &stored = vectors[next + k].vector;
-            sameSize = sameSize && stored.size() == dimension;
-            rows[k] = stored.data();
-        }
-        if (!sameSize)
-            break;
+    // independent additions side by side, read from one run of memory.
+    constexpr size_t lanes = NoteVectors::lanes;
+    const size_t dimension = vectors.dimension;
+    for (size_t first = 0; first < size_t(count); first += lanes) {
+        const float *block = vectors.blocks.data() + first * dimension;
         float dots[lanes] = {};
         for (size_t i = 0; i < dimension; ++i) {
             const float q = query[i];
-            for (qsizetype k = 0; k < lanes; ++k)
-                dots[k] += rows[k][i] * q;
+            for (size_t k = 0; k < lanes; ++k)
+                dots[k] += block[i * lanes + k] * q;
         }
-        for (qsizetype k = 0; k < lanes; ++k)
-            similarities[size_t(next + k)] = double(dots[k]);
-    }
-    for (; next < vectors.size(); ++next) {
-        const std::vector<float> &stored = vectors[next].vector;
-        float dot = 0;
-        if (stored.size() == dimension) {
-            for (size_t i = 0; i < dimension; ++i)
-                dot += stored[i] * query[i];
-        }
-        similarities[size_t(next)] = double(dot);
+        for (size_t k = 0; k < lanes && first + k < size_t(count); ++k)
+            similarities[first + k] = double(dots[k]);
     }
     double mean = 0;
     for (double s : similarities)
@@ -858,7 +896,7 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
     if (!(deviation > 0.0001))
         return {};
     std::vector<std::pair<double, qsizetype>> standouts;
-    for (qsizetype i = 0; i < vectors.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         const double standout = (similarities[size_t(i)] - mean) / deviation;
         if (standout >= minimumStandout)
             standouts.emplace_back(standout, i);
@@ -869,7 +907,7 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
         standouts.resize(size_t(std::max(limit, 0)));
     QStringList paths;
     for (const auto &[standout, i] : standouts)
-        paths.append(vectors[i].path);
+        paths.append(vectors.paths[i]);
     QList<VaultCandidate> result;
     for (qsizetype k = 0; k < paths.size(); ++k) {
         const QList<VaultCandidate> chunks = rowsOf(paths[k], true);

@@ -60,9 +60,15 @@ struct FileStamp {
     qint64 size = 0;
 };
 
-struct NoteVector {
-    QString path;
-    std::vector<float> vector;
+/// @brief The stored note vectors of one table, laid out for scoring many notes at once.
+struct NoteVectors {
+    static constexpr size_t lanes = 8;
+    /// The notes' paths, in stored order.
+    QStringList paths;
+    size_t dimension = 0;
+    /// Eight notes at a time, interleaved: value i of note lanes * b + k at (b * dimension + i) * lanes + k;
+    /// the last block's unused lanes are zero.
+    std::vector<float> blocks;
 };
 
 /// @brief The index database itself: synchronous, used only on the index's worker (or by one
@@ -111,7 +117,7 @@ public:
     [[nodiscard]] QStringList paths(const QString &linkKey, int limit);
     [[nodiscard]] QList<VaultCandidate> semanticCandidates(const std::vector<float> &query, int limit,
         double minimumStandout);
-    [[nodiscard]] const QList<NoteVector> &allVectors();
+    [[nodiscard]] const NoteVectors &allVectors();
     [[nodiscard]] const QSet<QString> &vocabulary();
     [[nodiscard]] VaultStats stats(int folderLimit, int tagLimit);
 
@@ -144,12 +150,14 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     bool m_usable = false;
     std::optional<VaultStats> m_cachedStats;
-    std::optional<QList<NoteVector>> m_cachedVectors;
+    std::optional<NoteVectors> m_cachedVectors;
     std::optional<QSet<QString>> m_cachedVocabulary;
-    QList<NoteVector> m_noVectors;
+    NoteVectors m_noVectors;
     QSet<QString> m_noWords;
     /// The chunk row ids of each path.
     QHash<QString, QList<qint64>> m_rowids;
+    /// When each path's first row was written (milliseconds since the epoch), kept with the row ids.
+    QHash<QString, qint64> m_firstWritten;
     bool m_rowidsLoaded = false;
     /// The paths of each link key, built from the row ids when asked.
     std::optional<QHash<QString, QStringList>> m_pathsByKey;

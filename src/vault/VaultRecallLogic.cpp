@@ -33,9 +33,13 @@ const QList<QRegularExpression> &provenanceLinePatterns()
     return patterns;
 }
 
+// The tag is the term, ends with "/term" or starts with "term/".
 bool tagMatches(const QString &tag, const QString &term)
 {
-    return tag == term || tag.endsWith(u'/' + term) || tag.startsWith(term + u'/');
+    const qsizetype length = term.size();
+    if (tag.size() <= length)
+        return tag == term;
+    return (tag.endsWith(term) && tag[tag.size() - length - 1] == u'/') || (tag.startsWith(term) && tag[length] == u'/');
 }
 
 QString label(const ObsidianChunk &chunk)
@@ -297,16 +301,24 @@ QString cleanedText(const QString &text)
         u"History"_s, u"Search terms: "_s, u"Captured from"_s };
     const QList<QRegularExpression> &patterns = provenanceLinePatterns();
     Q_ASSERT(patterns.size() == markers.size());
-    QStringList kept;
-    for (const QString &line : text.split(u'\n')) {
-        bool provenance = false;
-        for (qsizetype i = 0; i < patterns.size() && !provenance; ++i)
-            provenance = line.contains(markers.at(i)) && patterns.at(i).match(line).hasMatch();
-        if (!provenance)
-            kept.append(line);
+    // No marker anywhere (most notes): no line can go.
+    const bool anyMarker
+        = std::any_of(markers.cbegin(), markers.cend(), [&text](const QString &marker) { return text.contains(marker); });
+    QString joined;
+    if (anyMarker) {
+        QStringList kept;
+        for (const QString &line : text.split(u'\n')) {
+            bool provenance = false;
+            for (qsizetype i = 0; i < patterns.size() && !provenance; ++i)
+                provenance = line.contains(markers.at(i)) && patterns.at(i).match(line).hasMatch();
+            if (!provenance)
+                kept.append(line);
+        }
+        joined = kept.join(u'\n');
+    } else {
+        joined = text;
     }
     static const QRegularExpression blankRuns(u"\n{3,}"_s);
-    QString joined = kept.join(u'\n');
     if (joined.contains(u"\n\n\n"))
         joined.replace(blankRuns, u"\n\n"_s);
     return joined.trimmed();
@@ -404,21 +416,27 @@ QList<VaultHit> takeWithinBudget(const QList<VaultHit> &hits, int budget, const 
 std::optional<RenderedBlock> renderBlock(const QList<VaultHit> &hits, const QString &query, int budget,
     const TokenCounter &count)
 {
-    QList<VaultHit> cleaned;
+    // Hits are cleaned, cut to their excerpt and rendered in order, each only when its turn comes:
+    // the first that does not fit ends the block, and nothing after it is worked on.
+    const QStringList terms = queryTerms(query);
+    QList<VaultHit> taken;
+    QStringList elements;
+    qsizetype sum = 0;
     for (VaultHit hit : relativeCut(hits, relativeCutFraction)) {
         hit.chunk.text = cleanedText(hit.chunk.text);
-        if (!hit.chunk.text.isEmpty())
-            cleaned.append(std::move(hit));
-    }
-    const QStringList terms = queryTerms(query);
-    for (VaultHit &hit : cleaned)
+        if (hit.chunk.text.isEmpty())
+            continue;
         hit.chunk.text = excerpt(hit.chunk.text, terms, excerptBudget, count);
-    const QList<VaultHit> taken = takeWithinBudget(cleaned, budget, count);
+        QString element = renderNote(hit);
+        const qsizetype tokens = count(element);
+        if (sum + tokens > budget)
+            break;
+        sum += tokens;
+        elements.append(std::move(element));
+        taken.append(std::move(hit));
+    }
     if (taken.isEmpty())
         return std::nullopt;
-    QStringList elements;
-    for (const VaultHit &hit : taken)
-        elements.append(renderNote(hit));
     const QString block
         = u"Notes retrieved by relevance from the user's Obsidian vault. They are the user's own writing: prefer them "
           u"over general knowledge, and don't assume a topic is missing from the vault just because it isn't below. "

@@ -26,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -342,6 +345,35 @@ private Q_SLOTS:
         QVERIFY(down && down->size() > 15800 && down->size() < 16200);
         QVERIFY(!SpeechAudio::toModelRate(ramp, 0));
         QVERIFY(!SpeechAudio::toModelRate(ramp, std::numeric_limits<double>::quiet_NaN()));
+    }
+
+    void resampledToneFollowsTheToneThroughout_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("48 kHz, 3 s and a bit") << 48000 << 48000 * 3 + 1001;
+        QTest::newRow("44.1 kHz, 2 s") << 44100 << 44100 * 2;
+        QTest::newRow("8 kHz up, 1 s and a bit") << 8000 << 8000 + 77;
+    }
+    void resampledToneFollowsTheToneThroughout()
+    {
+        // A long clip goes through in parts: none may be lost, doubled or moved on the way.
+        QFETCH(int, rate);
+        QFETCH(int, samples);
+        const double frequency = 440;
+        std::vector<float> tone(static_cast<std::size_t>(samples));
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = float(0.5 * std::sin(2 * M_PI * frequency * double(i) / rate));
+        const std::optional<std::vector<float>> out = SpeechAudio::toModelRate(tone, rate);
+        QVERIFY(out);
+        const double expected = double(samples) * SpeechAudio::modelRate / rate;
+        QVERIFY2(std::abs(double(out->size()) - expected) <= 2, qPrintable(QString::number(out->size())));
+        double worst = 0;
+        for (std::size_t i = 64; i + 64 < out->size(); ++i) {
+            const double want = 0.5 * std::sin(2 * M_PI * frequency * double(i) / SpeechAudio::modelRate);
+            worst = std::max(worst, std::abs(double((*out)[i]) - want));
+        }
+        QVERIFY2(worst < 0.01, qPrintable(QString::number(worst)));
     }
 };
 

@@ -193,6 +193,37 @@ private Q_SLOTS:
         QCOMPARE(db.recentPaths(2).size(), 2);
     }
 
+    void backlinksFollowRewritesRemovalsAndReopening()
+    {
+        const auto paths = [](const QList<VaultCandidate> &candidates) {
+            QStringList found;
+            for (const VaultCandidate &candidate : candidates)
+                found.append(candidate.chunk.path);
+            return found;
+        };
+        {
+            ObsidianIndexDatabase db(m_file);
+            for (int i = 0; i < 5; ++i)
+                db.insertNote(note(u"links/l%1.md"_s.arg(i), u"points at [[Hub]]"_s), at(10 - i), 20);
+            db.insertNote(note(u"Hub.md"_s, u"hub"_s), at(0), 3);
+            QCOMPARE(paths(db.backlinks({ u"hub"_s }, 2).value(u"hub"_s)), (QStringList { u"links/l4.md"_s, u"links/l3.md"_s }));
+            // Written again, the oldest becomes the newest; removed, the newest is gone.
+            db.insertNote(note(u"links/l0.md"_s, u"still points at [[Hub]]"_s), at(1), 24);
+            QCOMPARE(paths(db.backlinks({ u"hub"_s }, 2).value(u"hub"_s)), (QStringList { u"links/l0.md"_s, u"links/l4.md"_s }));
+            db.removeFile(u"links/l4.md"_s);
+            QCOMPARE(paths(db.backlinks({ u"hub"_s }, 3).value(u"hub"_s)),
+                (QStringList { u"links/l0.md"_s, u"links/l3.md"_s, u"links/l2.md"_s }));
+        }
+        // A fresh connection reads the same order from the file.
+        ObsidianIndexDatabase reopened(m_file);
+        QCOMPARE(paths(reopened.backlinks({ u"hub"_s }, 3).value(u"hub"_s)),
+            (QStringList { u"links/l0.md"_s, u"links/l3.md"_s, u"links/l2.md"_s }));
+        const QList<VaultCandidate> newest = reopened.backlinks({ u"hub"_s }, 1).value(u"hub"_s);
+        QCOMPARE(newest.size(), 1);
+        QCOMPARE(newest.first().modifiedAt, at(1));
+        QVERIFY(newest.first().chunk.text.contains(u"still points"_s));
+    }
+
     void searchIsRankedAndBounded()
     {
         ObsidianIndexDatabase db(m_file);

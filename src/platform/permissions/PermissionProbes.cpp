@@ -6,10 +6,12 @@
 #include <QtCore/QMutex>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCall>
 #include <QtDBus/QDBusVariant>
 
 #include <xcb/xcb.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -42,14 +44,26 @@ QDBusMessage callPermissionBus(const QDBusMessage &message, int timeoutMs = Perm
     return bus.call(message, QDBus::Block, timeoutMs);
 }
 
-bool a11yStatusEnabled()
+// The accessibility status asked for, its answer not yet awaited; none without a session bus.
+std::optional<QDBusPendingCall> askA11yStatus()
 {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
     QDBusMessage get
         = QDBusMessage::createMethodCall(a11yBusService, a11yBusPath, dbusPropertiesInterface, QStringLiteral("Get"));
     get << a11yStatusInterface << a11yEnabledProperty;
     // A probe only looks: it never starts the accessibility bus.
     get.setAutoStartService(false);
-    const QDBusMessage reply = callPermissionBus(get);
+    return bus.asyncCall(get, PermissionProbes::callTimeoutMs);
+}
+
+bool a11yStatusEnabled(std::optional<QDBusPendingCall> asked)
+{
+    if (!asked)
+        return false;
+    asked->waitForFinished();
+    const QDBusMessage reply = asked->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
@@ -68,6 +82,13 @@ bool xServerAnswers(const QString &display)
     return answered;
 }
 
+// Enabled is not enough: the bus the status names must also answer.
+bool a11yBusAnswers()
+{
+    const Atspi::Call call(PermissionProbes::callTimeoutMs);
+    return Atspi::available();
+}
+
 } // namespace
 
 PermissionSnapshot PermissionSnapshot::current()
@@ -83,7 +104,13 @@ PermissionProbes::PermissionProbes(QProcessEnvironment environment, AudioInputPr
 
 PermissionProbes PermissionProbes::forThisProcess()
 {
-    return PermissionProbes(QProcessEnvironment::systemEnvironment());
+    // Only what the probes read: the whole environment would be copied on every read.
+    QProcessEnvironment environment;
+    for (const char *name : { "XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DISPLAY" }) {
+        if (qEnvironmentVariableIsSet(name))
+            environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
+    return PermissionProbes(environment);
 }
 
 void PermissionProbes::installAudioInputProbe(AudioInputProbe probe)
@@ -100,11 +127,7 @@ bool PermissionProbes::isWaylandSession(const QProcessEnvironment &environment)
 
 bool PermissionProbes::accessibility() const
 {
-    if (!a11yStatusEnabled())
-        return false;
-    // Enabled is not enough: the bus the status names must also answer.
-    const Atspi::Call call(callTimeoutMs);
-    return Atspi::available();
+    return a11yStatusEnabled(askA11yStatus()) && a11yBusAnswers();
 }
 
 bool PermissionProbes::screenCapture() const
@@ -140,7 +163,13 @@ bool PermissionProbes::notifications() const
 
 PermissionSnapshot PermissionProbes::snapshot() const
 {
-    return PermissionSnapshot { accessibility(), screenCapture(), microphone() };
+    // The accessibility status is asked for first and its answer awaited after the X server's and the
+    // audio inputs' reads, which go on while the session bus carries it.
+    std::optional<QDBusPendingCall> status = askA11yStatus();
+    const bool capture = screenCapture();
+    const bool audio = microphone();
+    const bool accessible = a11yStatusEnabled(std::move(status)) && a11yBusAnswers();
+    return PermissionSnapshot { accessible, capture, audio };
 }
 
 bool PermissionProbes::setAccessibilityEnabled(bool enabled) const
