@@ -93,9 +93,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QMenu>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -376,7 +376,8 @@ void AppDelegate::setUpStatusItem()
     QPointer<AppDelegate> self(this);
     // What a resume brings back: the conversation the panel holds, or else the newest stored one.
     state.canResumeConversation = [self] {
-        return self && ((self->m_viewModel && self->m_viewModel->hasConversationContent()) || self->m_hasStoredConversation);
+        return self
+            && ((self->m_viewModel && self->m_viewModel->hasConversationContent()) || self->m_hasStoredConversation);
     };
     state.isAuthenticated = [self] { return self && self->auth().isAuthenticated(); };
     state.hotkeyPreset = [self] { return self ? self->settings().value(SettingsKeys::hotkeyPreset) : QString(); };

@@ -17,12 +17,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
-#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -58,7 +58,8 @@ inline bool anyKeyDown()
     bool down = false;
     if (!xcb_connection_has_error(c)) {
         if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr)) {
-            down = std::any_of(std::begin(keymap->keys), std::end(keymap->keys), [](uint8_t bits) { return bits != 0; });
+            down
+                = std::any_of(std::begin(keymap->keys), std::end(keymap->keys), [](uint8_t bits) { return bits != 0; });
             std::free(keymap);
         }
     }

@@ -30,9 +30,10 @@ const QByteArray createdAnswer
 /// The events of one streamed tool call.
 QList<QByteArray> toolCall(const QString &name, const QJsonObject &input)
 {
-    return { streamEvent({ { u"type"_s, u"message_start"_s },
-                 { u"message"_s,
-                     QJsonObject { { u"id"_s, u"m"_s }, { u"role"_s, u"assistant"_s }, { u"content"_s, QJsonArray() } } } }),
+    return {
+        streamEvent({ { u"type"_s, u"message_start"_s },
+            { u"message"_s,
+                QJsonObject { { u"id"_s, u"m"_s }, { u"role"_s, u"assistant"_s }, { u"content"_s, QJsonArray() } } } }),
         streamEvent({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, 0 },
             { u"content_block"_s,
                 QJsonObject { { u"type"_s, u"tool_use"_s }, { u"id"_s, u"toolu_1"_s }, { u"name"_s, name },
@@ -40,11 +41,13 @@ QList<QByteArray> toolCall(const QString &name, const QJsonObject &input)
         streamEvent({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, 0 },
             { u"delta"_s,
                 QJsonObject { { u"type"_s, u"input_json_delta"_s },
-                    { u"partial_json"_s, QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact)) } } } }),
+                    { u"partial_json"_s,
+                        QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact)) } } } }),
         streamEvent({ { u"type"_s, u"content_block_stop"_s }, { u"index"_s, 0 } }),
-        streamEvent({ { u"type"_s, u"message_delta"_s },
-            { u"delta"_s, QJsonObject { { u"stop_reason"_s, u"tool_use"_s } } } }),
-        streamEvent({ { u"type"_s, u"message_stop"_s } }) };
+        streamEvent(
+            { { u"type"_s, u"message_delta"_s }, { u"delta"_s, QJsonObject { { u"stop_reason"_s, u"tool_use"_s } } } }),
+        streamEvent({ { u"type"_s, u"message_stop"_s } })
+    };
 }
 
 /// Whether the panel's window (not the deck's) is on screen.
@@ -156,7 +159,8 @@ private Q_SLOTS:
             QCOMPARE((*create)[u"variables"_s][u"input"_s][u"title"_s].toString(), u"Fix login now"_s);
         }
         // The card has gone with its answer.
-        QVERIFY2(waitFor([&] { return !app.element(u"Create issue"_s).has_value(); }, 10000), describe(app.pid()).constData());
+        QVERIFY2(waitFor([&] { return !app.element(u"Create issue"_s).has_value(); }, 10000),
+            describe(app.pid()).constData());
     }
 };
 

@@ -108,12 +108,15 @@ private Q_SLOTS:
         QVERIFY2(app.start(), qPrintable(app.failure()));
         QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
         // Two conversations: the second, newer one is the one to come back.
-        QVERIFY2(ask(app, u"tell me about plums"_s, plumAnswer), qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
+        QVERIFY2(ask(app, u"tell me about plums"_s, plumAnswer),
+            qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
         QVERIFY(closePanel(app));
-        QVERIFY2(ask(app, u"tell me about pears"_s, pearAnswer), qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
+        QVERIFY2(ask(app, u"tell me about pears"_s, pearAnswer),
+            qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
         // Escape ends the conversation (it is stored), a second one puts the empty panel away.
         QVERIFY(key(u"Escape"_s));
-        QVERIFY2(waitFor([&] { return containing(app.pid(), pearAnswer).isEmpty(); }, 5000), describe(app.pid()).constData());
+        QVERIFY2(waitFor([&] { return containing(app.pid(), pearAnswer).isEmpty(); }, 5000),
+            describe(app.pid()).constData());
         QVERIFY(key(u"Escape"_s));
         QVERIFY2(waitFor([&] { return !panelShows(app); }, 5000), app.tail().constData());
         if (away == u"restart"_s) {
@@ -126,14 +129,16 @@ private Q_SLOTS:
 
         QVERIFY2(resume(app), app.tail().constData());
         QVERIFY2(app.waitForText(pearAnswer, 10000),
-            qPrintable(u"the resumed panel shows no conversation:\n"_s + QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
+            qPrintable(u"the resumed panel shows no conversation:\n"_s
+                + QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
         shot(u"resumed-"_s + away);
         QVERIFY(containing(app.pid(), plumAnswer).isEmpty());
         // The conversation goes on from there.
         const qsizetype before = app.answerRequests().size();
         QVERIFY(type(u"and more pears"_s));
         QVERIFY(key(u"Return"_s));
-        QVERIFY2(waitFor([&] { return app.requestWith("and more pears", before).has_value(); }, 10000), app.tail().constData());
+        QVERIFY2(waitFor([&] { return app.requestWith("and more pears", before).has_value(); }, 10000),
+            app.tail().constData());
         QVERIFY2(app.requestWith("and more pears", before)->body.contains("tell me about pears"),
             app.requestWith("and more pears", before)->body.constData());
     }
@@ -150,7 +155,12 @@ private Q_SLOTS:
         QVERIFY2(app.openPanel(), qPrintable(app.failure()));
 
         QVERIFY(key(u"ctrl+h"_s));
-        QVERIFY2(waitFor([&] { return app.element(u"Clear search"_s).has_value() || !containing(app.pid(), u"Search\u2026"_s).isEmpty(); }, 10000),
+        QVERIFY2(waitFor(
+                     [&] {
+                         return app.element(u"Clear search"_s).has_value()
+                             || !containing(app.pid(), u"Search\u2026"_s).isEmpty();
+                     },
+                     10000),
             describe(app.pid()).constData());
         QVERIFY(type(u"plum"_s));
         QVERIFY2(waitFor([&] { return fieldHolds(app, u"plum"_s); }, 5000),
@@ -163,7 +173,8 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return !fieldHolds(app, u"plum"_s); }, 5000), describe(app.pid()).constData());
         QVERIFY(type(u"back"_s));
         QVERIFY2(waitFor([&] { return fieldHolds(app, u"back"_s); }, 5000),
-            qPrintable(u"the keys typed after the history closed went elsewhere\n"_s + QString::fromUtf8(describe(app.pid()))));
+            qPrintable(u"the keys typed after the history closed went elsewhere\n"_s
+                + QString::fromUtf8(describe(app.pid()))));
         QVERIFY(panelShows(app));
     }
 
@@ -191,14 +202,16 @@ private Q_SLOTS:
         app.prepare();
         answerFruit(app);
         QVERIFY2(app.start(), qPrintable(app.failure()));
-        QVERIFY2(waitFor([&] { return app.log().contains("The selection bubble is on"); }, 10000), app.tail().constData());
+        QVERIFY2(
+            waitFor([&] { return app.log().contains("The selection bubble is on"); }, 10000), app.tail().constData());
         Editor editor;
         QVERIFY2(editor.start(), "mousepad did not start with its text area on the accessibility bus");
         const std::optional<Element> area = editor.textArea();
         QVERIFY(area);
         const QPointF line(area->frame.left() + 30, area->frame.top() + 8);
         const auto tripleClick = [&] {
-            return xdotool({ u"mousemove"_s, u"--sync"_s, QString::number(qRound(line.x())), QString::number(qRound(line.y())) })
+            return xdotool({ u"mousemove"_s, u"--sync"_s, QString::number(qRound(line.x())),
+                       QString::number(qRound(line.y())) })
                 && (QTest::qWait(150), true)
                 && xdotool({ u"click"_s, u"--repeat"_s, u"3"_s, u"--delay"_s, u"80"_s, u"1"_s });
         };
@@ -221,12 +234,14 @@ private Q_SLOTS:
         QVERIFY2(!editorFrame.contains(bare) && all.contains(bare.toPoint()), "no bare desktop beside the editor");
         const auto quietChecks = [&] {
             const QByteArray log = app.log();
-            return log.count("No bubble: the selection is the one the last check read") + log.count("No selection check");
+            return log.count("No bubble: the selection is the one the last check read")
+                + log.count("No selection check");
         };
         const qsizetype releases = app.log().count("Left release elsewhere");
         const qsizetype quiet = quietChecks();
         QVERIFY(click(bare));
-        QVERIFY2(waitFor([&] { return app.log().count("Left release elsewhere") > releases; }, 5000), app.tail().constData());
+        QVERIFY2(waitFor([&] { return app.log().count("Left release elsewhere") > releases; }, 5000),
+            app.tail().constData());
         QVERIFY2(waitFor([&] { return quietChecks() > quiet || bubbleShows(app) > 1; }, 5000), app.tail().constData());
         QTest::qWait(500);
         QCOMPARE(bubbleShows(app), 1);

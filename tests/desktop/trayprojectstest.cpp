@@ -91,7 +91,8 @@ public:
             return u"another tray host owns the session bus's StatusNotifierWatcher"_s;
         m_registered = true;
         if (!bus.registerObject(u"/StatusNotifierWatcher"_s, &host,
-                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties))
+                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
+                    | QDBusConnection::ExportAllProperties))
             return u"the watcher object could not be registered"_s;
         return {};
     }
@@ -133,8 +134,8 @@ public:
     /// The host clicks an entry; empty, or the error.
     QString click(int id)
     {
-        const QDBusMessage clicked = menuCall(host.itemOwner, u"Event"_s,
-            { id, u"clicked"_s, QVariant::fromValue(QDBusVariant(QVariant(0))), 0u });
+        const QDBusMessage clicked = menuCall(
+            host.itemOwner, u"Event"_s, { id, u"clicked"_s, QVariant::fromValue(QDBusVariant(QVariant(0))), 0u });
         return clicked.type() == QDBusMessage::ReplyMessage ? QString() : clicked.errorMessage();
     }
 
@@ -232,8 +233,9 @@ private Q_SLOTS:
                 QVERIFY2(waitFor([&] { return !tray.host.itemOwner.isEmpty(); }, 15000), app.tail().constData());
             }
             const int entry = tray.entry(resume);
-            QVERIFY2(entry >= 0, restart ? "the stored conversation is not offered after a restart"
-                                         : "the conversation ended with Escape is not offered");
+            QVERIFY2(entry >= 0,
+                restart ? "the stored conversation is not offered after a restart"
+                        : "the conversation ended with Escape is not offered");
             const QString error = tray.click(entry);
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QVERIFY2(waitFor([&] { return panelShows(app); }, 10000), app.tail().constData());
@@ -242,6 +244,36 @@ private Q_SLOTS:
             QVERIFY(key(u"ctrl+space"_s));
             QVERIFY2(waitFor([&] { return !panelShows(app); }, 5000), app.tail().constData());
         }
+    }
+
+    // "Quit Quorvel" from the tray, after the panel was used: the program ends at once, cleanly,
+    // with no complaint in its log on the way out.
+    void quitFromTheTrayEndsCleanly()
+    {
+        KeychainStore::deleteAll();
+        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
+        Tray tray;
+        if (const QString why = tray.registerOnBus(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        App app;
+        app.prepare();
+        app.provider.on("POST", u"/v1/messages"_s).reply(answering(u"Plums are stone fruit."_s));
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+        QVERIFY2(waitFor([&] { return !tray.host.itemOwner.isEmpty(); }, 15000), app.tail().constData());
+        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QVERIFY(type(u"tell me about plums"_s));
+        QVERIFY2(app.waitForText(u"tell me about plums"_s, 5000), describe(app.pid()).constData());
+        QVERIFY(key(u"Return"_s));
+        QVERIFY2(app.waitForText(u"Plums are stone fruit."_s), app.tail().constData());
+
+        const int quit = tray.entry(u"Quit Quorvel"_s);
+        QVERIFY(quit >= 0);
+        QVERIFY(tray.click(quit).isEmpty());
+        QVERIFY2(waitFor([&] { return !app.isRunning(); }, 30000), app.tail().constData());
+        const QByteArray log = app.log();
+        QVERIFY2(
+            !log.contains("QObject::connect") && !log.contains("QObject::disconnect"), log.right(4000).constData());
     }
 };
 
