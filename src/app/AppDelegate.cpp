@@ -93,6 +93,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -373,8 +374,11 @@ void AppDelegate::setUpStatusItem()
         return;
     StatusItem::State state;
     QPointer<AppDelegate> self(this);
-    state.hasConversationContent
-        = [self] { return self && self->m_viewModel && self->m_viewModel->hasConversationContent(); };
+    // What a resume brings back: the conversation the panel holds, or else the newest stored one.
+    state.canResumeConversation = [self] {
+        return self
+            && ((self->m_viewModel && self->m_viewModel->hasConversationContent()) || self->m_hasStoredConversation);
+    };
     state.isAuthenticated = [self] { return self && self->auth().isAuthenticated(); };
     state.hotkeyPreset = [self] { return self ? self->settings().value(SettingsKeys::hotkeyPreset) : QString(); };
     m_statusItem = std::make_unique<StatusItem>(*m_services.updater, std::move(state));
@@ -385,6 +389,9 @@ void AppDelegate::setUpStatusItem()
     connect(item, &StatusItem::addCurrentPageToZuzLinksRequested, this, [this] { captureZuzLinkPage(*this, m_engine); });
     connect(item, &StatusItem::copyTextFromScreenRequested, this, [] { ScreenTextCapture::shared().toggle(); });
     connect(item, &StatusItem::openSettingsRequested, this, &AppDelegate::showSettingsWindow);
+    // Whether one is stored is read at start, and again as the menu opens (a history deletion).
+    connect(&item->menu(), &QMenu::aboutToShow, this, &AppDelegate::refreshStoredConversation);
+    refreshStoredConversation();
     Q_EMIT statusItemReady();
 }
 
@@ -466,6 +473,11 @@ void AppDelegate::makePanel()
     view->setParentItem(content);
     m_view = view;
     m_unsetComposerPorts = ComposerWiring::install(*m_viewModel);
+    // A conversation that ends is stored: the status menu offers it to resume.
+    connect(m_viewModel.get(), &SpotlightViewModel::hasConversationContentChanged, this, [this] {
+        if (m_viewModel && !m_viewModel->hasConversationContent())
+            refreshStoredConversation();
+    });
     LinearWiring::install(*m_viewModel);
     PullRequestWiring::install(*m_viewModel, qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()));
     if (auto *state = qobject_cast<SpotlightView *>(view->property("viewState").value<QObject *>()))

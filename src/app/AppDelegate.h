@@ -249,6 +249,9 @@ private:
     void openPanel(bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation);
     /// Loads the newest stored conversation into the panel (none stored: nothing), then opens it resumed.
     void resumeStoredConversation();
+    /// Reads again whether a stored conversation exists (for the status menu's resume entry) and
+    /// rebuilds the menu when the answer changed.
+    void refreshStoredConversation();
     /// Runs `work` once the panel has drawn its next frame (or a moment later when none comes).
     void afterPanelFrame(std::function<void()> work);
     /// Draws the hidden panel once off screen, so the first show finds its scene built and its
@@ -266,6 +269,9 @@ private:
     std::unique_ptr<MemoryRelease> m_memoryRelease;
     /// The read of the newest stored conversation a resume waits for.
     TaskHandle m_storedResume;
+    /// Whether a stored conversation exists, as last read; the read under way.
+    bool m_hasStoredConversation = false;
+    TaskHandle m_storedCheck;
     bool m_started = false;
 
     std::unique_ptr<StatusItem> m_statusItem;

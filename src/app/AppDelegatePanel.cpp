@@ -130,6 +130,20 @@ void AppDelegate::resumeStoredConversation()
         });
 }
 
+void AppDelegate::refreshStoredConversation()
+{
+    ConversationStore *store = m_services.conversations ? m_services.conversations : &ConversationStore::shared();
+    m_storedCheck
+        = TaskHandle::start([self = QPointer<AppDelegate>(this), store](std::stop_token stop) -> QCoro::Task<void> {
+              const bool stored = !(co_await store->recentSessions(1)).isEmpty();
+              if (!self || stop.stop_requested() || self->m_hasStoredConversation == stored)
+                  co_return;
+              self->m_hasStoredConversation = stored;
+              if (self->m_statusItem)
+                  self->m_statusItem->rebuildMenu();
+          });
+}
+
 void AppDelegate::openPanel(
     bool resume, std::optional<QString> prompt, std::optional<QString> displayText, bool fromDictation)
 {

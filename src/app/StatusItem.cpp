@@ -89,7 +89,7 @@ void StatusItem::rebuildMenu()
 {
     m_menu->clear();
     const UpdateStatus update = m_updater ? m_updater->status() : UpdateStatus::idle();
-    const bool conversation = m_state.hasConversationContent && m_state.hasConversationContent();
+    const bool conversation = m_state.canResumeConversation && m_state.canResumeConversation();
     const bool signedIn = m_state.isAuthenticated && m_state.isAuthenticated();
     for (const StatusMenu::Entry &entry : StatusMenu::entries(update, conversation, signedIn)) {
         if (entry.action == StatusMenu::Action::separator) {

@@ -24,7 +24,8 @@ class StatusItem : public QObject {
 
 public:
     struct State {
-        std::function<bool()> hasConversationContent;
+        /// Whether "Resume Last Conversation" has a conversation to bring back.
+        std::function<bool()> canResumeConversation;
         std::function<bool()> isAuthenticated;
         /// The stored preset of the primary hot key; unset reads the default (Ctrl+Space).
         std::function<QString()> hotkeyPreset;

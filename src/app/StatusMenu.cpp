@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace StatusMenu {
 
-QList<Entry> entries(const UpdateStatus &update, bool hasConversationContent, bool isAuthenticated)
+QList<Entry> entries(const UpdateStatus &update, bool canResumeConversation, bool isAuthenticated)
 {
     const Entry separator { Action::separator, {}, {} };
     QList<Entry> menu;
@@ -12,7 +12,7 @@ QList<Entry> entries(const UpdateStatus &update, bool hasConversationContent, bo
         menu << Entry { Action::installUpdate, update.menuTitle(), u"software-update-available"_s } << separator;
     }
     menu << Entry { Action::newConversation, u"New Conversation"_s, {} };
-    if (hasConversationContent)
+    if (canResumeConversation)
         menu << Entry { Action::resumeConversation, u"Resume Last Conversation"_s, {} };
     menu << Entry { Action::openProjects, u"Projects\u2026"_s, {} }
          << Entry { Action::addCurrentPageToZuzLinks, u"Add Current Page to Zuz Links"_s, u"bookmark-new"_s }

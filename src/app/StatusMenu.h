@@ -31,7 +31,7 @@ struct Entry {
 
 /// The menu for this moment: the update entry (and a separator) while an update waits, the
 /// resume entry while a conversation can be resumed, sign-out while signed in.
-[[nodiscard]] QList<Entry> entries(const UpdateStatus &update, bool hasConversationContent, bool isAuthenticated);
+[[nodiscard]] QList<Entry> entries(const UpdateStatus &update, bool canResumeConversation, bool isAuthenticated);
 
 /// The primary hot key of a stored preset as the desktop writes it: "Ctrl+Space" (the default and
 /// any unknown preset), "Alt+Space", "Ctrl+Alt+Space".

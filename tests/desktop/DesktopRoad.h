@@ -16,19 +16,22 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include <atspi/atspi.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,12 +51,32 @@ inline bool xdotool(const QStringList &arguments)
     tool.start(u"xdotool"_s, arguments);
     return tool.waitForFinished(15000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
-/// Presses a key combination ("ctrl+space", "Return", "Escape").
+/// Whether the X server holds any key down now.
+inline bool anyKeyDown()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool down = false;
+    if (!xcb_connection_has_error(c)) {
+        if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr)) {
+            down
+                = std::any_of(std::begin(keymap->keys), std::end(keymap->keys), [](uint8_t bits) { return bits != 0; });
+            std::free(keymap);
+        }
+    }
+    xcb_disconnect(c);
+    return down;
+}
+/// Presses a key combination ("ctrl+space", "Return", "Escape") once the keys before it are up, as
+/// a hand's are. The program holds the keyboard for a moment after its hot key and takes the hot
+/// key's release only then: pressed meanwhile, xdotool would take that Control for one held by
+/// hand, press it again after the combination, and leave it down for every key after.
 inline bool key(const QString &combination)
 {
+    QTest::qWaitFor([] { return !anyKeyDown(); }, 3000);
     return xdotool({ u"key"_s, u"--clearmodifiers"_s, combination });
 }
-/// Types text as separate key presses.
+/// Types text as separate key presses (at once: the keys typed right after the hot key are the
+/// panel's too).
 inline bool type(const QString &text)
 {
     return xdotool({ u"type"_s, u"--delay"_s, u"25"_s, text });
@@ -378,6 +401,9 @@ public:
     /// The Qt Quick scene graph the program draws with: the software one by default, the
     /// display's OpenGL one when empty (what a person's desktop uses).
     QString sceneBackend = QStringLiteral("software");
+    /// More entries of the endpoints table (a service's name, as "linear", and its local stand-in's
+    /// address), laid over the provider's.
+    QHash<QString, QUrl> endpoints;
 
     /// The settings file the app will read (written before start()).
     [[nodiscard]] std::unique_ptr<Settings> settings() const
@@ -396,21 +422,26 @@ public:
     }
 
     /// Starts the provider and the program; false (with the reason in `failure`) when either fails.
+    /// After stop() it starts the program again over the same folders, as a person's restart does.
     bool start()
     {
+        m_log.clear();
+        m_failure.clear();
         if (!provider.isListening() && !provider.start())
             return fail(u"the local provider did not start"_s);
-        const QString endpoints = m_root.filePath(u"endpoints.json"_s);
-        QFile file(endpoints);
+        const QString endpointsFile = m_root.filePath(u"endpoints.json"_s);
+        QFile file(endpointsFile);
         const QString base = provider.baseUrl().toString();
-        const QJsonObject table { { u"anthropic"_s, base }, { u"openAI"_s, base }, { u"gemini"_s, base },
+        QJsonObject table { { u"anthropic"_s, base }, { u"openAI"_s, base }, { u"gemini"_s, base },
             { u"deepseek"_s, base }, { u"perplexity"_s, base }, { u"githubAPI"_s, base }, { u"modelHub"_s, base } };
+        for (auto it = endpoints.cbegin(); it != endpoints.cend(); ++it)
+            table.insert(it.key(), it.value().toString());
         if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(table).toJson()) <= 0)
             return fail(u"the endpoints file could not be written"_s);
         file.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(Endpoints::overrideFileVariable), endpoints);
+        environment.insert(QString::fromLatin1(Endpoints::overrideFileVariable), endpointsFile);
         environment.insert(u"XDG_CONFIG_HOME"_s, m_config);
         environment.insert(u"XDG_DATA_HOME"_s, m_data);
         environment.insert(u"XDG_CACHE_HOME"_s, m_root.filePath(u"cache"_s));

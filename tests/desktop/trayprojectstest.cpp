@@ -78,6 +78,82 @@ QDBusMessage menuCall(const QString &owner, const QString &method, const QVarian
     return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
 
+/// The tray stand-in on the session bus for one test, and the program's menu as a host reads it.
+class Tray {
+public:
+    /// Registers the watcher; empty, or why it could not.
+    QString registerOnBus()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return u"no session bus"_s;
+        if (!bus.registerService(watcher))
+            return u"another tray host owns the session bus's StatusNotifierWatcher"_s;
+        m_registered = true;
+        if (!bus.registerObject(u"/StatusNotifierWatcher"_s, &host,
+                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
+                    | QDBusConnection::ExportAllProperties))
+            return u"the watcher object could not be registered"_s;
+        return {};
+    }
+    ~Tray()
+    {
+        if (!m_registered)
+            return;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(u"/StatusNotifierWatcher"_s);
+        bus.unregisterService(watcher);
+    }
+
+    /// The host opens the menu (the program builds it afresh then): the id of the entry labelled
+    /// `label`, or -1 when the menu, read within `timeoutMs`, has none.
+    int entry(const QString &label, int timeoutMs = 10000)
+    {
+        menuCall(host.itemOwner, u"AboutToShow"_s, { 0 });
+        int id = -1;
+        waitFor(
+            [&] {
+                const QDBusMessage layout = menuCall(host.itemOwner, u"GetLayout"_s, { 0, -1, QStringList() });
+                if (layout.type() != QDBusMessage::ReplyMessage || layout.arguments().size() < 2)
+                    return false;
+                id = findEntry(layout.arguments().at(1).value<QDBusArgument>(), label);
+                return id >= 0;
+            },
+            timeoutMs);
+        return id;
+    }
+    /// Whether the menu as the host reads it now lists `label` (the layout settled first).
+    bool lists(const QString &label)
+    {
+        // A rebuilt menu reaches the bus as a new layout: the entry every menu has shows it is read.
+        if (entry(u"New Conversation"_s) < 0)
+            return false;
+        QTest::qWait(300);
+        return entry(label, 1000) >= 0;
+    }
+    /// The host clicks an entry; empty, or the error.
+    QString click(int id)
+    {
+        const QDBusMessage clicked = menuCall(
+            host.itemOwner, u"Event"_s, { id, u"clicked"_s, QVariant::fromValue(QDBusVariant(QVariant(0))), 0u });
+        return clicked.type() == QDBusMessage::ReplyMessage ? QString() : clicked.errorMessage();
+    }
+
+    TrayHost host;
+
+private:
+    const QString watcher = u"org.kde.StatusNotifierWatcher"_s;
+    bool m_registered = false;
+};
+
+/// Whether the panel's window is on screen.
+bool panelShows(const App &app)
+{
+    const QList<ScreenWindow> own = app.windows();
+    return std::any_of(
+        own.cbegin(), own.cend(), [](const ScreenWindow &w) { return w.isOnScreen && w.title == u"Quorvel"_s; });
+}
+
 } // namespace
 
 class TrayProjectsTest : public QObject {
@@ -90,41 +166,21 @@ private Q_SLOTS:
     void projectsFromTheTrayOpensTheProjectsView()
     {
         KeychainStore::deleteAll();
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.isConnected());
-        TrayHost tray;
-        const QString watcher = u"org.kde.StatusNotifierWatcher"_s;
-        if (!bus.registerService(watcher))
-            QSKIP("another tray host owns the session bus's StatusNotifierWatcher");
-        const auto release = qScopeGuard([&] {
-            bus.unregisterObject(u"/StatusNotifierWatcher"_s);
-            bus.unregisterService(watcher);
-        });
-        QVERIFY(bus.registerObject(u"/StatusNotifierWatcher"_s, &tray,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties));
+        Tray tray;
+        if (const QString why = tray.registerOnBus(); !why.isEmpty())
+            QSKIP(qPrintable(why));
 
         App app;
         app.prepare();
         QVERIFY2(app.start(), qPrintable(app.failure()));
         QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
-        QVERIFY2(waitFor([&] { return !tray.itemOwner.isEmpty(); }, 15000), app.tail().constData());
+        QVERIFY2(waitFor([&] { return !tray.host.itemOwner.isEmpty(); }, 15000), app.tail().constData());
 
         // The host opens the menu, then clicks "Projects…".
-        menuCall(tray.itemOwner, u"AboutToShow"_s, { 0 });
-        QTest::qWait(200);
-        int entry = -1;
-        QVERIFY(waitFor(
-            [&] {
-                const QDBusMessage layout = menuCall(tray.itemOwner, u"GetLayout"_s, { 0, -1, QStringList() });
-                if (layout.type() != QDBusMessage::ReplyMessage || layout.arguments().size() < 2)
-                    return false;
-                entry = findEntry(layout.arguments().at(1).value<QDBusArgument>(), u"Projects\u2026"_s);
-                return entry >= 0;
-            },
-            10000));
-        const QDBusMessage clicked = menuCall(tray.itemOwner, u"Event"_s,
-            { entry, u"clicked"_s, QVariant::fromValue(QDBusVariant(QVariant(0))), 0u });
-        QVERIFY2(clicked.type() == QDBusMessage::ReplyMessage, qPrintable(clicked.errorMessage()));
+        const int entry = tray.entry(u"Projects\u2026"_s);
+        QVERIFY(entry >= 0);
+        const QString error = tray.click(entry);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         // The panel with its projects view, still there a moment later.
         QVERIFY2(waitFor([&] { return app.isActive(); }, 10000), app.tail().constData());
@@ -132,6 +188,92 @@ private Q_SLOTS:
         QTest::qWait(1500);
         shot(u"tray-projects"_s);
         QVERIFY2(app.element(u"New project"_s).has_value(), describe(app.pid()).constData());
+    }
+
+    // "Resume Last Conversation" is listed whenever there is a conversation to bring back, as the
+    // resume hot key brings one back: the one the panel holds, or else the newest stored one (after
+    // Escape ended it, after a restart). Its click brings that conversation back.
+    void resumeIsListedWhileAConversationCanBeResumed()
+    {
+        KeychainStore::deleteAll();
+        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
+        Tray tray;
+        if (const QString why = tray.registerOnBus(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString resume = u"Resume Last Conversation"_s;
+
+        App app;
+        app.prepare();
+        app.provider.on("POST", u"/v1/messages"_s).reply(answering(u"Plums are stone fruit."_s));
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+        QVERIFY2(waitFor([&] { return !tray.host.itemOwner.isEmpty(); }, 15000), app.tail().constData());
+        QVERIFY2(!tray.lists(resume), "a first start, with nothing stored, offers a conversation to resume");
+
+        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QVERIFY(type(u"tell me about plums"_s));
+        QVERIFY2(app.waitForText(u"tell me about plums"_s, 5000), describe(app.pid()).constData());
+        QVERIFY(key(u"Return"_s));
+        QVERIFY2(app.waitForText(u"Plums are stone fruit."_s), app.tail().constData());
+        QVERIFY2(tray.lists(resume), "the conversation on screen is not offered");
+
+        // Escape ends it (it is stored), a second one puts the empty panel away.
+        QVERIFY(key(u"Escape"_s));
+        QVERIFY2(waitFor([&] { return containing(app.pid(), u"Plums are stone fruit."_s).isEmpty(); }, 5000),
+            describe(app.pid()).constData());
+        QVERIFY(key(u"Escape"_s));
+        QVERIFY2(waitFor([&] { return !panelShows(app); }, 5000), app.tail().constData());
+        for (const bool restart : { false, true }) {
+            if (restart) {
+                app.stop();
+                QVERIFY(!QTest::currentTestFailed());
+                tray.host.itemOwner.clear();
+                QVERIFY2(app.start(), qPrintable(app.failure()));
+                QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+                QVERIFY2(waitFor([&] { return !tray.host.itemOwner.isEmpty(); }, 15000), app.tail().constData());
+            }
+            const int entry = tray.entry(resume);
+            QVERIFY2(entry >= 0,
+                restart ? "the stored conversation is not offered after a restart"
+                        : "the conversation ended with Escape is not offered");
+            const QString error = tray.click(entry);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY2(waitFor([&] { return panelShows(app); }, 10000), app.tail().constData());
+            QVERIFY2(app.waitForText(u"Plums are stone fruit."_s, 10000), describe(app.pid()).constData());
+            shot(restart ? u"tray-resumed-after-restart"_s : u"tray-resumed"_s);
+            QVERIFY(key(u"ctrl+space"_s));
+            QVERIFY2(waitFor([&] { return !panelShows(app); }, 5000), app.tail().constData());
+        }
+    }
+
+    // "Quit Quorvel" from the tray, after the panel was used: the program ends at once, cleanly,
+    // with no complaint in its log on the way out.
+    void quitFromTheTrayEndsCleanly()
+    {
+        KeychainStore::deleteAll();
+        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
+        Tray tray;
+        if (const QString why = tray.registerOnBus(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        App app;
+        app.prepare();
+        app.provider.on("POST", u"/v1/messages"_s).reply(answering(u"Plums are stone fruit."_s));
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+        QVERIFY2(waitFor([&] { return !tray.host.itemOwner.isEmpty(); }, 15000), app.tail().constData());
+        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QVERIFY(type(u"tell me about plums"_s));
+        QVERIFY2(app.waitForText(u"tell me about plums"_s, 5000), describe(app.pid()).constData());
+        QVERIFY(key(u"Return"_s));
+        QVERIFY2(app.waitForText(u"Plums are stone fruit."_s), app.tail().constData());
+
+        const int quit = tray.entry(u"Quit Quorvel"_s);
+        QVERIFY(quit >= 0);
+        QVERIFY(tray.click(quit).isEmpty());
+        QVERIFY2(waitFor([&] { return !app.isRunning(); }, 30000), app.tail().constData());
+        const QByteArray log = app.log();
+        QVERIFY2(
+            !log.contains("QObject::connect") && !log.contains("QObject::disconnect"), log.right(4000).constData());
     }
 };
 

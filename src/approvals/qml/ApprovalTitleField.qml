@@ -2,7 +2,8 @@ import QtQuick
 import Quorvel
 
 // A draft's title as a plain field: 17 pt semibold, red while `isInvalid`, `placeholder` while
-// empty. With `wraps` it wraps and grows from one line to three; otherwise it is one line.
+// empty. With `wraps` it wraps and grows from one line to three; otherwise it is one line. The
+// editor shown is on the accessibility bus as an editable text named by the placeholder.
 Item {
     id: root
 
@@ -40,6 +41,9 @@ Item {
         selectByMouse: true
         clip: true
         verticalAlignment: TextInput.AlignVCenter
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.placeholder
+        Accessible.ignored: !visible
     }
     TextEdit {
         id: multiLine
@@ -59,6 +63,9 @@ Item {
         y: Math.min(0, root.height - cursorRectangle.y - cursorRectangle.height)
         Keys.onReturnPressed: event => event.accepted = true
         Keys.onEnterPressed: event => event.accepted = true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.placeholder
+        Accessible.ignored: !visible
     }
     Text {
         anchors.left: parent.left
