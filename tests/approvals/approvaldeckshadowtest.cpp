@@ -1,7 +1,7 @@
 // test-env: display
-// test-leaks: off the display's OpenGL driver leaves a block of a module unloaded before the check
 // The approval deck's two shadows, drawn through the GPU scene graph as the application draws them
 // (the software renderer the other display tests use draws no shader effects).
+#include "support/GlDriverLeaks.h"
 #include "approvals/ApprovalCenter.h"
 #include "approvals/ApprovalDeckModel.h"
 
@@ -35,6 +35,9 @@ class ApprovalDeckShadowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The GL driver still holds a block at exit: kept mapped, the leak check sees it held.
+    void cleanupTestCase() { GlDriverLeaks::keepDriversMapped(); }
+
     void initTestCase()
     {
         // Before the first window picks its scene graph.

@@ -72,7 +72,8 @@ inline bool anyKeyDown()
 /// hand, press it again after the combination, and leave it down for every key after.
 inline bool key(const QString &combination)
 {
-    QTest::qWaitFor([] { return !anyKeyDown(); }, 3000);
+    // A key still down after 3 s is held by something else: press anyway.
+    (void)QTest::qWaitFor([] { return !anyKeyDown(); }, 3000);
     return xdotool({ u"key"_s, u"--clearmodifiers"_s, combination });
 }
 /// Types text as separate key presses (at once: the keys typed right after the hot key are the

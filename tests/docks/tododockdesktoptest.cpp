@@ -2,9 +2,9 @@
 // scrolled under the card's bottom corners are cut to the rounded card, and the card's shadows are
 // blurred out beyond its edge.
 // test-env: display
-// test-leaks: off the display's OpenGL driver leaves a block of a module unloaded before the check
 #include "docks/todos/TodoStore.h"
 
+#include "support/GlDriverLeaks.h"
 #include "support/TodoTestFile.h"
 
 #include "base/async/ManualClock.h"
@@ -40,6 +40,9 @@ class TodoDockDesktopTest : public QObject {
     ManualClock m_clock;
 
 private Q_SLOTS:
+    // The GL driver still holds a block at exit: kept mapped, the leak check sees it held.
+    void cleanupTestCase() { GlDriverLeaks::keepDriversMapped(); }
+
     void initTestCase()
     {
         if (QGuiApplication::platformName() != u"xcb"_s)

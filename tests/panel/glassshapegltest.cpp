@@ -1,7 +1,7 @@
 // The kit's rounded shape drawn by OpenGL, as on most desktops (the other screen tests draw in
 // software): a gradient fill shows, and a ring thinner than a pixel runs unbroken along its edge.
 // test-env: display
-// test-leaks: off the display's OpenGL driver leaves a block of a module unloaded before the check
+#include "support/GlDriverLeaks.h"
 #include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>
@@ -72,6 +72,8 @@ private Q_SLOTS:
     {
         m_scene.reset();
         m_engine.reset();
+        // The GL driver still holds a block at exit: kept mapped, the leak check sees it held.
+        GlDriverLeaks::keepDriversMapped();
     }
 
     void aGradientFillShows()
