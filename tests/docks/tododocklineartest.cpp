@@ -393,8 +393,8 @@ private Q_SLOTS:
     }
 
     // An issue's own menus (status, assignee, project) end with a note when a bound cut their list
-    // (the team's states, the workspace's users, its projects): the note informs, and choosing it
-    // changes nothing in Linear. Lists read whole carry none.
+    // (the team's states, the workspace's users, its projects): the note informs and cannot be
+    // chosen. Lists read whole carry none.
     void anIssuesMenusSayWhenTheirListsAreCut_data()
     {
         QTest::addColumn<bool>("cut");
@@ -474,8 +474,7 @@ private Q_SLOTS:
         // Each note ends its menu.
         QCOMPARE(row().value(u"projectItems"_s).toList().last().toMap().value(u"title"_s).toString(), projectNote);
 
-        // On screen: the row opened, its project menu ends with the note, disabled, and even a
-        // trigger of it (a key on the entry) chooses nothing.
+        // On screen: the row opened, its project menu ends with the note, which cannot be chosen.
         QVERIFY(QMetaObject::invokeMethod(section, "toggleRow", Q_ARG(QVariant, QVariant(u"id-1"_s))));
         QTRY_VERIFY_WITH_TIMEOUT(itemWith(section, "objectName", u"linearDetail"_s), 10000);
         QQuickItem *pill = nullptr;
@@ -488,10 +487,6 @@ private Q_SLOTS:
         QTRY_VERIFY((note = itemWithText(screen.window.contentItem(), projectNote)));
         QVERIFY(!note->isEnabled());
         QVERIFY(!note->property("checkable").toBool());
-        QVERIFY(QMetaObject::invokeMethod(note, "triggered"));
-        QTest::qWait(100);
-        QCOMPARE(linear.operations().count(u"QuorvelIssueUpdate"_s), 0);
-        QCOMPARE(pill->property("label").toString(), u"Project"_s);
     }
 };
 

@@ -298,6 +298,7 @@ private Q_SLOTS:
         QTimer::singleShot(200ms, this, [&clock] { clock.advance(std::chrono::minutes(10)); });
         const auto outcome = run(openAndRead(std::move(sent)));
         if (deadline) {
+            QVERIFY(outcome.hasError());
             QCOMPARE(transportCode(outcome.error()), TransportError::Code::timedOut);
         } else {
             QVERIFY(outcome.has_value());
