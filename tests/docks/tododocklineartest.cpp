@@ -418,16 +418,18 @@ private Q_SLOTS:
                         { u"name"_s, u"Engineering"_s }, { u"states"_s, firstStates } } } } } } });
         linear.on(u"QuorvelTeamStates"_s,
             { pagedList({ u"team"_s, u"states"_s }, LinearClient::statePageSize, pages, stateNode) });
-        linear.on(u"QuorvelUsers"_s, { pagedList({ u"users"_s }, LinearClient::userPageSize, pages, [](const QString &id, int i) {
-            return QJsonObject { { u"id"_s, id }, { u"name"_s, u"Person %1"_s.arg(i, 3, 10, QChar(u'0')) } };
-        }) });
-        linear.on(u"QuorvelProjects"_s, { pagedList({ u"projects"_s }, LinearClient::projectPageSize, pages,
-            [](const QString &id, int i) {
+        linear.on(u"QuorvelUsers"_s,
+            { pagedList({ u"users"_s }, LinearClient::userPageSize, pages, [](const QString &id, int i) {
+                return QJsonObject { { u"id"_s, id }, { u"name"_s, u"Person %1"_s.arg(i, 3, 10, QChar(u'0')) } };
+            }) });
+        linear.on(u"QuorvelProjects"_s,
+            { pagedList({ u"projects"_s }, LinearClient::projectPageSize, pages, [](const QString &id, int i) {
                 return QJsonObject { { u"id"_s, id }, { u"name"_s, u"Project %1"_s.arg(i) },
                     { u"status"_s, QJsonObject { { u"type"_s, u"started"_s } } } };
             }) });
-        const QJsonObject issue { { u"id"_s, u"id-1"_s }, { u"identifier"_s, u"ENG-1"_s }, { u"title"_s, u"Ship the beta"_s },
-            { u"url"_s, u"https://linear.app/acme/issue/ENG-1"_s }, { u"updatedAt"_s, u"2025-05-20T10:00:00Z"_s },
+        const QJsonObject issue { { u"id"_s, u"id-1"_s }, { u"identifier"_s, u"ENG-1"_s },
+            { u"title"_s, u"Ship the beta"_s }, { u"url"_s, u"https://linear.app/acme/issue/ENG-1"_s },
+            { u"updatedAt"_s, u"2025-05-20T10:00:00Z"_s },
             { u"state"_s, QJsonObject { { u"name"_s, u"State 1"_s }, { u"type"_s, u"unstarted"_s } } },
             { u"team"_s, QJsonObject { { u"key"_s, u"ENG"_s } } } };
         const QJsonObject issues { { u"nodes"_s, QJsonArray { issue } } };
@@ -467,8 +469,10 @@ private Q_SLOTS:
             QCOMPARE(projectNotes, QStringList());
             return;
         }
-        QCOMPARE(stateNotes, QStringList { u"Showing the first %1 statuses; more exist."_s.arg(LinearClient::stateBound) });
-        QCOMPARE(memberNotes, QStringList { u"Showing the first %1 people; more exist."_s.arg(LinearClient::userBound) });
+        QCOMPARE(
+            stateNotes, QStringList { u"Showing the first %1 statuses; more exist."_s.arg(LinearClient::stateBound) });
+        QCOMPARE(
+            memberNotes, QStringList { u"Showing the first %1 people; more exist."_s.arg(LinearClient::userBound) });
         const QString projectNote = u"Showing the first %1 projects; more exist."_s.arg(LinearClient::projectBound);
         QCOMPARE(projectNotes, QStringList { projectNote });
         // Each note ends its menu.

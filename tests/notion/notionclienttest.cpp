@@ -89,7 +89,8 @@ QString limitBreach(const RecordedRequest &request)
         return u"%1 blocks"_s.arg(children.size());
     for (const QJsonValue &block : children) {
         const QString type = block.toObject().value(u"type"_s).toString();
-        if (const QString breach = richTextBreach(block.toObject().value(type).toObject().value(u"rich_text"_s).toArray());
+        if (const QString breach
+            = richTextBreach(block.toObject().value(type).toObject().value(u"rich_text"_s).toArray());
             !breach.isEmpty())
             return breach;
     }

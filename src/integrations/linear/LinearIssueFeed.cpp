@@ -405,8 +405,7 @@ QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
     QList<LinearClient::Project> open = LinearClientLogic::openProjects(std::move(projects));
     m_menusLoaded = !open.isEmpty() || !members.isEmpty();
     m_lastMenuLoad = now();
-    if (open != m_projects || members != m_members || moreProjects != m_moreProjects
-        || moreMembers != m_moreMembers) {
+    if (open != m_projects || members != m_members || moreProjects != m_moreProjects || moreMembers != m_moreMembers) {
         m_projects = std::move(open);
         m_moreProjects = moreProjects;
         m_moreMembers = moreMembers;
