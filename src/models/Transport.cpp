@@ -382,6 +382,9 @@ private:
     std::shared_ptr<DeadlineTimer> m_timer;
 };
 
+/// How far Qt may read a stream ahead of its lines' reader.
+constexpr qint64 streamReadBufferBytes = 2 * Transport::maxLineBytes;
+
 TransportError timedOutError()
 {
     return TransportError(TransportError::Code::timedOut, QNetworkReply::TimeoutError);
@@ -389,10 +392,9 @@ TransportError timedOutError()
 
 QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token token, ReadDeadline deadline)
 {
-    // Qt's own read-buffer limit pauses the download and does not reliably resume it (the transfer
-    // then times out), so the unread bytes are checked here instead, at every hand-back to the
-    // event loop: no line may pass the limit, nor may lines pile up past it faster than they are
-    // read.
+    // Qt reads at most twice the line bound ahead of this reader (see bytes()); the unread bytes
+    // are checked here, at every hand-back to the event loop: no line may pass the limit, nor may
+    // lines pile up past it faster than they are read.
     qint64 received = 0;
     int handedOver = 0;
     for (;;) {
@@ -560,6 +562,14 @@ QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token)
     // for stalls by its reader.
     ReadDeadline deadline = request.deadline ? ReadDeadline(*request.deadline) : ReadDeadline();
     ReplyPointer reply = startReply(request, request.body, network());
+    // Qt reads no further ahead of the lines' reader than twice the longest line, so a body without
+    // end waits in the kernel, not in memory, however slowly the main thread reads; the lines'
+    // own checks (a line past its bound, lines piling up past it) end it within that. Given again
+    // on the next turn, as for a whole read, for a request with a body.
+    reply->setReadBufferSize(streamReadBufferBytes);
+    QNetworkReply *started = reply.get();
+    QMetaObject::invokeMethod(
+        started, [started] { started->setReadBufferSize(streamReadBufferBytes); }, Qt::QueuedConnection);
     while (!hasHead(reply.get()) && !reply->isFinished()) {
         co_await waitForReply(reply.get(), WakeOn::headOrFinished, token, deadline.token());
         throwIfCancelled(token);
