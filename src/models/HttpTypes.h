@@ -33,11 +33,16 @@ struct HttpRequest {
     /// How long a whole read may take from send to its body's last byte, however steadily bytes
     /// come (the time-out on `request` only bounds silence); it then ends with
     /// TransportError::Code::timedOut. None: twice the silence time-out, and at least
-    /// `defaultDeadline`. Streams read line by line have no overall deadline.
+    /// `defaultDeadline`. A stream read line by line keeps this deadline only when it is set (from
+    /// send to its body's last byte, however slowly its reader reads); none: no overall deadline.
     std::optional<std::chrono::milliseconds> deadline;
 
     /// A request to `url` with the default time-out.
     [[nodiscard]] static HttpRequest make(QUrl url, QByteArray method = "GET", QByteArray body = {});
+
+    /// The deadline a whole read keeps when none is set: twice the silence time-out, and at least
+    /// `defaultDeadline`.
+    [[nodiscard]] std::chrono::milliseconds usualDeadline() const;
 
     [[nodiscard]] QUrl url() const { return request.url(); }
     void setHeader(const QByteArray &name, const QByteArray &value) { request.setRawHeader(name, value); }

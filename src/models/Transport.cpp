@@ -7,7 +7,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 
@@ -30,6 +29,12 @@ HttpRequest HttpRequest::make(QUrl url, QByteArray method, QByteArray body)
     request.method = std::move(method);
     request.body = std::move(body);
     return request;
+}
+
+std::chrono::milliseconds HttpRequest::usualDeadline() const
+{
+    const std::chrono::milliseconds silence(std::max(request.transferTimeout(), 0));
+    return std::max<std::chrono::milliseconds>(defaultDeadline, 2 * silence);
 }
 
 QByteArray HttpResponse::header(QByteArrayView name) const
@@ -320,65 +325,6 @@ TransportError tooLargeError()
     return TransportError(TransportError::Code::tooLarge, QNetworkReply::UnknownContentError);
 }
 
-QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token token)
-{
-    // Qt's own read-buffer limit pauses the download and does not reliably resume it (the transfer
-    // then times out), so the unread bytes are checked here instead, at every hand-back to the
-    // event loop: no line may pass the limit, nor may lines pile up past it faster than they are
-    // read.
-    qint64 received = 0;
-    int handedOver = 0;
-    for (;;) {
-        while (reply->canReadLine()) {
-            QByteArray line = reply->readLine();
-            received += line.size();
-            chopLineBreak(line);
-            co_yield line;
-            reply.throwIfGone(); // the reader may have waited between two lines
-            if (++handedOver == Transport::itemsPerTurn) {
-                handedOver = 0;
-                co_await Transport::nextEventLoopTurn();
-                throwIfCancelled(token);
-                reply.throwIfGone();
-                if (reply->bytesAvailable() > Transport::maxLineBytes)
-                    throw tooLargeError();
-            }
-        }
-        // The buffer is full and holds no whole line: this line will not fit.
-        if (reply->bytesAvailable() >= Transport::maxLineBytes)
-            throw tooLargeError();
-        if (reply->isFinished()) {
-            if (failedInTransport(reply.get()))
-                throw failureOf(reply.get());
-            if (reply->bytesAvailable() >= Transport::maxLineBytes)
-                throw tooLargeError();
-            QByteArray rest = reply->readAll();
-            if (bodyCutShort(reply.get(), received + rest.size()))
-                throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
-            if (!rest.isEmpty())
-                co_yield rest;
-            co_return;
-        }
-        handedOver = 0;
-        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token);
-        throwIfCancelled(token); // the reply is aborted as the generator goes
-        reply.throwIfGone();
-    }
-}
-
-// Whether the answer's head announces a body longer than `limit` (a compressed body is undone by
-// Qt, so its announced length says nothing of what is read).
-bool announcesMoreThan(QNetworkReply *reply, qint64 limit)
-{
-    if (!hasHead(reply) || reply->hasRawHeader("Content-Encoding") || !reply->hasRawHeader("Content-Length"))
-        return false;
-    if (reply->operation() == QNetworkAccessManager::HeadOperation)
-        return false;
-    bool ok = false;
-    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    return ok && announced > limit;
-}
-
 Clock *transportClock = nullptr;
 
 Clock &deadlineClock()
@@ -388,10 +334,7 @@ Clock &deadlineClock()
 
 std::chrono::nanoseconds deadlineOf(const HttpRequest &request)
 {
-    if (request.deadline)
-        return *request.deadline;
-    const std::chrono::milliseconds silence(std::max(request.request.transferTimeout(), 0));
-    return std::max<std::chrono::milliseconds>(HttpRequest::defaultDeadline, 2 * silence);
+    return request.deadline ? *request.deadline : request.usualDeadline();
 }
 
 // Stops `expired` once `after` has passed on the clock, unless `ended` is stopped first.
@@ -410,15 +353,111 @@ QCoro::Task<void> runDeadline(std::shared_ptr<DeadlineTimer> timer, std::chrono:
     timer->expired.request_stop();
 }
 
+// A read's overall deadline, timed from its making on the transport's clock until it goes; one
+// made empty never passes.
+class ReadDeadline {
+public:
+    ReadDeadline() = default;
+    explicit ReadDeadline(std::chrono::nanoseconds after)
+        : m_timer(std::make_shared<DeadlineTimer>())
+    {
+        // The timer's coroutine runs on its own and ends as soon as this deadline goes.
+        (void)runDeadline(m_timer, after, &deadlineClock());
+    }
+    ReadDeadline(ReadDeadline &&other) noexcept = default;
+    ReadDeadline &operator=(ReadDeadline &&) = delete;
+    ReadDeadline(const ReadDeadline &) = delete;
+    ReadDeadline &operator=(const ReadDeadline &) = delete;
+    ~ReadDeadline()
+    {
+        if (m_timer)
+            m_timer->ended.request_stop();
+    }
+
+    /// Stopped once the deadline has passed.
+    [[nodiscard]] std::stop_token token() const { return m_timer ? m_timer->expired.get_token() : std::stop_token(); }
+    [[nodiscard]] bool passed() const { return m_timer && m_timer->expired.stop_requested(); }
+
+private:
+    std::shared_ptr<DeadlineTimer> m_timer;
+};
+
+/// How far Qt may read a stream ahead of its lines' reader.
+constexpr qint64 streamReadBufferBytes = 2 * Transport::maxLineBytes;
+
+TransportError timedOutError()
+{
+    return TransportError(TransportError::Code::timedOut, QNetworkReply::TimeoutError);
+}
+
+QCoro::AsyncGenerator<QByteArray> readLines(ReplyPointer reply, std::stop_token token, ReadDeadline deadline)
+{
+    // Qt reads at most twice the line bound ahead of this reader (see bytes()); the unread bytes
+    // are checked here, at every hand-back to the event loop: no line may pass the limit, nor may
+    // lines pile up past it faster than they are read.
+    qint64 received = 0;
+    int handedOver = 0;
+    for (;;) {
+        while (reply->canReadLine()) {
+            QByteArray line = reply->readLine();
+            received += line.size();
+            chopLineBreak(line);
+            co_yield line;
+            reply.throwIfGone(); // the reader may have waited between two lines
+            if (++handedOver == Transport::itemsPerTurn) {
+                handedOver = 0;
+                co_await Transport::nextEventLoopTurn();
+                throwIfCancelled(token);
+                reply.throwIfGone();
+                if (reply->bytesAvailable() > Transport::maxLineBytes)
+                    throw tooLargeError();
+                if (deadline.passed() && !reply->isFinished())
+                    throw timedOutError(); // lines still coming in at the deadline
+            }
+        }
+        // The buffer is full and holds no whole line: this line will not fit.
+        if (reply->bytesAvailable() >= Transport::maxLineBytes)
+            throw tooLargeError();
+        if (reply->isFinished()) {
+            if (failedInTransport(reply.get()))
+                throw failureOf(reply.get());
+            if (reply->bytesAvailable() >= Transport::maxLineBytes)
+                throw tooLargeError();
+            QByteArray rest = reply->readAll();
+            if (bodyCutShort(reply.get(), received + rest.size()))
+                throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
+            if (!rest.isEmpty())
+                co_yield rest;
+            co_return;
+        }
+        handedOver = 0;
+        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token, deadline.token());
+        throwIfCancelled(token); // the reply is aborted as the generator goes
+        reply.throwIfGone();
+        if (deadline.passed() && !reply->isFinished())
+            throw timedOutError();
+    }
+}
+
+// Whether the answer's head announces a body longer than `limit` (a compressed body is undone by
+// Qt, so its announced length says nothing of what is read).
+bool announcesMoreThan(QNetworkReply *reply, qint64 limit)
+{
+    if (!hasHead(reply) || reply->hasRawHeader("Content-Encoding") || !reply->hasRawHeader("Content-Length"))
+        return false;
+    if (reply->operation() == QNetworkAccessManager::HeadOperation)
+        return false;
+    bool ok = false;
+    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && announced > limit;
+}
+
 QCoro::Task<HttpReply> sendWhole(
     HttpRequest request, QByteArray body, std::stop_token token, QNetworkAccessManager &manager)
 {
     throwIfCancelled(token);
     const qint64 limit = std::max<qint64>(request.maxBodyBytes, 0);
-    const auto timer = std::make_shared<DeadlineTimer>();
-    // The timer's coroutine runs on its own and ends as soon as this read does.
-    (void)runDeadline(timer, deadlineOf(request), &deadlineClock());
-    const auto endTimer = qScopeGuard([timer] { timer->ended.request_stop(); });
+    const ReadDeadline deadline(deadlineOf(request));
     ReplyPointer reply = startReply(request, body, manager);
     // Qt reads no further ahead of this reader than this, so what the server sends beyond it
     // waits in the kernel until it is read and counted here. Qt's network thread learns the size
@@ -442,11 +481,11 @@ QCoro::Task<HttpReply> sendWhole(
         }
         if (reply->isFinished())
             break;
-        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token, timer->expired.get_token());
+        co_await waitForReply(reply.get(), WakeOn::dataOrFinished, token, deadline.token());
         throwIfCancelled(token);
         reply.throwIfGone();
-        if (timer->expired.stop_requested() && !reply->isFinished())
-            throw TransportError(TransportError::Code::timedOut, QNetworkReply::TimeoutError);
+        if (deadline.passed() && !reply->isFinished())
+            throw timedOutError();
     }
     if (failedInTransport(reply.get()))
         throw failureOf(reply.get());
@@ -519,18 +558,31 @@ QCoro::Task<HttpReply> upload(HttpRequest request, QByteArray body, std::stop_to
 QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token)
 {
     throwIfCancelled(token);
+    // Only a caller's own deadline bounds a stream: a model's answer may stream for long, watched
+    // for stalls by its reader.
+    ReadDeadline deadline = request.deadline ? ReadDeadline(*request.deadline) : ReadDeadline();
     ReplyPointer reply = startReply(request, request.body, network());
+    // Qt reads no further ahead of the lines' reader than twice the longest line, so a body without
+    // end waits in the kernel, not in memory, however slowly the main thread reads; the lines'
+    // own checks (a line past its bound, lines piling up past it) end it within that. Given again
+    // on the next turn, as for a whole read, for a request with a body.
+    reply->setReadBufferSize(streamReadBufferBytes);
+    QNetworkReply *started = reply.get();
+    QMetaObject::invokeMethod(
+        started, [started] { started->setReadBufferSize(streamReadBufferBytes); }, Qt::QueuedConnection);
     while (!hasHead(reply.get()) && !reply->isFinished()) {
-        co_await waitForReply(reply.get(), WakeOn::headOrFinished, token);
+        co_await waitForReply(reply.get(), WakeOn::headOrFinished, token, deadline.token());
         throwIfCancelled(token);
         reply.throwIfGone();
+        if (deadline.passed() && !hasHead(reply.get()) && !reply->isFinished())
+            throw timedOutError();
     }
     // Once the head is in, the stream is open: a connection that went down meanwhile ends it
     // after the lines that did arrive (a busy main loop may see head, body and drop at once).
     if ((!hasHead(reply.get()) || reply->property(redirectRefusedProperty).toBool()) && failedInTransport(reply.get()))
         throw failureOf(reply.get());
     HttpResponse head = headOf(reply.get());
-    co_return ByteStream { std::move(head), readLines(std::move(reply), std::move(token)) };
+    co_return ByteStream { std::move(head), readLines(std::move(reply), std::move(token), std::move(deadline)) };
 }
 
 } // namespace Transport

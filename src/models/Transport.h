@@ -29,7 +29,7 @@ inline constexpr int itemsPerTurn = 64;
 /// stays near the body's bound whatever the server sends.
 inline constexpr qint64 readBufferBytes = 1024 * 1024;
 
-/// Times the whole reads' deadlines on `clock`; none: the system clock. For tests that drive
+/// Times the reads' deadlines on `clock`; none: the system clock. For tests that drive
 /// time by hand; call on the main thread while no read runs.
 void setClock(Clock *clock);
 
@@ -47,7 +47,8 @@ QCoro::Task<HttpReply> data(HttpRequest request, std::stop_token token = {});
 /// The same through another network access manager (one that lives on the main thread).
 QCoro::Task<HttpReply> dataThrough(QNetworkAccessManager &manager, HttpRequest request, std::stop_token token = {});
 /// Sends the request and resumes once the answer's head has arrived; the body is read through the
-/// stream's lines.
+/// stream's lines. Only a deadline the request sets bounds the whole stream: once it passes before
+/// the body's end, the opening or the lines end with TransportError::Code::timedOut.
 QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token = {});
 /// Sends the request with `body` as its body and reads the whole answer.
 QCoro::Task<HttpReply> upload(HttpRequest request, QByteArray body, std::stop_token token = {});

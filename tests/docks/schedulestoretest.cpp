@@ -49,6 +49,19 @@ QByteArray listJson(const QList<QByteArray> &events)
     return "{\"items\":[" + items + "]}";
 }
 
+/// A page of `count` half-hour events of 1 July, numbered from `first`, with a token to the next
+/// page unless `nextToken` is empty.
+QByteArray pageJson(int first, int count, const QByteArray &nextToken)
+{
+    QList<QByteArray> events;
+    for (int i = first; i < first + count; ++i)
+        events.append(eventJson(u"e%1"_s.arg(i), u"2026-07-01T09:00:00+02:00"_s, u"2026-07-01T09:30:00+02:00"_s));
+    QByteArray page = listJson(events);
+    if (!nextToken.isEmpty())
+        page.insert(1, "\"nextPageToken\":\"" + nextToken + "\",");
+    return page;
+}
+
 } // namespace ScheduleStoreFixture
 
 using namespace ScheduleStoreFixture;
@@ -209,6 +222,43 @@ private Q_SLOTS:
         QVERIFY(settle());
         QVERIFY(!m_store->errorMessage());
         QVERIFY(m_store->events().isEmpty());
+    }
+
+    void aDayCutAtTheListingsBoundSaysSo_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pages");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("the event bound, more after it")
+            << QList<QByteArray> { pageJson(0, 100, "p2"), pageJson(100, 100, "p3"), pageJson(200, 100, "p4") }
+            << u"Showing the first 250 events; more exist."_s;
+        QTest::newRow("the request bound, a page still to come")
+            << QList<QByteArray> { pageJson(0, 1, "p2"), pageJson(1, 1, "p3"), pageJson(2, 1, "p4"), pageJson(3, 1, "p5"),
+                   pageJson(4, 1, "p6") }
+            << u"Showing the first 5 events; more exist."_s;
+        QTest::newRow("the last page ends the day")
+            << QList<QByteArray> { pageJson(0, 100, "p2"), pageJson(100, 20, {}) } << QString();
+    }
+
+    void aDayCutAtTheListingsBoundSaysSo()
+    {
+        QFETCH(QList<QByteArray>, pages);
+        QFETCH(QString, note);
+        auto &route = server().on("GET", eventsPath);
+        for (const QByteArray &page : std::as_const(pages))
+            route.reply(FakeHttpResponse::json(page));
+        route.reply(FakeHttpResponse::json(pageJson(0, 3, {})));
+        ScheduleDockModel model(*m_store, m_clock.get());
+        m_store->reload(true);
+        QVERIFY(settle());
+        QVERIFY(!m_store->errorMessage());
+        QCOMPARE(m_store->hasMoreEvents(), !note.isEmpty());
+        QCOMPARE(model.moreNote(), note);
+
+        // The next load lists the whole day: the note goes.
+        m_store->reload(true);
+        QVERIFY(settle());
+        QCOMPARE(m_store->events().size(), 3);
+        QCOMPARE(model.moreNote(), QString());
     }
 
     void writes()

@@ -41,6 +41,45 @@ const QByteArray dockStub = "QtObject { id: dock\n"
                             "function isExpanded(key) { return !!open[key] }\n"
                             "function toggleExpanded(key) { open[key] = !open[key]; expandedChanged() } }";
 
+/// A Linear list answered page after page at `path` under "data", `pageSize` nodes a page, going
+/// on without end or (`pages` > 0) ending after that many pages.
+FakeLinear::Answer pagedList(
+    QStringList path, int pageSize, int pages, std::function<QJsonObject(const QString &id, int index)> node)
+{
+    return [=](const QJsonObject &body) {
+        const QString after = body.value(u"variables"_s).toObject().value(u"after"_s).toString();
+        const int page = after.isEmpty() ? 0 : after.toInt();
+        QJsonArray nodes;
+        for (int i = 0; i < pageSize; ++i)
+            nodes.append(node(u"%1-%2-%3"_s.arg(path.last()).arg(page).arg(i), page * pageSize + i));
+        const bool next = pages == 0 || page + 1 < pages;
+        QJsonObject info { { u"hasNextPage"_s, next } };
+        if (next)
+            info.insert(u"endCursor"_s, QString::number(page + 1));
+        QJsonObject value { { u"nodes"_s, nodes }, { u"pageInfo"_s, info } };
+        for (qsizetype i = path.size() - 1; i >= 0; --i)
+            value = QJsonObject { { path.at(i), value } };
+        return FakeHttpResponse::json(QJsonObject { { u"data"_s, value } });
+    };
+}
+
+QJsonObject stateNode(const QString &id, int index)
+{
+    return { { u"id"_s, id }, { u"name"_s, u"State %1"_s.arg(index) }, { u"type"_s, u"unstarted"_s },
+        { u"position"_s, index } };
+}
+
+/// The entries of one of an issue row's menus that are notes.
+QStringList notesIn(const QVariantList &items)
+{
+    QStringList notes;
+    for (const QVariant &item : items) {
+        if (item.toMap().value(u"note"_s).toBool())
+            notes.append(item.toMap().value(u"title"_s).toString());
+    }
+    return notes;
+}
+
 } // namespace
 
 class TodoDockLinearTest : public QObject {
@@ -73,6 +112,17 @@ class TodoDockLinearTest : public QObject {
         screen.root->setParentItem(screen.window.contentItem());
         screen.window.show();
         return QTest::qWaitForWindowExposed(&screen.window);
+    }
+
+    /// The first item under `item` whose `property` reads `value`.
+    static QQuickItem *itemWith(QQuickItem *item, const char *property, const QString &value)
+    {
+        if (item->isVisible() && item->property(property).toString() == value)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = itemWith(child, property, value))
+                return found;
+        return nullptr;
     }
 
     /// The first item named `text` under `item` (menus' items live in the window's overlay).
@@ -340,6 +390,107 @@ private Q_SLOTS:
         QTRY_VERIFY((shown = itemWithText(screen.window.contentItem(), note)));
         QVERIFY(!shown->isEnabled());
         workspace.disconnect();
+    }
+
+    // An issue's own menus (status, assignee, project) end with a note when a bound cut their list
+    // (the team's states, the workspace's users, its projects): the note informs and cannot be
+    // chosen. Lists read whole carry none.
+    void anIssuesMenusSayWhenTheirListsAreCut_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("every list past its bound") << true;
+        QTest::newRow("every list read whole") << false;
+    }
+    void anIssuesMenusSayWhenTheirListsAreCut()
+    {
+        QFETCH(bool, cut);
+        FakeLinear linear;
+        QVERIFY(linear.start());
+        const Endpoints::ScopedOverride endpoint(&Endpoints::linear, linear.server.baseUrl());
+        const int pages = cut ? 0 : 2;
+        // The team's first states come with the teams; the rest page on through the team's own read.
+        const QJsonObject firstStates { { u"nodes"_s, QJsonArray { stateNode(u"s-first"_s, -1) } },
+            { u"pageInfo"_s, QJsonObject { { u"hasNextPage"_s, true }, { u"endCursor"_s, u"0"_s } } } };
+        linear.onData(u"QuorvelTeams"_s,
+            QJsonObject { { u"teams"_s,
+                QJsonObject { { u"nodes"_s,
+                    QJsonArray { QJsonObject { { u"id"_s, u"t-eng"_s }, { u"key"_s, u"ENG"_s },
+                        { u"name"_s, u"Engineering"_s }, { u"states"_s, firstStates } } } } } } });
+        linear.on(u"QuorvelTeamStates"_s,
+            { pagedList({ u"team"_s, u"states"_s }, LinearClient::statePageSize, pages, stateNode) });
+        linear.on(u"QuorvelUsers"_s,
+            { pagedList({ u"users"_s }, LinearClient::userPageSize, pages, [](const QString &id, int i) {
+                return QJsonObject { { u"id"_s, id }, { u"name"_s, u"Person %1"_s.arg(i, 3, 10, QChar(u'0')) } };
+            }) });
+        linear.on(u"QuorvelProjects"_s,
+            { pagedList({ u"projects"_s }, LinearClient::projectPageSize, pages, [](const QString &id, int i) {
+                return QJsonObject { { u"id"_s, id }, { u"name"_s, u"Project %1"_s.arg(i) },
+                    { u"status"_s, QJsonObject { { u"type"_s, u"started"_s } } } };
+            }) });
+        const QJsonObject issue { { u"id"_s, u"id-1"_s }, { u"identifier"_s, u"ENG-1"_s },
+            { u"title"_s, u"Ship the beta"_s }, { u"url"_s, u"https://linear.app/acme/issue/ENG-1"_s },
+            { u"updatedAt"_s, u"2025-05-20T10:00:00Z"_s },
+            { u"state"_s, QJsonObject { { u"name"_s, u"State 1"_s }, { u"type"_s, u"unstarted"_s } } },
+            { u"team"_s, QJsonObject { { u"key"_s, u"ENG"_s } } } };
+        const QJsonObject issues { { u"nodes"_s, QJsonArray { issue } } };
+        linear.onData(u"QuorvelAssignedIssues"_s, { { u"viewer"_s, QJsonObject { { u"assignedIssues"_s, issues } } } });
+        linear.onData(u"QuorvelRecentIssues"_s, { { u"issues"_s, issues } });
+        linear.onData(u"QuorvelIssue"_s, { { u"issue"_s, issue } });
+        LinearTokenStore::shared().invalidate();
+        KeychainStore::saveLinearAccount(u"lin_api_menus"_s);
+        ManualClock clock;
+        ActionLedger ledger(nullptr, clock);
+        LinearWorkspace workspace(&Settings::shared());
+        workspace.update({ u"u-ada"_s, u"Ada Lovelace"_s, u"Acme"_s, u"acme"_s });
+        const auto disconnect = qScopeGuard([&workspace] { workspace.disconnect(); });
+        LinearIssueFeed feed({ &Settings::shared(), &clock, &ledger, &workspace });
+        // The user's own issues, whatever an earlier pick left in the settings.
+        feed.setScope(LinearWorkScope::everywhere());
+        feed.setAssigneeFilter(LinearWorkAssignee::mine);
+        Screen screen;
+        QVERIFY(showSection(screen, &feed));
+        auto *section = screen.root->property("linear").value<QQuickItem *>();
+        auto *model = section->property("model").value<TodoDockLinearModel *>();
+        QVERIFY(model);
+        feed.refresh(true);
+        feed.loadMenus(true);
+        const auto row = [model] { return model->entry(u"id-1"_s); };
+        QTRY_VERIFY_WITH_TIMEOUT(!row().value(u"memberItems"_s).toList().isEmpty()
+                && !row().value(u"projectItems"_s).toList().isEmpty()
+                && !row().value(u"stateItems"_s).toList().isEmpty(),
+            10000);
+
+        const QStringList stateNotes = notesIn(row().value(u"stateItems"_s).toList());
+        const QStringList memberNotes = notesIn(row().value(u"memberItems"_s).toList());
+        const QStringList projectNotes = notesIn(row().value(u"projectItems"_s).toList());
+        if (!cut) {
+            QCOMPARE(stateNotes, QStringList());
+            QCOMPARE(memberNotes, QStringList());
+            QCOMPARE(projectNotes, QStringList());
+            return;
+        }
+        QCOMPARE(
+            stateNotes, QStringList { u"Showing the first %1 statuses; more exist."_s.arg(LinearClient::stateBound) });
+        QCOMPARE(
+            memberNotes, QStringList { u"Showing the first %1 people; more exist."_s.arg(LinearClient::userBound) });
+        const QString projectNote = u"Showing the first %1 projects; more exist."_s.arg(LinearClient::projectBound);
+        QCOMPARE(projectNotes, QStringList { projectNote });
+        // Each note ends its menu.
+        QCOMPARE(row().value(u"projectItems"_s).toList().last().toMap().value(u"title"_s).toString(), projectNote);
+
+        // On screen: the row opened, its project menu ends with the note, which cannot be chosen.
+        QVERIFY(QMetaObject::invokeMethod(section, "toggleRow", Q_ARG(QVariant, QVariant(u"id-1"_s))));
+        QTRY_VERIFY_WITH_TIMEOUT(itemWith(section, "objectName", u"linearDetail"_s), 10000);
+        QQuickItem *pill = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pill = itemWith(section, "help", u"Move ENG-1 into a project"_s)), 10000);
+        QObject *menu = pill->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        QVERIFY(QMetaObject::invokeMethod(pill, "clicked"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *note = nullptr;
+        QTRY_VERIFY((note = itemWithText(screen.window.contentItem(), projectNote)));
+        QVERIFY(!note->isEnabled());
+        QVERIFY(!note->property("checkable").toBool());
     }
 };
 

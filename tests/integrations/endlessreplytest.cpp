@@ -107,10 +107,6 @@ private Q_SLOTS:
         connect(&server, &FakeHttpServer::requestReceived, &advancing,
             [&clock, &advancing] { QTimer::singleShot(300ms, &advancing, [&clock] { clock.advance(10min); }); });
 
-        // Granola's replies are read as streams, to the response among its notifications, and a
-        // stream has no overall deadline yet: its trickle ends only with the body.
-        if (QByteArray(QTest::currentDataTag()).startsWith("granola"))
-            QEXPECT_FAIL("", "a streamed reply has no overall deadline yet", Abort);
         QElapsedTimer elapsed;
         elapsed.start();
         const std::exception_ptr error = send(server.baseUrl());

@@ -2,9 +2,12 @@
 #include "models/Transport.h"
 
 #include "base/async/Cancellation.h"
+#include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
 #include "support/FakeHttpServer.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include <QCoroTask>
@@ -267,6 +270,40 @@ private Q_SLOTS:
         const auto cut = run(openAndRead(request("POST", u"/v1/stream"_s)));
         QCOMPARE(transportCode(cut.error()), TransportError::Code::connectionLost);
         QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // A stream keeps an overall deadline only when its caller sets one (a model's answer may stream
+    // for long): lines still trickling in past it end the stream with a time-out, and without one
+    // they are read to the end.
+    void aStreamKeepsOnlyTheDeadlineItsCallerSets_data()
+    {
+        QTest::addColumn<bool>("deadline");
+        QTest::newRow("a deadline set") << true;
+        QTest::newRow("none set") << false;
+    }
+    void aStreamKeepsOnlyTheDeadlineItsCallerSets()
+    {
+        QFETCH(bool, deadline);
+        QList<FakeHttpResponse::Chunk> trickle;
+        for (int i = 0; i < 40; ++i)
+            trickle.append({ "line\n", 20ms });
+        m_server->on("POST", u"/v1/stream"_s).reply(FakeHttpResponse::stream(trickle, "text/plain"));
+        ManualClock clock;
+        Transport::setClock(&clock);
+        const auto restore = qScopeGuard([] { Transport::setClock(nullptr); });
+        HttpRequest sent = request("POST", u"/v1/stream"_s);
+        if (deadline)
+            sent.deadline = std::chrono::minutes(2);
+        // A moment into the trickle, the deadlines' clock moves on by ten minutes.
+        QTimer::singleShot(200ms, this, [&clock] { clock.advance(std::chrono::minutes(10)); });
+        const auto outcome = run(openAndRead(std::move(sent)));
+        if (deadline) {
+            QVERIFY(outcome.hasError());
+            QCOMPARE(transportCode(outcome.error()), TransportError::Code::timedOut);
+        } else {
+            QVERIFY(outcome.has_value());
+            QCOMPARE(outcome->size(), 40);
+        }
     }
 
     void droppingTheStreamAbortsTheReply()

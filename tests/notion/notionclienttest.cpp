@@ -57,25 +57,42 @@ QJsonObject blockObject(int n)
 
 /// What Notion takes in one request to write blocks, as its documentation limits it; empty when
 /// the request keeps to every limit.
+/// What breaks Notion's rich-text limits in one array of items; empty when nothing does.
+QString richTextBreach(const QJsonArray &items)
+{
+    if (items.size() > NotionClient::maxRichTextItems)
+        return u"%1 rich-text items"_s.arg(items.size());
+    for (const QJsonValue &item : items) {
+        const QString content = item.toObject().value(u"text"_s).toObject().value(u"content"_s).toString();
+        if (content.size() > NotionClient::maxRichTextUnits)
+            return u"an item of %1 UTF-16 units"_s.arg(content.size());
+        if (!content.isEmpty() && (content.front().isLowSurrogate() || content.back().isHighSurrogate()))
+            return u"a surrogate pair cut in two"_s;
+    }
+    return {};
+}
+
+/// The page title's rich text of a page creation.
+QJsonArray titleOf(const RecordedRequest &request)
+{
+    return bodyOf(request).value(u"properties"_s).toObject().value(u"title"_s).toObject().value(u"title"_s).toArray();
+}
+
 QString limitBreach(const RecordedRequest &request)
 {
     if (request.body.size() > NotionClient::maxPayloadBytes)
         return u"payload of %1 bytes"_s.arg(request.body.size());
+    if (const QString title = richTextBreach(titleOf(request)); !title.isEmpty())
+        return u"title: "_s + title;
     const QJsonArray children = bodyOf(request).value(u"children"_s).toArray();
     if (children.size() > NotionClient::maxBlocksPerRequest)
         return u"%1 blocks"_s.arg(children.size());
     for (const QJsonValue &block : children) {
         const QString type = block.toObject().value(u"type"_s).toString();
-        const QJsonArray items = block.toObject().value(type).toObject().value(u"rich_text"_s).toArray();
-        if (items.size() > NotionClient::maxRichTextItems)
-            return u"%1 rich-text items"_s.arg(items.size());
-        for (const QJsonValue &item : items) {
-            const QString content = item.toObject().value(u"text"_s).toObject().value(u"content"_s).toString();
-            if (content.size() > NotionClient::maxRichTextUnits)
-                return u"an item of %1 UTF-16 units"_s.arg(content.size());
-            if (!content.isEmpty() && (content.front().isLowSurrogate() || content.back().isHighSurrogate()))
-                return u"a surrogate pair cut in two"_s;
-        }
+        if (const QString breach
+            = richTextBreach(block.toObject().value(type).toObject().value(u"rich_text"_s).toArray());
+            !breach.isEmpty())
+            return breach;
     }
     return {};
 }
@@ -378,6 +395,7 @@ private Q_SLOTS:
 
     void writesKeepToNotionsLimits_data()
     {
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<int>("blocks"); // written in all
         const QString emoji = u"\U0001F600"_s;
@@ -385,23 +403,28 @@ private Q_SLOTS:
         QString prose;
         while (prose.size() < 250000)
             prose += u"word "_s;
-        QTest::newRow("emoji") << emoji.repeated(3000) << 1;
-        QTest::newRow("combining marks") << u"a"_s + accented.repeated(3000) << 1;
-        QTest::newRow("one long paragraph") << prose.trimmed() << 2;
-        QTest::newRow("many blocks") << lines(250) << 250;
+        QTest::newRow("emoji") << u"Notes"_s << emoji.repeated(3000) << 1;
+        QTest::newRow("combining marks") << u"Notes"_s << u"a"_s + accented.repeated(3000) << 1;
+        QTest::newRow("one long paragraph") << u"Notes"_s << prose.trimmed() << 2;
+        QTest::newRow("many blocks") << u"Notes"_s << lines(250) << 250;
         // 4000 CJK characters a block: 12 KB of UTF-8, so runs are cut by bytes, not by count.
         QStringList wide;
         for (int i = 0; i < 300; ++i)
             wide.append(QString(4000, QChar(0x4E00 + i)));
-        QTest::newRow("large payload") << wide.join(u'\n') << 300;
+        QTest::newRow("large payload") << u"Notes"_s << wide.join(u'\n') << 300;
+        // A title has one rich-text array, which cannot go on in a further block: it is cut.
+        QTest::newRow("a title past the rich-text bound") << prose.trimmed() << u"Body"_s << 1;
+        // 200,000 CJK characters: 100 items, yet 600 KB of UTF-8, past a request's payload.
+        QTest::newRow("a wide title within the item bound") << QString(200000, QChar(0x4E00)) << u"Body"_s << 1;
     }
     void writesKeepToNotionsLimits()
     {
+        QFETCH(QString, title);
         QFETCH(QString, markdown);
         QFETCH(int, blocks);
         server().on("POST", u"/v1/pages"_s).reply(FakeHttpResponse::json("{\"id\":\"new-page\"}"));
         server().on("PATCH", u"/v1/blocks/new-page/children"_s).reply(FakeHttpResponse::json("{}"));
-        const auto outcome = drive(NotionClient::createPage(dashed, u"Notes"_s, markdown));
+        const auto outcome = drive(NotionClient::createPage(dashed, title, markdown));
         QVERIFY2(outcome.has_value(), qPrintable(failureText(outcome.error())));
         const QList<RecordedRequest> requests = server().requests();
         int written = 0;
@@ -411,6 +434,14 @@ private Q_SLOTS:
         }
         QCOMPARE(written, blocks);
         QCOMPARE(writtenText(requests), QString(markdown).remove(u' ').remove(u'\n'));
+        // The title written is the title's beginning (whole when it fits).
+        QString writtenTitle;
+        for (const QJsonValue &item : titleOf(requests.first()))
+            writtenTitle += item.toObject().value(u"text"_s).toObject().value(u"content"_s).toString();
+        QVERIFY(!writtenTitle.isEmpty());
+        QVERIFY(QString(title).remove(u' ').startsWith(writtenTitle.remove(u' ')));
+        if (title.size() <= NotionClient::maxRichTextUnits)
+            QCOMPARE(writtenTitle, QString(title).remove(u' '));
     }
 };
 

@@ -397,6 +397,18 @@ Item {
             width: 206
             message: canvas.dock.errorText
         }
+        // The listing stopped at its bound: said in the notice's place while there is no failure.
+        Text {
+            objectName: "scheduleMoreNote"
+            visible: canvas.dock.errorText.length === 0 && text.length > 0
+            x: 78; y: canvas.height - 24 + 2
+            width: 206
+            text: canvas.dock.moreNote
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(11)
+            color: canvas.labelColor
+        }
         // 13. The all-day strip.
         MouseArea { x: strip.x; y: strip.y; width: strip.width; height: strip.height; visible: strip.visible }
         ScheduleAllDayStrip {

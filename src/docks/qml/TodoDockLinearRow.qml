@@ -36,9 +36,10 @@ TodoDockRowChrome {
         delegate: Component { TodoDockMenuEntry {
             required property var modelData
             text: modelData.title
-            checkable: true
+            isNote: modelData.note === true
+            checkable: !isNote
             checked: modelData.checked
-            enabled: !root.row.updating
+            enabled: !root.row.updating && !isNote
             onChosen: choose(modelData.id)
         } }
         onObjectAdded: (index, object) => menu.insertItem(index, object)

@@ -5,9 +5,12 @@ import QtQuick.Controls.Basic
 // the list, this entry with it, before the menu would close itself on the trigger, so the entry
 // closes the menus first.
 MenuItem {
+    /// A line that only informs (a list's "more exist" note at its end): it is never chosen.
+    property bool isNote: false
     signal chosen()
     onTriggered: {
         menu.dismiss()
-        chosen()
+        if (!isNote)
+            chosen()
     }
 }

@@ -234,6 +234,12 @@ QString timeAndDurationLabel(const CalendarEvent &event, const QTimeZone &zone, 
     return minutes >= 1 ? range + u" · "_s + durationLabel(minutes) : range;
 }
 
+QString moreEventsNote(qsizetype shown)
+{
+    return u"Showing the first "_s + QString::number(shown) + (shown == 1 ? u" event"_s : u" events"_s)
+        + u"; more exist."_s;
+}
+
 QString dayTitle(const QDateTime &instant, const QTimeZone &zone, const QLocale &locale)
 {
     return formatted(instant, u"EEEEdMMMM", zone, locale);

@@ -75,6 +75,8 @@ struct Lane {
 [[nodiscard]] QString timeAndDurationLabel(const CalendarEvent &event, const QTimeZone &zone, const QLocale &locale);
 /// The long date of the instant's day ("Saturday, 19 December").
 [[nodiscard]] QString dayTitle(const QDateTime &instant, const QTimeZone &zone, const QLocale &locale);
+/// "Showing the first <n> events; more exist." for a day whose listing stopped at its bound.
+[[nodiscard]] QString moreEventsNote(qsizetype shown);
 
 /// The instant showing `time` on `date`'s wall clock in `zone`: the earlier of a repeated time; a
 /// time skipped by a clock change moves forward by the gap (`nextTime`: the first instant after it).

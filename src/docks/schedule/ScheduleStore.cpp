@@ -112,6 +112,7 @@ void ScheduleStore::showDay(const QDateTime &date)
         return;
     m_day = start;
     m_events.clear();
+    m_hasMoreEvents = false;
     Q_EMIT changed();
     reload(true);
 }
@@ -160,8 +161,9 @@ void ScheduleStore::startPolling()
 void ScheduleStore::reload(bool force)
 {
     if (!hasAccount()) {
-        if (!m_events.isEmpty() || m_errorMessage) {
+        if (!m_events.isEmpty() || m_errorMessage || m_hasMoreEvents) {
             m_events.clear();
+            m_hasMoreEvents = false;
             m_errorMessage.reset();
             Q_EMIT changed();
         }
@@ -186,9 +188,9 @@ QCoro::Task<void> ScheduleStore::loadDay(ScheduleDayLogic::DayWindow w, int gene
     Q_EMIT changed();
     const QTimeZone tz = zone();
     std::exception_ptr failure;
-    QList<CalendarEvent> loaded;
+    GoogleClient::EventListing loaded;
     try {
-        loaded = co_await GoogleClient::listEvents(w.start, w.end, tz);
+        loaded = co_await GoogleClient::listEventPages(w.start, w.end, tz);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -197,7 +199,8 @@ QCoro::Task<void> ScheduleStore::loadDay(ScheduleDayLogic::DayWindow w, int gene
     if (!stop.stop_requested()) {
         if (!failure) {
             if (window() == w) {
-                m_events = loaded;
+                m_events = std::move(loaded.events);
+                m_hasMoreEvents = loaded.more;
                 m_errorMessage.reset();
                 m_lastRefreshed = now();
                 ++m_refreshTick;
@@ -219,6 +222,7 @@ void ScheduleStore::reset()
     m_poll = {};
     m_isVisible = false;
     m_events.clear();
+    m_hasMoreEvents = false;
     m_errorMessage.reset();
     m_lastRefreshed.reset();
     m_day = ScheduleDayLogic::dayWindow(now(), zone()).start;

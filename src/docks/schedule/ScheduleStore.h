@@ -55,6 +55,8 @@ public:
 
     [[nodiscard]] const QDateTime &day() const { return m_day; }
     [[nodiscard]] const QList<CalendarEvent> &events() const { return m_events; }
+    /// The last load stopped at the listing's bound (events or requests) with more in the day.
+    [[nodiscard]] bool hasMoreEvents() const { return m_hasMoreEvents; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     [[nodiscard]] QString errorText() const { return m_errorMessage.value_or(QString()); }
@@ -111,6 +113,7 @@ private:
     Services m_services;
     QDateTime m_day;
     QList<CalendarEvent> m_events;
+    bool m_hasMoreEvents = false;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     std::optional<QDateTime> m_lastRefreshed;

@@ -121,6 +121,11 @@ QString ScheduleDockModel::errorText() const
     return m_actionError.isEmpty() ? m_store.errorText() : m_actionError;
 }
 
+QString ScheduleDockModel::moreNote() const
+{
+    return m_store.hasMoreEvents() ? ScheduleDayLogic::moreEventsNote(m_store.events().size()) : QString();
+}
+
 ScheduleDayLogic::DayWindow ScheduleDockModel::window() const
 {
     return m_store.window();

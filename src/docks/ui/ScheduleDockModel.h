@@ -33,6 +33,8 @@ class ScheduleDockModel : public QObject {
     Q_PROPERTY(double dayDirection READ dayDirection NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    /// The note under the timeline when the day's listing stopped at its bound; empty otherwise.
+    Q_PROPERTY(QString moreNote READ moreNote NOTIFY changed)
     Q_PROPERTY(bool isToday READ isToday NOTIFY changed)
     Q_PROPERTY(bool showsEmptyHint READ showsEmptyHint NOTIFY changed)
     Q_PROPERTY(double layerHeight READ layerHeight WRITE setLayerHeight NOTIFY changed)
@@ -74,6 +76,7 @@ public:
     [[nodiscard]] double dayDirection() const { return m_dayDirection; }
     [[nodiscard]] bool isLoading() const;
     [[nodiscard]] QString errorText() const;
+    [[nodiscard]] QString moreNote() const;
     [[nodiscard]] bool isToday() const;
     [[nodiscard]] bool showsEmptyHint() const;
     [[nodiscard]] double layerHeight() const { return m_layerHeight; }

@@ -59,6 +59,17 @@ QVariantMap menuItem(const QString &id, const QString &title, bool checked)
     return { { u"id"_s, id }, { u"title"_s, title }, { u"checked"_s, checked } };
 }
 
+/// Ends a menu's entries with "Showing the first <n> <noun>; more exist." when a bound cut the
+/// list: an entry marked "note", which informs and is never chosen.
+void appendMoreNote(QVariantList &items, bool more, qsizetype shown, const QString &noun)
+{
+    if (!more)
+        return;
+    QVariantMap note = menuItem(QString(), LinearToolLogic::moreLine(shown, noun), false);
+    note.insert(u"note"_s, true);
+    items.append(note);
+}
+
 } // namespace
 
 TodoDockLinearModel::TodoDockLinearModel(QObject *parent)
@@ -245,6 +256,7 @@ QVariantMap TodoDockLinearModel::issueEntry(const LinearClient::IssueSummary &is
     QVariantList stateItems;
     for (const auto &s : states)
         stateItems.append(menuItem(s.id, s.name, current && current->id == s.id));
+    appendMoreNote(stateItems, m_feed->moreStates(issue), states.size(), u"statuses"_s);
     e[u"stateItems"_s] = stateItems;
     e[u"stateLabel"_s] = issue.state.value_or(u"Status"_s);
     e[u"stateHelp"_s] = QString(u"Move "_s + identifier + u" to another column in Linear"_s);
@@ -259,6 +271,7 @@ QVariantMap TodoDockLinearModel::issueEntry(const LinearClient::IssueSummary &is
     QVariantList memberItems;
     for (const auto &m : m_feed->members())
         memberItems.append(menuItem(m.id, shortName(m.name), issue.assignee && *issue.assignee == m.name));
+    appendMoreNote(memberItems, m_feed->moreMembers(), m_feed->members().size(), u"people"_s);
     e[u"memberItems"_s] = memberItems;
     e[u"assigneeLabel"_s] = issue.assignee && !issue.assignee->isEmpty() ? shortName(*issue.assignee) : u"Assignee"_s;
     e[u"assigneeHelp"_s] = QString(u"Assign "_s + identifier + u" to somebody"_s);
@@ -268,6 +281,7 @@ QVariantMap TodoDockLinearModel::issueEntry(const LinearClient::IssueSummary &is
     for (const auto &p : m_feed->projects())
         projectItems.append(menuItem(
             p.id, LinearClientLogic::phaseLabel(p.name, names), issue.projectName && *issue.projectName == p.name));
+    appendMoreNote(projectItems, m_feed->moreProjects(), m_feed->projects().size(), u"projects"_s);
     e[u"projectItems"_s] = projectItems;
     e[u"projectLabel"_s] = issue.projectName && !issue.projectName->isEmpty()
         ? LinearClientLogic::phaseLabel(*issue.projectName, names)

@@ -229,6 +229,9 @@ QCoro::Task<Exchange> post(QJsonObject message, Session session, bool expectsRep
             throw statusError(answer.response.status, answer.body);
         co_return exchange;
     }
+    // The reply is read as a stream, to its response among notifications, yet it answers one
+    // request: it keeps a whole read's overall deadline, so a trickle ends.
+    request.deadline = request.usualDeadline();
     try {
         ByteStream stream = co_await Transport::bytes(std::move(request), stop);
         const QByteArray returnedID = stream.response.header("MCP-Session-Id");

@@ -76,7 +76,7 @@ inline constexpr int labelBound = 1000;
 /// `$after` besides `variables`; `firstPage`, when given, is the first page already read.
 QCoro::Task<Listed<QJsonObject>> pagedNodes(QString query, QJsonObject variables, QStringList path, int pageSize,
     int maxItems, std::optional<LinearClientLogic::Page> firstPage, std::stop_token stop = {});
-/// At most `limit` teams, each with every state (to its bound).
+/// At most `limit` teams, each with every state (to its bound, `Team::moreStates` past it).
 QCoro::Task<Listed<Team>> teams(int limit, std::stop_token stop = {});
 QCoro::Task<Listed<Project>> projects(int limit, std::stop_token stop = {});
 /// The composer's options; each of its lists is read to its bound.

@@ -222,6 +222,7 @@ QCoro::Task<Listed<Team>> teams(int limit, std::stop_token stop)
                 if (std::optional<WorkflowState> parsed = LinearClientLogic::workflowState(state))
                     team->states.append(std::move(*parsed));
             }
+            team->moreStates = all.more;
         }
         read.items.append(std::move(*team));
     }

@@ -180,6 +180,14 @@ QList<LinearClient::WorkflowState> LinearIssueFeed::states(const LinearClient::I
     return m_statesByTeam.value(*row.teamKey);
 }
 
+bool LinearIssueFeed::moreStates(const LinearClient::IssueSummary &row) const
+{
+    if (!row.teamKey)
+        return false;
+    return std::any_of(m_teams.cbegin(), m_teams.cend(),
+        [&row](const LinearClient::Team &team) { return team.key == *row.teamKey && team.moreStates; });
+}
+
 std::optional<LinearClient::WorkflowState> LinearIssueFeed::currentState(const LinearClient::IssueSummary &row) const
 {
     if (!row.state)
@@ -373,6 +381,7 @@ QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
     QList<LinearClient::Project> projects;
     QList<LinearClient::User> users;
     bool moreProjects = false;
+    bool moreMembers = false;
     try {
         LinearClient::Listed<LinearClient::Project> listed = co_await projectsTask;
         projects = std::move(listed.items);
@@ -380,7 +389,9 @@ QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
     } catch (...) {
     }
     try {
-        users = (co_await usersTask).items;
+        LinearClient::Listed<LinearClient::User> listed = co_await usersTask;
+        users = std::move(listed.items);
+        moreMembers = listed.more;
     } catch (...) {
     }
     if (!self || stop.stop_requested())
@@ -394,9 +405,10 @@ QCoro::Task<void> LinearIssueFeed::runMenus(std::stop_token stop)
     QList<LinearClient::Project> open = LinearClientLogic::openProjects(std::move(projects));
     m_menusLoaded = !open.isEmpty() || !members.isEmpty();
     m_lastMenuLoad = now();
-    if (open != m_projects || members != m_members || moreProjects != m_moreProjects) {
+    if (open != m_projects || members != m_members || moreProjects != m_moreProjects || moreMembers != m_moreMembers) {
         m_projects = std::move(open);
         m_moreProjects = moreProjects;
+        m_moreMembers = moreMembers;
         m_members = std::move(members);
         Q_EMIT menusChanged();
         notifyTexts();
@@ -520,6 +532,7 @@ void LinearIssueFeed::reset()
     if (!m_projects.isEmpty() || !m_members.isEmpty()) {
         m_projects.clear();
         m_moreProjects = false;
+        m_moreMembers = false;
         m_members.clear();
         Q_EMIT menusChanged();
     }

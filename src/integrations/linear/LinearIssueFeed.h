@@ -104,9 +104,10 @@ public:
     [[nodiscard]] const QList<LinearClient::Project> &projects() const { return m_projects; }
     /// The workspace's users, by name.
     [[nodiscard]] const QList<Member> &members() const { return m_members; }
-    /// Whether Linear holds more teams, or projects, than the bounded reads brought.
+    /// Whether Linear holds more teams, projects or users than the bounded reads brought.
     [[nodiscard]] bool moreTeams() const { return m_moreTeams; }
     [[nodiscard]] bool moreProjects() const { return m_moreProjects; }
+    [[nodiscard]] bool moreMembers() const { return m_moreMembers; }
 
     // Derived values the dock shows.
     [[nodiscard]] QString scopeID() const { return m_scope.id(); }
@@ -140,6 +141,8 @@ public:
     [[nodiscard]] QList<LinearClient::IssueSummary> visibleIssues(LinearWorkAssignee assignee) const;
     /// The workflow states of the row's team.
     [[nodiscard]] QList<LinearClient::WorkflowState> states(const LinearClient::IssueSummary &row) const;
+    /// Whether the row's team holds more states than `states(row)`, cut at their bound.
+    [[nodiscard]] bool moreStates(const LinearClient::IssueSummary &row) const;
     /// The row's state among its team's states (exact name).
     [[nodiscard]] std::optional<LinearClient::WorkflowState> currentState(const LinearClient::IssueSummary &row) const;
     /// Loads the full issue once into details().
@@ -224,6 +227,7 @@ private:
     QList<LinearClient::Project> m_projects;
     QList<Member> m_members;
     bool m_moreProjects = false;
+    bool m_moreMembers = false;
     bool m_menusLoaded = false;
     TaskHandle m_menuTask;
     std::optional<QDateTime> m_lastMenuLoad;

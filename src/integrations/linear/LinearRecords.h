@@ -75,6 +75,8 @@ struct Team {
     QString name;
     /// In the answer's order; empty when the query selected none.
     QList<WorkflowState> states;
+    /// Linear holds more states than `states`: their bound stopped the read.
+    bool moreStates = false;
     friend bool operator==(const Team &, const Team &) = default;
 };
 

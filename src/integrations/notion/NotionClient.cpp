@@ -70,11 +70,9 @@ qsizetype pieceEnd(QStringView rest)
     return rest[limit - 1].isHighSurrogate() && rest[limit].isLowSurrogate() ? limit - 1 : limit;
 }
 
-/// The blocks of one text: the first of `type` with `extra` in its content, and as many more as
-/// the rich text needs past `maxRichTextItems` items or `maxBlockTextBytes` bytes. A paragraph,
-/// quote or code block continues as its own kind; a heading, list item or to-do as paragraphs, so
-/// no item, checkbox or number is added.
-QList<QJsonObject> textBlocks(const QString &type, const QString &text, const QJsonObject &extra = {})
+/// The rich text of `text` in arrays that each keep to one block's bounds: at most
+/// `maxRichTextItems` items and `maxBlockTextBytes` bytes; always one array at least.
+QList<QJsonArray> richTextGroups(const QString &text)
 {
     const QJsonArray items = richText(text);
     QList<QJsonArray> groups { QJsonArray() };
@@ -88,6 +86,23 @@ QList<QJsonObject> textBlocks(const QString &type, const QString &text, const QJ
         groups.last().append(item);
         groupBytes += bytes;
     }
+    return groups;
+}
+
+/// A page title's rich text: one array, which cannot go on elsewhere, so a title past one
+/// block's bounds keeps its beginning.
+QJsonArray titleRichText(const QString &title)
+{
+    return richTextGroups(title).first();
+}
+
+/// The blocks of one text: the first of `type` with `extra` in its content, and as many more as
+/// the rich text needs past `maxRichTextItems` items or `maxBlockTextBytes` bytes. A paragraph,
+/// quote or code block continues as its own kind; a heading, list item or to-do as paragraphs, so
+/// no item, checkbox or number is added.
+QList<QJsonObject> textBlocks(const QString &type, const QString &text, const QJsonObject &extra = {})
+{
+    const QList<QJsonArray> groups = richTextGroups(text);
     const bool keepsKind = type == u"paragraph" || type == u"quote" || type == u"code";
     QList<QJsonObject> blocks;
     for (qsizetype i = 0; i < groups.size(); ++i) {
@@ -402,7 +417,7 @@ QCoro::Task<Created> createPage(QString parent, QString title, QString markdown,
     const QList<QJsonObject> blocks = blocksFromMarkdown(markdown);
     QJsonObject body {
         { u"parent"_s, QJsonObject { { u"type"_s, u"page_id"_s }, { u"page_id"_s, *parentID } } },
-        { u"properties"_s, QJsonObject { { u"title"_s, QJsonObject { { u"title"_s, richText(title) } } } } },
+        { u"properties"_s, QJsonObject { { u"title"_s, QJsonObject { { u"title"_s, titleRichText(title) } } } } },
         { u"children"_s, QJsonArray() },
     };
     // The first run goes with the page, within what the rest of the body leaves of the limit.
