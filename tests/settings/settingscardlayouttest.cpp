@@ -20,6 +20,7 @@
 #include <QtTest/QTest>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -204,6 +205,45 @@ private Q_SLOTS:
                 QVERIFY2(fault.isEmpty(), qPrintable(u"window %1, %2"_s.arg(w).arg(fault)));
             }
         }
+    }
+
+    // Another page's cards replace the shown ones, the old ones are deleted, and the window is
+    // resized before the next frame: the page's column must place only the cards it still holds
+    // (it read a deleted card and crashed).
+    void aResizeRightAfterAPageChangePlacesOnlyTheNewCards()
+    {
+        AuthManager::Services authServices;
+        AuthManager auth(authServices);
+        QQmlApplicationEngine engine;
+        QmlEngineSetup::prepare(engine);
+        SettingsView::Services services;
+        services.auth = &auth;
+        services.refreshProfile = []() -> QCoro::Task<void> { co_return; };
+        SettingsWindowController controller(engine, services);
+        controller.show();
+        QQuickWindow *window = controller.window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitFor([&] { return !madeCards(window).isEmpty(); }, 10000));
+        const std::function<QQuickItem *(QQuickItem *)> findScroll = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == u"settingsScroll"_s)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = findScroll(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *scroll = findScroll(window->contentItem());
+        QVERIFY(scroll);
+
+        controller.view()->selectSection(SettingsSection::general);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scroll->setWidth(scroll->width() - 40);
+        QVERIFY(QTest::qWaitFor([&] { return !madeCards(window).isEmpty(); }, 10000));
+        QString fault;
+        (void)QTest::qWaitFor([&] { return (fault = pageFault(madeCards(window))).isEmpty(); }, 1000);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

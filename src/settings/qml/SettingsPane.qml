@@ -140,7 +140,9 @@ Item {
                 easing.type: Easing.OutCubic
             }
 
-            ColumnLayout {
+            // A positioner, not a layout: its cards come and go with the page, and a layout of this
+            // toolkit resized before its next frame still places the cards it held (deleted ones too).
+            Column {
                 id: column
                 x: 36
                 y: 28
@@ -152,13 +154,13 @@ Item {
                     model: root.model.isSearching ? root.model.searchResults : []
                     delegate: SettingsSearchResultRow {
                         required property var modelData
-                        Layout.fillWidth: true
+                        width: column.width
                         entry: modelData
                         onClicked: root.model.openSearchResult(modelData.card)
                     }
                 }
                 GlassAppear {
-                    Layout.fillWidth: true
+                    width: column.width
                     visible: root.model.isSearching && root.model.searchResults.length === 0
                     ColumnLayout {
                         width: column.width
@@ -186,7 +188,7 @@ Item {
                     model: root.model.isSearching ? [] : root.model.pageCards
                     delegate: SettingsCardFrame {
                         required property var modelData
-                        Layout.fillWidth: true
+                        width: column.width
                         model: root.model
                         card: modelData.card
                         index: modelData.index
