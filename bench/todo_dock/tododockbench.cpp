@@ -74,20 +74,29 @@ bool nextFrame(QQuickWindow &window)
     return swapped;
 }
 
-/// From making the component to its window's first frame, in ms; negative when it failed.
-double firstFrame(QQmlComponent &component, const QVariantMap &properties)
+/// The component made into the dock's size of the window and shown to its first frame; null when
+/// either failed.
+std::unique_ptr<QQuickItem> shownInDock(QQuickWindow &window, QQmlComponent &component, const QVariantMap &properties)
 {
-    QQuickWindow window;
     window.resize(dockSize);
-    QElapsedTimer timer;
-    timer.start();
     std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
     if (!root)
-        return -1;
+        return nullptr;
     root->setParentItem(window.contentItem());
     root->setSize(QSizeF(dockSize));
     window.show();
     if (!nextFrame(window))
+        return nullptr;
+    return root;
+}
+
+/// From making the component to its window's first frame, in ms; negative when it failed.
+double firstFrame(QQmlComponent &component, const QVariantMap &properties)
+{
+    QQuickWindow window;
+    QElapsedTimer timer;
+    timer.start();
+    if (!shownInDock(window, component, properties))
         return -1;
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -156,14 +165,8 @@ int main(int argc, char **argv)
         TodoStore::setShared(&notes);
         notes.setNotes(seededNotes(100, clock.wallNow()));
         QQuickWindow window;
-        window.resize(dockSize);
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(dock.createWithInitialProperties(dockProperties)));
+        const std::unique_ptr<QQuickItem> root = shownInDock(window, dock, dockProperties);
         if (!root)
-            return -1;
-        root->setParentItem(window.contentItem());
-        root->setSize(QSizeF(dockSize));
-        window.show();
-        if (!nextFrame(window))
             return -1;
         QEventLoop settle;
         QTimer::singleShot(500, &settle, &QEventLoop::quit);
