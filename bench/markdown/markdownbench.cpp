@@ -16,7 +16,9 @@
 //   --toggle-collect='(anonymous namespace)::answerModelIntoDocuments(benchmark::State&)'
 //   --benchmark_filter='^(finishedOnce/50|answerModelIntoDocuments/200)/' --benchmark_repetitions=1`
 //   (finishedOnce/50 first makes the generated answers outside the count); the finished text's parse and
-//   its rows' writing are `parseAndLayOutOnce` and `writeRowsOnce`, with --benchmark_min_time=0.
+//   its rows' writing are `parseAndLayOutOnce` and `writeRowsOnce`, with --benchmark_min_time=0 and both
+//   finishedOnce/200 and documentsOnce/200 in the filter (the rows are written by documentsOnce only; at
+//   200 KB the two cost about the same).
 // - The block parse of the finished 200 KB against md4c's md_parse of the same text (written to a file
 //   once, read by both; md4c reads inline markup too, our block parse leaves it to the renderers).
 // - The inline reader on blocks made of one repeated piece that once read in quadratic time: time per KB

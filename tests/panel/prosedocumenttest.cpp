@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,15 @@ bool anyFadeFormats(const QTextDocument &document)
             return true;
     }
     return false;
+}
+
+// Every format the document holds is a look's own: none keeps a property that only finding the
+// format fast put on a copy of it.
+bool formatsHoldOnlyLooks(const QTextDocument &document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::none_of(formats.cbegin(), formats.cend(),
+        [](const QTextFormat &f) { return f.hasProperty(QTextFormat::UserProperty); });
 }
 
 const TextAttributes plainLook { TextFont::system(17), QColor(Qt::white), std::nullopt, {}, false };
@@ -83,7 +93,7 @@ private Q_SLOTS:
     // A row grown as the renderer grows a streamed one: characters put in front of its cursor, runs
     // cut back and drawn again in other attributes, paragraphs that end and begin. After every step the
     // document equals one write of the row, the document's content equals the row, and the row's data
-    // stays its own (an edit in place keeps its buffer).
+    // stays its own (an edit in place keeps its buffer); the document holds no format but the looks'.
     void smallStepsMatchOneWrite_data()
     {
         QTest::addColumn<bool>("animated");
@@ -106,6 +116,7 @@ private Q_SLOTS:
             const QByteArray where = QByteArray(what) + " at step " + QByteArray::number(step);
             QVERIFY2(contentOf(document) == writtenOnce(row), where);
             QVERIFY2(prose.content().value<AttributedText>() == row, where);
+            QVERIFY2(formatsHoldOnlyLooks(document), where);
         };
         auto show = [&](const char *what) {
             check(what);

@@ -530,16 +530,34 @@ template <typename Key, typename Format> struct FormatCache {
     }
 };
 
+// A format works out its hash when first compared with another and keeps it; the copy an insert
+// makes of it keeps it too, so the document finds the format it holds without hashing every
+// property of it again at each insert.
+template <typename Format> Format withHash(Format format)
+{
+    Format other = format;
+    other.setProperty(QTextFormat::UserProperty, true);
+    [[maybe_unused]] const bool same = format == other;
+    return format;
+}
+
 const QTextCharFormat &charFormat(const TextAttributes &a)
 {
     thread_local FormatCache<TextAttributes, QTextCharFormat> cache;
-    return cache.get(a, [&] { return makeCharFormat(a); });
+    return cache.get(a, [&] { return withHash(makeCharFormat(a)); });
 }
 
 QTextBlockFormat blockFormat(const std::optional<ParagraphStyle> &style, bool firstLineOfParagraph)
 {
     thread_local FormatCache<std::pair<std::optional<ParagraphStyle>, bool>, QTextBlockFormat> cache;
-    return cache.get({ style, firstLineOfParagraph }, [&] { return makeBlockFormat(style, firstLineOfParagraph); });
+    return cache.get(
+        { style, firstLineOfParagraph }, [&] { return withHash(makeBlockFormat(style, firstLineOfParagraph)); });
+}
+
+// The characters to insert, without a copy: the document copies them into its own buffer.
+QString charactersOf(QStringView text)
+{
+    return QString::fromRawData(text.data(), text.size());
 }
 
 } // namespace
@@ -579,7 +597,7 @@ void AttributedText::writeRuns(QTextCursor &cursor, qsizetype firstRun, qsizetyp
             lf = lf < 0 ? -1 : at + lf;
             const qsizetype stop = lf < 0 ? end : lf;
             if (stop > at)
-                cursor.insertText(d.text.sliced(at, stop - at), format);
+                cursor.insertText(charactersOf(QStringView(d.text).sliced(at, stop - at)), format);
             if (stop == lf && lf < end) {
                 cursor.insertBlock(lineFormat(lf + 1), format);
                 at = lf + 1;
@@ -649,7 +667,11 @@ bool AttributedText::insertIntoDocument(QTextCursor &cursor, AttributedText &sho
     // (In an edit block: a cursor's insert outside one also lays out its line to learn its x.)
     cursor.beginEditBlock();
     cursor.setPosition(int(at));
-    cursor.insertText(piece.toString(), charFormat(now.attributes));
+    // The cursor stays in front of what it inserts: a cursor moved by an edit is announced when the
+    // edit ends, which costs more than placing it again at the next step.
+    cursor.setKeepPositionOnInsert(true);
+    cursor.insertText(charactersOf(piece), charFormat(now.attributes));
+    cursor.setKeepPositionOnInsert(false);
     cursor.endEditBlock();
     shown.insertIntoLastRun(tail.size(), piece);
     return true;
