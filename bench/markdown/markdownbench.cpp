@@ -10,7 +10,9 @@
 //   with each prose row set on its own document, beside the finished rows written once, beside one bare
 //   insert per step into paragraph-sized documents (what Qt's document costs a writer that writes at
 //   every step),
-//   and one long paragraph streamed into its document.
+//   and one long paragraph streamed into its document. Every step is written as it comes, as the app
+//   draws it: the reveal steps at most once a frame (16 ms apart, 33 ms past 17 KB), so no two steps
+//   share a frame a write could wait for.
 // - Instruction counts (where load moves the times): run one benchmark under callgrind with collection
 //   on for its function only, e.g. `valgrind --tool=callgrind --collect-atstart=no
 //   --toggle-collect='(anonymous namespace)::answerModelIntoDocuments(benchmark::State&)'
