@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -36,6 +37,9 @@ namespace {
 
 constexpr int selectionCallTimeoutMs = 250;
 constexpr int writeCallTimeoutMs = 500;
+/// How long a read that found no selection waits for the application to take PRIMARY.
+constexpr int primaryWaitMs = 700;
+constexpr int primaryPollMs = 25;
 
 /// Everything the bubble needs for the life of the process.
 struct BubbleRuntime {
@@ -49,7 +53,7 @@ struct BubbleRuntime {
     std::shared_ptr<BubbleWiring::SelectionSource> selection = std::make_shared<BubbleWiring::SelectionSource>(
         BubbleWiring::SelectionSource { std::make_shared<AtspiTextSelection::FocusedTextReader>(
                                             selectionCallTimeoutMs, writeCallTimeoutMs),
-            false, 0 });
+            false, 0, 0 });
 };
 
 BubbleRuntime *g_bubble = nullptr;
@@ -93,6 +97,7 @@ namespace BubbleWiring {
 void notePress(SelectionSource &source)
 {
     source.primaryIsFresh = false;
+    ++source.presses;
 }
 
 void notePrimaryOwner(SelectionSource &source, quint32 owner)
@@ -109,8 +114,26 @@ QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<S
     if (read.outcome == AtspiTextSelection::Outcome::text && !read.text.isEmpty())
         co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field), source->primaryIsFresh };
     qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
-    if (read.outcome == AtspiTextSelection::Outcome::refused || !source->primaryIsFresh)
+    if (read.outcome == AtspiTextSelection::Outcome::refused)
         co_return std::nullopt;
+    if (!source->primaryIsFresh) {
+        // A busy application may not have made the selection yet: it takes PRIMARY when it does.
+        // Wait a moment for that, then read again.
+        const int pressesBefore = source->presses;
+        for (int waited = 0; waited < primaryWaitMs && !source->primaryIsFresh && source->presses == pressesBefore;
+             waited += primaryPollMs)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(primaryPollMs));
+        if (!source->primaryIsFresh || source->presses != pressesBefore)
+            co_return std::nullopt;
+        qCDebug(lcBubble) << "PRIMARY changed hands after the read: reading again";
+        // A named future, as above: a temporary in the awaited expression is not kept safely by gcc 12.
+        QFuture<AtspiTextSelection::Read> again = QtConcurrent::run([pid, reader] { return reader->read(pid); });
+        read = co_await again;
+        if (read.outcome == AtspiTextSelection::Outcome::text && !read.text.isEmpty())
+            co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field), true };
+        if (read.outcome == AtspiTextSelection::Outcome::refused)
+            co_return std::nullopt;
+    }
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard || clipboard->ownsSelection())
         co_return std::nullopt;

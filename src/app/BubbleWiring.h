@@ -27,6 +27,8 @@ struct SelectionSource {
     bool primaryIsFresh = false;
     /// How many reads PRIMARY answered.
     int primaryReads = 0;
+    /// Button presses seen: a read waiting for PRIMARY gives up at the next one.
+    int presses = 0;
 };
 
 /// A button went down: PRIMARY is stale until someone takes it again.
@@ -35,7 +37,8 @@ void notePress(SelectionSource &source);
 void notePrimaryOwner(SelectionSource &source, quint32 owner);
 /// The selection: the focused element's, read on a worker; when that finds none (no focused element,
 /// no text reading, an empty selection: a read that came before the application updated it),
-/// PRIMARY when it is fresh. A refused field gives nothing.
+/// PRIMARY when it is fresh. When PRIMARY is not fresh yet, waits a moment for a new owner (a busy
+/// application makes the selection late) and reads again. A refused field gives nothing.
 QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<SelectionSource> source, qint32 pid);
 
 /// Starts the bubble (once; X11 only: a Wayland session leaves it off and logs it).

@@ -2,7 +2,7 @@
 // test-timeout: 240
 // The selection bubble over a small window of our own, through the built application: a password
 // field's selection is never read, a pad without accessible text that sets PRIMARY brings the
-// bubble from PRIMARY, and Escape still reaches the window whether the bubble is up or not (the
+// bubble from PRIMARY (also when it takes PRIMARY late), and Escape still reaches the window whether the bubble is up or not (the
 // watch on Escape replays the key).
 #include "desktop/DesktopRoad.h"
 
@@ -123,6 +123,13 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return app.log().contains("Bubble shown for a selection of 18 units"); }, 5000),
             app.tail().constData());
         shot(u"bubble-fixture-primary"_s);
+
+        // The slow pad takes PRIMARY half a second after the release, after the read found nothing:
+        // the read waits for it. "Words from the slow pad": 23 units.
+        const QRectF slowPad = fixture.frame("slowPad");
+        QVERIFY(drag(slowPad.topLeft() + QPointF(20, 20), slowPad.bottomRight() - QPointF(20, 20)));
+        QVERIFY2(waitFor([&] { return app.log().contains("Bubble shown for a selection of 23 units"); }, 5000),
+            app.tail().constData());
 
         // A press in the pad with no new PRIMARY owner since: nothing shows.
         const int shownAfterPad = count(app, "Bubble shown for a selection");
