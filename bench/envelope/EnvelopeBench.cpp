@@ -152,9 +152,11 @@ void bareCipherRoundTrip(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * textSize);
 }
 
-// N round trips of each, the sample made first; false when one fails.
+// N round trips of each, the sample and the key (with the random source behind it) made first;
+// false when one fails.
 bool runRounds(int rounds)
 {
+    (void)benchKey();
     const QString &text = sampleText();
     const QByteArray &plain = sampleUtf8();
     BareCipher bare(plain);

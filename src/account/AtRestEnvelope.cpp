@@ -431,12 +431,14 @@ __attribute__((target("avx2"))) qsizetype asciiUnitsAvx2(const char16_t *in, qsi
 // 32 units known to be ASCII to bytes, and 32 ASCII bytes to units.
 __attribute__((target("avx2"))) inline void storeNarrowed(unsigned char *out, __m256i first, __m256i second)
 {
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(out), _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
 }
 __attribute__((target("avx2"))) inline void storeWidened(char16_t *out, __m256i bytes)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
 }
 
 // Both go two blocks a step with one test for the pair; the block with the first unit or byte that

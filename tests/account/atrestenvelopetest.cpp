@@ -352,8 +352,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("envelope");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty text") << u"enc1:zbSvREYr1U6ylZH65ndf7iw29w9oS9Buxo3Ykw=="_s << QString();
-        QTest::newRow("JSON") << u"enc1:VwxXks+WY6QspFKEjGZVQHzYnDJuTf2yGd8Y7fAUGMR2Jut8glixSEDU8ONQbmbZC9mCi9l1u9jp6ZSgOG2vEmFHniTrvU39bA=="_s
-                              << uR"({"memories":[{"id":"A1","text":"likes tea"}]})"_s;
+        QTest::newRow("JSON")
+            << u"enc1:VwxXks+WY6QspFKEjGZVQHzYnDJuTf2yGd8Y7fAUGMR2Jut8glixSEDU8ONQbmbZC9mCi9l1u9jp6ZSgOG2vEmFHniTrvU39bA=="_s
+            << uR"({"memories":[{"id":"A1","text":"likes tea"}]})"_s;
         // The lone surrogate was sealed as '?'.
         QTest::newRow("non-ASCII, emoji, lone surrogate")
             << u"enc1:BCHbbhN/IMULKM+4xaLy1xLPlizSBQhQy42DcUvplr1+4bHQDqP+LEOP98aXzCWftayTYXnKpPUPspQEl6JywIY="_s
