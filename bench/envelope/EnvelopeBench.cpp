@@ -5,6 +5,10 @@
 // The envelope hands out new buffers on every call (the envelope, the opened text), so on machines
 // where first touches of fresh pages are dear, page faults weigh in. "--keep-heap" tells the C
 // library to keep freed memory and measures the envelope's own work.
+//
+// "--rounds=N" runs N round trips of each form and of the bare cipher outside the benchmark library,
+// for instruction counts: valgrind --tool=callgrind --toggle-collect='*textRoundTrip*' (or
+// '*utf8RoundTrip*', '*bareRoundTrip*') bench_envelope --rounds=10, then divide by N.
 #include "account/AtRestEnvelope.h"
 
 #include "CpuTimeReporter.h"
@@ -18,6 +22,7 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <string>
@@ -57,45 +62,41 @@ const QByteArray &sampleUtf8()
     return bytes;
 }
 
-void envelopeSealOpen(benchmark::State &state)
+// One round trip each; apart from the benchmarks so that an instruction count can pick them out.
+[[gnu::noinline]] bool utf8RoundTrip(const QByteArray &plain)
 {
-    const QByteArray &plain = sampleUtf8();
-    for (auto _ : state) {
-        const std::optional<QByteArray> envelope = AtRestEnvelope::sealUtf8(plain, benchKey());
-        std::optional<QByteArray> opened = AtRestEnvelope::openUtf8(*envelope, benchKey());
-        if (!opened || opened->size() != plain.size())
-            state.SkipWithError("round trip failed");
-        benchmark::DoNotOptimize(opened);
-    }
-    state.SetBytesProcessed(state.iterations() * textSize);
+    const std::optional<QByteArray> envelope = AtRestEnvelope::sealUtf8(plain, benchKey());
+    std::optional<QByteArray> opened = AtRestEnvelope::openUtf8(*envelope, benchKey());
+    benchmark::DoNotOptimize(opened);
+    return opened && opened->size() == plain.size();
 }
 
-void envelopeTextSealOpen(benchmark::State &state)
+[[gnu::noinline]] bool textRoundTrip(const QString &text)
 {
-    const QString &text = sampleText();
-    for (auto _ : state) {
-        const std::optional<QString> envelope = AtRestEnvelope::seal(text, benchKey());
-        std::optional<QString> opened = AtRestEnvelope::open(*envelope, benchKey());
-        if (!opened || opened->size() != text.size())
-            state.SkipWithError("round trip failed");
-        benchmark::DoNotOptimize(opened);
-    }
-    state.SetBytesProcessed(state.iterations() * textSize);
+    const std::optional<QString> envelope = AtRestEnvelope::seal(text, benchKey());
+    std::optional<QString> opened = AtRestEnvelope::open(*envelope, benchKey());
+    benchmark::DoNotOptimize(opened);
+    return opened && opened->size() == text.size();
 }
 
 // The baseline: the cipher alone on the same bytes, fresh nonce, tag made and checked.
-void bareCipherRoundTrip(benchmark::State &state)
-{
-    const QByteArray &plain = sampleUtf8();
-    const auto size = static_cast<int>(plain.size());
-    QByteArray sealed(size, Qt::Uninitialized);
-    QByteArray opened(size, Qt::Uninitialized);
-    unsigned char nonce[12];
-    unsigned char tag[16];
-    const auto *in = reinterpret_cast<const unsigned char *>(plain.constData());
-    auto *mid = reinterpret_cast<unsigned char *>(sealed.data());
-    auto *out = reinterpret_cast<unsigned char *>(opened.data());
-    for (auto _ : state) {
+class BareCipher {
+public:
+    explicit BareCipher(const QByteArray &plain)
+        : m_plain(plain)
+        , m_sealed(plain.size(), Qt::Uninitialized)
+        , m_opened(plain.size(), Qt::Uninitialized)
+    {
+    }
+
+    [[gnu::noinline]] bool bareRoundTrip()
+    {
+        const auto size = static_cast<int>(m_plain.size());
+        unsigned char nonce[12];
+        unsigned char tag[16];
+        const auto *in = reinterpret_cast<const unsigned char *>(m_plain.constData());
+        auto *mid = reinterpret_cast<unsigned char *>(m_sealed.data());
+        auto *out = reinterpret_cast<unsigned char *>(m_opened.data());
         int written = 0;
         RAND_bytes(nonce, sizeof nonce);
         EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
@@ -109,12 +110,65 @@ void bareCipherRoundTrip(benchmark::State &state)
         EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, benchKey().data(), nonce);
         EVP_DecryptUpdate(context, out, &written, mid, size);
         EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, sizeof tag, tag);
-        if (EVP_DecryptFinal_ex(context, out + written, &written) != 1)
-            state.SkipWithError("tag check failed");
+        const bool ok = EVP_DecryptFinal_ex(context, out + written, &written) == 1;
         EVP_CIPHER_CTX_free(context);
         benchmark::DoNotOptimize(out);
+        return ok;
+    }
+
+private:
+    const QByteArray &m_plain;
+    QByteArray m_sealed;
+    QByteArray m_opened;
+};
+
+void envelopeSealOpen(benchmark::State &state)
+{
+    const QByteArray &plain = sampleUtf8();
+    for (auto _ : state) {
+        if (!utf8RoundTrip(plain))
+            state.SkipWithError("round trip failed");
     }
     state.SetBytesProcessed(state.iterations() * textSize);
+}
+
+void envelopeTextSealOpen(benchmark::State &state)
+{
+    const QString &text = sampleText();
+    for (auto _ : state) {
+        if (!textRoundTrip(text))
+            state.SkipWithError("round trip failed");
+    }
+    state.SetBytesProcessed(state.iterations() * textSize);
+}
+
+void bareCipherRoundTrip(benchmark::State &state)
+{
+    BareCipher bare(sampleUtf8());
+    for (auto _ : state) {
+        if (!bare.bareRoundTrip())
+            state.SkipWithError("tag check failed");
+    }
+    state.SetBytesProcessed(state.iterations() * textSize);
+}
+
+// N round trips of each, the sample and the key (with the random source behind it) made first;
+// false when one fails.
+bool runRounds(int rounds)
+{
+    (void)benchKey();
+    const QString &text = sampleText();
+    const QByteArray &plain = sampleUtf8();
+    BareCipher bare(plain);
+    bool ok = true;
+    for (int i = 0; i < rounds; ++i)
+        ok = utf8RoundTrip(plain) && ok;
+    for (int i = 0; i < rounds; ++i)
+        ok = textRoundTrip(text) && ok;
+    for (int i = 0; i < rounds; ++i)
+        ok = bare.bareRoundTrip() && ok;
+    std::printf("%d round trips of each form and of the bare cipher%s\n", rounds, ok ? "" : ": one failed");
+    return ok;
 }
 
 BENCHMARK(envelopeSealOpen)->Unit(benchmark::kMillisecond);
@@ -127,6 +181,8 @@ int main(int argc, char **argv)
 {
     bool keepHeap = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            return runRounds(std::atoi(argv[i] + 9)) ? 0 : 1;
         if (std::strcmp(argv[i], "--keep-heap") == 0) {
             keepHeap = true;
             for (int j = i; j + 1 < argc; ++j)

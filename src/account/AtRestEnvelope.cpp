@@ -428,16 +428,41 @@ __attribute__((target("avx2"))) qsizetype asciiUnitsAvx2(const char16_t *in, qsi
     return i + asciiUnitsScalar(in + i, length - i);
 }
 
+// 32 units known to be ASCII to bytes, and 32 ASCII bytes to units.
+__attribute__((target("avx2"))) inline void storeNarrowed(unsigned char *out, __m256i first, __m256i second)
+{
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(out), _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+}
+__attribute__((target("avx2"))) inline void storeWidened(char16_t *out, __m256i bytes)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+}
+
+// Both go two blocks a step with one test for the pair; the block with the first unit or byte that
+// is not ASCII is left to the one-block loop and the scalar tail.
 __attribute__((target("avx2"))) qsizetype narrowAsciiAvx2(const char16_t *in, qsizetype length, unsigned char *out)
 {
     const __m256i above = _mm256_set1_epi16(static_cast<short>(0xFF80));
     qsizetype i = 0;
+    for (; length - i >= 64; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 16));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 32));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 48));
+        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), above))
+            break;
+        storeNarrowed(out + i, a, b);
+        storeNarrowed(out + i + 32, c, d);
+    }
     for (; length - i >= 32; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 16));
         if (!_mm256_testz_si256(_mm256_or_si256(a, b), above))
             break;
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+        storeNarrowed(out + i, a, b);
     }
     return i + narrowAsciiScalar(in + i, length - i, out + i);
 }
@@ -445,13 +470,19 @@ __attribute__((target("avx2"))) qsizetype narrowAsciiAvx2(const char16_t *in, qs
 __attribute__((target("avx2"))) qsizetype widenAsciiAvx2(const unsigned char *in, qsizetype length, char16_t *out)
 {
     qsizetype i = 0;
+    for (; length - i >= 64; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 32));
+        if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) != 0)
+            break;
+        storeWidened(out + i, a);
+        storeWidened(out + i + 32, b);
+    }
     for (; length - i >= 32; i += 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
         if (_mm256_movemask_epi8(bytes) != 0)
             break;
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i *>(out + i + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+        storeWidened(out + i, bytes);
     }
     return i + widenAsciiScalar(in + i, length - i, out + i);
 }

@@ -311,6 +311,72 @@ private Q_SLOTS:
         QCOMPARE(*opened, QString::fromUtf8(utf8));
     }
 
+    // A character of each length (and a lone surrogate, sealed as '?') at every offset of the
+    // conversions' vector steps (32 and 64 units or bytes) and just past them: sealing narrows
+    // blocks of units, opening widens blocks of bytes, and a block with the character in it falls
+    // back to the scalar code wherever the character sits.
+    void nonAsciiAtEveryVectorOffset_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::newRow("two bytes") << u"\u00e9"_s;
+        QTest::newRow("three bytes") << u"\u65e5"_s;
+        QTest::newRow("pair") << u"\U0001F642"_s;
+        QTest::newRow("lone high surrogate") << QString(QChar(char16_t(0xD83D)));
+        QTest::newRow("lone low surrogate") << QString(QChar(char16_t(0xDE42)));
+        QTest::newRow("U+0080") << QString(QChar(char16_t(0x80)));
+        QTest::newRow("U+FFFF") << QString(QChar(char16_t(0xFFFF)));
+    }
+
+    void nonAsciiAtEveryVectorOffset()
+    {
+        QFETCH(QString, character);
+        for (qsizetype offset = 0; offset <= 140; ++offset) {
+            for (const qsizetype after : { 0, 1, 31, 64, 130 }) {
+                const QString text = QString(offset, u'a') + character + QString(after, u'b');
+                const QByteArray utf8 = text.toUtf8();
+                const std::optional<QString> sealed = AtRestEnvelope::seal(text, *m_key);
+                QVERIFY(sealed);
+                QVERIFY2(AtRestEnvelope::openUtf8(sealed->toLatin1(), *m_key) == std::optional(utf8),
+                    qPrintable(u"sealing, character at %1 of %2 units"_s.arg(offset).arg(text.size())));
+                const std::optional<QString> opened = AtRestEnvelope::open(*sealed, *m_key);
+                QVERIFY2(opened == std::optional(QString::fromUtf8(utf8)),
+                    qPrintable(u"opening, character at %1 of %2 units"_s.arg(offset).arg(text.size())));
+            }
+        }
+    }
+
+    // Envelopes sealed by an earlier build, under a fixed key: the format on disk stays, and what
+    // was sealed then opens the same in both forms.
+    void envelopeSealedEarlierStillOpens_data()
+    {
+        QTest::addColumn<QString>("envelope");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty text") << u"enc1:zbSvREYr1U6ylZH65ndf7iw29w9oS9Buxo3Ykw=="_s << QString();
+        QTest::newRow("JSON")
+            << u"enc1:VwxXks+WY6QspFKEjGZVQHzYnDJuTf2yGd8Y7fAUGMR2Jut8glixSEDU8ONQbmbZC9mCi9l1u9jp6ZSgOG2vEmFHniTrvU39bA=="_s
+            << uR"({"memories":[{"id":"A1","text":"likes tea"}]})"_s;
+        // The lone surrogate was sealed as '?'.
+        QTest::newRow("non-ASCII, emoji, lone surrogate")
+            << u"enc1:BCHbbhN/IMULKM+4xaLy1xLPlizSBQhQy42DcUvplr1+4bHQDqP+LEOP98aXzCWftayTYXnKpPUPspQEl6JywIY="_s
+            << u"Grüße, 日本語, עברית 🙂?!"_s;
+        QTest::newRow("non-ASCII on vector edges")
+            << u"enc1:SLnduP5oQJ8pvO5GyakDH93pEg70v46E4h6NVKPPZAmradkZGzGg+lqcM5wyo+JXbb7QtQnbkswGX2KgJgiPVk6Yuj33/eq3EfPRZQCTw2NZm4pOehabvWnA3CHIqw+G1Nr+5bVCYU4Gyzqr/zmmVeGpnrFNsNbeUN+p4weaDZIqgPpET1JmtkrrJX5A4KS2UH3HKSi8c34ZxBEV/zMRDbID7IpyG1oklkbfk3Gcr4YxXADINnSpmA1N3M8zUX1GqqUC1xJG27Ij"_s
+            << QString(63, u'a') + u"é"_s + QString(64, u'b') + u"🙂"_s + QString(40, u'c');
+    }
+
+    void envelopeSealedEarlierStillOpens()
+    {
+        QFETCH(QString, envelope);
+        QFETCH(QString, text);
+        QByteArray keyBytes(32, Qt::Uninitialized);
+        for (int i = 0; i < 32; ++i)
+            keyBytes[i] = static_cast<char>(i * 7 + 3);
+        const AtRestKey key = *AtRestKey::fromBytes(keyBytes);
+        QCOMPARE(AtRestEnvelope::open(envelope, key), std::optional(text));
+        QCOMPARE(AtRestEnvelope::openUtf8(envelope.toLatin1(), key), std::optional(text.toUtf8()));
+        QCOMPARE(AtRestEnvelope::open(envelope, *m_key), std::nullopt);
+    }
+
     // Every byte outside the alphabet, put anywhere (inside the vector blocks and in the scalar tail),
     // makes the envelope fail; so does "=" before the end.
     void everyForeignByteFailsTheEnvelope()
