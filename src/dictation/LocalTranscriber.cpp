@@ -266,14 +266,20 @@ void LocalTranscriber::reconcileInstalledFlag() const
         "On-device dictation flag corrected to %d from disk.", onDisk ? 1 : 0);
 }
 
-QCoro::Task<QString> LocalTranscriber::transcribe(std::vector<float> samples, double sampleRate)
+QCoro::Task<QString> LocalTranscriber::transcribe(const std::vector<float> &samples, double sampleRate)
+{
+    // Not a coroutine: the caller's samples are read here, before anything waits, so they need no
+    // copy that outlives the call; the converted clip is what the coroutine keeps.
+    return transcribeAtModelRate(SpeechAudio::toModelRate(samples, sampleRate));
+}
+
+QCoro::Task<QString> LocalTranscriber::transcribeAtModelRate(std::optional<std::vector<float>> samples16k)
 {
     Recognizer recognizer = co_await ensureLoaded();
     scheduleUnload();
-    std::optional<std::vector<float>> atModelRate = SpeechAudio::toModelRate(samples, sampleRate);
-    if (!atModelRate)
+    if (!samples16k)
         throw SpeechRecognizerError("The recording could not be converted for on-device dictation.");
-    QString text = co_await recognize(std::move(recognizer), std::move(*atModelRate));
+    QString text = co_await recognize(std::move(recognizer), std::move(*samples16k));
     co_return text;
 }
 

@@ -71,8 +71,9 @@ public:
     /// Clears the flag, unloads and deletes the model's files. Failures are only logged.
     void remove();
     /// The trimmed text of mono samples at `sampleRate` Hz. Throws LocalTranscriberError::empty
-    /// when nothing was heard, and load or recognition failures unchanged.
-    QCoro::Task<QString> transcribe(std::vector<float> samples, double sampleRate);
+    /// when nothing was heard, and load or recognition failures unchanged. The samples are
+    /// converted to the model's rate before this returns: the clip is read where it is, not copied.
+    QCoro::Task<QString> transcribe(const std::vector<float> &samples, double sampleRate);
     /// The same for a recorded audio file.
     QCoro::Task<QString> transcribeFile(QString path);
     /// The loaded recognizer, loading it first when needed (joining a load under way).
@@ -104,6 +105,8 @@ private:
         std::vector<OneShot<Recognizer>> joined;
     };
     QCoro::Task<Recognizer> runLoad(std::shared_ptr<Load> load, Progress progress);
+    /// transcribe() once the clip is at the model's rate; none when it could not be converted.
+    QCoro::Task<QString> transcribeAtModelRate(std::optional<std::vector<float>> samples16k);
     QCoro::Task<QString> recognize(Recognizer recognizer, std::vector<float> samples16k);
     [[nodiscard]] LocalSpeechModel model() const;
     [[nodiscard]] QString cacheRoot() const;

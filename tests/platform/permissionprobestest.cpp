@@ -6,10 +6,16 @@
 
 #include "support/TestSessionGuard.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
 #include <QtTest/QTest>
+
+#include <signal.h>
 
 Q_DECLARE_METATYPE(PermissionSnapshot)
 
@@ -37,6 +43,29 @@ class PermissionProbesTest : public QObject {
     {
         const auto *bus = QDBusConnection::sessionBus().interface();
         return bus && bus->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
+    }
+
+    // Starts Xvfb on display `number`; true once the display's socket is there and its lock names
+    // this server (another session may have taken the number a moment before).
+    static bool startXvfb(QProcess &server, const QString &xvfb, int number)
+    {
+        server.start(xvfb, { u":%1"_qs.arg(number), u"-nolisten"_qs, u"tcp"_qs });
+        if (!server.waitForStarted())
+            return false;
+        QFile lock(u"/tmp/.X%1-lock"_qs.arg(number));
+        const QString socket = u"/tmp/.X11-unix/X%1"_qs.arg(number);
+        for (int wait = 0; wait < 200 && server.state() == QProcess::Running; ++wait) {
+            if (QFile::exists(socket) && lock.open(QIODevice::ReadOnly)) {
+                const bool ours = lock.readAll().trimmed().toLongLong() == server.processId();
+                lock.close();
+                if (ours)
+                    return true;
+            }
+            QTest::qWait(100);
+        }
+        server.kill();
+        server.waitForFinished();
+        return false;
     }
 
 private Q_SLOTS:
@@ -69,6 +98,33 @@ private Q_SLOTS:
         QVERIFY(PermissionSnapshot::current().accessibility);
     }
 
+    // Every read asks the accessibility bus again: a registry that stops answering shows at the next
+    // read, and one that answers again at the read after.
+    void accessibilityNeedsTheRegistryToAnswerAtEachRead()
+    {
+        if (!a11yBusRunning())
+            QSKIP("The accessibility bus is not running in this session.");
+        QDBusMessage getAddress = QDBusMessage::createMethodCall(u"org.a11y.Bus"_qs, u"/org/a11y/bus"_qs,
+            u"org.a11y.Bus"_qs, u"GetAddress"_qs);
+        const QDBusMessage address = QDBusConnection::sessionBus().call(getAddress);
+        QCOMPARE(address.type(), QDBusMessage::ReplyMessage);
+        const QString busName = u"permission-probes-a11y"_qs;
+        const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(busName); });
+        const QDBusConnection a11yBus
+            = QDBusConnection::connectToBus(address.arguments().constFirst().toString(), busName);
+        QVERIFY(a11yBus.isConnected());
+        const uint registry = a11yBus.interface()->servicePid(u"org.a11y.atspi.Registry"_qs).value();
+        QVERIFY(registry > 0);
+
+        QVERIFY(PermissionSnapshot::current().accessibility);
+        QVERIFY(PermissionSnapshot::current().accessibility);
+        QCOMPARE(::kill(pid_t(registry), SIGSTOP), 0);
+        const auto resume = qScopeGuard([registry] { ::kill(pid_t(registry), SIGCONT); });
+        QVERIFY(!PermissionSnapshot::current().accessibility);
+        QCOMPARE(::kill(pid_t(registry), SIGCONT), 0);
+        QVERIFY(PermissionSnapshot::current().accessibility);
+    }
+
     void screenCaptureNeedsAnAnsweringX11Session_data()
     {
         QTest::addColumn<PermissionEnvironmentValues>("values");
@@ -96,6 +152,39 @@ private Q_SLOTS:
         const PermissionProbes probes(permissionEnvironmentOf(values));
         QCOMPARE(probes.screenCapture(), granted);
         QCOMPARE(probes.snapshot().screenRecording, granted);
+    }
+
+    // The X connection stays open between reads: a server that went away shows at the next read, and
+    // a new server on the same display at the read after.
+    void screenCaptureFollowsTheServerBetweenReads()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed.");
+        QProcess first;
+        QProcess second;
+        const auto stop = qScopeGuard([&] {
+            for (QProcess *server : { &first, &second }) {
+                server->terminate();
+                server->waitForFinished();
+            }
+        });
+        int number = 170;
+        while (number < 230
+            && (QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(number)) || QFile::exists(u"/tmp/.X%1-lock"_qs.arg(number))
+                || !startXvfb(first, xvfb, number)))
+            ++number;
+        QVERIFY(number < 230);
+        const PermissionProbes probes(permissionEnvironmentOf({ { u"DISPLAY"_qs, u":%1"_qs.arg(number) } }));
+
+        QVERIFY(probes.screenCapture());
+        QVERIFY(probes.screenCapture());
+        first.terminate();
+        QVERIFY(first.waitForFinished());
+        QVERIFY(!probes.screenCapture());
+
+        QVERIFY(startXvfb(second, xvfb, number));
+        QVERIFY(probes.screenCapture());
     }
 
     void platformCaptureIsFalseInAWaylandSession()

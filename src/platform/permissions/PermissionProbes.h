@@ -47,7 +47,8 @@ public:
 
     /// The accessibility bus answers and its status reports "IsEnabled".
     [[nodiscard]] bool accessibility() const;
-    /// An X11 session (not Wayland, where other windows capture black) whose X server answers.
+    /// An X11 session (not Wayland, where other windows capture black) whose X server answers. The
+    /// connection that asked stays open for the next reads, which see it close when the server goes.
     [[nodiscard]] bool screenCapture() const;
     /// An audio input is listed.
     [[nodiscard]] bool microphone() const;
