@@ -45,6 +45,7 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -487,6 +488,10 @@ int runStart(int rows)
     }
     measure("after start");
     ResidentMap::print(ResidentMap::read(), size_t(rows));
+    // The windows the start made, shown or not.
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        std::printf("  window %s \"%s\"%s\n", window->metaObject()->className(), qPrintable(window->title()),
+            window->isVisible() ? " (shown)" : "");
     return 0;
 }
 
