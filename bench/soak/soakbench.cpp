@@ -30,6 +30,7 @@
 #include "base/settings/Settings.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestSessionGuard.h"
+#include "soak/ResidentMap.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -44,6 +45,7 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -299,8 +301,7 @@ struct AppSoak {
         engine = std::make_unique<QQmlApplicationEngine>();
         delegate = std::make_unique<AppDelegate>(*engine, AppDelegate::Services::standard());
         delegate->applicationDidFinishLaunching();
-        // A person's first question comes after the start-up work (the text recognizer is warmed
-        // up ten seconds in).
+        // A person's first question comes after the start-up work.
         QTest::qWait(12000);
         return delegate->panel() != nullptr;
     }
@@ -404,6 +405,8 @@ int runSoak(int conversations, bool appTrims, double bareWindowMiB)
             return 2;
         }
         started = measure("after start");
+        if (appTrims)
+            ResidentMap::print(ResidentMap::read(), 25);
         for (int c = 1; c <= conversations; ++c) {
             if (!soak.openFresh()) {
                 std::fprintf(stderr, "bench_soak: the panel did not open\n");
@@ -475,6 +478,23 @@ int runSoak(int conversations, bool appTrims, double bareWindowMiB)
     return met ? 0 : 1;
 }
 
+/// The app's start alone, as the soak starts it: the reading and the `rows` largest mappings it sits in.
+int runStart(int rows)
+{
+    AppSoak soak;
+    if (!soak.start()) {
+        std::fprintf(stderr, "bench_soak: set-up failed\n");
+        return 2;
+    }
+    measure("after start");
+    ResidentMap::print(ResidentMap::read(), size_t(rows));
+    // The windows the start made, shown or not.
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        std::printf("  window %s \"%s\"%s\n", window->metaObject()->className(), qPrintable(window->title()),
+            window->isVisible() ? " (shown)" : "");
+    return 0;
+}
+
 double loadAverage()
 {
     double load[1] = { -1 };
@@ -487,7 +507,8 @@ int main(int argc, char **argv)
 {
     // bench_soak [conversations] — the bare window and both soaks, each in a fresh process of its own;
     // bench_soak --one as-shipped|untrimmed [conversations] [bare window MiB] [answers] — one soak in this
-    // process (fewer answers per conversation than 20 to compare two runs under a heap profiler).
+    // process (fewer answers per conversation than 20 to compare two runs under a heap profiler);
+    // bench_soak --start [rows] — the app's start alone in this process, with where its memory sits.
     const QByteArrayList args = [&] {
         QByteArrayList list;
         for (int i = 1; i < argc; ++i)
@@ -498,7 +519,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_soak: needs the test session's display (scripts/with-test-session)\n");
         return 1;
     }
-    if (args.value(0) != "--one") {
+    const bool startOnly = args.value(0) == "--start";
+    if (args.value(0) != "--one" && !startOnly) {
         const int conversations = args.isEmpty() ? defaultConversations : std::max(1, args.value(0).toInt());
         std::printf("load average %.2f at the start\n", loadAverage());
         // The bare window first, in a process of its own that links only Qt Quick: its figure is the
@@ -559,5 +581,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(u"pravel"_s);
     QGuiApplication::setApplicationDisplayName(u"Quorvel"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (startOnly)
+        return runStart(args.value(1).toInt() > 0 ? args.value(1).toInt() : 40);
     return runSoak(conversations, appTrims, appTrims ? bareWindowMiB : -1);
 }

@@ -1,12 +1,6 @@
 #include "dictation/SpeechAudio.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "dictation/FfmpegLibrary.h"
 
 #include <QFile>
 
@@ -17,7 +11,7 @@ extern "C" {
 namespace {
 
 struct ResamplerFree {
-    void operator()(SwrContext *context) const { swr_free(&context); }
+    void operator()(SwrContext *context) const { FfmpegLibrary::get()->swr_free(&context); }
 };
 using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
 
@@ -25,15 +19,16 @@ using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
 constexpr std::size_t resampleBlock = 4096;
 
 // Appends what `resampler` makes of `count` input samples (null: what it still holds).
-bool convertInto(SwrContext *resampler, const std::uint8_t **input, int count, std::vector<float> &out)
+bool convertInto(
+    const FfmpegLibrary &av, SwrContext *resampler, const std::uint8_t **input, int count, std::vector<float> &out)
 {
-    const int capacity = swr_get_out_samples(resampler, count);
+    const int capacity = av.swr_get_out_samples(resampler, count);
     if (capacity < 0)
         return false;
     const std::size_t start = out.size();
     out.resize(start + std::size_t(capacity) + 32);
     auto *target = reinterpret_cast<std::uint8_t *>(out.data() + start);
-    const int produced = swr_convert(resampler, &target, capacity + 32, input, count);
+    const int produced = av.swr_convert(resampler, &target, capacity + 32, input, count);
     if (produced < 0)
         return false;
     out.resize(start + std::size_t(produced));
@@ -51,12 +46,17 @@ std::optional<std::vector<float>> toModelRate(const std::vector<float> &samples,
     const int rate = int(std::lround(sampleRate));
     if (samples.empty() || rate == modelRate)
         return samples;
+    const FfmpegLibrary *library = FfmpegLibrary::get();
+    if (!library)
+        return std::nullopt;
+    const FfmpegLibrary &av = *library;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     SwrContext *raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, modelRate, &mono, AV_SAMPLE_FMT_FLT, rate, 0, nullptr) < 0)
+    if (av.swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, modelRate, &mono, AV_SAMPLE_FMT_FLT, rate, 0, nullptr)
+        < 0)
         return std::nullopt;
     Resampler resampler(raw);
-    if (swr_init(resampler.get()) < 0)
+    if (av.swr_init(resampler.get()) < 0)
         return std::nullopt;
     std::vector<float> out;
     out.reserve(std::size_t(double(samples.size()) * modelRate / rate) + resampleBlock);
@@ -64,73 +64,79 @@ std::optional<std::vector<float>> toModelRate(const std::vector<float> &samples,
     // the whole clip (fresh memory on every call), and the output is the same.
     for (std::size_t at = 0; at < samples.size(); at += resampleBlock) {
         const auto *in = reinterpret_cast<const std::uint8_t *>(samples.data() + at);
-        if (!convertInto(resampler.get(), &in, int(std::min(resampleBlock, samples.size() - at)), out))
+        if (!convertInto(av, resampler.get(), &in, int(std::min(resampleBlock, samples.size() - at)), out))
             return std::nullopt;
     }
-    if (!convertInto(resampler.get(), nullptr, 0, out))
+    if (!convertInto(av, resampler.get(), nullptr, 0, out))
         return std::nullopt;
     return out;
 }
 
 std::optional<std::vector<float>> readFile(const QString &path)
 {
-    AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    const FfmpegLibrary *library = FfmpegLibrary::get();
+    if (!library)
         return std::nullopt;
-    const std::unique_ptr<AVFormatContext *, void (*)(AVFormatContext **)> formatGuard(&format, avformat_close_input);
-    if (avformat_find_stream_info(format, nullptr) < 0)
+    const FfmpegLibrary &av = *library;
+    AVFormatContext *format = nullptr;
+    if (av.avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    const std::unique_ptr<AVFormatContext *, void (*)(AVFormatContext **)> formatGuard(
+        &format, av.avformat_close_input);
+    if (av.avformat_find_stream_info(format, nullptr) < 0)
         return std::nullopt;
     const AVCodec *codec = nullptr;
-    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const int stream = av.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (stream < 0 || !codec)
         return std::nullopt;
-    AVCodecContext *decoder = avcodec_alloc_context3(codec);
-    const std::unique_ptr<AVCodecContext *, void (*)(AVCodecContext **)> decoderGuard(&decoder, avcodec_free_context);
-    if (!decoder || avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0
-        || avcodec_open2(decoder, codec, nullptr) < 0)
+    AVCodecContext *decoder = av.avcodec_alloc_context3(codec);
+    const std::unique_ptr<AVCodecContext *, void (*)(AVCodecContext **)> decoderGuard(
+        &decoder, av.avcodec_free_context);
+    if (!decoder || av.avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0
+        || av.avcodec_open2(decoder, codec, nullptr) < 0)
         return std::nullopt;
 
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     SwrContext *raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, modelRate, &decoder->ch_layout, decoder->sample_fmt,
+    if (av.swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, modelRate, &decoder->ch_layout, decoder->sample_fmt,
             decoder->sample_rate, 0, nullptr)
         < 0)
         return std::nullopt;
     Resampler resampler(raw);
-    if (swr_init(resampler.get()) < 0)
+    if (av.swr_init(resampler.get()) < 0)
         return std::nullopt;
 
-    AVPacket *packet = av_packet_alloc();
-    const std::unique_ptr<AVPacket *, void (*)(AVPacket **)> packetGuard(&packet, av_packet_free);
-    AVFrame *frame = av_frame_alloc();
-    const std::unique_ptr<AVFrame *, void (*)(AVFrame **)> frameGuard(&frame, av_frame_free);
+    AVPacket *packet = av.av_packet_alloc();
+    const std::unique_ptr<AVPacket *, void (*)(AVPacket **)> packetGuard(&packet, av.av_packet_free);
+    AVFrame *frame = av.av_frame_alloc();
+    const std::unique_ptr<AVFrame *, void (*)(AVFrame **)> frameGuard(&frame, av.av_frame_free);
     if (!packet || !frame)
         return std::nullopt;
 
     std::vector<float> out;
     auto drain = [&]() {
         while (true) {
-            const int rc = avcodec_receive_frame(decoder, frame);
+            const int rc = av.avcodec_receive_frame(decoder, frame);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
                 return true;
             if (rc < 0)
                 return false;
             const auto **input = const_cast<const std::uint8_t **>(frame->extended_data);
-            const bool converted = convertInto(resampler.get(), input, frame->nb_samples, out);
-            av_frame_unref(frame);
+            const bool converted = convertInto(av, resampler.get(), input, frame->nb_samples, out);
+            av.av_frame_unref(frame);
             if (!converted)
                 return false;
         }
     };
-    while (av_read_frame(format, packet) >= 0) {
+    while (av.av_read_frame(format, packet) >= 0) {
         const bool ours = packet->stream_index == stream;
-        const bool sent = !ours || avcodec_send_packet(decoder, packet) >= 0;
-        av_packet_unref(packet);
+        const bool sent = !ours || av.avcodec_send_packet(decoder, packet) >= 0;
+        av.av_packet_unref(packet);
         if (!sent || (ours && !drain()))
             return std::nullopt;
     }
-    avcodec_send_packet(decoder, nullptr);
-    if (!drain() || !convertInto(resampler.get(), nullptr, 0, out))
+    av.avcodec_send_packet(decoder, nullptr);
+    if (!drain() || !convertInto(av, resampler.get(), nullptr, 0, out))
         return std::nullopt;
     return out;
 }

@@ -23,6 +23,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -133,6 +134,13 @@ private Q_SLOTS:
         QVERIFY(delegate.panelView());
         QCOMPARE(delegate.panelView()->property("viewModel").value<QObject *>(), delegate.viewModel());
         QVERIFY(delegate.panelView()->findChild<QQuickItem *>(u"searchField"_s));
+        // Dictation's FFmpeg libraries (and the codecs they pull in) are opened by its first clip,
+        // and Tesseract by the first recognition, not by the start.
+        QFile maps(u"/proc/self/maps"_s);
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char *library : { "/libavcodec.", "/libavformat.", "/libswresample.", "/libtesseract." })
+            QVERIFY2(!mapped.contains(library), library);
     }
 
     void opacityAtLaunch_data()

@@ -1,6 +1,9 @@
 // The soak's reference for the application's start: a bare Qt Quick window (one line of text) in a
 // process that links only Qt Quick, shown on the same display with the renderer Qt picks there, drawn,
-// and given a few seconds to settle. Prints "bare window: N MiB", its resident memory then.
+// and given a few seconds to settle. Prints "bare window: N MiB", its resident memory then; with
+// --map, also where that memory sits.
+#include "../ResidentMap.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -33,6 +36,8 @@ int main(int argc, char **argv)
         const double mib = double(fields.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
         std::printf("bare window: %.1f MiB\n", mib);
         std::fflush(stdout);
+        if (QCoreApplication::arguments().contains(QStringLiteral("--map")))
+            ResidentMap::print(ResidentMap::read(), 25);
         app.exit(0);
     });
     return app.exec();

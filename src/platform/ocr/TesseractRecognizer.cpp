@@ -1,13 +1,12 @@
 #include "platform/ocr/TesseractRecognizer.h"
 
 #include "base/async/Cancellation.h"
+#include "platform/ocr/TesseractLibrary.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QtGlobal>
 
-#include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
 
 #include <memory>
 #include <mutex>
@@ -31,14 +30,17 @@ void limitThreads()
 
 struct Engine {
     std::mutex busy;
-    tesseract::TessBaseAPI api;
+    const TesseractLibrary *tess = nullptr;
+    TessBaseAPI *api = nullptr;
     bool ready = false;
     Engine()
     {
         limitThreads();
-        ready = api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
+        tess = TesseractLibrary::get();
+        api = tess ? tess->TessBaseAPICreate() : nullptr;
+        ready = api && tess->TessBaseAPIInit2(api, nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
         if (ready)
-            api.SetPageSegMode(tesseract::PSM_AUTO);
+            tess->TessBaseAPISetPageSegMode(api, tesseract::PSM_AUTO);
     }
 };
 
@@ -94,17 +96,19 @@ QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std
         gray = gray.scaled(gray.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     const std::lock_guard hold(e.busy);
-    tesseract::TessBaseAPI &api = e.api;
+    const TesseractLibrary &tess = *e.tess;
+    TessBaseAPI *const api = e.api;
     // The page's results are let go however the recognition ends, cancelled or not.
-    const auto clearPage = qScopeGuard([&api] { api.Clear(); });
-    api.SetVariable("tessedit_do_invert", level == RecognitionLevel::fast ? "0" : "1");
-    api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, static_cast<int>(gray.bytesPerLine()));
-    api.SetSourceResolution(static_cast<int>(96 * enlarge));
+    const auto clearPage = qScopeGuard([&tess, api] { tess.TessBaseAPIClear(api); });
+    tess.TessBaseAPISetVariable(api, "tessedit_do_invert", level == RecognitionLevel::fast ? "0" : "1");
+    tess.TessBaseAPISetImage(
+        api, gray.constBits(), gray.width(), gray.height(), 1, static_cast<int>(gray.bytesPerLine()));
+    tess.TessBaseAPISetSourceResolution(api, static_cast<int>(96 * enlarge));
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelRequested;
     monitor.cancel_this = &token;
-    const int status = api.Recognize(&monitor);
+    const int status = tess.TessBaseAPIRecognize(api, &monitor);
     throwIfCancelled(token);
     if (status != 0) {
         throw ScreenCaptureError(QStringLiteral("Text recognition failed."));
@@ -113,44 +117,53 @@ QList<RecognizedLine> recognize(const QImage &image, RecognitionLevel level, std
     // Walked word by word; a word that begins a text line opens that line first.
     QList<RecognizedLine> lines;
     const QSize size = gray.size();
-    const auto boxAt = [&size](tesseract::ResultIterator &at, tesseract::PageIteratorLevel level) {
+    const std::unique_ptr<TessResultIterator, void (*)(TessResultIterator *)> it(
+        tess.TessBaseAPIGetIterator(api), tess.TessResultIteratorDelete);
+    const TessPageIterator *const page = it ? tess.TessResultIteratorGetPageIterator(it.get()) : nullptr;
+    // The box of the element at `level` where the walk stands; false when there is none (an empty page).
+    const auto boxAt = [&tess, page, &size](TessPageIteratorLevel level, QRectF &box) {
         int left = 0;
         int top = 0;
         int right = 0;
         int bottom = 0;
-        at.BoundingBox(level, &left, &top, &right, &bottom);
-        return normalisedBox(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), size);
+        if (!tess.TessPageIteratorBoundingBox(page, level, &left, &top, &right, &bottom))
+            return false;
+        box = normalisedBox(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), size);
+        return true;
     };
-    const auto textAt = [](tesseract::ResultIterator &at, tesseract::PageIteratorLevel level) {
-        std::unique_ptr<char[]> text(at.GetUTF8Text(level));
+    const auto textAt = [&tess, &it](TessPageIteratorLevel level) {
+        const std::unique_ptr<char, void (*)(const char *)> text(
+            tess.TessResultIteratorGetUTF8Text(it.get(), level), tess.TessDeleteText);
         return text ? QString::fromUtf8(text.get()).trimmed() : QString();
     };
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     bool lineOpen = false;
-    if (it && !it->Empty(tesseract::RIL_WORD)) {
+    QRectF firstWord;
+    if (page && boxAt(tesseract::RIL_WORD, firstWord)) {
         do {
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            if (tess.TessPageIteratorIsAtBeginningOf(page, tesseract::RIL_TEXTLINE)) {
                 lineOpen = false;
-                const QString line = textAt(*it, tesseract::RIL_TEXTLINE);
+                const QString line = textAt(tesseract::RIL_TEXTLINE);
                 if (!line.isEmpty()) {
                     RecognizedLine recognized;
                     recognized.text = line;
-                    recognized.box = boxAt(*it, tesseract::RIL_TEXTLINE);
-                    recognized.confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
+                    (void)boxAt(tesseract::RIL_TEXTLINE, recognized.box);
+                    recognized.confidence
+                        = tess.TessResultIteratorConfidence(it.get(), tesseract::RIL_TEXTLINE) / 100.0f;
                     lines.append(recognized);
                     lineOpen = true;
                 }
             }
             if (!lineOpen)
                 continue;
-            const QString word = textAt(*it, tesseract::RIL_WORD);
+            const QString word = textAt(tesseract::RIL_WORD);
             if (word.isEmpty())
                 continue;
-            lines.last().words.append(
-                RecognizedWord { word, boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD) / 100.0f });
-        } while (it->Next(tesseract::RIL_WORD));
+            RecognizedWord recognized { word, {},
+                tess.TessResultIteratorConfidence(it.get(), tesseract::RIL_WORD) / 100.0f };
+            (void)boxAt(tesseract::RIL_WORD, recognized.box);
+            lines.last().words.append(recognized);
+        } while (tess.TessResultIteratorNext(it.get(), tesseract::RIL_WORD));
     }
-    it.reset();
     return lines;
 }
 
