@@ -5,17 +5,149 @@
 #include "base/AppPaths.h"
 #include "docks/todos/TodoStore.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 using namespace Qt::StringLiterals;
 
-TodoFile::TodoFile(QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey)
-    : SealedValues(std::move(path), std::move(seal), std::move(open), { &lcTodos(), "to-do file", "the to-dos" },
-          std::move(hasKey))
+namespace {
+
+SealedFile::LogLines todoFileLog()
 {
+    return { &lcTodos(), "to-do file", "the to-dos" };
+}
+
+/// The file's text: one JSON object of the values in Base64 (as SealedValues reads it).
+QByteArray encodedValues(const QMap<QString, QByteArray> &values)
+{
+    QJsonObject object;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        object.insert(it.key(), QString::fromLatin1(it.value().toBase64()));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TodoFile::TodoFile(QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey)
+    : m_path(std::move(path))
+    , m_seal(std::move(seal))
+    , m_open(std::move(open))
+    , m_hasKey(std::move(hasKey))
+    , m_file(std::make_unique<SealedFile>(m_path, m_seal, m_open, u"TodoFile"_s, todoFileLog(), m_hasKey))
+{
+}
+
+TodoFile::~TodoFile()
+{
+    // What is still to be written goes to the worker's queue, and the worker's going writes it all.
+    if (m_changedMeanwhile) {
+        startWrite();
+        m_changedMeanwhile.reset();
+    }
+    m_file.reset();
 }
 
 std::shared_ptr<TodoFile> TodoFile::application()
 {
-    return std::make_shared<TodoFile>(AppPaths::dataFile(u"todos.dat"_s),
-        [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
+    return std::make_shared<TodoFile>(
+        AppPaths::dataFile(u"todos.dat"_s), [](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text); },
         [](QByteArrayView text) { return AtRestEnvelope::openUtf8(text); }, [] { return atRestKey().has_value(); });
+}
+
+TodoFile::Read TodoFile::load()
+{
+    // The values in memory are what the file holds once the writes under way have ended.
+    if (m_writing)
+        return Read::loaded;
+    SealedValues reader(m_path, m_seal, m_open, todoFileLog(), m_hasKey);
+    const Read read = reader.load();
+    m_waitingForKey = reader.waitsForKey();
+    m_values.clear();
+    for (const QString &name : reader.names())
+        m_values.insert(name, reader.value(name));
+    return read;
+}
+
+bool TodoFile::setValue(const QString &name, const QByteArray &value)
+{
+    return setValues({ { name, value } });
+}
+
+bool TodoFile::remove(const QStringList &names)
+{
+    return setValues({}, names);
+}
+
+bool TodoFile::setValues(const QMap<QString, QByteArray> &values, const QStringList &removed)
+{
+    if (m_waitingForKey)
+        return false;
+    for (const QString &name : removed)
+        m_values.remove(name);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_values.insert(it.key(), it.value());
+    if (m_path.isEmpty())
+        return true;
+    if (m_writing) {
+        // Written after the write under way, with whatever else changes meanwhile.
+        if (!m_changedMeanwhile)
+            m_changedMeanwhile.emplace();
+        return true;
+    }
+    startWrite();
+    return true;
+}
+
+SealedFile::SaveResult TodoFile::writeNow(const QMap<QString, QByteArray> &values)
+{
+    if (m_waitingForKey)
+        return SealedFile::SaveResult::waitingForKey;
+    if (m_writing) {
+        (void)setValues(values);
+        return SealedFile::SaveResult::skipped;
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_values.insert(it.key(), it.value());
+    SealedValues writer(m_path, m_seal, m_open, todoFileLog(), m_hasKey);
+    return writer.setValues(m_values);
+}
+
+QCoro::Task<void> TodoFile::idle() const
+{
+    return m_tasks.idle();
+}
+
+void TodoFile::startWrite()
+{
+    m_writing = true;
+    const qint64 generation = ++m_generation;
+    SealedFile::Encode encode = [values = m_values]() -> std::optional<QByteArray> {
+        if (values.isEmpty())
+            return std::nullopt; // nothing to keep: the file goes
+        return encodedValues(values);
+    };
+    m_tasks.track(
+        TaskHandle::start([self = QPointer<TodoFile>(this), file = m_file.get(), encode = std::move(encode),
+                              generation](std::stop_token) { return write(self, file, encode, generation); }));
+}
+
+QCoro::Task<void> TodoFile::write(
+    QPointer<TodoFile> self, SealedFile *file, SealedFile::Encode encode, qint64 generation)
+{
+    // Queued on the worker before the first suspension, while the file is certainly there.
+    const SealedFile::SaveResult result = co_await file->save(std::move(encode), generation);
+    if (self)
+        self->writeEnded(result);
+}
+
+void TodoFile::writeEnded(SealedFile::SaveResult result)
+{
+    m_writing = false;
+    if (m_changedMeanwhile) {
+        // The next write counts as under way before the change it carries stops counting.
+        startWrite();
+        m_changedMeanwhile.reset();
+        return;
+    }
+    Q_EMIT written(result);
 }

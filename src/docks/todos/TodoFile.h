@@ -2,16 +2,95 @@
 // "todos.dat", sealed in the at-rest envelope.
 #pragma once
 
+#include "account/SealedFile.h"
 #include "account/SealedValues.h"
+#include "base/async/PendingSaves.h"
+#include "base/async/RunningTasks.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
-/// @brief The values of the to-do store (SealedValues), read once and written whole after each
-/// change (the file is small: at most 100 notes per account).
-class TodoFile : public SealedValues {
+/// @brief The values of the to-do store, read once (SealedValues) and written whole after each
+/// change on a worker of the file's own (SealedFile), so that sealing and writing never hold up the
+/// screen. Main thread.
+///
+/// A change is taken at once and written in the background; changes made while a write is under way
+/// wait for it and go in one write after it (the latest values win). What is queued counts as a save
+/// under way (PendingSaves) until it is written, and the file's going writes what is still queued
+/// first. Without the key the file is left as it is and every change is refused until a later load
+/// reads it; a file that does not open or decode with the key is set aside before anything is
+/// written in its place. An empty path keeps the values in memory only.
+class TodoFile : public QObject {
+    Q_OBJECT
+
 public:
+    using Read = SealedValues::Read;
+
     TodoFile(QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey = {});
+    ~TodoFile() override;
 
     /// "todos.dat" in the data folder, under the process's at-rest key.
     [[nodiscard]] static std::shared_ptr<TodoFile> application();
+
+    [[nodiscard]] QString path() const { return m_path; }
+
+    /// Reads the file (again); the values are what it holds, or none. While writes are under way
+    /// the values stay: they are what the file will hold.
+    Read load();
+    [[nodiscard]] bool waitsForKey() const { return m_waitingForKey; }
+    /// Whether the key is there now.
+    [[nodiscard]] bool hasKey() const { return !m_hasKey || m_hasKey(); }
+
+    [[nodiscard]] bool contains(const QString &name) const { return m_values.contains(name); }
+    [[nodiscard]] QByteArray value(const QString &name) const { return m_values.value(name); }
+    [[nodiscard]] QStringList names() const { return m_values.keys(); }
+
+    /// Takes the change and queues its write; false (and nothing changes) while the file waits for
+    /// the key. What the write answers is `written`.
+    bool setValue(const QString &name, const QByteArray &value);
+    bool remove(const QStringList &names);
+    /// Several values set and removed in one write.
+    bool setValues(const QMap<QString, QByteArray> &values, const QStringList &removed = {});
+    /// As setValues, but written at once on this thread, when no write is under way (the moves at
+    /// start, whose next step waits for the answer); with a write under way it is queued as any
+    /// change and answers `skipped`.
+    SealedFile::SaveResult writeNow(const QMap<QString, QByteArray> &values);
+
+    /// A write is queued or under way.
+    [[nodiscard]] bool isWriting() const { return m_writing; }
+    /// Resumes once every change taken so far has been written (or failed).
+    [[nodiscard]] QCoro::Task<void> idle() const;
+
+Q_SIGNALS:
+    /// A write ended with no change waiting behind it: what it answered for the values as they are.
+    void written(SealedFile::SaveResult result);
+
+private:
+    void startWrite();
+    void writeEnded(SealedFile::SaveResult result);
+    static QCoro::Task<void> write(
+        QPointer<TodoFile> self, SealedFile *file, SealedFile::Encode encode, qint64 generation);
+
+    QString m_path;
+    SealedFile::SealBytes m_seal;
+    SealedFile::SealBytes m_open;
+    SealedFile::HasKey m_hasKey;
+    QMap<QString, QByteArray> m_values;
+    bool m_waitingForKey = false;
+    /// The writer; its going writes what it still has queued.
+    std::unique_ptr<SealedFile> m_file;
+    qint64 m_generation = 0;
+    bool m_writing = false;
+    /// A change taken while a write was under way, to be written after it (counted as under way).
+    std::optional<PendingSaves::Scope> m_changedMeanwhile;
+    RunningTasks m_tasks;
 };
