@@ -17,16 +17,25 @@ SealedFile::LogLines todoFileLog()
     return { &lcTodos(), "to-do file", "the to-dos" };
 }
 
-/// The file's text: one JSON object of the values in Base64 (as SealedValues reads it).
-QByteArray encodedValues(const QMap<QString, QByteArray> &values)
+} // namespace
+
+TodoFile::Value::Value(MakeBytes make)
+    : m_made(std::make_shared<Made>())
 {
-    QJsonObject object;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        object.insert(it.key(), QString::fromLatin1(it.value().toBase64()));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    m_made->make = std::move(make);
 }
 
-} // namespace
+QByteArray TodoFile::Value::bytes() const
+{
+    if (!m_made)
+        return m_bytes;
+    Made &made = *m_made;
+    std::call_once(made.once, [&made] {
+        made.bytes = made.make();
+        made.make = nullptr;
+    });
+    return made.bytes;
+}
 
 TodoFile::TodoFile(QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey)
     : m_path(std::move(path))
@@ -64,7 +73,7 @@ TodoFile::Read TodoFile::load()
     m_waitingForKey = reader.waitsForKey();
     m_values.clear();
     for (const QString &name : reader.names())
-        m_values.insert(name, reader.value(name));
+        m_values.insert(name, Value(reader.value(name)));
     return read;
 }
 
@@ -85,17 +94,31 @@ bool TodoFile::setValues(const QMap<QString, QByteArray> &values, const QStringL
     for (const QString &name : removed)
         m_values.remove(name);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        m_values.insert(it.key(), it.value());
+        m_values.insert(it.key(), Value(it.value()));
+    changed();
+    return true;
+}
+
+bool TodoFile::setValueMade(const QString &name, MakeBytes make)
+{
+    if (m_waitingForKey)
+        return false;
+    m_values.insert(name, Value(std::move(make)));
+    changed();
+    return true;
+}
+
+void TodoFile::changed()
+{
     if (m_path.isEmpty())
-        return true;
+        return;
     if (m_writing) {
         // Written after the write under way, with whatever else changes meanwhile.
         if (!m_changedMeanwhile)
             m_changedMeanwhile.emplace();
-        return true;
+        return;
     }
     startWrite();
-    return true;
 }
 
 SealedFile::SaveResult TodoFile::writeNow(const QMap<QString, QByteArray> &values)
@@ -107,9 +130,12 @@ SealedFile::SaveResult TodoFile::writeNow(const QMap<QString, QByteArray> &value
         return SealedFile::SaveResult::skipped;
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        m_values.insert(it.key(), it.value());
+        m_values.insert(it.key(), Value(it.value()));
+    QMap<QString, QByteArray> all;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        all.insert(it.key(), it.value().bytes());
     SealedValues writer(m_path, m_seal, m_open, todoFileLog(), m_hasKey);
-    return writer.setValues(m_values);
+    return writer.setValues(all);
 }
 
 QCoro::Task<void> TodoFile::idle() const
@@ -121,10 +147,15 @@ void TodoFile::startWrite()
 {
     m_writing = true;
     const qint64 generation = ++m_generation;
+    // Made on the worker: the values' own bytes, then the file's text, one JSON object of them in
+    // Base64 (as SealedValues reads it).
     SealedFile::Encode encode = [values = m_values]() -> std::optional<QByteArray> {
         if (values.isEmpty())
             return std::nullopt; // nothing to keep: the file goes
-        return encodedValues(values);
+        QJsonObject object;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            object.insert(it.key(), QString::fromLatin1(it.value().bytes().toBase64()));
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
     };
     m_tasks.track(
         TaskHandle::start([self = QPointer<TodoFile>(this), file = m_file.get(), encode = std::move(encode),

@@ -16,7 +16,9 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 /// @brief The values of the to-do store, read once (SealedValues) and written whole after each
@@ -51,7 +53,7 @@ public:
     [[nodiscard]] bool hasKey() const { return !m_hasKey || m_hasKey(); }
 
     [[nodiscard]] bool contains(const QString &name) const { return m_values.contains(name); }
-    [[nodiscard]] QByteArray value(const QString &name) const { return m_values.value(name); }
+    [[nodiscard]] QByteArray value(const QString &name) const { return m_values.value(name).bytes(); }
     [[nodiscard]] QStringList names() const { return m_values.keys(); }
 
     /// Takes the change and queues its write; false (and nothing changes) while the file waits for
@@ -60,6 +62,11 @@ public:
     bool remove(const QStringList &names);
     /// Several values set and removed in one write.
     bool setValues(const QMap<QString, QByteArray> &values, const QStringList &removed = {});
+    /// Makes a value's bytes (from what it captured); any thread, once.
+    using MakeBytes = std::function<QByteArray()>;
+    /// As setValue, with bytes made when first needed: by the write, on the worker (so that the
+    /// encoding stays off this thread too), or by a read of the value here.
+    bool setValueMade(const QString &name, MakeBytes make);
     /// As setValues, but written at once on this thread, when no write is under way (the moves at
     /// start, whose next step waits for the answer); with a write under way it is queued as any
     /// change and answers `skipped`.
@@ -75,6 +82,29 @@ Q_SIGNALS:
     void written(SealedFile::SaveResult result);
 
 private:
+    /// A value, or the making of it: made once, by whichever thread first needs it.
+    class Value {
+    public:
+        Value() = default;
+        explicit Value(QByteArray bytes)
+            : m_bytes(std::move(bytes))
+        {
+        }
+        explicit Value(MakeBytes make);
+        [[nodiscard]] QByteArray bytes() const;
+
+    private:
+        struct Made {
+            MakeBytes make;
+            std::once_flag once;
+            QByteArray bytes;
+        };
+        QByteArray m_bytes;
+        std::shared_ptr<Made> m_made;
+    };
+
+    /// Writes the values as they now are, after the write under way if there is one.
+    void changed();
     void startWrite();
     void writeEnded(SealedFile::SaveResult result);
     static QCoro::Task<void> write(
@@ -84,7 +114,7 @@ private:
     SealedFile::SealBytes m_seal;
     SealedFile::SealBytes m_open;
     SealedFile::HasKey m_hasKey;
-    QMap<QString, QByteArray> m_values;
+    QMap<QString, Value> m_values;
     bool m_waitingForKey = false;
     /// The writer; its going writes what it still has queued.
     std::unique_ptr<SealedFile> m_file;

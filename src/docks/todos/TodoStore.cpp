@@ -36,8 +36,8 @@ TodoStore::TodoStore(Services services, QObject *parent)
     , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); }, u"to-dos"_s }, this))
 {
     // Every write answers for the values as they stand, the list among them.
-    connect(m_file.get(), &TodoFile::written, this,
-        [this](SealedFile::SaveResult result) { m_keyWait->noteSave(result); });
+    connect(
+        m_file.get(), &TodoFile::written, this, [this](SealedFile::SaveResult result) { m_keyWait->noteSave(result); });
     const bool waits = m_file->load() == TodoFile::Read::waitingForKey;
     m_keyWait->noteLoad(waits ? SealedFile::LoadResult::waitingForKey : SealedFile::LoadResult::loaded);
     if (!waits)
@@ -279,8 +279,9 @@ void TodoStore::save()
         m_keyWait->noteHeldBack();
         return;
     }
-    // Sealed and written on the file's worker; what it answers comes back as TodoFile::written.
-    (void)m_file->setValue(key(*m_accountID), TodoItemCoding::encode(m_notes));
+    // Encoded, sealed and written on the file's worker; what it answers comes back as
+    // TodoFile::written.
+    (void)m_file->setValueMade(key(*m_accountID), [notes = m_notes] { return TodoItemCoding::encode(notes); });
 }
 
 void TodoStore::moveFromSettings()
