@@ -44,14 +44,20 @@ TodoFile::TodoFile(QString path, SealedFile::SealBytes seal, SealedFile::SealByt
     , m_hasKey(std::move(hasKey))
     , m_file(std::make_unique<SealedFile>(m_path, m_seal, m_open, u"TodoFile"_s, todoFileLog(), m_hasKey))
 {
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(writeDelay);
+    connect(&m_delay, &QTimer::timeout, this, &TodoFile::flush);
+    // Quitting does not wait for the moment to pass.
+    PendingSaves::addFlush(this, [this] { flush(); });
 }
 
 TodoFile::~TodoFile()
 {
     // What is still to be written goes to the worker's queue, and the worker's going writes it all.
-    if (m_changedMeanwhile) {
+    m_delay.stop();
+    if (m_unwritten) {
         startWrite();
-        m_changedMeanwhile.reset();
+        m_unwritten.reset();
     }
     m_file.reset();
 }
@@ -66,7 +72,7 @@ std::shared_ptr<TodoFile> TodoFile::application()
 TodoFile::Read TodoFile::load()
 {
     // The values in memory are what the file holds once the writes under way have ended.
-    if (m_writing)
+    if (m_writing || m_unwritten)
         return Read::loaded;
     SealedValues reader(m_path, m_seal, m_open, todoFileLog(), m_hasKey);
     const Read read = reader.load();
@@ -112,13 +118,21 @@ void TodoFile::changed()
 {
     if (m_path.isEmpty())
         return;
-    if (m_writing) {
-        // Written after the write under way, with whatever else changes meanwhile.
-        if (!m_changedMeanwhile)
-            m_changedMeanwhile.emplace();
+    if (!m_unwritten)
+        m_unwritten.emplace();
+    // With a write under way, written after it with whatever else changes meanwhile.
+    if (!m_writing && !m_delay.isActive())
+        m_delay.start();
+}
+
+void TodoFile::flush()
+{
+    m_delay.stop();
+    if (!m_unwritten || m_writing)
         return;
-    }
+    // The write counts as under way before the change it carries stops counting.
     startWrite();
+    m_unwritten.reset();
 }
 
 SealedFile::SaveResult TodoFile::writeNow(const QMap<QString, QByteArray> &values)
@@ -136,11 +150,6 @@ SealedFile::SaveResult TodoFile::writeNow(const QMap<QString, QByteArray> &value
         all.insert(it.key(), it.value().bytes());
     SealedValues writer(m_path, m_seal, m_open, todoFileLog(), m_hasKey);
     return writer.setValues(all);
-}
-
-QCoro::Task<void> TodoFile::idle() const
-{
-    return m_tasks.idle();
 }
 
 void TodoFile::startWrite()
@@ -174,10 +183,8 @@ QCoro::Task<void> TodoFile::write(
 void TodoFile::writeEnded(SealedFile::SaveResult result)
 {
     m_writing = false;
-    if (m_changedMeanwhile) {
-        // The next write counts as under way before the change it carries stops counting.
-        startWrite();
-        m_changedMeanwhile.reset();
+    if (m_unwritten) {
+        flush();
         return;
     }
     Q_EMIT written(result);

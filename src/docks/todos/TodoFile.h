@@ -13,9 +13,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,17 +27,20 @@
 /// change on a worker of the file's own (SealedFile), so that sealing and writing never hold up the
 /// screen. Main thread.
 ///
-/// A change is taken at once and written in the background; changes made while a write is under way
-/// wait for it and go in one write after it (the latest values win). What is queued counts as a save
-/// under way (PendingSaves) until it is written, and the file's going writes what is still queued
-/// first. Without the key the file is left as it is and every change is refused until a later load
-/// reads it; a file that does not open or decode with the key is set aside before anything is
+/// A change is taken at once and written in the background a moment later (`writeDelay`), so that
+/// the write does not take the processor from the frames the change sets moving; the changes of that
+/// moment, and those made while a write is under way, go in one write (the latest values win). What
+/// is not yet written counts as a save under way (PendingSaves): quitting starts it at once and waits
+/// for it, and the file's going writes it first. Without the key the file is left as it is and every change is refused
+/// until a later load reads it; a file that does not open or decode with the key is set aside before anything is
 /// written in its place. An empty path keeps the values in memory only.
 class TodoFile : public QObject {
     Q_OBJECT
 
 public:
     using Read = SealedValues::Read;
+    /// How long a change waits before its write starts.
+    static constexpr std::chrono::milliseconds writeDelay { 300 };
 
     TodoFile(QString path, SealedFile::SealBytes seal, SealedFile::SealBytes open, SealedFile::HasKey hasKey = {});
     ~TodoFile() override;
@@ -72,10 +77,8 @@ public:
     /// change and answers `skipped`.
     SealedFile::SaveResult writeNow(const QMap<QString, QByteArray> &values);
 
-    /// A write is queued or under way.
-    [[nodiscard]] bool isWriting() const { return m_writing; }
-    /// Resumes once every change taken so far has been written (or failed).
-    [[nodiscard]] QCoro::Task<void> idle() const;
+    /// A change is not yet written: it waits for its moment, or a write is under way.
+    [[nodiscard]] bool isWriting() const { return m_writing || m_unwritten.has_value(); }
 
 Q_SIGNALS:
     /// A write ended with no change waiting behind it: what it answered for the values as they are.
@@ -103,8 +106,10 @@ private:
         std::shared_ptr<Made> m_made;
     };
 
-    /// Writes the values as they now are, after the write under way if there is one.
+    /// Writes the values as they now are, a moment later or after the write under way.
     void changed();
+    /// Starts the write of what is not yet written, unless a write is under way (it follows that).
+    void flush();
     void startWrite();
     void writeEnded(SealedFile::SaveResult result);
     static QCoro::Task<void> write(
@@ -120,7 +125,8 @@ private:
     std::unique_ptr<SealedFile> m_file;
     qint64 m_generation = 0;
     bool m_writing = false;
-    /// A change taken while a write was under way, to be written after it (counted as under way).
-    std::optional<PendingSaves::Scope> m_changedMeanwhile;
+    /// A change not yet handed to the worker (counted as under way).
+    std::optional<PendingSaves::Scope> m_unwritten;
+    QTimer m_delay;
     RunningTasks m_tasks;
 };
