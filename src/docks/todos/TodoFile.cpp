@@ -5,6 +5,7 @@
 #include "base/AppPaths.h"
 #include "docks/todos/TodoStore.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
@@ -48,7 +49,8 @@ TodoFile::TodoFile(QString path, SealedFile::SealBytes seal, SealedFile::SealByt
     m_delay.setInterval(writeDelay);
     connect(&m_delay, &QTimer::timeout, this, &TodoFile::flush);
     // Quitting does not wait for the moment to pass.
-    PendingSaves::addFlush(this, [this] { flush(); });
+    if (QCoreApplication::instance())
+        PendingSaves::addFlush(this, [this] { flush(); });
 }
 
 TodoFile::~TodoFile()
