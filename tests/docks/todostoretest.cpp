@@ -13,8 +13,8 @@
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
 #include "account/KeyringWait.h"
-#include "base/async/PendingSaves.h"
 #include "base/async/ManualClock.h"
+#include "base/async/PendingSaves.h"
 #include "base/json/JsonCoding.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -426,8 +426,8 @@ private Q_SLOTS:
         {
             const std::shared_ptr<TodoFile> file = sealedTodoFile(filePath());
             (void)file->load();
-            QCOMPARE(file->writeNow({ { TodoStore::key(u"user-a"_s), storedList({ storedNote(u"stored"_s, { { u"createdAt"_s, 100 } }) }) } }),
-                SealedFile::SaveResult::saved);
+            const QByteArray list = storedList({ storedNote(u"stored"_s, { { u"createdAt"_s, 100 } }) });
+            QCOMPARE(file->writeNow({ { TodoStore::key(u"user-a"_s), list } }), SealedFile::SaveResult::saved);
         }
         auto key = std::make_shared<std::atomic<bool>>(!lockedAtStart);
         const AtRestKey fixed = fixedKey();
