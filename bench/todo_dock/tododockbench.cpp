@@ -4,6 +4,10 @@
 // sealed save. Prints the medians and ratios.
 //
 //   bench_todo_dock [rounds]      (default 9; run it through scripts/with-test-session)
+//   bench_todo_dock --profile first|change|change-unsaved
+//                                 one warm first frame at 100 notes, or four changes to their frames,
+//                                 counted by callgrind alone (valgrind --tool=callgrind
+//                                 --collect-atstart=no); the times are printed, not the medians
 #include "docks/todos/TodoStore.h"
 
 #include "base/async/ManualClock.h"
@@ -21,6 +25,13 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TODO_BENCH_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TODO_BENCH_COLLECT()
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -32,6 +43,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QSize dockSize(414, 760);
+
+// Whether callgrind counts the spans the bench times (the profile runs).
+bool counted = false;
+
+void collect()
+{
+    if (counted)
+        TODO_BENCH_COLLECT();
+}
 
 QList<TodoItem> seededNotes(int count, const QDateTime &now)
 {
@@ -56,6 +76,8 @@ QList<TodoItem> seededNotes(int count, const QDateTime &now)
         }
         notes.append(note);
     }
+    // In list order, as the store keeps it: the first change then moves one note, as any other does.
+    std::stable_sort(notes.begin(), notes.end(), &TodoStore::comesBefore);
     return notes;
 }
 
@@ -95,10 +117,13 @@ double firstFrame(QQmlComponent &component, const QVariantMap &properties)
 {
     QQuickWindow window;
     QElapsedTimer timer;
+    collect();
     timer.start();
-    if (!shownInDock(window, component, properties))
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+    // The dock goes after the timer is read: its teardown is not part of its first frame.
+    const std::unique_ptr<QQuickItem> root = shownInDock(window, component, properties);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    collect();
+    return root ? ms : -1;
 }
 
 double median(std::vector<double> values)
@@ -117,7 +142,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    const QString profile
+        = argc > 2 && QByteArrayView(argv[1]) == "--profile" ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int rounds = !profile.isEmpty() ? 2 : argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
@@ -137,6 +164,15 @@ int main(int argc, char **argv)
         return 2;
     }
     const QVariantMap dockProperties { { u"kind"_s, u"todos"_s }, { u"edge"_s, u"right"_s } };
+
+    if (profile == u"first") {
+        store.setNotes(seededNotes(100, clock.wallNow()));
+        (void)firstFrame(dock, dockProperties);
+        (void)firstFrame(dock, dockProperties);
+        counted = true;
+        std::printf("one warm first frame at 100 notes: %.2f ms\n", firstFrame(dock, dockProperties));
+        return 0;
+    }
 
     std::printf("to-do dock, warm first frame (median of %d) beside as many bare Text rows:\n", rounds);
     for (const int count : { 0, 25, 50, 100 }) {
@@ -175,14 +211,31 @@ int main(int argc, char **argv)
         std::vector<double> times;
         for (int round = 0; round < 2 * rounds; ++round) {
             QElapsedTimer timer;
+            collect();
             timer.start();
             notes.toggle(id);
-            if (!nextFrame(window))
-                return -1;
+            const bool framed = nextFrame(window);
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            collect();
+            if (!framed)
+                return -1;
         }
         return median(times);
     };
+    if (profile == u"change" || profile == u"change-unsaved") {
+        const bool saves = profile == u"change";
+        TodoStore::Services services;
+        services.settings = &Settings::shared();
+        services.clock = &clock;
+        services.accountID = [saves] { return saves ? std::optional<QString>(u"account"_s) : std::nullopt; };
+        TodoStore notes(std::move(services));
+        // Warm: the first changes make the rows' parts that later ones reuse.
+        (void)changes(notes);
+        counted = true;
+        std::printf("four changes at 100 notes to their frames: median %.2f ms\n", changes(notes));
+        TodoStore::setShared(&store);
+        return 0;
+    }
     const double saved = changes(store);
     TodoStore::Services unsavedServices;
     unsavedServices.settings = &Settings::shared();

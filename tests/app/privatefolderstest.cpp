@@ -9,6 +9,7 @@
 #include "base/AppPaths.h"
 #include "base/settings/Settings.h"
 #include "conversation/ledger/ActionLedger.h"
+#include "base/async/PendingSaves.h"
 #include "docks/todos/TodoStore.h"
 #include "integrations/granola/GranolaWorkspace.h"
 #include "integrations/linear/LinearWorkspace.h"
@@ -74,6 +75,8 @@ private Q_SLOTS:
         LinearWorkspace::shared().update({ u"u1"_s, marker, marker, marker });
         GranolaWorkspace::shared().update(true, { { u"list_meetings"_s, marker, QByteArray("{}") } });
         (void)QCoro::waitFor(WorkspaceStore::shared().idle());
+        // The saves still under way end, as at quit (the to-dos are written a moment after a change).
+        QVERIFY(PendingSaves::finishAll(std::chrono::seconds(10)));
         Settings::shared().sync();
 
         QStringList files;

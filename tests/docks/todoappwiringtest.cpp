@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(note.dueAt, std::optional<QDateTime>(tomorrowAtThree));
         // Kept in the to-dos' sealed file, not in the settings.
         QVERIFY(!Settings::shared().contains(TodoStore::key(user)));
-        QVERIFY(QFileInfo::exists(AppPaths::dataFile(u"todos.dat"_s)));
+        QTRY_VERIFY(QFileInfo::exists(AppPaths::dataFile(u"todos.dat"_s)));
 
         // A question about the list is no capture: the turn offers the tools with their guidance.
         model.setQuery(u"@todos what's on my list"_s);

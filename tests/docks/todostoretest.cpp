@@ -1,7 +1,9 @@
 // The to-do store on a real sealed file (and the settings file an older version kept the lists in)
 // with a hand-set account and a manual clock: list order, one list per account, the move of the
 // old unsuffixed list and of the lists in the settings file, the wipe, damaged stored values and
-// additions while nobody is signed in; and, on a private keyring, the list following the sign-in.
+// additions while nobody is signed in; the writes, sealed off the screen's thread and finished at
+// quit; changes held back while the key is away; and, on a private keyring, the list following the
+// sign-in.
 #include "docks/todos/TodoStore.h"
 
 #include "account/AtRestEnvelope.h"
@@ -10,7 +12,9 @@
 
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
+#include "account/KeyringWait.h"
 #include "base/async/ManualClock.h"
+#include "base/async/PendingSaves.h"
 #include "base/json/JsonCoding.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
@@ -19,9 +23,13 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -56,6 +64,32 @@ std::shared_ptr<TodoFile> sealedTodoFile(const QString &path)
         [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); });
 }
 
+/// A seal that holds on a worker until it is let go, and tells which threads sealed. On the main
+/// thread it never holds (that would only hang the test).
+struct HeldSeal {
+    QSemaphore gate;
+    std::atomic<int> started = 0;
+    std::atomic<int> onMainThread = 0;
+
+    std::optional<QByteArray> operator()(QByteArrayView text)
+    {
+        ++started;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onMainThread;
+        else if (!gate.tryAcquire(1, 10'000))
+            return std::nullopt;
+        return AtRestEnvelope::sealUtf8(text, fixedKey());
+    }
+    void letGo() { gate.release(1000); }
+};
+
+std::shared_ptr<TodoFile> heldTodoFile(const QString &path, const std::shared_ptr<HeldSeal> &seal)
+{
+    const AtRestKey key = fixedKey();
+    return std::make_shared<TodoFile>(path, [seal](QByteArrayView text) { return (*seal)(text); },
+        [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); });
+}
+
 QStringList texts(const QList<TodoItem> &notes)
 {
     QStringList list;
@@ -76,10 +110,10 @@ class TodoStoreTest : public QObject {
 
     [[nodiscard]] QString filePath() const { return m_dir.filePath(u"todos.dat"_s); }
 
-    std::unique_ptr<TodoStore> makeStore()
+    std::unique_ptr<TodoStore> makeStore(std::shared_ptr<TodoFile> file = {})
     {
         TodoStore::Services services;
-        services.file = sealedTodoFile(filePath());
+        services.file = file ? std::move(file) : sealedTodoFile(filePath());
         services.settings = m_settings.get();
         services.clock = &m_clock;
         services.accountID = [this] {
@@ -89,9 +123,10 @@ class TodoStoreTest : public QObject {
         return std::make_unique<TodoStore>(std::move(services));
     }
 
-    /// What the sealed file holds under the name.
+    /// What the sealed file holds under the name, once the writes under way have ended.
     [[nodiscard]] QByteArray storedValue(const QString &name) const
     {
+        (void)PendingSaves::finishAll(std::chrono::seconds(10));
         const std::shared_ptr<TodoFile> file = sealedTodoFile(filePath());
         (void)file->load();
         return file->value(name);
@@ -286,7 +321,7 @@ private Q_SLOTS:
         {
             const std::shared_ptr<TodoFile> file = sealedTodoFile(filePath());
             (void)file->load();
-            QCOMPARE(file->setValue(key, QByteArray("garbage")), SealedFile::SaveResult::saved);
+            QCOMPARE(file->writeNow({ { key, QByteArray("garbage") } }), SealedFile::SaveResult::saved);
         }
         auto again = makeStore();
         QCOMPARE(storedValue(key + u":unreadable"_s), value);
@@ -336,6 +371,84 @@ private Q_SLOTS:
         QVERIFY(m_settings->names().isEmpty());
         m_account = u""_s;
         QVERIFY(!makeStore()->accountID());
+    }
+
+    void changesAreSealedOffTheScreensThreadAndFinishedAtQuit()
+    {
+        auto seal = std::make_shared<HeldSeal>();
+        auto store = makeStore(heldTodoFile(filePath(), seal));
+        const QUuid first = store->add(u"first"_s, 0, std::nullopt, false, std::nullopt).added->id;
+        // The write is under way (its seal holds); the changes made meanwhile wait for it.
+        QTRY_COMPARE(seal->started.load(), 1);
+        m_clock.advance(1s);
+        store->toggle(first);
+        store->setColor(first, 4);
+        QVERIFY(store->add(u"second"_s, 0, std::nullopt, false, std::nullopt).isAdded());
+        QVERIFY(PendingSaves::underWay() > 0);
+        QVERIFY(!QFile::exists(filePath()));
+
+        // Quitting waits for the write under way and the one after it, which carries the latest list.
+        seal->letGo();
+        QVERIFY(PendingSaves::finishAll(std::chrono::seconds(10)));
+        QCOMPARE(seal->onMainThread.load(), 0);
+        QCOMPARE(seal->started.load(), 2);
+        store.reset();
+        auto again = makeStore();
+        QCOMPARE(texts(again->notes()), (QStringList { u"second"_s, u"first"_s }));
+        QVERIFY(again->notes().last().isDone);
+        QCOMPARE(again->notes().last().colorIndex, 4);
+    }
+
+    void aChangeWaitingBehindAWriteIsKeptWhenTheStoreGoes()
+    {
+        auto seal = std::make_shared<HeldSeal>();
+        auto store = makeStore(heldTodoFile(filePath(), seal));
+        const QUuid id = store->add(u"typed just before quitting"_s, 0, std::nullopt, false, std::nullopt).added->id;
+        QTRY_COMPARE(seal->started.load(), 1);
+        store->toggle(id);
+        // No turn of the event loop: the store goes with one write under way and one waiting.
+        seal->letGo();
+        store.reset();
+        auto again = makeStore();
+        QCOMPARE(texts(again->notes()), QStringList { u"typed just before quitting"_s });
+        QVERIFY(again->notes().first().isDone);
+    }
+
+    void changesWaitForTheKey_data()
+    {
+        QTest::addColumn<bool>("lockedAtStart");
+        QTest::newRow("locked at start: held back, merged once read") << true;
+        QTest::newRow("locked after start: the write waits, then goes") << false;
+    }
+    void changesWaitForTheKey()
+    {
+        QFETCH(bool, lockedAtStart);
+        {
+            const std::shared_ptr<TodoFile> file = sealedTodoFile(filePath());
+            (void)file->load();
+            const QByteArray list = storedList({ storedNote(u"stored"_s, { { u"createdAt"_s, 100 } }) });
+            QCOMPARE(file->writeNow({ { TodoStore::key(u"user-a"_s), list } }), SealedFile::SaveResult::saved);
+        }
+        auto key = std::make_shared<std::atomic<bool>>(!lockedAtStart);
+        const AtRestKey fixed = fixedKey();
+        const auto file = std::make_shared<TodoFile>(
+            filePath(), [fixed](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, fixed); },
+            [fixed](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, fixed); },
+            [key] { return key->load(); });
+        auto store = makeStore(file);
+        QCOMPARE(store->notes().size(), lockedAtStart ? 0 : 1);
+        *key = false;
+        m_clock.advance(1s);
+        QVERIFY(store->add(u"meanwhile"_s, 0, std::nullopt, false, std::nullopt).isAdded());
+        QTRY_COMPARE(KeyringWaitNotice::shared().heldBack(), QStringList { u"to-dos"_s });
+        QCOMPARE(texts(TodoItemCoding::decode(stored(u"user-a"_s), {}).items), QStringList { u"stored"_s });
+
+        *key = true;
+        KeyringWaitNotice::shared().retryAll();
+        QTRY_VERIFY(!KeyringWaitNotice::shared().hasHeldBack());
+        const QStringList both { u"meanwhile"_s, u"stored"_s };
+        QCOMPARE(texts(store->notes()), both);
+        QCOMPARE(texts(TodoItemCoding::decode(stored(u"user-a"_s), {}).items), both);
     }
 
 private:

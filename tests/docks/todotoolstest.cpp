@@ -129,6 +129,9 @@ private Q_SLOTS:
 
     void init()
     {
+        // The last test's store goes first: its file writes what it still has queued as it goes.
+        m_store.reset();
+        m_todoFile.reset();
         m_settings.reset();
         QFile::remove(m_dir.filePath(u"settings.json"_s));
         m_settings = std::make_unique<Settings>(m_dir.filePath(u"settings.json"_s));

@@ -78,6 +78,16 @@ bool isOverdue(const TodoItem &note, const QDateTime &now, const QTimeZone &zone
     return dayIn(*note.dueAt, zone) < dayIn(now, zone);
 }
 
+std::optional<QUrl> sourceOf(const TodoItem &note)
+{
+    if (note.isDone || !note.sourceURL || note.sourceURL->trimmed().isEmpty())
+        return std::nullopt;
+    const QUrl url(*note.sourceURL, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
 RowValues rowValues(const TodoItem &note, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
 {
     RowValues row;
@@ -90,11 +100,7 @@ RowValues rowValues(const TodoItem &note, const QDateTime &now, const QTimeZone 
             : dayIn(*note.dueAt, zone) == dayIn(now, zone) ? DueTint::today
                                                            : DueTint::normal;
     }
-    if (!note.isDone && note.sourceURL && !note.sourceURL->trimmed().isEmpty()) {
-        const QUrl url(*note.sourceURL, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
-            row.source = url;
-    }
+    row.source = sourceOf(note);
     row.showsMetaLine = note.dueAt.has_value() || row.source.has_value();
     row.tooltip = note.isDone ? QString() : u"Click to edit"_s;
     return row;

@@ -76,6 +76,8 @@ struct RowValues {
     friend bool operator==(const RowValues &, const RowValues &) = default;
 };
 [[nodiscard]] bool isOverdue(const TodoItem &note, const QDateTime &now, const QTimeZone &zone);
+/// The note's source link: only while the note is open and its text reads as a link.
+[[nodiscard]] std::optional<QUrl> sourceOf(const TodoItem &note);
 [[nodiscard]] RowValues rowValues(const TodoItem &note, const QDateTime &now, const QTimeZone &zone, const QLocale &locale);
 /// The height a note row will likely take in the dock, in points: its padding, the title's lines,
 /// up to three lines of detail and the meta line, at about 44 characters to a line. It stands in

@@ -35,6 +35,9 @@ TodoStore::TodoStore(Services services, QObject *parent)
     , m_file(m_services.file ? m_services.file : TodoFile::application())
     , m_keyWait(new KeyringWait({ [this] { reloadWithKey(); }, [this] { save(); }, u"to-dos"_s }, this))
 {
+    // Every write answers for the values as they stand, the list among them.
+    connect(
+        m_file.get(), &TodoFile::written, this, [this](SealedFile::SaveResult result) { m_keyWait->noteSave(result); });
     const bool waits = m_file->load() == TodoFile::Read::waitingForKey;
     m_keyWait->noteLoad(waits ? SealedFile::LoadResult::waitingForKey : SealedFile::LoadResult::loaded);
     if (!waits)
@@ -239,8 +242,7 @@ void TodoStore::load()
     } else if (m_file->contains(SettingsKeys::quorvelTodoNotes)) {
         // The list from before lists were kept per account becomes this account's.
         value = m_file->value(SettingsKeys::quorvelTodoNotes);
-        if (m_file->setValue(name, *value) == SealedFile::SaveResult::saved)
-            (void)m_file->remove({ SettingsKeys::quorvelTodoNotes });
+        (void)m_file->setValues({ { name, *value } }, { SettingsKeys::quorvelTodoNotes });
     }
     QList<TodoItem> notes;
     if (value) {
@@ -277,7 +279,9 @@ void TodoStore::save()
         m_keyWait->noteHeldBack();
         return;
     }
-    m_keyWait->noteSave(m_file->setValue(key(*m_accountID), TodoItemCoding::encode(m_notes)));
+    // Encoded, sealed and written on the file's worker; what it answers comes back as
+    // TodoFile::written.
+    (void)m_file->setValueMade(key(*m_accountID), [notes = m_notes] { return TodoItemCoding::encode(notes); });
 }
 
 void TodoStore::moveFromSettings()
@@ -297,7 +301,8 @@ void TodoStore::moveFromSettings()
     }
     if (names.isEmpty())
         return;
-    if (!moved.isEmpty() && m_file->setValues(moved) != SealedFile::SaveResult::saved)
+    // Written before the settings let go of them.
+    if (!moved.isEmpty() && m_file->writeNow(moved) != SealedFile::SaveResult::saved)
         return; // moved at a later start, once the file takes them
     for (const QString &name : std::as_const(names))
         stored.remove(name);

@@ -25,9 +25,10 @@ class TodoFile;
 /// @brief The to-do list of the signed-in account, always in list order. Main thread.
 ///
 /// The list lives in the sealed file "todos.dat" under "quorvelTodoNotes:" + the account id as one
-/// JSON value, written whole after every change; lists an older version kept in the settings file
-/// are moved into it once. The account is the stored session's user id, read when the store is made
-/// and each time the signed-in flag changes (never per operation: each read asks the keyring).
+/// JSON value, written whole after every change (off the main thread, see TodoFile); lists an older
+/// version kept in the settings file are moved into it once. The account is the stored session's
+/// user id, read when the store is made and each time the signed-in flag changes (never per
+/// operation: each read asks the keyring).
 /// Signed out, the list is empty and nothing can be added. A stored value that does not read wholly
 /// is kept aside under its key + ":unreadable" before anything overwrites it; the notes that do
 /// read are kept. While the keyring gives no key the file waits: changes are held back

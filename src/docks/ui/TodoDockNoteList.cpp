@@ -58,7 +58,6 @@ QHash<int, QByteArray> TodoDockNoteList::roleNames() const
 TodoDockNoteList::Shown TodoDockNoteList::shownFor(const TodoItem &note) const
 {
     Shown shown;
-    shown.noteId = note.id.toString(QUuid::WithoutBraces);
     shown.detail = note.isDone ? QString() : noteDetailText(note.text).value_or(QString());
     shown.values = TodoDockNoteLogic::rowValues(note, m_now, m_zone, QLocale());
     shown.dueTint = todoDockTintName(shown.values.dueTint);
@@ -68,6 +67,13 @@ TodoDockNoteList::Shown TodoDockNoteList::shownFor(const TodoItem &note) const
     }
     shown.likelyHeight = TodoDockNoteLogic::likelyRowHeight(shown.values.title, shown.detail, shown.values.showsMetaLine);
     return shown;
+}
+
+double TodoDockNoteList::likelyHeightOf(const TodoItem &note)
+{
+    const QString detail = note.isDone ? QString() : noteDetailText(note.text).value_or(QString());
+    return TodoDockNoteLogic::likelyRowHeight(TodoLogic::title(note.text, TodoLogic::titleLength), detail,
+        note.dueAt.has_value() || TodoDockNoteLogic::sourceOf(note).has_value());
 }
 
 const TodoDockNoteList::Shown &TodoDockNoteList::shown(int row) const
@@ -91,13 +97,18 @@ QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
         return note.colorIndex;
     case hasDueRole:
         return note.dueAt.has_value();
+    case noteIdRole:
+        return note.id.toString(QUuid::WithoutBraces);
+    case likelyHeightRole:
+        // A stand-in reads only this (and the id): the labels wait until its row is made.
+        if (const std::optional<Shown> &row = m_shown.at(index.row()))
+            return row->likelyHeight;
+        return likelyHeightOf(note);
     default:
         break;
     }
     const Shown &row = shown(index.row());
     switch (role) {
-    case noteIdRole:
-        return row.noteId;
     case detailRole:
         return row.detail;
     case titleRole:
@@ -118,8 +129,6 @@ QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
         return row.values.showsMetaLine;
     case tooltipRole:
         return row.values.tooltip;
-    case likelyHeightRole:
-        return row.likelyHeight;
     default:
         break;
     }

@@ -58,7 +58,6 @@ private:
     /// What one row shows, worked out once per note and clock: a delegate reads every role, and
     /// the labels take date formatting.
     struct Shown {
-        QString noteId;
         QString detail;
         TodoDockNoteLogic::RowValues values;
         QString dueTint;
@@ -67,6 +66,8 @@ private:
         double likelyHeight = 0;
     };
     [[nodiscard]] Shown shownFor(const TodoItem &note) const;
+    /// The row's likely height without its labels (as shownFor gives it).
+    [[nodiscard]] static double likelyHeightOf(const TodoItem &note);
     [[nodiscard]] const Shown &shown(int row) const;
 
     QList<TodoItem> m_notes;
