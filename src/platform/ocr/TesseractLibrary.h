@@ -7,6 +7,7 @@
 
 #define QUORVEL_TESSERACT_FUNCTIONS(F)                                                                                 \
     F(TessBaseAPICreate)                                                                                               \
+    F(TessBaseAPIDelete)                                                                                               \
     F(TessBaseAPIInit2)                                                                                                \
     F(TessBaseAPISetPageSegMode)                                                                                       \
     F(TessBaseAPISetVariable)                                                                                          \

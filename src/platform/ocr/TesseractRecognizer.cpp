@@ -42,6 +42,15 @@ struct Engine {
         if (ready)
             tess->TessBaseAPISetPageSegMode(api, tesseract::PSM_AUTO);
     }
+    // Made after the library was opened, so ended at exit before the library's own caches, which
+    // would otherwise find the model still held.
+    ~Engine()
+    {
+        if (api)
+            tess->TessBaseAPIDelete(api);
+    }
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
 };
 
 // One engine for the process, serving one recognition at a time: an engine holds its model (tens
