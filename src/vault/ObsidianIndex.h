@@ -143,6 +143,11 @@ private:
     /// The rows of a note in chunk order (only the first with `firstOnly`).
     QList<VaultCandidate> rowsOf(const QString &path, bool firstOnly);
     QStringList pathsWithKey(const QString &linkKey);
+    /// The first row of each note that has one, read many notes a statement.
+    QHash<QString, VaultCandidate> firstRows(const QStringList &paths);
+    /// The candidate in the columns from `column` on (title, heading, text, tags, path, links,
+    /// modified_at, rank); none when one of the first six is null.
+    static std::optional<VaultCandidate> readCandidate(SQLite::Statement &statement, int column);
     QList<VaultCandidate> readCandidates(SQLite::Statement &statement);
 
     std::unique_ptr<SQLite::Database> m_db;

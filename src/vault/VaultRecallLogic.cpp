@@ -301,9 +301,25 @@ QString cleanedText(const QString &text)
         u"History"_s, u"Search terms: "_s, u"Captured from"_s };
     const QList<QRegularExpression> &patterns = provenanceLinePatterns();
     Q_ASSERT(patterns.size() == markers.size());
-    // No marker anywhere (most notes): no line can go.
-    const bool anyMarker
-        = std::any_of(markers.cbegin(), markers.cend(), [&text](const QString &marker) { return text.contains(marker); });
+    // No marker anywhere (most notes): no line can go. Each first character of a marker is looked
+    // for by the character search, and the markers are tried only where one stands.
+    static const QString leads = [] {
+        QString first;
+        for (const QString &marker : markers) {
+            if (!first.contains(marker.front()))
+                first.append(marker.front());
+        }
+        return first;
+    }();
+    const QStringView view(text);
+    bool anyMarker = false;
+    for (qsizetype l = 0; l < leads.size() && !anyMarker; ++l) {
+        for (qsizetype at = view.indexOf(leads[l]); at >= 0 && !anyMarker; at = view.indexOf(leads[l], at + 1)) {
+            const QStringView rest = view.sliced(at);
+            anyMarker = std::any_of(
+                markers.cbegin(), markers.cend(), [rest](const QString &marker) { return rest.startsWith(marker); });
+        }
+    }
     QString joined;
     if (anyMarker) {
         QStringList kept;
