@@ -997,7 +997,7 @@ const NoteVectors &ObsidianIndexDatabase::allVectors()
 }
 
 QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vector<float> &query, int limit,
-    double minimumStandout)
+    double minimumStandout, const QSet<QString> &held)
 {
     if (!m_usable || query.empty())
         return {};
@@ -1041,15 +1041,29 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
     if (standouts.size() > size_t(std::max(limit, 0)))
         standouts.resize(size_t(std::max(limit, 0)));
     QStringList paths;
-    for (const auto &[standout, i] : standouts)
+    QStringList reading;
+    for (const auto &[standout, i] : standouts) {
         paths.append(vectors.paths[i]);
-    const QHash<QString, VaultCandidate> firsts = firstRows(paths);
+        if (!held.contains(paths.last()))
+            reading.append(paths.last());
+    }
+    if (!loadRowids())
+        return {};
+    const QHash<QString, VaultCandidate> firsts = firstRows(reading);
     QList<VaultCandidate> result;
     for (qsizetype k = 0; k < paths.size(); ++k) {
-        const auto found = firsts.constFind(paths[k]);
-        if (found == firsts.cend())
-            continue;
-        VaultCandidate first = *found;
+        VaultCandidate first;
+        if (held.contains(paths[k])) {
+            const auto rows = m_rowids.constFind(paths[k]);
+            if (rows == m_rowids.cend() || rows->isEmpty())
+                continue;
+            first.chunk.path = paths[k];
+        } else {
+            const auto found = firsts.constFind(paths[k]);
+            if (found == firsts.cend())
+                continue;
+            first = *found;
+        }
         first.lexicalScore = 0;
         first.semanticStandout = standouts[size_t(k)].first;
         result.append(first);

@@ -115,8 +115,11 @@ public:
     [[nodiscard]] QList<VaultCandidate> chunks(const QString &path);
     [[nodiscard]] QStringList recentPaths(int limit);
     [[nodiscard]] QStringList paths(const QString &linkKey, int limit);
+    /// The notes that stand out by similarity to `query`, most first, each as its first row. The
+    /// notes in `held` (whose rows the caller has read already) are not read: their candidates carry
+    /// only the path and the standout.
     [[nodiscard]] QList<VaultCandidate> semanticCandidates(const std::vector<float> &query, int limit,
-        double minimumStandout);
+        double minimumStandout, const QSet<QString> &held = {});
     [[nodiscard]] const NoteVectors &allVectors();
     [[nodiscard]] const QSet<QString> &vocabulary();
     [[nodiscard]] VaultStats stats(int folderLimit, int tagLimit);
