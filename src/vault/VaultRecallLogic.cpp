@@ -4,9 +4,11 @@
 #include "base/text/TextHelpers.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringMatcher>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -358,10 +360,16 @@ QString excerpt(const QString &text, const QStringList &terms, int budget, const
     }
     if (lines.isEmpty())
         return {};
+    // Each term is looked for in many lines: its matcher is prepared once.
+    std::vector<QStringMatcher> matchers;
+    matchers.reserve(size_t(terms.size()));
+    for (const QString &term : terms)
+        matchers.emplace_back(term);
     QList<qsizetype> chosen;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString lowered = lines[i].toLower();
-        if (std::any_of(terms.cbegin(), terms.cend(), [&lowered](const QString &t) { return lowered.contains(t); }))
+        if (std::any_of(matchers.cbegin(), matchers.cend(),
+                [&lowered](const QStringMatcher &term) { return term.indexIn(lowered) >= 0; }))
             chosen.append(i);
     }
     if (chosen.isEmpty()) {
