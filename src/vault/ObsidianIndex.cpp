@@ -35,31 +35,11 @@ QString columnText(SQLite::Statement &statement, int i)
     return QString::fromUtf8(text, column.getBytes());
 }
 
-// As QString::split keeping empty parts, the separator found by a search for its first character
-// (a few stored values a row: the general substring search costs more than the values' length).
-QStringList splitStored(const QString &text, QStringView separator)
+QStringList splitStored(const QString &text, const QString &separator)
 {
     if (text.isEmpty())
         return {};
-    const QStringView view(text);
-    const QChar lead = separator.front();
-    const auto next = [&](qsizetype from) {
-        for (qsizetype at = view.indexOf(lead, from); at >= 0; at = view.indexOf(lead, at + 1)) {
-            if (view.sliced(at).startsWith(separator))
-                return at;
-        }
-        return qsizetype(-1);
-    };
-    QStringList parts;
-    if (separator.size() == 1)
-        parts.reserve(view.count(lead) + 1);
-    qsizetype from = 0;
-    for (qsizetype at = next(from); at >= 0; at = next(from)) {
-        parts.append(text.mid(from, at - from));
-        from = at + separator.size();
-    }
-    parts.append(text.mid(from));
-    return parts;
+    return text.split(separator);
 }
 
 QDateTime dateOfSeconds(double seconds)
@@ -661,11 +641,11 @@ std::optional<VaultCandidate> ObsidianIndexDatabase::readCandidate(SQLite::State
     }
     VaultCandidate candidate;
     candidate.chunk.title = columnText(statement, column);
-    candidate.chunk.headingPath = splitStored(columnText(statement, column + 1), u" > ");
+    candidate.chunk.headingPath = splitStored(columnText(statement, column + 1), u" > "_s);
     candidate.chunk.text = columnText(statement, column + 2);
-    candidate.chunk.tags = splitStored(columnText(statement, column + 3), u", ");
+    candidate.chunk.tags = splitStored(columnText(statement, column + 3), u", "_s);
     candidate.chunk.path = columnText(statement, column + 4);
-    candidate.chunk.links = splitStored(columnText(statement, column + 5), u"\n");
+    candidate.chunk.links = splitStored(columnText(statement, column + 5), u"\n"_s);
     candidate.modifiedAt = dateOfSeconds(statement.getColumn(column + 6).getDouble());
     candidate.lexicalScore = -statement.getColumn(column + 7).getDouble();
     return candidate;
