@@ -113,6 +113,21 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
+// The reference query, in a function of its own so that a profile can count it apart.
+__attribute__((noinline)) int bareMatch(SQLite::Database &bare, const QString &query)
+{
+    SQLite::Statement select(bare,
+        "SELECT title, heading, text, tags, path, links, modified_at, bm25(chunks, 3.0, 2.0, 1.0, 2.0, 0.0, 0.0, "
+        "0.0, 0.0, 0.0) AS rank FROM chunks WHERE chunks MATCH ? ORDER BY rank LIMIT 60;");
+    select.bind(1, VaultRecallLogic::searchExpression(query).value_or(QString()).toStdString());
+    int rows = 0;
+    while (select.executeStep()) {
+        (void)select.getColumn(2).getString();
+        ++rows;
+    }
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -216,15 +231,7 @@ int main(int argc, char **argv)
         injected += block ? 1 : 0;
 
         const auto bareQuery = BenchClock::now();
-        SQLite::Statement select(bare,
-            "SELECT title, heading, text, tags, path, links, modified_at, bm25(chunks, 3.0, 2.0, 1.0, 2.0, 0.0, 0.0, "
-            "0.0, 0.0, 0.0) AS rank FROM chunks WHERE chunks MATCH ? ORDER BY rank LIMIT 60;");
-        select.bind(1, VaultRecallLogic::searchExpression(query).value_or(QString()).toStdString());
-        int rows = 0;
-        while (select.executeStep()) {
-            (void)select.getColumn(2).getString();
-            ++rows;
-        }
+        (void)bareMatch(bare, query);
         bareTimes.push_back(msSince(bareQuery));
     }
     const double p50 = percentile(recallTimes, 0.5);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -26,9 +27,12 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
+// Straight from SQLite's buffer: no std::string in between.
 QString columnText(SQLite::Statement &statement, int i)
 {
-    return QString::fromStdString(statement.getColumn(i).getString());
+    const SQLite::Column column = statement.getColumn(i);
+    const char *text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
 }
 
 QStringList splitStored(const QString &text, const QString &separator)
@@ -121,6 +125,33 @@ QString placeholders(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         marks.append(u"?"_s);
     return marks.join(u", "_s);
+}
+
+// The dot products of the query with the notes of `Blocks` consecutive blocks (NoteVectors'
+// layout), into `out`. Each note's sum runs over the dimension in order, one float product and one
+// float addition a step, as a plain loop over one note does; the eight lanes of a block are two
+// vector values of four, so the compiler keeps them lane by lane, in registers, instead of
+// regrouping the loop over the dimension. Neighbouring blocks share each query value.
+template <size_t Blocks> void blockDots(const float *blocks, size_t dimension, const float *query, float *out)
+{
+    using Four = float __attribute__((vector_size(4 * sizeof(float))));
+    constexpr size_t lanes = NoteVectors::lanes;
+    static_assert(lanes == 8);
+    Four sums[2 * Blocks] = {};
+    for (size_t i = 0; i < dimension; ++i) {
+        const float q = query[i];
+        const Four factor = { q, q, q, q };
+        for (size_t b = 0; b < Blocks; ++b) {
+            const float *values = blocks + (b * dimension + i) * lanes;
+            Four low;
+            Four high;
+            std::memcpy(&low, values, sizeof low);
+            std::memcpy(&high, values + 4, sizeof high);
+            sums[2 * b] += low * factor;
+            sums[2 * b + 1] += high * factor;
+        }
+    }
+    std::memcpy(out, sums, sizeof sums);
 }
 
 } // namespace ObsidianIndexSql
@@ -602,25 +633,30 @@ int ObsidianIndexDatabase::vectorCount()
     return m_usable ? countRows(u"note_vectors"_s) : 0;
 }
 
+std::optional<VaultCandidate> ObsidianIndexDatabase::readCandidate(SQLite::Statement &statement, int column)
+{
+    for (int i = column; i < column + 6; ++i) {
+        if (statement.getColumn(i).isNull())
+            return std::nullopt;
+    }
+    VaultCandidate candidate;
+    candidate.chunk.title = columnText(statement, column);
+    candidate.chunk.headingPath = splitStored(columnText(statement, column + 1), u" > "_s);
+    candidate.chunk.text = columnText(statement, column + 2);
+    candidate.chunk.tags = splitStored(columnText(statement, column + 3), u", "_s);
+    candidate.chunk.path = columnText(statement, column + 4);
+    candidate.chunk.links = splitStored(columnText(statement, column + 5), u"\n"_s);
+    candidate.modifiedAt = dateOfSeconds(statement.getColumn(column + 6).getDouble());
+    candidate.lexicalScore = -statement.getColumn(column + 7).getDouble();
+    return candidate;
+}
+
 QList<VaultCandidate> ObsidianIndexDatabase::readCandidates(SQLite::Statement &statement)
 {
     QList<VaultCandidate> result;
     while (nextRow(statement)) {
-        bool hasNull = false;
-        for (int i = 0; i < 6; ++i)
-            hasNull = hasNull || statement.getColumn(i).isNull();
-        if (hasNull)
-            continue;
-        VaultCandidate candidate;
-        candidate.chunk.title = columnText(statement, 0);
-        candidate.chunk.headingPath = splitStored(columnText(statement, 1), u" > "_s);
-        candidate.chunk.text = columnText(statement, 2);
-        candidate.chunk.tags = splitStored(columnText(statement, 3), u", "_s);
-        candidate.chunk.path = columnText(statement, 4);
-        candidate.chunk.links = splitStored(columnText(statement, 5), u"\n"_s);
-        candidate.modifiedAt = dateOfSeconds(statement.getColumn(6).getDouble());
-        candidate.lexicalScore = -statement.getColumn(7).getDouble();
-        result.append(candidate);
+        if (std::optional<VaultCandidate> candidate = readCandidate(statement, 0))
+            result.append(std::move(*candidate));
     }
     return result;
 }
@@ -701,6 +737,54 @@ QList<VaultCandidate> ObsidianIndexDatabase::rowsOf(const QString &path, bool fi
     return result;
 }
 
+QHash<QString, VaultCandidate> ObsidianIndexDatabase::firstRows(const QStringList &paths)
+{
+    QHash<QString, VaultCandidate> found;
+    if (paths.isEmpty() || !loadRowids())
+        return found;
+    QHash<qint64, QString> pathOfRow;
+    std::vector<qint64> wanted;
+    for (const QString &path : paths) {
+        const auto rows = m_rowids.constFind(path);
+        if (rows == m_rowids.cend() || rows->isEmpty() || pathOfRow.contains(rows->first()))
+            continue;
+        pathOfRow.insert(rows->first(), path);
+        wanted.push_back(rows->first());
+    }
+    // A fixed number of values a statement, so it is prepared once: a short batch repeats its last
+    // row id, which the IN list holds only once.
+    constexpr size_t perStatement = 32;
+    SQLite::Statement *statement = wanted.empty()
+        ? nullptr
+        : cached("SELECT rowid, title, heading, text, tags, path, links, modified_at, 0.0 AS rank FROM chunks\n"
+                 "WHERE rowid IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "?, ?, ?, ?);");
+    if (statement && statement->getBindParameterCount() == int(perStatement)) {
+        for (size_t from = 0; from < wanted.size(); from += perStatement) {
+            (void)statement->tryReset();
+            for (size_t i = 0; i < perStatement; ++i)
+                statement->bind(int(i + 1), static_cast<int64_t>(wanted[std::min(from + i, wanted.size() - 1)]));
+            while (nextRow(*statement)) {
+                const auto path = pathOfRow.constFind(statement->getColumn(0).getInt64());
+                if (path == pathOfRow.cend())
+                    continue;
+                if (std::optional<VaultCandidate> candidate = readCandidate(*statement, 1))
+                    found.insert(*path, std::move(*candidate));
+            }
+        }
+        (void)statement->tryReset();
+    }
+    // A first row that could not be read: the note's rows one at a time, as a single note's read goes.
+    for (const QString &path : std::as_const(pathOfRow)) {
+        if (found.contains(path))
+            continue;
+        const QList<VaultCandidate> first = rowsOf(path, true);
+        if (!first.isEmpty())
+            found.insert(path, first.first());
+    }
+    return found;
+}
+
 QStringList ObsidianIndexDatabase::pathsWithKey(const QString &linkKey)
 {
     if (!loadRowids())
@@ -723,11 +807,15 @@ QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::notes(const QString
     QHash<QString, QList<VaultCandidate>> result;
     if (!m_usable || linkKeys.isEmpty())
         return result;
+    QStringList wanted;
+    for (const QString &key : linkKeys)
+        wanted += pathsWithKey(key);
+    const QHash<QString, VaultCandidate> firsts = firstRows(wanted);
     for (const QString &key : linkKeys) {
         for (const QString &path : pathsWithKey(key)) {
-            const QList<VaultCandidate> first = rowsOf(path, true);
-            if (!first.isEmpty())
-                result[key].append(first.first());
+            const auto first = firsts.constFind(path);
+            if (first != firsts.cend())
+                result[key].append(*first);
         }
     }
     return result;
@@ -779,13 +867,42 @@ QHash<QString, QList<VaultCandidate>> ObsidianIndexDatabase::backlinks(const QSt
     (void)statement->tryReset();
     std::stable_sort(
         linking.begin(), linking.end(), [](const Linking &a, const Linking &b) { return a.written > b.written; });
-    for (const Linking &link : std::as_const(linking)) {
-        const auto kept = result.constFind(link.key);
-        if (kept != result.cend() && kept->size() >= limitPerKey)
+    // The first rows are read in batches: on reaching a note not yet read, those that would be kept
+    // from there on, were every first row readable, are read together.
+    QHash<QString, VaultCandidate> firsts;
+    QSet<QString> asked;
+    const auto room = [&](const QString &key) {
+        const auto kept = result.constFind(key);
+        return limitPerKey - (kept == result.cend() ? 0 : int(kept->size()));
+    };
+    for (qsizetype at = 0; at < linking.size(); ++at) {
+        const Linking &link = linking[at];
+        if (room(link.key) <= 0)
             continue;
-        const QList<VaultCandidate> first = rowsOf(link.source, true);
-        if (!first.isEmpty())
-            result[link.key].append(first.first());
+        if (!asked.contains(link.source)) {
+            QHash<QString, int> left;
+            QStringList batch;
+            for (qsizetype next = at; next < linking.size(); ++next) {
+                const Linking &ahead = linking[next];
+                // One already read and found unreadable takes no place.
+                if (asked.contains(ahead.source) && !firsts.contains(ahead.source) && !batch.contains(ahead.source))
+                    continue;
+                auto slots = left.find(ahead.key);
+                if (slots == left.end())
+                    slots = left.insert(ahead.key, room(ahead.key));
+                if (*slots <= 0)
+                    continue;
+                --*slots;
+                if (!asked.contains(ahead.source)) {
+                    asked.insert(ahead.source);
+                    batch.append(ahead.source);
+                }
+            }
+            firsts.insert(firstRows(batch));
+        }
+        const auto first = firsts.constFind(link.source);
+        if (first != firsts.cend())
+            result[link.key].append(*first);
     }
     return result;
 }
@@ -860,7 +977,7 @@ const NoteVectors &ObsidianIndexDatabase::allVectors()
 }
 
 QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vector<float> &query, int limit,
-    double minimumStandout)
+    double minimumStandout, const QSet<QString> &held)
 {
     if (!m_usable || query.empty())
         return {};
@@ -874,17 +991,15 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
     // independent additions side by side, read from one run of memory.
     constexpr size_t lanes = NoteVectors::lanes;
     const size_t dimension = vectors.dimension;
-    for (size_t first = 0; first < size_t(count); first += lanes) {
-        const float *block = vectors.blocks.data() + first * dimension;
-        float dots[lanes] = {};
-        for (size_t i = 0; i < dimension; ++i) {
-            const float q = query[i];
-            for (size_t k = 0; k < lanes; ++k)
-                dots[k] += block[i * lanes + k] * q;
-        }
-        for (size_t k = 0; k < lanes && first + k < size_t(count); ++k)
-            similarities[first + k] = double(dots[k]);
-    }
+    const size_t blockCount = (size_t(count) + lanes - 1) / lanes;
+    std::vector<float> dots(blockCount * lanes);
+    size_t b = 0;
+    for (; b + 2 <= blockCount; b += 2)
+        blockDots<2>(vectors.blocks.data() + b * lanes * dimension, dimension, query.data(), dots.data() + b * lanes);
+    if (b < blockCount)
+        blockDots<1>(vectors.blocks.data() + b * lanes * dimension, dimension, query.data(), dots.data() + b * lanes);
+    for (qsizetype i = 0; i < count; ++i)
+        similarities[size_t(i)] = double(dots[size_t(i)]);
     double mean = 0;
     for (double s : similarities)
         mean += s;
@@ -906,14 +1021,29 @@ QList<VaultCandidate> ObsidianIndexDatabase::semanticCandidates(const std::vecto
     if (standouts.size() > size_t(std::max(limit, 0)))
         standouts.resize(size_t(std::max(limit, 0)));
     QStringList paths;
-    for (const auto &[standout, i] : standouts)
+    QStringList reading;
+    for (const auto &[standout, i] : standouts) {
         paths.append(vectors.paths[i]);
+        if (!held.contains(paths.last()))
+            reading.append(paths.last());
+    }
+    if (!loadRowids())
+        return {};
+    const QHash<QString, VaultCandidate> firsts = firstRows(reading);
     QList<VaultCandidate> result;
     for (qsizetype k = 0; k < paths.size(); ++k) {
-        const QList<VaultCandidate> chunks = rowsOf(paths[k], true);
-        if (chunks.isEmpty())
-            continue;
-        VaultCandidate first = chunks.first();
+        VaultCandidate first;
+        if (held.contains(paths[k])) {
+            const auto rows = m_rowids.constFind(paths[k]);
+            if (rows == m_rowids.cend() || rows->isEmpty())
+                continue;
+            first.chunk.path = paths[k];
+        } else {
+            const auto found = firsts.constFind(paths[k]);
+            if (found == firsts.cend())
+                continue;
+            first = *found;
+        }
         first.lexicalScore = 0;
         first.semanticStandout = standouts[size_t(k)].first;
         result.append(first);

@@ -115,8 +115,11 @@ public:
     [[nodiscard]] QList<VaultCandidate> chunks(const QString &path);
     [[nodiscard]] QStringList recentPaths(int limit);
     [[nodiscard]] QStringList paths(const QString &linkKey, int limit);
+    /// The notes that stand out by similarity to `query`, most first, each as its first row. The
+    /// notes in `held` (whose rows the caller has read already) are not read: their candidates carry
+    /// only the path and the standout.
     [[nodiscard]] QList<VaultCandidate> semanticCandidates(const std::vector<float> &query, int limit,
-        double minimumStandout);
+        double minimumStandout, const QSet<QString> &held = {});
     [[nodiscard]] const NoteVectors &allVectors();
     [[nodiscard]] const QSet<QString> &vocabulary();
     [[nodiscard]] VaultStats stats(int folderLimit, int tagLimit);
@@ -143,6 +146,11 @@ private:
     /// The rows of a note in chunk order (only the first with `firstOnly`).
     QList<VaultCandidate> rowsOf(const QString &path, bool firstOnly);
     QStringList pathsWithKey(const QString &linkKey);
+    /// The first row of each note that has one, read many notes a statement.
+    QHash<QString, VaultCandidate> firstRows(const QStringList &paths);
+    /// The candidate in the columns from `column` on (title, heading, text, tags, path, links,
+    /// modified_at, rank); none when one of the first six is null.
+    static std::optional<VaultCandidate> readCandidate(SQLite::Statement &statement, int column);
     QList<VaultCandidate> readCandidates(SQLite::Statement &statement);
 
     std::unique_ptr<SQLite::Database> m_db;

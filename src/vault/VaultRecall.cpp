@@ -196,8 +196,13 @@ QCoro::Task<VaultRecallHits> VaultRecall::recallFromVault(QString query, bool un
         QList<VaultCandidate> semantic;
         if (expression)
             lexical = db.search(*expression, 60);
-        if (const auto vector = ObsidianIndex::embeddingVector(query))
-            semantic = db.semanticCandidates(*vector, 12, 1.5);
+        // A note the search found keeps the search's row when merged: its first row is not read again.
+        if (const auto vector = ObsidianIndex::embeddingVector(query)) {
+            QSet<QString> found;
+            for (const VaultCandidate &candidate : std::as_const(lexical))
+                found.insert(candidate.chunk.path);
+            semantic = db.semanticCandidates(*vector, 12, 1.5, found);
+        }
         const auto candidatePath = [](const VaultCandidate &c) { return c.chunk.path; };
         const auto hitPath = [](const VaultHit &h) { return h.chunk.path; };
         const QList<VaultCandidate> candidates = withholding(

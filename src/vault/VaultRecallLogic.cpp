@@ -4,9 +4,11 @@
 #include "base/text/TextHelpers.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringMatcher>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -301,9 +303,25 @@ QString cleanedText(const QString &text)
         u"History"_s, u"Search terms: "_s, u"Captured from"_s };
     const QList<QRegularExpression> &patterns = provenanceLinePatterns();
     Q_ASSERT(patterns.size() == markers.size());
-    // No marker anywhere (most notes): no line can go.
-    const bool anyMarker
-        = std::any_of(markers.cbegin(), markers.cend(), [&text](const QString &marker) { return text.contains(marker); });
+    // No marker anywhere (most notes): no line can go. Each first character of a marker is looked
+    // for by the character search, and the markers are tried only where one stands.
+    static const QString leads = [] {
+        QString first;
+        for (const QString &marker : markers) {
+            if (!first.contains(marker.front()))
+                first.append(marker.front());
+        }
+        return first;
+    }();
+    const QStringView view(text);
+    bool anyMarker = false;
+    for (qsizetype l = 0; l < leads.size() && !anyMarker; ++l) {
+        for (qsizetype at = view.indexOf(leads[l]); at >= 0 && !anyMarker; at = view.indexOf(leads[l], at + 1)) {
+            const QStringView rest = view.sliced(at);
+            anyMarker = std::any_of(
+                markers.cbegin(), markers.cend(), [rest](const QString &marker) { return rest.startsWith(marker); });
+        }
+    }
     QString joined;
     if (anyMarker) {
         QStringList kept;
@@ -342,10 +360,16 @@ QString excerpt(const QString &text, const QStringList &terms, int budget, const
     }
     if (lines.isEmpty())
         return {};
+    // Each term is looked for in many lines: its matcher is prepared once.
+    std::vector<QStringMatcher> matchers;
+    matchers.reserve(size_t(terms.size()));
+    for (const QString &term : terms)
+        matchers.emplace_back(term);
     QList<qsizetype> chosen;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString lowered = lines[i].toLower();
-        if (std::any_of(terms.cbegin(), terms.cend(), [&lowered](const QString &t) { return lowered.contains(t); }))
+        if (std::any_of(matchers.cbegin(), matchers.cend(),
+                [&lowered](const QStringMatcher &term) { return term.indexIn(lowered) >= 0; }))
             chosen.append(i);
     }
     if (chosen.isEmpty()) {
