@@ -413,16 +413,28 @@ qsizetype widenAsciiScalar(const unsigned char *in, qsizetype length, char16_t *
 
 #ifdef QUORVEL_ENVELOPE_AVX2
 
+// 64 units as four vectors, and whether all of them are ASCII.
+struct Units64 {
+    __m256i a, b, c, d;
+    bool ascii;
+};
+__attribute__((target("avx2"))) inline Units64 load64(const char16_t *in, __m256i above)
+{
+    Units64 u;
+    u.a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+    u.b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 16));
+    u.c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32));
+    u.d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 48));
+    u.ascii = _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(u.a, u.b), _mm256_or_si256(u.c, u.d)), above);
+    return u;
+}
+
 __attribute__((target("avx2"))) qsizetype asciiUnitsAvx2(const char16_t *in, qsizetype length)
 {
     const __m256i above = _mm256_set1_epi16(static_cast<short>(0xFF80));
     qsizetype i = 0;
     for (; length - i >= 64; i += 64) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 16));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 32));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 48));
-        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), above))
+        if (!load64(in + i, above).ascii)
             break;
     }
     return i + asciiUnitsScalar(in + i, length - i);
@@ -448,14 +460,11 @@ __attribute__((target("avx2"))) qsizetype narrowAsciiAvx2(const char16_t *in, qs
     const __m256i above = _mm256_set1_epi16(static_cast<short>(0xFF80));
     qsizetype i = 0;
     for (; length - i >= 64; i += 64) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 16));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 32));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 48));
-        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), above))
+        const Units64 u = load64(in + i, above);
+        if (!u.ascii)
             break;
-        storeNarrowed(out + i, a, b);
-        storeNarrowed(out + i + 32, c, d);
+        storeNarrowed(out + i, u.a, u.b);
+        storeNarrowed(out + i + 32, u.c, u.d);
     }
     for (; length - i >= 32; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
