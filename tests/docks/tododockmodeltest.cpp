@@ -329,6 +329,49 @@ private Q_SLOTS:
         QCOMPARE(model->finishedCount(), 1);
     }
 
+    // A change tells QML only the groups of properties whose values moved, so that a tick-off
+    // does not re-evaluate the sections' and lens's bindings.
+    void changesTellWhatMoved()
+    {
+        auto model = makeModel();
+        const QUuid first = add(u"First"_s);
+        const QUuid second = add(u"Second"_s);
+        QSignalSpy lens(model.get(), &TodoDockViewModel::lensChanged);
+        QSignalSpy sections(model.get(), &TodoDockViewModel::sectionsChanged);
+        QSignalSpy counts(model.get(), &TodoDockViewModel::countsChanged);
+        const auto told = [&](int lensCount, int sectionCount, int countCount) {
+            const bool same = lens.count() == lensCount && sections.count() == sectionCount && counts.count() == countCount;
+            if (!same)
+                qWarning("told lens %d, sections %d, counts %d", int(lens.count()), int(sections.count()), int(counts.count()));
+            lens.clear();
+            sections.clear();
+            counts.clear();
+            return same;
+        };
+        m_store->toggle(first); // the pile appears
+        QVERIFY(told(0, 1, 1));
+        QCOMPARE(model->openCount(), 1);
+        QCOMPARE(model->clearTitle(), u"Clear 1"_s);
+        m_store->toggle(first); // the pile goes
+        QVERIFY(told(0, 1, 1));
+        m_store->toggle(first);
+        QVERIFY(told(0, 1, 1));
+        m_store->setColor(second, 2); // nothing counted moved
+        QVERIFY(told(0, 0, 0));
+        m_store->toggle(second); // nothing open any more
+        QVERIFY(told(0, 1, 1));
+        QVERIFY(model->showsNothingOpen());
+        QCOMPARE(model->countLine(), u"All caught up"_s);
+        model->beginEditing(idText(second)); // an editor changes none of them
+        QVERIFY(told(0, 0, 0));
+        model->cancelEditing();
+        model->startComposing(); // the composer hides "nothing open"
+        QVERIFY(told(0, 1, 0));
+        QVERIFY(!model->showsNothingOpen());
+        model->cancelEditing();
+        QVERIFY(told(0, 1, 0));
+    }
+
     void composerSubmit()
     {
         auto model = makeModel();

@@ -334,6 +334,31 @@ private Q_SLOTS:
         QVERIFY2(lastBottom > 0 && lastBottom <= list->height(), qPrintable(QString::number(lastBottom)));
     }
 
+    // A note ticked off at the top of a long list goes to a pile shown for it far below the view: it
+    // stays a stand-in there until the pile comes near the view, and then gets its row.
+    void aPileShownFarBelowMakesNoRow()
+    {
+        for (int i = 0; i < 60; ++i)
+            addNote(u"Note %1\nwith a second line"_s.arg(i));
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        QQuickItem *list = scene.first(u"todoList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 800);
+        const QList<QQuickItem *> piles = itemsNamed(scene.root.get(), u"finishedGroup"_s);
+        QCOMPARE(piles.size(), 1);
+        QQuickItem *pile = piles.first();
+        m_store->toggle(m_store->notes().at(2).id);
+        QTRY_COMPARE(scene.dock()->finishedNotes()->count(), 1);
+        QTest::qWait(600); // the pile has come in and settled
+        QVERIFY(scene.first(u"finishedPresence"_s));
+        QCOMPARE(itemsNamed(pile, u"noteTitle"_s).size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+            return textsOf(pile, u"noteTitle"_s, Visibility::VisibleOnly).size() == 1;
+        }()), 5000);
+    }
+
     // The check button of a row is a button to the keyboard and the accessibility tree too: Space
     // while it has the focus ticks the note off.
     void checkButtonTakesSpace()

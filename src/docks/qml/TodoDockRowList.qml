@@ -79,10 +79,21 @@ Item {
         onTriggered: root.framed = true
     }
 
+    // Whether the list has its place in the column: a column does not place a part that is hidden
+    // or has no height (a group just shown, a folded pile), which keeps a stale place until its
+    // room grows. The column then grows too, which moves the span and makes the rows again.
+    function isPlaced() {
+        for (let item = root; item && item !== scroller.contentItem; item = item.parent) {
+            if (!item.visible || item.height <= 0)
+                return false
+        }
+        return true
+    }
+
     // Gives the rows in reach their content. The rows lie in order, so the first one in reach is
     // found by halving.
     function makeRowsInReach() {
-        if (!scroller || view.count === 0)
+        if (!scroller || view.count === 0 || !isPlaced())
             return
         const top = reachSpan.x + view.originY
         const bottom = reachSpan.y + view.originY

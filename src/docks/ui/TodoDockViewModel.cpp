@@ -37,9 +37,10 @@ TodoDockViewModel::TodoDockViewModel(Services services, QObject *parent)
     connect(&m_store, &TodoStore::notesChanged, this, &TodoDockViewModel::storeChanged);
     // A connection that comes or goes can change the active lens, and with it the note lists.
     connect(&m_github, &GitHubWorkFeed::changed, this, &TodoDockViewModel::storeChanged);
-    connect(&m_linear, &LinearIssueFeed::issuesChanged, this, &TodoDockViewModel::changed);
+    connect(&m_linear, &LinearIssueFeed::issuesChanged, this, &TodoDockViewModel::refresh);
     connect(&m_workspace, &LinearWorkspace::changed, this, &TodoDockViewModel::storeChanged);
     syncLists();
+    m_told = toldNow();
     startClock();
 }
 
@@ -168,7 +169,38 @@ QString TodoDockViewModel::editingID() const
 void TodoDockViewModel::storeChanged()
 {
     syncLists();
-    Q_EMIT changed();
+    refresh();
+}
+
+TodoDockViewModel::Told TodoDockViewModel::toldNow() const
+{
+    const WorkDockLenses::Counts c = counts();
+    Told told;
+    told.activeLens = activeLensID();
+    told.lensTabs = lensTabs();
+    told.sections = { showsNotesGroup(), showsLinear(), showsGitHub(), c.finished > 0, showsEmptyPanel(),
+        !m_store.notes().isEmpty() && c.open == 0 && !m_isComposing, c.showsLine };
+    told.countLine = WorkDockLenses::summary(c.open, c.tracked);
+    told.openCount = int(c.open);
+    told.finishedCount = int(c.finished);
+    told.clearTitle = u"Clear "_s + QString::number(c.finished);
+    return told;
+}
+
+void TodoDockViewModel::refresh()
+{
+    Told told = toldNow();
+    const bool lens = told.activeLens != m_told.activeLens || told.lensTabs != m_told.lensTabs;
+    const bool sections = told.sections != m_told.sections;
+    const bool counts = told.countLine != m_told.countLine || told.openCount != m_told.openCount
+        || told.finishedCount != m_told.finishedCount || told.clearTitle != m_told.clearTitle;
+    m_told = std::move(told);
+    if (lens)
+        Q_EMIT lensChanged();
+    if (sections)
+        Q_EMIT sectionsChanged();
+    if (counts)
+        Q_EMIT countsChanged();
 }
 
 void TodoDockViewModel::syncLists()
@@ -237,7 +269,7 @@ void TodoDockViewModel::selectLens(WorkDockLens lens)
         return;
     m_lens = next;
     syncLists();
-    Q_EMIT changed();
+    refresh();
 }
 
 void TodoDockViewModel::startComposing()
@@ -259,7 +291,7 @@ void TodoDockViewModel::startComposing()
     m_composeColor = 0;
     m_isComposing = true;
     Q_EMIT formChanged();
-    Q_EMIT changed();
+    refresh();
 }
 
 void TodoDockViewModel::submitNew()
@@ -279,7 +311,7 @@ void TodoDockViewModel::submitNew()
     m_composeText.clear();
     m_composeColor = 0;
     Q_EMIT formChanged();
-    Q_EMIT changed();
+    refresh();
 }
 
 void TodoDockViewModel::cancelEditing()
@@ -291,7 +323,7 @@ void TodoDockViewModel::cancelEditing()
     m_composeText.clear();
     m_composeColor = 0;
     Q_EMIT formChanged();
-    Q_EMIT changed();
+    refresh();
 }
 
 void TodoDockViewModel::beginEditing(const QString &id)
@@ -307,7 +339,7 @@ void TodoDockViewModel::beginEditing(const QString &id)
     m_editingDue = TodoDockNoteLogic::dueOf(*item);
     m_editingID = item->id;
     Q_EMIT formChanged();
-    Q_EMIT changed();
+    refresh();
 }
 
 void TodoDockViewModel::saveEditing()
@@ -327,7 +359,7 @@ void TodoDockViewModel::saveEditing()
     m_editingID.reset();
     m_editingDue.reset();
     Q_EMIT formChanged();
-    Q_EMIT changed();
+    refresh();
 }
 
 void TodoDockViewModel::deleteEditing()
@@ -339,7 +371,7 @@ void TodoDockViewModel::deleteEditing()
     m_problem.reset();
     m_store.remove(id);
     Q_EMIT formChanged();
-    Q_EMIT changed();
+    refresh();
 }
 
 void TodoDockViewModel::clearEditingDue()

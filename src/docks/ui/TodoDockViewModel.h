@@ -33,25 +33,25 @@ class TodoDockViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// "all", "notes", "linear" or "github": the chosen lens while it is available, else "all".
-    Q_PROPERTY(QString activeLens READ activeLensID NOTIFY changed)
+    Q_PROPERTY(QString activeLens READ activeLensID NOTIFY lensChanged)
     /// The dock's clock: set at creation and on every 60-second tick.
     Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
     /// The tabs: { id, title, mark, selected, help }; empty while only All and Notes exist.
-    Q_PROPERTY(QVariantList lensTabs READ lensTabs NOTIFY changed)
-    Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
-    Q_PROPERTY(bool showsCountLine READ showsCountLine NOTIFY changed)
-    Q_PROPERTY(int openCount READ openCount NOTIFY changed)
-    Q_PROPERTY(int finishedCount READ finishedCount NOTIFY changed)
-    Q_PROPERTY(bool showsNotesGroup READ showsNotesGroup NOTIFY changed)
-    Q_PROPERTY(bool showsLinear READ showsLinear NOTIFY changed)
-    Q_PROPERTY(bool showsGitHub READ showsGitHub NOTIFY changed)
-    Q_PROPERTY(bool showsFinished READ showsFinished NOTIFY changed)
+    Q_PROPERTY(QVariantList lensTabs READ lensTabs NOTIFY lensChanged)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY countsChanged)
+    Q_PROPERTY(bool showsCountLine READ showsCountLine NOTIFY sectionsChanged)
+    Q_PROPERTY(int openCount READ openCount NOTIFY countsChanged)
+    Q_PROPERTY(int finishedCount READ finishedCount NOTIFY countsChanged)
+    Q_PROPERTY(bool showsNotesGroup READ showsNotesGroup NOTIFY sectionsChanged)
+    Q_PROPERTY(bool showsLinear READ showsLinear NOTIFY sectionsChanged)
+    Q_PROPERTY(bool showsGitHub READ showsGitHub NOTIFY sectionsChanged)
+    Q_PROPERTY(bool showsFinished READ showsFinished NOTIFY sectionsChanged)
     /// The pile's destructive pill: "Clear " and the number of finished notes.
-    Q_PROPERTY(QString clearTitle READ clearTitle NOTIFY changed)
+    Q_PROPERTY(QString clearTitle READ clearTitle NOTIFY countsChanged)
     /// The store holds no note and the composer is closed.
-    Q_PROPERTY(bool showsEmptyPanel READ showsEmptyPanel NOTIFY changed)
+    Q_PROPERTY(bool showsEmptyPanel READ showsEmptyPanel NOTIFY sectionsChanged)
     /// The store holds notes, none open is shown and the composer is closed.
-    Q_PROPERTY(bool showsNothingOpen READ showsNothingOpen NOTIFY changed)
+    Q_PROPERTY(bool showsNothingOpen READ showsNothingOpen NOTIFY sectionsChanged)
     Q_PROPERTY(TodoDockNoteList *openNotes READ openNotes CONSTANT)
     Q_PROPERTY(TodoDockNoteList *finishedNotes READ finishedNotes CONSTANT)
 
@@ -175,7 +175,15 @@ public:
     [[nodiscard]] bool linearConnected() const;
 
 Q_SIGNALS:
-    void changed();
+    // Each is emitted only when one of its properties took another value: a tick-off re-evaluates
+    // the counts' bindings, not every binding on the model.
+    /// activeLens, lensTabs.
+    void lensChanged();
+    /// Which groups and panels show: showsNotesGroup, showsLinear, showsGitHub, showsFinished,
+    /// showsEmptyPanel, showsNothingOpen, showsCountLine.
+    void sectionsChanged();
+    /// countLine, openCount, finishedCount, clearTitle.
+    void countsChanged();
     void formChanged();
     void nowChanged();
     void expandedChanged();
@@ -184,6 +192,8 @@ private:
     void startClock();
     void storeChanged();
     void syncLists();
+    /// Emits the signals of the properties whose values differ from the last ones told.
+    void refresh();
     [[nodiscard]] std::optional<TodoItem> note(const QUuid &id) const;
     [[nodiscard]] QTimeZone zone() const;
     [[nodiscard]] Settings &settings() const;
@@ -209,4 +219,17 @@ private:
     bool m_confirmingClear = false;
     QDateTime m_now;
     TaskHandle m_tick;
+
+    // The values last told to QML, by the signal that tells them.
+    struct Told {
+        QString activeLens;
+        QVariantList lensTabs;
+        QList<bool> sections;
+        QString countLine;
+        int openCount = 0;
+        int finishedCount = 0;
+        QString clearTitle;
+    };
+    [[nodiscard]] Told toldNow() const;
+    Told m_told;
 };
