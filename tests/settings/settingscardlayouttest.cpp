@@ -207,6 +207,56 @@ private Q_SLOTS:
         }
     }
 
+    // While a page's cards are made in the background, in whatever order they happen to finish, no
+    // frame shows a card below one that is not made yet: that card would later push it down, or be
+    // drawn over it, and a click meant for it would land on another.
+    void noCardShowsBelowOneStillBeingMade()
+    {
+        AuthManager::Services authServices;
+        AuthManager auth(authServices);
+        QQmlApplicationEngine engine;
+        SteppingIncubation incubation;
+        engine.setIncubationController(&incubation);
+        QmlEngineSetup::prepare(engine);
+        SettingsView::Services services;
+        services.auth = &auth;
+        services.refreshProfile = []() -> QCoro::Task<void> { co_return; };
+        SettingsWindowController controller(engine, services);
+        controller.show();
+        QQuickWindow *window = controller.window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QString fault;
+        const auto check = [&] {
+            if (!fault.isEmpty())
+                return;
+            QList<QQuickItem *> frames;
+            cardLayoutFrames(window->contentItem(), frames);
+            bool allMadeAbove = true;
+            for (const QQuickItem *frame : std::as_const(frames)) {
+                const bool made = frame->property("content").value<QQuickItem *>() != nullptr;
+                const QList<QQuickItem *> parts = frame->childItems();
+                const bool shown = made && !parts.isEmpty() && parts.constFirst()->isVisible();
+                if (shown && !allMadeAbove) {
+                    fault = u"%1 shows below a card still being made"_s.arg(frame->objectName());
+                    return;
+                }
+                allMadeAbove = allMadeAbove && made;
+            }
+        };
+        const QMetaObject::Connection watch = connect(window, &QQuickWindow::frameSwapped, this, check);
+        const QList<SettingsSection> sections { SettingsSection::ai, SettingsSection::integrations,
+            SettingsSection::general, SettingsSection::account, SettingsSection::ai, SettingsSection::desktop };
+        for (SettingsSection section : sections) {
+            controller.view()->selectSection(section);
+            QVERIFY(QTest::qWaitFor([&] { return !madeCards(window).isEmpty(); }, 10000));
+            QTest::qWait(50);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        disconnect(watch);
+    }
+
     // Another page's cards replace the shown ones, the old ones are deleted, and the window is
     // resized before the next frame: the page's column must place only the cards it still holds
     // (it read a deleted card and crashed).

@@ -19,6 +19,13 @@ Item {
     // so the first frame shows none of them. With reduce motion the first card shows at once, so it
     // is made with the window.
     readonly property bool loading: loader.status === Loader.Loading
+    // The card above this one on the page, and whether the page has queued this card to be made.
+    // A card shows only once it and every card above it are made: a card that shows is not pushed
+    // down or drawn over by one made later above it, and a click lands where it looks.
+    property Item above: null
+    property bool queued: false
+    readonly property bool made: loader.item !== null || loader.status === Loader.Error
+    readonly property bool placed: made && (above === null || above.placed)
 
     function anchorItem(name) {
         return content && content.anchorItem ? content.anchorItem(name) : null;
@@ -45,9 +52,11 @@ Item {
         id: appear
         width: root.width
         index: root.index
+        visible: root.placed
         Loader {
             id: loader
             width: root.width
+            active: root.queued
             asynchronous: root.index >= 1 || !AccessibilitySettings.reduceMotion
             onLoaded: if (asynchronous) root.settleLayouts(item)
             sourceComponent: {

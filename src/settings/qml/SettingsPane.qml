@@ -185,7 +185,23 @@ Item {
 
                 // The section's cards.
                 Repeater {
+                    id: cards
                     model: root.model.isSearching ? [] : root.model.pageCards
+                    // Once every card of the page exists, each is queued to be made, the last
+                    // first: the background makes the card queued last first, so the top card
+                    // is made first and the others follow it down the page.
+                    onItemAdded: (index, item) => {
+                        item.above = index > 0 ? cards.itemAt(index - 1) : null;
+                        const below = cards.itemAt(index + 1);
+                        if (below)
+                            below.above = item;
+                        for (let i = cards.count - 1; i >= 0; --i) {
+                            if (!cards.itemAt(i))
+                                return;
+                        }
+                        for (let i = cards.count - 1; i >= 0; --i)
+                            cards.itemAt(i).queued = true;
+                    }
                     delegate: SettingsCardFrame {
                         required property var modelData
                         width: column.width
