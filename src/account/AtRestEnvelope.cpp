@@ -28,8 +28,9 @@ using AtRestEnvelope::tagSize;
 constexpr int boxOverhead = nonceSize + tagSize;
 // The cipher calls take int lengths; longer texts go through in chunks.
 constexpr qsizetype maxChunk = 1 << 30;
-// Sealing encrypts this much at a time into a small buffer and encodes it from there while it is
-// still in the cache (a multiple of 3, so that every chunk but the last encodes without padding).
+// Sealing encrypts up to this much at a time into a small buffer (text given as UTF-16 is made into
+// UTF-8 there and encrypted in place) and encodes it from there while it is still in the cache (a
+// multiple of 3, so that every full chunk encodes without padding).
 constexpr qsizetype sealChunk = 3 * 8 * 1024;
 // Opening decodes this many base64 quads at a time and decrypts them in place right after.
 constexpr qsizetype openChunkQuads = 8 * 1024;
@@ -156,14 +157,14 @@ __attribute__((target("avx2"))) inline __m256i sextetsToCharacters(__m256i in)
 }
 
 // For UTF-16 output the groups are laid out otherwise: groups 0, 1, 4, 5 in the first lane and 2, 3, 6,
-// 7 in the second, so that each lane's low and high halves, widened in place, are 16 characters in a
-// row. `words` picks the 32-bit words that hold them, counted from the load; the shuffle is then the
-// same for every block.
+// 7 in the second, so that the two lanes' low halves, widened in place, are the first 16 characters
+// in a row and their high halves the next 16 (no lane extraction). The lanes come as bytes 0-7 and
+// 12-19 of the block, and 4-11 and 16-23.
 __attribute__((target("avx2"))) inline __m256i spreadToSextetsForUtf16(__m256i input)
 {
     const __m256i in = _mm256_shuffle_epi8(input,
-        _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 9, 8, 10, 9, 12, 11, 13, 12, 3, 2, 4, 3, 6, 5, 7, 6, 11, 10, 12, 11, 14,
-            13, 15, 14));
+        _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 9, 8, 10, 9, 12, 11, 13, 12, 3, 2, 4, 3, 6, 5, 7, 6, 11, 10, 12, 11,
+            14, 13, 15, 14));
     const __m256i t0 = _mm256_and_si256(in, _mm256_set1_epi32(0x0FC0FC00));
     const __m256i t1 = _mm256_mulhi_epu16(t0, _mm256_set1_epi32(0x04000040));
     const __m256i t2 = _mm256_and_si256(in, _mm256_set1_epi32(0x003F03F0));
@@ -203,8 +204,8 @@ __attribute__((target("avx2"))) Char *encodeGroupsAvx2(const unsigned char *in, 
 {
     if (length < 32)
         return encodeGroupsScalar(in, length, out);
-    // The first load starts at the data (nothing may be read before it); later loads start 4 bytes
-    // early and read 28 bytes past their start.
+    // Blocks after the first go two a step while 28 bytes from their start can be read; then one
+    // more that ends at the data's end when a whole one is left.
     encodeBlock<Char, 0>(in, out);
     const qsizetype laterBlocks = (length - 24 - 4) / 24;
     const unsigned char *at = in + 24;
@@ -510,8 +511,8 @@ __attribute__((target("avx2"))) inline void storeNarrowed(unsigned char *out, __
 // register, which takes a lane extraction).
 __attribute__((target("avx2"))) inline void widen32(char16_t *out, const unsigned char *in)
 {
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in))));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in))));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 16),
         _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16))));
 }
