@@ -28,8 +28,9 @@ using AtRestEnvelope::tagSize;
 constexpr int boxOverhead = nonceSize + tagSize;
 // The cipher calls take int lengths; longer texts go through in chunks.
 constexpr qsizetype maxChunk = 1 << 30;
-// Sealing encrypts this much at a time into a small buffer and encodes it from there while it is
-// still in the cache (a multiple of 3, so that every chunk but the last encodes without padding).
+// Sealing encrypts up to this much at a time into a small buffer (text given as UTF-16 is made into
+// UTF-8 there and encrypted in place) and encodes it from there while it is still in the cache (a
+// multiple of 3, so that every full chunk encodes without padding).
 constexpr qsizetype sealChunk = 3 * 8 * 1024;
 // Opening decodes this many base64 quads at a time and decrypts them in place right after.
 constexpr qsizetype openChunkQuads = 8 * 1024;
@@ -155,36 +156,76 @@ __attribute__((target("avx2"))) inline __m256i sextetsToCharacters(__m256i in)
     return _mm256_add_epi8(in, _mm256_shuffle_epi8(offsets, indices));
 }
 
-// 32 characters to `out`, as bytes or widened to UTF-16.
-template <typename Char> __attribute__((target("avx2"))) inline void storeCharacters(Char *out, __m256i characters)
+// For UTF-16 output the groups are laid out otherwise: groups 0, 1, 4, 5 in the first lane and 2, 3, 6,
+// 7 in the second, so that the two lanes' low halves, widened in place, are the first 16 characters
+// in a row and their high halves the next 16 (no lane extraction). The lanes come as bytes 0-7 and
+// 12-19 of the block, and 4-11 and 16-23.
+__attribute__((target("avx2"))) inline __m256i spreadToSextetsForUtf16(__m256i input)
 {
+    const __m256i in = _mm256_shuffle_epi8(input,
+        _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 9, 8, 10, 9, 12, 11, 13, 12, 3, 2, 4, 3, 6, 5, 7, 6, 11, 10, 12, 11,
+            14, 13, 15, 14));
+    const __m256i t0 = _mm256_and_si256(in, _mm256_set1_epi32(0x0FC0FC00));
+    const __m256i t1 = _mm256_mulhi_epu16(t0, _mm256_set1_epi32(0x04000040));
+    const __m256i t2 = _mm256_and_si256(in, _mm256_set1_epi32(0x003F03F0));
+    const __m256i t3 = _mm256_mullo_epi16(t2, _mm256_set1_epi32(0x01000010));
+    return _mm256_or_si256(t1, t3);
+}
+
+// One block of 24 bytes to 32 characters. `at` is the block's data; the load starts `lead` bytes
+// before it and reads 32 bytes: 0 for the very first block (nothing may be read before the data), 8
+// for the very last (nothing after it), 4 for the others.
+template <typename Char, int lead>
+__attribute__((target("avx2"))) inline void encodeBlock(const unsigned char *at, Char *out)
+{
+    static_assert(lead == 0 || lead == 4 || lead == 8);
+    const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at - lead));
     if constexpr (sizeof(Char) == 1) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), characters);
+        // The data's first 12 bytes from the first lane's second word on, the next 12 in the second lane.
+        __m256i block = loaded;
+        if constexpr (lead == 0)
+            block = _mm256_permutevar8x32_epi32(loaded, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+        else if constexpr (lead == 8)
+            block = _mm256_permutevar8x32_epi32(loaded, _mm256_setr_epi32(0, 2, 3, 4, 5, 6, 7, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), sextetsToCharacters(spreadToSextets(block)));
     } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(characters)));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i *>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(characters, 1)));
+        constexpr int w = lead / 4;
+        const __m256i block = _mm256_permutevar8x32_epi32(
+            loaded, _mm256_setr_epi32(w, w + 1, w + 3, w + 4, w + 1, w + 2, w + 4, w + 5));
+        const __m256i characters = sextetsToCharacters(spreadToSextetsForUtf16(block));
+        const __m256i zero = _mm256_setzero_si256();
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_unpacklo_epi8(characters, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 16), _mm256_unpackhi_epi8(characters, zero));
     }
 }
 
 template <typename Char>
 __attribute__((target("avx2"))) Char *encodeGroupsAvx2(const unsigned char *in, qsizetype length, Char *out)
 {
-    qsizetype done = 0;
-    if (length >= 32) {
-        // The first load starts at the data (nothing may be read before it) and is moved up by 4.
-        __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
-        block = _mm256_permutevar8x32_epi32(block, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
-        storeCharacters(out, sextetsToCharacters(spreadToSextets(block)));
-        done = 24;
-        out += 32;
-        // Later loads start 4 bytes early and read 28 bytes past their start.
-        for (; length - done >= 28; done += 24, out += 32) {
-            block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + done - 4));
-            storeCharacters(out, sextetsToCharacters(spreadToSextets(block)));
-        }
+    if (length < 32)
+        return encodeGroupsScalar(in, length, out);
+    // Blocks after the first go two a step while 28 bytes from their start can be read; then one
+    // more that ends at the data's end when a whole one is left.
+    encodeBlock<Char, 0>(in, out);
+    const qsizetype laterBlocks = (length - 24 - 4) / 24;
+    const unsigned char *at = in + 24;
+    const unsigned char *const pairsEnd = at + 48 * (laterBlocks / 2);
+    out += 32;
+    for (; at != pairsEnd; at += 48, out += 64) {
+        encodeBlock<Char, 4>(at, out);
+        encodeBlock<Char, 4>(at + 24, out + 32);
     }
-    return encodeGroupsScalar(in + done, length - done, out);
+    if (laterBlocks % 2 != 0) {
+        encodeBlock<Char, 4>(at, out);
+        at += 24;
+        out += 32;
+    }
+    if (in + length - at >= 24) {
+        encodeBlock<Char, 8>(at, out);
+        at += 24;
+        out += 32;
+    }
+    return encodeGroupsScalar(at, in + length - at, out);
 }
 
 // 32 characters from `in`, as bytes; UTF-16 units narrowed with saturation (from U+0100 to 0xFF, from
@@ -200,8 +241,9 @@ __attribute__((target("avx2"))) inline __m256i loadCharacters(const char16_t *in
     return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
 }
 
-template <typename Char>
-__attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype quads, unsigned char *out)
+// 32 characters (8 quads) to 24 bytes, 12 in the low bytes of each lane; a character outside the
+// alphabet sets bits in `faults`.
+template <typename Char> __attribute__((target("avx2"))) inline __m256i decodeBlock(const Char *in, __m256i &faults)
 {
     // A character is in the alphabet when the masks of its low and high nibble share no bit.
     const __m256i lowMasks = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
@@ -214,42 +256,61 @@ __attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype q
     const __m256i offsets = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
         -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i slash = _mm256_set1_epi8(0x2F);
+    __m256i text = loadCharacters(in);
+    const __m256i highNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), slash);
+    const __m256i lowNibbles = _mm256_and_si256(text, slash);
+    const __m256i high = _mm256_shuffle_epi8(highMasks, highNibbles);
+    const __m256i low = _mm256_shuffle_epi8(lowMasks, lowNibbles);
+    faults = _mm256_or_si256(faults, _mm256_and_si256(low, high));
+    const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+    text = _mm256_add_epi8(text, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(isSlash, highNibbles)));
+    // Four 6-bit values to three bytes in each 32-bit word, then the words packed together.
+    const __m256i pairs = _mm256_maddubs_epi16(text, _mm256_set1_epi32(0x01400140));
+    const __m256i packed = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    return _mm256_shuffle_epi8(packed,
+        _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12,
+            -1, -1, -1, -1));
+}
+
+// Each lane stored whole: the 4 bytes after each are written over by what follows (no lane
+// crossing, which is slow on some cores), so there must be room for 28 bytes.
+__attribute__((target("avx2"))) inline void storeDecoded(unsigned char *out, __m256i bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 12), _mm256_extracti128_si256(bytes, 1));
+}
+
+template <typename Char>
+__attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype quads, unsigned char *out)
+{
     // Faults are gathered and looked at once at the end: what was written meanwhile is thrown away.
     __m256i faults = _mm256_setzero_si256();
-    qsizetype q = 0;
-    for (; quads - q >= 8; q += 8, in += 32, out += 24) {
-        __m256i text = loadCharacters(in);
-        const __m256i highNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), slash);
-        const __m256i lowNibbles = _mm256_and_si256(text, slash);
-        const __m256i high = _mm256_shuffle_epi8(highMasks, highNibbles);
-        const __m256i low = _mm256_shuffle_epi8(lowMasks, lowNibbles);
-        faults = _mm256_or_si256(faults, _mm256_and_si256(low, high));
-        const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
-        text = _mm256_add_epi8(text, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(isSlash, highNibbles)));
-        // Four 6-bit values to three bytes in each 32-bit word, then the words packed together.
-        const __m256i pairs = _mm256_maddubs_epi16(text, _mm256_set1_epi32(0x01400140));
-        __m256i packed = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-        packed = _mm256_shuffle_epi8(packed,
-            _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13,
-                12, -1, -1, -1, -1));
-        const __m128i first = _mm256_castsi256_si128(packed);
-        const __m128i second = _mm256_extracti128_si256(packed, 1);
-        if (quads - q >= 10) {
-            // 12 bytes per lane, each lane stored whole: the 4 bytes after each are written over by
-            // what follows (no lane crossing, which is slow on some cores).
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 12), second);
-        } else {
-            alignas(16) unsigned char last[32];
-            _mm_store_si128(reinterpret_cast<__m128i *>(last), first);
-            _mm_store_si128(reinterpret_cast<__m128i *>(last + 16), second);
-            std::memcpy(out, last, 12);
-            std::memcpy(out + 12, last + 16, 12);
-        }
+    // Blocks stored whole need two quads after them; they go two a step.
+    const qsizetype wholeStores = quads >= 10 ? (quads - 10) / 8 + 1 : 0;
+    const Char *const pairsEnd = in + 64 * (wholeStores / 2);
+    for (; in != pairsEnd; in += 64, out += 48) {
+        storeDecoded(out, decodeBlock(in, faults));
+        storeDecoded(out + 24, decodeBlock(in + 32, faults));
+    }
+    if (wholeStores % 2 != 0) {
+        storeDecoded(out, decodeBlock(in, faults));
+        in += 32;
+        out += 24;
+    }
+    qsizetype left = quads - 8 * wholeStores;
+    if (left >= 8) {
+        const __m256i bytes = decodeBlock(in, faults);
+        alignas(32) unsigned char last[32];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(last), bytes);
+        std::memcpy(out, last, 12);
+        std::memcpy(out + 12, last + 16, 12);
+        in += 32;
+        out += 24;
+        left -= 8;
     }
     if (!_mm256_testz_si256(faults, faults))
         return false;
-    return decodeQuadsScalar(in, quads - q, out);
+    return decodeQuadsScalar(in, left, out);
 }
 
 #endif
@@ -413,19 +474,19 @@ qsizetype widenAsciiScalar(const unsigned char *in, qsizetype length, char16_t *
 
 #ifdef QUORVEL_ENVELOPE_AVX2
 
-// 64 units as four vectors, and whether all of them are ASCII.
+// 64 units as four vectors, and all of them or-ed together (ASCII when nothing of `above` is set).
 struct Units64 {
     __m256i a, b, c, d;
-    bool ascii;
+    __m256i any;
 };
-__attribute__((target("avx2"))) inline Units64 load64(const char16_t *in, __m256i above)
+__attribute__((target("avx2"))) inline Units64 load64(const char16_t *in)
 {
     Units64 u;
     u.a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
     u.b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 16));
     u.c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32));
     u.d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 48));
-    u.ascii = _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(u.a, u.b), _mm256_or_si256(u.c, u.d)), above);
+    u.any = _mm256_or_si256(_mm256_or_si256(u.a, u.b), _mm256_or_si256(u.c, u.d));
     return u;
 }
 
@@ -434,37 +495,43 @@ __attribute__((target("avx2"))) qsizetype asciiUnitsAvx2(const char16_t *in, qsi
     const __m256i above = _mm256_set1_epi16(static_cast<short>(0xFF80));
     qsizetype i = 0;
     for (; length - i >= 64; i += 64) {
-        if (!load64(in + i, above).ascii)
+        if (!_mm256_testz_si256(load64(in + i).any, above))
             break;
     }
     return i + asciiUnitsScalar(in + i, length - i);
 }
 
-// 32 units known to be ASCII to bytes, and 32 ASCII bytes to units.
+// 32 units known to be ASCII to bytes.
 __attribute__((target("avx2"))) inline void storeNarrowed(unsigned char *out, __m256i first, __m256i second)
 {
     _mm256_storeu_si256(
         reinterpret_cast<__m256i *>(out), _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
 }
-__attribute__((target("avx2"))) inline void storeWidened(char16_t *out, __m256i bytes)
+// 32 bytes known to be ASCII to units, widened as they are loaded again (cheaper than from the
+// register, which takes a lane extraction).
+__attribute__((target("avx2"))) inline void widen32(char16_t *out, const unsigned char *in)
 {
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
     _mm256_storeu_si256(
-        reinterpret_cast<__m256i *>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+        reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 16),
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16))));
 }
 
-// Both go two blocks a step with one test for the pair; the block with the first unit or byte that
-// is not ASCII is left to the one-block loop and the scalar tail.
+// Both go four blocks a step with one test for them, then one block a step up to the block with the
+// first unit or byte that is not ASCII, which is left to the scalar tail.
 __attribute__((target("avx2"))) qsizetype narrowAsciiAvx2(const char16_t *in, qsizetype length, unsigned char *out)
 {
     const __m256i above = _mm256_set1_epi16(static_cast<short>(0xFF80));
     qsizetype i = 0;
-    for (; length - i >= 64; i += 64) {
-        const Units64 u = load64(in + i, above);
-        if (!u.ascii)
+    for (; length - i >= 128; i += 128) {
+        const Units64 u = load64(in + i);
+        const Units64 v = load64(in + i + 64);
+        if (!_mm256_testz_si256(_mm256_or_si256(u.any, v.any), above))
             break;
         storeNarrowed(out + i, u.a, u.b);
         storeNarrowed(out + i + 32, u.c, u.d);
+        storeNarrowed(out + i + 64, v.a, v.b);
+        storeNarrowed(out + i + 96, v.c, v.d);
     }
     for (; length - i >= 32; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
@@ -479,19 +546,19 @@ __attribute__((target("avx2"))) qsizetype narrowAsciiAvx2(const char16_t *in, qs
 __attribute__((target("avx2"))) qsizetype widenAsciiAvx2(const unsigned char *in, qsizetype length, char16_t *out)
 {
     qsizetype i = 0;
-    for (; length - i >= 64; i += 64) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 32));
-        if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) != 0)
+    for (; length - i >= 128; i += 128) {
+        const auto *at = reinterpret_cast<const __m256i *>(in + i);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+            _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+        if (_mm256_movemask_epi8(any) != 0)
             break;
-        storeWidened(out + i, a);
-        storeWidened(out + i + 32, b);
+        for (int k = 0; k < 128; k += 32)
+            widen32(out + i + k, in + i + k);
     }
     for (; length - i >= 32; i += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
-        if (_mm256_movemask_epi8(bytes) != 0)
+        if (_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i))) != 0)
             break;
-        storeWidened(out + i, bytes);
+        widen32(out + i, in + i);
     }
     return i + widenAsciiScalar(in + i, length - i, out + i);
 }
@@ -564,18 +631,23 @@ qsizetype utf8Length(QStringView text)
     return bytes;
 }
 
-// Writes the UTF-8 form of `length` units (not ending inside a pair that goes on after them).
-unsigned char *toUtf8(const char16_t *in, qsizetype length, unsigned char *out)
+// Writes the UTF-8 form of the `length` units at `in` into `out` up to the first code point that
+// would not fit in `capacity` bytes (a pair is taken whole or not at all); gives how many units were
+// taken and moves `out` past what was written.
+qsizetype toUtf8(const char16_t *in, qsizetype length, unsigned char *&out, qsizetype capacity)
 {
+    const unsigned char *const end = out + capacity;
     qsizetype i = 0;
     while (i < length) {
-        const qsizetype run = narrowAscii(in + i, length - i, out);
+        const qsizetype run = narrowAscii(in + i, std::min<qsizetype>(length - i, end - out), out);
         i += run;
         out += run;
         if (i >= length)
             break;
         int size = 0;
         const int units = utf8Units(in + i, length - i - 1, size);
+        if (size > end - out)
+            break;
         const char32_t c = units == 2 ? QChar::surrogateToUcs4(in[i], in[i + 1]) : in[i];
         switch (size) {
         case 1:
@@ -599,7 +671,7 @@ unsigned char *toUtf8(const char16_t *in, qsizetype length, unsigned char *out)
         }
         i += units;
     }
-    return out;
+    return i;
 }
 
 // Checks UTF-8 as checkUtf8 does and writes it as UTF-16 in one pass. Gives how many bytes were
@@ -648,14 +720,14 @@ qsizetype utf8ToUtf16(const unsigned char *in, qsizetype length, char16_t *&out)
     return i;
 }
 
-// Hands out the UTF-8 bytes of a text given as bytes, sealChunk at a time.
+// Hands out the UTF-8 bytes of a text given as bytes, sealChunk at a time, where they are.
 class Utf8Pieces {
 public:
     explicit Utf8Pieces(QByteArrayView text)
         : m_text(text)
     {
     }
-    QByteArrayView operator()(char *&)
+    QByteArrayView operator()(char *&, unsigned char *)
     {
         const QByteArrayView piece = m_text.first(std::min(sealChunk, m_text.size()));
         m_text = m_text.sliced(piece.size());
@@ -666,8 +738,8 @@ private:
     QByteArrayView m_text;
 };
 
-// Hands out the UTF-8 form of a text given as UTF-16, made a piece at a time in a buffer of its own
-// (at most sealChunk bytes: three per unit, or four per pair). The envelope is made for ASCII, the
+// Hands out the UTF-8 form of a text given as UTF-16, made a piece at a time in the space it is
+// given (as many code points as fit in sealChunk bytes). The envelope is made for ASCII, the
 // shortest form; at the first piece longer than its units it is grown to the text's whole length.
 class Utf16Pieces {
 public:
@@ -678,13 +750,11 @@ public:
         , m_envelope(envelope)
     {
     }
-    QByteArrayView operator()(char16_t *&out)
+    QByteArrayView operator()(char16_t *&out, unsigned char *space)
     {
-        qsizetype units = std::min(sealChunk / 3, m_left);
-        // A pair is not split between two pieces.
-        if (units < m_left && isHighSurrogate(m_in[units - 1]) && isLowSurrogate(m_in[units]))
-            --units;
-        const qsizetype size = toUtf8(m_in, units, m_buffer) - m_buffer;
+        unsigned char *end = space;
+        const qsizetype units = toUtf8(m_in, m_left, end, sealChunk);
+        const qsizetype size = end - space;
         if (size > units && !m_grown) {
             m_grown = true;
             const qsizetype done = m_in - reinterpret_cast<const char16_t *>(m_text.utf16());
@@ -696,7 +766,7 @@ public:
         m_bytes += size;
         m_in += units;
         m_left -= units;
-        return QByteArrayView(m_buffer, size);
+        return QByteArrayView(space, size);
     }
 
 private:
@@ -706,12 +776,12 @@ private:
     QString &m_envelope;
     qsizetype m_bytes = 0;
     bool m_grown = false;
-    unsigned char m_buffer[sealChunk];
 };
 
 // Seals the UTF-8 text `nextPiece` hands out (pieces of at most sealChunk bytes, an empty one at the
-// end; it may move the output) and writes the box's base64 from `out`; the end of what was written,
-// or null when the cipher fails.
+// end; it may move the output, and may make a piece in the space it is given, which is then
+// encrypted in place) and writes the box's base64 from `out`; the end of what was written, or null
+// when the cipher fails.
 template <typename Char, typename Pieces> Char *sealPieces(Pieces &nextPiece, const AtRestKey &key, Char *out)
 {
     unsigned char nonce[nonceSize];
@@ -725,7 +795,7 @@ template <typename Char, typename Pieces> Char *sealPieces(Pieces &nextPiece, co
     // bytes of a group not yet whole wait at the start of the buffer, and the tag joins the last ones.
     unsigned char box[2 + sealChunk + tagSize];
     qsizetype held = 0;
-    for (QByteArrayView piece = nextPiece(out); !piece.isEmpty(); piece = nextPiece(out)) {
+    for (QByteArrayView piece = nextPiece(out, box + held); !piece.isEmpty(); piece = nextPiece(out, box + held)) {
         if (!runCipher(context.get(), reinterpret_cast<const unsigned char *>(piece.data()), piece.size(), box + held))
             return nullptr;
         held += piece.size();

@@ -270,15 +270,21 @@ private Q_SLOTS:
         const QString pair = u"\U0001F642"_s;
         const QString high(QChar(char16_t(0xD83D)));
         const QString low(QChar(char16_t(0xDE42)));
-        // Sealing converts 8,192 units a piece; opening decodes 24,576 bytes a chunk.
-        for (const qsizetype edge : { 8191, 8192, 16384, 24575, 24576, 49152 }) {
-            const QString before(edge - 1, u'a');
-            const QString after(40, u'b');
-            QTest::newRow(qPrintable(u"pair at %1"_s.arg(edge))) << before + pair + after;
-            QTest::newRow(qPrintable(u"lone high surrogate at %1"_s.arg(edge))) << before + high + after;
-            QTest::newRow(qPrintable(u"lone low surrogate at %1"_s.arg(edge))) << before + low + after;
-            QTest::newRow(qPrintable(u"two bytes at %1"_s.arg(edge))) << before + u"\u00e9"_s + after;
-            QTest::newRow(qPrintable(u"three bytes at %1"_s.arg(edge))) << before + u"\u65e5"_s + after;
+        // Sealing makes pieces of as many characters as fit in 24,576 bytes; opening decodes 24,576
+        // bytes a chunk. A character of n bytes at unit `edge - 1` ends the piece exactly when
+        // edge = 24,577 - n, and does not fit just after. The rows led by a three-byte character put
+        // the character at the same byte, two units earlier.
+        for (const qsizetype edge : { 8191, 8192, 16384, 24573, 24574, 24575, 24576, 49152 }) {
+            for (const bool led : { false, true }) {
+                const QString before = led ? u"\u65e5"_s + QString(edge - 4, u'a') : QString(edge - 1, u'a');
+                const QString after(40, u'b');
+                const QString at = led ? u"%1 after a three-byte character"_s.arg(edge) : u"%1"_s.arg(edge);
+                QTest::newRow(qPrintable(u"pair at "_s + at)) << before + pair + after;
+                QTest::newRow(qPrintable(u"lone high surrogate at "_s + at)) << before + high + after;
+                QTest::newRow(qPrintable(u"lone low surrogate at "_s + at)) << before + low + after;
+                QTest::newRow(qPrintable(u"two bytes at "_s + at)) << before + u"\u00e9"_s + after;
+                QTest::newRow(qPrintable(u"three bytes at "_s + at)) << before + u"\u65e5"_s + after;
+            }
         }
         for (const qsizetype size : { 24560, 24561, 24568, 24575 })
             QTest::newRow(qPrintable(u"tag across the chunk edge, %1 units"_s.arg(size))) << QString(size, u'c');
