@@ -6,6 +6,8 @@
 //     run it at several sizes (--notes 2500, 5000, 10000): the ratio is to hold at each.
 // Options: --notes N (default 10000), --queries N (default 300), --digest 1 (fixed file times and clock;
 // prints a digest of every query's hits and block, to compare two builds' results).
+// Under callgrind (--instr-atstart=no) only the query loop is counted, every thread of it: the bare
+// MATCH is bareMatch's inclusive cost, the recall the rest.
 #include "base/settings/Settings.h"
 #include "base/text/TokenEstimate.h"
 #include "vault/ObsidianIndexer.h"
@@ -31,6 +33,15 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VAULT_BENCH_COUNT_FROM_HERE() CALLGRIND_START_INSTRUMENTATION
+#define VAULT_BENCH_COUNT_NO_MORE() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define VAULT_BENCH_COUNT_FROM_HERE()
+#define VAULT_BENCH_COUNT_NO_MORE()
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -269,6 +280,7 @@ int main(int argc, char **argv)
     std::vector<double> bareTimes;
     int injected = 0;
     QCryptographicHash digest(QCryptographicHash::Sha256);
+    VAULT_BENCH_COUNT_FROM_HERE();
     for (const QString &query : std::as_const(queries)) {
         const auto start = BenchClock::now();
         const auto [hits, block] = recallAndRender(recall, query);
@@ -281,6 +293,7 @@ int main(int argc, char **argv)
         (void)bareMatch(bare, query);
         bareTimes.push_back(msSince(bareQuery));
     }
+    VAULT_BENCH_COUNT_NO_MORE();
     const double p50 = percentile(recallTimes, 0.5);
     const double p95 = percentile(recallTimes, 0.95);
     const double b50 = percentile(bareTimes, 0.5);
