@@ -4,7 +4,10 @@
 // (2) 300 queries of 2-6 terms: recallFromVault + renderBlock with a generated 256-wide word table,
 //     against a bare "MATCH … ORDER BY bm25 LIMIT 60" on the same rows. Prints p50/p95 and the ratios;
 //     run it at several sizes (--notes 2500, 5000, 10000): the ratio is to hold at each.
-// Options: --notes N (default 10000), --queries N (default 300).
+// Options: --notes N (default 10000), --queries N (default 300), --digest 1 (fixed file times and clock;
+// prints a digest of every query's hits and block, to compare two builds' results).
+// Under callgrind (--instr-atstart=no) only the query loop is counted, every thread of it: the bare
+// MATCH is bareMatch's inclusive cost, the recall the rest.
 #include "base/settings/Settings.h"
 #include "base/text/TokenEstimate.h"
 #include "vault/ObsidianIndexer.h"
@@ -14,6 +17,7 @@
 #include "WallClock.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
@@ -29,6 +33,15 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VAULT_BENCH_COUNT_FROM_HERE() CALLGRIND_START_INSTRUMENTATION
+#define VAULT_BENCH_COUNT_NO_MORE() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define VAULT_BENCH_COUNT_FROM_HERE()
+#define VAULT_BENCH_COUNT_NO_MORE()
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +141,44 @@ __attribute__((noinline)) int bareMatch(SQLite::Database &bare, const QString &q
     return rows;
 }
 
+// The recall and the block of one query, in a function of its own so that a profile can count it apart.
+__attribute__((noinline)) std::pair<VaultRecallHits, std::optional<VaultRecallLogic::RenderedBlock>> recallAndRender(
+    VaultRecall &recall, const QString &query)
+{
+    VaultRecallHits hits = QCoro::waitFor(recall.recallFromVault(query, false));
+    auto block = VaultRecallLogic::renderBlock(
+        hits.hits, query, 6000, [](const QString &text) { return estimatedTokenCount(text); });
+    return { std::move(hits), std::move(block) };
+}
+
+// Everything a query gives that a change must keep: each hit whole (scores bit for bit) and the block.
+void addToDigest(QCryptographicHash &digest, const VaultRecallHits &hits,
+    const std::optional<VaultRecallLogic::RenderedBlock> &block)
+{
+    const auto add = [&digest](const QString &text) {
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+        digest.addData(QByteArrayView("\0", 1));
+    };
+    const auto addNumber = [&digest](double value) {
+        digest.addData(QByteArrayView(reinterpret_cast<const char *>(&value), sizeof value));
+    };
+    addNumber(hits.withheldNotes);
+    for (const VaultHit &hit : hits.hits) {
+        add(hit.chunk.path);
+        add(hit.chunk.title);
+        add(hit.chunk.headingPath.join(u'\n'));
+        add(hit.chunk.text);
+        add(hit.chunk.tags.join(u'\n'));
+        add(hit.chunk.links.join(u'\n'));
+        addNumber(hit.score);
+        addNumber(hit.semanticStandout);
+        addNumber(double(int(hit.reason.kind)));
+        add(hit.reason.title);
+    }
+    add(block ? block->block : u"(none)"_s);
+    addNumber(block ? double(block->hits.size()) : -1.0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,6 +187,9 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(u"tamsorvell.pravel.Obsidian.info=false\ntamsorvell.pravel.Obsidian.debug=false"_s);
     const int noteCount = option(argc, argv, "--notes", 10000);
     const int queryCount = option(argc, argv, "--queries", 300);
+    const bool digesting = option(argc, argv, "--digest", 0) > 0;
+    // With a digest, notes are dated a fixed hour apart and the clock stands still.
+    const QDateTime fixedNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
     QTemporaryDir dir;
     Settings::useIsolatedStorageForTests(dir.filePath(u"settings.json"_s));
     const QString root = dir.filePath(u"Vault"_s);
@@ -151,6 +205,8 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly))
             return 1;
         file.write(noteText(random, words, i, noteCount));
+        if (digesting && file.flush())
+            file.setFileTime(fixedNow.addSecs(-3600LL * (i + 1)), QFileDevice::FileModificationTime);
     }
     const auto table = std::make_shared<GeneratedTable>(words);
     WordEmbeddings::setProvider([table] { return table; });
@@ -208,7 +264,8 @@ int main(int argc, char **argv)
     ObsidianVault vault;
     vault.connectTo(root);
     VaultRecall recall(vault, [&index]() -> ObsidianIndex & { return index; }, VaultSpelling::least(),
-        [] { return RecallExclusion::none(); }, [] { return QDateTime::currentDateTimeUtc(); });
+        [] { return RecallExclusion::none(); },
+        [digesting, fixedNow] { return digesting ? fixedNow : QDateTime::currentDateTimeUtc(); });
     std::uniform_int_distribution<int> termCount(2, 6);
     std::uniform_int_distribution<int> word(0, int(words.size()) - 1);
     QStringList queries;
@@ -222,18 +279,21 @@ int main(int argc, char **argv)
     std::vector<double> recallTimes;
     std::vector<double> bareTimes;
     int injected = 0;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    VAULT_BENCH_COUNT_FROM_HERE();
     for (const QString &query : std::as_const(queries)) {
         const auto start = BenchClock::now();
-        const VaultRecallHits hits = QCoro::waitFor(recall.recallFromVault(query, false));
-        const auto block = VaultRecallLogic::renderBlock(
-            hits.hits, query, 6000, [](const QString &text) { return estimatedTokenCount(text); });
+        const auto [hits, block] = recallAndRender(recall, query);
         recallTimes.push_back(msSince(start));
         injected += block ? 1 : 0;
+        if (digesting)
+            addToDigest(digest, hits, block);
 
         const auto bareQuery = BenchClock::now();
         (void)bareMatch(bare, query);
         bareTimes.push_back(msSince(bareQuery));
     }
+    VAULT_BENCH_COUNT_NO_MORE();
     const double p50 = percentile(recallTimes, 0.5);
     const double p95 = percentile(recallTimes, 0.95);
     const double b50 = percentile(bareTimes, 0.5);
@@ -241,6 +301,8 @@ int main(int argc, char **argv)
     std::printf("%d queries: recall + render p50 %.2f ms, p95 %.2f ms (target p95 <= 15 ms); bare MATCH p50 %.2f ms, "
                 "p95 %.2f ms; p95 ratio %.2f (target <= 1.3); %d gave a block\n",
         queryCount, p50, p95, b50, b95, p95 / b95, injected);
+    if (digesting)
+        std::printf("Results digest: %s\n", digest.result().toHex().constData());
     WordEmbeddings::setProvider({});
     return 0;
 }

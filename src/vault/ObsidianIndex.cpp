@@ -665,8 +665,9 @@ QList<VaultCandidate> ObsidianIndexDatabase::search(const QString &expression, i
 {
     if (!m_usable)
         return {};
-    SQLite::Statement *statement = cached("SELECT title, heading, text, tags, path, links, modified_at,\n"
-                                          "       bm25(chunks, 3.0, 2.0, 1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.0) AS rank\n"
+    // Ranked by row id and score alone: the ordering sees every matching row, and asking it for the
+    // columns too would read each one's content. Only the rows kept are read, afterwards.
+    SQLite::Statement *statement = cached("SELECT rowid, bm25(chunks, 3.0, 2.0, 1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.0) AS rank\n"
                                           "FROM chunks\nWHERE chunks MATCH ?\nORDER BY rank\nLIMIT ?;");
     if (!statement) {
         qCCritical(lcVault, "Vault search failed to prepare.");
@@ -674,8 +675,24 @@ QList<VaultCandidate> ObsidianIndexDatabase::search(const QString &expression, i
     }
     statement->bind(1, utf8(expression));
     statement->bind(2, limit);
-    QList<VaultCandidate> found = readCandidates(*statement);
+    std::vector<std::pair<qint64, double>> ranked;
+    while (nextRow(*statement))
+        ranked.emplace_back(statement->getColumn(0).getInt64(), statement->getColumn(1).getDouble());
     (void)statement->tryReset();
+    std::vector<qint64> rowids;
+    rowids.reserve(ranked.size());
+    for (const auto &[rowid, rank] : ranked)
+        rowids.push_back(rowid);
+    QHash<qint64, VaultCandidate> rows = rowsById(rowids);
+    QList<VaultCandidate> found;
+    found.reserve(qsizetype(ranked.size()));
+    for (const auto &[rowid, rank] : ranked) {
+        const auto row = rows.find(rowid);
+        if (row == rows.end())
+            continue;
+        row->lexicalScore = -rank;
+        found.append(std::move(*row));
+    }
     return found;
 }
 
@@ -737,6 +754,35 @@ QList<VaultCandidate> ObsidianIndexDatabase::rowsOf(const QString &path, bool fi
     return result;
 }
 
+QHash<qint64, VaultCandidate> ObsidianIndexDatabase::rowsById(const std::vector<qint64> &rowids)
+{
+    QHash<qint64, VaultCandidate> found;
+    if (rowids.empty())
+        return found;
+    // A fixed number of values a statement, so it is prepared once: a short batch repeats its last
+    // row id, which the IN list holds only once.
+    constexpr size_t perStatement = 32;
+    SQLite::Statement *statement
+        = cached("SELECT rowid, title, heading, text, tags, path, links, modified_at, 0.0 AS rank FROM chunks\n"
+                 "WHERE rowid IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "?, ?, ?, ?);");
+    if (!statement || statement->getBindParameterCount() != int(perStatement))
+        return found;
+    found.reserve(qsizetype(rowids.size()));
+    for (size_t from = 0; from < rowids.size(); from += perStatement) {
+        (void)statement->tryReset();
+        for (size_t i = 0; i < perStatement; ++i)
+            statement->bind(int(i + 1), static_cast<int64_t>(rowids[std::min(from + i, rowids.size() - 1)]));
+        while (nextRow(*statement)) {
+            const qint64 rowid = statement->getColumn(0).getInt64();
+            if (std::optional<VaultCandidate> candidate = readCandidate(*statement, 1))
+                found.insert(rowid, std::move(*candidate));
+        }
+    }
+    (void)statement->tryReset();
+    return found;
+}
+
 QHash<QString, VaultCandidate> ObsidianIndexDatabase::firstRows(const QStringList &paths)
 {
     QHash<QString, VaultCandidate> found;
@@ -751,29 +797,9 @@ QHash<QString, VaultCandidate> ObsidianIndexDatabase::firstRows(const QStringLis
         pathOfRow.insert(rows->first(), path);
         wanted.push_back(rows->first());
     }
-    // A fixed number of values a statement, so it is prepared once: a short batch repeats its last
-    // row id, which the IN list holds only once.
-    constexpr size_t perStatement = 32;
-    SQLite::Statement *statement = wanted.empty()
-        ? nullptr
-        : cached("SELECT rowid, title, heading, text, tags, path, links, modified_at, 0.0 AS rank FROM chunks\n"
-                 "WHERE rowid IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                 "?, ?, ?, ?);");
-    if (statement && statement->getBindParameterCount() == int(perStatement)) {
-        for (size_t from = 0; from < wanted.size(); from += perStatement) {
-            (void)statement->tryReset();
-            for (size_t i = 0; i < perStatement; ++i)
-                statement->bind(int(i + 1), static_cast<int64_t>(wanted[std::min(from + i, wanted.size() - 1)]));
-            while (nextRow(*statement)) {
-                const auto path = pathOfRow.constFind(statement->getColumn(0).getInt64());
-                if (path == pathOfRow.cend())
-                    continue;
-                if (std::optional<VaultCandidate> candidate = readCandidate(*statement, 1))
-                    found.insert(*path, std::move(*candidate));
-            }
-        }
-        (void)statement->tryReset();
-    }
+    QHash<qint64, VaultCandidate> read = rowsById(wanted);
+    for (auto it = read.begin(); it != read.end(); ++it)
+        found.insert(pathOfRow.value(it.key()), std::move(*it));
     // A first row that could not be read: the note's rows one at a time, as a single note's read goes.
     for (const QString &path : std::as_const(pathOfRow)) {
         if (found.contains(path))

@@ -146,6 +146,8 @@ private:
     /// The rows of a note in chunk order (only the first with `firstOnly`).
     QList<VaultCandidate> rowsOf(const QString &path, bool firstOnly);
     QStringList pathsWithKey(const QString &linkKey);
+    /// The rows with these ids that can be read (rank 0), many a statement.
+    QHash<qint64, VaultCandidate> rowsById(const std::vector<qint64> &rowids);
     /// The first row of each note that has one, read many notes a statement.
     QHash<QString, VaultCandidate> firstRows(const QStringList &paths);
     /// The candidate in the columns from `column` on (title, heading, text, tags, path, links,
