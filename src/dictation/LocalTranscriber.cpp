@@ -86,12 +86,7 @@ LocalTranscriber &LocalTranscriber::shared()
 
 bool LocalTranscriber::supported()
 {
-    return builtForThisMachine() && SpeechRecognizer::runtimeAvailable();
-}
-
-bool LocalTranscriber::builtForThisMachine()
-{
-    return QSysInfo::currentCpuArchitecture() == u"x86_64"_s && SpeechRecognizer::runtimeBuilt();
+    return QSysInfo::currentCpuArchitecture() == u"x86_64"_s && SpeechRecognizer::runtimeAvailable();
 }
 
 LocalSpeechModel LocalTranscriber::model() const
