@@ -32,6 +32,7 @@
 #include "support/TestSessionGuard.h"
 #include "soak/ResidentMap.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QFile>
@@ -488,6 +489,15 @@ int runStart(int rows)
     }
     measure("after start");
     ResidentMap::print(ResidentMap::read(), size_t(rows));
+    // The threads the start left running, by name (each holds a stack and, once it allocates, an arena).
+    std::map<QByteArray, int> threadNames;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            ++threadNames[comm.readAll().trimmed()];
+    }
+    for (const auto &[name, count] : threadNames)
+        std::printf("  thread %s x%d\n", name.constData(), count);
     // The windows the start made, shown or not.
     for (QWindow *window : QGuiApplication::topLevelWindows())
         std::printf("  window %s \"%s\"%s\n", window->metaObject()->className(), qPrintable(window->title()),
