@@ -498,6 +498,12 @@ int runStart(int rows)
     }
     for (const auto &[name, count] : threadNames)
         std::printf("  thread %s x%d\n", name.constData(), count);
+    if (qEnvironmentVariableIsSet("QUORVEL_SOAK_EXIT_HOLDING")) {
+        // Ends here with everything still held, so that a heap profiler's "leaked" list is what the
+        // start holds (a return would destroy the app first).
+        std::fflush(stdout);
+        _exit(0);
+    }
     // The windows the start made, shown or not.
     for (QWindow *window : QGuiApplication::topLevelWindows())
         std::printf("  window %s \"%s\"%s\n", window->metaObject()->className(), qPrintable(window->title()),
