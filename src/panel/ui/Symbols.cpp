@@ -46,7 +46,11 @@ Symbols::Symbols(QObject *parent)
         m_fontFamily = families.constFirst();
     }
     if (const QByteArray names = resourceBytes(namesResource); !names.isEmpty()) {
-        m_codepoints = SymbolTable::parseCodepoints(names);
+        // Only the glyphs the symbol table names: the list holds thousands, kept for nothing.
+        QSet<QString> mapped;
+        for (const QString &symbol : SymbolTable::symbols())
+            mapped.insert(SymbolTable::iconName(symbol));
+        m_codepoints = SymbolTable::parseCodepoints(names, &mapped, &m_listedGlyphNames);
     } else {
         qCWarning(lcSymbols) << "The icon font's name list is missing";
     }
