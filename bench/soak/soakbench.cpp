@@ -489,6 +489,9 @@ int runStart(int rows)
     }
     measure("after start");
     ResidentMap::print(ResidentMap::read(), size_t(rows));
+    // The objects the start made, by class: the most numerous first.
+    std::printf("  objects, the most numerous classes:\n");
+    printGrowth({}, objectCensus());
     // The threads the start left running, by name (each holds a stack and, once it allocates, an arena).
     std::map<QByteArray, int> threadNames;
     for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
