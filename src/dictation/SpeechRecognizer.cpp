@@ -4,6 +4,7 @@
 
 #ifdef QUORVEL_HAVE_SHERPA
 #include "dictation/SherpaOnnxApi.h"
+#include "platform/libraries/RuntimeLibrary.h"
 
 #include <dlfcn.h>
 #endif
@@ -53,9 +54,10 @@ struct SherpaLibrary {
 const SherpaLibrary *sherpa()
 {
     static const std::unique_ptr<SherpaLibrary> library = []() -> std::unique_ptr<SherpaLibrary> {
-        void *handle = dlopen(QUORVEL_SHERPA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        QByteArray error;
+        void *handle = RuntimeLibrary::open(QUORVEL_SHERPA_LIBRARY, &error);
         if (!handle) {
-            qCWarning(lcLocalASR) << "The speech runtime is not available:" << dlerror();
+            qCWarning(lcLocalASR) << "The speech runtime is not available:" << error;
             return nullptr;
         }
         auto loaded = std::make_unique<SherpaLibrary>();

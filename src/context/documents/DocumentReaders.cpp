@@ -4,6 +4,7 @@
 #include "context/documents/DocumentSearchLogic.h"
 #include "context/documents/DocumentsLogging.h"
 #include "context/documents/PdfModule.h"
+#include "platform/libraries/RuntimeLibrary.h"
 
 #include <QtCore/QFile>
 
@@ -22,9 +23,10 @@ namespace {
 PdfModule::ReadFunction pdfReader()
 {
     static const PdfModule::ReadFunction reader = []() -> PdfModule::ReadFunction {
-        void *module = dlopen(PdfModule::fileName, RTLD_NOW | RTLD_LOCAL);
+        QByteArray error;
+        void *module = RuntimeLibrary::open(PdfModule::fileName, &error);
         if (!module) {
-            qCWarning(lcDocuments) << "PDF reading is not available:" << dlerror();
+            qCWarning(lcDocuments) << "PDF reading is not available:" << error;
             return nullptr;
         }
         auto read = reinterpret_cast<PdfModule::ReadFunction>(dlsym(module, PdfModule::readFunctionName));

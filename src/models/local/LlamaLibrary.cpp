@@ -4,6 +4,7 @@
 #include "models/local/LlamaLibrary.h"
 
 #include "models/local/LocalLLMLogging.h"
+#include "platform/libraries/RuntimeLibrary.h"
 
 #include <dlfcn.h>
 
@@ -16,9 +17,10 @@ namespace {
 void *handle()
 {
     static void *const opened = [] {
-        void *h = dlopen(QUORVEL_LLAMA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        QByteArray error;
+        void *h = RuntimeLibrary::open(QUORVEL_LLAMA_LIBRARY, &error);
         if (!h)
-            qCWarning(lcLocalLLM) << "The on-device model's library is not available:" << dlerror();
+            qCWarning(lcLocalLLM) << "The on-device model's library is not available:" << error;
         return h;
     }();
     return opened;
