@@ -48,7 +48,8 @@ void *open(const char *fileName, QByteArray *error)
         return library;
     const QByteArray reason = dlerror();
     for (const QByteArray &folder : searchFolders()) {
-        if (void *library = dlopen((folder + '/' + fileName).constData(), flags))
+        const QByteArray path = folder + '/' + fileName;
+        if (void *library = dlopen(path.constData(), flags))
             return library;
     }
     (void)dlerror();
