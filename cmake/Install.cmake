@@ -1,5 +1,6 @@
 # `cmake --install <build> --prefix <prefix>`: the application, the libraries it links from outside
-# the system (the on-device models' prebuilt libraries; with shared project libraries, those too),
+# the system (the on-device models' prebuilt libraries, which it opens at first use, and the PDF
+# module; with shared project libraries, those too),
 # its desktop entry and its icon, where a freedesktop desktop finds them.
 include(GNUInstallDirs)
 
@@ -17,7 +18,10 @@ if(QUORVEL_SHARED_LIBS)
   endforeach()
 endif()
 
-# Prebuilt libraries the build links where the package manager left them: installed beside the
+# The PDF reader's module, opened by the program at the first PDF: beside its private libraries.
+install(TARGETS quorvel_pdf LIBRARY DESTINATION "${_quorvel_private_libdir}")
+
+# Prebuilt libraries the build opens where the package manager left them: installed beside the
 # application under the names it asks for (their sonames), with the file names they have.
 foreach(_imported quorvel_llama_llama quorvel_llama_ggml quorvel_llama_ggml_base quorvel_sherpa_c_api
     quorvel_sherpa_onnxruntime)

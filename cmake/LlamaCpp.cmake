@@ -3,22 +3,29 @@
 # third_party/npm are linked, with the headers of the same release taken from the git bundle the
 # package carries (cloned into the build tree at configure time, never committed).
 #
-# Defines the interface target quorvel_llama (the libraries to link) when llama.cpp is found, and
-# quorvel_llama_sources(<target> <file>...), which gives only those files the headers and the
-# QUORVEL_HAVE_LLAMA definition, so no other file's compile line changes.
+# The application does not link it: it opens the library by its file name the first time a model is
+# loaded (models/local/LlamaLibrary), so the build's programs get the prebuilt folder on their run
+# path and an installed one finds the library beside itself.
+#
+# Defines the interface target quorvel_llama (the libraries to link, for programs that call llama.cpp
+# directly) when llama.cpp is found, and quorvel_llama_sources(<target> <file>...), which gives only
+# those files the headers and the QUORVEL_HAVE_LLAMA and QUORVEL_LLAMA_LIBRARY (the file name to
+# open) definitions, so no other file's compile line changes.
 
 function(quorvel_llama_sources target)
   if(NOT TARGET quorvel_llama)
     return()
   endif()
   get_target_property(dirs quorvel_llama QUORVEL_INCLUDE_DIRS)
+  get_target_property(library quorvel_llama QUORVEL_LIBRARY_FILE)
   # -isystem: the release's headers are not held to this project's warning flags.
   set(options)
   foreach(d IN LISTS dirs)
     list(APPEND options -isystem "${d}")
   endforeach()
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES
-    COMPILE_OPTIONS "${options}" COMPILE_DEFINITIONS QUORVEL_HAVE_LLAMA SKIP_PRECOMPILE_HEADERS ON)
+    COMPILE_OPTIONS "${options}" COMPILE_DEFINITIONS "QUORVEL_HAVE_LLAMA;QUORVEL_LLAMA_LIBRARY=\"${library}\""
+    SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 find_package(llama CONFIG QUIET)
@@ -26,7 +33,8 @@ if(TARGET llama)
   add_library(quorvel_llama INTERFACE)
   target_link_libraries(quorvel_llama INTERFACE llama)
   get_target_property(_inc llama INTERFACE_INCLUDE_DIRECTORIES)
-  set_target_properties(quorvel_llama PROPERTIES QUORVEL_INCLUDE_DIRS "${_inc}")
+  set_target_properties(quorvel_llama PROPERTIES QUORVEL_INCLUDE_DIRS "${_inc}"
+    QUORVEL_LIBRARY_FILE "$<TARGET_SONAME_FILE_NAME:llama>")
   message(STATUS "llama.cpp: system installation")
   return()
 endif()
@@ -69,5 +77,8 @@ _quorvel_llama_lib(quorvel_llama_ggml_base "${_libdir}/libggml-base.so")
 
 add_library(quorvel_llama INTERFACE)
 target_link_libraries(quorvel_llama INTERFACE quorvel_llama_llama quorvel_llama_ggml quorvel_llama_ggml_base)
-set_target_properties(quorvel_llama PROPERTIES QUORVEL_INCLUDE_DIRS "${_src}/include;${_src}/ggml/include")
+get_filename_component(_libllama_name "${_libllama}" NAME) # its soname
+set_target_properties(quorvel_llama PROPERTIES QUORVEL_INCLUDE_DIRS "${_src}/include;${_src}/ggml/include"
+  QUORVEL_LIBRARY_FILE "${_libllama_name}")
+list(APPEND CMAKE_BUILD_RPATH "${_libdir}")
 message(STATUS "llama.cpp: prebuilt libraries in ${_libdir}")

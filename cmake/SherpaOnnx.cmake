@@ -2,8 +2,8 @@
 # libraries of the npm package that scripts/install-deps puts into third_party/npm. The package
 # ships no header; src/dictation/SherpaOnnxApi.h declares the few functions used.
 #
-# Defines the interface target quorvel_sherpa when the libraries are there, and
-# QUORVEL_SHERPA_VERSION, the release pinned in scripts/npm-packages.txt (the runtime must report
+# Defines the interface target quorvel_sherpa (for programs that call the runtime directly) when the
+# libraries are there, and QUORVEL_SHERPA_VERSION, the release pinned in scripts/npm-packages.txt (the runtime must report
 # exactly this version before the transcriber uses it).
 
 file(STRINGS "${CMAKE_SOURCE_DIR}/scripts/npm-packages.txt" _sherpa_pin REGEX "^sherpa-onnx-linux-x64@")
@@ -22,4 +22,8 @@ add_library(quorvel_sherpa_onnxruntime SHARED IMPORTED)
 set_target_properties(quorvel_sherpa_onnxruntime PROPERTIES IMPORTED_LOCATION "${_sherpa_dir}/libonnxruntime.so")
 add_library(quorvel_sherpa INTERFACE)
 target_link_libraries(quorvel_sherpa INTERFACE quorvel_sherpa_c_api quorvel_sherpa_onnxruntime)
+# The application opens the runtime when dictation first asks for it (dictation/SpeechRecognizer),
+# by this file name: the build's programs find it in its folder, an installed one beside itself.
+set(QUORVEL_SHERPA_LIBRARY "libsherpa-onnx-c-api.so")
+list(APPEND CMAKE_BUILD_RPATH "${_sherpa_dir}")
 message(STATUS "sherpa-onnx ${QUORVEL_SHERPA_VERSION}: prebuilt libraries in ${_sherpa_dir}")

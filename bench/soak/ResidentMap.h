@@ -1,6 +1,7 @@
 // Where a process's resident memory sits, from /proc/self/smaps: resident KiB per mapped file
-// (libraries, fonts, databases), the heap, thread stacks and the other anonymous mappings, so
-// that a reading can name what a start brought in.
+// (libraries, fonts, databases), the heap, thread stacks and the other anonymous mappings, and of
+// each the private dirty part (written pages: relocations, data, heap) that no other process shares
+// and the system cannot drop, so that a reading can name what a start brought in.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -19,6 +20,8 @@ namespace ResidentMap {
 struct Totals {
     /// Resident KiB per mapping name: a file's name, "[heap]", "[stack]", or "anonymous".
     std::map<QByteArray, qint64> byName;
+    /// Private dirty KiB per mapping name.
+    std::map<QByteArray, qint64> dirtyByName;
     qint64 fileBacked = 0;
     qint64 anonymous = 0;
     int threads = 0;
@@ -45,7 +48,13 @@ inline Totals read()
                                   : path;
             continue;
         }
-        if (fields.first() != "Rss:" || fields.size() < 2)
+        if (fields.size() < 2)
+            continue;
+        if (fields.first() == "Private_Dirty:") {
+            totals.dirtyByName[name] += fields.at(1).toLongLong();
+            continue;
+        }
+        if (fields.first() != "Rss:")
             continue;
         const qint64 kib = fields.at(1).toLongLong();
         totals.byName[name] += kib;
@@ -64,8 +73,12 @@ inline void print(const Totals &totals, size_t count)
     std::sort(largest.begin(), largest.end(), std::greater<>());
     std::printf("  resident: %.1f MiB in mapped files, %.1f MiB anonymous (heap, stacks, buffers); %d threads\n",
         double(totals.fileBacked) / 1024.0, double(totals.anonymous) / 1024.0, totals.threads);
-    for (size_t i = 0; i < std::min(count, largest.size()); ++i)
-        std::printf("    %7.1f MiB  %s\n", double(largest[i].first) / 1024.0, largest[i].second.constData());
+    std::printf("    resident  private dirty\n");
+    for (size_t i = 0; i < std::min(count, largest.size()); ++i) {
+        const auto dirty = totals.dirtyByName.find(largest[i].second);
+        std::printf("    %7.1f MiB  %7.1f MiB  %s\n", double(largest[i].first) / 1024.0,
+            double(dirty == totals.dirtyByName.end() ? 0 : dirty->second) / 1024.0, largest[i].second.constData());
+    }
     std::fflush(stdout);
 }
 

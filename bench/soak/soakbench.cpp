@@ -32,6 +32,7 @@
 #include "support/TestSessionGuard.h"
 #include "soak/ResidentMap.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QFile>
@@ -488,6 +489,24 @@ int runStart(int rows)
     }
     measure("after start");
     ResidentMap::print(ResidentMap::read(), size_t(rows));
+    // The objects the start made, by class: the most numerous first.
+    std::printf("  objects, the most numerous classes:\n");
+    printGrowth({}, objectCensus());
+    // The threads the start left running, by name (each holds a stack and, once it allocates, an arena).
+    std::map<QByteArray, int> threadNames;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            ++threadNames[comm.readAll().trimmed()];
+    }
+    for (const auto &[name, count] : threadNames)
+        std::printf("  thread %s x%d\n", name.constData(), count);
+    if (qEnvironmentVariableIsSet("QUORVEL_SOAK_EXIT_HOLDING")) {
+        // Ends here with everything still held, so that a heap profiler's "leaked" list is what the
+        // start holds (a return would destroy the app first).
+        std::fflush(stdout);
+        _exit(0);
+    }
     // The windows the start made, shown or not.
     for (QWindow *window : QGuiApplication::topLevelWindows())
         std::printf("  window %s \"%s\"%s\n", window->metaObject()->className(), qPrintable(window->title()),

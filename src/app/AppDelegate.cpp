@@ -603,7 +603,8 @@ QStringList AppDelegate::unsetPorts()
         if (defaulted.contains(member))
             continue;
         // On-device dictation exists only where its speech model runs.
-        if (!LocalTranscriber::supported() && (member == u"installDictation"_s || member == u"removeDictation"_s))
+        if (!LocalTranscriber::builtForThisMachine()
+            && (member == u"installDictation"_s || member == u"removeDictation"_s || member == u"dictationRuns"_s))
             continue;
         unset.append(port);
     }

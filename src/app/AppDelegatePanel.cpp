@@ -315,11 +315,13 @@ void AppDelegate::makeSettingsWindowController()
             }
         };
     }
-    if (LocalTranscriber::supported()) {
+    // Whether the speech runtime runs is asked when the section is drawn: asking opens it.
+    if (LocalTranscriber::builtForThisMachine()) {
         services.installDictation = [](std::function<void(double)> progress) {
             return LocalTranscriber::shared().install(std::move(progress));
         };
         services.removeDictation = [] { LocalTranscriber::shared().remove(); };
+        services.dictationRuns = [] { return LocalTranscriber::supported(); };
     }
     QPointer<UpdaterManager> updater = m_services.updater;
     if (updater) {

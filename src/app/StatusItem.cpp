@@ -191,5 +191,7 @@ QImage StatusItem::markImage(int size, bool badge)
         painter.drawEllipse(QPointF(52, 12), 10, 10);
     }
     painter.end();
-    return image;
+    // A copy without the paint engine: the image keeps the engine it was drawn with (and its
+    // stroking and filling buffers, about 100 KiB a size), and the icon holds the images it is made of.
+    return image.copy();
 }

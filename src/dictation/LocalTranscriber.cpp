@@ -86,7 +86,12 @@ LocalTranscriber &LocalTranscriber::shared()
 
 bool LocalTranscriber::supported()
 {
-    return QSysInfo::currentCpuArchitecture() == u"x86_64"_s && SpeechRecognizer::runtimeAvailable();
+    return builtForThisMachine() && SpeechRecognizer::runtimeAvailable();
+}
+
+bool LocalTranscriber::builtForThisMachine()
+{
+    return QSysInfo::currentCpuArchitecture() == u"x86_64"_s && SpeechRecognizer::runtimeBuilt();
 }
 
 LocalSpeechModel LocalTranscriber::model() const

@@ -62,8 +62,11 @@ public:
     [[nodiscard]] static LocalTranscriber &shared();
 
     /// Whether this computer can run the on-device model (the runtime is in this build, reports
-    /// its pinned release, and the processor is 64-bit x86).
+    /// its pinned release, and the processor is 64-bit x86). The first call opens the runtime.
     [[nodiscard]] static bool supported();
+    /// Whether this build has the runtime and the processor is 64-bit x86: supported() short of
+    /// opening the runtime and asking its release.
+    [[nodiscard]] static bool builtForThisMachine();
 
     /// Downloads and loads the model, then records "localDictationInstalled". No idle unload is
     /// scheduled. Throws on failure, leaving the flag as it was.

@@ -36,8 +36,10 @@ public:
     SpeechRecognizer(const SpeechRecognizer &) = delete;
     SpeechRecognizer &operator=(const SpeechRecognizer &) = delete;
 
-    /// Whether this build has the runtime and it reports the pinned release.
+    /// Whether the runtime loads and reports the pinned release. The first call opens it.
     [[nodiscard]] static bool runtimeAvailable();
+    /// Whether this build was made with the runtime, known without opening it.
+    [[nodiscard]] static bool runtimeBuilt();
     /// Loads `model` from `folder` (every file of `model.files` in it). Blocking; throws
     /// SpeechRecognizerError.
     [[nodiscard]] static std::shared_ptr<SpeechRecognizer> load(const LocalSpeechModel &model, const QString &folder);

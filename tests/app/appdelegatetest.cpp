@@ -134,12 +134,16 @@ private Q_SLOTS:
         QVERIFY(delegate.panelView());
         QCOMPARE(delegate.panelView()->property("viewModel").value<QObject *>(), delegate.viewModel());
         QVERIFY(delegate.panelView()->findChild<QQuickItem *>(u"searchField"_s));
-        // Dictation's FFmpeg libraries (and the codecs they pull in) are opened by its first clip,
-        // and Tesseract by the first recognition, not by the start.
+        // Libraries opened at first use, not by the start: dictation's FFmpeg (and the codecs it
+        // pulls in) by its first clip, Tesseract by the first recognition, the speech runtime when
+        // dictation or the settings' section first asks for it, the on-device model's runtime by its
+        // first load, the PDF library (through our module) by the first PDF read.
         QFile maps(u"/proc/self/maps"_s);
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
-        for (const char *library : { "/libavcodec.", "/libavformat.", "/libswresample.", "/libtesseract." })
+        for (const char *library : { "/libavcodec.", "/libavformat.", "/libswresample.", "/libtesseract.",
+                 "/libsherpa-onnx-c-api.", "/libonnxruntime.", "/libllama.", "/libggml", "/libquorvel_pdf.",
+                 "/libpoppler" })
             QVERIFY2(!mapped.contains(library), library);
     }
 

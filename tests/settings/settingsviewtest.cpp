@@ -126,6 +126,40 @@ private Q_SLOTS:
         KeychainStore::deleteAll();
     }
 
+    // The download is offered where the app can install the speech model and its runtime runs;
+    // whether it runs is asked when the section is read (the first ask loads the runtime), never
+    // while the view is built.
+    void dictationOfferAsksTheRuntimeWhenShown_data()
+    {
+        QTest::addColumn<bool>("installable");
+        QTest::addColumn<int>("runs"); // -1: no runtime check set
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no install port") << false << 1 << false;
+        QTest::newRow("installable, runtime runs") << true << 1 << true;
+        QTest::newRow("installable, runtime does not run") << true << 0 << false;
+        QTest::newRow("installable, no check set") << true << -1 << true;
+    }
+    void dictationOfferAsksTheRuntimeWhenShown()
+    {
+        QFETCH(bool, installable);
+        QFETCH(int, runs);
+        QFETCH(bool, offered);
+        int asked = 0;
+        if (installable) {
+            m_services.installDictation = [](std::function<void(double)>) -> QCoro::Task<void> { co_return; };
+            m_services.removeDictation = [] {};
+        }
+        if (runs >= 0)
+            m_services.dictationRuns = [&asked, runs] {
+                ++asked;
+                return runs == 1;
+            };
+        SettingsView &v = view();
+        QCOMPARE(asked, 0);
+        QCOMPARE(v.onDeviceModels().value(u"dictationAvailable"_s).toBool(), offered);
+        QCOMPARE(asked, installable && runs >= 0 ? 1 : 0);
+    }
+
     void searchModeAndItsTexts()
     {
         SettingsView &v = view();

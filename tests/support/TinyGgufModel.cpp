@@ -2,13 +2,15 @@
 
 #ifdef QUORVEL_HAVE_LLAMA
 
-#include <ggml.h>
+#include "models/local/LlamaLibrary.h"
+
 #include <gguf.h>
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,18 +23,57 @@ constexpr int eosToken = 2;
 
 enum TokenType { normal = 1, unknown = 2, control = 3, byte = 6 };
 
+// The writing functions, from the library the application opens at run time (the tests link none).
+#define TINY_GGUF_FUNCTIONS(F)                                                                                         \
+    F(gguf_init_empty)                                                                                                 \
+    F(gguf_set_val_str)                                                                                                \
+    F(gguf_set_val_u32)                                                                                                \
+    F(gguf_set_val_f32)                                                                                                \
+    F(gguf_set_arr_str)                                                                                                \
+    F(gguf_set_arr_data)                                                                                               \
+    F(gguf_add_tensor)                                                                                                 \
+    F(gguf_write_to_file)                                                                                              \
+    F(gguf_free)                                                                                                       \
+    F(ggml_init)                                                                                                       \
+    F(ggml_free)                                                                                                       \
+    F(ggml_new_tensor_2d)                                                                                              \
+    F(ggml_set_name)
+
+struct GgufWriter {
+#define TINY_GGUF_MEMBER(name) decltype(&::name) name = nullptr;
+    TINY_GGUF_FUNCTIONS(TINY_GGUF_MEMBER)
+#undef TINY_GGUF_MEMBER
+};
+
+/// Null when the library or one of the functions is missing.
+const GgufWriter *writer()
+{
+    static const std::optional<GgufWriter> functions = []() -> std::optional<GgufWriter> {
+        GgufWriter w;
+#define TINY_GGUF_RESOLVE(name)                                                                                        \
+    w.name = reinterpret_cast<decltype(&::name)>(LlamaLibrary::symbol(#name));                                         \
+    if (!w.name)                                                                                                       \
+        return std::nullopt;
+        TINY_GGUF_FUNCTIONS(TINY_GGUF_RESOLVE)
+#undef TINY_GGUF_RESOLVE
+        return w;
+    }();
+    return functions ? &*functions : nullptr;
+}
+
 } // namespace
 
 namespace TinyGgufModel {
 
 bool available()
 {
-    return true;
+    return writer() != nullptr;
 }
 
 QByteArray bytes(const Spec &spec)
 {
-    if (spec.script.isEmpty() || spec.script.size() >= embedding)
+    const GgufWriter *api = writer();
+    if (!api || spec.script.isEmpty() || spec.script.size() >= embedding)
         return {};
 
     // Vocabulary: specials, the 256 byte tokens, then the script's pieces.
@@ -51,40 +92,40 @@ QByteArray bytes(const Spec &spec)
     const int vocab = int(tokens.size());
     const int pieces = int(spec.script.size());
 
-    gguf_context *gguf = gguf_init_empty();
-    gguf_set_val_str(gguf, "general.architecture", "llama");
-    gguf_set_val_str(gguf, "general.name", "tiny");
-    gguf_set_val_u32(gguf, "llama.context_length", spec.contextLength);
-    gguf_set_val_u32(gguf, "llama.embedding_length", embedding);
-    gguf_set_val_u32(gguf, "llama.block_count", 1);
-    gguf_set_val_u32(gguf, "llama.feed_forward_length", feedForward);
-    gguf_set_val_u32(gguf, "llama.attention.head_count", heads);
-    gguf_set_val_u32(gguf, "llama.attention.head_count_kv", heads);
-    gguf_set_val_f32(gguf, "llama.attention.layer_norm_rms_epsilon", 1e-5f);
-    gguf_set_val_u32(gguf, "llama.vocab_size", vocab);
-    gguf_set_val_str(gguf, "tokenizer.ggml.model", "llama");
+    gguf_context *gguf = api->gguf_init_empty();
+    api->gguf_set_val_str(gguf, "general.architecture", "llama");
+    api->gguf_set_val_str(gguf, "general.name", "tiny");
+    api->gguf_set_val_u32(gguf, "llama.context_length", spec.contextLength);
+    api->gguf_set_val_u32(gguf, "llama.embedding_length", embedding);
+    api->gguf_set_val_u32(gguf, "llama.block_count", 1);
+    api->gguf_set_val_u32(gguf, "llama.feed_forward_length", feedForward);
+    api->gguf_set_val_u32(gguf, "llama.attention.head_count", heads);
+    api->gguf_set_val_u32(gguf, "llama.attention.head_count_kv", heads);
+    api->gguf_set_val_f32(gguf, "llama.attention.layer_norm_rms_epsilon", 1e-5f);
+    api->gguf_set_val_u32(gguf, "llama.vocab_size", vocab);
+    api->gguf_set_val_str(gguf, "tokenizer.ggml.model", "llama");
     std::vector<const char *> tokenTexts;
     for (const std::string &t : tokens)
         tokenTexts.push_back(t.c_str());
-    gguf_set_arr_str(gguf, "tokenizer.ggml.tokens", tokenTexts.data(), tokenTexts.size());
+    api->gguf_set_arr_str(gguf, "tokenizer.ggml.tokens", tokenTexts.data(), tokenTexts.size());
     const std::vector<float> scores(size_t(vocab), 0.0f);
-    gguf_set_arr_data(gguf, "tokenizer.ggml.scores", GGUF_TYPE_FLOAT32, scores.data(), scores.size());
-    gguf_set_arr_data(gguf, "tokenizer.ggml.token_type", GGUF_TYPE_INT32, types.data(), types.size());
-    gguf_set_val_u32(gguf, "tokenizer.ggml.bos_token_id", 1);
-    gguf_set_val_u32(gguf, "tokenizer.ggml.eos_token_id", eosToken);
-    gguf_set_val_u32(gguf, "tokenizer.ggml.unknown_token_id", 0);
-    gguf_set_val_str(gguf, "tokenizer.chat_template", spec.chatTemplate.constData());
+    api->gguf_set_arr_data(gguf, "tokenizer.ggml.scores", GGUF_TYPE_FLOAT32, scores.data(), scores.size());
+    api->gguf_set_arr_data(gguf, "tokenizer.ggml.token_type", GGUF_TYPE_INT32, types.data(), types.size());
+    api->gguf_set_val_u32(gguf, "tokenizer.ggml.bos_token_id", 1);
+    api->gguf_set_val_u32(gguf, "tokenizer.ggml.eos_token_id", eosToken);
+    api->gguf_set_val_u32(gguf, "tokenizer.ggml.unknown_token_id", 0);
+    api->gguf_set_val_str(gguf, "tokenizer.chat_template", spec.chatTemplate.constData());
 
     ggml_init_params params { size_t(16) * 1024 * 1024, nullptr, false };
-    ggml_context *ctx = ggml_init(params);
+    ggml_context *ctx = api->ggml_init(params);
     QRandomGenerator random(spec.seed);
     const auto matrix = [&](const char *name, int columns, int rows) {
-        ggml_tensor *t = ggml_new_tensor_2d(ctx, GGML_TYPE_F32, columns, rows);
-        ggml_set_name(t, name);
+        ggml_tensor *t = api->ggml_new_tensor_2d(ctx, GGML_TYPE_F32, columns, rows);
+        api->ggml_set_name(t, name);
         auto *data = static_cast<float *>(t->data);
         for (int i = 0; i < columns * rows; ++i)
             data[i] = 0.0f;
-        gguf_add_tensor(gguf, t);
+        api->gguf_add_tensor(gguf, t);
         return data;
     };
     const auto randomMatrix = [&](const char *name, int columns, int rows) {
@@ -126,11 +167,11 @@ QByteArray bytes(const Spec &spec)
     QTemporaryFile file;
     if (file.open()) {
         const QByteArray path = QFile::encodeName(file.fileName());
-        if (gguf_write_to_file(gguf, path.constData(), false))
+        if (api->gguf_write_to_file(gguf, path.constData(), false))
             result = file.readAll();
     }
-    gguf_free(gguf);
-    ggml_free(ctx);
+    api->gguf_free(gguf);
+    api->ggml_free(ctx);
     return result;
 }
 

@@ -2,58 +2,39 @@
 
 #include "base/text/Graphemes.h"
 #include "context/documents/DocumentSearchLogic.h"
+#include "context/documents/DocumentsLogging.h"
+#include "context/documents/PdfModule.h"
+#include "platform/libraries/RuntimeLibrary.h"
 
 #include <QtCore/QFile>
-
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
-#include <poppler-link.h>
-#include <poppler-qt6.h>
 
 #include <zip.h>
 
 #include <memory>
-#include <mutex>
+
+#include <dlfcn.h>
 
 namespace DocumentReaders {
 
 namespace {
 
-// Poppler reports damaged files on standard error; what it says is of no use to the user.
-void quietPoppler(const std::string &, void *) { }
-
-QString fromUstring(const poppler::ustring &text)
+/// The PDF module's reader, opened the first time a PDF is read and kept open for the process; null
+/// when the module is missing (logged once).
+PdfModule::ReadFunction pdfReader()
 {
-    const poppler::byte_array utf8 = text.to_utf8();
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-QList<DocumentExtractor::OutlineNode> outlineNodes(const QList<Poppler::OutlineItem> &items, int depth)
-{
-    QList<DocumentExtractor::OutlineNode> nodes;
-    if (depth <= 0)
-        return nodes;
-    for (const Poppler::OutlineItem &item : items) {
-        if (item.isNull())
-            continue;
-        std::optional<int> pageIndex;
-        if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination();
-            destination && destination->pageNumber() >= 1)
-            pageIndex = destination->pageNumber() - 1;
-        nodes.append(DocumentExtractor::OutlineNode {
-            item.name(), pageIndex, depth > 1 ? outlineNodes(item.children(), depth - 1) : QList<DocumentExtractor::OutlineNode> {} });
-    }
-    return nodes;
-}
-
-/// The first two levels of the outline, with the destination pages the other reader lacks.
-QList<DocumentExtractor::OutlineNode> pdfOutline(const QString &path)
-{
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked())
-        return {};
-    return outlineNodes(document->outline(), 2);
+    static const PdfModule::ReadFunction reader = []() -> PdfModule::ReadFunction {
+        QByteArray error;
+        void *module = RuntimeLibrary::open(PdfModule::fileName, &error);
+        if (!module) {
+            qCWarning(lcDocuments) << "PDF reading is not available:" << error;
+            return nullptr;
+        }
+        auto read = reinterpret_cast<PdfModule::ReadFunction>(dlsym(module, PdfModule::readFunctionName));
+        if (!read)
+            qCWarning(lcDocuments) << "PDF reading is not available: the module lacks its reader";
+        return read;
+    }();
+    return reader;
 }
 
 struct ZipArchive {
@@ -67,32 +48,19 @@ struct ZipEntry {
 
 std::optional<PdfText> readPdf(const QString &path)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function(quietPoppler, nullptr); });
-
-    const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.toStdString()));
-    if (!document)
+    const PdfModule::ReadFunction read = pdfReader();
+    if (!read)
         return std::nullopt;
     PdfText result;
-    result.pageCount = std::max(document->pages(), 0);
-    const int read = int(std::min<qsizetype>(result.pageCount, DocumentExtractor::maxPages));
-    result.pages.reserve(read);
     qsizetype characters = 0;
-    for (int i = 0; i < read; ++i) {
-        QString text;
-        if (!document->is_locked()) {
-            const std::unique_ptr<poppler::page> page(document->create_page(i));
-            if (page)
-                text = fromUstring(page->text());
-        }
+    const PdfModule::PageSink keep = [&](const QString &text) {
         characters += Graphemes::count(text);
         result.pages.append(text);
         // The extraction keeps no page past this one.
-        if (characters > DocumentExtractor::maxCharacters)
-            break;
-    }
-    if (!document->is_locked())
-        result.outline = pdfOutline(path);
+        return characters <= DocumentExtractor::maxCharacters;
+    };
+    if (!read(path, DocumentExtractor::maxPages, keep, result))
+        return std::nullopt;
     return result;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #ifdef QUORVEL_HAVE_LLAMA
-#include <ggml.h>
+#include "models/local/LlamaLibrary.h"
 #endif
 
 using namespace Qt::StringLiterals;
@@ -202,11 +202,12 @@ std::optional<QString> tokenizerProblem(const TokenizerFacts &facts)
 std::optional<quint64> tensorBytes(quint32 type, const quint64 (&dims)[maxDimensions])
 {
 #ifdef QUORVEL_HAVE_LLAMA
-    if (type >= quint32(GGML_TYPE_COUNT))
+    const LlamaLibrary *api = LlamaLibrary::get();
+    if (!api || type >= quint32(GGML_TYPE_COUNT))
         return std::nullopt;
     const auto ggmlType = ggml_type(type);
-    const quint64 block = quint64(ggml_blck_size(ggmlType));
-    const quint64 blockBytes = quint64(ggml_type_size(ggmlType));
+    const quint64 block = quint64(api->ggml_blck_size(ggmlType));
+    const quint64 blockBytes = quint64(api->ggml_type_size(ggmlType));
     if (block == 0 || blockBytes == 0 || dims[0] % block != 0)
         return std::nullopt;
     quint64 bytes = dims[0] / block * blockBytes;

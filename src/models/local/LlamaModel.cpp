@@ -7,10 +7,8 @@ using namespace Qt::StringLiterals;
 
 #ifdef QUORVEL_HAVE_LLAMA
 
-#include <ggml-backend.h>
-#include <llama.h>
-
 #include "models/local/GgufCheck.h"
+#include "models/local/LlamaLibrary.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,30 +89,31 @@ int physicalCoreCount()
 
 // The prebuilt libraries load their CPU code as a plug-in that suits this processor, from the
 // folder the llama library itself was loaded from.
-void initialiseOnce()
+void initialiseOnce(const LlamaLibrary &api)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        llama_log_set(forwardLog, nullptr);
-        if (ggml_backend_dev_count() == 0) {
+    std::call_once(once, [&api] {
+        api.llama_log_set(forwardLog, nullptr);
+        if (api.ggml_backend_dev_count() == 0) {
             Dl_info info {};
-            if (dladdr(reinterpret_cast<void *>(&llama_backend_init), &info) != 0 && info.dli_fname) {
+            if (dladdr(reinterpret_cast<void *>(api.llama_backend_init), &info) != 0 && info.dli_fname) {
                 const QByteArray folder
                     = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath().toLocal8Bit();
-                ggml_backend_load_all_from_path(folder.constData());
+                api.ggml_backend_load_all_from_path(folder.constData());
             }
         }
-        if (ggml_backend_dev_count() == 0)
-            ggml_backend_load_all();
-        llama_backend_init();
+        if (api.ggml_backend_dev_count() == 0)
+            api.ggml_backend_load_all();
+        api.llama_backend_init();
     });
 }
 
+// Only ever made once the library is loaded.
 struct ContextDeleter {
-    void operator()(llama_context *c) const { llama_free(c); }
+    void operator()(llama_context *c) const { LlamaLibrary::get()->llama_free(c); }
 };
 struct SamplerDeleter {
-    void operator()(llama_sampler *s) const { llama_sampler_free(s); }
+    void operator()(llama_sampler *s) const { LlamaLibrary::get()->llama_sampler_free(s); }
 };
 
 } // namespace
@@ -124,14 +123,17 @@ struct LlamaModel::Handle {
     ~Handle()
     {
         if (model)
-            llama_model_free(model);
+            LlamaLibrary::get()->llama_model_free(model);
     }
 };
 
 std::shared_ptr<LlamaModel> LlamaModel::load(const QString &path)
 {
-    initialiseOnce();
-    if (ggml_backend_dev_count() == 0)
+    const LlamaLibrary *api = LlamaLibrary::get();
+    if (!api)
+        throw LocalLLMError(u"The on-device model is not available: its library is missing."_s);
+    initialiseOnce(*api);
+    if (api->ggml_backend_dev_count() == 0)
         throw LocalLLMError(u"The on-device model cannot run: no compute backend was found."_s);
     // The runtime aborts the process on some damaged files: refuse those first.
     if (const std::optional<QString> problem = GgufCheck::problem(path)) {
@@ -139,11 +141,11 @@ std::shared_ptr<LlamaModel> LlamaModel::load(const QString &path)
         throw LocalLLMError(u"The on-device model file %1 is damaged and was not loaded. Remove the on-device "
                             "model and install it again."_s.arg(QFileInfo(path).fileName()));
     }
-    llama_model_params params = llama_model_default_params();
+    llama_model_params params = api->llama_model_default_params();
     params.n_gpu_layers = 0;
     const QByteArray file = QFile::encodeName(path);
     auto handle = std::make_unique<Handle>();
-    handle->model = llama_model_load_from_file(file.constData(), params);
+    handle->model = api->llama_model_load_from_file(file.constData(), params);
     if (!handle->model)
         throw LocalLLMError(u"The on-device model could not be loaded from %1."_s.arg(QFileInfo(path).fileName()));
     return std::shared_ptr<LlamaModel>(new LlamaModel(std::move(handle)));
@@ -166,61 +168,62 @@ int LlamaModel::decodeThreads()
 
 QString LlamaModel::generate(const QString &prompt, int maxTokens, float temperature)
 {
+    const LlamaLibrary &api = *LlamaLibrary::get(); // loaded: this model was
     llama_model *model = m_handle->model;
-    const llama_vocab *vocab = llama_model_get_vocab(model);
+    const llama_vocab *vocab = api.llama_model_get_vocab(model);
 
     // The prompt as one user message, no system message, thinking off.
-    const char *chatTemplate = llama_model_chat_template(model, nullptr);
+    const char *chatTemplate = api.llama_model_chat_template(model, nullptr);
     if (!chatTemplate)
         throw LocalLLMError(u"The on-device model has no chat template."_s);
     const QByteArray content = prompt.toUtf8();
     const llama_chat_message message { "user", content.constData() };
     std::vector<char> buffer(static_cast<size_t>(content.size()) * 2 + 256);
-    int length = llama_chat_apply_template(chatTemplate, &message, 1, true, buffer.data(), int(buffer.size()));
+    int length = api.llama_chat_apply_template(chatTemplate, &message, 1, true, buffer.data(), int(buffer.size()));
     if (length > int(buffer.size())) {
         buffer.resize(size_t(length));
-        length = llama_chat_apply_template(chatTemplate, &message, 1, true, buffer.data(), int(buffer.size()));
+        length = api.llama_chat_apply_template(chatTemplate, &message, 1, true, buffer.data(), int(buffer.size()));
     }
     if (length < 0)
         throw LocalLLMError(u"The on-device model's chat template is not supported."_s);
     const QByteArray text
         = LocalLLMLogic::withThinkingDisabled(QByteArray(buffer.data(), length), QByteArray(chatTemplate));
 
-    int count = -llama_tokenize(vocab, text.constData(), int(text.size()), nullptr, 0, true, true);
+    int count = -api.llama_tokenize(vocab, text.constData(), int(text.size()), nullptr, 0, true, true);
     std::vector<llama_token> tokens(size_t(std::max(count, 0)));
     if (count <= 0
-        || llama_tokenize(vocab, text.constData(), int(text.size()), tokens.data(), count, true, true) != count)
+        || api.llama_tokenize(vocab, text.constData(), int(text.size()), tokens.data(), count, true, true) != count)
         throw LocalLLMError(u"The prompt could not be prepared for the on-device model."_s);
 
     const int budget = std::max(maxTokens, 0);
-    const int trained = llama_model_n_ctx_train(model);
+    const int trained = api.llama_model_n_ctx_train(model);
     if (trained > 0 && count + budget > trained)
         throw LocalLLMError(u"The text is too long for the on-device model."_s);
 
-    llama_context_params contextParams = llama_context_default_params();
+    llama_context_params contextParams = api.llama_context_default_params();
     contextParams.n_ctx = uint32_t(count + budget + 1);
     contextParams.n_batch = 512; // prefill step
     contextParams.n_ubatch = 512;
     contextParams.no_perf = true;
     contextParams.n_threads = decodeThreads();
     contextParams.n_threads_batch = decodeThreads();
-    std::unique_ptr<llama_context, ContextDeleter> context(llama_init_from_model(model, contextParams));
+    std::unique_ptr<llama_context, ContextDeleter> context(api.llama_init_from_model(model, contextParams));
     if (!context)
         throw LocalLLMError(u"The on-device model could not start a generation."_s);
 
     for (int start = 0; start < count; start += 512) {
         const int n = std::min(512, count - start);
-        if (llama_decode(context.get(), llama_batch_get_one(tokens.data() + start, n)) != 0)
+        if (api.llama_decode(context.get(), api.llama_batch_get_one(tokens.data() + start, n)) != 0)
             throw LocalLLMError(u"The on-device model failed while reading the prompt."_s);
     }
 
     std::unique_ptr<llama_sampler, SamplerDeleter> sampler(
-        llama_sampler_chain_init(llama_sampler_chain_default_params()));
+        api.llama_sampler_chain_init(api.llama_sampler_chain_default_params()));
     if (temperature <= 0.0f) {
-        llama_sampler_chain_add(sampler.get(), llama_sampler_init_greedy());
+        api.llama_sampler_chain_add(sampler.get(), api.llama_sampler_init_greedy());
     } else {
-        llama_sampler_chain_add(sampler.get(), llama_sampler_init_temp(temperature));
-        llama_sampler_chain_add(sampler.get(), llama_sampler_init_dist(LLAMA_DEFAULT_SEED));
+        api.llama_sampler_chain_add(sampler.get(), api.llama_sampler_init_temp(temperature));
+        api.llama_sampler_chain_add(sampler.get(), api.llama_sampler_init_dist(LLAMA_DEFAULT_SEED));
     }
 
     QByteArray answer;
@@ -229,17 +232,17 @@ QString LlamaModel::generate(const QString &prompt, int maxTokens, float tempera
     int generated = 0;
     char piece[256];
     while (generated < budget) {
-        llama_token token = llama_sampler_sample(sampler.get(), context.get(), -1);
-        if (llama_vocab_is_eog(vocab, token))
+        llama_token token = api.llama_sampler_sample(sampler.get(), context.get(), -1);
+        if (api.llama_vocab_is_eog(vocab, token))
             break;
         ++generated;
         // Special pieces are kept as text so reasoning tags reach the clean-up.
-        const int n = llama_token_to_piece(vocab, token, piece, int(sizeof piece), 0, true);
+        const int n = api.llama_token_to_piece(vocab, token, piece, int(sizeof piece), 0, true);
         if (n > 0)
             answer.append(piece, n);
         if (generated == budget)
             break;
-        if (llama_decode(context.get(), llama_batch_get_one(&token, 1)) != 0)
+        if (api.llama_decode(context.get(), api.llama_batch_get_one(&token, 1)) != 0)
             throw LocalLLMError(u"The on-device model failed while writing its answer."_s);
     }
     m_timing = { count, generated, double(timer.nsecsElapsed()) / 1e9 };

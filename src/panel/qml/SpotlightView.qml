@@ -223,13 +223,16 @@ Item {
                         }
                     }
 
+                    // By its address rather than inline: the browser's screens (a score of files)
+                    // are compiled and typed when it first opens, not with the panel.
                     Loader {
                         objectName: "repoSection"
                         Layout.fillWidth: true
                         Layout.preferredHeight: active ? viewState.sectionHeight : 0
                         active: !root.chatMode && viewState.bodySection === "repo" && viewState.repoBrowser !== null
                         visible: active
-                        sourceComponent: RepoBrowserSection { browser: viewState.repoBrowser }
+                        source: "RepoBrowserSection.qml"
+                        onLoaded: item.browser = Qt.binding(() => viewState.repoBrowser)
                     }
 
                     Loader {

@@ -205,20 +205,26 @@ QStringList symbols()
     return names;
 }
 
-QHash<QString, char32_t> parseCodepoints(const QByteArray &scssVariables)
+QHash<QString, char32_t> parseCodepoints(const QByteArray &scssVariables, const QSet<QString> *only, qsizetype *listed)
 {
     static const QRegularExpression line(
         uR"re(^\s*"([a-z0-9-]+)":\s*([0-9A-Fa-f]{4,6}),?\s*$)re"_s, QRegularExpression::MultilineOption);
     QHash<QString, char32_t> codepoints;
+    qsizetype names = 0;
     const QString text = QString::fromUtf8(scssVariables);
     for (auto it = line.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
         bool ok = false;
         const uint value = match.capturedView(2).toUInt(&ok, 16);
-        if (ok) {
-            codepoints.insert(match.captured(1), char32_t(value));
-        }
+        if (!ok)
+            continue;
+        ++names;
+        QString name = match.captured(1);
+        if (!only || only->contains(name))
+            codepoints.insert(std::move(name), char32_t(value));
     }
+    if (listed)
+        *listed = names;
     return codepoints;
 }
 

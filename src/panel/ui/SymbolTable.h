@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,9 @@ namespace SymbolTable {
 /// Every mapped symbol name.
 [[nodiscard]] QStringList symbols();
 
-/// Reads the font package's name list (lines such as `"account": F0004,`) into name -> code point.
-[[nodiscard]] QHash<QString, char32_t> parseCodepoints(const QByteArray &scssVariables);
+/// Reads the font package's name list (lines such as `"account": F0004,`) into name -> code point;
+/// with `only`, just those names. `listed`, when given, counts every name the list holds.
+[[nodiscard]] QHash<QString, char32_t> parseCodepoints(
+    const QByteArray &scssVariables, const QSet<QString> *only = nullptr, qsizetype *listed = nullptr);
 
 } // namespace SymbolTable

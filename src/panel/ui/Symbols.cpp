@@ -2,7 +2,7 @@
 
 #include "panel/ui/SymbolTable.h"
 
-#include <QFile>
+#include <QResource>
 #include <QFontDatabase>
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -19,21 +19,38 @@ namespace {
 const QString fontResource = u":/qt/qml/Quorvel/icons/materialdesignicons-webfont.ttf"_s;
 const QString namesResource = u":/qt/qml/Quorvel/icons/_variables.scss"_s;
 
+/// The bytes of a resource, read in place when it is stored uncompressed (as the icon font is):
+/// loaded from its path, the font would be copied onto the heap twice (by the font database and
+/// by the glyph renderer), about 4 MiB that every start held.
+QByteArray resourceBytes(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid())
+        return {};
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
+}
+
 } // namespace
 
 Symbols::Symbols(QObject *parent)
     : QObject(parent)
 {
-    const int id = QFontDatabase::addApplicationFont(fontResource);
+    const QByteArray font = resourceBytes(fontResource);
+    const int id = font.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(font);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty()) {
         qCWarning(lcSymbols) << "The icon font could not be loaded; symbols show placeholders";
     } else {
         m_fontFamily = families.constFirst();
     }
-    QFile names(namesResource);
-    if (names.open(QIODevice::ReadOnly)) {
-        m_codepoints = SymbolTable::parseCodepoints(names.readAll());
+    if (const QByteArray names = resourceBytes(namesResource); !names.isEmpty()) {
+        // Only the glyphs the symbol table names: the list holds thousands, kept for nothing.
+        QSet<QString> mapped;
+        for (const QString &symbol : SymbolTable::symbols())
+            mapped.insert(SymbolTable::iconName(symbol));
+        m_codepoints = SymbolTable::parseCodepoints(names, &mapped, &m_listedGlyphNames);
     } else {
         qCWarning(lcSymbols) << "The icon font's name list is missing";
     }

@@ -31,11 +31,13 @@ public:
     /// True when `symbol` has a glyph.
     [[nodiscard]] bool hasGlyph(const QString &symbol) const;
     /// The number of glyph names the font's list holds (0 when it was not found).
-    [[nodiscard]] qsizetype glyphNameCount() const { return m_codepoints.size(); }
+    [[nodiscard]] qsizetype glyphNameCount() const { return m_listedGlyphNames; }
 
 private:
     explicit Symbols(QObject *parent = nullptr);
 
     QString m_fontFamily;
+    /// The code points of the glyph names the symbol table maps to (the only ones ever asked for).
     QHash<QString, char32_t> m_codepoints;
+    qsizetype m_listedGlyphNames = 0;
 };

@@ -215,6 +215,9 @@ public:
         /// The on-device speech model; unset: not available here.
         std::function<QCoro::Task<void>(std::function<void(double)> progress)> installDictation;
         std::function<void()> removeDictation;
+        /// Whether the speech runtime runs here, asked when the section is drawn (the first ask
+        /// loads the runtime); unset: wherever installDictation is set.
+        std::function<bool()> dictationRuns;
         ZuzLinkStore *zuzLinks = nullptr; ///< none: ZuzLinkStore::shared()
         CopilotStore *copilot = nullptr; ///< none: CopilotStore::shared()
         SkillStore *skills = nullptr; ///< none: SkillStore::shared()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Quorvel
 
 // What shows under an answer's text, top to bottom: the generated picture, the context row, the
@@ -19,16 +18,20 @@ Column {
 
     spacing: 12
 
+    // Loaded by its address rather than as an inline component: the picture row, and the file
+    // dialogs it imports with their libraries, come with the first generated picture instead of
+    // with the panel.
     Loader {
         objectName: "imageResultHost"
         width: root.width
         active: root.rows && root.rows.hasImage === true
         visible: active
-        sourceComponent: ImageResult {
-            objectName: "imageResult"
-            width: root.width
-            viewModel: root.viewModel
-            turnId: root.turnId
+        source: "ImageResult.qml"
+        onLoaded: {
+            item.objectName = "imageResult"
+            item.width = Qt.binding(() => root.width)
+            item.viewModel = Qt.binding(() => root.viewModel)
+            item.turnId = Qt.binding(() => root.turnId)
         }
     }
 
