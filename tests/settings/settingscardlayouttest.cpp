@@ -126,6 +126,25 @@ private:
     QRandomGenerator m_random { 50 };
 };
 
+// What a settings window needs: an engine (making in the background a few steps at a time when
+// asked) and the view's services, signed out.
+struct SettingsFixture {
+    explicit SettingsFixture(bool stepping)
+    {
+        if (stepping)
+            engine.setIncubationController(&incubation);
+        QmlEngineSetup::prepare(engine);
+        services.auth = &auth;
+        services.refreshProfile = []() -> QCoro::Task<void> { co_return; };
+    }
+
+    AuthManager::Services authServices;
+    AuthManager auth { authServices };
+    SteppingIncubation incubation;
+    QQmlApplicationEngine engine;
+    SettingsView::Services services;
+};
+
 } // namespace
 
 class SettingsCardLayoutTest : public QObject {
@@ -174,15 +193,9 @@ private Q_SLOTS:
     // the background lays out whenever its parts happen to be made and completed.
     void everyCardLaysOutItsRows()
     {
-        AuthManager::Services authServices;
-        AuthManager auth(authServices);
-        QQmlApplicationEngine engine;
-        SteppingIncubation incubation;
-        engine.setIncubationController(&incubation);
-        QmlEngineSetup::prepare(engine);
-        SettingsView::Services services;
-        services.auth = &auth;
-        services.refreshProfile = []() -> QCoro::Task<void> { co_return; };
+        SettingsFixture fixture(true);
+        QQmlApplicationEngine &engine = fixture.engine;
+        SettingsView::Services &services = fixture.services;
 
         const QList<SettingsSection> sections { SettingsSection::account, SettingsSection::ai,
             SettingsSection::integrations, SettingsSection::screen, SettingsSection::desktop,
@@ -212,15 +225,9 @@ private Q_SLOTS:
     // drawn over it, and a click meant for it would land on another.
     void noCardShowsBelowOneStillBeingMade()
     {
-        AuthManager::Services authServices;
-        AuthManager auth(authServices);
-        QQmlApplicationEngine engine;
-        SteppingIncubation incubation;
-        engine.setIncubationController(&incubation);
-        QmlEngineSetup::prepare(engine);
-        SettingsView::Services services;
-        services.auth = &auth;
-        services.refreshProfile = []() -> QCoro::Task<void> { co_return; };
+        SettingsFixture fixture(true);
+        QQmlApplicationEngine &engine = fixture.engine;
+        SettingsView::Services &services = fixture.services;
         SettingsWindowController controller(engine, services);
         controller.show();
         QQuickWindow *window = controller.window();
@@ -262,13 +269,9 @@ private Q_SLOTS:
     // (it read a deleted card and crashed).
     void aResizeRightAfterAPageChangePlacesOnlyTheNewCards()
     {
-        AuthManager::Services authServices;
-        AuthManager auth(authServices);
-        QQmlApplicationEngine engine;
-        QmlEngineSetup::prepare(engine);
-        SettingsView::Services services;
-        services.auth = &auth;
-        services.refreshProfile = []() -> QCoro::Task<void> { co_return; };
+        SettingsFixture fixture(false);
+        QQmlApplicationEngine &engine = fixture.engine;
+        SettingsView::Services &services = fixture.services;
         SettingsWindowController controller(engine, services);
         controller.show();
         QQuickWindow *window = controller.window();
