@@ -52,8 +52,14 @@ Item {
     readonly property real wantedBottom: Math.max(wantedTop, Math.min(view.contentHeight, reachSpan.y - reachNow + 120))
     property real viewTop: 0
     property real viewBottom: scroller.height + 120
-    onWantedTopChanged: Qt.callLater(placeView)
-    onWantedBottomChanged: Qt.callLater(placeView)
+    onWantedTopChanged: placing.start()
+    onWantedBottomChanged: placing.start()
+    // (A timer of the list's own: a call left waiting as the list goes would outlive it.)
+    Timer {
+        id: placing
+        interval: 0
+        onTriggered: root.placeView()
+    }
     function placeView() {
         viewTop = wantedTop
         viewBottom = wantedBottom
@@ -67,8 +73,13 @@ Item {
         NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
     }
     Component.onCompleted: {
-        Qt.callLater(() => root.settled = true)
+        settling.start()
         makeFirstRows()
+    }
+    Timer {
+        id: settling
+        interval: 0
+        onTriggered: root.settled = true
     }
 
     onReachSpanChanged: requestMake()
@@ -113,11 +124,12 @@ Item {
         if (!view.model || view.count === 0)
             return
         root.quiet = true
-        view.model.make(0, 0, scroller.height)
+        // (The column may not have its size yet: a dock's height stands in for it.)
+        view.model.make(0, 0, scroller.height > 0 ? scroller.height : 800)
     }
 
-    // The rows in reach are made after the next frame: the rows must be laid out, the view takes
-    // no model change while it lays them out, and a change (a tick-off) gets its frame first.
+    // The rows in reach are made as the next frame begins: the rows must be laid out, and the
+    // view takes no model change while it lays them out.
     property bool makePending: false
     function requestMake() {
         if (makePending)
@@ -128,7 +140,7 @@ Item {
     }
     Connections {
         target: root.makePending ? root.Window.window : null
-        function onFrameSwapped() {
+        function onAfterAnimating() {
             root.makePending = false
             root.makeRowsInReach()
         }
