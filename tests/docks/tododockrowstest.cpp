@@ -367,10 +367,24 @@ private Q_SLOTS:
             return false;
         };
         QTRY_VERIFY(rowNearTheTop());
-        // The rows made are those in and near the scrolled view.
-        QQuickItem *last = scene.byPlace(u"noteTitle"_s).constLast();
+        // The rows made are those in and near the scrolled view, on both sides of it. The reset's
+        // stand-ins may take less room than the rows made before, and the column then scrolls back
+        // to its end: the rows end in the view with the last note, and only those above it show
+        // that the rest stay stand-ins.
+        const QList<QQuickItem *> made = scene.byPlace(u"noteTitle"_s);
+        QVERIFY(made.size() < count);
+        const QList<TodoItem> reordered = scene.dock()->notes()->openNotes();
+        const QString firstTitle = TodoLogic::title(reordered.constFirst().text, TodoLogic::titleLength);
+        const QString lastTitle = TodoLogic::title(reordered.constLast().text, TodoLogic::titleLength);
+        QQuickItem *firstRow = made.constFirst();
+        const qreal firstTop = firstRow->mapToItem(list, QPointF()).y();
+        QVERIFY2(firstRow->property("text").toString() == firstTitle || (firstTop <= 0 && firstTop >= -400),
+            qPrintable(QString::number(firstTop)));
+        QQuickItem *last = made.constLast();
         const qreal lastBottom = last->mapToItem(list, QPointF(0, last->height())).y();
-        QVERIFY2(lastBottom >= list->height() && lastBottom <= list->height() + 400, qPrintable(QString::number(lastBottom)));
+        QVERIFY2((last->property("text").toString() == lastTitle || lastBottom >= list->height())
+                && lastBottom <= list->height() + 400,
+            qPrintable(QString::number(lastBottom)));
     }
 
     // A note ticked off near the top of a long list moves to the pile far below the view with its
