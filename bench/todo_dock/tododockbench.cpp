@@ -4,8 +4,9 @@
 // sealed save. Prints the medians and ratios.
 //
 //   bench_todo_dock [rounds]      (default 9; run it through scripts/with-test-session)
-//   bench_todo_dock --profile first|change|change-unsaved
-//                                 one warm first frame at 100 notes, or four changes to their frames,
+//   bench_todo_dock --profile first [notes]|change|change-unsaved|tick-off|re-open
+//                                 one warm first frame (at 100 notes unless told), four changes to
+//                                 their frames, or two tick-offs or two re-opens without the save,
 //                                 counted by callgrind alone (valgrind --tool=callgrind
 //                                 --collect-atstart=no); the times are printed, not the medians
 #include "docks/todos/TodoStore.h"
@@ -166,16 +167,19 @@ int main(int argc, char **argv)
     const QVariantMap dockProperties { { u"kind"_s, u"todos"_s }, { u"edge"_s, u"right"_s } };
 
     if (profile == u"first") {
-        store.setNotes(seededNotes(100, clock.wallNow()));
+        const int count = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100;
+        store.setNotes(seededNotes(count, clock.wallNow()));
         (void)firstFrame(dock, dockProperties);
         (void)firstFrame(dock, dockProperties);
         counted = true;
-        std::printf("one warm first frame at 100 notes: %.2f ms\n", firstFrame(dock, dockProperties));
+        std::printf("one warm first frame at %d notes: %.2f ms\n", count, firstFrame(dock, dockProperties));
         return 0;
     }
 
-    std::printf("to-do dock, warm first frame (median of %d) beside as many bare Text rows:\n", rounds);
-    for (const int count : { 0, 25, 50, 100 }) {
+    // The change profiles count the changes alone.
+    if (profile.isEmpty())
+        std::printf("to-do dock, warm first frame (median of %d) beside as many bare Text rows:\n", rounds);
+    for (const int count : profile.isEmpty() ? QList<int> { 0, 25, 50, 100 } : QList<int>()) {
         store.setNotes(seededNotes(count, clock.wallNow()));
         QQmlComponent bare(&engine);
         bare.setData(QByteArray("import QtQuick\nItem { Column { Repeater { model: ") + QByteArray::number(count)
@@ -197,33 +201,57 @@ int main(int argc, char **argv)
     // A tick-off and a re-open of one note at 100 notes, each to the next frame: with the store
     // saving each change to its sealed file as the app's does, and the same with a store that keeps
     // no file (no account), which leaves the screen's own part.
-    const auto changes = [&](TodoStore &notes) -> double {
+    // Every even round ticks the note off, every odd one re-opens it; `only` 0 or 1 counts (and
+    // times) just those rounds, -1 all of them.
+    struct Medians {
+        double all = -1;
+        double tickOff = -1;
+        double reOpen = -1;
+    };
+    const auto changes = [&](TodoStore &notes, int only = -1) -> Medians {
         TodoStore::setShared(&notes);
         notes.setNotes(seededNotes(100, clock.wallNow()));
         QQuickWindow window;
         const std::unique_ptr<QQuickItem> root = shownInDock(window, dock, dockProperties);
         if (!root)
-            return -1;
+            return {};
+        // Settled: its motions done and a few frames drawn (the rows near the view are made over
+        // the first frames; under callgrind half a second is not enough for them).
         QEventLoop settle;
         QTimer::singleShot(500, &settle, &QEventLoop::quit);
         settle.exec();
+        for (int frame = 0; frame < 6; ++frame) {
+            window.update();
+            if (!nextFrame(window))
+                return {};
+        }
         const QUuid id = notes.notes().at(10).id;
-        std::vector<double> times;
+        std::vector<double> times, tickOffs, reOpens;
         for (int round = 0; round < 2 * rounds; ++round) {
+            const bool counts = only < 0 || round % 2 == only;
             QElapsedTimer timer;
-            collect();
+            if (counts)
+                collect();
             timer.start();
             notes.toggle(id);
             const bool framed = nextFrame(window);
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            collect();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (counts)
+                collect();
             if (!framed)
-                return -1;
+                return {};
+            times.push_back(ms);
+            (round % 2 == 0 ? tickOffs : reOpens).push_back(ms);
+            // The row's motion ends before the next change, as a person's next click comes later.
+            QEventLoop rest;
+            QTimer::singleShot(400, &rest, &QEventLoop::quit);
+            rest.exec();
         }
-        return median(times);
+        return { median(times), median(tickOffs), median(reOpens) };
     };
-    if (profile == u"change" || profile == u"change-unsaved") {
+    if (profile == u"change" || profile == u"change-unsaved" || profile == u"tick-off" || profile == u"re-open") {
         const bool saves = profile == u"change";
+        const int only = profile == u"tick-off" ? 0 : profile == u"re-open" ? 1 : -1;
         TodoStore::Services services;
         services.settings = &Settings::shared();
         services.clock = &clock;
@@ -232,21 +260,24 @@ int main(int argc, char **argv)
         // Warm: the first changes make the rows' parts that later ones reuse.
         (void)changes(notes);
         counted = true;
-        std::printf("four changes at 100 notes to their frames: median %.2f ms\n", changes(notes));
+        std::printf("%s at 100 notes to their frames: median %.2f ms\n", only < 0 ? "four changes" : qPrintable(profile),
+            changes(notes, only).all);
         TodoStore::setShared(&store);
         return 0;
     }
-    const double saved = changes(store);
+    const Medians saved = changes(store);
     TodoStore::Services unsavedServices;
     unsavedServices.settings = &Settings::shared();
     unsavedServices.clock = &clock;
     unsavedServices.accountID = [] { return std::optional<QString>(); };
     TodoStore unsaved(std::move(unsavedServices));
-    const double screen = changes(unsaved);
+    const Medians screen = changes(unsaved);
     TodoStore::setShared(&store);
-    if (saved < 0 || screen < 0)
+    if (saved.all < 0 || screen.all < 0)
         return 2;
-    std::printf("  a tick-off or re-open at 100 notes to the next frame: median %.2f ms (goal <= 5 ms)\n", saved);
-    std::printf("    the same without the sealed save (a store keeping no file): median %.2f ms\n", screen);
+    std::printf("  a tick-off or re-open at 100 notes to the next frame: median %.2f ms (tick-off %.2f, re-open %.2f; goal <= 5 ms)\n",
+        saved.all, saved.tickOff, saved.reOpen);
+    std::printf("    the same without the sealed save (a store keeping no file): median %.2f ms (tick-off %.2f, re-open %.2f)\n",
+        screen.all, screen.tickOff, screen.reOpen);
     return 0;
 }

@@ -22,6 +22,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <random>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using WorkDockLenses::Counts;
@@ -60,11 +62,31 @@ QString wordsOf(int count)
     return list.join(u' ');
 }
 
-QStringList noteTexts(const TodoDockNoteList &list)
+QStringList noteTexts(const QList<TodoItem> &notes)
 {
     QStringList out;
-    for (const TodoItem &note : list.notes())
+    for (const TodoItem &note : notes)
         out << note.text;
+    return out;
+}
+
+/// The notes the rows show, in row order, with the heading as "|" and a stand-in as "~" per note.
+QStringList rowTexts(const TodoDockNoteList &list)
+{
+    QStringList out;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        switch (list.kind(row)) {
+        case TodoDockNoteList::Kind::heading:
+            out << u"|"_s;
+            break;
+        case TodoDockNoteList::Kind::note:
+            out << list.index(row).data(TodoDockNoteList::textRole).toString();
+            break;
+        case TodoDockNoteList::Kind::standIn:
+            out << u"~"_s;
+            break;
+        }
+    }
     return out;
 }
 
@@ -80,11 +102,14 @@ class TodoDockModelTest : public QObject {
     std::unique_ptr<LinearWorkspace> m_workspace;
     std::unique_ptr<LinearIssueFeed> m_linear;
 
+    /// The model with every note made into its row (no view makes them here).
     std::unique_ptr<TodoDockViewModel> makeModel()
     {
-        return std::make_unique<TodoDockViewModel>(
+        auto model = std::make_unique<TodoDockViewModel>(
             TodoDockViewModel::Services { m_store.get(), m_github.get(), m_linear.get(), m_workspace.get(),
                 m_settings.get(), m_clock.get(), dockUtc });
+        model->notes()->setOnDemand(false);
+        return model;
     }
     QUuid add(const QString &text)
     {
@@ -375,7 +400,7 @@ private Q_SLOTS:
     void composerSubmit()
     {
         auto model = makeModel();
-        QAbstractItemModelTester tester(model->openNotes());
+        QAbstractItemModelTester tester(model->notes());
         model->startComposing();
         QVERIFY(model->isComposing());
         model->setComposeText(u"remind me to renew the domain tomorrow at 3"_s);
@@ -390,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(note.colorIndex, 3);
         QVERIFY(note.dueHasTime);
         QCOMPARE(note.dueAt->toTimeZone(dockUtc), mayAt(21, 15));
-        QCOMPARE(model->openNotes()->count(), 1);
+        QCOMPARE(model->notes()->openNotes().size(), 1);
         QCOMPARE(model->countLine(), u"1 thing open"_s);
     }
 
@@ -489,7 +514,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             m_store->toggle(ids.at(i));
         QCOMPARE(model->finishedCount(), 4);
-        QCOMPARE(noteTexts(*model->finishedNotes()).size(), 4);
+        QCOMPARE(noteTexts(model->notes()->finishedNotes()).size(), 4);
         model->askClear();
         model->keepFinished();
         QCOMPARE(model->finishedCount(), 4);
@@ -517,7 +542,7 @@ private Q_SLOTS:
         QCOMPARE(model->lensTabs().size(), 3);
         model->selectLens(u"github"_s);
         QCOMPARE(model->activeLensID(), u"github"_s);
-        QCOMPARE(model->openNotes()->count(), 0);
+        QCOMPARE(model->notes()->openNotes().size(), 0);
         QVERIFY(!model->showsNotesGroup());
         QCOMPARE(model->countLine(), u"All caught up"_s);
         m_github->setConnected(false);
@@ -530,7 +555,7 @@ private Q_SLOTS:
         model->startComposing(); // composing shows the notes again
         QCOMPARE(model->activeLensID(), u"all"_s);
         QVERIFY(model->isComposing());
-        QCOMPARE(model->openNotes()->count(), 1);
+        QCOMPARE(model->notes()->openNotes().size(), 1);
     }
 
     void linearLens()
@@ -548,7 +573,7 @@ private Q_SLOTS:
         model->selectLens(u"linear"_s);
         QVERIFY(!model->showsNotesGroup());
         QVERIFY(!model->showsGitHub());
-        QCOMPARE(model->openNotes()->count(), 0);
+        QCOMPARE(model->notes()->openNotes().size(), 0);
         model->selectLens(u"notes"_s);
         QVERIFY(!model->showsLinear());
         QCOMPARE(model->countLine(), u"1 thing open"_s);
@@ -568,7 +593,7 @@ private Q_SLOTS:
         auto model = makeModel();
         const QUuid id = add(u"Call back"_s);
         m_store->setDue(id, mayAt(20, 9, 30), true);
-        const QModelIndex row = model->openNotes()->index(0);
+        const QModelIndex row = model->notes()->index(0);
         QVERIFY(!row.data(TodoDockNoteList::isOverdueRole).toBool());
         QSignalSpy ticks(model.get(), &TodoDockViewModel::nowChanged);
         m_clock->advance(59s);
@@ -576,20 +601,29 @@ private Q_SLOTS:
         m_clock->advance(1s);
         QCOMPARE(ticks.size(), 1);
         m_clock->advance(29min);
-        QVERIFY(!model->openNotes()->index(0).data(TodoDockNoteList::isOverdueRole).toBool());
+        QVERIFY(!model->notes()->index(0).data(TodoDockNoteList::isOverdueRole).toBool());
         QCOMPARE(model->now(), mayAt(20, 9, 30)); // on the tick, not yet past
         m_clock->advance(60s);
-        QVERIFY(model->openNotes()->index(0).data(TodoDockNoteList::isOverdueRole).toBool());
+        QVERIFY(model->notes()->index(0).data(TodoDockNoteList::isOverdueRole).toBool());
     }
 
+    // A tick-off and a re-open move the note's own row (a view keeps its delegate) and tell that
+    // row alone; a new colour tells its row alone; a clock tick tells no row it leaves as it was.
     void aChangeTellsOnlyItsRow()
     {
         auto model = makeModel();
         QList<QUuid> ids;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
+            m_clock->advance(1s); // a place of its own among the open notes
             ids << add(u"Note %1"_s.arg(i));
-        TodoDockNoteList *open = model->openNotes();
-        QSignalSpy changed(open, &QAbstractItemModel::dataChanged);
+        }
+        TodoDockNoteList *list = model->notes();
+        QAbstractItemModelTester tester(list);
+        QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(list, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserted(list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(list, &QAbstractItemModel::modelReset);
         const auto toldRows = [&changed] {
             QSet<int> rows;
             for (const QList<QVariant> &signal : std::as_const(changed)) {
@@ -599,33 +633,36 @@ private Q_SLOTS:
             changed.clear();
             return rows;
         };
-        const auto rowOf = [open](const QUuid &id) {
-            for (int row = 0; row < open->count(); ++row) {
-                if (open->index(row).data(TodoDockNoteList::noteIdRole).toString() == id.toString(QUuid::WithoutBraces)
-                    || open->index(row).data(TodoDockNoteList::noteIdRole).toUuid() == id)
-                    return row;
-            }
-            return -1;
+        const auto onlyMoves = [&](int moves) {
+            const bool only = moved.size() == moves && inserted.isEmpty() && removed.isEmpty() && reset.isEmpty();
+            moved.clear();
+            return only;
         };
-        // Ticked off: its row leaves; no other row is told.
+        const int place = list->rowOf(ids.at(2));
+        QVERIFY(place >= 0);
+        // Ticked off: its row moves under the heading and is told of its new look.
         m_store->toggle(ids.at(2));
-        QCOMPARE(open->count(), 5);
-        QCOMPARE(toldRows(), QSet<int>());
-        // Re-opened: it comes back as a row of its own.
+        QVERIFY(onlyMoves(1));
+        QCOMPARE(list->rowOf(ids.at(2)), list->headingRow() + 1);
+        QCOMPARE(toldRows(), QSet<int> { list->rowOf(ids.at(2)) });
+        QVERIFY(list->index(list->rowOf(ids.at(2))).data(TodoDockNoteList::isDoneRole).toBool());
+        // Re-opened: back in its place.
         m_store->toggle(ids.at(2));
-        QCOMPARE(open->count(), 6);
-        QCOMPARE(toldRows(), QSet<int>());
+        QVERIFY(onlyMoves(1));
+        QCOMPARE(list->rowOf(ids.at(2)), place);
+        QCOMPARE(toldRows(), QSet<int> { place });
         // A new colour on one note tells that row alone.
-        const int row = rowOf(ids.at(4));
-        QVERIFY(row >= 0);
-        const int colour = open->index(row).data(TodoDockNoteList::colorIndexRole).toInt();
+        const int row = list->rowOf(ids.at(4));
+        const int colour = list->index(row).data(TodoDockNoteList::colorIndexRole).toInt();
         m_store->setColor(ids.at(4), colour == 1 ? 2 : 1);
-        QCOMPARE(rowOf(ids.at(4)), row);
+        QVERIFY(onlyMoves(0));
+        QCOMPARE(list->rowOf(ids.at(4)), row);
         QCOMPARE(toldRows(), QSet<int> { row });
-        QCOMPARE(open->index(row).data(TodoDockNoteList::colorIndexRole).toInt(), colour == 1 ? 2 : 1);
+        QCOMPARE(list->index(row).data(TodoDockNoteList::colorIndexRole).toInt(), colour == 1 ? 2 : 1);
         // A clock tick tells the rows whose labels it changed: none here, a minute on.
         m_clock->advance(60s);
         QCOMPARE(toldRows(), QSet<int>());
+        QVERIFY(onlyMoves(0));
     }
 
     // Each row read after a change shows its own note: rows that leave, come back or change keep
@@ -637,17 +674,18 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             ids << add(u"Note %1"_s.arg(i));
         m_store->setDue(ids.at(1), mayAt(21, 0), false);
-        TodoDockNoteList *open = model->openNotes();
+        TodoDockNoteList *list = model->notes();
         const auto checkRows = [&](const char *step) {
-            QList<TodoItem> notes;
-            for (const TodoItem &note : m_store->notes()) {
-                if (!note.isDone)
-                    notes << note;
-            }
-            QCOMPARE(open->count(), notes.size());
-            for (int row = 0; row < open->count(); ++row) {
-                const QModelIndex index = open->index(row);
-                const TodoItem &note = open->notes().at(row);
+            const QList<TodoItem> &notes = m_store->notes();
+            QCOMPARE(list->rowCount(), notes.size() + 1); // and the heading
+            for (int row = 0, at = 0; row < list->rowCount(); ++row) {
+                if (list->kind(row) == TodoDockNoteList::Kind::heading) {
+                    QVERIFY2(at == m_store->openNotes(), step);
+                    continue;
+                }
+                const QModelIndex index = list->index(row);
+                const TodoItem &note = notes.at(at++);
+                QVERIFY2(index.data(TodoDockNoteList::isDoneRole).toBool() == note.isDone, step);
                 const auto values = TodoDockNoteLogic::rowValues(note, model->now(), dockUtc, QLocale());
                 QVERIFY2(index.data(TodoDockNoteList::noteIdRole).toString() == idText(note.id), step);
                 QVERIFY2(index.data(TodoDockNoteList::titleRole).toString() == values.title, step);
@@ -669,6 +707,125 @@ private Q_SLOTS:
         checkRows("a row was deleted");
         m_clock->advance(std::chrono::hours(48));
         checkRows("two days on");
+    }
+
+    // On demand, each stretch of notes stands in as one row as tall as its notes with the point
+    // between each two; making a span makes just the notes whose likely place lies in it, and a
+    // made note stays made. A stand-in's note ticked off moves no row; an editor makes its note.
+    void standInsAreMadeOnDemand()
+    {
+        auto model = makeModel();
+        QList<QUuid> ids;
+        for (int i = 0; i < 10; ++i)
+            ids << add(u"Note %1"_s.arg(i));
+        m_store->toggle(ids.at(0));
+        m_store->toggle(ids.at(1));
+        TodoDockNoteList *list = model->notes();
+        QAbstractItemModelTester tester(list);
+        list->setOnDemand(true);
+        QCOMPARE(rowTexts(*list), (QStringList { u"~"_s, u"|"_s, u"~"_s }));
+        const double stretch = list->index(0).data(TodoDockNoteList::likelyHeightRole).toDouble();
+        const double one = stretch / 8 - TodoDockNoteList::rowGap * 7 / 8; // eight like notes
+        QVERIFY(one > 20);
+
+        list->make(0, 0, 1);
+        QCOMPARE(rowTexts(*list).mid(0, 3), (QStringList { noteTexts(m_store->notes()).at(0), u"~"_s, u"|"_s }));
+        QCOMPARE(list->index(0).data(TodoDockNoteList::likelyHeightRole).toDouble(), one);
+        QCOMPARE(list->index(1).data(TodoDockNoteList::likelyHeightRole).toDouble(), 7 * one + 6 * TodoDockNoteList::rowGap);
+        // The second note of the stretch, and only it.
+        list->make(1, one + TodoDockNoteList::rowGap, one + TodoDockNoteList::rowGap);
+        QCOMPARE(rowTexts(*list),
+            (QStringList { noteTexts(m_store->notes()).at(0), u"~"_s, noteTexts(m_store->notes()).at(2), u"~"_s, u"|"_s,
+                u"~"_s }));
+        QVERIFY(!list->index(0).data(TodoDockNoteList::lastInGroupRole).toBool());
+        QVERIFY(list->index(3).data(TodoDockNoteList::lastInGroupRole).toBool());
+
+        QSignalSpy moved(list, &QAbstractItemModel::rowsMoved);
+        const QUuid standing = m_store->notes().at(5).id;
+        QVERIFY(!list->isMade(standing));
+        m_store->toggle(standing);
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(rowTexts(*list),
+            (QStringList { noteTexts(m_store->notes()).at(0), u"~"_s, noteTexts(m_store->notes()).at(2), u"~"_s, u"|"_s,
+                u"~"_s }));
+        const QUuid made = m_store->notes().at(2).id;
+        m_store->toggle(made);
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(list->isMade(made));
+        QCOMPARE(list->rowOf(made), list->headingRow() + 1);
+        m_store->toggle(made);
+        QCOMPARE(moved.size(), 2);
+        QVERIFY(list->isMade(made));
+
+        model->beginEditing(idText(standing));
+        QVERIFY(list->isMade(standing));
+        QCOMPARE(list->kind(list->rowOf(standing)), TodoDockNoteList::Kind::note);
+
+        list->setOnDemand(false);
+        QCOMPARE(rowTexts(*list).size(), m_store->notes().size() + 1);
+        QVERIFY(!rowTexts(*list).contains(u"~"_s));
+    }
+
+    // Whatever changes, the rows show every note in the store's order (open, heading, finished),
+    // each made note as its own row and each stretch of the others as one stand-in, and the model
+    // tells each change as a view can follow it.
+    void rowsFollowEveryChange()
+    {
+        auto model = makeModel();
+        TodoDockNoteList *list = model->notes();
+        QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        list->setOnDemand(true);
+        std::mt19937 random(20260611);
+        for (int i = 0; i < 12; ++i)
+            add(u"Note %1"_s.arg(i));
+        for (int step = 0; step < 400; ++step) {
+            const QList<TodoItem> &notes = m_store->notes();
+            const auto any = [&] { return notes.at(int(random() % notes.size())).id; };
+            switch (random() % 7) {
+            case 0:
+            case 1:
+                if (!notes.isEmpty())
+                    m_store->toggle(any());
+                break;
+            case 2:
+                if (notes.size() < 40)
+                    add(u"Added %1\nwith detail"_s.arg(step));
+                break;
+            case 3:
+                if (notes.size() > 4)
+                    m_store->remove(any());
+                break;
+            case 4:
+                if (!notes.isEmpty())
+                    m_store->setColor(any(), int(random() % 7));
+                break;
+            default: {
+                const int row = int(random() % list->rowCount());
+                const double from = double(random() % 400);
+                list->make(row, from, from + double(random() % 200));
+                break;
+            }
+            }
+            const QByteArray at = "step " + QByteArray::number(step);
+            const QList<TodoItem> &now = m_store->notes();
+            int lastRow = -1;
+            for (const TodoItem &note : now) {
+                const int row = list->rowOf(note.id);
+                QVERIFY2(row >= lastRow, at);
+                const bool made = list->isMade(note.id);
+                QVERIFY2(made == (list->kind(row) == TodoDockNoteList::Kind::note), at);
+                QVERIFY2(!made || row > lastRow, at);
+                if (made)
+                    QVERIFY2(list->index(row).data(TodoDockNoteList::textRole).toString() == note.text, at);
+                QVERIFY2((row < list->headingRow()) == !note.isDone, at);
+                lastRow = row;
+            }
+            for (int row = 1; row < list->rowCount(); ++row) {
+                QVERIFY2(list->kind(row) != TodoDockNoteList::Kind::standIn
+                        || list->kind(row - 1) != TodoDockNoteList::Kind::standIn,
+                    at);
+            }
+        }
     }
 
     void expandedRows()

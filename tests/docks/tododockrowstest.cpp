@@ -6,6 +6,7 @@
 #include "docks/todos/TodoDockFeeds.h"
 
 #include "support/TodoTestFile.h"
+#include "docks/todos/TodoLogic.h"
 #include "docks/todos/TodoStore.h"
 #include "docks/ui/TodoDockNoteList.h"
 #include "docks/ui/TodoDockViewModel.h"
@@ -27,6 +28,7 @@
 
 #include "linear/LinearFakes.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWheelEvent>
@@ -42,6 +44,16 @@ using QuickTesting::textsOf;
 using QuickTesting::Visibility;
 
 namespace {
+
+/// Whether the note row holding `title` shows a finished note.
+bool rowIsDone(QQuickItem *title)
+{
+    for (QQuickItem *item = title; item; item = item->parentItem()) {
+        if (item->property("noteId").isValid())
+            return item->property("isDone").toBool();
+    }
+    return false;
+}
 
 /// The to-do dock in a window of its own, sized like its panel.
 struct RowsScene {
@@ -74,6 +86,30 @@ struct RowsScene {
     [[nodiscard]] QStringList shown(const QString &name) const
     {
         return textsOf(root.get(), name, Visibility::VisibleOnly);
+    }
+    /// The shown items named `name`, top to bottom on screen (a list's rows are made in any order).
+    [[nodiscard]] QList<QQuickItem *> byPlace(const QString &name) const
+    {
+        QList<QQuickItem *> items = itemsNamed(root.get(), name, Visibility::VisibleOnly);
+        std::stable_sort(items.begin(), items.end(),
+            [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        return items;
+    }
+    [[nodiscard]] QStringList shownInOrder(const QString &name) const
+    {
+        QStringList texts;
+        for (QQuickItem *item : byPlace(name))
+            texts << item->property("text").toString();
+        return texts;
+    }
+    /// The note title shown as `title`; null: none.
+    [[nodiscard]] QQuickItem *noteTitled(const QString &title) const
+    {
+        for (QQuickItem *item : itemsNamed(root.get(), u"noteTitle"_s, Visibility::VisibleOnly)) {
+            if (item->property("text").toString() == title)
+                return item;
+        }
+        return nullptr;
     }
     void tap(QQuickItem *item)
     {
@@ -230,7 +266,11 @@ private Q_SLOTS:
         QCOMPARE(scene.shown(u"todoCountLine"_s), QStringList { u"2 open  \u00B7  5 tracked"_s });
         // Each row but the last of a list has its divider under it.
         QCOMPARE(itemsNamed(scene.first(u"gitHubRows"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1);
-        QCOMPARE(itemsNamed(scene.first(u"openNotes"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1);
+        // (The work sections are rows of the notes' list too.)
+        QCOMPARE(itemsNamed(scene.first(u"notes"_s), u"rowDivider"_s, Visibility::VisibleOnly).size()
+                - itemsNamed(scene.first(u"linearSlot"_s), u"rowDivider"_s, Visibility::VisibleOnly).size()
+                - itemsNamed(scene.first(u"gitHubSlot"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(),
+            1);
         QCOMPARE(itemsNamed(scene.first(u"linearRows"_s), u"rowDivider"_s, Visibility::VisibleOnly).size(), 1); // between the groups
 
         // An issue opens in place to its discussion and closes again.
@@ -290,23 +330,22 @@ private Q_SLOTS:
         QVERIFY2(scene.create(), qPrintable(scene.error));
         QQuickItem *list = scene.first(u"todoList"_s);
         QVERIFY(list);
-        TodoDockNoteList *open = scene.dock()->openNotes();
         QStringList titles;
-        for (int row = 0; row < open->count(); ++row)
-            titles << open->index(row).data(TodoDockNoteList::titleRole).toString();
+        for (const TodoItem &note : scene.dock()->notes()->openNotes())
+            titles << TodoLogic::title(note.text, TodoLogic::titleLength);
         QCOMPARE(titles.size(), count);
         QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
-        const QStringList first = scene.shown(u"noteTitle"_s);
+        const QStringList first = scene.shownInOrder(u"noteTitle"_s);
         QVERIFY2(first.size() > 10 && first.size() < count, qPrintable(QString::number(first.size())));
         QCOMPARE(first, titles.mid(0, first.size()));
 
         // To the end, however often the height settles as rows are made.
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
             list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
-            return scene.shown(u"noteTitle"_s).endsWith(titles.constLast());
+            return scene.shownInOrder(u"noteTitle"_s).endsWith(titles.constLast());
         }()), 5000);
         // The rows shown are the first ones, made before, and the last ones, each in its place.
-        const QStringList shown = scene.shown(u"noteTitle"_s);
+        const QStringList shown = scene.shownInOrder(u"noteTitle"_s);
         qsizetype head = 0;
         while (head < shown.size() && shown.at(head) == titles.at(head))
             ++head;
@@ -328,35 +367,66 @@ private Q_SLOTS:
             return false;
         };
         QTRY_VERIFY(rowNearTheTop());
-        // The last row lies inside the scrolled view.
-        QQuickItem *last = itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly).constLast();
+        // The rows made are those in and near the scrolled view, on both sides of it. The reset's
+        // stand-ins may take less room than the rows made before, and the column then scrolls back
+        // to its end: the rows end in the view with the last note, and only those above it show
+        // that the rest stay stand-ins.
+        const QList<QQuickItem *> made = scene.byPlace(u"noteTitle"_s);
+        QVERIFY(made.size() < count);
+        const QList<TodoItem> reordered = scene.dock()->notes()->openNotes();
+        const QString firstTitle = TodoLogic::title(reordered.constFirst().text, TodoLogic::titleLength);
+        const QString lastTitle = TodoLogic::title(reordered.constLast().text, TodoLogic::titleLength);
+        QQuickItem *firstRow = made.constFirst();
+        const qreal firstTop = firstRow->mapToItem(list, QPointF()).y();
+        QVERIFY2(firstRow->property("text").toString() == firstTitle || (firstTop <= 0 && firstTop >= -400),
+            qPrintable(QString::number(firstTop)));
+        QQuickItem *last = made.constLast();
         const qreal lastBottom = last->mapToItem(list, QPointF(0, last->height())).y();
-        QVERIFY2(lastBottom > 0 && lastBottom <= list->height(), qPrintable(QString::number(lastBottom)));
+        QVERIFY2((last->property("text").toString() == lastTitle || lastBottom >= list->height())
+                && lastBottom <= list->height() + 400,
+            qPrintable(QString::number(lastBottom)));
     }
 
-    // A note ticked off at the top of a long list goes to a pile shown for it far below the view: it
-    // stays a stand-in there until the pile comes near the view, and then gets its row.
-    void aPileShownFarBelowMakesNoRow()
+    // A note ticked off near the top of a long list moves to the pile far below the view with its
+    // own row: the same row, no other row made for it; it is in sight once the column scrolls to
+    // the pile, and re-opened, it comes back with that row.
+    void aTickOffMovesItsRow()
     {
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 60; ++i) {
+            m_clock.advance(std::chrono::seconds(1)); // a place of its own among the open notes
             addNote(u"Note %1\nwith a second line"_s.arg(i));
+        }
         RowsScene scene;
         QVERIFY2(scene.create(), qPrintable(scene.error));
         QQuickItem *list = scene.first(u"todoList"_s);
         QVERIFY(list);
         QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 800);
-        const QList<QQuickItem *> piles = itemsNamed(scene.root.get(), u"finishedGroup"_s);
-        QCOMPARE(piles.size(), 1);
-        QQuickItem *pile = piles.first();
-        m_store->toggle(m_store->notes().at(2).id);
-        QTRY_COMPARE(scene.dock()->finishedNotes()->count(), 1);
-        QTest::qWait(600); // the pile has come in and settled
-        QVERIFY(scene.first(u"finishedPresence"_s));
-        QCOMPARE(itemsNamed(pile, u"noteTitle"_s).size(), 0);
+        const TodoItem note = m_store->notes().at(2);
+        const QString title = TodoLogic::title(note.text, TodoLogic::titleLength);
+        QTRY_VERIFY(scene.noteTitled(title));
+        QPointer<QQuickItem> row = scene.noteTitled(title);
+        const qsizetype made = itemsNamed(scene.root.get(), u"noteTitle"_s).size();
+        const qreal before = row->mapToScene(QPointF()).y();
+
+        m_store->toggle(note.id);
+        QTRY_VERIFY(row && rowIsDone(row));
+        QCOMPARE(scene.noteTitled(title), row.data());
+        QCOMPARE(itemsNamed(scene.root.get(), u"noteTitle"_s).size(), made);
+        QQuickItem *pile = scene.first(u"finishedGroup"_s);
+        QVERIFY(pile);
+        QTRY_VERIFY(row->mapToScene(QPointF()).y() > pile->mapToScene(QPointF()).y());
+        QVERIFY(row->mapToScene(QPointF()).y() > before + 800);
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
             list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
-            return textsOf(pile, u"noteTitle"_s, Visibility::VisibleOnly).size() == 1;
+            const qreal y = row->mapToItem(list, QPointF()).y();
+            return y >= 0 && y + row->height() <= list->height();
         }()), 5000);
+
+        list->setProperty("contentY", 0);
+        m_store->toggle(note.id);
+        QTRY_VERIFY(row && !rowIsDone(row));
+        QCOMPARE(scene.noteTitled(title), row.data());
+        QTRY_COMPARE(row->mapToScene(QPointF()).y(), before);
     }
 
     // The check button of a row is a button to the keyboard and the accessibility tree too: Space
@@ -400,17 +470,15 @@ private Q_SLOTS:
         };
         const auto progress = [&](const QString &name) { return named(name)->property("progress").toReal(); };
 
-        for (const QString &name : { u"openNotes"_s, u"finishedNotes"_s }) {
-            QQuickItem *list = named(name);
-            QVERIFY(list);
-            for (const char *transition : { "add", "remove", "displaced" }) {
-                auto *t = list->property(transition).value<QObject *>();
-                QVERIFY2(t, transition);
-                QCOMPARE(t->property("enabled").toBool(), !reduceMotion);
-            }
+        QQuickItem *list = named(u"notes"_s);
+        QVERIFY(list);
+        // (Rows made out of stand-ins come without motion, just after the list is made.)
+        for (const char *transition : { "add", "remove", "move", "displaced" }) {
+            auto *t = list->property(transition).value<QObject *>();
+            QVERIFY2(t, transition);
+            QTRY_COMPARE(t->property("enabled").toBool(), !reduceMotion);
         }
-        QCOMPARE(named(u"openNotes"_s)->property("offset").toReal(), -5.0); // notes come from above
-        QCOMPARE(named(u"finishedNotes"_s)->property("offset").toReal(), 0.0); // the pile's only fade
+        QCOMPARE(list->property("offset").toReal(), -5.0); // notes come from above
 
         // A note coming in rolls the count up.
         QQuickItem *countLine = scene.first(u"todoCountLine"_s);
@@ -433,10 +501,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!composer->isVisible());
 
         // Ticked off, a note brings the pile in below.
-        dock->toggle(dock->openNotes()->index(0).data(TodoDockNoteList::noteIdRole).toString());
+        dock->toggle(dock->notes()->openNotes().constFirst().id.toString(QUuid::WithoutBraces));
         QCOMPARE(progress(u"finishedPresence"_s), reduceMotion ? 1.0 : 0.0);
         QTRY_COMPARE(progress(u"finishedPresence"_s), 1.0);
-        QTRY_COMPARE(textsOf(named(u"finishedGroup"_s), u"noteTitle"_s, Visibility::VisibleOnly).size(), 1);
+        const auto doneRows = [&] {
+            qsizetype done = 0;
+            for (QQuickItem *title : itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly))
+                done += rowIsDone(title) ? 1 : 0;
+            return done;
+        };
+        QTRY_COMPARE(doneRows(), 1);
 
         // Folding fades the pile's rows out; unfolding brings them back.
         dock->toggleFinishedCollapsed();

@@ -135,209 +135,149 @@ Item {
                         }
                     }
 
-                    TodoDockPresence {
-                        objectName: "notesPresence"
-                        shown: dock.showsNotesGroup
-                        offset: -5
+                    // The notes, the work sections and the finished pile: one list of rows on the
+                    // notes' and the pile's cards, so that a note ticked off or re-opened moves
+                    // with its row.
+                    Item {
+                        id: notesBlock
                         width: parent.width
-                        TodoDockGroup {
-                            objectName: "notesGroup"
+                        // The last group's card ends 4 points below its last row.
+                        implicitHeight: notesColumn.height + 4
+
+                        // Folding fades the pile's rows out; they stay made while folded.
+                        TodoDockPresence {
+                            id: pileRows
+                            objectName: "finishedRows"
+                            shown: !dock.finishedCollapsed
+                        }
+
+                        Column {
+                            id: notesColumn
                             width: parent.width
-                            header: TodoDockGroupTitle {
-                                title: "Notes"
-                                symbol: "checklist"
-                                count: dock.openCount
-                            }
 
                             TodoDockPresence {
-                                id: composerPresence
-                                objectName: "composerPresence"
-                                shown: dock.isComposing
-                                slides: true
-                                width: parent.width
-                                Loader {
-                                    objectName: "composer"
-                                    active: composerPresence.present
-                                    width: parent.width
-                                    sourceComponent: TodoDockNoteForm {
-                                        width: parent ? parent.width : 316
-                                        text: dock.composeText
-                                        color: dock.composeColor
-                                        hasDue: false
-                                        now: dock.now
-                                        isNew: true
-                                        confirmTitle: "Add"
-                                        problem: dock.problem
-                                        hasDelete: false
-                                        onTextEdited: value => dock.composeText = value
-                                        onColorPicked: index => dock.composeColor = index
-                                        onCancelRequested: dock.cancelEditing()
-                                        onConfirmRequested: dock.submitNew()
-                                    }
-                                }
-                            }
-                            TodoDockPresence {
-                                id: emptyPresence
-                                objectName: "emptyPresence"
-                                shown: dock.showsEmptyPanel
-                                offset: 6
-                                width: parent.width
-                                Loader {
-                                    active: emptyPresence.present
-                                    width: parent.width
-                                    sourceComponent: TodoDockEmptyPanel {
-                                        objectName: "notesEmpty"
-                                        symbol: "sparkles"
-                                        title: "Your desk is clear"
-                                        message: "Jot a thought and come back to it without leaving what you’re doing — or type @todos in Quorvel: “remind me to renew the domain tomorrow at 3”."
-                                        actionTitle: "Add a note"
-                                        hasAction: true
-                                        onAction: dock.startComposing()
-                                    }
-                                }
-                            }
-                            TodoDockPresence {
-                                id: nothingOpenPresence
-                                shown: dock.showsNothingOpen
-                                width: parent.width
-                                Loader {
-                                    active: nothingOpenPresence.present
-                                    width: parent.width
-                                    sourceComponent: Item {
-                                        implicitHeight: nothingOpen.implicitHeight + 18
-                                        Text {
-                                            id: nothingOpen
-                                            objectName: "nothingOpen"
-                                            x: 12
-                                            y: 9
-                                            width: parent.width - 24
-                                            wrapMode: Text.Wrap
-                                            text: "Nothing open — everything here is done."
-                                            font.family: Theme.fontFamily
-                                            font.pointSize: Theme.textSize(12)
-                                            color: TodoDockKit.emptyMessage
-                                        }
-                                    }
-                                }
-                            }
-                            TodoDockRowList {
-                                objectName: "openNotes"
-                                width: parent.width
+                                id: notesPresence
+                                objectName: "notesPresence"
+                                shown: dock.showsNotesGroup
                                 offset: -5
-                                model: dock.openNotes
-                                scroller: list
-                                delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
-                            }
-                        }
-                    }
-
-                    TodoDockPresence {
-                        id: linearPresence
-                        shown: dock.showsLinear
-                        offset: 5
-                        width: parent.width
-                        Loader {
-                            objectName: "linearSlot"
-                            active: linearPresence.present
-                            width: parent.width
-                            sourceComponent: TodoDockLinearSection { dock: root.model; width: entries.width }
-                        }
-                    }
-                    TodoDockPresence {
-                        id: gitHubPresence
-                        shown: dock.showsGitHub
-                        offset: 5
-                        width: parent.width
-                        Loader {
-                            objectName: "gitHubSlot"
-                            active: gitHubPresence.present
-                            width: parent.width
-                            sourceComponent: TodoDockGitHubSection { dock: root.model; width: entries.width }
-                        }
-                    }
-
-                    TodoDockPresence {
-                        objectName: "finishedPresence"
-                        shown: dock.showsFinished
-                        offset: 5
-                        width: parent.width
-                        TodoDockGroup {
-                            objectName: "finishedGroup"
-                            width: parent.width
-                            header: TodoDockGroupTitle {
-                                title: "Finished"
-                                symbol: "checkmark.circle"
-                                count: dock.finishedCount
-
-                                // The pills swap with a fade; the row's room follows.
-                                TodoDockPresence {
-                                    shown: !dock.confirmingClear
-                                    horizontal: true
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    TodoDockPillButton {
-                                        objectName: "askClear"
-                                        label: "Clear"
-                                        help: "Delete everything in this pile"
-                                        onClicked: dock.askClear()
+                                width: parent.width
+                                Item {
+                                    width: parent.width
+                                    height: notesHead.height
+                                    TodoDockCardSlice {
+                                        objectName: "notesGroup"
+                                        roundsTop: true
+                                        roundsBottom: dock.openCount === 0
                                     }
-                                }
-                                TodoDockPresence {
-                                    objectName: "confirmPresence"
-                                    shown: dock.confirmingClear
-                                    horizontal: true
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    Row {
-                                        spacing: 6
-                                        TodoDockPillButton {
-                                            objectName: "keepFinished"
-                                            label: "Keep"
-                                            onClicked: dock.keepFinished()
+                                    Column {
+                                        id: notesHead
+                                        width: parent.width
+                                        Item {
+                                            width: parent.width
+                                            height: notesTitle.height + 16
+                                            TodoDockGroupTitle {
+                                                id: notesTitle
+                                                x: 12
+                                                y: 11
+                                                width: parent.width - 24
+                                                title: "Notes"
+                                                symbol: "checklist"
+                                                count: dock.openCount
+                                            }
                                         }
-                                        TodoDockPillButton {
-                                            objectName: "clearFinished"
-                                            label: dock.clearTitle
-                                            role: "destructive"
-                                            onClicked: dock.clearFinished()
+                                        TodoDockPresence {
+                                            id: composerPresence
+                                            objectName: "composerPresence"
+                                            shown: dock.isComposing
+                                            slides: true
+                                            width: parent.width
+                                            Loader {
+                                                objectName: "composer"
+                                                active: composerPresence.present
+                                                width: parent.width
+                                                sourceComponent: TodoDockNoteForm {
+                                                    width: parent ? parent.width : 316
+                                                    text: dock.composeText
+                                                    color: dock.composeColor
+                                                    hasDue: false
+                                                    now: dock.now
+                                                    isNew: true
+                                                    confirmTitle: "Add"
+                                                    problem: dock.problem
+                                                    hasDelete: false
+                                                    onTextEdited: value => dock.composeText = value
+                                                    onColorPicked: index => dock.composeColor = index
+                                                    onCancelRequested: dock.cancelEditing()
+                                                    onConfirmRequested: dock.submitNew()
+                                                }
+                                            }
                                         }
-                                    }
-                                }
-                                PlainClickableButton {
-                                    objectName: "foldFinished"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    padding: 0
-                                    Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                                    PanelToolTip.visible: hovered
-                                    PanelToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                                    onClicked: dock.toggleFinishedCollapsed()
-                                    contentItem: Item {
-                                        implicitWidth: 22
-                                        implicitHeight: 22
-                                        Symbol {
-                                            anchors.centerIn: parent
-                                            name: "chevron.down"
-                                            size: 9
-                                            color: TodoDockKit.emptyMessage
-                                            rotation: dock.finishedCollapsed ? -90 : 0
-                                            Behavior on rotation {
-                                                enabled: !root.reduceMotion
-                                                NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                                        // The composer's divider from the notes under it.
+                                        TodoDockRowDivider {
+                                            objectName: "groupDivider"
+                                            visible: composerPresence.present && dock.openCount > 0
+                                            width: parent.width
+                                        }
+                                        TodoDockPresence {
+                                            id: emptyPresence
+                                            objectName: "emptyPresence"
+                                            shown: dock.showsEmptyPanel
+                                            offset: 6
+                                            width: parent.width
+                                            Loader {
+                                                active: emptyPresence.present
+                                                width: parent.width
+                                                sourceComponent: TodoDockEmptyPanel {
+                                                    objectName: "notesEmpty"
+                                                    symbol: "sparkles"
+                                                    title: "Your desk is clear"
+                                                    message: "Jot a thought and come back to it without leaving what you’re doing — or type @todos in Quorvel: “remind me to renew the domain tomorrow at 3”."
+                                                    actionTitle: "Add a note"
+                                                    hasAction: true
+                                                    onAction: dock.startComposing()
+                                                }
+                                            }
+                                        }
+                                        TodoDockPresence {
+                                            id: nothingOpenPresence
+                                            shown: dock.showsNothingOpen
+                                            width: parent.width
+                                            Loader {
+                                                active: nothingOpenPresence.present
+                                                width: parent.width
+                                                sourceComponent: Item {
+                                                    implicitHeight: nothingOpen.implicitHeight + 18
+                                                    Text {
+                                                        id: nothingOpen
+                                                        objectName: "nothingOpen"
+                                                        x: 12
+                                                        y: 9
+                                                        width: parent.width - 24
+                                                        wrapMode: Text.Wrap
+                                                        text: "Nothing open — everything here is done."
+                                                        font.family: Theme.fontFamily
+                                                        font.pointSize: Theme.textSize(12)
+                                                        color: TodoDockKit.emptyMessage
+                                                    }
+                                                }
                                             }
                                         }
                                     }
                                 }
                             }
 
-                            // Folding fades the pile's rows out; they stay made while folded.
-                            TodoDockPresence {
-                                objectName: "finishedRows"
-                                shown: !dock.finishedCollapsed
+                            TodoDockNoteRows {
+                                id: rows
+                                objectName: "notes"
                                 width: parent.width
-                                TodoDockRowList {
-                                    objectName: "finishedNotes"
-                                    width: parent.width
-                                    model: dock.finishedNotes
-                                    scroller: list
-                                    delegate: TodoDockNoteEntry { dock: root.model; width: entries.width }
+                                offset: -5
+                                model: dock.notes
+                                scroller: list
+                                delegate: TodoDockNoteEntry {
+                                    dock: root.model
+                                    width: entries.width
+                                    heading: headingRow
+                                    pileShown: pileRows.progress
                                 }
                             }
                         }
@@ -354,6 +294,127 @@ Item {
                 gradient: Gradient {
                     GradientStop { position: 0; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0.97) }
                     GradientStop { position: 1; color: Qt.rgba(5 / 255, 6 / 255, 7 / 255, 0) }
+                }
+            }
+        }
+    }
+
+    // The list's heading row: the end of the notes' card, the work sections, the pile's title.
+    Component {
+        id: headingRow
+        Column {
+            width: entries.width
+            spacing: 12
+
+            // The notes' card below its last row.
+            Item {
+                visible: notesPresence.present
+                width: parent.width
+                height: 4
+            }
+            TodoDockPresence {
+                id: linearPresence
+                shown: dock.showsLinear
+                offset: 5
+                width: parent.width
+                Loader {
+                    objectName: "linearSlot"
+                    active: linearPresence.present
+                    width: parent.width
+                    sourceComponent: TodoDockLinearSection { dock: root.model; width: entries.width }
+                }
+            }
+            TodoDockPresence {
+                id: gitHubPresence
+                shown: dock.showsGitHub
+                offset: 5
+                width: parent.width
+                Loader {
+                    objectName: "gitHubSlot"
+                    active: gitHubPresence.present
+                    width: parent.width
+                    sourceComponent: TodoDockGitHubSection { dock: root.model; width: entries.width }
+                }
+            }
+            TodoDockPresence {
+                id: pilePresence
+                objectName: "finishedPresence"
+                shown: dock.showsFinished
+                offset: 5
+                width: parent.width
+                Item {
+                    width: parent.width
+                    height: pileTitle.height + 16
+                    TodoDockCardSlice {
+                        objectName: "finishedGroup"
+                        roundsTop: true
+                        roundsBottom: dock.finishedCollapsed
+                    }
+                    TodoDockGroupTitle {
+                        id: pileTitle
+                        x: 12
+                        y: 11
+                        width: parent.width - 24
+                        title: "Finished"
+                        symbol: "checkmark.circle"
+                        count: dock.finishedCount
+                        // The pills swap with a fade; the row's room follows.
+                        TodoDockPresence {
+                            shown: !dock.confirmingClear
+                            horizontal: true
+                            anchors.verticalCenter: parent.verticalCenter
+                            TodoDockPillButton {
+                                objectName: "askClear"
+                                label: "Clear"
+                                help: "Delete everything in this pile"
+                                onClicked: dock.askClear()
+                            }
+                        }
+                        TodoDockPresence {
+                            objectName: "confirmPresence"
+                            shown: dock.confirmingClear
+                            horizontal: true
+                            anchors.verticalCenter: parent.verticalCenter
+                            Row {
+                                spacing: 6
+                                TodoDockPillButton {
+                                    objectName: "keepFinished"
+                                    label: "Keep"
+                                    onClicked: dock.keepFinished()
+                                }
+                                TodoDockPillButton {
+                                    objectName: "clearFinished"
+                                    label: dock.clearTitle
+                                    role: "destructive"
+                                    onClicked: dock.clearFinished()
+                                }
+                            }
+                        }
+                        PlainClickableButton {
+                            objectName: "foldFinished"
+                            anchors.verticalCenter: parent.verticalCenter
+                            padding: 0
+                            Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                            PanelToolTip.visible: hovered
+                            PanelToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                            onClicked: dock.toggleFinishedCollapsed()
+                            contentItem: Item {
+                                implicitWidth: 22
+                                implicitHeight: 22
+                                Symbol {
+                                    anchors.centerIn: parent
+                                    name: "chevron.down"
+                                    size: 9
+                                    color: TodoDockKit.emptyMessage
+                                    rotation: dock.finishedCollapsed ? -90 : 0
+                                    Behavior on rotation {
+                                        enabled: !root.reduceMotion
+                                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }

@@ -1,36 +1,52 @@
 import QtQuick
 import Quorvel
 
-// One entry of a note group: the note's editor while the dock edits it, else its row. Until it is
-// `made` (its list makes the entries near the view) it is a bare stand-in of the row's likely
-// height, reading no more of the note than that.
+// One row of the dock's note list: a note's row, or its editor while the dock edits it; a bare
+// stand-in of the likely height of the notes it stands for; or the heading row, made from
+// `heading`. A row of a finished note takes `pileShown` of its room (the pile folds).
 Item {
     id: root
 
     required property TodoDockViewModel dock
-    // The note's row of the dock's note list (noteId, title, detail, … likelyHeight).
+    // The row of the dock's note list (kind, noteId, title, detail, … likelyHeight, lastInGroup).
     required property var model
     required property int index
-    readonly property bool isEditing: dock.editingID === model.noteId
-    // Moved by the list's enter and leave transitions.
+    property Component heading: null
+    property real pileShown: 1
+    readonly property bool standsIn: model.kind === "standIn"
+    readonly property bool isNote: model.kind === "note"
+    readonly property bool isEditing: isNote && dock.editingID === model.noteId
+    // Moved by the list's enter and leave transitions (the pile's rows only fade).
     property real shift: 0
-    // Set once by the list as the entry comes near the view, or by opening its editor; it stays.
-    property bool made: false
-    onIsEditingChanged: if (isEditing) made = true
+    readonly property real gap: model.lastInGroup ? 0 : 1
+    readonly property real fold: model.isDone ? pileShown : 1
 
     width: parent ? parent.width : 316
     // The row and its editor take turns in place, crossfading; the room follows.
-    height: content.item ? content.item.implicitHeight : model.likelyHeight
+    height: ((content.item ? content.item.implicitHeight : model.likelyHeight) + gap) * fold
+    visible: height > 0
+    opacity: fold
+
+    // The group's card behind the row (the heading draws its own parts).
+    TodoDockCardSlice {
+        visible: root.model.kind !== "heading"
+        roundsBottom: root.model.lastInGroup
+    }
 
     Loader {
         id: content
-        active: root.made
+        active: !root.standsIn
         width: root.width
-        sourceComponent: Item {
+        sourceComponent: root.isNote ? noteContent : root.heading
+    }
+
+    Component {
+        id: noteContent
+        Item {
             width: root.width
             implicitHeight: rowPresence.implicitHeight + (editor.item ? editor.item.implicitHeight : 0)
             // The stand-in has nothing to draw: the shift moves what it shows.
-            transform: Translate { y: root.shift }
+            transform: Translate { y: root.model.isDone ? 0 : root.shift }
 
             TodoDockPresence {
                 id: rowPresence
@@ -95,12 +111,12 @@ Item {
                     }
                 }
             }
-            // The divider after the row, but for the last one of its list; indented 40 left and 12 right.
+            // The divider after the row, but for the last one of its group; indented 40 left and 12 right.
             Rectangle {
                 objectName: "rowDivider"
-                visible: root.ListView.view ? root.index >= 0 && root.index < root.ListView.view.count - 1 : false
+                visible: !root.model.lastInGroup
                 x: 40
-                y: parent.height
+                y: parent.implicitHeight
                 width: Math.max(0, root.width - 52)
                 height: 1
                 color: TodoDockKit.rowDivider

@@ -30,8 +30,7 @@ TodoDockViewModel::TodoDockViewModel(Services services, QObject *parent)
     , m_github(m_services.github ? *m_services.github : GitHubWorkFeed::shared())
     , m_linear(m_services.linear ? *m_services.linear : LinearIssueFeed::shared())
     , m_workspace(m_services.workspace ? *m_services.workspace : LinearWorkspace::shared())
-    , m_open(new TodoDockNoteList(this))
-    , m_finished(new TodoDockNoteList(this))
+    , m_notes(new TodoDockNoteList(this))
 {
     m_now = clock().wallNow();
     connect(&m_store, &TodoStore::notesChanged, this, &TodoDockViewModel::storeChanged);
@@ -211,8 +210,7 @@ void TodoDockViewModel::syncLists()
         for (const TodoItem &note : m_store.notes())
             (note.isDone ? done : open).append(note);
     }
-    m_open->sync(open, m_now, zone());
-    m_finished->sync(done, m_now, zone());
+    m_notes->sync(open, done, m_now, zone());
 }
 
 std::optional<TodoItem> TodoDockViewModel::note(const QUuid &id) const
@@ -338,6 +336,8 @@ void TodoDockViewModel::beginEditing(const QString &id)
     m_editingColor = item->colorIndex;
     m_editingDue = TodoDockNoteLogic::dueOf(*item);
     m_editingID = item->id;
+    // The editor opens in the note's row.
+    m_notes->makeNote(item->id);
     Q_EMIT formChanged();
     refresh();
 }

@@ -52,8 +52,8 @@ class TodoDockViewModel : public QObject {
     Q_PROPERTY(bool showsEmptyPanel READ showsEmptyPanel NOTIFY sectionsChanged)
     /// The store holds notes, none open is shown and the composer is closed.
     Q_PROPERTY(bool showsNothingOpen READ showsNothingOpen NOTIFY sectionsChanged)
-    Q_PROPERTY(TodoDockNoteList *openNotes READ openNotes CONSTANT)
-    Q_PROPERTY(TodoDockNoteList *finishedNotes READ finishedNotes CONSTANT)
+    /// The open notes, the pile's heading and the finished notes, as one list.
+    Q_PROPERTY(TodoDockNoteList *notes READ notes CONSTANT)
 
     Q_PROPERTY(bool isComposing READ isComposing NOTIFY formChanged)
     Q_PROPERTY(QString composeText READ composeText WRITE setComposeText NOTIFY formChanged)
@@ -108,8 +108,7 @@ public:
     [[nodiscard]] QString clearTitle() const;
     [[nodiscard]] bool showsEmptyPanel() const;
     [[nodiscard]] bool showsNothingOpen() const;
-    [[nodiscard]] TodoDockNoteList *openNotes() const { return m_open; }
-    [[nodiscard]] TodoDockNoteList *finishedNotes() const { return m_finished; }
+    [[nodiscard]] TodoDockNoteList *notes() const { return m_notes; }
 
     [[nodiscard]] bool isComposing() const { return m_isComposing; }
     [[nodiscard]] const QString &composeText() const { return m_composeText; }
@@ -204,8 +203,7 @@ private:
     GitHubWorkFeed &m_github;
     LinearIssueFeed &m_linear;
     LinearWorkspace &m_workspace;
-    TodoDockNoteList *m_open = nullptr;
-    TodoDockNoteList *m_finished = nullptr;
+    TodoDockNoteList *m_notes = nullptr;
     WorkDockLens m_lens = WorkDockLens::all;
     QSet<QString> m_expanded;
     bool m_isComposing = false;
