@@ -232,10 +232,16 @@ QCoro::Task<ConversationSaveOutcome> ConversationStore::save(
 
     // This save supersedes a kept copy of the same conversation.
     m_unsaved.removeIf([&](const ChatSession &kept) { return kept.id == session.id; });
-    if (!m_unsaved.isEmpty())
+    const std::weak_ptr<const bool> alive = m_alive;
+    if (!m_unsaved.isEmpty()) {
         co_await writeUnsaved();
+        if (alive.expired())
+            co_return ConversationSaveOutcome::failed;
+    }
 
     const SQLiteConversationDatabase::SaveResult written = co_await m_services.database->save(session);
+    if (alive.expired())
+        co_return written.outcome;
     if (!written) {
         qCWarning(lcConversationStore, "Conversation kept in memory for another try at the next save.");
         keepUnsaved(session);
@@ -257,8 +263,9 @@ QCoro::Task<ConversationSaveOutcome> ConversationStore::save(
 
 QCoro::Task<QList<ChatSession>> ConversationStore::recentSessions(int limit)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     QList<ChatSession> local = co_await m_services.database->recentSessions(limit);
-    if (!m_services.cloudAvailable())
+    if (alive.expired() || !m_services.cloudAvailable())
         co_return local.mid(0, std::max(limit, 0));
 
     co_await retryPendingCloudDeletions();

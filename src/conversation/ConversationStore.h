@@ -108,5 +108,8 @@ private:
     QList<ChatSession> m_retrying;
     /// Receives the keyring's changes while a conversation waits for the key.
     std::unique_ptr<QObject> m_keyringContext;
+    // Held by the store alone: a read or write that resumes after the store went (a quit, a test's
+    // teardown) sees it expired and touches nothing of the store.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     RunningTasks m_retries;
 };

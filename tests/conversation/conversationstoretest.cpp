@@ -208,6 +208,22 @@ private Q_SLOTS:
         QTest::qWait(50);
     }
 
+    // A list and a save wait on the database's worker when the store goes (a quit, the app's
+    // teardown): both still end, with the database's answer, and touch nothing of the store (the
+    // sanitizer build reports any use after free).
+    void aListAndASaveUnderWayOutliveTheirStore()
+    {
+        m_available = false;
+        save(u"kept"_s, conversation(u"first"_s));
+        QCoro::Task<QList<ChatSession>> listing = store().recentSessions(5);
+        QCoro::Task<ConversationSaveOutcome> saving
+            = store().save(conversation(u"second"_s), AIModel::gpt56Luna, std::nullopt, u"later"_s);
+        m_store.reset();
+        QCOMPARE(ids(run(std::move(listing))), QStringList { u"kept"_s });
+        QCOMPARE(run(std::move(saving)), ConversationSaveOutcome::saved);
+        QCOMPARE(ids(run(m_db->recentSessions(5))), (QStringList { u"later"_s, u"kept"_s }));
+    }
+
     void cloudListMergesAndSkipsPending()
     {
         save(u"both"_s, conversation(u"local copy"_s));
