@@ -64,10 +64,15 @@ private Q_SLOTS:
         }
         QVERIFY2(waitFor([&] { return containing(app.pid(), u"Choose What to Capture"_s).isEmpty(); }, 10000),
             describe(app.pid()).constData());
-        // However the picker left, the panel is put away with it or hidden by the hot key now.
-        if (panelShows(app)) {
+        // However the picker left, the panel is put away with it or hidden by the hot key now. The
+        // panel fades out first and the window list follows the unmap late: a hot key pressed while
+        // the panel still seemed to show would bring it back.
+        if (!waitFor([&] { return !panelShows(app); }, 3000)) {
             QVERIFY(key(u"ctrl+space"_s));
-            QVERIFY2(waitFor([&] { return !panelShows(app); }, 5000), app.tail().constData());
+            if (!waitFor([&] { return !panelShows(app); }, 5000)) {
+                qWarning().noquote() << app.tail();
+                QFAIL("the hot key did not put the panel away");
+            }
         }
         QTest::qWait(500);
 
@@ -91,7 +96,10 @@ private Q_SLOTS:
             QTest::qWait(300);
         }
         shot(u"after-capture-picker-"_s + closeBy);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n') + u'\n' + QString::fromUtf8(app.tail().right(4000))));
+        // The program's log in full: a check's own message is cut short.
+        if (!failures.isEmpty())
+            qWarning().noquote() << app.tail();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
         QCOMPARE(editor.text(), before);
     }
 
