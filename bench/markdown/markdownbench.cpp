@@ -14,8 +14,8 @@
 //   and one long paragraph streamed into its document. Every step is written as it comes, as the app
 //   draws it: the reveal steps at most once a frame (16 ms apart, 33 ms past 17 KB), so no two steps
 //   share a frame a write could wait for, and a writer that waits for the frame writes as often. The
-//   cheapest of those inserts costs Qt alone about 4.9 full parses at 200 KB (two scans of the
-//   document's cursor set and the edit's end at every insert), which bounds the documents' road from
+//   cheapest of those inserts costs Qt alone about 4.9 full parses at 200 KB (the insert and its
+//   edit's end each walk the document's whole cursor set), which bounds the documents' road from
 //   below while every step is written.
 // - Instruction counts (where load moves the times): run one benchmark under callgrind with collection
 //   on for its function only, e.g. `valgrind --tool=callgrind --collect-atstart=no
