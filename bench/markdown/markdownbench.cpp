@@ -9,10 +9,14 @@
 //   (what the answer view does) at every size, and handed the whole text at each step at 200 KB; also
 //   with each prose row set on its own document, beside the finished rows written once, beside one bare
 //   insert per step into paragraph-sized documents (what Qt's document costs a writer that writes at
-//   every step),
+//   every step; the same through the other public ways to write a step: the cursor kept in front of
+//   its insert as the prose rows' is, a new cursor each step, no edit block),
 //   and one long paragraph streamed into its document. Every step is written as it comes, as the app
 //   draws it: the reveal steps at most once a frame (16 ms apart, 33 ms past 17 KB), so no two steps
-//   share a frame a write could wait for.
+//   share a frame a write could wait for, and a writer that waits for the frame writes as often. The
+//   cheapest of those inserts costs Qt alone about 4.9 full parses at 200 KB (the insert and its
+//   edit's end each walk the document's whole cursor set), which bounds the documents' road from
+//   below while every step is written.
 // - Instruction counts (where load moves the times): run one benchmark under callgrind with collection
 //   on for its function only, e.g. `valgrind --tool=callgrind --collect-atstart=no
 //   --toggle-collect='(anonymous namespace)::answerModelIntoDocuments(benchmark::State&)'
@@ -381,11 +385,19 @@ void documentsOnce(benchmark::State &state)
 }
 BENCHMARK(documentsOnce)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Arg(200);
 
+// How a writer puts a step's piece into its document (see insertEachStep).
+enum class InsertApi {
+    movedCursor, ///< a kept cursor placed in an edit block, moved on by its insert
+    keptInFront, ///< the same, the cursor staying in front of what it inserts (as the prose rows' is)
+    freshCursor, ///< a new cursor at every step, kept in front, in an edit block
+    noEditBlock, ///< the kept cursor, no edit block: the insert lays out its line to learn the cursor's x
+};
+
 // What writing a document at every step costs Qt by itself: each step's piece of the answer put into a
-// document with one insert in an edit block, in front of a two-character end (as the streamed row's
+// document with one insert (through `api`), in front of a two-character end (as the streamed row's
 // cursor mark is), a line feed as a new line, a new document after each blank line (about a prose
 // row's size); one look throughout, no answer model, no comparing.
-void bareDocumentInserts(benchmark::State &state)
+void insertEachStep(benchmark::State &state, InsertApi api)
 {
     const QString &text = answer(int(state.range(0)));
     QTextCharFormat look;
@@ -393,6 +405,8 @@ void bareDocumentInserts(benchmark::State &state)
     look.setFontPointSize(12.75);
     look.setFontWeight(400);
     look.setForeground(QColor(Qt::white));
+    const bool editBlock = api != InsertApi::noEditBlock;
+    const bool keptInFront = api == InsertApi::keptInFront || api == InsertApi::freshCursor;
     for (auto _ : state) {
         std::vector<std::unique_ptr<QTextDocument>> documents;
         QTextCursor cursor;
@@ -406,7 +420,10 @@ void bareDocumentInserts(benchmark::State &state)
             }
             const QStringView piece = nextPiece(text, revealed);
             revealed += piece.size();
-            cursor.beginEditBlock();
+            if (api == InsertApi::freshCursor)
+                cursor = QTextCursor(documents.back().get());
+            if (editBlock)
+                cursor.beginEditBlock();
             cursor.setPosition(documents.back()->characterCount() - 3);
             qsizetype at = 0;
             for (qsizetype lf = piece.indexOf(u'\n'); lf >= 0; at = lf + 1, lf = piece.indexOf(u'\n', at)) {
@@ -414,15 +431,38 @@ void bareDocumentInserts(benchmark::State &state)
                     cursor.insertText(piece.sliced(at, lf - at).toString(), look);
                 cursor.insertBlock();
             }
-            if (at < piece.size())
+            if (at < piece.size()) {
+                if (keptInFront)
+                    cursor.setKeepPositionOnInsert(true);
                 cursor.insertText(piece.sliced(at).toString(), look);
-            cursor.endEditBlock();
+                if (keptInFront)
+                    cursor.setKeepPositionOnInsert(false);
+            }
+            if (editBlock)
+                cursor.endEditBlock();
         }
         benchmark::DoNotOptimize(documents.size());
     }
     state.counters["characters"] = double(text.size());
 }
+
+void bareDocumentInserts(benchmark::State &state)
+{
+    insertEachStep(state, InsertApi::movedCursor);
+}
 BENCHMARK(bareDocumentInserts)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->Arg(200);
+
+// The same per public API a writer can take (InsertApi's order, from 1 on): none writes a step for
+// much less than the moved cursor does, so a writer that writes every step costs about that.
+void documentInsertApis(benchmark::State &state)
+{
+    insertEachStep(state, InsertApi(state.range(1)));
+}
+BENCHMARK(documentInsertApis)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(3))
+    ->Iterations(1)
+    ->ArgsProduct({ { 200 }, { 1, 2, 3 } });
 
 // The answer model handed the whole text at each step (a caller holding only the text).
 void answerModelWholeText(benchmark::State &state)
@@ -612,6 +652,13 @@ int main(int argc, char **argv)
                 std::printf("          one bare insert per step into documents:    %9.2f ms, %.2f full parses (the "
                             "documents' share is %.2f of it)\n",
                     *bare * 1e3, *bare / *once, (*shown - *model) / *bare);
+            static const char *const apiNames[] = { "", "cursor kept in front of its insert", "a new cursor each step",
+                "no edit block" };
+            for (int api = 1; api <= 3; ++api) {
+                if (const auto t = best("documentInsertApis/" + std::to_string(kb) + "/" + std::to_string(api)))
+                    std::printf("            the same, %-34s %9.2f ms, %.2f full parses\n", apiNames[api], *t * 1e3,
+                        *t / *once);
+            }
         }
         if (const auto whole = best("answerModelWholeText/" + std::to_string(kb)))
             std::printf("          the answer model handed the whole text:     %9.2f ms, ratio %5.2f\n", *whole * 1e3,

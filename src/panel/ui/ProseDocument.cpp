@@ -86,8 +86,11 @@ void ProseDocument::setTextDocument(QQuickTextDocument *document)
 
 void ProseDocument::setContent(const QVariant &content)
 {
-    const AttributedText next
-        = content.canConvert<AttributedText>() ? content.value<AttributedText>() : AttributedText();
+    // (A row's styled text comes as itself: read without asking for a conversion at every step.)
+    const AttributedText next = content.metaType() == QMetaType::fromType<AttributedText>()
+        ? *static_cast<const AttributedText *>(content.constData())
+        : content.canConvert<AttributedText>() ? content.value<AttributedText>()
+                                               : AttributedText();
     // A streamed row's text is edited in place: its own edits tell how much of it is still the text
     // shown, so only the rest is compared and written.
     const quint64 revision = next.revision();

@@ -501,14 +501,16 @@ QTextBlockFormat makeBlockFormat(const std::optional<ParagraphStyle> &style, boo
     return f;
 }
 
-// The formats of the last few attributes and paragraph styles written: a streamed text writes the same
+// The formats of the last attributes and paragraph styles written: a streamed text writes the same
 // few again at every step, and a format used again also keeps the hash the document looks it up by.
+// Room for every look an answer's prose takes (about 17 character looks, 10 paragraph ones): a look
+// made again costs about as much as a write.
 template <typename Key, typename Format> struct FormatCache {
     struct Entry {
         Key key;
         Format format;
     };
-    std::array<std::optional<Entry>, 8> entries;
+    std::array<std::optional<Entry>, 32> entries;
     size_t next = 0;
     size_t last = 0; ///< the entry found last: a streamed step asks for the one it asked for before
 
