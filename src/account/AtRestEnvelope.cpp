@@ -77,29 +77,33 @@ constexpr qsizetype base64Length(qsizetype bytes)
     return 4 * ((bytes + 2) / 3);
 }
 
-// Memory the next step of the UTF-16 forms will touch, asked for a line at a time from inside a
+// Memory the next step of the UTF-16 forms will touch, asked for a line a loop step from inside a
 // conversion loop: the cipher between the steps leaves the memory system idle and the hardware
 // prefetcher loses the stream, so the lines come in while this step still works instead of at the
-// next one's start. Past the range it keeps asking for its last line (no branch in the loop).
+// next one's start. A loop of fewer steps than lines asks for the first lines only; one of more
+// steps asks for lines again, so that nothing past the range is asked for.
 class Ahead {
 public:
     Ahead() = default;
     Ahead(const void *from, qsizetype bytes)
         : m_at(reinterpret_cast<quintptr>(from))
-        , m_last(m_at + quintptr(std::max(bytes - 1, qsizetype(0))))
+        , m_bytes(bytes)
     {
     }
     [[nodiscard]] bool isEmpty() const { return m_at == 0; }
+    // Spreads the asking over a loop of `steps` steps.
+    void spread(qsizetype steps) { m_stride = quintptr(std::min<qsizetype>(64, m_bytes / std::max<qsizetype>(steps, 1))); }
     // `forWriting`: the lines are to be written (taken for ownership right away).
     template <bool forWriting> void step()
     {
         __builtin_prefetch(reinterpret_cast<const void *>(m_at), forWriting ? 1 : 0, 3);
-        m_at = std::min(m_at + 64, m_last);
+        m_at += m_stride;
     }
 
 private:
     quintptr m_at = 0;
-    quintptr m_last = 0;
+    qsizetype m_bytes = 0;
+    quintptr m_stride = 0;
 };
 
 // --- Base64, standard alphabet. The vector forms follow the well-known SSSE3/AVX2 scheme: bytes are
@@ -235,6 +239,7 @@ __attribute__((target("avx2"))) Char *encodeGroupsAvx2(const unsigned char *in, 
     const qsizetype laterBlocks = (length - 24 - 4) / 24;
     const unsigned char *at = in + 24;
     const unsigned char *const pairsEnd = at + 48 * (laterBlocks / 2);
+    ahead.spread(laterBlocks / 2);
     out += 32;
     for (; at != pairsEnd; at += 48, out += 64) {
         if constexpr (sizeof(Char) == 2)
@@ -315,6 +320,7 @@ __attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype q
     // Blocks stored whole need two quads after them; they go two a step.
     const qsizetype wholeStores = quads >= 10 ? (quads - 10) / 8 + 1 : 0;
     const Char *const pairsEnd = in + 64 * (wholeStores / 2);
+    ahead.spread(wholeStores / 2);
     for (; in != pairsEnd; in += 64, out += 48) {
         if constexpr (sizeof(Char) == 2)
             ahead.template step<true>();
