@@ -92,7 +92,10 @@ public:
     }
     [[nodiscard]] bool isEmpty() const { return m_at == 0; }
     // Spreads the asking over a loop of `steps` steps.
-    void spread(qsizetype steps) { m_stride = quintptr(std::min<qsizetype>(64, m_bytes / std::max<qsizetype>(steps, 1))); }
+    void spread(qsizetype steps)
+    {
+        m_stride = quintptr(std::min<qsizetype>(64, m_bytes / std::max<qsizetype>(steps, 1)));
+    }
     // `forWriting`: the lines are to be written (taken for ownership right away).
     template <bool forWriting> void step()
     {
@@ -229,7 +232,8 @@ __attribute__((target("avx2"))) inline void encodeBlock(const unsigned char *at,
 }
 
 template <typename Char>
-__attribute__((target("avx2"))) Char *encodeGroupsAvx2(const unsigned char *in, qsizetype length, Char *out, Ahead &ahead)
+__attribute__((target("avx2"))) Char *encodeGroupsAvx2(
+    const unsigned char *in, qsizetype length, Char *out, Ahead &ahead)
 {
     if (length < 32)
         return encodeGroupsScalar(in, length, out);
