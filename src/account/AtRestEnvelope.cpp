@@ -77,6 +77,38 @@ constexpr qsizetype base64Length(qsizetype bytes)
     return 4 * ((bytes + 2) / 3);
 }
 
+// Memory the next step of the UTF-16 forms will touch, asked for a line a loop step from inside a
+// conversion loop: the cipher between the steps leaves the memory system idle and the hardware
+// prefetcher loses the stream, so the lines come in while this step still works instead of at the
+// next one's start. A loop of fewer steps than lines asks for the first lines only; one of more
+// steps asks for lines again, so that nothing past the range is asked for.
+class Ahead {
+public:
+    Ahead() = default;
+    Ahead(const void *from, qsizetype bytes)
+        : m_at(reinterpret_cast<quintptr>(from))
+        , m_bytes(bytes)
+    {
+    }
+    [[nodiscard]] bool isEmpty() const { return m_at == 0; }
+    // Spreads the asking over a loop of `steps` steps.
+    void spread(qsizetype steps)
+    {
+        m_stride = quintptr(std::min<qsizetype>(64, m_bytes / std::max<qsizetype>(steps, 1)));
+    }
+    // `forWriting`: the lines are to be written (taken for ownership right away).
+    template <bool forWriting> void step()
+    {
+        __builtin_prefetch(reinterpret_cast<const void *>(m_at), forWriting ? 1 : 0, 3);
+        m_at += m_stride;
+    }
+
+private:
+    quintptr m_at = 0;
+    qsizetype m_bytes = 0;
+    quintptr m_stride = 0;
+};
+
 // --- Base64, standard alphabet. The vector forms follow the well-known SSSE3/AVX2 scheme: bytes are
 // spread into 6-bit fields with multiplies and mapped to characters through range offsets.
 
@@ -200,7 +232,8 @@ __attribute__((target("avx2"))) inline void encodeBlock(const unsigned char *at,
 }
 
 template <typename Char>
-__attribute__((target("avx2"))) Char *encodeGroupsAvx2(const unsigned char *in, qsizetype length, Char *out)
+__attribute__((target("avx2"))) Char *encodeGroupsAvx2(
+    const unsigned char *in, qsizetype length, Char *out, Ahead &ahead)
 {
     if (length < 32)
         return encodeGroupsScalar(in, length, out);
@@ -210,8 +243,11 @@ __attribute__((target("avx2"))) Char *encodeGroupsAvx2(const unsigned char *in, 
     const qsizetype laterBlocks = (length - 24 - 4) / 24;
     const unsigned char *at = in + 24;
     const unsigned char *const pairsEnd = at + 48 * (laterBlocks / 2);
+    ahead.spread(laterBlocks / 2);
     out += 32;
     for (; at != pairsEnd; at += 48, out += 64) {
+        if constexpr (sizeof(Char) == 2)
+            ahead.template step<false>();
         encodeBlock<Char, 4>(at, out);
         encodeBlock<Char, 4>(at + 24, out + 32);
     }
@@ -281,14 +317,17 @@ __attribute__((target("avx2"))) inline void storeDecoded(unsigned char *out, __m
 }
 
 template <typename Char>
-__attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype quads, unsigned char *out)
+__attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype quads, unsigned char *out, Ahead &ahead)
 {
     // Faults are gathered and looked at once at the end: what was written meanwhile is thrown away.
     __m256i faults = _mm256_setzero_si256();
     // Blocks stored whole need two quads after them; they go two a step.
     const qsizetype wholeStores = quads >= 10 ? (quads - 10) / 8 + 1 : 0;
     const Char *const pairsEnd = in + 64 * (wholeStores / 2);
+    ahead.spread(wholeStores / 2);
     for (; in != pairsEnd; in += 64, out += 48) {
+        if constexpr (sizeof(Char) == 2)
+            ahead.template step<true>();
         storeDecoded(out, decodeBlock(in, faults));
         storeDecoded(out + 24, decodeBlock(in + 32, faults));
     }
@@ -315,12 +354,16 @@ __attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype q
 
 #endif
 
-// Encodes whole 3-byte groups; `length` is a multiple of 3.
-template <typename Char> Char *encodeGroups(const unsigned char *in, qsizetype length, Char *out)
+// Encodes whole 3-byte groups; `length` is a multiple of 3. The vector form of UTF-16 output asks
+// for what `ahead` holds (to be read) as it goes.
+template <typename Char> Char *encodeGroups(const unsigned char *in, qsizetype length, Char *out, Ahead ahead = {})
 {
 #ifdef QUORVEL_ENVELOPE_AVX2
-    if (hasAvx2())
-        return encodeGroupsAvx2(in, length, out);
+    if (hasAvx2()) {
+        if (ahead.isEmpty())
+            ahead = Ahead(in, 1);
+        return encodeGroupsAvx2(in, length, out, ahead);
+    }
 #endif
     return encodeGroupsScalar(in, length, out);
 }
@@ -341,11 +384,15 @@ template <typename Char> Char *encodeFinal(const unsigned char *in, qsizetype le
     return out;
 }
 
-template <typename Char> bool decodeQuads(const Char *in, qsizetype quads, unsigned char *out)
+// The vector form of UTF-16 input asks for what `ahead` holds (to be written) as it goes.
+template <typename Char> bool decodeQuads(const Char *in, qsizetype quads, unsigned char *out, Ahead ahead = {})
 {
 #ifdef QUORVEL_ENVELOPE_AVX2
-    if (hasAvx2())
-        return decodeQuadsAvx2(in, quads, out);
+    if (hasAvx2()) {
+        if (ahead.isEmpty())
+            ahead = Ahead(out, 1);
+        return decodeQuadsAvx2(in, quads, out, ahead);
+    }
 #endif
     return decodeQuadsScalar(in, quads, out);
 }
@@ -733,6 +780,7 @@ public:
         m_text = m_text.sliced(piece.size());
         return piece;
     }
+    [[nodiscard]] Ahead next() const { return {}; }
 
 private:
     QByteArrayView m_text;
@@ -768,6 +816,8 @@ public:
         m_left -= units;
         return QByteArrayView(space, size);
     }
+    // The text of the next piece (as long as the longest piece can be).
+    [[nodiscard]] Ahead next() const { return Ahead(m_in, 2 * std::min(m_left, sealChunk)); }
 
 private:
     QStringView m_text;
@@ -781,7 +831,7 @@ private:
 // Seals the UTF-8 text `nextPiece` hands out (pieces of at most sealChunk bytes, an empty one at the
 // end; it may move the output, and may make a piece in the space it is given, which is then
 // encrypted in place) and writes the box's base64 from `out`; the end of what was written, or null
-// when the cipher fails.
+// when the cipher fails. While a piece is encoded, what the next one is made from comes in.
 template <typename Char, typename Pieces> Char *sealPieces(Pieces &nextPiece, const AtRestKey &key, Char *out)
 {
     unsigned char nonce[nonceSize];
@@ -800,7 +850,7 @@ template <typename Char, typename Pieces> Char *sealPieces(Pieces &nextPiece, co
             return nullptr;
         held += piece.size();
         const qsizetype whole = held - held % 3;
-        out = encodeGroups(box, whole, out);
+        out = encodeGroups(box, whole, out, nextPiece.next());
         std::memmove(box, box + whole, held - whole);
         held -= whole;
     }
@@ -867,6 +917,8 @@ public:
         return true;
     }
     unsigned char *tag() { return space(m_plainSize); }
+    // The decoding writes where the text goes: nothing else to ask for.
+    [[nodiscard]] Ahead output(qsizetype) const { return {}; }
     std::optional<QByteArray> take()
     {
         if (m_checked != m_plainSize)
@@ -914,6 +966,12 @@ public:
         return true;
     }
     unsigned char *tag() { return m_tag; }
+    // Where the UTF-16 of the next `bytes` decoded bytes goes (at most as many units), for writing.
+    [[nodiscard]] Ahead output(qsizetype bytes) const
+    {
+        const qsizetype left = reinterpret_cast<const char16_t *>(m_text.constData()) + m_text.size() - m_out;
+        return Ahead(m_out, 2 * std::min(bytes, left));
+    }
     std::optional<QString> take()
     {
         if (m_waiting != 0)
@@ -935,7 +993,7 @@ private:
 
 // Opens the box whose base64 (after the prefix) is `length` characters read through `reader`,
 // handing the decoded box to the sink made for the cipher and the text's size; none when the
-// envelope does not open.
+// envelope does not open. While a chunk is decoded, the place its text goes comes in.
 template <typename Sink, typename Reader>
 auto openBox(Reader &reader, qsizetype length, const AtRestKey &key) -> decltype(std::declval<Sink>().take())
 {
@@ -962,7 +1020,7 @@ auto openBox(Reader &reader, qsizetype length, const AtRestKey &key) -> decltype
     for (qsizetype quad = 0; quad < wholeQuads;) {
         const qsizetype step = std::min(openChunkQuads, wholeQuads - quad);
         const auto *in = reader.characters(4 * (nonceQuads + quad), 4 * step);
-        if (!decodeQuads(in, step, sink.space(3 * quad)) || !sink.decoded(3 * quad, 3 * step))
+        if (!decodeQuads(in, step, sink.space(3 * quad), sink.output(3 * step)) || !sink.decoded(3 * quad, 3 * step))
             return std::nullopt;
         quad += step;
     }

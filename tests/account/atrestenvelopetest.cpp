@@ -138,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII and emoji") << u"Grüße, 日本語, עברית 🙂"_s;
         QTest::newRow("leading byte-order mark") << u"\uFEFFnotes"_s;
         QTest::newRow("four mebibytes") << QString(4 * 1024 * 1024, u'x');
+        // Three bytes a unit over several chunks: the opened text ends long before the decoded bytes.
+        QTest::newRow("three-byte characters over several chunks") << QString(40000, QChar(char16_t(0x65e5)));
     }
 
     void roundTrip()
