@@ -495,7 +495,8 @@ private Q_SLOTS:
         model.deleteSelected();
         model.respondToSelected(u"accepted"_s);
         QTest::qWait(20);
-        QVERIFY(std::none_of(server().requests().begin(), server().requests().end(),
+        const QList<RecordedRequest> afterRefusals = server().requests();
+        QVERIFY(std::none_of(afterRefusals.cbegin(), afterRefusals.cend(),
             [](const RecordedRequest &r) { return r.method == "DELETE"; }));
         server().releaseStalled();
         QVERIFY(QTest::qWaitFor([&] { return !model.isWorking(); }, 5000));
