@@ -27,11 +27,14 @@ Item {
             width: 12
             height: 12
             Accessible.ignored: true
-            TodoDockMarkImage {
+            // The mark's tinted image is made only for a group with a mark.
+            Loader {
                 anchors.fill: parent
-                visible: root.mark.length > 0
-                mark: root.mark
-                ink: root.iconInk
+                active: root.mark.length > 0
+                sourceComponent: TodoDockMarkImage {
+                    mark: root.mark
+                    ink: root.iconInk
+                }
             }
             Symbol {
                 anchors.centerIn: parent
@@ -50,15 +53,19 @@ Item {
             font.weight: Font.DemiBold
             color: TodoDockKit.groupTitle
         }
-        EdgeDockRollingText {
-            objectName: "groupCount"
-            visible: TodoDockKit.showsCount(root.count)
+        // The count is made from its first shown number on (it shows at once, as from nothing).
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            text: visible ? String(root.count) : ""
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.textSize(11.5)
-            font.weight: Font.Medium
-            color: TodoDockKit.faint
+            active: TodoDockKit.showsCount(root.count)
+            visible: active
+            sourceComponent: EdgeDockRollingText {
+                objectName: "groupCount"
+                text: String(root.count)
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.textSize(11.5)
+                font.weight: Font.Medium
+                color: TodoDockKit.faint
+            }
         }
     }
     Row {

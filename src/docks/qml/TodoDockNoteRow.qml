@@ -133,20 +133,25 @@ TodoDockRowChrome {
                 font.strikeout: root.isDone
                 color: root.isDone ? TodoDockKit.faint : Qt.rgba(1, 1, 1, 0.93)
             }
-            Text {
-                objectName: "noteDetail"
-                visible: !root.isDone && root.detail.length > 0
+            // The body lines are made only for an open note with a body.
+            Loader {
+                active: !root.isDone && root.detail.length > 0
+                visible: active
                 width: parent.width
-                text: root.detail
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                lineHeightMode: Text.FixedHeight
-                lineHeight: Math.ceil(fontInfo.pixelSize * 1.25) + 1.5
-                font.family: Theme.fontFamily
-                font.pointSize: Theme.textSize(12)
-                color: TodoDockKit.emptyMessage
+                sourceComponent: Text {
+                    objectName: "noteDetail"
+                    width: parent ? parent.width : 0
+                    text: root.detail
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.ceil(fontInfo.pixelSize * 1.25) + 1.5
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(12)
+                    color: TodoDockKit.emptyMessage
+                }
             }
             // The meta line is made only for a note that shows one.
             Loader {

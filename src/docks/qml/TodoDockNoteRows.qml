@@ -129,8 +129,11 @@ Item {
     }
 
     // The rows in reach are made as the next frame begins: the rows must be laid out, and the
-    // view takes no model change while it lays them out.
+    // view takes no model change while it lays them out. Only the stand-ins in the column's view
+    // are made in that frame; those in reach beyond it wait for the frame after, so that the frame
+    // showing a change (a tick-off shifting rows up into reach) makes no row out of sight.
     property bool makePending: false
+    property bool makeLater: false
     function requestMake() {
         if (makePending)
             return
@@ -139,21 +142,29 @@ Item {
             root.Window.window.update()
     }
     Connections {
-        target: root.makePending ? root.Window.window : null
+        target: root.makePending || root.makeLater ? root.Window.window : null
         function onAfterAnimating() {
+            const inReach = root.makeLater
             root.makePending = false
-            root.makeRowsInReach()
+            root.makeLater = false
+            if (root.makeRowsInReach(inReach)) {
+                root.makeLater = true
+                root.Window.window.update()
+            }
         }
     }
 
-    // Makes the stretches of stand-ins in reach into rows. The rows lie in order, so the first one
-    // in reach is found by halving; the stand-ins are made from the last, so that the rows before
-    // keep their places in the model.
-    function makeRowsInReach() {
+    // Makes the stretches of stand-ins in the column's view, or with `inReach` those in reach,
+    // into rows; true when stand-ins in reach are left for a later frame. The rows lie in order,
+    // so the first one in reach is found by halving; the stand-ins are made from the last, so
+    // that the rows before keep their places in the model.
+    function makeRowsInReach(inReach) {
         if (!view.model || view.count === 0 || !isPlaced())
-            return
+            return false
         const top = reachSpan.x + view.originY
         const bottom = reachSpan.y + view.originY
+        const seenTop = top + reachNow
+        const seenBottom = bottom - reachNow
         let low = 0
         let high = view.count - 1
         while (low < high) {
@@ -165,20 +176,29 @@ Item {
                 high = middle
         }
         const found = []
+        let left = false
         for (let i = low; i < view.count; ++i) {
             const row = view.itemAtIndex(i)
             if (!row)
                 continue
             if (row.y > bottom)
                 break
-            if (row.standsIn)
+            if (!row.standsIn)
+                continue
+            if (inReach)
                 found.push({ index: i, from: top - row.y, to: bottom - row.y })
+            else if (row.y <= seenBottom && row.y + row.height >= seenTop)
+                found.push({ index: i, from: seenTop - row.y, to: seenBottom - row.y })
+            // (A stand-in partly in view may have notes in reach beyond its part in view.)
+            if (!inReach && (row.y < seenTop || row.y + row.height > seenBottom))
+                left = true
         }
-        if (found.length === 0)
-            return
-        root.quiet = true
-        for (let i = found.length - 1; i >= 0; --i)
-            view.model.make(found[i].index, found[i].from, found[i].to)
+        if (found.length > 0) {
+            root.quiet = true
+            for (let i = found.length - 1; i >= 0; --i)
+                view.model.make(found[i].index, found[i].from, found[i].to)
+        }
+        return left
     }
 
     ListView {
