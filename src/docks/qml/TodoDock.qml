@@ -43,14 +43,19 @@ Item {
                             font.weight: Font.DemiBold
                             color: Qt.rgba(1, 1, 1, 0.95)
                         }
-                        EdgeDockRollingText {
-                            objectName: "todoCountLine"
-                            visible: dock.showsCountLine
-                            text: dock.countLine
-                            font.family: Theme.fontFamily
-                            font.pointSize: Theme.textSize(12)
-                            font.weight: Font.Medium
-                            color: TodoDockKit.emptyMessage
+                        // The count line is made while there is something to count (it shows at
+                        // once, as a text from nothing does).
+                        Loader {
+                            active: dock.showsCountLine
+                            visible: active
+                            sourceComponent: EdgeDockRollingText {
+                                objectName: "todoCountLine"
+                                text: dock.countLine
+                                font.family: Theme.fontFamily
+                                font.pointSize: Theme.textSize(12)
+                                font.weight: Font.Medium
+                                color: TodoDockKit.emptyMessage
+                            }
                         }
                     }
                     TodoDockRoundButton {
@@ -342,10 +347,26 @@ Item {
                 shown: dock.showsFinished
                 offset: 5
                 width: parent.width
-                // The pile's title is made while the pile shows.
+                // The pile's title is made while the pile shows, and otherwise two frames after
+                // the list was first drawn (after the frame that follows the first at once):
+                // neither the first frames nor a first tick-off make it.
                 Loader {
-                    active: pilePresence.present
+                    id: pileTitleSlot
+                    property bool early: false
+                    property bool armed: false
+                    active: pilePresence.present || early
                     width: parent.width
+                    Connections {
+                        target: rows.framed && !pileTitleSlot.early ? root.Window.window : null
+                        function onAfterAnimating() {
+                            if (pileTitleSlot.armed) {
+                                pileTitleSlot.early = true
+                            } else {
+                                pileTitleSlot.armed = true
+                                root.Window.window.update()
+                            }
+                        }
+                    }
                     sourceComponent: Item {
                         width: parent ? parent.width : 0
                         height: pileTitle.height + 16
@@ -433,12 +454,11 @@ Item {
     // Escape closes the open form; with no form open, it hides the dock.
     EdgeDockEscape {
         kind: root.kind
-        isActive: dock.isEditing
-        onTriggered: dock.cancelEditing()
-    }
-    EdgeDockEscape {
-        kind: root.kind
-        isActive: !dock.isEditing
-        onTriggered: if (!dock.exitCommand()) EdgeDockTheme.conceal(root.kind)
+        onTriggered: {
+            if (dock.isEditing)
+                dock.cancelEditing()
+            else if (!dock.exitCommand())
+                EdgeDockTheme.conceal(root.kind)
+        }
     }
 }

@@ -53,19 +53,15 @@ Item {
             font.weight: Font.DemiBold
             color: TodoDockKit.groupTitle
         }
-        // The count is made from its first shown number on (it shows at once, as from nothing).
-        Loader {
+        EdgeDockRollingText {
+            objectName: "groupCount"
+            visible: TodoDockKit.showsCount(root.count)
             anchors.verticalCenter: parent.verticalCenter
-            active: TodoDockKit.showsCount(root.count)
-            visible: active
-            sourceComponent: EdgeDockRollingText {
-                objectName: "groupCount"
-                text: String(root.count)
-                font.family: Theme.fontFamily
-                font.pointSize: Theme.textSize(11.5)
-                font.weight: Font.Medium
-                color: TodoDockKit.faint
-            }
+            text: visible ? String(root.count) : ""
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.textSize(11.5)
+            font.weight: Font.Medium
+            color: TodoDockKit.faint
         }
     }
     Row {
