@@ -163,8 +163,11 @@ Item {
             return false
         const top = reachSpan.x + view.originY
         const bottom = reachSpan.y + view.originY
-        const seenTop = top + reachNow
-        const seenBottom = bottom - reachNow
+        // The view with an edge of its own: a stand-in's notes are placed by their likely
+        // heights, which may miss the rows' own by a few points over a long stretch.
+        const edge = Math.min(reachNow, 60)
+        const seenTop = top + reachNow - edge
+        const seenBottom = bottom - reachNow + edge
         let low = 0
         let high = view.count - 1
         while (low < high) {
