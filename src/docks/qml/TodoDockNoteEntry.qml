@@ -8,45 +8,29 @@ Item {
     id: root
 
     required property TodoDockViewModel dock
-    // The row of the dock's note list, role by role (typed, so that the row's bindings compile).
+    // The row of the dock's note list (kind, noteId, title, detail, … likelyHeight, lastInGroup).
+    required property var model
     required property int index
-    required property string kind
-    required property string noteId
-    required property string title
-    required property string detail
-    required property bool isDone
-    required property int colorIndex
-    required property bool isOverdue
-    required property bool hasDue
-    required property string dueLabel
-    required property string dueTint
-    required property bool hasSource
-    required property string sourceURL
-    required property string sourceLabel
-    required property bool showsMetaLine
-    required property string tooltip
-    required property real likelyHeight
-    required property bool lastInGroup
     property Component heading: null
     property real pileShown: 1
-    readonly property bool standsIn: kind === "standIn"
-    readonly property bool isNote: kind === "note"
-    readonly property bool isEditing: isNote && dock.editingID === noteId
+    readonly property bool standsIn: model.kind === "standIn"
+    readonly property bool isNote: model.kind === "note"
+    readonly property bool isEditing: isNote && dock.editingID === model.noteId
     // Moved by the list's enter and leave transitions (the pile's rows only fade).
     property real shift: 0
-    readonly property real gap: lastInGroup ? 0 : 1
-    readonly property real fold: isDone ? pileShown : 1
+    readonly property real gap: model.lastInGroup ? 0 : 1
+    readonly property real fold: model.isDone ? pileShown : 1
 
     width: parent ? parent.width : 316
     // The row and its editor take turns in place, crossfading; the room follows.
-    height: ((content.item ? content.item.implicitHeight : likelyHeight) + gap) * fold
+    height: ((content.item ? content.item.implicitHeight : model.likelyHeight) + gap) * fold
     visible: height > 0
     opacity: fold
 
     // The group's card behind the row (the heading draws its own parts).
     TodoDockCardSlice {
-        visible: root.kind !== "heading"
-        roundsBottom: root.lastInGroup
+        visible: root.model.kind !== "heading"
+        roundsBottom: root.model.lastInGroup
     }
 
     Loader {
@@ -62,7 +46,7 @@ Item {
             width: root.width
             implicitHeight: rowPresence.implicitHeight + (editor.item ? editor.item.implicitHeight : 0)
             // The stand-in has nothing to draw: the shift moves what it shows.
-            y: root.isDone ? 0 : root.shift
+            y: root.model.isDone ? 0 : root.shift
 
             // The row fades out as its editor fades in, and back: its part of the room follows
             // the editor's fade (the editor is made while the note is edited).
@@ -77,22 +61,22 @@ Item {
                 TodoDockNoteRow {
                     id: noteRow
                     width: root.width
-                    noteId: root.noteId
-                    title: root.title
-                    detail: root.detail
-                    isDone: root.isDone
-                    colorIndex: root.colorIndex
-                    isOverdue: root.isOverdue
-                    hasDue: root.hasDue
-                    dueLabel: root.dueLabel
-                    dueTint: root.dueTint
-                    hasSource: root.hasSource
-                    sourceURL: root.sourceURL
-                    sourceLabel: root.sourceLabel
-                    showsMetaLine: root.showsMetaLine
-                    tooltip: root.tooltip
-                    onToggleRequested: root.dock.toggle(root.noteId)
-                    onEditRequested: root.dock.beginEditing(root.noteId)
+                    noteId: root.model.noteId
+                    title: root.model.title
+                    detail: root.model.detail
+                    isDone: root.model.isDone
+                    colorIndex: root.model.colorIndex
+                    isOverdue: root.model.isOverdue
+                    hasDue: root.model.hasDue
+                    dueLabel: root.model.dueLabel
+                    dueTint: root.model.dueTint
+                    hasSource: root.model.hasSource
+                    sourceURL: root.model.sourceURL
+                    sourceLabel: root.model.sourceLabel
+                    showsMetaLine: root.model.showsMetaLine
+                    tooltip: root.model.tooltip
+                    onToggleRequested: root.dock.toggle(root.model.noteId)
+                    onEditRequested: root.dock.beginEditing(root.model.noteId)
                     onSourceRequested: url => root.dock.openSource(url)
                 }
             }
@@ -137,7 +121,7 @@ Item {
             // The divider after the row, but for the last one of its group; indented 40 left and 12 right.
             Rectangle {
                 objectName: "rowDivider"
-                visible: !root.lastInGroup
+                visible: !root.model.lastInGroup
                 x: 40
                 y: parent.implicitHeight
                 width: Math.max(0, root.width - 52)

@@ -149,25 +149,10 @@ QVariant TodoDockNoteList::data(const QModelIndex &index, int role) const
     default:
         break;
     }
-    // The heading and the stand-ins show no note: each role reads as its type's empty value (a
-    // delegate takes the roles as typed properties).
-    if (row.kind != Kind::note) {
-        if (role < noteIdRole)
-            return {};
-        switch (role) {
-        case colorIndexRole:
-            return 0;
-        case likelyHeightRole:
-            return row.height;
-        case isOverdueRole:
-        case hasDueRole:
-        case hasSourceRole:
-        case showsMetaLineRole:
-            return false;
-        default:
-            return QString();
-        }
-    }
+    if (row.kind == Kind::heading)
+        return {};
+    if (row.kind == Kind::standIn)
+        return role == likelyHeightRole ? QVariant(row.height) : role == noteIdRole ? QVariant(QString()) : QVariant();
     const TodoItem &note = m_notes.at(row.first);
     switch (role) {
     case textRole:
