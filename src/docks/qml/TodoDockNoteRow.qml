@@ -21,18 +21,6 @@ TodoDockRowChrome {
     property string sourceLabel
     property bool showsMetaLine: false
     property string tooltip
-    // Whether the note was ticked off or re-opened since the row was made.
-    property bool ticked: false
-    property bool made: false
-    Component.onCompleted: made = true
-    // Re-opened, the row keeps its checkmark until it has faded out.
-    property bool checkmarkFading: false
-    onIsDoneChanged: {
-        if (!made)
-            return
-        ticked = true
-        checkmarkFading = !isDone && !reduceMotion
-    }
     // True while the pointer is over the source link (its button is made only for a note with one).
     property bool hoveringSource: false
 
@@ -107,29 +95,26 @@ TodoDockRowChrome {
                 border.color: root.isDone ? root.checkColor
                     : root.tinted ? Qt.rgba(root.noteColor.r, root.noteColor.g, root.noteColor.b, check.hoveringCheck ? 1 : 0.85)
                     : Qt.rgba(1, 1, 1, check.hoveringCheck ? 0.72 : 0.38)
-                // The checkmark is made while the note is done and while it fades out: ticked
-                // off, it fades and grows in; a row made for a finished note shows it at once.
-                Loader {
+                // The checkmark: the icon font's glyph drawn by a bare text (a row is made for
+                // every note that comes into view, and a tick-off makes nothing new).
+                Text {
+                    objectName: "noteCheckmark"
                     anchors.centerIn: parent
-                    active: root.isDone || root.checkmarkFading
-                    sourceComponent: Symbol {
-                        objectName: "noteCheckmark"
-                        property bool appeared: !root.ticked
-                        Component.onCompleted: appeared = true
-                        onOpacityChanged: if (opacity === 0) root.checkmarkFading = false
-                        name: "checkmark"
-                        size: 8
-                        color: Qt.rgba(0, 0, 0, 0.78)
-                        opacity: appeared && root.isDone ? 1 : 0
-                        scale: appeared && root.isDone ? 1 : 0.6
-                        Behavior on opacity {
-                            enabled: !root.reduceMotion
-                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
-                        }
-                        Behavior on scale {
-                            enabled: !root.reduceMotion
-                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
-                        }
+                    text: Symbols.glyph("checkmark")
+                    textFormat: Text.PlainText
+                    font.family: Symbols.fontFamily
+                    font.pointSize: Theme.textSize(8 * 1.2)
+                    color: Qt.rgba(0, 0, 0, 0.78)
+                    Accessible.ignored: true
+                    opacity: root.isDone ? 1 : 0
+                    scale: root.isDone ? 1 : 0.6
+                    Behavior on opacity {
+                        enabled: !root.reduceMotion
+                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                    }
+                    Behavior on scale {
+                        enabled: !root.reduceMotion
+                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
                     }
                 }
             }
