@@ -155,9 +155,9 @@ Item {
     }
 
     // Makes the stretches of stand-ins in the column's view, or with `inReach` those in reach,
-    // into rows; true when stand-ins in reach are left for a later frame. The rows lie in order,
-    // so the first one in reach is found by halving; the stand-ins are made from the last, so
-    // that the rows before keep their places in the model.
+    // into rows; true when stand-ins in reach are left for a later frame. Only the stand-ins'
+    // rows are looked at (the model names them); they are made from the last, so that the rows
+    // before keep their places in the model.
     function makeRowsInReach(inReach) {
         if (!view.model || view.count === 0 || !isPlaced())
             return false
@@ -168,25 +168,12 @@ Item {
         const edge = Math.min(reachNow, 60)
         const seenTop = top + reachNow - edge
         const seenBottom = bottom - reachNow + edge
-        let low = 0
-        let high = view.count - 1
-        while (low < high) {
-            const middle = (low + high) >> 1
-            const row = view.itemAtIndex(middle)
-            if (row && row.y + row.height < top)
-                low = middle + 1
-            else
-                high = middle
-        }
+        const standIns = view.model.standInRows()
         const found = []
         let left = false
-        for (let i = low; i < view.count; ++i) {
+        for (const i of standIns) {
             const row = view.itemAtIndex(i)
-            if (!row)
-                continue
-            if (row.y > bottom)
-                break
-            if (!row.standsIn)
+            if (!row || row.y > bottom || row.y + row.height < top)
                 continue
             if (inReach)
                 found.push({ index: i, from: top - row.y, to: bottom - row.y })
