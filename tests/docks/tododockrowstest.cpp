@@ -36,6 +36,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,16 @@ bool rowIsDone(QQuickItem *title)
             return item->property("isDone").toBool();
     }
     return false;
+}
+
+/// The list row (the note list's delegate) holding the item; null: none.
+QQuickItem *entryOf(QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->property("standsIn").isValid())
+            return item;
+    }
+    return nullptr;
 }
 
 /// The to-do dock in a window of its own, sized like its panel.
@@ -427,6 +438,90 @@ private Q_SLOTS:
         QTRY_VERIFY(row && !rowIsDone(row));
         QCOMPARE(scene.noteTitled(title), row.data());
         QTRY_COMPARE(row->mapToScene(QPointF()).y(), before);
+    }
+
+    // A note ticked off shifts the rows after it up, and a stand-in comes within reach below the
+    // view: the frame that shows the tick-off makes no row, the rows in reach follow after it.
+    void rowsInReachFollowTheChangesFrame()
+    {
+        for (int i = 0; i < 60; ++i) {
+            m_clock.advance(std::chrono::seconds(1));
+            addNote(u"Note %1\nwith a second line"_s.arg(i));
+        }
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        QQuickItem *list = scene.first(u"todoList"_s);
+        QVERIFY(list);
+        TodoDockNoteList *notes = scene.dock()->notes();
+        const auto madeCount = [&] {
+            int made = 0;
+            for (const TodoItem &note : notes->notes())
+                made += notes->isMade(note.id) ? 1 : 0;
+            return made;
+        };
+        // Settled: the rows in reach made and nothing more coming.
+        QTRY_VERIFY(madeCount() > 10);
+        int settled = -1;
+        QTRY_VERIFY(([&] {
+            const int now = madeCount();
+            const bool same = now == settled;
+            settled = now;
+            QTest::qWait(100);
+            return same;
+        }()));
+        QVERIFY(settled < 60);
+
+        // (The scene of a frame is synchronised after its rows were laid out and made.)
+        QSignalSpy synced(&scene.window, &QQuickWindow::beforeSynchronizing);
+        int syncedAtFirstMade = -1;
+        const auto connection = connect(notes, &QAbstractItemModel::rowsInserted, this, [&] {
+            if (syncedAtFirstMade < 0)
+                syncedAtFirstMade = int(synced.count());
+        });
+        const auto disconnect = qScopeGuard([&] { QObject::disconnect(connection); });
+        m_store->toggle(m_store->notes().at(1).id);
+        QTRY_VERIFY(madeCount() > settled);
+        // (The moved row stays the same; only stand-ins made into rows insert rows.)
+        QVERIFY2(syncedAtFirstMade >= 1, qPrintable(QString::number(syncedAtFirstMade)));
+    }
+
+    // Stand-ins take the room their notes' rows will likely take: made, the rows of notes of
+    // one to several lines, with a body or a due date, are of about the height they stood in for.
+    void standInsTakeTheRowsRoom()
+    {
+        const QStringList words { u"call"_s, u"renew"_s, u"the"_s, u"domain"_s, u"dentist"_s, u"review"_s,
+            u"budget"_s, u"mom"_s, u"invoice"_s, u"Ada"_s, u"launch"_s, u"notes"_s, u"café"_s, u"plan"_s };
+        for (int i = 0; i < 24; ++i) {
+            m_clock.advance(std::chrono::seconds(1));
+            QStringList line;
+            for (int w = 0, length = 3 + (i * 7) % 12; w < length; ++w)
+                line.append(words.at((i * 5 + w * 3) % words.size()));
+            QString text = line.join(u' ');
+            if (i % 3 == 0)
+                text += u"\nsecond line with detail"_s;
+            const std::optional<QDateTime> due
+                = i % 2 == 0 ? std::optional<QDateTime>(m_clock.wallNow().addDays(1 + i)) : std::nullopt;
+            QVERIFY(m_store->add(text, 0, due, false, std::nullopt).added);
+        }
+        RowsScene scene;
+        QVERIFY2(scene.create(), qPrintable(scene.error));
+        TodoDockNoteList *notes = scene.dock()->notes();
+        QTRY_VERIFY(scene.shown(u"noteTitle"_s).size() >= 12);
+        double guessed = 0;
+        double off = 0;
+        double actual = 0;
+        for (QQuickItem *title : itemsNamed(scene.root.get(), u"noteTitle"_s, Visibility::VisibleOnly)) {
+            QQuickItem *entry = entryOf(title);
+            QVERIFY(entry);
+            const int row = entry->property("index").toInt();
+            const double likely = notes->index(row).data(TodoDockNoteList::likelyHeightRole).toDouble();
+            const double height = entry->height() - entry->property("gap").toReal();
+            guessed += likely;
+            off += std::abs(likely - height);
+            actual += height;
+        }
+        QVERIFY2(off <= 0.04 * actual,
+            qPrintable(u"guessed %1, made %2, off by %3 in all"_s.arg(guessed).arg(actual).arg(off)));
     }
 
     // The check button of a row is a button to the keyboard and the accessibility tree too: Space

@@ -43,14 +43,19 @@ Item {
                             font.weight: Font.DemiBold
                             color: Qt.rgba(1, 1, 1, 0.95)
                         }
-                        EdgeDockRollingText {
-                            objectName: "todoCountLine"
-                            visible: dock.showsCountLine
-                            text: dock.countLine
-                            font.family: Theme.fontFamily
-                            font.pointSize: Theme.textSize(12)
-                            font.weight: Font.Medium
-                            color: TodoDockKit.emptyMessage
+                        // The count line is made while there is something to count (it shows at
+                        // once, as a text from nothing does).
+                        Loader {
+                            active: dock.showsCountLine
+                            visible: active
+                            sourceComponent: EdgeDockRollingText {
+                                objectName: "todoCountLine"
+                                text: dock.countLine
+                                font.family: Theme.fontFamily
+                                font.pointSize: Theme.textSize(12)
+                                font.weight: Font.Medium
+                                color: TodoDockKit.emptyMessage
+                            }
                         }
                     }
                     TodoDockRoundButton {
@@ -342,74 +347,100 @@ Item {
                 shown: dock.showsFinished
                 offset: 5
                 width: parent.width
-                Item {
+                // The pile's title is made while the pile shows, and otherwise two frames after
+                // the list was first drawn (after the frame that follows the first at once):
+                // neither the first frames nor a first tick-off make it.
+                Loader {
+                    id: pileTitleSlot
+                    property bool early: false
+                    property bool armed: false
+                    active: pilePresence.present || early
                     width: parent.width
-                    height: pileTitle.height + 16
-                    TodoDockCardSlice {
-                        objectName: "finishedGroup"
-                        roundsTop: true
-                        roundsBottom: dock.finishedCollapsed
+                    Connections {
+                        target: rows.framed && !pileTitleSlot.early ? root.Window.window : null
+                        function onAfterAnimating() {
+                            if (pileTitleSlot.armed) {
+                                pileTitleSlot.early = true
+                            } else {
+                                pileTitleSlot.armed = true
+                                root.Window.window.update()
+                            }
+                        }
                     }
-                    TodoDockGroupTitle {
-                        id: pileTitle
-                        x: 12
-                        y: 11
-                        width: parent.width - 24
-                        title: "Finished"
-                        symbol: "checkmark.circle"
-                        count: dock.finishedCount
-                        // The pills swap with a fade; the row's room follows.
-                        TodoDockPresence {
-                            shown: !dock.confirmingClear
-                            horizontal: true
-                            anchors.verticalCenter: parent.verticalCenter
-                            TodoDockPillButton {
-                                objectName: "askClear"
-                                label: "Clear"
-                                help: "Delete everything in this pile"
-                                onClicked: dock.askClear()
-                            }
+                    sourceComponent: Item {
+                        width: parent ? parent.width : 0
+                        height: pileTitle.height + 16
+                        TodoDockCardSlice {
+                            objectName: "finishedGroup"
+                            roundsTop: true
+                            roundsBottom: dock.finishedCollapsed
                         }
-                        TodoDockPresence {
-                            objectName: "confirmPresence"
-                            shown: dock.confirmingClear
-                            horizontal: true
-                            anchors.verticalCenter: parent.verticalCenter
-                            Row {
-                                spacing: 6
+                        TodoDockGroupTitle {
+                            id: pileTitle
+                            x: 12
+                            y: 11
+                            width: parent.width - 24
+                            title: "Finished"
+                            symbol: "checkmark.circle"
+                            count: dock.finishedCount
+                            // The pills swap with a fade; the row's room follows.
+                            TodoDockPresence {
+                                shown: !dock.confirmingClear
+                                horizontal: true
+                                anchors.verticalCenter: parent.verticalCenter
                                 TodoDockPillButton {
-                                    objectName: "keepFinished"
-                                    label: "Keep"
-                                    onClicked: dock.keepFinished()
-                                }
-                                TodoDockPillButton {
-                                    objectName: "clearFinished"
-                                    label: dock.clearTitle
-                                    role: "destructive"
-                                    onClicked: dock.clearFinished()
+                                    objectName: "askClear"
+                                    label: "Clear"
+                                    help: "Delete everything in this pile"
+                                    onClicked: dock.askClear()
                                 }
                             }
-                        }
-                        PlainClickableButton {
-                            objectName: "foldFinished"
-                            anchors.verticalCenter: parent.verticalCenter
-                            padding: 0
-                            Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                            PanelToolTip.visible: hovered
-                            PanelToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
-                            onClicked: dock.toggleFinishedCollapsed()
-                            contentItem: Item {
-                                implicitWidth: 22
-                                implicitHeight: 22
-                                Symbol {
-                                    anchors.centerIn: parent
-                                    name: "chevron.down"
-                                    size: 9
-                                    color: TodoDockKit.emptyMessage
-                                    rotation: dock.finishedCollapsed ? -90 : 0
-                                    Behavior on rotation {
-                                        enabled: !root.reduceMotion
-                                        NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                            TodoDockPresence {
+                                id: confirmPresence
+                                objectName: "confirmPresence"
+                                shown: dock.confirmingClear
+                                horizontal: true
+                                anchors.verticalCenter: parent.verticalCenter
+                                // The confirmation's pills are made while it is asked.
+                                Loader {
+                                    active: confirmPresence.present
+                                    sourceComponent: Row {
+                                        spacing: 6
+                                        TodoDockPillButton {
+                                            objectName: "keepFinished"
+                                            label: "Keep"
+                                            onClicked: dock.keepFinished()
+                                        }
+                                        TodoDockPillButton {
+                                            objectName: "clearFinished"
+                                            label: dock.clearTitle
+                                            role: "destructive"
+                                            onClicked: dock.clearFinished()
+                                        }
+                                    }
+                                }
+                            }
+                            PlainClickableButton {
+                                objectName: "foldFinished"
+                                anchors.verticalCenter: parent.verticalCenter
+                                padding: 0
+                                Accessible.name: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                                PanelToolTip.visible: hovered
+                                PanelToolTip.text: dock.finishedCollapsed ? "Show finished work" : "Hide finished work"
+                                onClicked: dock.toggleFinishedCollapsed()
+                                contentItem: Item {
+                                    implicitWidth: 22
+                                    implicitHeight: 22
+                                    Symbol {
+                                        anchors.centerIn: parent
+                                        name: "chevron.down"
+                                        size: 9
+                                        color: TodoDockKit.emptyMessage
+                                        rotation: dock.finishedCollapsed ? -90 : 0
+                                        Behavior on rotation {
+                                            enabled: !root.reduceMotion
+                                            NumberAnimation { duration: TodoDockKit.dockDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: TodoDockKit.dockCurve }
+                                        }
                                     }
                                 }
                             }
@@ -423,12 +454,11 @@ Item {
     // Escape closes the open form; with no form open, it hides the dock.
     EdgeDockEscape {
         kind: root.kind
-        isActive: dock.isEditing
-        onTriggered: dock.cancelEditing()
-    }
-    EdgeDockEscape {
-        kind: root.kind
-        isActive: !dock.isEditing
-        onTriggered: if (!dock.exitCommand()) EdgeDockTheme.conceal(root.kind)
+        onTriggered: {
+            if (dock.isEditing)
+                dock.cancelEditing()
+            else if (!dock.exitCommand())
+                EdgeDockTheme.conceal(root.kind)
+        }
     }
 }

@@ -19,7 +19,9 @@ Item {
         y: root.roundsTop ? 0 : -14
         width: root.width
         height: root.height + (root.roundsTop ? 0 : 14) + (root.roundsBottom ? 0 : 14)
-        radius: 14
+        // A slice between the first and the last shows no corner: square, it draws the same
+        // without the rounded corners' images.
+        radius: root.roundsTop || root.roundsBottom ? 14 : 0
         color: TodoDockKit.groupFill
         border.width: 1
         border.color: TodoDockKit.groupBorder

@@ -27,11 +27,14 @@ Item {
             width: 12
             height: 12
             Accessible.ignored: true
-            TodoDockMarkImage {
+            // The mark's tinted image is made only for a group with a mark.
+            Loader {
                 anchors.fill: parent
-                visible: root.mark.length > 0
-                mark: root.mark
-                ink: root.iconInk
+                active: root.mark.length > 0
+                sourceComponent: TodoDockMarkImage {
+                    mark: root.mark
+                    ink: root.iconInk
+                }
             }
             Symbol {
                 anchors.centerIn: parent

@@ -46,13 +46,20 @@ Item {
             width: root.width
             implicitHeight: rowPresence.implicitHeight + (editor.item ? editor.item.implicitHeight : 0)
             // The stand-in has nothing to draw: the shift moves what it shows.
-            transform: Translate { y: root.model.isDone ? 0 : root.shift }
+            y: root.model.isDone ? 0 : root.shift
 
-            TodoDockPresence {
+            // The row fades out as its editor fades in, and back: its part of the room follows
+            // the editor's fade (the editor is made while the note is edited).
+            Item {
                 id: rowPresence
-                shown: !root.isEditing
+                readonly property real progress: editor.item ? 1 - editor.item.progress : 1
                 width: root.width
+                implicitHeight: progress * noteRow.implicitHeight
+                visible: progress > 0
+                opacity: progress
+                enabled: !root.isEditing
                 TodoDockNoteRow {
+                    id: noteRow
                     width: root.width
                     noteId: root.model.noteId
                     title: root.model.title

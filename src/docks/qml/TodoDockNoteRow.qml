@@ -95,12 +95,17 @@ TodoDockRowChrome {
                 border.color: root.isDone ? root.checkColor
                     : root.tinted ? Qt.rgba(root.noteColor.r, root.noteColor.g, root.noteColor.b, check.hoveringCheck ? 1 : 0.85)
                     : Qt.rgba(1, 1, 1, check.hoveringCheck ? 0.72 : 0.38)
-                Symbol {
+                // The checkmark: the icon font's glyph drawn by a bare text (a row is made for
+                // every note that comes into view, and a tick-off makes nothing new).
+                Text {
                     objectName: "noteCheckmark"
                     anchors.centerIn: parent
-                    name: "checkmark"
-                    size: 8
+                    text: Symbols.glyph("checkmark")
+                    textFormat: Text.PlainText
+                    font.family: Symbols.fontFamily
+                    font.pointSize: Theme.textSize(8 * 1.2)
                     color: Qt.rgba(0, 0, 0, 0.78)
+                    Accessible.ignored: true
                     opacity: root.isDone ? 1 : 0
                     scale: root.isDone ? 1 : 0.6
                     Behavior on opacity {
@@ -133,20 +138,25 @@ TodoDockRowChrome {
                 font.strikeout: root.isDone
                 color: root.isDone ? TodoDockKit.faint : Qt.rgba(1, 1, 1, 0.93)
             }
-            Text {
-                objectName: "noteDetail"
-                visible: !root.isDone && root.detail.length > 0
+            // The body lines are made only for an open note with a body.
+            Loader {
+                active: !root.isDone && root.detail.length > 0
+                visible: active
                 width: parent.width
-                text: root.detail
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                lineHeightMode: Text.FixedHeight
-                lineHeight: Math.ceil(fontInfo.pixelSize * 1.25) + 1.5
-                font.family: Theme.fontFamily
-                font.pointSize: Theme.textSize(12)
-                color: TodoDockKit.emptyMessage
+                sourceComponent: Text {
+                    objectName: "noteDetail"
+                    width: parent ? parent.width : 0
+                    text: root.detail
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.ceil(fontInfo.pixelSize * 1.25) + 1.5
+                    font.family: Theme.fontFamily
+                    font.pointSize: Theme.textSize(12)
+                    color: TodoDockKit.emptyMessage
+                }
             }
             // The meta line is made only for a note that shows one.
             Loader {
@@ -182,9 +192,11 @@ TodoDockRowChrome {
                                 color: root.dueColor
                             }
                         }
-                        TodoDockDot {
-                            visible: root.hasDue && root.hasSource
+                        Loader {
+                            active: root.hasDue && root.hasSource
+                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
+                            sourceComponent: TodoDockDot {}
                         }
                         Loader {
                             active: root.hasSource

@@ -129,8 +129,11 @@ Item {
     }
 
     // The rows in reach are made as the next frame begins: the rows must be laid out, and the
-    // view takes no model change while it lays them out.
+    // view takes no model change while it lays them out. Only the stand-ins in the column's view
+    // are made in that frame; those in reach beyond it wait for the frame after, so that the frame
+    // showing a change (a tick-off shifting rows up into reach) makes no row out of sight.
     property bool makePending: false
+    property bool makeLater: false
     function requestMake() {
         if (makePending)
             return
@@ -139,46 +142,53 @@ Item {
             root.Window.window.update()
     }
     Connections {
-        target: root.makePending ? root.Window.window : null
+        target: root.makePending || root.makeLater ? root.Window.window : null
         function onAfterAnimating() {
+            const inReach = root.makeLater
             root.makePending = false
-            root.makeRowsInReach()
+            root.makeLater = false
+            if (root.makeRowsInReach(inReach)) {
+                root.makeLater = true
+                root.Window.window.update()
+            }
         }
     }
 
-    // Makes the stretches of stand-ins in reach into rows. The rows lie in order, so the first one
-    // in reach is found by halving; the stand-ins are made from the last, so that the rows before
-    // keep their places in the model.
-    function makeRowsInReach() {
+    // Makes the stretches of stand-ins in the column's view, or with `inReach` those in reach,
+    // into rows; true when stand-ins in reach are left for a later frame. Only the stand-ins'
+    // rows are looked at (the model names them); they are made from the last, so that the rows
+    // before keep their places in the model.
+    function makeRowsInReach(inReach) {
         if (!view.model || view.count === 0 || !isPlaced())
-            return
+            return false
         const top = reachSpan.x + view.originY
         const bottom = reachSpan.y + view.originY
-        let low = 0
-        let high = view.count - 1
-        while (low < high) {
-            const middle = (low + high) >> 1
-            const row = view.itemAtIndex(middle)
-            if (row && row.y + row.height < top)
-                low = middle + 1
-            else
-                high = middle
-        }
+        // The view with an edge of its own: a stand-in's notes are placed by their likely
+        // heights, which may miss the rows' own by a few points over a long stretch.
+        const edge = Math.min(reachNow, 60)
+        const seenTop = top + reachNow - edge
+        const seenBottom = bottom - reachNow + edge
+        const standIns = view.model.standInRows()
         const found = []
-        for (let i = low; i < view.count; ++i) {
+        let left = false
+        for (const i of standIns) {
             const row = view.itemAtIndex(i)
-            if (!row)
+            if (!row || row.y > bottom || row.y + row.height < top)
                 continue
-            if (row.y > bottom)
-                break
-            if (row.standsIn)
+            if (inReach)
                 found.push({ index: i, from: top - row.y, to: bottom - row.y })
+            else if (row.y <= seenBottom && row.y + row.height >= seenTop)
+                found.push({ index: i, from: seenTop - row.y, to: seenBottom - row.y })
+            // (A stand-in partly in view may have notes in reach beyond its part in view.)
+            if (!inReach && (row.y < seenTop || row.y + row.height > seenBottom))
+                left = true
         }
-        if (found.length === 0)
-            return
-        root.quiet = true
-        for (let i = found.length - 1; i >= 0; --i)
-            view.model.make(found[i].index, found[i].from, found[i].to)
+        if (found.length > 0) {
+            root.quiet = true
+            for (let i = found.length - 1; i >= 0; --i)
+                view.model.make(found[i].index, found[i].from, found[i].to)
+        }
+        return left
     }
 
     ListView {

@@ -114,19 +114,22 @@ QString noteLimitText()
 
 double likelyRowHeight(const QString &title, const QString &detail, bool showsMetaLine)
 {
-    constexpr qsizetype perLine = 44;
-    const auto lines = [](const QString &text) {
+    // As the row lays its text out: title lines of 16 points at about 38 characters (13.5-point
+    // type wrapped at words in a 256-point column), detail lines of 16.5 points at about 43
+    // characters (12-point type), the meta line of 14 points, 4 points between the parts, at
+    // least the check button's 18 points, and 22 points of padding.
+    const auto lines = [](const QString &text, qsizetype perLine) {
         qsizetype count = 0;
         for (const QStringView line : QStringView(text).split(u'\n'))
             count += std::max<qsizetype>(1, (line.size() + perLine - 1) / perLine);
         return count;
     };
-    double height = 22 + 18 * double(lines(title));
+    double text = 16 * double(lines(title, 38));
     if (!detail.isEmpty())
-        height += 4 + 17 * double(std::min<qsizetype>(3, lines(detail)));
+        text += 4 + 16.5 * double(std::min<qsizetype>(3, lines(detail, 43)));
     if (showsMetaLine)
-        height += 4 + 15;
-    return height;
+        text += 4 + 14;
+    return 22 + std::max(18.0, text);
 }
 
 } // namespace TodoDockNoteLogic

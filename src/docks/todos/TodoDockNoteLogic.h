@@ -80,8 +80,8 @@ struct RowValues {
 [[nodiscard]] std::optional<QUrl> sourceOf(const TodoItem &note);
 [[nodiscard]] RowValues rowValues(const TodoItem &note, const QDateTime &now, const QTimeZone &zone, const QLocale &locale);
 /// The height a note row will likely take in the dock, in points: its padding, the title's lines,
-/// up to three lines of detail and the meta line, at about 44 characters to a line. It stands in
-/// for the row until the row is made.
+/// up to three lines of detail and the meta line, at the characters the dock's column takes to a
+/// line. It stands in for the row until the row is made.
 [[nodiscard]] double likelyRowHeight(const QString &title, const QString &detail, bool showsMetaLine);
 
 /// The store's refusal at the note limit, shown when the composer cannot open.

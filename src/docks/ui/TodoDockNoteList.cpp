@@ -465,6 +465,16 @@ void TodoDockNoteList::make(int row, double from, double to)
     restructure(before, beforeKeys, {});
 }
 
+QList<int> TodoDockNoteList::standInRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).kind == Kind::standIn)
+            rows.append(row);
+    }
+    return rows;
+}
+
 void TodoDockNoteList::makeNote(const QUuid &id)
 {
     for (int note = 0; note < m_notes.size(); ++note) {

@@ -84,6 +84,8 @@ public:
     /// Makes the notes of the stand-in at `row` whose likely place lies within `from`..`to`
     /// points of the stand-in's top (rows in between stay a stand-in).
     Q_INVOKABLE void make(int row, double from, double to);
+    /// The rows that stand in for notes not yet made, in order (few: one per stretch).
+    Q_INVOKABLE [[nodiscard]] QList<int> standInRows() const;
     /// Makes one note (an editor opening on it).
     void makeNote(const QUuid &id);
 
