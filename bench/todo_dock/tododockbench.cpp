@@ -3,6 +3,10 @@
 // tick-off or re-open of one note at 100 notes to the next frame, with and without the store's
 // sealed save. Prints the medians and ratios.
 //
+// A window with no display to pace it (offscreen) starts each asked-for frame on a timer of the
+// platform's (QT_QPA_UPDATE_IDLE_TIME, 5 ms by default), which would put a fixed 5 ms into every
+// change's figure; it is set to 0 here unless given, so a change counts its own work and its frame.
+//
 //   bench_todo_dock [rounds]      (default 9; run it through scripts/with-test-session)
 //   bench_todo_dock --profile first [notes]|change|change-unsaved|tick-off|re-open
 //                                 one warm first frame (at 100 notes unless told), four changes to
@@ -141,6 +145,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     const QString profile
