@@ -43,6 +43,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlAbstractUrlInterceptor>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -54,6 +55,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -124,6 +126,21 @@ void printGrowth(const std::map<QByteArray, int> &before, const std::map<QByteAr
     for (size_t i = 0; i < std::min<size_t>(grown.size(), 8); ++i)
         std::printf("  +%d %s\n", grown[i].first, grown[i].second.constData());
 }
+
+/// Notes every QML file the engine loads (compiled ahead or not, each is typed when first loaded),
+/// so that the start's list can be printed: only with QUORVEL_SOAK_QML_FILES set, since an
+/// interceptor changes how the engine looks up modules.
+class QmlFileLog : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile)
+            files.insert(url.toString());
+        return url;
+    }
+    std::set<QString> files;
+};
 
 constexpr int defaultConversations = 3;
 // Answers per conversation: 20, or fewer to look into one soak by hand (see main).
@@ -249,6 +266,7 @@ struct AppSoak {
     QProcess editor;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<AppDelegate> delegate;
+    QmlFileLog qmlFiles;
     int served = 0;
 
     ~AppSoak()
@@ -300,6 +318,8 @@ struct AppSoak {
         // As the program's main() starts it.
         AudioInputProbe::install();
         engine = std::make_unique<QQmlApplicationEngine>();
+        if (qEnvironmentVariableIsSet("QUORVEL_SOAK_QML_FILES"))
+            engine->addUrlInterceptor(&qmlFiles);
         delegate = std::make_unique<AppDelegate>(*engine, AppDelegate::Services::standard());
         delegate->applicationDidFinishLaunching();
         // A person's first question comes after the start-up work.
@@ -489,6 +509,11 @@ int runStart(int rows)
     }
     measure("after start");
     ResidentMap::print(ResidentMap::read(), size_t(rows));
+    if (!soak.qmlFiles.files.empty()) {
+        std::printf("  QML files the start loaded: %zu\n", soak.qmlFiles.files.size());
+        for (const QString &file : soak.qmlFiles.files)
+            std::printf("    %s\n", qPrintable(file));
+    }
     // The objects the start made, by class: the most numerous first.
     std::printf("  objects, the most numerous classes:\n");
     printGrowth({}, objectCensus());

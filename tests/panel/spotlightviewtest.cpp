@@ -4,11 +4,13 @@
 // and a failed insertion's alert shows and is dismissed.
 #include "panel/ui/SpotlightView.h"
 #include "RootScreenScene.h"
+#include "support/QuickItems.h"
 #include "../context/FakeInsertDesktop.h"
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
 #include "base/settings/Settings.h"
 #include "context/insert/FieldInserter.h"
+#include "conversation/ChatSession.h"
 #include "conversation/ConversationStore.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
@@ -707,6 +709,53 @@ private Q_SLOTS:
             (QStringList { u"Quorvel chooses per message"_s, u"Faster answers with less reasoning"_s,
                 u"Balance speed and depth"_s, u"More thorough reasoning, takes longer"_s }));
         QCOMPARE(texts(u"suggestionSymbol"_s), QStringList(4, u"brain"_s));
+    }
+
+    // The projects screen, loaded when it first opens, shows its list in either layout with its own
+    // view model over the panel's; closing it takes it away again.
+    void theProjectsScreenOpensInEitherLayout_data()
+    {
+        QTest::addColumn<bool>("chatMode");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("compact") << false << u"projectsSection"_s;
+        QTest::newRow("chat mode") << true << u"chatProjectsSection"_s;
+    }
+
+    void theProjectsScreenOpensInEitherLayout()
+    {
+        QFETCH(bool, chatMode);
+        QFETCH(QString, section);
+        QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s)); // any QML warning
+        Fixture f;
+        if (chatMode) {
+            ChatSession session;
+            session.id = u"C"_s;
+            session.title = u"Earlier"_s;
+            session.messages = { { u"user"_s, u"Earlier"_s, std::nullopt }, { u"assistant"_s, u"Yes."_s, std::nullopt } };
+            session.messageCount = 2;
+            f.model.loadSession(session);
+        }
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
+        QVERIFY(scene.show(true));
+        QQuickItem *root = scene.root.get();
+        QCOMPARE(root->property("chatMode").toBool(), chatMode);
+
+        f.model.setProperty("showingProjects", true);
+        QQuickItem *host = nullptr;
+        QTRY_VERIFY((host = root->findChild<QQuickItem *>(section)) && host->isVisible());
+        auto *view = qvariant_cast<QQuickItem *>(host->property("item"));
+        QVERIFY(view);
+        auto *model = qvariant_cast<QObject *>(view->property("model"));
+        QVERIFY(model);
+        QCOMPARE(qvariant_cast<QObject *>(model->property("viewModel")), &f.model);
+        QCOMPARE(qvariant_cast<QObject *>(model->property("viewState")), scene.viewState());
+        QTRY_VERIFY(!QuickTesting::itemsNamed(view, u"projectList"_s, QuickTesting::Visibility::VisibleOnly).isEmpty());
+        QTRY_VERIFY(view->height() > 0);
+
+        f.model.setProperty("showingProjects", false);
+        QTRY_VERIFY(!host->isVisible());
+        QVERIFY(!host->property("item").value<QObject *>());
     }
 
     // A review card that opens on the first request, before any conversation shows, covers the

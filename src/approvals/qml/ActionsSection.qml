@@ -9,17 +9,6 @@ Loader {
     property QtObject viewModel
 
     visible: active
-    sourceComponent: Item {
-        opacity: 0
-        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
-        Component.onCompleted: opacity = 1
-        ActionLedgerSection {
-            id: section
-            viewModel: root.viewModel
-        }
-        ActionLedgerView {
-            anchors.fill: parent
-            model: section.model
-        }
-    }
+    // By its address: the action list's screens are compiled when it first opens, not with the panel.
+    Component.onCompleted: setSource("ActionsSectionContent.qml", { viewModel: Qt.binding(() => root.viewModel) })
 }

@@ -87,15 +87,16 @@ ColumnLayout {
         fillsContainer: true
     }
 
+    // The projects and the release check load by their address when first shown: their screens are
+    // compiled then, not with the conversation layout.
     Loader {
         objectName: "chatProjectsSection"
         Layout.fillWidth: true
         Layout.fillHeight: true
         active: root.opensSection("projects")
         visible: active
-        sourceComponent: ProjectsView {
-            model: ProjectsViewModel { viewModel: root.viewState.viewModel; viewState: root.viewState }
-        }
+        Component.onCompleted: setSource("ProjectsSection.qml",
+            { panelViewModel: Qt.binding(() => root.viewState.viewModel), panelViewState: root.viewState })
     }
 
     Loader {
@@ -104,13 +105,15 @@ ColumnLayout {
         Layout.fillHeight: true
         active: root.opensSection("release") && root.viewState.releaseReadiness !== null
         visible: active
-        sourceComponent: ReleaseReadinessSheet {
-            model: root.viewState.releaseReadiness
-            onDismissRequested: {
+        Component.onCompleted: setSource("ReleaseReadinessSheet.qml",
+            { model: Qt.binding(() => root.viewState.releaseReadiness) })
+        onLoaded: {
+            item.dismissRequested.connect(() => {
                 root.viewState.dismissRelease()
                 composer.field.forceActiveFocus()
-            }
-            onReviewRequested: (channelID, channelName, text) => root.viewState.reviewReleaseDraft(channelID, channelName, text, "")
+            })
+            item.reviewRequested.connect((channelID, channelName, text) =>
+                root.viewState.reviewReleaseDraft(channelID, channelName, text, ""))
         }
     }
 

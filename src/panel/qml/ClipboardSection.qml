@@ -12,14 +12,9 @@ Loader {
     property bool fillsContainer: false
 
     visible: active
-    sourceComponent: ClipboardHistoryView {
-        fillsContainer: root.fillsContainer
-        history: root.viewState.clipboardHistory
-        inserter: root.viewState.fieldInserter
-        opacity: 0
-        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
-        Component.onCompleted: opacity = 1
-        onPasted: (entryID) => root.viewState.pasteClipboardEntry(entryID)
-        onDismissed: root.viewState.dismissClipboard()
-    }
+    // By its address: the clipboard's screens are compiled when it first opens, not with the panel.
+    Component.onCompleted: setSource("ClipboardSectionContent.qml", {
+        viewState: Qt.binding(() => root.viewState),
+        fillsContainer: Qt.binding(() => root.fillsContainer)
+    })
 }

@@ -13,13 +13,10 @@ Loader {
     property int fadeDuration: 200
 
     visible: active
-    sourceComponent: HistoryView {
-        id: history
-        fillsContainer: root.fillsContainer
-        model: root.viewState.makeHistoryModel(history)
-        shortcutHandler: (key, modifiers) => root.viewState.handleKey(key, modifiers)
-        onSelected: (sessionID) => root.viewState.openHistorySession(history.model, sessionID)
-        onDismissed: root.viewState.dismissHistory()
-        NumberAnimation on opacity { from: 0; to: 1; duration: root.fadeDuration; easing.type: Easing.OutQuad }
-    }
+    // By its address: the history's screens are compiled when it first opens, not with the panel.
+    Component.onCompleted: setSource("HistorySectionContent.qml", {
+        viewState: Qt.binding(() => root.viewState),
+        fillsContainer: Qt.binding(() => root.fillsContainer),
+        fadeDuration: Qt.binding(() => root.fadeDuration)
+    })
 }

@@ -212,19 +212,18 @@ Item {
                         viewModel: root.viewModel
                     }
 
+                    // The projects, the repository browser and the release check load by their
+                    // address when first shown: their screens are compiled then, not with the panel.
                     Loader {
                         objectName: "projectsSection"
                         Layout.fillWidth: true
                         Layout.preferredHeight: active ? viewState.sectionHeight : 0
                         active: !root.chatMode && viewState.bodySection === "projects"
                         visible: active
-                        sourceComponent: ProjectsView {
-                            model: ProjectsViewModel { viewModel: root.viewModel; viewState: root.viewState }
-                        }
+                        Component.onCompleted: setSource("ProjectsSection.qml",
+                            { panelViewModel: Qt.binding(() => root.viewModel), panelViewState: viewState })
                     }
 
-                    // By its address rather than inline: the browser's screens (a score of files)
-                    // are compiled and typed when it first opens, not with the panel.
                     Loader {
                         objectName: "repoSection"
                         Layout.fillWidth: true
@@ -241,13 +240,15 @@ Item {
                         Layout.preferredHeight: active ? viewState.sectionHeight : 0
                         active: !root.chatMode && viewState.bodySection === "release" && viewState.releaseReadiness !== null
                         visible: active
-                        sourceComponent: ReleaseReadinessSheet {
-                            model: viewState.releaseReadiness
-                            onDismissRequested: {
+                        Component.onCompleted: setSource("ReleaseReadinessSheet.qml",
+                            { model: Qt.binding(() => viewState.releaseReadiness) })
+                        onLoaded: {
+                            item.dismissRequested.connect(() => {
                                 viewState.dismissRelease()
                                 root.focusComposer()
-                            }
-                            onReviewRequested: (channelID, channelName, text) => viewState.reviewReleaseDraft(channelID, channelName, text, "")
+                            })
+                            item.reviewRequested.connect((channelID, channelName, text) =>
+                                viewState.reviewReleaseDraft(channelID, channelName, text, ""))
                         }
                     }
 
@@ -339,6 +340,8 @@ Item {
             viewState: viewState
         }
 
+        // The cards over the panel's card load by their address when first shown (the sheets are
+        // compiled then, not with the panel); what they show comes in as their initial properties.
         // The memory change card covers the panel while a change waits for the user.
         Loader {
             objectName: "memoryChangeLayer"
@@ -346,17 +349,8 @@ Item {
             height: card.height
             z: 2
             active: viewState.bodySection === "memoryChange" && root.viewModel !== null
-            sourceComponent: Rectangle {
-                radius: 26
-                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
-                MemoryChangeSheet {
-                    anchors.fill: parent
-                    change: root.viewModel.reviewFlows.memoryChangeCard
-                    onConfirmRequested: viewState.confirmMemoryChange()
-                    onCancelRequested: viewState.cancelMemoryChange()
-                    Component.onCompleted: forceActiveFocus()
-                }
-            }
+            Component.onCompleted: setSource("MemoryChangeLayer.qml",
+                { viewModel: Qt.binding(() => root.viewModel), viewState: viewState })
         }
 
         // The Slack post review, or its progress row while the message is being posted.
@@ -366,25 +360,7 @@ Item {
             height: card.height
             z: 2
             active: viewState.bodySection === "slack" && root.viewModel !== null
-            sourceComponent: Rectangle {
-                radius: 26
-                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
-                SlackReviewCard { id: slackCard; viewModel: root.viewModel }
-                SlackMessageReviewSheet {
-                    anchors.fill: parent
-                    visible: slackCard.stage !== "posting"
-                    focus: visible
-                    card: slackCard
-                }
-                CompactTaskProgress {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: slackCard.stage === "posting"
-                    title: slackCard.progressTitle
-                    isAnimating: visible
-                }
-            }
+            Component.onCompleted: setSource("SlackReviewLayer.qml", { viewModel: Qt.binding(() => root.viewModel) })
         }
 
         // The calendar-event deletion card, or its progress row while the event is being removed.
@@ -394,24 +370,7 @@ Item {
             height: card.height
             z: 2
             active: viewState.bodySection === "calendarDelete" && root.viewModel !== null
-            sourceComponent: Rectangle {
-                radius: 26
-                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
-                CalendarDeleteCard { id: deleteCard; flows: root.viewModel.reviewFlows }
-                CalendarDeleteSheet {
-                    anchors.fill: parent
-                    visible: deleteCard.stage !== "deleting"
-                    card: deleteCard
-                }
-                CompactTaskProgress {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: deleteCard.stage === "deleting"
-                    title: "Removing calendar event…"
-                    isAnimating: visible
-                }
-            }
+            Component.onCompleted: setSource("CalendarDeleteLayer.qml", { viewModel: Qt.binding(() => root.viewModel) })
         }
 
         // The vault's cards: the note review, a folder removal and a new vault.
@@ -426,25 +385,8 @@ Item {
             z: 2
             readonly property string section: viewState.bodySection
             active: root.viewModel !== null && (section === "note" || section === "folderDelete" || section === "vaultCreate")
-            sourceComponent: Rectangle {
-                radius: 26
-                color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
-                NoteReviewSheet {
-                    anchors.fill: parent
-                    visible: viewState.bodySection === "note"
-                    cards: vaultCards
-                }
-                FolderDeleteSheet {
-                    anchors.fill: parent
-                    visible: viewState.bodySection === "folderDelete"
-                    cards: vaultCards
-                }
-                VaultCreateSheet {
-                    anchors.fill: parent
-                    visible: viewState.bodySection === "vaultCreate"
-                    cards: vaultCards
-                }
-            }
+            Component.onCompleted: setSource("VaultCardLayer.qml",
+                { cards: vaultCards, section: Qt.binding(() => viewState.bodySection) })
         }
 
         PanelAlertCard {
