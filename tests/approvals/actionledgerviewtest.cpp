@@ -209,6 +209,8 @@ private Q_SLOTS:
         auto *symbol = view->findChild<QQuickItem *>(u"emptyStateSymbol"_s);
         QVERIFY(symbol);
         QTRY_VERIFY(symbol->height() > 0);
+        // Centred across the whole list, not in the width of its wrapped line.
+        QCOMPARE(qRound(symbol->mapToScene(QPointF(symbol->width() / 2, 0)).x()), 520 / 2);
         const QImage grab = window.grabWindow();
         const qreal ratio = grab.devicePixelRatio();
         // The glyph may reach past the symbol's box; look around it, short of the text below.

@@ -194,6 +194,9 @@ Item {
         ColumnLayout {
             objectName: "emptyState"
             Layout.fillWidth: true
+            // Its widest line is capped at 300: without this the column takes that as its own cap
+            // and sits at the left, not across the list.
+            Layout.maximumWidth: Number.POSITIVE_INFINITY
             Layout.fillHeight: true
             visible: list.count === 0
             spacing: 7
