@@ -2,13 +2,10 @@ import QtQuick
 import Quorvel
 
 // The Slack post review over the panel's card, or its progress row while the message is being posted.
-Rectangle {
+PanelCardCover {
     id: root
 
     required property QtObject viewModel
-
-    radius: 26
-    color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
 
     SlackReviewCard { id: slackCard; viewModel: root.viewModel }
     SlackMessageReviewSheet {

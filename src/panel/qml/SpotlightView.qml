@@ -386,7 +386,7 @@ Item {
             readonly property string section: viewState.bodySection
             active: root.viewModel !== null && (section === "note" || section === "folderDelete" || section === "vaultCreate")
             Component.onCompleted: setSource("VaultCardLayer.qml",
-                { cards: vaultCards, section: Qt.binding(() => viewState.bodySection) })
+                { cards: vaultCards, section: Qt.binding(() => section) })
         }
 
         PanelAlertCard {

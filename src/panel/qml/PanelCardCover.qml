@@ -1,0 +1,7 @@
+import QtQuick
+
+// The ground of a card laid over the panel's card: the panel's corners, nearly opaque.
+Rectangle {
+    radius: 26
+    color: Qt.rgba(18 / 255, 20 / 255, 28 / 255, 0.96)
+}
