@@ -24,6 +24,10 @@
 
 #include <memory>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace KeyringTesting {
 
 /// The transfer form of a secret on the Secret Service interface: (session, parameters, value, type).
@@ -63,6 +67,19 @@ inline constexpr char childMarker[] = "QUORVEL_KEYRING_CHILD";
 [[nodiscard]] inline bool isChild()
 {
     return qEnvironmentVariableIsSet(childMarker);
+}
+
+/// Makes `process` end with this test program: a test that crashes would otherwise leave its
+/// bus and keyring running, and the keyring holds the test's output open, so the test runner waits
+/// for its time limit before it reports the crash.
+inline void endWithThisProgram(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) // (the test ended before the line above)
+            ::_exit(1);
+    });
 }
 
 /// A bus address where nothing listens.
@@ -179,6 +196,7 @@ public:
 
         m_bus = std::make_unique<QProcess>();
         m_bus->setProcessChannelMode(QProcess::SeparateChannels);
+        endWithThisProgram(*m_bus);
         m_bus->start(QStringLiteral("dbus-daemon"),
             { QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName(),
                 QStringLiteral("--print-address=1") });
@@ -203,6 +221,7 @@ public:
         m_keyring = std::make_unique<QProcess>();
         m_keyring->setProcessEnvironment(environment);
         m_keyring->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithThisProgram(*m_keyring);
         m_keyring->start(QStringLiteral("gnome-keyring-daemon"),
             { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
         if (!m_keyring->waitForStarted(10'000))
