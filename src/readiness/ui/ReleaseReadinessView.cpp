@@ -239,7 +239,8 @@ QVariantMap ReleaseReadinessView::repositoryScreen() const
 {
     if (!m_model)
         return {};
-    const QDateTime at = now();
+    // In UTC: the rows' relative times then take no local-time conversion (and time-zone file check) each.
+    const QDateTime at = now().toUTC();
     const QString query = m_model->repoQuery();
     const QList<RepoSummary> ranked = GitHubRepoLogic::rank(m_model->repos(), query);
     QVariantList rows;
@@ -259,7 +260,7 @@ QVariantMap ReleaseReadinessView::pullRequestScreen() const
 {
     if (!m_model || !m_model->repo())
         return {};
-    const QDateTime at = now();
+    const QDateTime at = now().toUTC();
     const QString slug = m_model->repo()->slug();
     const QList<PullRequestSummary> pulls = m_model->pulls();
     QVariantList rows;
