@@ -114,6 +114,24 @@ class PanelWindowTest : public QObject {
         return nullptr;
     }
 
+    /// Types `text` (letters and "/") into the window as key presses.
+    static void typeInto(QWindow *window, const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    }
+    /// The search field of the open screen named `section` ("clipboardSection", "historySection").
+    QQuickItem *screenField(const QString &section) const
+    {
+        for (QQuickItem *field : QuickTesting::itemsNamed(m_delegate->panelView(), u"searchField"_s)) {
+            for (QQuickItem *up = field; up; up = up->parentItem()) {
+                if (up->objectName() == section)
+                    return field;
+            }
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -196,6 +214,26 @@ private Q_SLOTS:
         QTest::mouseClick(panel(), Qt::LeftButton, {}, centre.toPoint());
         QTRY_VERIFY(!m_delegate->viewModel()->property(flag.toLatin1().constData()).toBool());
         QTRY_VERIFY(composerField()->hasActiveFocus());
+    }
+
+    // "/clipboard" picked with Return opens the screen with the keyboard in its own search field, so
+    // what is typed next searches the copies and Escape closes the screen, not the panel.
+    void theClipboardCommandHandsTheScreenTheKeyboard()
+    {
+        openPanel();
+        typeInto(panel(), "/clipboard");
+        QTRY_COMPARE(m_delegate->viewModel()->query(), u"/clipboard"_s);
+        QTest::keyClick(panel(), Qt::Key_Return);
+        QTRY_VERIFY(m_delegate->viewModel()->property("showingClipboard").toBool());
+        QQuickItem *search = nullptr;
+        QTRY_VERIFY((search = screenField(u"clipboardSection"_s)) && search->hasActiveFocus());
+        typeInto(panel(), "abc");
+        QTRY_COMPARE(search->property("text").toString(), u"abc"_s);
+        QCOMPARE(m_delegate->viewModel()->query(), QString());
+        QTest::keyClick(panel(), Qt::Key_Escape);
+        QTRY_VERIFY(!m_delegate->viewModel()->property("showingClipboard").toBool());
+        QTRY_VERIFY(composerField()->hasActiveFocus());
+        QVERIFY(m_delegate->isPanelVisible());
     }
 
     void onlyTheCardIsDrawnWithoutACompositor()

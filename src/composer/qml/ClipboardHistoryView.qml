@@ -37,7 +37,9 @@ Item {
         }
     }
 
-    Component.onCompleted: searchField.forceActiveFocus()
+    // Typing goes to the search at once. Later in the turn: a slash command that opens the screen
+    // hands the composer the keyboard as it ends, and the screen's field takes it after that.
+    Component.onCompleted: Qt.callLater(() => searchField.forceActiveFocus())
 
     component SmallText: Text {
         font.family: Theme.fontFamily
