@@ -684,6 +684,29 @@ private Q_SLOTS:
         QTRY_VERIFY(composer->hasActiveFocus());
     }
 
+    // Escape cuts the @token being typed and leaves the caret at the end of what stays, so typing
+    // goes on there (a text put into the field from the model had put it at the start).
+    void escapeCutsTheMentionAndTypingGoesOnAtTheEnd()
+    {
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model), qPrintable(scene.error));
+        QVERIFY(scene.show(true));
+        EventBus::shared().post(EventNames::panelDidShow);
+        auto *field = scene.root->findChild<QQuickItem *>(u"searchField"_s);
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char c : QByteArray("ask @sl"))
+            QTest::keyClick(&scene.window, c);
+        QCOMPARE(f.model.query(), u"ask @sl"_s);
+        QTest::keyClick(&scene.window, Qt::Key_Escape);
+        QTRY_COMPARE(field->property("text").toString(), u"ask "_s);
+        QCOMPARE(field->property("cursorPosition").toInt(), 4);
+        for (const char c : QByteArray("me"))
+            QTest::keyClick(&scene.window, c);
+        QCOMPARE(f.model.query(), u"ask me"_s);
+    }
+
     // Each suggestion row draws its title over its subtitle, beside its symbol.
     void suggestionRowsShowTheirSubtitleAndSymbol()
     {
