@@ -188,8 +188,10 @@ private Q_SLOTS:
         QVERIFY(type(u"/repos"_s));
         QVERIFY2(app.waitForText(u"/repos"_s, 5000), describe(app.pid()).constData());
         QVERIFY(key(u"Return"_s));
-        QVERIFY2(app.waitForText(u"GitHub isn't connected yet"_s, 10000),
+        QVERIFY2(app.waitForText(u"Close repositories"_s, 10000),
             qPrintable(u"one Return after \"/repos\" opened no browser\n"_s + QString::fromUtf8(describe(app.pid()))));
+        // What it shows waits for its scan of local repositories, which a busy machine slows.
+        QVERIFY2(app.waitForText(u"GitHub isn't connected yet"_s, 30000), describe(app.pid()).constData());
         shot(u"repos-one-return"_s);
         QVERIFY(app.answerRequests().isEmpty());
     }
