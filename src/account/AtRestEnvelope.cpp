@@ -82,6 +82,8 @@ constexpr qsizetype base64Length(qsizetype bytes)
 // prefetcher loses the stream, so the lines come in while this step still works instead of at the
 // next one's start. A loop of fewer steps than lines asks for the first lines only; one of more
 // steps asks for lines again, so that nothing past the range is asked for.
+// With nothing to ask for it asks for one line of its own again and again (no branch in the loop,
+// and never an address outside the program's memory).
 class Ahead {
 public:
     Ahead() = default;
@@ -90,7 +92,6 @@ public:
         , m_bytes(bytes)
     {
     }
-    [[nodiscard]] bool isEmpty() const { return m_at == 0; }
     // Spreads the asking over a loop of `steps` steps.
     void spread(qsizetype steps)
     {
@@ -104,7 +105,8 @@ public:
     }
 
 private:
-    quintptr m_at = 0;
+    alignas(64) static inline unsigned char idleLine[64] {}; // (writable: a step may ask to write)
+    quintptr m_at = reinterpret_cast<quintptr>(idleLine);
     qsizetype m_bytes = 0;
     quintptr m_stride = 0;
 };
@@ -359,11 +361,8 @@ __attribute__((target("avx2"))) bool decodeQuadsAvx2(const Char *in, qsizetype q
 template <typename Char> Char *encodeGroups(const unsigned char *in, qsizetype length, Char *out, Ahead ahead = {})
 {
 #ifdef QUORVEL_ENVELOPE_AVX2
-    if (hasAvx2()) {
-        if (ahead.isEmpty())
-            ahead = Ahead(in, 1);
+    if (hasAvx2())
         return encodeGroupsAvx2(in, length, out, ahead);
-    }
 #endif
     return encodeGroupsScalar(in, length, out);
 }
@@ -388,11 +387,8 @@ template <typename Char> Char *encodeFinal(const unsigned char *in, qsizetype le
 template <typename Char> bool decodeQuads(const Char *in, qsizetype quads, unsigned char *out, Ahead ahead = {})
 {
 #ifdef QUORVEL_ENVELOPE_AVX2
-    if (hasAvx2()) {
-        if (ahead.isEmpty())
-            ahead = Ahead(out, 1);
+    if (hasAvx2())
         return decodeQuadsAvx2(in, quads, out, ahead);
-    }
 #endif
     return decodeQuadsScalar(in, quads, out);
 }

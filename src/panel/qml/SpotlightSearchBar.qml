@@ -205,19 +205,9 @@ Item {
         }
     }
 
-    Connections {
+    ComposerFieldSync {
         target: root.viewState
-        function onStateChanged() {
-            // A text from the model (Escape cutting an @token, a recalled prompt) leaves the caret at
-            // its end, where typing goes on; a text field's own reset would put it at the start.
-            if (field.text !== root.viewState.messageBody) {
-                field.text = root.viewState.messageBody
-                field.cursorPosition = field.length
-            }
-        }
-        function onComposerCursorPlaced(position) {
-            field.cursorPosition = Math.min(position, field.length)
-        }
+        textField: field
     }
 
     DictationSearchContent {

@@ -95,7 +95,9 @@ void ReleaseReadinessView::setSearchFocused(bool focused)
 
 QDateTime ReleaseReadinessView::now() const
 {
-    return (m_clock ? *m_clock : systemClock()).wallNow();
+    // In UTC: the rows' relative times then take no local-time conversion (and time-zone file check)
+    // each.
+    return (m_clock ? *m_clock : systemClock()).wallNow().toUTC();
 }
 
 QString ReleaseReadinessView::stepCaption() const
@@ -239,8 +241,7 @@ QVariantMap ReleaseReadinessView::repositoryScreen() const
 {
     if (!m_model)
         return {};
-    // In UTC: the rows' relative times then take no local-time conversion (and time-zone file check) each.
-    const QDateTime at = now().toUTC();
+    const QDateTime at = now();
     const QString query = m_model->repoQuery();
     const QList<RepoSummary> ranked = GitHubRepoLogic::rank(m_model->repos(), query);
     QVariantList rows;
@@ -260,7 +261,7 @@ QVariantMap ReleaseReadinessView::pullRequestScreen() const
 {
     if (!m_model || !m_model->repo())
         return {};
-    const QDateTime at = now().toUTC();
+    const QDateTime at = now();
     const QString slug = m_model->repo()->slug();
     const QList<PullRequestSummary> pulls = m_model->pulls();
     QVariantList rows;
