@@ -5,6 +5,8 @@
 
 #include "account/AtRestEnvelope.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,15 @@ bool QuorvelTestMain::add(const char *sourceFile, Entry entry)
 {
     registeredTests()[testNameOf(sourceFile)] = entry;
     return true;
+}
+
+int QuorvelTestMain::settle(int result)
+{
+    if (false && QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return result;
 }
 
 // Set for the test's own process and inherited by its children: a test that starts this program

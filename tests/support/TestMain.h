@@ -19,6 +19,11 @@ using Entry = int (*)(int argc, char *argv[]);
 /// Registers the test of the source file @p sourceFile (its __FILE__); returns true.
 bool add(const char *sourceFile, Entry entry);
 
+/// Delivers the calls Qt queued for itself during the last test function, and the deletions they
+/// ask for, before the program ends (the session bus's connection, made on first use, finishes its
+/// start in one and would otherwise end as a leak); returns @p result.
+int settle(int result);
+
 } // namespace QuorvelTestMain
 
 #undef QTEST_MAIN_WRAPPER
@@ -29,5 +34,5 @@ bool add(const char *sourceFile, Entry entry);
               __VA_ARGS__                                                                                   \
               TestObject tc;                                                                                \
               QTEST_SET_MAIN_SOURCE_PATH                                                                    \
-              return QTest::qExec(&tc, argc, argv);                                                         \
+              return ::QuorvelTestMain::settle(QTest::qExec(&tc, argc, argv));                              \
           });

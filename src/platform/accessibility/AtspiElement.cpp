@@ -2,9 +2,12 @@
 
 #include "platform/accessibility/AtspiRoles.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QTimer>
 
+#include <atspi/atspi-gmain.h>
 #include <atspi/atspi.h>
 
 namespace {
@@ -16,12 +19,80 @@ QRecursiveMutex &atspiLock()
     return mutex;
 }
 
+// Set once libatspi is connected and on its own context; read and written under the lock.
+bool connected = false;
+
+// libatspi hands what arrives on its connections (replies it waits for in the background, and the
+// accessibility events it defers to change its cache) to a GLib main context: the default one unless
+// told otherwise, which Qt's main thread runs, so libatspi's cache would change there outside the lock
+// while a worker reads it. It gets a context of its own instead, run only under the lock.
+GMainContext *atspiContext()
+{
+    static GMainContext *const context = g_main_context_new();
+    return context;
+}
+
+// An application's own connection, opened when libatspi first meets the application, is set up on the
+// default context whatever libatspi was told; it is moved to ours as soon as it is seen.
+void moveApplicationConnections()
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return;
+    if (desktop->children) {
+        for (guint i = 0; i < desktop->children->len; ++i) {
+            auto *child = static_cast<AtspiAccessible *>(g_ptr_array_index(desktop->children, i));
+            if (child && child->parent.app && child->parent.app->bus)
+                atspi_dbus_connection_setup_with_g_main(child->parent.app->bus, atspiContext());
+        }
+    }
+    g_object_unref(desktop);
+}
+
+// Handles what has arrived, under the lock. Bounded: a flood of events waits for the next turn.
+void dispatchPending()
+{
+    for (int turn = 0; turn < 64; ++turn) {
+        moveApplicationConnections();
+        if (!g_main_context_iteration(atspiContext(), FALSE))
+            break;
+    }
+    moveApplicationConnections();
+}
+
+// The main thread drains the context between reads, so that events do not pile up on the connection
+// while nothing reads; it skips a turn while a worker holds the lock (which drains it itself).
+void startDraining()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [app] {
+        auto *timer = new QTimer(app);
+        QObject::connect(timer, &QTimer::timeout, timer, [] {
+            if (!atspiLock().tryLock())
+                return;
+            if (connected)
+                dispatchPending();
+            atspiLock().unlock();
+        });
+        timer->start(250);
+    }, Qt::QueuedConnection);
+}
+
 bool initialise()
 {
     static const bool ready = [] {
         const int status = atspi_init();
-        return status == 0 || status == 1; // 1: already initialised
+        connected = status == 0 || status == 1; // 1: already initialised
+        if (connected) {
+            atspi_set_main_context(atspiContext());
+            startDraining();
+        }
+        return connected;
     }();
+    if (ready)
+        dispatchPending();
     return ready;
 }
 
@@ -421,6 +492,16 @@ Call::Call(int timeoutMs)
 {
     // A plain store in libatspi; restated on every call since other callers set it too.
     atspi_set_timeout(timeoutMs, timeoutMs);
+    // The events that came meanwhile bring the cache up to date before it is read.
+    if (connected)
+        dispatchPending();
+}
+
+Call::~Call()
+{
+    // Replies handled during the call may have opened an application's connection.
+    if (connected)
+        moveApplicationConnections();
 }
 
 bool available()
