@@ -10,6 +10,8 @@
 #include <atspi/atspi-gmain.h>
 #include <atspi/atspi.h>
 
+#include <chrono>
+
 namespace {
 
 // libatspi shares one connection and one time-out setting: one caller at a time.
@@ -58,6 +60,19 @@ void dispatchPending()
             break;
     }
     moveApplicationConnections();
+}
+
+// Within a read, at most every few milliseconds: a page walk makes thousands of calls, and the
+// pump's own calls (a poll, a walk of the applications) would otherwise cost as much as a cached read.
+void dispatchPendingIfDue()
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    const Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::milliseconds(5))
+        return;
+    last = now;
+    dispatchPending();
 }
 
 // The main thread drains the context between reads, so that events do not pile up on the connection
@@ -494,14 +509,14 @@ Call::Call(int timeoutMs)
     atspi_set_timeout(timeoutMs, timeoutMs);
     // The events that came meanwhile bring the cache up to date before it is read.
     if (connected)
-        dispatchPending();
+        dispatchPendingIfDue();
 }
 
 Call::~Call()
 {
     // Replies handled during the call may have opened an application's connection.
     if (connected)
-        moveApplicationConnections();
+        dispatchPendingIfDue();
 }
 
 bool available()
