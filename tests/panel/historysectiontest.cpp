@@ -163,6 +163,38 @@ private Q_SLOTS:
         QTRY_VERIFY(itemsNamed(root, section, Visibility::VisibleOnly).isEmpty());
     }
 
+    // Escape in the history's filter first empties it, then closes the history; the composer's own
+    // text stays.
+    void escapeInTheFilterClearsItThenCloses()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        scene.viewState()->setHistorySources(sources());
+        QVERIFY(scene.show(true));
+        QTRY_VERIFY(scene.window.isActive());
+        model.setQuery(u"draft"_s);
+        model.setShowingHistory(true);
+        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
+        QQuickItem *history = shownHistory(scene.root.get(), u"historySection"_s);
+        auto *filter = history->findChild<QQuickItem *>(u"searchField"_s);
+        QVERIFY(filter);
+        QTRY_VERIFY(filter->hasActiveFocus());
+        auto *historyModel = history->property("model").value<HistoryViewModel *>();
+        QVERIFY(historyModel);
+
+        QTest::keyClick(&scene.window, 'x');
+        QCOMPARE(historyModel->searchText(), u"x"_s);
+        QTest::keyClick(&scene.window, Qt::Key_Escape);
+        QCOMPARE(historyModel->searchText(), QString());
+        QVERIFY(model.showingHistory());
+
+        QTest::keyClick(&scene.window, Qt::Key_Escape);
+        QTRY_VERIFY(!model.showingHistory());
+        QTRY_VERIFY(!shownHistory(scene.root.get(), u"historySection"_s));
+        QCOMPARE(model.query(), u"draft"_s);
+    }
+
     void theCloseButtonClosesItAfterTheClick()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));

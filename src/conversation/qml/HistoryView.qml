@@ -87,6 +87,14 @@ Item {
                     if (root.shortcutHandler && (event.modifiers & Qt.ControlModifier))
                         event.accepted = root.shortcutHandler(event.key, event.modifiers)
                 }
+                // Escape empties the filter, and with nothing typed closes the screen.
+                Keys.onEscapePressed: event => {
+                    if (text.length > 0)
+                        root.model.clearSearch()
+                    else
+                        root.dismissed()
+                    event.accepted = true
+                }
             }
             PlainClickableButton {
                 objectName: "clearButton"
