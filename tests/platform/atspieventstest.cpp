@@ -1,7 +1,8 @@
 // test-env: display
 // libatspi's own work (the accessibility events it defers to update its cache) runs only under the
 // accessibility lock: while a worker holds the lock, the main thread's event loop must not handle
-// them, however many arrive. Our own window is the event source (Qt answers for it on the bus).
+// them, however many arrive; while nobody reads, they are still handled as they come. Our own window
+// is the event source (Qt answers for it on the bus).
 #include "platform/accessibility/AtspiElement.h"
 #include "platform/x11/X11ScreenPlatform.h"
 
@@ -111,6 +112,27 @@ private Q_SLOTS:
         QCOMPARE(eventsSeenWhileHeld.load(), 0);
         // They were kept, and handled once the lock was free.
         QTRY_VERIFY_WITH_TIMEOUT(eventsSeen > before, 5000);
+    }
+
+    // A flood of events (a busy editor sends thousands) is handled as it comes, not a few at a time:
+    // left waiting, it piles up in memory on the connection.
+    void aFloodIsHandledWhileNobodyReads()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                rename();
+                return eventsSeen > 0;
+            }(),
+            15000);
+        QTest::qWait(300);
+        const int before = eventsSeen;
+        constexpr int flood = 1000;
+        for (int i = 0; i < flood; ++i) {
+            rename();
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(eventsSeen >= before + flood, 2500);
     }
 };
 

@@ -51,15 +51,21 @@ void moveApplicationConnections()
     g_object_unref(desktop);
 }
 
-// Handles what has arrived, under the lock. Bounded: a flood of events waits for the next turn.
-void dispatchPending()
+// Handles what has arrived, under the lock, for at most a few milliseconds (libatspi handles one message
+// a turn, and a busy editor sends thousands of events); true when nothing is left.
+bool dispatchPending()
 {
-    for (int turn = 0; turn < 64; ++turn) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(8);
+    bool drained = false;
+    while (!drained) {
         moveApplicationConnections();
-        if (!g_main_context_iteration(atspiContext(), FALSE))
+        drained = !g_main_context_iteration(atspiContext(), FALSE);
+        if (Clock::now() >= end)
             break;
     }
     moveApplicationConnections();
+    return drained;
 }
 
 // Within a read, at most every few milliseconds: a page walk makes thousands of calls, and the
@@ -72,11 +78,12 @@ void dispatchPendingIfDue()
     if (now - last < std::chrono::milliseconds(5))
         return;
     last = now;
-    dispatchPending();
+    (void)dispatchPending();
 }
 
 // The main thread drains the context between reads, so that events do not pile up on the connection
-// while nothing reads; it skips a turn while a worker holds the lock (which drains it itself).
+// while nothing reads: every 250 ms, and at once again while a flood is left. It skips a turn while a
+// worker holds the lock (which drains it itself).
 void startDraining()
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -84,12 +91,14 @@ void startDraining()
         return;
     QMetaObject::invokeMethod(app, [app] {
         auto *timer = new QTimer(app);
-        QObject::connect(timer, &QTimer::timeout, timer, [] {
-            if (!atspiLock().tryLock())
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            if (!atspiLock().tryLock()) {
+                timer->start(250);
                 return;
-            if (connected)
-                dispatchPending();
+            }
+            const bool drained = !connected || dispatchPending();
             atspiLock().unlock();
+            timer->start(drained ? 250 : 0);
         });
         timer->start(250);
     }, Qt::QueuedConnection);
@@ -107,7 +116,7 @@ bool initialise()
         return connected;
     }();
     if (ready)
-        dispatchPending();
+        (void)dispatchPending();
     return ready;
 }
 
