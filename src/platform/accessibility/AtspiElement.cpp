@@ -5,11 +5,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <atspi/atspi-gmain.h>
 #include <atspi/atspi.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace {
@@ -21,8 +23,16 @@ QRecursiveMutex &atspiLock()
     return mutex;
 }
 
-// Set once libatspi is connected and on its own context; read and written under the lock.
+// Set once libatspi is connected; read and written under the lock.
 bool connected = false;
+// Set once the main thread has moved libatspi to its own context (below); written under the lock.
+std::atomic<bool> onOwnContext = false;
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 // libatspi hands what arrives on its connections (replies it waits for in the background, and the
 // accessibility events it defers to change its cache) to a GLib main context: the default one unless
@@ -34,10 +44,17 @@ GMainContext *atspiContext()
     return context;
 }
 
-// An application's own connection, opened when libatspi first meets the application, is set up on the
-// default context whatever libatspi was told; it is moved to ours as soon as it is seen.
-void moveApplicationConnections()
+// Moves libatspi's connections to its own context: its bus at the first turn, and each application's
+// own connection, which libatspi opens on the default context whatever it was told, as soon as it is
+// seen. Only on the main thread, which runs the default context: moving a connection ends the sources
+// it had there, which must not be in the middle of being dispatched.
+void moveConnections()
 {
+    Q_ASSERT(onMainThread());
+    if (!onOwnContext) {
+        atspi_set_main_context(atspiContext());
+        onOwnContext = true;
+    }
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
         return;
@@ -55,21 +72,24 @@ void moveApplicationConnections()
 // a turn, and a busy editor sends thousands of events); true when nothing is left.
 bool dispatchPending()
 {
+    const bool mainThread = onMainThread();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(8);
     bool drained = false;
     while (!drained) {
-        moveApplicationConnections();
+        if (mainThread)
+            moveConnections();
         drained = !g_main_context_iteration(atspiContext(), FALSE);
         if (Clock::now() >= end)
             break;
     }
-    moveApplicationConnections();
+    if (mainThread)
+        moveConnections();
     return drained;
 }
 
 // Within a read, at most every few milliseconds: a page walk makes thousands of calls, and the
-// pump's own calls (a poll, a walk of the applications) would otherwise cost as much as a cached read.
+// pump's own calls would otherwise cost as much as a cached read.
 void dispatchPendingIfDue()
 {
     using Clock = std::chrono::steady_clock;
@@ -81,9 +101,10 @@ void dispatchPendingIfDue()
     (void)dispatchPending();
 }
 
-// The main thread drains the context between reads, so that events do not pile up on the connection
-// while nothing reads: every 250 ms, and at once again while a flood is left. It skips a turn while a
-// worker holds the lock (which drains it itself).
+// The main thread moves the connections and drains the context between reads, so that events do not
+// pile up on the connection while nothing reads: at once when libatspi has connected, every 250 ms
+// after, and at once again while a flood is left. It skips a turn while a worker holds the lock (which
+// drains it itself).
 void startDraining()
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -93,14 +114,14 @@ void startDraining()
         auto *timer = new QTimer(app);
         QObject::connect(timer, &QTimer::timeout, timer, [timer] {
             if (!atspiLock().tryLock()) {
-                timer->start(250);
+                timer->start(onOwnContext ? 250 : 20);
                 return;
             }
             const bool drained = !connected || dispatchPending();
             atspiLock().unlock();
             timer->start(drained ? 250 : 0);
         });
-        timer->start(250);
+        timer->start(0);
     }, Qt::QueuedConnection);
 }
 
@@ -109,10 +130,8 @@ bool initialise()
     static const bool ready = [] {
         const int status = atspi_init();
         connected = status == 0 || status == 1; // 1: already initialised
-        if (connected) {
-            atspi_set_main_context(atspiContext());
+        if (connected)
             startDraining();
-        }
         return connected;
     }();
     if (ready)
