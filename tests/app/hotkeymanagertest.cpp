@@ -449,15 +449,16 @@ private Q_SLOTS:
     }
 
 private:
-    // Holds the modifiers, taps the key and waits for `expected` as the newest callback.
+    // Holds the modifiers, taps the key and waits for `expected` as the newest callback. The keys go up
+    // before the wait: a key held while a loaded machine is slow to read it repeats (379 callbacks once).
     void press(const QList<quint32> &modifiers, quint32 key, const QString &expected)
     {
         const qsizetype before = m_fired.size();
         m_keyboard.hold(modifiers);
         m_keyboard.key(key, true);
-        QTRY_COMPARE(m_fired.size(), before + 1);
         m_keyboard.key(key, false);
         m_keyboard.release(modifiers);
+        QTRY_COMPARE(m_fired.size(), before + 1);
         QCOMPARE(m_fired.last(), expected);
     }
 
