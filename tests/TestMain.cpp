@@ -50,7 +50,7 @@ bool QuorvelTestMain::add(const char *sourceFile, Entry entry)
 
 int QuorvelTestMain::settle(int result)
 {
-    if (false && QCoreApplication::instance()) {
+    if (QCoreApplication::instance()) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
