@@ -63,6 +63,16 @@ class HistorySectionTest : public QObject {
         return env;
     }
 
+    /// The root screen over `model` with the history's sources, shown (and made active when asked); false
+    /// when it could not be made (the scene's error says why) or shown.
+    bool open(SpotlightViewModel &model, RootScreenScene &scene, bool activate = false)
+    {
+        if (!scene.create(&model, { { u"showsWithoutPanel"_s, true } }))
+            return false;
+        scene.viewState()->setHistorySources(sources());
+        return scene.show(activate);
+    }
+
     /// The one history screen shown, once its list has loaded; null when none or several show.
     static QQuickItem *shownHistory(QQuickItem *root, const QString &section)
     {
@@ -86,9 +96,7 @@ private Q_SLOTS:
     {
         SpotlightViewModel model(environment());
         RootScreenScene scene;
-        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
-        scene.viewState()->setHistorySources(sources());
-        QVERIFY(scene.show(true));
+        QVERIFY2(open(model, scene, true), qPrintable(scene.error));
         QTRY_VERIFY(scene.window.isActive());
         const QList<QQuickItem *> fields = itemsNamed(scene.root.get(), u"searchField"_s, Visibility::VisibleOnly);
         QCOMPARE(fields.size(), 1);
@@ -131,9 +139,7 @@ private Q_SLOTS:
         if (chatMode)
             model.loadSession(stored(u"C"_s, u"Earlier"_s, u"Yes."_s));
         RootScreenScene scene;
-        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
-        scene.viewState()->setHistorySources(sources());
-        QVERIFY(scene.show());
+        QVERIFY2(open(model, scene), qPrintable(scene.error));
         QQuickItem *root = scene.root.get();
         QVERIFY(!shownHistory(root, section));
 
@@ -169,9 +175,7 @@ private Q_SLOTS:
     {
         SpotlightViewModel model(environment());
         RootScreenScene scene;
-        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
-        scene.viewState()->setHistorySources(sources());
-        QVERIFY(scene.show(true));
+        QVERIFY2(open(model, scene, true), qPrintable(scene.error));
         QTRY_VERIFY(scene.window.isActive());
         model.setQuery(u"draft"_s);
         model.setShowingHistory(true);
@@ -200,9 +204,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));
         SpotlightViewModel model(environment());
         RootScreenScene scene;
-        QVERIFY2(scene.create(&model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
-        scene.viewState()->setHistorySources(sources());
-        QVERIFY(scene.show());
+        QVERIFY2(open(model, scene), qPrintable(scene.error));
         model.setShowingHistory(true);
         QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
 

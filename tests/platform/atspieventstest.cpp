@@ -50,6 +50,18 @@ class AtspiEventsTest : public QObject {
 
     void rename() { m_label->setProperty("name", u"name %1"_s.arg(++m_names)); }
 
+    // Renames until events arrive and are handled while nobody reads (the listener's registration
+    // reaches the window's bridge in its own time).
+    bool eventsFlow()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                rename();
+                return eventsSeen > 0;
+            },
+            15000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -87,14 +99,7 @@ private Q_SLOTS:
 
     void eventsWaitWhileAWorkerHoldsTheLock()
     {
-        // Events arrive and are handled while nobody reads (the registration reaches the window's
-        // bridge in its own time).
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                rename();
-                return eventsSeen > 0;
-            }(),
-            15000);
+        QVERIFY(eventsFlow());
 
         auto worker = QtConcurrent::run([] {
             const QMutexLocker lock(&Atspi::lock());
@@ -118,12 +123,7 @@ private Q_SLOTS:
     // left waiting, it piles up in memory on the connection.
     void aFloodIsHandledWhileNobodyReads()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                rename();
-                return eventsSeen > 0;
-            }(),
-            15000);
+        QVERIFY(eventsFlow());
         QTest::qWait(300);
         const int before = eventsSeen;
         constexpr int flood = 1000;

@@ -72,17 +72,16 @@ void moveConnections()
 // a turn, and a busy editor sends thousands of events); true when nothing is left.
 bool dispatchPending()
 {
+    // (While the main thread runs this, nothing else runs the default context: a connection opened in
+    // the loop can wait for its end to move.)
     const bool mainThread = onMainThread();
+    if (mainThread)
+        moveConnections();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(8);
     bool drained = false;
-    while (!drained) {
-        if (mainThread)
-            moveConnections();
+    while (!drained && Clock::now() < end)
         drained = !g_main_context_iteration(atspiContext(), FALSE);
-        if (Clock::now() >= end)
-            break;
-    }
     if (mainThread)
         moveConnections();
     return drained;
@@ -117,7 +116,7 @@ void startDraining()
                 timer->start(onOwnContext ? 250 : 20);
                 return;
             }
-            const bool drained = !connected || dispatchPending();
+            const bool drained = dispatchPending();
             atspiLock().unlock();
             timer->start(drained ? 250 : 0);
         });
@@ -536,13 +535,6 @@ Call::Call(int timeoutMs)
     // A plain store in libatspi; restated on every call since other callers set it too.
     atspi_set_timeout(timeoutMs, timeoutMs);
     // The events that came meanwhile bring the cache up to date before it is read.
-    if (connected)
-        dispatchPendingIfDue();
-}
-
-Call::~Call()
-{
-    // Replies handled during the call may have opened an application's connection.
     if (connected)
         dispatchPendingIfDue();
 }

@@ -23,9 +23,6 @@ namespace Atspi {
 class Call {
 public:
     explicit Call(int timeoutMs);
-    ~Call();
-    Call(const Call &) = delete;
-    Call &operator=(const Call &) = delete;
 
 private:
     QMutexLocker<QRecursiveMutex> m_lock;
