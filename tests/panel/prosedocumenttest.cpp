@@ -6,6 +6,7 @@
 #include "panel/ui/ProseDocument.h"
 #include "platform/text/AttributedText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -398,6 +399,55 @@ private Q_SLOTS:
 
     // Fades only ever touch lines at the end; once a change ends them, no line keeps a fade format,
     // wherever the document was cut back.
+    // A quote's bar stands beside all its lines, the wrapped ones and those after a line feed, and
+    // paragraphs of one quote in a row share it; the text after the quote has none, and a quote that
+    // grows taller takes its bar along.
+    void quoteBarsSpanTheirLines()
+    {
+        ParagraphStyle quoted;
+        quoted.headIndent = 12;
+        quoted.tabStops = { 12 };
+        quoted.bars = { 0 };
+        const TextAttributes quoteLook { TextFont::system(15), QColor(Qt::white), std::nullopt, {}, false };
+        const QString longLine = u"keep backups of the file, a nightly copy is usually enough for one user"_s;
+        AttributedText line;
+        line.append(QString(u'\t' + longLine + u"\nand more"_s), quoteLook);
+        AttributedText text;
+        text.appendParagraph(line, quoteLook, quoted);
+        AttributedText second;
+        second.append(u"\tsecond paragraph"_s, quoteLook);
+        text.appendParagraph(second, quoteLook, quoted);
+        text.append(u"after the quote"_s, plainLook);
+
+        QTextDocument document;
+        document.setTextWidth(200);
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        prose.setContent(QVariant::fromValue(text));
+        const QList<QRectF> bars = prose.quoteBarRects();
+        QCOMPARE(bars.size(), 1);
+        const QTextBlock first = document.begin();
+        const QTextBlock last = document.findBlock(int(text.text().indexOf(u"second"_s)));
+        const QTextBlock after = document.lastBlock();
+        QVERIFY(first.layout()->lineCount() >= 2); // the long line wraps
+        QCOMPARE(bars.at(0).top(), document.documentLayout()->blockBoundingRect(first).top());
+        QCOMPARE(bars.at(0).bottom(), document.documentLayout()->blockBoundingRect(last).bottom());
+        QVERIFY(bars.at(0).bottom() <= document.documentLayout()->blockBoundingRect(after).top());
+        QCOMPARE(bars.at(0).left(), document.documentMargin()); // at the block's left edge
+        QCOMPARE(bars.at(0).width(), 2.0);
+
+        // Narrower: more lines, a taller bar, told once the document is laid out again.
+        QSignalSpy changed(&prose, &ProseDocument::quoteBarsChanged);
+        const qreal before = bars.at(0).height();
+        document.setTextWidth(120);
+        QTRY_VERIFY(!changed.isEmpty());
+        QVERIFY(prose.quoteBarRects().at(0).height() > before);
+
+        // Without quotes, no bars.
+        prose.setContent(QVariant::fromValue(AttributedText(u"plain"_s, plainLook)));
+        QVERIFY(prose.quoteBarRects().isEmpty());
+    }
+
     void fadesEndWithoutTraces()
     {
         QTextDocument document;

@@ -4,7 +4,9 @@
 #include "panel/markdown/ProseSegment.h"
 #include "support/SeededPieces.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -143,7 +145,7 @@ private Q_SLOTS:
     {
         const AttributedText out = buildProseAttributedText(
             blocksOf(u"# Title\n\nBody text\n\n- item\n3. third\n> quoted\n## Sub"_s), false);
-        QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\n\u258E\tquoted\nSub"_s);
+        QCOMPARE(out.text(), u"Title\nBody text\n\u2022\titem\n3.\tthird\n\tquoted\nSub"_s);
         // A heading that opens a run has no space before it; a later one gets its level's space.
         QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacingBefore, 0.0);
         QCOMPARE(out.paragraphStyleAt(0)->paragraphSpacing, 10.0);
@@ -161,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(out.paragraphStyleAt(quoted)->firstLineHeadIndent, 0.0);
         QCOMPARE(out.paragraphStyleAt(quoted)->headIndent, 12.0);
         QCOMPARE(out.paragraphStyleAt(quoted)->tabStops, QList<qreal> { 12 });
-        QCOMPARE(out.attributesAt(quoted - 2).foreground, QColor::fromRgbF(1, 1, 1, 0.22f));
+        QCOMPARE(out.paragraphStyleAt(quoted)->bars, QList<qreal> { 0 });
+        QCOMPARE(out.paragraphStyleAt(item)->bars, QList<qreal> {});
         QVERIFY(!out.text().endsWith(u'\n'));
     }
 
@@ -173,8 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("struck word") << u"Use ~~old~~ new."_s << u"Use old new."_s;
         QTest::newRow("quote levels") << u"> one\n>\n> > two\n>\n> > > three"_s
-                                      << u"\u258E\tone\n\u258E\t\u258E\ttwo\n\u258E\t\u258E\t\u258E\tthree"_s;
-        QTest::newRow("heading and item in a quote") << u"> # Foo\n> - edit"_s << u"\u258E\tFoo\n\u258E\t\u2022\tedit"_s;
+                                      << u"\tone\n\t\ttwo\n\t\t\tthree"_s;
+        QTest::newRow("heading and item in a quote") << u"> # Foo\n> - edit"_s << u"\tFoo\n\t\u2022\tedit"_s;
         QTest::newRow("task items") << u"- [ ] write tests\n- [x] ship\n1. [ ] first"_s
                                     << u"\u2610\twrite tests\n\u2611\tship\n1.\t\u2610 first"_s;
         QTest::newRow("an empty quote draws nothing") << u">"_s << QString();
@@ -188,6 +191,69 @@ private Q_SLOTS:
         QFETCH(QString, markdown);
         QFETCH(QString, text);
         QCOMPARE(buildProseAttributedText(blocksOf(markdown), false).text(), text);
+    }
+
+    // Where each quoted block's bars stand beside it: one per quote around it, a quote indent apart,
+    // after the indent of the list items around them.
+    void quoteBarsStandBesideTheirBlocks_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QList<qreal>>("bars");
+        QTest::newRow("a quote") << u"> quoted"_s << u"quoted"_s << QList<qreal> { 0 };
+        QTest::newRow("a quote in a quote") << u"> one\n>\n> > two"_s << u"two"_s << QList<qreal> { 0, 12 };
+        QTest::newRow("an item in a quote") << u"> - edit"_s << u"edit"_s << QList<qreal> { 0 };
+        QTest::newRow("a quote in an item") << u"- item\n\n  > inside"_s << u"inside"_s << QList<qreal> { 18 };
+        QTest::newRow("a rule in a quote") << u"> a\n>\n> ---"_s << u"\u2500"_s << QList<qreal> { 0 };
+        QTest::newRow("a paragraph after a quote") << u"> a\n\nafter"_s << u"after"_s << QList<qreal> {};
+    }
+
+    void quoteBarsStandBesideTheirBlocks()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, block);
+        QFETCH(QList<qreal>, bars);
+        const AttributedText out = buildProseAttributedText(blocksOf(markdown), false);
+        const qsizetype at = out.text().indexOf(block);
+        QVERIFY2(at >= 0, qPrintable(out.text()));
+        QCOMPARE(out.paragraphStyleAt(at)->bars, bars);
+    }
+
+    // Laid out in a narrow document, a block's text starts where its wrapped lines do: under the text,
+    // not under the marker or the bars, at any depth of lists and quotes.
+    void wrappedLinesStartUnderTheText_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("block");
+        const QString words = u"the words of a long item that wraps onto more lines"_s;
+        QTest::newRow("an item") << u"- "_s + words << words;
+        QTest::newRow("an item in an item") << u"- a\n  - "_s + words << words;
+        QTest::newRow("an item two deep") << u"- a\n  - b\n    - "_s + words << words;
+        QTest::newRow("a numbered item's item") << u"1. a\n   - "_s + words << words;
+        QTest::newRow("a quote") << u"> "_s + words << words;
+        QTest::newRow("a quote in an item") << u"- a\n\n  > "_s + words << words;
+        QTest::newRow("an item in a quote") << u"> - "_s + words << words;
+    }
+
+    void wrappedLinesStartUnderTheText()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, block);
+        const AttributedText out = buildProseAttributedText(blocksOf(markdown), false);
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setTextWidth(160);
+        out.writeToDocument(&document);
+        const int at = int(out.text().indexOf(block));
+        QVERIFY(at >= 0);
+        const QTextBlock paragraph = document.findBlock(at);
+        document.documentLayout()->blockBoundingRect(paragraph); // laid out
+        QTextLayout *layout = paragraph.layout();
+        QVERIFY(layout->lineCount() >= 2);
+        const int inBlock = at - paragraph.position();
+        const qreal firstText = layout->lineForTextPosition(inBlock).cursorToX(inBlock);
+        const qreal wrapped = layout->lineAt(1).x();
+        QCOMPARE(firstText, wrapped);
     }
 
     void drawsStylesOfWhatAnswersWrite()

@@ -628,13 +628,17 @@ ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
         if (k.loose)
             look.style.paragraphSpacing = 16; // a loose list's items are spaced as paragraphs
     }
+    // (Tab stops count from where the line starts, which the indent moves along with them.)
     if (k.depth > 0) {
         const qreal indent = listIndent * k.depth;
         look.style.headIndent += indent;
         look.style.firstLineHeadIndent += indent;
-        for (qreal &stop : look.style.tabStops)
-            stop += indent;
     }
+    // One bar per quote, as tall as the block (drawn beside its text, wrapped lines included), where
+    // the tabs before its first line leave room.
+    const int bars = k.kind == TextBlock::Kind::Case::quote ? std::max(1, k.quoteLevel) : k.quoteLevel;
+    for (int q = 0; q < bars; ++q)
+        look.style.bars.append(listIndent * k.depth + quoteIndent * q);
     return look;
 }
 
@@ -644,12 +648,13 @@ const TextAttributes &quoteBarAttributes()
     return a;
 }
 
-// One bar per quote around the block, each followed by a tab to the next quote indent.
+// The room for the quotes' bars (see proseBlockLook) before the block: a tab to the next quote
+// indent per quote around it.
 void appendQuoteBars(AttributedText &out, const TextBlock::Kind &k)
 {
     const int levels = k.kind == TextBlock::Kind::Case::quote ? std::max(1, k.quoteLevel) : k.quoteLevel;
     for (int q = 0; q < levels; ++q)
-        out.append(u"\u258E\t", quoteBarAttributes());
+        out.append(u"\t", quoteBarAttributes());
 }
 
 bool isProseText(const TextBlock::Kind &k)

@@ -2,6 +2,9 @@
 
 #include "panel/markdown/ProseFadeLogic.h"
 
+#include <algorithm>
+
+#include <QAbstractTextDocumentLayout>
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,6 +33,11 @@ ProseDocument::ProseDocument(QObject *parent)
     m_clock.start();
     m_timer.setInterval(1000 / 60);
     connect(&m_timer, &QTimer::timeout, this, [this] { tickFades(now()); });
+    // Bars wait for the turn after a change: the document is laid out by then for what is drawn, and a
+    // run of changes in one turn lays them out once.
+    m_barsTimer.setSingleShot(true);
+    m_barsTimer.setInterval(0);
+    connect(&m_barsTimer, &QTimer::timeout, this, &ProseDocument::layOutBars);
 }
 
 ProseDocument::~ProseDocument() = default;
@@ -70,6 +78,7 @@ void ProseDocument::setTargetDocument(QTextDocument *document)
     m_document = document;
     keepNoHistory(document);
     apply(changeForFades(QString(), m_content.text(), 0), 0);
+    noteBars(0);
 }
 
 void ProseDocument::setTextDocument(QQuickTextDocument *document)
@@ -82,6 +91,7 @@ void ProseDocument::setTextDocument(QQuickTextDocument *document)
     keepNoHistory(m_document);
     Q_EMIT textDocumentChanged();
     apply(changeForFades(QString(), m_content.text(), 0), 0);
+    noteBars(0);
 }
 
 void ProseDocument::setContent(const QVariant &content)
@@ -118,12 +128,14 @@ void ProseDocument::setContent(const QVariant &content)
                 doc->clearUndoRedoStacks();
             if (!inserted)
                 m_content.assignFrom(next, same);
+            noteBars(same);
             Q_EMIT contentChanged();
             showChange(change, oldLength);
             return;
         }
     }
     m_content.assignFrom(next, same);
+    noteBars(same);
     Q_EMIT contentChanged();
     apply(change, oldLength);
 }
@@ -235,4 +247,83 @@ void ProseDocument::stopFades()
     m_timer.stop();
     if (wasFading)
         Q_EMIT fadingChanged();
+}
+
+void ProseDocument::noteBars(qsizetype same)
+{
+    // The paragraph styles before `same` are as they were: a paragraph with bars that starts there
+    // is still the first. Otherwise only the paragraphs from `same` on are looked at (none before it
+    // had bars), from the end, mostly the one a streamed step changed.
+    if (m_firstBarAt < 0 || m_firstBarAt >= same) {
+        m_firstBarAt = -1;
+        const QList<AttributedText::ParagraphRun> &runs = m_content.paragraphs();
+        for (qsizetype i = runs.size() - 1; i >= 0 && runs.at(i).start + runs.at(i).length > same; --i) {
+            if (!runs.at(i).style.bars.isEmpty())
+                m_firstBarAt = runs.at(i).start;
+        }
+    }
+    if ((m_firstBarAt >= 0 || !m_bars.isEmpty()) && !m_barsTimer.isActive())
+        m_barsTimer.start();
+}
+
+void ProseDocument::layOutBars()
+{
+    m_barsTimer.stop();
+    QTextDocument *doc = document();
+    QList<QRectF> bars;
+    if (doc && m_firstBarAt >= 0) {
+        // (Asked for only here: a document without bars is never given a layout for them.)
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        if (m_barsFollow != doc) {
+            if (m_barsFollow && m_barsFollow->documentLayout())
+                disconnect(m_barsFollow->documentLayout(), nullptr, this, nullptr);
+            m_barsFollow = doc;
+            // A new width wraps the paragraphs anew.
+            connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+                if (m_firstBarAt >= 0 && !m_barsTimer.isActive())
+                    m_barsTimer.start();
+            });
+        }
+        // The bars of the block before, by where they stand, and which rectangle each one is.
+        QList<std::pair<qreal, qsizetype>> open;
+        for (QTextBlock block = doc->findBlock(int(m_firstBarAt)); block.isValid(); block = block.next()) {
+            const QList<qreal> at = AttributedText::paragraphBars(block.blockFormat());
+            QList<std::pair<qreal, qsizetype>> next;
+            if (!at.isEmpty()) {
+                const QRectF lines = layout->blockBoundingRect(block);
+                const qreal left = block.layout()->position().x();
+                for (const qreal x : at) {
+                    const auto same = std::find_if(open.cbegin(), open.cend(), [&](const auto &o) { return o.first == x; });
+                    if (same != open.cend()) {
+                        bars[same->second].setBottom(lines.bottom());
+                        next.append(*same);
+                    } else {
+                        bars.append(QRectF(left + x, lines.top(), 2, lines.height()));
+                        next.append({ x, bars.size() - 1 });
+                    }
+                }
+            }
+            open = std::move(next);
+        }
+    }
+    if (bars == m_bars)
+        return;
+    m_bars = std::move(bars);
+    Q_EMIT quoteBarsChanged();
+}
+
+QVariantList ProseDocument::quoteBars() const
+{
+    QVariantList list;
+    list.reserve(m_bars.size());
+    for (const QRectF &bar : m_bars)
+        list.append(bar);
+    return list;
+}
+
+QList<QRectF> ProseDocument::quoteBarRects()
+{
+    if (m_barsTimer.isActive())
+        layOutBars();
+    return m_bars;
 }

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QRectF>
 #include <QPointer>
 #include <QQuickTextDocument>
 #include <QTextCursor>
@@ -29,6 +30,10 @@ class ProseDocument : public QObject {
     Q_PROPERTY(bool animated READ animated WRITE setAnimated NOTIFY animatedChanged)
     /// Fades are running.
     Q_PROPERTY(bool fading READ fading NOTIFY fadingChanged)
+    /// The bars beside the paragraphs that have them (a quote's, see ParagraphStyle::bars), as tall as
+    /// their lines: one rectangle each in the document's coordinates, paragraphs in a row with a bar at
+    /// the same place sharing one. Laid out once the document is.
+    Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY quoteBarsChanged)
 
 public:
     explicit ProseDocument(QObject *parent = nullptr);
@@ -41,6 +46,9 @@ public:
     [[nodiscard]] bool animated() const { return m_animated; }
     void setAnimated(bool animated);
     [[nodiscard]] bool fading() const { return !m_fades.isEmpty(); }
+    [[nodiscard]] QVariantList quoteBars() const;
+    /// The same as rectangles; lays them out now when the document changed since.
+    [[nodiscard]] QList<QRectF> quoteBarRects();
 
     /// Writes into `document` directly instead of a TextEdit's (tests, off-screen use).
     void setTargetDocument(QTextDocument *document);
@@ -54,6 +62,7 @@ Q_SIGNALS:
     void contentChanged();
     void animatedChanged();
     void fadingChanged();
+    void quoteBarsChanged();
 
 private:
     struct Fade {
@@ -71,6 +80,10 @@ private:
     void showChange(const ProseFadeLogic::TextChange &change, qsizetype oldLength);
     void clearFadeFormats();
     void stopFades();
+    /// Learns whether the text has bars after a change that kept everything before `same`, and asks for
+    /// them to be laid out again when it has or had any.
+    void noteBars(qsizetype same);
+    void layOutBars();
 
     QPointer<QQuickTextDocument> m_textDocument;
     QPointer<QTextDocument> m_document;
@@ -86,5 +99,11 @@ private:
     bool m_animated = false;
     QList<Fade> m_fades;
     QTimer m_timer;
+    /// Where the first paragraph with bars starts in the text (none when negative).
+    qsizetype m_firstBarAt = -1;
+    QList<QRectF> m_bars;
+    QTimer m_barsTimer;
+    /// The document whose layout's size changes lay the bars out again.
+    QPointer<QTextDocument> m_barsFollow;
     QElapsedTimer m_clock;
 };

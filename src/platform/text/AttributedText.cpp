@@ -482,6 +482,9 @@ QTextCharFormat makeCharFormat(const TextAttributes &a)
     return f;
 }
 
+// The block format property that holds a paragraph's bars.
+constexpr int paragraphBarsProperty = QTextFormat::UserProperty + 1;
+
 QTextBlockFormat makeBlockFormat(const std::optional<ParagraphStyle> &style, bool firstLineOfParagraph)
 {
     QTextBlockFormat f;
@@ -498,6 +501,8 @@ QTextBlockFormat makeBlockFormat(const std::optional<ParagraphStyle> &style, boo
     for (qreal stop : style->tabStops)
         tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
     f.setTabPositions(tabs);
+    if (!style->bars.isEmpty())
+        f.setProperty(paragraphBarsProperty, QVariant::fromValue(style->bars));
     return f;
 }
 
@@ -563,6 +568,11 @@ QString charactersOf(QStringView text)
 }
 
 } // namespace
+
+QList<qreal> AttributedText::paragraphBars(const QTextBlockFormat &format)
+{
+    return format.property(paragraphBarsProperty).value<QList<qreal>>();
+}
 
 QTextBlockFormat AttributedText::lineFormat(qsizetype lineStart) const
 {

@@ -73,6 +73,9 @@ struct ParagraphStyle {
     qreal headIndent = 0;
     qreal firstLineHeadIndent = 0;
     QList<qreal> tabStops; ///< left-aligned
+    /// Where thin vertical bars stand beside the paragraph, as tall as it (a quote's), from its left
+    /// edge; see AttributedText::paragraphBars.
+    QList<qreal> bars;
 
     friend bool operator==(const ParagraphStyle &, const ParagraphStyle &) = default;
 };
@@ -186,6 +189,9 @@ public:
     /// own), so both equal this text. False, touching neither, for any other change. `same` as for
     /// `updateDocument`.
     bool insertIntoDocument(QTextCursor &cursor, AttributedText &shown, qsizetype same) const;
+
+    /// The bars (ParagraphStyle::bars) of a text block written by `writeToDocument`.
+    [[nodiscard]] static QList<qreal> paragraphBars(const QTextBlockFormat &format);
 
     friend bool operator==(const AttributedText &a, const AttributedText &b);
 

@@ -35,9 +35,24 @@ TextEdit {
     onLinkActivated: link => AnswerView.openLink(link)
 
     ProseDocument {
+        id: prose
         textDocument: root.textDocument
         content: root.content
         animated: root.animated
+    }
+
+    // The quotes' bars, beside every line of their paragraphs.
+    Repeater {
+        model: prose.quoteBars
+        delegate: Rectangle {
+            required property rect modelData
+            x: root.leftPadding + modelData.x
+            y: root.topPadding + modelData.y
+            width: modelData.width
+            height: modelData.height
+            radius: 1
+            color: Qt.rgba(1, 1, 1, 0.18)
+        }
     }
 
     HoverHandler {
