@@ -153,6 +153,45 @@ private Q_SLOTS:
         QVERIFY(area->implicitHeight() <= 420);
     }
 
+    // A code line wider than the panel scrolls sideways by the wheel with Shift held (a mouse without
+    // a sideways wheel has no other way there); the answer itself stays where it is.
+    void shiftAndTheWheelScrollLongCodeSideways()
+    {
+        SpotlightViewModel viewModel;
+        const QString line = u"SELECT users.id, users.name, COUNT(notes.id) AS note_count FROM users LEFT JOIN notes "
+                             "ON notes.user_id = users.id GROUP BY users.id ORDER BY note_count DESC;"_s;
+        viewModel.restoreMessages({ AnthropicClient::Message::plain(u"user"_s, u"The query?"_s),
+            AnthropicClient::Message::plain(u"assistant"_s, u"```sql\n"_s + line + u"\n```"_s) });
+        auto area = makeArea(&viewModel);
+        QVERIFY(area);
+        QTRY_COMPARE(itemsNamed(area.get(), u"codeText"_s).size(), 1);
+        QQuickItem *code = itemsNamed(area.get(), u"codeText"_s).first();
+        QQuickItem *scroller = code->parentItem()->parentItem(); // the code's sideways scroll
+        QVERIFY(scroller && scroller->property("contentX").isValid());
+        const auto contentX = [&] { return scroller->property("contentX").toDouble(); };
+        const auto farthest = [&] { return scroller->property("contentWidth").toDouble() - scroller->width(); };
+        QTRY_VERIFY(farthest() > 0);
+        auto *answer = area->findChild<QQuickItem *>(u"answerScroll"_s);
+        QVERIFY(answer);
+        const qreal answerY = answer->property("contentY").toDouble();
+        const QPointF at = code->mapToScene(QPointF(40, code->height() / 2));
+        auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+            QWheelEvent event(at, m_scene.window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                modifiers, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(m_scene.window.get(), &event);
+        };
+        wheel(Qt::ShiftModifier, -120); // the wheel turned down: on along the line
+        QTRY_VERIFY(contentX() > 0);
+        QCOMPARE(answer->property("contentY").toDouble(), answerY);
+        const qreal along = contentX();
+        wheel(Qt::ShiftModifier, 120);
+        QTRY_VERIFY(contentX() < along);
+        // Scrolled to its end, it goes no further.
+        for (int i = 0; i < 40; ++i)
+            wheel(Qt::ShiftModifier, -120);
+        QTRY_COMPARE(contentX(), farthest());
+    }
+
     // A long conversation makes only the turns near the view; the others keep their place and size and
     // hold nothing else, until they are scrolled back into view and made again.
     void turnsFarOutOfViewHoldOnlyTheirPlace()

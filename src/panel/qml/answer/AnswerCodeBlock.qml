@@ -46,6 +46,19 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
+            // The wheel with Shift held scrolls a long line sideways, as elsewhere on this desktop; a
+            // wheel without it scrolls the answer.
+            WheelHandler {
+                acceptedModifiers: Qt.ShiftModifier
+                enabled: scroller.contentWidth > scroller.width
+                onWheel: event => {
+                    const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                    scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width,
+                        scroller.contentX - delta / 120 * 48))
+                    event.accepted = true
+                }
+            }
+
             TextEdit {
                 id: codeText
                 objectName: "codeText"
