@@ -6,9 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QRectF>
 #include <QPointer>
 #include <QQuickTextDocument>
+#include <QRectF>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVariant>
