@@ -199,6 +199,45 @@ private Q_SLOTS:
         QCOMPARE(model.query(), u"draft"_s);
     }
 
+    // From the filter, the arrow keys choose a conversation and Return opens it (the first one when
+    // none was chosen): the history works without the pointer.
+    void arrowsChooseAndReturnOpens_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("Return alone opens the first") << QList<int> {} << u"A"_s;
+        QTest::newRow("Down twice chooses the second") << QList<int> { Qt::Key_Down, Qt::Key_Down } << u"B"_s;
+        QTest::newRow("past the last stays on it") << QList<int> { Qt::Key_Down, Qt::Key_Down, Qt::Key_Down }
+                                                  << u"B"_s;
+        QTest::newRow("Up comes back") << QList<int> { Qt::Key_Down, Qt::Key_Down, Qt::Key_Up } << u"A"_s;
+    }
+
+    void arrowsChooseAndReturnOpens()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, opened);
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(open(model, scene, true), qPrintable(scene.error));
+        QTRY_VERIFY(scene.window.isActive());
+        model.setShowingHistory(true);
+        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
+        QQuickItem *history = shownHistory(scene.root.get(), u"historySection"_s);
+        auto *filter = history->findChild<QQuickItem *>(u"searchField"_s);
+        QVERIFY(filter);
+        QTRY_VERIFY(filter->hasActiveFocus());
+        auto *historyModel = history->property("model").value<HistoryViewModel *>();
+        QVERIFY(historyModel);
+        QTRY_COMPARE(historyModel->rowCount(), 2);
+
+        for (const int key : keys)
+            QTest::keyClick(&scene.window, Qt::Key(key));
+        QVERIFY(filter->hasActiveFocus()); // typing still goes to the filter
+        QTest::keyClick(&scene.window, Qt::Key_Return);
+        QTRY_COMPARE(model.loadedSessionID(), std::optional(opened));
+        QTRY_VERIFY(!model.showingHistory());
+    }
+
     void theCloseButtonClosesItAfterTheClick()
     {
         QTest::failOnWarning(QRegularExpression(u"qrc:/|file:/"_s));

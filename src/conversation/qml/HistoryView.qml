@@ -20,11 +20,19 @@ Item {
     signal selected(string sessionID)
     signal dismissed()
 
+    // The row chosen with the arrow keys from the filter (none: -1); Return opens it, or the first row.
+    property int chosen: -1
+
     implicitHeight: fillsContainer ? 0 : 360
     // Typing goes to the filter at once.
     Component.onCompleted: {
         model.start()
         Qt.callLater(() => searchField.forceActiveFocus())
+    }
+
+    function openChosen() {
+        if (list.visible && list.count > 0)
+            root.model.select(Math.max(0, Math.min(root.chosen, list.count - 1)))
     }
 
     Connections {
@@ -82,7 +90,24 @@ Item {
                 background: null
                 padding: 0
                 text: root.model.searchText
-                onTextEdited: root.model.searchText = text
+                onTextEdited: {
+                    root.chosen = -1
+                    root.model.searchText = text
+                }
+                Keys.onDownPressed: {
+                    if (list.count > 0) {
+                        root.chosen = Math.min(list.count - 1, root.chosen + 1)
+                        list.positionViewAtIndex(root.chosen, ListView.Contain)
+                    }
+                }
+                Keys.onUpPressed: {
+                    if (root.chosen > 0) {
+                        root.chosen -= 1
+                        list.positionViewAtIndex(root.chosen, ListView.Contain)
+                    }
+                }
+                Keys.onReturnPressed: root.openChosen()
+                Keys.onEnterPressed: root.openChosen()
                 Keys.onPressed: event => {
                     if (root.shortcutHandler && (event.modifiers & Qt.ControlModifier))
                         event.accepted = root.shortcutHandler(event.key, event.modifiers)
@@ -154,6 +179,16 @@ Item {
                     required property bool isDeleting
                     width: ListView.view.width
                     implicitHeight: rowContent.implicitHeight
+
+                    Rectangle {
+                        objectName: "chosenRow"
+                        anchors.fill: parent
+                        anchors.leftMargin: 6
+                        anchors.rightMargin: 6
+                        visible: row.index === root.chosen
+                        radius: 6
+                        color: Qt.rgba(1, 1, 1, 0.06)
+                    }
 
                     RowLayout {
                         id: rowContent
