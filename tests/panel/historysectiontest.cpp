@@ -49,7 +49,14 @@ class HistorySectionTest : public QObject {
     {
         return {
             [this](int limit) -> QCoro::Task<QList<ChatSession>> { co_return m_stored.mid(0, limit); },
-            [](QString, int) -> QCoro::Task<QList<ChatSession>> { co_return {}; },
+            [this](QString text, int) -> QCoro::Task<QList<ChatSession>> {
+                QList<ChatSession> found;
+                for (const ChatSession &session : std::as_const(m_stored)) {
+                    if (session.title.contains(text, Qt::CaseInsensitive))
+                        found.append(session);
+                }
+                co_return found;
+            },
             [](QString) -> QCoro::Task<void> { co_return; },
             &m_clock,
         };
@@ -236,6 +243,30 @@ private Q_SLOTS:
         QTest::keyClick(&scene.window, Qt::Key_Return);
         QTRY_COMPARE(model.loadedSessionID(), std::optional(opened));
         QTRY_VERIFY(!model.showingHistory());
+    }
+
+    // Return pressed right after typing, before the search's pause is over, opens the first match of
+    // what was typed once it comes, not the row that stood first before.
+    void returnRightAfterTypingOpensTheMatch()
+    {
+        SpotlightViewModel model(environment());
+        RootScreenScene scene;
+        QVERIFY2(open(model, scene, true), qPrintable(scene.error));
+        QTRY_VERIFY(scene.window.isActive());
+        model.setShowingHistory(true);
+        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
+        QQuickItem *history = shownHistory(scene.root.get(), u"historySection"_s);
+        auto *historyModel = history->property("model").value<HistoryViewModel *>();
+        QVERIFY(historyModel);
+        QTRY_COMPARE(historyModel->rowCount(), 2); // "Trip plans" first
+
+        for (const char c : { 'b', 'u', 'd' })
+            QTest::keyClick(&scene.window, c);
+        QTest::keyClick(&scene.window, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(!model.loadedSessionID()); // the rows shown are not yet the search's
+        m_clock.advance(std::chrono::milliseconds(HistoryViewModel::searchPauseMilliseconds));
+        QTRY_COMPARE(model.loadedSessionID(), std::optional(u"B"_s));
     }
 
     void theCloseButtonClosesItAfterTheClick()

@@ -22,6 +22,10 @@ Item {
 
     // The row chosen with the arrow keys from the filter (none: -1); Return opens it, or the first row.
     property int chosen: -1
+    // The filter the rows were loaded for (none before the first load), and a Return pressed before
+    // the rows for what was typed came: it opens from those.
+    property var rowsFor: undefined
+    property bool opensWhenLoaded: false
 
     implicitHeight: fillsContainer ? 0 : 360
     // Typing goes to the filter at once.
@@ -31,8 +35,22 @@ Item {
     }
 
     function openChosen() {
-        if (list.visible && list.count > 0)
+        if (root.rowsFor !== root.model.searchText) {
+            root.opensWhenLoaded = true
+            return
+        }
+        root.opensWhenLoaded = false
+        if (list.count > 0)
             root.model.select(Math.max(0, Math.min(root.chosen, list.count - 1)))
+    }
+
+    Connections {
+        target: root.model
+        function onModelReset() {
+            root.rowsFor = root.model.searchText
+            if (root.opensWhenLoaded)
+                root.openChosen()
+        }
     }
 
     Connections {
@@ -92,6 +110,7 @@ Item {
                 text: root.model.searchText
                 onTextEdited: {
                     root.chosen = -1
+                    root.opensWhenLoaded = false
                     root.model.searchText = text
                 }
                 Keys.onDownPressed: {
