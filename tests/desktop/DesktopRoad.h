@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,6 +94,13 @@ inline bool click(QPointF point)
         return false;
     QTest::qWait(250);
     return xdotool({ u"mousedown"_s, u"1"_s }) && (QTest::qWait(60), xdotool({ u"mouseup"_s, u"1"_s }));
+}
+
+/// What the screen shows in `area` (screen coordinates); null without a screen.
+inline QImage screenArea(const QRect &area)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage() : QImage();
 }
 
 /// The whole screen saved as <name>.png in the folder QUORVEL_DESKTOP_SHOTS names, for a person

@@ -15,10 +15,9 @@ namespace {
 /// drawn on the picker's dark backdrop.
 int brightPixels(const QRect &area)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QImage image = screenArea(area);
+    if (image.isNull())
         return -1;
-    const QImage image = screen->grabWindow(0).toImage().copy(area);
     int bright = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

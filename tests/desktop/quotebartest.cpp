@@ -5,7 +5,6 @@
 #include "desktop/DesktopRoad.h"
 
 #include <QImage>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 using namespace DesktopRoad;
@@ -44,10 +43,7 @@ private Q_SLOTS:
             QByteArray(describe(app.pid()) + app.tail().right(1500)).constData());
         QTest::qWait(800); // the text's fade-in
         shot(u"quote-bar"_s);
-        const QRect frame = prose->frame.toAlignedRect();
-        const QImage image = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                 .toImage();
+        const QImage image = screenArea(prose->frame.toAlignedRect());
         QVERIFY(!image.isNull());
         // The bar stands at the text's left edge, two pixels wide; the room after it, up to the quote's
         // text, is the panel's own dark.

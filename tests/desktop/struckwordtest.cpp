@@ -5,7 +5,6 @@
 #include "desktop/DesktopRoad.h"
 
 #include <QImage>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 using namespace DesktopRoad;
@@ -60,10 +59,7 @@ private Q_SLOTS:
             QByteArray(describe(app.pid()) + app.tail().right(1500)).constData());
         QTest::qWait(800); // the text's fade-in
         shot(u"struck-word"_s);
-        const QRect frame = prose->frame.toAlignedRect();
-        const QImage image = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                 .toImage();
+        const QImage image = screenArea(prose->frame.toAlignedRect());
         QVERIFY(!image.isNull());
         const int middle = image.height() / 2;
         const int plain = longestLightRun(image, 0, middle);

@@ -80,6 +80,20 @@ class HistorySectionTest : public QObject {
         return scene.show(activate);
     }
 
+    /// Opens the history in the shown root screen and gives it once its filter has the caret; null when
+    /// it does not come.
+    QQuickItem *showHistory(SpotlightViewModel &model, RootScreenScene &scene)
+    {
+        model.setShowingHistory(true);
+        QQuickItem *history = nullptr;
+        if (!QTest::qWaitFor([&] { return (history = shownHistory(scene.root.get(), u"historySection"_s)) != nullptr; }))
+            return nullptr;
+        auto *filter = history->findChild<QQuickItem *>(u"searchField"_s);
+        if (!filter || !QTest::qWaitFor([&] { return filter->hasActiveFocus(); }))
+            return nullptr;
+        return history;
+    }
+
     /// The one history screen shown, once its list has loaded; null when none or several show.
     static QQuickItem *shownHistory(QQuickItem *root, const QString &section)
     {
@@ -185,12 +199,8 @@ private Q_SLOTS:
         QVERIFY2(open(model, scene, true), qPrintable(scene.error));
         QTRY_VERIFY(scene.window.isActive());
         model.setQuery(u"draft"_s);
-        model.setShowingHistory(true);
-        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
-        QQuickItem *history = shownHistory(scene.root.get(), u"historySection"_s);
-        auto *filter = history->findChild<QQuickItem *>(u"searchField"_s);
-        QVERIFY(filter);
-        QTRY_VERIFY(filter->hasActiveFocus());
+        QQuickItem *history = showHistory(model, scene);
+        QVERIFY(history);
         auto *historyModel = history->property("model").value<HistoryViewModel *>();
         QVERIFY(historyModel);
 
@@ -227,12 +237,9 @@ private Q_SLOTS:
         RootScreenScene scene;
         QVERIFY2(open(model, scene, true), qPrintable(scene.error));
         QTRY_VERIFY(scene.window.isActive());
-        model.setShowingHistory(true);
-        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
-        QQuickItem *history = shownHistory(scene.root.get(), u"historySection"_s);
+        QQuickItem *history = showHistory(model, scene);
+        QVERIFY(history);
         auto *filter = history->findChild<QQuickItem *>(u"searchField"_s);
-        QVERIFY(filter);
-        QTRY_VERIFY(filter->hasActiveFocus());
         auto *historyModel = history->property("model").value<HistoryViewModel *>();
         QVERIFY(historyModel);
         QTRY_COMPARE(historyModel->rowCount(), 2);
@@ -253,9 +260,8 @@ private Q_SLOTS:
         RootScreenScene scene;
         QVERIFY2(open(model, scene, true), qPrintable(scene.error));
         QTRY_VERIFY(scene.window.isActive());
-        model.setShowingHistory(true);
-        QTRY_VERIFY(shownHistory(scene.root.get(), u"historySection"_s));
-        QQuickItem *history = shownHistory(scene.root.get(), u"historySection"_s);
+        QQuickItem *history = showHistory(model, scene);
+        QVERIFY(history);
         auto *historyModel = history->property("model").value<HistoryViewModel *>();
         QVERIFY(historyModel);
         QTRY_COMPARE(historyModel->rowCount(), 2); // "Trip plans" first

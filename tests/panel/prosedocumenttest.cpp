@@ -423,8 +423,16 @@ private Q_SLOTS:
         document.setTextWidth(200);
         ProseDocument prose;
         prose.setTargetDocument(&document);
+        // The bars, as the view reads them, once laid out (on the next turn of the event loop).
+        const auto barsNow = [&] {
+            QList<QRectF> rects;
+            for (const QVariant &bar : prose.quoteBars())
+                rects.append(bar.toRectF());
+            return rects;
+        };
         prose.setContent(QVariant::fromValue(text));
-        const QList<QRectF> bars = prose.quoteBarRects();
+        QTRY_VERIFY(!prose.quoteBars().isEmpty());
+        const QList<QRectF> bars = barsNow();
         QCOMPARE(bars.size(), 1);
         const QTextBlock first = document.begin();
         const QTextBlock last = document.findBlock(int(text.text().indexOf(u"second"_s)));
@@ -441,11 +449,11 @@ private Q_SLOTS:
         const qreal before = bars.at(0).height();
         document.setTextWidth(120);
         QTRY_VERIFY(!changed.isEmpty());
-        QVERIFY(prose.quoteBarRects().at(0).height() > before);
+        QVERIFY(barsNow().at(0).height() > before);
 
         // Without quotes, no bars.
         prose.setContent(QVariant::fromValue(AttributedText(u"plain"_s, plainLook)));
-        QVERIFY(prose.quoteBarRects().isEmpty());
+        QTRY_VERIFY(prose.quoteBars().isEmpty());
     }
 
     void fadesEndWithoutTraces()

@@ -46,16 +46,12 @@ Item {
 
     Connections {
         target: root.model
+        function onSessionSelected(sessionID) { root.selected(sessionID) }
         function onModelReset() {
             root.rowsFor = root.model.searchText
             if (root.opensWhenLoaded)
                 root.openChosen()
         }
-    }
-
-    Connections {
-        target: root.model
-        function onSessionSelected(sessionID) { root.selected(sessionID) }
     }
 
     ColumnLayout {

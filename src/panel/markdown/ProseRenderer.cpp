@@ -603,6 +603,12 @@ ProseBlockLook unindentedBlockLook(const TextBlock::Kind &k, bool atStart)
 // The width of one quote level: its bar and the room after it.
 constexpr qreal quoteIndent = 12;
 
+// How many quotes stand around a block: a quote block is inside one at least.
+int quoteBarCount(const TextBlock::Kind &k)
+{
+    return k.kind == TextBlock::Kind::Case::quote ? std::max(1, k.quoteLevel) : k.quoteLevel;
+}
+
 // A block inside list items is indented by one list indent per item around it; inside quotes, by one
 // quote indent per quote, whose bars stand in it (each bar a tab stop on).
 ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
@@ -615,7 +621,7 @@ ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
         } else {
             look.color = white(std::min(qreal(look.color.alphaF()), qreal(0.78)));
         }
-        const int levels = std::max(1, k.quoteLevel);
+        const int levels = quoteBarCount(k);
         QList<qreal> stops;
         for (int q = 1; q <= levels; ++q)
             stops.append(quoteIndent * q);
@@ -636,8 +642,7 @@ ProseBlockLook proseBlockLook(const TextBlock::Kind &k, bool atStart)
     }
     // One bar per quote, as tall as the block (drawn beside its text, wrapped lines included), where
     // the tabs before its first line leave room.
-    const int bars = k.kind == TextBlock::Kind::Case::quote ? std::max(1, k.quoteLevel) : k.quoteLevel;
-    for (int q = 0; q < bars; ++q)
+    for (int q = 0; q < quoteBarCount(k); ++q)
         look.style.bars.append(listIndent * k.depth + quoteIndent * q);
     return look;
 }
@@ -652,8 +657,7 @@ const TextAttributes &quoteBarAttributes()
 // indent per quote around it.
 void appendQuoteBars(AttributedText &out, const TextBlock::Kind &k)
 {
-    const int levels = k.kind == TextBlock::Kind::Case::quote ? std::max(1, k.quoteLevel) : k.quoteLevel;
-    for (int q = 0; q < levels; ++q)
+    for (int q = 0; q < quoteBarCount(k); ++q)
         out.append(u"\t", quoteBarAttributes());
 }
 

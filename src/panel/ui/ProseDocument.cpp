@@ -320,10 +320,3 @@ QVariantList ProseDocument::quoteBars() const
         list.append(bar);
     return list;
 }
-
-QList<QRectF> ProseDocument::quoteBarRects()
-{
-    if (m_barsTimer.isActive())
-        layOutBars();
-    return m_bars;
-}

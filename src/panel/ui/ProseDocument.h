@@ -47,8 +47,6 @@ public:
     void setAnimated(bool animated);
     [[nodiscard]] bool fading() const { return !m_fades.isEmpty(); }
     [[nodiscard]] QVariantList quoteBars() const;
-    /// The same as rectangles; lays them out now when the document changed since.
-    [[nodiscard]] QList<QRectF> quoteBarRects();
 
     /// Writes into `document` directly instead of a TextEdit's (tests, off-screen use).
     void setTargetDocument(QTextDocument *document);
