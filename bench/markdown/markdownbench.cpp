@@ -32,6 +32,9 @@
 // - One line of nested markers ("- - - ... x", "1. 1. ... x", "> > ... x"), which once made the block
 //   parse quadratic and its stream cubic: parsed whole at 64 KB and streamed 64 characters at a time at
 //   16 KB, beside a plain paragraph of the same size.
+// - Paragraphs holding one thing throughout (one unbreakable word, "&" everywhere, a line of "> "
+//   markers), finished and streamed into their documents and laid out, beside a plain paragraph of the
+//   same size; and a long code line laid out as a code block shows it.
 #include "BenchRepetitions.h"
 #include "BestTimeReporter.h"
 #include "MedianReporter.h"
@@ -60,7 +63,10 @@
 #include "panel/ui/AnswerBlocksModel.h"
 #include "panel/ui/ProseDocument.h"
 
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QFont>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextOption>
 #include <QtGui/QTextDocument>
 
 #include <memory>
@@ -167,6 +173,8 @@ const QString &answer(int kb)
 {
     return answerFiles().text.at(kb);
 }
+
+QString repeatedPiece(const QString &unit, int kb);
 
 void layOut(const QList<ProseSegment> &segments, qsizetype from, bool isStreaming)
 {
@@ -358,6 +366,124 @@ BENCHMARK(oneParagraphIntoDocument)
     ->Repetitions(BenchRepetitions::orCommandLine(3))
     ->Iterations(1)
     ->ArgsProduct({ { 10, 20, 40 }, { 0, 1 } });
+
+// Paragraphs that hold one thing throughout, beside a plain paragraph of the same size: one unbreakable
+// word (a long base64 run or hash) of 175 KB, a paragraph full of "&" (32 KB) and one line of "> "
+// markers (16 KB). Each is written into its row's document as the answer view shows it (the prose
+// text's wrap mode and tab stops, a column 600 points wide) and laid out, finished, or streamed through
+// the answer model 4 characters at a time with the document laid out every 32 KB and at the end. Also a
+// 175 KB code line laid out as a code block shows it (no wrap, the code face).
+QString heldParagraph(int kind, int kb)
+{
+    static const QString units[] = { u"plain words "_s, u"a"_s, u"AT&T & R&D "_s, u"> "_s };
+    return repeatedPiece(units[kind], kb) + u"x"_s;
+}
+
+constexpr int heldSizesKB[] = { 175, 175, 32, 16 };
+const char *const heldNames[] = { "plain paragraph", "unbreakable word", "paragraph of \"&\"", "\"> \" line" };
+
+// A document as the answer's prose text sets it up.
+void prepareProseDocument(QTextDocument &document)
+{
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(4);
+    document.setDefaultTextOption(option);
+    document.setTextWidth(600);
+}
+
+// Lays out every row's document.
+void layOutRows(DocumentRows &rows)
+{
+    for (const auto &row : rows.rows)
+        benchmark::DoNotOptimize(row->document.documentLayout()->documentSize());
+}
+
+// args: the kind (0 plain, 1 word, 2 "&", 3 "> "), the size in KB.
+void heldParagraphFinished(benchmark::State &state)
+{
+    const QString text = heldParagraph(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        MarkdownBlockCaches::reset();
+        ProseRendererCaches::reset();
+        AnswerBlocksModel model;
+        model.setText(text);
+        DocumentRows rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            prepareProseDocument(rows.at(row).document);
+            rows.at(row).prose.setContent(model.data(model.index(row), AnswerBlocksModel::ProseRole));
+        }
+        layOutRows(rows);
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(heldParagraphFinished)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(3))
+    ->Iterations(1)
+    ->Args({ 0, 175 })
+    ->Args({ 1, 175 })
+    ->Args({ 0, 32 })
+    ->Args({ 2, 32 })
+    ->Args({ 0, 16 })
+    ->Args({ 3, 16 });
+
+void heldParagraphStreamed(benchmark::State &state)
+{
+    const QString text = heldParagraph(int(state.range(0)), int(state.range(1)));
+    constexpr qsizetype layoutEvery = 32 * 1024;
+    for (auto _ : state) {
+        DocumentRows rows;
+        qsizetype revealed = 0;
+        qsizetype laidOutAt = 0;
+        streamThroughModel(text, [&](const AnswerBlocksModel &model, int from) {
+            for (int row = from; row < model.rowCount(); ++row) {
+                const bool made = size_t(row) < rows.rows.size();
+                DocumentRows::Row &shown = rows.at(row);
+                if (!made)
+                    prepareProseDocument(shown.document);
+                shown.prose.setContent(model.data(model.index(row), AnswerBlocksModel::ProseRole));
+            }
+            revealed = std::min(revealed + step, text.size());
+            if (revealed - laidOutAt >= layoutEvery) {
+                layOutRows(rows);
+                laidOutAt = revealed;
+            }
+        });
+        layOutRows(rows);
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(heldParagraphStreamed)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchRepetitions::orCommandLine(3))
+    ->Iterations(1)
+    ->Args({ 0, 175 })
+    ->Args({ 1, 175 })
+    ->Args({ 0, 32 })
+    ->Args({ 2, 32 })
+    ->Args({ 0, 16 })
+    ->Args({ 3, 16 });
+
+// A code block's line, laid out as the code block shows it: args 0 plain words, 1 one word.
+void codeLineLayout(benchmark::State &state)
+{
+    const QString text = heldParagraph(int(state.range(0)), 175);
+    QFont code(u"JetBrains Mono"_s);
+    code.setPointSizeF(12.5 * 0.75);
+    code.setStyleStrategy(QFont::PreferNoShaping);
+    for (auto _ : state) {
+        QTextDocument document;
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::NoWrap);
+        document.setDefaultTextOption(option);
+        document.setDefaultFont(code);
+        document.setPlainText(text);
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(codeLineLayout)->Unit(benchmark::kMillisecond)->Repetitions(BenchRepetitions::orCommandLine(3))->Iterations(1)->DenseRange(0, 1);
 
 // The finished answer's prose rows each written into a document once (a call of its own, as above).
 [[gnu::noinline]] void writeRowsOnce(const QList<QVariant> &prose)
@@ -704,6 +830,21 @@ int main(int argc, char **argv)
             nestedNames[kind], nestedParseKB, *parse * 1e3, *parse / *plainParse, nestedStreamKB, nestedStreamStep,
             *streamed * 1e3, *streamed / *plainStream);
     }
+    std::printf("\nParagraphs holding one thing, into their documents and laid out, beside a plain paragraph of the "
+                "same size (target <= 3):\n");
+    for (int kind = 1; kind < 4; ++kind) {
+        const std::string size = std::to_string(heldSizesKB[kind]);
+        for (const char *road : { "Finished", "Streamed" }) {
+            const auto t = best(std::string("heldParagraph") + road + "/" + std::to_string(kind) + "/" + size);
+            const auto plain = best(std::string("heldParagraph") + road + "/0/" + size);
+            if (t && plain)
+                std::printf("  %-20s %3s KB %-8s %9.2f ms, plain %8.2f ms, ratio %6.2f\n", heldNames[kind],
+                    size.c_str(), road, *t * 1e3, *plain * 1e3, *t / *plain);
+        }
+    }
+    if (const auto word = best("codeLineLayout/1"); word && best("codeLineLayout/0"))
+        std::printf("  a 175 KB code line laid out (no wrap): one word %.2f ms, plain words %.2f ms, ratio %.2f\n",
+            *word * 1e3, *best("codeLineLayout/0") * 1e3, *word / *best("codeLineLayout/0"));
     std::printf("\nInline reader, time per KB (growth: per-KB time at 256 KB / at 64 KB):\n");
     const char *const unitNames[] = { "link openers \"[a](\"", "strong closers \"a** \"" };
     for (int u = 0; u < 2; ++u) {

@@ -3,6 +3,8 @@
 #include "DocumentContent.h"
 #include "support/SeededPieces.h"
 
+#include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/ProseRenderer.h"
 #include "panel/ui/ProseDocument.h"
 #include "platform/text/AttributedText.h"
 
@@ -454,6 +456,40 @@ private Q_SLOTS:
         // Without quotes, no bars.
         prose.setContent(QVariant::fromValue(AttributedText(u"plain"_s, plainLook)));
         QTRY_VERIFY(prose.quoteBars().isEmpty());
+    }
+
+    // A quote's bar stands on the side its text starts at: at the right edge of the column for Arabic
+    // text, a quote indent further in for each quote inside, and at the left for the English paragraph
+    // after it in the same quote (which has a bar of its own).
+    void quoteBarsStandWhereTextStarts_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QList<qreal>>("lefts"); // of the bars, in the document
+        constexpr qreal margin = 4; // the document's own
+        constexpr qreal right = 200 - margin;
+        const QString arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"_s;
+        QTest::newRow("an Arabic quote") << u"> "_s + arabic << QList<qreal> { right - 2 };
+        QTest::newRow("an Arabic quote in a quote") << u"> > "_s + arabic << QList<qreal> { right - 2, right - 12 - 2 };
+        QTest::newRow("an English quote") << u"> hello world"_s << QList<qreal> { margin };
+        QTest::newRow("Arabic, then English in one quote") << u"> "_s + arabic + u"\n>\n> hello world"_s
+                                                           << QList<qreal> { right - 2, margin };
+        QTest::newRow("a Persian item's quote") << u"- \u06CC\u06A9\n\n  > \u062F\u0648"_s << QList<qreal> { right - 18 - 2 };
+    }
+
+    void quoteBarsStandWhereTextStarts()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QList<qreal>, lefts);
+        QTextDocument document;
+        document.setTextWidth(200);
+        ProseDocument prose;
+        prose.setTargetDocument(&document);
+        prose.setContent(QVariant::fromValue(buildProseAttributedText(parseMarkdownBlocks(markdown, false), false)));
+        QTRY_VERIFY(!prose.quoteBars().isEmpty());
+        QList<qreal> shown;
+        for (const QVariant &bar : prose.quoteBars())
+            shown.append(bar.toRectF().left());
+        QCOMPARE(shown, lefts);
     }
 
     void fadesEndWithoutTraces()

@@ -5,6 +5,7 @@
 #include "support/SeededPieces.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
@@ -483,6 +484,216 @@ private Q_SLOTS:
                 const QString prefix = text.left(cut);
                 QCOMPARE(renderGrowingInlineMarkdown(prefix, font, color), renderInlineMarkdown(prefix, font, color));
             }
+        }
+    }
+
+    // A run without a break opportunity longer than a line (a base64 run, a hash) takes a zero-width
+    // space after every 256 of its units, finished and streamed alike, so that Qt lays it out in time
+    // linear in its length; a break never splits a character, the text without the breaks is the
+    // answer's, and an address detected in such a run links without them.
+    void longRunsTakeBreaks_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown");
+        const QString word = QString(1500, u'a');
+        QTest::newRow("a paragraph") << u"see "_s + word + u" end"_s << u"see "_s + word + u" end"_s;
+        QTest::newRow("an item") << u"- "_s + word << u"\u2022\t"_s + word;
+        QTest::newRow("bold in a word") << QString(200, u'b') + u"**"_s + QString(200, u'c') + u"**"_s + QString(200, u'd')
+                                        << QString(200, u'b') + QString(200, u'c') + QString(200, u'd');
+        QString marks;
+        for (int i = 0; i < 400; ++i)
+            marks += u"e\u0301\U0001F600"_s;
+        QTest::newRow("marks and surrogates") << marks << marks;
+        QTest::newRow("no-break spaces join") << QString(300, u'a') + u"\u00A0"_s + QString(300, u'b')
+                                              << QString(300, u'a') + u"\u00A0"_s + QString(300, u'b');
+    }
+
+    void longRunsTakeBreaks()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        const auto longestRun = [](const QString &text) {
+            qsizetype longest = 0;
+            qsizetype run = 0;
+            for (const QChar c : text) {
+                const bool breaks = c == u'\u200B' || (c.isSpace() && c != u'\u00A0');
+                run = breaks ? 0 : run + 1;
+                longest = std::max(longest, run);
+            }
+            return longest;
+        };
+        const auto splitsACharacter = [](const QString &text) {
+            for (qsizetype i = text.indexOf(u'\u200B'); i >= 0; i = text.indexOf(u'\u200B', i + 1)) {
+                if (i + 1 < text.size() && (text[i + 1].isLowSurrogate() || text[i + 1].isMark()))
+                    return true;
+            }
+            return false;
+        };
+        const AttributedText finished = buildProseAttributedText(blocksOf(markdown), false);
+        QCOMPARE(QString(finished.text()).remove(u'\u200B'), shown);
+        QVERIFY2(longestRun(finished.text()) <= 256 + 3, QByteArray::number(longestRun(finished.text())));
+        QVERIFY(!splitsACharacter(finished.text()));
+        // Streamed in steps, every step draws as a fresh build; the last one as the finished text does.
+        MarkdownBlockStream stream;
+        for (qsizetype at = 0; at < markdown.size();) {
+            qsizetype cut = std::min<qsizetype>(at + 7, markdown.size());
+            if (cut < markdown.size() && markdown.at(cut - 1).isHighSurrogate())
+                ++cut;
+            const TextBlockList blocks = stream.append(QStringView(markdown).sliced(at, cut - at));
+            at = cut;
+            for (const ProseSegment &segment : proseSegments(blocks)) {
+                if (segment.kind == ProseSegment::Kind::prose)
+                    QCOMPARE(proseAttributedText(segment.blocks, true), buildProseAttributedText(segment.blocks, true));
+            }
+        }
+
+        const QString address = u"https://a.test/"_s + QString(400, u'x');
+        const AttributedText linked = buildProseAttributedText(blocksOf(u"at "_s + address), false);
+        QVERIFY(linked.text().contains(u'\u200B'));
+        QCOMPARE(linked.attributesAt(linked.size() - 1).link, address);
+    }
+
+    // A streamed paragraph's steps look at about what they add, whatever it holds: what the renderer
+    // reads over a stream four times as long is about four times as much, not sixteen (paragraphs full
+    // of references, of lone delimiters, of angle brackets, one word without a break).
+    void streamedParagraphsReadInLinearTime_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("plain words") << u"plain words "_s;
+        QTest::newRow("ampersands") << u"AT&T & R&D "_s;
+        QTest::newRow("underscores") << u"a _ b_c d_ "_s;
+        QTest::newRow("stars") << u"2 * 3 ** x* "_s;
+        QTest::newRow("angle brackets") << u"a < b <c> "_s;
+        QTest::newRow("closed emphasis") << u"*one* and __two__ "_s;
+        QTest::newRow("one word") << u"a"_s;
+        QTest::newRow("a line of quote markers") << u"> "_s;
+        QTest::newRow("an item of references") << u"&amp; &copy "_s;
+    }
+
+    void streamedParagraphsReadInLinearTime()
+    {
+        QFETCH(QString, unit);
+        const auto lookedAt = [&](qsizetype size) {
+            QString text = QTest::currentDataTag() == QByteArray("an item of references") ? u"- "_s : QString();
+            while (text.size() < size)
+                text += unit;
+            ProseRendererCaches::reset();
+            MarkdownBlockStream stream;
+            ProseSegmentList grouping;
+            for (qsizetype at = 0; at < text.size(); at += 4) {
+                const QList<ProseSegment> &segments
+                    = grouping.update(stream.append(QStringView(text).sliced(at, std::min<qsizetype>(4, text.size() - at))));
+                if (!segments.isEmpty() && segments.last().kind == ProseSegment::Kind::prose)
+                    proseAttributedText(segments.last().blocks, true);
+            }
+            return ProseRendererCaches::unitsLookedAt();
+        };
+        const qsizetype small = lookedAt(4000);
+        const qsizetype large = lookedAt(16000);
+        const QByteArray counts = QByteArray::number(small) + " then " + QByteArray::number(large);
+        QVERIFY2(large < 6 * small, counts.constData());
+    }
+
+    // Right to left (Arabic, Persian), a list item's marker stands at the right edge of the column and
+    // its text a hanging indent to its left, a nested item's a list indent further in: the mirror of the
+    // same item left to right, so the gap between marker and text is the same; a quote's text leaves the
+    // room of its bar at the right. Each block takes the direction of its own text, whatever the
+    // document's default (the text view sets it from its first block).
+    void rightToLeftItemsMirrorLeftToRight_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("block"); // the item's text
+        QTest::addColumn<QString>("mirror"); // the same item written left to right
+        QTest::addColumn<QString>("mirrorBlock");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("documentRightToLeft");
+        QTest::newRow("Arabic bullet") << u"- \u0645\u0631\u062D\u0628\u0627"_s << u"\u0645\u0631\u062D\u0628\u0627"_s
+                                       << u"- hello"_s << u"hello"_s << true << false;
+        QTest::newRow("Persian numbered") << u"1. \u06CC\u06A9\n2. \u062F\u0648"_s << u"\u06CC\u06A9"_s << u"1. one\n2. two"_s
+                                          << u"one"_s << true << false;
+        QTest::newRow("Arabic nested") << u"- \u0623\u0648\u0644\n  - \u062B\u0627\u0646\u064A"_s
+                                       << u"\u062B\u0627\u0646\u064A"_s << u"- first\n  - second"_s << u"second"_s << true << false;
+        QTest::newRow("Persian numbered in a bullet") << u"- \u0627\u0644\u0641\n  1. \u0628"_s << u"\u0628"_s
+                                                      << u"- a\n  1. b"_s << u"b"_s << true << true;
+        QTest::newRow("Arabic quote") << u"> \u0645\u0631\u062D\u0628\u0627 \u0628\u0643"_s << u"\u0645\u0631\u062D\u0628\u0627"_s
+                                      << u"> hello you"_s << u"hello"_s << true << false;
+        QTest::newRow("Arabic after English") << u"Intro\n\n- \u0645\u0631\u062D\u0628\u0627"_s
+                                              << u"\u0645\u0631\u062D\u0628\u0627"_s << u"Intro\n\n- hello"_s << u"hello"_s
+                                              << true << false;
+        QTest::newRow("English after Arabic") << u"\u0645\u0631\u062D\u0628\u0627\n\n- hello"_s << u"hello"_s
+                                              << u"Intro\n\n- hello"_s << u"hello"_s << false << true;
+    }
+
+    void rightToLeftItemsMirrorLeftToRight()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, block);
+        QFETCH(QString, mirror);
+        QFETCH(QString, mirrorBlock);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, documentRightToLeft);
+        constexpr qreal width = 300;
+        // Where the marker (or bars) before a block's text reach, and where the text starts.
+        struct Placed {
+            qreal markerLeft, markerRight, textStart;
+            Qt::LayoutDirection direction;
+        };
+        const auto place = [&](const QString &md, const QString &text, bool documentRtl) -> std::optional<Placed> {
+            const AttributedText out = buildProseAttributedText(blocksOf(md), false);
+            QTextDocument document;
+            document.setDocumentMargin(0);
+            QTextOption option = document.defaultTextOption();
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setTabStopDistance(4); // as the answer's prose text has it
+            option.setTextDirection(documentRtl ? Qt::RightToLeft : Qt::LeftToRight);
+            document.setDefaultTextOption(option);
+            document.setTextWidth(width);
+            out.writeToDocument(&document);
+            const int at = int(out.text().indexOf(text));
+            if (at < 0)
+                return std::nullopt;
+            const QTextBlock paragraph = document.findBlock(at);
+            document.documentLayout()->blockBoundingRect(paragraph);
+            const QTextLine line = paragraph.layout()->lineForTextPosition(at - paragraph.position());
+            const qreal x = paragraph.layout()->position().x(); // (cursorToX counts from the layout)
+            Placed p { width, 0, 0, paragraph.textDirection() };
+            // (The marker's glyphs: a cursor between a numeral and its full stop stands on either.)
+            const QString prefix = paragraph.text().first(at - paragraph.position());
+            for (int i = 0; i < prefix.size(); ++i) {
+                if (prefix[i] == u'\t')
+                    continue;
+                for (const QGlyphRun &run : paragraph.layout()->glyphRuns(i, 1)) {
+                    const QRectF glyphs = run.boundingRect();
+                    p.markerLeft = std::min(p.markerLeft, x + glyphs.left());
+                    p.markerRight = std::max(p.markerRight, x + glyphs.right());
+                }
+            }
+            p.textStart = x + line.cursorToX(at - paragraph.position());
+            return p;
+        };
+        const auto shown = place(markdown, block, documentRightToLeft);
+        const auto ltr = place(mirror, mirrorBlock, false);
+        QVERIFY(shown && ltr);
+        QCOMPARE(shown->direction, rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QCOMPARE(ltr->direction, Qt::LeftToRight);
+        const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.5; };
+        const QByteArray where = "marker " + QByteArray::number(shown->markerLeft) + ".." + QByteArray::number(shown->markerRight)
+            + ", text at " + QByteArray::number(shown->textStart) + "; left to right: marker "
+            + QByteArray::number(ltr->markerLeft) + ".." + QByteArray::number(ltr->markerRight) + ", text at "
+            + QByteArray::number(ltr->textStart);
+        if (!rightToLeft) {
+            QVERIFY2(near(shown->textStart, ltr->textStart), where.constData());
+            return;
+        }
+        QVERIFY2(near(width - shown->textStart, ltr->textStart), where.constData());
+        const bool hasMarker = ltr->markerRight > ltr->markerLeft;
+        if (hasMarker) {
+            QVERIFY2(shown->markerRight <= width + 0.5 && shown->markerLeft >= 0, where.constData());
+            QVERIFY2(near(width - shown->markerRight, ltr->markerLeft), where.constData());
+            // (A numeral and its full stop, drawn the other way round, may kern apart a little.)
+            QVERIFY2(std::abs(width - shown->markerLeft - ltr->markerRight) < 1, where.constData());
+            // The gap of left to right text between marker and text, not touching it.
+            QVERIFY2(shown->markerLeft - shown->textStart > 2, where.constData());
         }
     }
 

@@ -277,6 +277,9 @@ struct Parser {
     std::optional<qsizetype> afterDestinationEnd;
     InlineBacktickRuns &backtickRuns = lists.backtickRuns;
     bool backtickRunsRead = false;
+    // Something that text appended at the end could still close: a code span opener without its
+    // closer, or a link's destination or title that reached the end unfinished.
+    bool openAtEnd = false;
 
     void text(QStringView t)
     {
@@ -410,6 +413,8 @@ struct Parser {
         std::optional<qsizetype> result;
         skipSpace();
         bool titleOk = true;
+        if (i >= s.size())
+            openAtEnd = true;
         if (i < s.size() && (s[i] == u'"' || s[i] == u'\'' || s[i] == u'(')) {
             InlineNextOf &ends = titleEnd[s[i] == u'"' ? 0 : s[i] == u'\'' ? 1 : 2];
             qsizetype end = ends.find(s, i + 1);
@@ -424,9 +429,11 @@ struct Parser {
                 end = ends.find(s, end + 1);
             if (end < 0) {
                 titleOk = false;
+                openAtEnd = true;
             } else {
                 i = end + 1;
                 skipSpace();
+                openAtEnd = openAtEnd || i >= s.size();
             }
         }
         if (titleOk && i < s.size() && s[i] == u')')
@@ -439,16 +446,20 @@ struct Parser {
     // "(destination "title")" after a closing bracket; returns the end index and the destination.
     std::optional<std::pair<qsizetype, QString>> linkTail(qsizetype i)
     {
-        if (i >= s.size() || s[i] != u'(')
+        if (i >= s.size() || s[i] != u'(') {
+            openAtEnd = openAtEnd || i >= s.size();
             return std::nullopt;
+        }
         ++i;
         while (i < s.size() && isLinkSpace(s[i]))
             ++i;
         QStringView dest; // copied only once the link holds
         if (i < s.size() && s[i] == u'<') {
             const qsizetype close = angleEnd.find(s, i + 1);
-            if (close < 0 || s[close] != u'>')
+            if (close < 0 || s[close] != u'>') {
+                openAtEnd = openAtEnd || close < 0;
                 return std::nullopt;
+            }
             dest = s.sliced(i + 1, close - i - 1);
             i = close + 1;
         } else {
@@ -601,6 +612,7 @@ struct Parser {
                 return;
             }
         }
+        openAtEnd = true; // a closer may still come
         text(s.sliced(i, n));
         i = j;
     }
@@ -678,6 +690,7 @@ constexpr size_t keptNodes = 4096;
 
 struct InlineMarkdownReader::Storage {
     ParserLists lists;
+    bool leftNothingOpen = false;
     std::vector<InlineSpanView> spans;
     /// Per span: where its text lies in `joined` when it joins pieces that are not one slice, else -1.
     std::vector<std::pair<qsizetype, qsizetype>> stored;
@@ -696,11 +709,17 @@ const std::vector<InlineSpanView> &InlineMarkdownReader::spans() const
     return d->spans;
 }
 
+bool InlineMarkdownReader::leftNothingOpen() const
+{
+    return d->leftNothingOpen;
+}
+
 bool InlineMarkdownReader::read(QStringView text)
 {
     Storage &st = *d;
     st.spans.clear();
     st.stored.clear();
+    st.leftNothingOpen = false;
     st.joined.truncate(0);
     ParserLists &lists = st.lists;
     lists.nodes.clear();
@@ -721,6 +740,7 @@ bool InlineMarkdownReader::read(QStringView text)
     // The nodes stay after the reading: the spans' texts and links may lie in them.
     Parser p { .s = text, .lists = lists };
     p.run();
+    st.leftNothingOpen = !p.openAtEnd && p.brackets.empty() && p.head == noNode;
     int strong = 0;
     int emphasis = 0;
     int strike = 0;

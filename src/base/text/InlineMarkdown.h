@@ -83,6 +83,11 @@ public:
     bool read(QStringView text);
     /// The spans of the last reading, in order.
     [[nodiscard]] const std::vector<InlineSpanView> &spans() const;
+    /// Whether the last reading left nothing open that text appended after white space at its end could
+    /// still close or complete: no bracket, no delimiter run that may open, no code span opener and no
+    /// link destination or title that ran to the end. Such text then reads as the last reading followed
+    /// by the reading of what was appended, whatever literal markup characters the reading kept.
+    [[nodiscard]] bool leftNothingOpen() const;
 
 private:
     struct Storage;

@@ -189,12 +189,210 @@ void appendStyledSpans(
     }
 }
 
+// One word too long for a line (a base64 run or a hash) costs Qt's line breaking the square of its
+// length: 175 KB of it take seconds to lay out. A zero-width space goes in after every `unbrokenRunLimit`
+// units of a run without a break opportunity, so that such a run wraps anywhere past the column's width
+// (a word that long is broken there anyway) and lays out in time linear in its length. Only the
+// drawing holds them: the answer's text is taken from its source for Insert and Copy.
+constexpr QChar runBreak = u'\u200B';
+constexpr qsizetype unbrokenRunLimit = 256;
+
+// Where a drawing stands in its current run without a break opportunity.
+struct RunBreaks {
+    qsizetype run = 0; ///< units since the last break opportunity, up to the limit
+    QChar previous = u' ';
+};
+
+// A blank that lets a line break after it (not a no-break space), or a break put in.
+bool breaksRun(QChar c)
+{
+    return c == runBreak || (c.isSpace() && c != QChar(0xA0) && c != QChar(0x2007) && c != QChar(0x202F));
+}
+
+// A break may go in before `c` after `previous`: not inside a character (a surrogate pair, a mark on
+// its base, a joiner's or a virama's sequence, an emoji's modifier, a flag's pair, a Hangul syllable's
+// jamo).
+bool mayBreakBefore(QChar c, QChar previous)
+{
+    if (c.unicode() < 0x300 && previous.unicode() < 0x300)
+        return true;
+    const char16_t v = c.unicode();
+    const QChar::Category k = c.category();
+    const bool joinsBefore = c.isLowSurrogate() || v == 0xD83C || v == 0xDB40 || k == QChar::Mark_NonSpacing
+        || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing || k == QChar::Other_Format
+        || (v >= 0x1100 && v <= 0x11FF) || (v >= 0xA960 && v <= 0xA97F) || (v >= 0xD7B0 && v <= 0xD7FF);
+    const bool joinsAfter = previous.isHighSurrogate() || previous.unicode() == 0x200D || previous.combiningClass() == 9;
+    return !joinsBefore && !joinsAfter;
+}
+
+// The state of the drawing `drawn` at its end: the last `unbrokenRunLimit` units at most are looked at.
+RunBreaks runBreaksAfter(QStringView drawn)
+{
+    RunBreaks state;
+    if (!drawn.isEmpty())
+        state.previous = drawn.back();
+    for (qsizetype i = drawn.size(); i > 0 && state.run < unbrokenRunLimit && !breaksRun(drawn[i - 1]); --i)
+        ++state.run;
+    return state;
+}
+
+// Where in `text`, from `from` on, the next break goes (before that unit), the state moved on up to it;
+// -1 when none goes in, the state moved over the rest.
+qsizetype nextRunBreak(QStringView text, qsizetype from, RunBreaks &state)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (state.run >= unbrokenRunLimit && !breaksRun(c) && mayBreakBefore(c, state.previous)) {
+            state.run = 0;
+            state.previous = runBreak;
+            return i;
+        }
+        state.run = breaksRun(c) ? 0 : std::min(state.run + 1, unbrokenRunLimit);
+        state.previous = c;
+    }
+    return -1;
+}
+
+// `text` drawn after `state` (which moves on over it) with the breaks it takes, into `broken`; false,
+// leaving `broken` alone, when it takes none.
+bool withRunBreaks(QStringView text, RunBreaks &state, QString &broken)
+{
+    qsizetype at = nextRunBreak(text, 0, state);
+    if (at < 0)
+        return false;
+    broken.clear();
+    broken.reserve(text.size() + text.size() / unbrokenRunLimit + 1);
+    qsizetype from = 0;
+    while (at >= 0) {
+        broken.append(text.sliced(from, at - from));
+        broken.append(runBreak);
+        from = at;
+        at = nextRunBreak(text, at, state);
+    }
+    broken.append(text.sliced(from));
+    return true;
+}
+
+// Appends `text` in `attributes`, with the breaks it takes after `state`.
+void appendWithRunBreaks(AttributedText &out, QStringView text, const TextAttributes &attributes, RunBreaks &state)
+{
+    QString broken;
+    if (withRunBreaks(text, state, broken))
+        out.append(broken, attributes);
+    else
+        out.append(text, attributes);
+}
+
+// `piece` with the breaks it takes after `state`; itself (not copied) when it takes none.
+AttributedText withRunBreaks(const AttributedText &piece, RunBreaks state)
+{
+    RunBreaks probe = state;
+    if (nextRunBreak(piece.text(), 0, probe) < 0)
+        return piece;
+    AttributedText out;
+    for (const AttributedText::Run &run : piece.runs())
+        appendWithRunBreaks(out, QStringView(piece.text()).sliced(run.start, run.length), run.attributes, state);
+    return out;
+}
+
+// The spans of a reading at the end of a prose block's drawing, with the breaks of its long runs.
+void appendDrawnSpans(
+    AttributedText &out, const std::vector<InlineSpanView> &spans, const TextFont &font, const QColor &color)
+{
+    static const QString noLink;
+    RunBreaks state = runBreaksAfter(out.text());
+    for (const InlineSpanView &span : spans) {
+        appendWithRunBreaks(out, span.text,
+            spanAttributes(span.strong, span.emphasis, span.code, span.link ? *span.link : noLink,
+                span.strikethrough, font, color),
+            state);
+    }
+}
+
+// The number of units of `text` drawn after `state`, its breaks included; `state` moves on over it.
+qsizetype drawnLength(QStringView text, RunBreaks &state)
+{
+    qsizetype n = text.size();
+    for (qsizetype at = nextRunBreak(text, 0, state); at >= 0; at = nextRunBreak(text, at, state))
+        ++n;
+    return n;
+}
+
+// How far the drawing `drawn` goes, from `drawnFrom` on, over the characters `plain` drawn as
+// themselves there with the breaks put in among them: the position after the last of them. (A break
+// never goes in before a zero-width space, so those of the text are told from those put in.)
+qsizetype drawnEndOf(QStringView drawn, qsizetype drawnFrom, QStringView plain)
+{
+    qsizetype d = drawnFrom;
+    for (const QChar c : plain) {
+        while (d < drawn.size() && drawn[d] == runBreak && c != runBreak)
+            ++d;
+        ++d;
+    }
+    return d;
+}
+
+// The same backwards: where the characters `plain`, drawn as themselves and ending at `drawnTo`, begin.
+qsizetype drawnStartOf(QStringView drawn, qsizetype drawnTo, QStringView plain)
+{
+    qsizetype d = drawnTo;
+    for (qsizetype i = plain.size(); i > 0; --i) {
+        while (d > 0 && drawn[d - 1] == runBreak && plain[i - 1] != runBreak)
+            --d;
+        --d;
+    }
+    return d;
+}
+
+// The direction of a paragraph as its drawing's first strong character gives it, and where that
+// character stands (-1, left to right, when it has none), looked for from `from` on.
+std::pair<Qt::LayoutDirection, qsizetype> firstStrongDirection(QStringView drawn, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < drawn.size(); ++i) {
+        char32_t u = drawn[i].unicode();
+        if (u < 0x80) { // (the usual case: a Latin letter decides, the rest of ASCII is weak or neutral)
+            if ((u | 0x20) >= u'a' && (u | 0x20) <= u'z')
+                return { Qt::LeftToRight, i };
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < drawn.size() && drawn[i + 1].isLowSurrogate())
+            u = QChar::surrogateToUcs4(drawn[i].unicode(), drawn[i + 1].unicode());
+        switch (QChar::direction(u)) {
+        case QChar::DirL:
+            return { Qt::LeftToRight, i };
+        case QChar::DirR:
+        case QChar::DirAL:
+            return { Qt::RightToLeft, i };
+        default:
+            break;
+        }
+        if (u > 0xFFFF)
+            ++i;
+    }
+    return { Qt::LeftToRight, -1 };
+}
+
 // The reader of the streamed prose: it keeps its storage, as each step reads a block's last words again.
 // Its spans are drawn right after each reading (one reader a thread).
 InlineMarkdownReader &proseReader()
 {
     thread_local InlineMarkdownReader reader;
     return reader;
+}
+
+// The units of block text read or looked through for markup and word starts (see
+// ProseRendererCaches::unitsLookedAt).
+qsizetype &unitsLookedAt()
+{
+    static qsizetype n = 0;
+    return n;
+}
+
+// Reads `text` with the prose reader, counted.
+bool readProse(QStringView text)
+{
+    unitsLookedAt() += text.size();
+    return proseReader().read(text);
 }
 
 // `readAsMarkup`: false when the text came back whole in the base style (it cannot be read, or reads as
@@ -208,6 +406,7 @@ AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &fon
     // Text without a character that opens, closes or escapes markup (nor a surrogate) reads as one
     // plain span of itself, which leaves nothing open: no reading needed.
     const auto plain = [](QChar c) { return !startsInlineMarkup(c) && c != u'>' && !c.isSurrogate(); };
+    unitsLookedAt() += text.size();
     if (!text.isEmpty() && std::all_of(text.begin(), text.end(), plain)) {
         readAsMarkup = true;
         if (leavesNothingOpen)
@@ -215,7 +414,7 @@ AttributedText renderInlineMarkdownRead(const QString &text, const TextFont &fon
         return AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false });
     }
     InlineMarkdownReader &reader = proseReader();
-    const bool read = reader.read(text);
+    const bool read = reader.read(text); // (counted above)
     AttributedText out;
     if (read)
         appendStyledSpans(out, reader.spans(), font, color);
@@ -236,6 +435,7 @@ struct GrowingRunMemo {
     qsizetype settledLength = 0;
     AttributedText settled;
     qsizetype nextSettleAt = 0; ///< the text length at which settling is tried again
+    qsizetype scannedTo = 0; ///< the word starts up to here were looked at (see `settleWords`)
 };
 
 GrowingRunMemo &growingRunMemo()
@@ -292,30 +492,38 @@ struct SettledWords {
 // The last word start after `settledLength` up to which `text` leaves nothing open, once the rest has
 // grown by a step (`nextSettleAt` moves on at each try). A word start follows one space and a
 // non-space, so no run of spaces and no delimiter run is cut (a reading starts as if after white space).
-// `draw`: also give the words' drawing.
+// Only the word starts after `scannedTo` are looked for, which moves on: the last one before it was
+// tried already and reads as it did then (the caller sets it back when the text changed before it).
+// `draw`: also give the words' drawing. `breaks`: the drawing's state where the words begin, to count
+// the breaks of long runs (see `runBreak`) in `drawnSize`.
 std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLength, qsizetype &nextSettleAt,
-    const TextFont &font, const QColor &color, bool draw = true)
+    qsizetype &scannedTo, const TextFont &font, const QColor &color, bool draw = true, RunBreaks *breaks = nullptr)
 {
     if (!settleDue(text.size(), settledLength, nextSettleAt))
         return std::nullopt;
     nextSettleAt = text.size() + growingSettleStep;
-    for (qsizetype q = text.size() - 3; q > settledLength + 1; --q) {
+    const qsizetype lowest = std::max(settledLength + 1, scannedTo);
+    scannedTo = std::max(scannedTo, text.size() - 3);
+    for (qsizetype q = text.size() - 3; q > lowest; --q) {
+        ++unitsLookedAt();
         if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
             continue;
         const QStringView words = QStringView(text).sliced(settledLength, q - settledLength);
+        unitsLookedAt() += words.size();
         SettledWords settled { q, {}, 0 };
         // Words without markup read as themselves.
         if (std::none_of(words.begin(), words.end(), [](QChar c) { return isMarkupCharacter(c) || c.isSurrogate(); })) {
             if (draw)
                 settled.drawn = AttributedText(words.toString(), TextAttributes { font, color, std::nullopt, {}, false });
-            settled.drawnSize = words.size();
+            settled.drawnSize = breaks ? drawnLength(words, *breaks) : words.size();
             return settled;
         }
+        // (Literal markup characters left in words that leave nothing open stay as they read.)
         InlineMarkdownReader &reader = proseReader();
-        if (!reader.read(words) || !readingLeavesNothingOpen(reader.spans()))
+        if (!reader.read(words) || !reader.leftNothingOpen()) // (counted above)
             return std::nullopt;
         for (const InlineSpanView &span : reader.spans())
-            settled.drawnSize += span.text.size();
+            settled.drawnSize += breaks ? drawnLength(span.text, *breaks) : span.text.size();
         if (settled.drawnSize == 0)
             return std::nullopt;
         if (draw)
@@ -328,7 +536,8 @@ std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLe
 // Moves the memo's settled part on to the last word start that leaves nothing open.
 void settleGrowingRun(GrowingRunMemo &memo)
 {
-    if (auto words = settleWords(memo.text, memo.settledLength, memo.nextSettleAt, memo.font, memo.color)) {
+    if (auto words
+        = settleWords(memo.text, memo.settledLength, memo.nextSettleAt, memo.scannedTo, memo.font, memo.color)) {
         memo.settled.append(words->drawn);
         memo.settledLength = words->end;
     }
@@ -441,13 +650,14 @@ AttributedText renderGrowingInlineMarkdown(const QString &text, const TextFont &
             memo.rendered = memo.settled;
             appendStyledSpans(memo.rendered, reader.spans(), font, color);
             memo.text = text;
+            memo.scannedTo = 0; // (changed anywhere after its settled part)
             settleGrowingRun(memo);
             return memo.rendered;
         }
     }
     bool readAsMarkup = false;
     AttributedText rendered = renderInlineMarkdownRead(text, font, color, readAsMarkup);
-    memo = GrowingRunMemo { readAsMarkup, font, color, text, rendered, 0, {}, 0 };
+    memo = GrowingRunMemo { readAsMarkup, font, color, text, rendered, 0, {}, 0, 0 };
     if (readAsMarkup)
         settleGrowingRun(memo);
     return rendered;
@@ -541,11 +751,11 @@ void addDetectedLinks(AttributedText &text)
         }
         if (s.isEmpty() || !text.attributesAt(m.capturedStart()).link.isEmpty())
             continue;
-        QString url = s;
+        QString url = QString(s).remove(runBreak);
         if (s.startsWith(u"www."_s, Qt::CaseInsensitive))
-            url = u"http://"_s + s;
+            url = u"http://"_s + url;
         else if (!s.contains(u"://"_s))
-            url = u"mailto:"_s + s;
+            url = u"mailto:"_s + url;
         found.append({ m.capturedStart(), s.size(), url });
     }
     for (const Found &f : std::as_const(found)) {
@@ -699,16 +909,22 @@ void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settle
         AttributedText rule;
         appendQuoteBars(rule, k);
         rule.append(QString(24, u'\u2500'), TextAttributes { look.font, look.color, {}, {}, false });
-        appendParagraph(out, rule, look.style);
+        ParagraphStyle style = look.style;
+        style.direction = Qt::LeftToRight; // (no strong character)
+        appendParagraph(out, rule, style);
         return;
     }
     AttributedText piece;
     appendListMarker(piece, k);
+    // (The text follows a line feed or a marker's blank: no run goes on into it.)
+    const AttributedText text = withRunBreaks(inlineRunText(k.text, look.font, look.color, settled), RunBreaks {});
+    ParagraphStyle style = look.style;
+    style.direction = firstStrongDirection(text.text()).first;
     if (piece.isEmpty()) {
-        appendParagraph(out, inlineRunText(k.text, look.font, look.color, settled), look.style);
+        appendParagraph(out, text, style);
     } else {
-        piece.append(inlineRunText(k.text, look.font, look.color, settled));
-        appendParagraph(out, piece, look.style);
+        piece.append(text);
+        appendParagraph(out, piece, style);
     }
 }
 
@@ -752,21 +968,47 @@ struct GrowingBlockDraw {
     bool plainRunLast = false;
     int quoteLevel = 0;
     TextBlock::Kind::Task task = TextBlock::Kind::Task::none;
+    qsizetype scannedTo = 0; ///< see `settleWords`
+    /// Where the drawing's first strong character stands, which gives the paragraph its direction
+    /// (-1: none up to `directionScannedTo`, the drawing's end when it was last looked at).
+    qsizetype strongAt = -1;
+    qsizetype directionScannedTo = 0;
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
 // (as `settleWords` takes them) settles without a reading, the text up to it being that reading and the
 // plain words after it.
-void settleAppendedWords(GrowingBlockDraw &g, QStringView text)
+// `out` is the drawing, whose plain words after the reading may hold breaks of long runs: where they
+// end is walked to from the reading's end, which then moves on to there.
+void settleAppendedWords(GrowingBlockDraw &g, QStringView text, const AttributedText &out)
 {
     const qsizetype lowest = std::max({ g.readLength, g.finalLength + 2, text.size() - 8 });
     for (qsizetype q = std::min(text.size(), g.text.size() - 2) - 1; q >= lowest; --q) {
         if (text[q - 1] != u' ' || text[q].isSpace() || text[q - 2].isSpace())
             continue;
         g.finalLength = q;
-        g.finalSize = g.readSize + (q - g.readLength);
+        g.finalSize = drawnEndOf(out.text(), g.readSize, text.sliced(g.readLength, q - g.readLength));
+        g.readLength = q;
+        g.readSize = g.finalSize;
         return;
     }
+}
+
+// Keeps the growing block's paragraph direction (in its look) that of its drawing's first strong
+// character: a step looks only at what it drew from `changedFrom` on, unless that character was drawn
+// again. True when the direction changed.
+bool followDirection(const AttributedText &out, GrowingBlockDraw &g, qsizetype changedFrom)
+{
+    if (g.strongAt >= 0 && g.strongAt < changedFrom)
+        return false;
+    const qsizetype from = std::max(g.start, std::min(g.directionScannedTo, changedFrom));
+    const auto [direction, at] = firstStrongDirection(out.text(), from);
+    g.strongAt = at;
+    g.directionScannedTo = out.size();
+    if (direction == g.look.style.direction)
+        return false;
+    g.look.style.direction = direction;
+    return true;
 }
 
 // The streaming run drawn last: its blocks and their rendering, whose first `settledSize` characters
@@ -821,16 +1063,30 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 // redraws the rest after it.
 // `out` holds the block's reading already, which is the settled part's, the newly settled words' and
 // the rest's one after the other: only the mark moves.
-void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look)
+void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look, const AttributedText &out)
 {
     // (Tested before the call: most steps settle nothing.)
     if (!settleDue(g.text.size(), g.finalLength, g.nextSettleAt))
         return;
-    const auto words = settleWords(g.text, g.finalLength, g.nextSettleAt, look.font, look.color, false);
+    RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(g.finalSize));
+    const auto words
+        = settleWords(g.text, g.finalLength, g.nextSettleAt, g.scannedTo, look.font, look.color, false, &breaks);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
     g.finalLength = words->end;
     g.finalSize += words->drawnSize;
+}
+
+// Puts the plain characters `text` in front of the last `tailSize` characters, into the last run (see
+// AttributedText::insertIntoLastRun), with the breaks of long runs they take there.
+void insertDrawnIntoLastRun(AttributedText &out, qsizetype tailSize, QStringView text)
+{
+    RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(out.size() - tailSize));
+    QString broken;
+    if (withRunBreaks(text, breaks, broken))
+        out.insertIntoLastRun(tailSize, broken);
+    else
+        out.insertIntoLastRun(tailSize, text);
 }
 
 // The usual step of a streamed answer, taken first: plain characters put in front of the cursor of the
@@ -850,13 +1106,16 @@ bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock:
     if (!plain && !(g.leavesNothingOpen && appendsOneOpenPiece(before, added)))
         return false;
     g.leavesNothingOpen = g.leavesNothingOpen && plain;
-    out.insertIntoLastRun(cursor, now.sliced(beforeSize));
+    const qsizetype changedFrom = out.size() - cursor;
+    insertDrawnIntoLastRun(out, cursor, now.sliced(beforeSize));
     g.text = k.text;
     g.textSize = k.text.size();
     if (g.leavesNothingOpen)
-        settleAppendedWords(g, now);
+        settleAppendedWords(g, now, out);
     if (g.valid)
-        settleGrowingBlock(g, g.look);
+        settleGrowingBlock(g, g.look, out);
+    if (followDirection(out, g, changedFrom))
+        out.setTrailingParagraph(g.start, g.look.style);
     return true;
 }
 
@@ -875,6 +1134,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
     bool drawn = false;
     bool plainStep = false; // plain characters went in front of the cursor
     bool intoPlainRun = false; // into the last run, its paragraph run lengthened with it
+    qsizetype changedFrom = out.size(); // where the drawing changed
     // A streaming text ends in the cursor, which always reads as plain text: the text before it is
     // what grew.
     const QStringView before
@@ -892,14 +1152,19 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         // nothing to close and nothing after it that closes it.
         g.leavesNothingOpen = g.leavesNothingOpen && plain;
         const TextAttributes &plainText = g.plainText;
-        const QStringView lengthenedBy = now.sliced(before.size());
+        changedFrom = out.size() - cursor;
+        RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(changedFrom));
+        QString broken;
+        const QStringView lengthenedBy
+            = withRunBreaks(now.sliced(before.size()), breaks, broken) ? QStringView(broken) : now.sliced(before.size());
         // The cursor in the same plain run: the characters go in front of it.
         if (g.plainRunLast && g.start == start) {
             out.insertIntoLastRun(cursor, lengthenedBy);
             intoPlainRun = true;
         } else if (!out.insertBeforeEnd(cursor, lengthenedBy, plainText)) {
             out.truncate(out.size() - cursor);
-            out.append(QStringView(k.text).sliced(before.size()), plainText);
+            out.append(lengthenedBy, plainText);
+            out.append(QStringView(k.text).sliced(now.size()), plainText);
         }
         plainStep = true;
         drawn = true;
@@ -908,9 +1173,15 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         drawn = true;
     } else if (same && g.finalLength > 0) {
         // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
-        if (InlineMarkdownReader &reader = proseReader(); reader.read(QStringView(k.text).sliced(g.finalLength))) {
+        if (InlineMarkdownReader &reader = proseReader(); readProse(QStringView(k.text).sliced(g.finalLength))) {
+            // Changed elsewhere than at its end: the word starts after the settled part are looked at again.
+            if (!lengthened
+                && (now.size() < before.size()
+                    || now.sliced(g.finalLength, before.size() - g.finalLength) != before.sliced(g.finalLength)))
+                g.scannedTo = 0;
+            changedFrom = g.finalSize;
             out.truncate(g.finalSize);
-            appendStyledSpans(out, reader.spans(), look.font, look.color);
+            appendDrawnSpans(out, reader.spans(), look.font, look.color);
             g.leavesNothingOpen = readingLeavesNothingOpen(reader.spans());
             g.readLength = now.size();
             g.readSize = out.size() - (k.text.size() - now.size());
@@ -922,7 +1193,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
                 qsizetype plainFrom = now.size();
                 while (plainFrom > g.finalLength && !isMarkupOrLinkCharacter(now[plainFrom - 1]))
                     --plainFrom;
-                g.readSize -= now.size() - plainFrom;
+                g.readSize = drawnStartOf(out.text(), g.readSize, now.sliced(plainFrom));
                 g.readLength = plainFrom;
             }
             drawn = true;
@@ -933,14 +1204,16 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         g.textSize = g.text.size();
         g.cursorSize = g.text.size() - now.size();
         if (g.leavesNothingOpen && g.text.size() > before.size() + cursor)
-            settleAppendedWords(g, now);
+            settleAppendedWords(g, now, out);
     } else {
+        changedFrom = start;
         out.truncate(start);
         appendListMarker(out, k);
         const qsizetype textStart = out.size();
         bool readAsMarkup = false;
         bool leavesNothingOpen = false;
-        out.append(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen));
+        out.append(withRunBreaks(renderInlineMarkdownRead(k.text, look.font, look.color, readAsMarkup, &leavesNothingOpen),
+            runBreaksAfter(out.text())));
         // A text that cannot be read is drawn whole each step, as a lone growing text is.
         g = GrowingBlockDraw { readAsMarkup, index, k.kind, k.level, k.index(), start, k.text, k.text.size(),
             k.text.size() - now.size(), 0, textStart, 0, leavesNothingOpen, now.size(),
@@ -950,9 +1223,10 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         g.task = k.task;
     }
     if (g.valid)
-        settleGrowingBlock(g, look);
-    if (!intoPlainRun)
-        out.setTrailingParagraph(start, look.style);
+        settleGrowingBlock(g, g.look, out);
+    const bool turned = followDirection(out, g, changedFrom);
+    if (!intoPlainRun || turned)
+        out.setTrailingParagraph(start, g.look.style);
     g.plainRunLast = plainStep && g.start == start;
 }
 
@@ -964,15 +1238,16 @@ bool finishGrowingBlock(
     if (g.finalLength == 0 || g.start != start || !sameGrowingBlock(g, index, k))
         return false;
     InlineMarkdownReader &reader = proseReader();
-    if (!reader.read(QStringView(k.text).sliced(g.finalLength)))
+    if (!readProse(QStringView(k.text).sliced(g.finalLength)))
         return false;
-    const ProseBlockLook look = proseBlockLook(k, start == 0);
+    ProseBlockLook look = proseBlockLook(k, start == 0);
     out.truncate(g.finalSize);
-    appendStyledSpans(out, reader.spans(), look.font, look.color);
+    appendDrawnSpans(out, reader.spans(), look.font, look.color);
     TextAttributes lineFeed = out.attributesAt(out.size() - 1);
     lineFeed.link.clear();
     lineFeed.underline = false;
     out.append(u"\n", lineFeed);
+    look.style.direction = firstStrongDirection(QStringView(out.text()).sliced(start)).first;
     out.setTrailingParagraph(start, look.style);
     return true;
 }
@@ -1104,6 +1379,7 @@ void reset()
     streamingProseMemo() = {};
     growingRunMemo() = {};
     inlineRunMemo() = FifoMemo<AttributedText>(2048);
+    ::unitsLookedAt() = 0;
 }
 
 qsizetype proseMemoCount()
@@ -1114,6 +1390,11 @@ qsizetype proseMemoCount()
 qsizetype inlineRunMemoCount()
 {
     return inlineRunMemo().values.size();
+}
+
+qsizetype unitsLookedAt()
+{
+    return ::unitsLookedAt();
 }
 
 } // namespace ProseRendererCaches

@@ -49,4 +49,7 @@ namespace ProseRendererCaches {
 void reset();
 [[nodiscard]] qsizetype proseMemoCount();
 [[nodiscard]] qsizetype inlineRunMemoCount();
+/// How many units of block text the renderer read or looked through (for markup, for word starts to
+/// settle at) since the reset: a streamed block's step looks at about what it added, not at the block.
+[[nodiscard]] qsizetype unitsLookedAt();
 } // namespace ProseRendererCaches

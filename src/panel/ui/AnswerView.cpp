@@ -67,6 +67,18 @@ QString AnswerView::askQuery(const QString &selection)
     const auto cleaned = SelectionFollowUp::cleanedSelection(selection);
     return cleaned ? SelectionFollowUp::askQuery(*cleaned) : QString();
 }
+QString AnswerView::selectionText(const QString &selection)
+{
+    return QString(selection).remove(QChar(0x200B));
+}
+
+void AnswerView::copySelection(const QString &selection)
+{
+    const QString text = selectionText(selection);
+    if (text.isEmpty())
+        return;
+    (services().pasteboard ? *services().pasteboard : desktopPasteboard()).writeText(text, false);
+}
 
 CopyButtonModel *AnswerView::copyModel(QObject *owner) const
 {

@@ -42,6 +42,12 @@ public:
     /// The composer text of "Ask a follow-up about this…"; empty when the selection is blank.
     Q_INVOKABLE static QString askQuery(const QString &selection);
 
+    /// A selection of an answer's prose without zero-width spaces: its drawing puts them into runs too
+    /// long for a line, to break them there, and they are no part of what was written.
+    Q_INVOKABLE static QString selectionText(const QString &selection);
+    /// Puts a selection of an answer's prose on the clipboard, as `selectionText` gives it.
+    Q_INVOKABLE static void copySelection(const QString &selection);
+
     /// A new Copy button state labelled "Copy", owned by `owner`.
     Q_INVOKABLE CopyButtonModel *copyModel(QObject *owner) const;
     /// The Insert button state shared by every answer (over the one field inserter).

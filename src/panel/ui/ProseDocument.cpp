@@ -284,6 +284,7 @@ void ProseDocument::layOutBars()
                     m_barsTimer.start();
             });
         }
+        constexpr qreal barWidth = 2;
         // The bars of the block before, by where they stand, and which rectangle each one is.
         QList<std::pair<qreal, qsizetype>> open;
         for (QTextBlock block = doc->findBlock(int(m_firstBarAt)); block.isValid(); block = block.next()) {
@@ -291,15 +292,26 @@ void ProseDocument::layOutBars()
             QList<std::pair<qreal, qsizetype>> next;
             if (!at.isEmpty()) {
                 const QRectF lines = layout->blockBoundingRect(block);
-                const qreal left = block.layout()->position().x();
+                // A bar counts from the edge the paragraph's text starts at: the right one right to left,
+                // where its first line ends (past the indents on that side).
+                const QTextLayout *laidOut = block.layout();
+                const bool rightToLeft = block.textDirection() == Qt::RightToLeft && laidOut->lineCount() > 0;
+                qreal edge = laidOut->position().x();
+                if (rightToLeft) {
+                    const QTextLine first = laidOut->lineAt(0);
+                    const QTextBlockFormat format = block.blockFormat();
+                    edge += first.x() + first.width() + format.rightMargin() + format.textIndent();
+                }
                 for (const qreal x : at) {
-                    const auto same = std::find_if(open.cbegin(), open.cend(), [&](const auto &o) { return o.first == x; });
+                    const qreal left = rightToLeft ? edge - x - barWidth : edge + x;
+                    const auto same
+                        = std::find_if(open.cbegin(), open.cend(), [&](const auto &o) { return o.first == left; });
                     if (same != open.cend()) {
                         bars[same->second].setBottom(lines.bottom());
                         next.append(*same);
                     } else {
-                        bars.append(QRectF(left + x, lines.top(), 2, lines.height()));
-                        next.append({ x, bars.size() - 1 });
+                        bars.append(QRectF(left, lines.top(), barWidth, lines.height()));
+                        next.append({ left, bars.size() - 1 });
                     }
                 }
             }

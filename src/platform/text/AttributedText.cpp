@@ -493,13 +493,22 @@ QTextBlockFormat makeBlockFormat(const std::optional<ParagraphStyle> &style, boo
     f.setLineHeight(style->lineSpacing, QTextBlockFormat::LineDistanceHeight);
     f.setBottomMargin(style->paragraphSpacing);
     f.setTopMargin(firstLineOfParagraph ? style->paragraphSpacingBefore : 0);
-    f.setLeftMargin(style->headIndent);
+    // Right to left, the indents stand at the right (the text indent counts from where lines start on
+    // its own); Qt reads the stops of such a paragraph from the right with their kinds swapped, so a
+    // stop the text after it starts at is written as a right one.
+    const bool rightToLeft = style->direction == Qt::RightToLeft;
+    if (style->direction != Qt::LayoutDirectionAuto)
+        f.setLayoutDirection(style->direction);
+    if (rightToLeft)
+        f.setRightMargin(style->headIndent);
+    else
+        f.setLeftMargin(style->headIndent);
     // A paragraph's later lines (after its line feeds) start at its head indent, as its wrapped lines do:
     // under a list item's or a quote's text, not under its marker or bars.
     f.setTextIndent(firstLineOfParagraph ? style->firstLineHeadIndent - style->headIndent : 0);
     QList<QTextOption::Tab> tabs;
     for (qreal stop : style->tabStops)
-        tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+        tabs.append(QTextOption::Tab(stop, rightToLeft ? QTextOption::RightTab : QTextOption::LeftTab));
     f.setTabPositions(tabs);
     if (!style->bars.isEmpty())
         f.setProperty(paragraphBarsProperty, QVariant::fromValue(style->bars));

@@ -72,10 +72,13 @@ struct ParagraphStyle {
     qreal paragraphSpacingBefore = 0;
     qreal headIndent = 0;
     qreal firstLineHeadIndent = 0;
-    QList<qreal> tabStops; ///< left-aligned
-    /// Where thin vertical bars stand beside the paragraph, as tall as it (a quote's), from its left
-    /// edge; see AttributedText::paragraphBars.
+    QList<qreal> tabStops; ///< aligned to the start of the text that follows them
+    /// Where thin vertical bars stand beside the paragraph, as tall as it (a quote's), from the edge its
+    /// text starts at; see AttributedText::paragraphBars.
     QList<qreal> bars;
+    /// The paragraph's direction. Right to left, the indents, tab stops and bars count from the right
+    /// edge; automatic leaves it to the document (and everything counts from the left).
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
 
     friend bool operator==(const ParagraphStyle &, const ParagraphStyle &) = default;
 };

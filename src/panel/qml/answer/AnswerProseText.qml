@@ -33,6 +33,13 @@ TextEdit {
     Accessible.name: text
 
     onLinkActivated: link => AnswerView.openLink(link)
+    // What is copied leaves out the breaks the drawing put into long runs.
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.Copy)) {
+            AnswerView.copySelection(root.selectedText)
+            event.accepted = true
+        }
+    }
 
     ProseDocument {
         id: prose
@@ -62,7 +69,7 @@ TextEdit {
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: {
-            root.menuSelection = root.selectedText
+            root.menuSelection = AnswerView.selectionText(root.selectedText)
             // Made on the first right click: every prose row of a conversation would hold one.
             if (!root.menu)
                 root.menu = menuComponent.createObject(root)
@@ -95,7 +102,7 @@ TextEdit {
             MenuItem {
                 text: qsTr("Copy")
                 enabled: root.menuSelection !== ""
-                onTriggered: root.copy()
+                onTriggered: AnswerView.copySelection(root.menuSelection)
             }
         }
     }
