@@ -1,7 +1,8 @@
-// Keeps the OpenGL drivers a test has loaded mapped until the process ends. Mesa's driver is
+// Keeps the OpenGL drivers a program has loaded mapped until the process ends. Mesa's driver is
 // unloaded before the leak check runs, and the block it still points to from its own data (128
 // bytes) is then reported as leaked from an unknown module; with the driver mapped its data is
-// scanned like any other and the block is reachable, as it is.
+// scanned like any other and the block is reachable, as it is. Display tests call it, and the
+// application does in a sanitizer build.
 #pragma once
 
 #include <dlfcn.h>
@@ -11,7 +12,8 @@
 
 namespace GlDriverLeaks {
 
-/// Call once the test has drawn (for example in cleanupTestCase); the drivers are never unloaded.
+/// Call once the program has drawn (a test's cleanupTestCase, the end of the application's event
+/// loop); the drivers are never unloaded.
 inline void keepDriversMapped()
 {
     dl_iterate_phdr(
