@@ -61,6 +61,7 @@
 #include "conversation/ConversationStore.h"
 #include "conversation/ConversationSummaryStore.h"
 #include "base/async/Clock.h"
+#include "base/async/PendingSaves.h"
 #include "context/screen/ScreenTextCapture.h"
 #include "conversation/SpotlightViewModel.h"
 #include "conversation/TurnPorts.h"
@@ -125,6 +126,10 @@ void captureZuzLinkPage(QObject &shell, QQmlEngine &engine)
 namespace {
 
 AppDelegate *g_current = nullptr;
+
+/// How long the quit lets the work after the open conversation's end run once it is stored, and
+/// again once it was asked to stop.
+constexpr std::chrono::milliseconds endWorkAtQuitBudget { 2'000 };
 
 /// The view model's view of dictation: the state the panel shows.
 class PanelDictationSource final : public TurnDictationSource {
@@ -451,6 +456,12 @@ void AppDelegate::makePanel()
             if (model)
                 model->resetConversation();
         }));
+    // Quitting ends the conversation on screen as closing the panel does, so that it is stored
+    // within the quit's wait for saves (its save is started by the wait's flush). The work after its
+    // end then gets a moment of its own before it is stopped, so that none of it is cut off midway.
+    PendingSaves::addFlush(m_viewModel.get(), [model = m_viewModel.get()] { model->endConversation(); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_viewModel.get(),
+        [model = m_viewModel.get()] { (void)model->finishEndOfConversationWork(endWorkAtQuitBudget); });
     pasteHandler = [model = QPointer<SpotlightViewModel>(m_viewModel.get())] {
         return model && model->handlePaste();
     };

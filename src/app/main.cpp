@@ -13,6 +13,7 @@
 #include "base/Endpoints.h"
 #include "base/PrivateFiles.h"
 #include "models/local/WordVectorFiles.h"
+#include "platform/libraries/GlDriverLeaks.h"
 
 #include "BuildConfig.h"
 
@@ -82,5 +83,10 @@ int main(int argc, char *argv[])
             delegate.togglePanel(false);
     });
     delegate.applicationDidFinishLaunching();
-    return app.exec();
+    const int status = app.exec();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit scans the display driver's data (see GlDriverLeaks).
+    GlDriverLeaks::keepDriversMapped();
+#endif
+    return status;
 }

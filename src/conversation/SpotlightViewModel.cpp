@@ -13,6 +13,8 @@
 
 #include <QtCore/QPointer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 SpotlightViewModel::Environment SpotlightViewModel::Environment::standard()
@@ -302,7 +304,9 @@ void SpotlightViewModel::stopCurrentTurn()
 {
     m_activeRequestID.reset();
     m_streamTask.cancel();
-    m_streamTask = TaskHandle();
+    // The stopped turn winds down on its own (its request ends); it is kept with the work after a
+    // conversation's end, which the quit lets finish, so that none of its frames is left at exit.
+    m_endTasks.track(std::exchange(m_streamTask, TaskHandle()));
     m_reveal.reset();
     setStreaming(false);
     setGeneratingImage(false);

@@ -39,6 +39,7 @@
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -392,6 +393,10 @@ public:
     void resetConversation();
     /// Resolves once the end-of-conversation work started so far has ended (for tests).
     [[nodiscard]] QCoro::Task<void> waitForEndOfConversation() const;
+    /// At quit: lets the end-of-conversation work still running go on for up to `budget`, then
+    /// cancels it (no further stage starts) and lets it wind down; true when none is left. Runs the
+    /// event loop meanwhile. Main thread.
+    bool finishEndOfConversationWork(std::chrono::milliseconds budget);
     /// The sentence shown when an ended conversation was not saved; empty when it was.
     [[nodiscard]] static QString conversationSaveErrorText(ConversationSaveOutcome outcome);
     void setConversationSaveError(const QString &error);

@@ -3,13 +3,18 @@
 #include "conversation/SpotlightViewModel.h"
 
 #include "conversation/ConversationStore.h"
+#include "conversation/ConversationStoreLogging.h"
 #include "knowledge/memory/MemoryExtractionJob.h"
 #include "vault/notes/TakeawayNote.h"
 
 #include "base/EventBus.h"
 
 #include "base/json/JsonCoding.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 using Message = AnthropicClient::Message;
 
@@ -30,8 +35,11 @@ struct EndedConversation {
     bool resumed = false;
 };
 
+// Each stage after the save starts only while no stop was asked (the quit asks once its wait for
+// this work is over).
 QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewModel, ConversationStore *store,
-    CloudKitManager *memories, TurnTasteSource *taste, ChatClients clients, EndedConversation ended)
+    CloudKitManager *memories, TurnTasteSource *taste, ChatClients clients, EndedConversation ended,
+    std::stop_token stop)
 {
     EndedConversationMemoryInput memoryInput { ended.messages, ended.processedCount, ended.readMail,
         ended.conversationID, ended.sourceApp, ended.sourceDomain, ended.detectedSecrets };
@@ -48,13 +56,26 @@ QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewMode
     for (const Message &message : std::as_const(memoryInput.messages))
         takeaway.messages.append({ message.role, message.content });
     const bool readMail = memoryInput.readMail;
-    if (memories)
-        co_await MemoryExtractionJob::run(std::move(memoryInput), *memories, clients);
+    if (memories && !stop.stop_requested())
+        co_await MemoryExtractionJob::run(std::move(memoryInput), *memories, clients, stop);
+    if (stop.stop_requested())
+        co_return;
     TakeawayNote::Ports takeawayPorts = TakeawayNote::applicationPorts();
     if (TakeawayNote::shouldRun(takeaway, readMail, takeawayPorts.services))
         co_await TakeawayNote::saveIfConcluded(std::move(takeawayPorts), std::move(takeaway));
-    if (taste)
+    if (taste && !stop.stop_requested())
         co_await taste->conversationEnded(std::move(tasteInput));
+}
+
+// Runs the event loop until no task of `tasks` runs or `budget` has passed; true when none runs.
+bool runEndWorkUntilIdle(const RunningTasks &tasks, std::chrono::milliseconds budget)
+{
+    const QDeadlineTimer deadline(budget);
+    QTimer tick;
+    tick.start(20);
+    while (tasks.anyRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !tasks.anyRunning();
 }
 
 } // namespace
@@ -70,8 +91,8 @@ void SpotlightViewModel::endConversation()
             m_loadedSessionID.has_value() };
         m_endTasks.track(TaskHandle::start([self = QPointer<SpotlightViewModel>(this), store = m_env.conversations,
                                                memories = m_env.memories, taste = m_env.taste, clients = m_env.clients,
-                                               ended = std::move(ended)](std::stop_token) {
-            return runEndOfConversationWork(self, store, memories, taste, clients, ended);
+                                               ended = std::move(ended)](std::stop_token stop) {
+            return runEndOfConversationWork(self, store, memories, taste, clients, ended, std::move(stop));
         }));
     }
     resetConversation();
@@ -175,4 +196,16 @@ void SpotlightViewModel::setConversationSaveError(const QString &error)
 QCoro::Task<void> SpotlightViewModel::waitForEndOfConversation() const
 {
     return m_endTasks.idle();
+}
+
+bool SpotlightViewModel::finishEndOfConversationWork(std::chrono::milliseconds budget)
+{
+    if (runEndWorkUntilIdle(m_endTasks, budget))
+        return true;
+    // The stage under way ends on its own (a model's answer, a write); none starts after it.
+    m_endTasks.requestStop();
+    if (runEndWorkUntilIdle(m_endTasks, budget))
+        return true;
+    qCWarning(lcConversationStore, "Quit with the work after a conversation's end still under way.");
+    return false;
 }

@@ -121,10 +121,10 @@ QString noModelText()
     return u"No model is available right now. Sign in from Settings ▸ Account, or add your own API key in Settings ▸ AI."_s;
 }
 
-QCoro::Task<QString> joinedRelayText(ChatRequest request, ChatClients clients, Clock *clock)
+QCoro::Task<QString> joinedRelayText(ChatRequest request, ChatClients clients, Clock *clock, std::stop_token stop)
 {
     QString text;
-    auto stream = streamChat(std::move(request), clients, *clock);
+    auto stream = streamChat(std::move(request), clients, *clock, std::move(stop));
     auto it = co_await stream.begin();
     while (it != stream.end()) {
         if (const auto *piece = (*it).get<AssistantStreamChunk::Text>())
@@ -165,7 +165,7 @@ QCoro::AsyncGenerator<AssistantStreamChunk> streamChat(
 }
 
 QCoro::Task<QString> completeInBackground(
-    QString prompt, std::optional<AIModel> model, ChatClients clients, Clock &clock)
+    QString prompt, std::optional<AIModel> model, ChatClients clients, Clock &clock, std::stop_token stop)
 {
     if (!model || routeForModel(*model) == ChatRoute::unavailable) {
         if (KeychainStore::hasProviderKey(AIProvider::openAI))
@@ -181,13 +181,13 @@ QCoro::Task<QString> completeInBackground(
         ChatStreamingClient *client = clients.direct(chosen.provider());
         if (!client)
             throw ManagedClientError::locked(missingClientText(chosen));
-        co_return co_await client->complete(std::move(prompt), chosen);
+        co_return co_await client->complete(std::move(prompt), chosen, std::move(stop));
     }
     case ChatRoute::relay: {
         ChatRequest request;
         request.messages = { AnthropicClient::Message::plain(u"user"_s, std::move(prompt)) };
         request.model = chosen;
-        co_return co_await joinedRelayText(std::move(request), clients, &clock);
+        co_return co_await joinedRelayText(std::move(request), clients, &clock, std::move(stop));
     }
     case ChatRoute::unavailable:
         break;

@@ -32,9 +32,9 @@ enum class BackgroundRoute { onDevice, ownKey, relay, none };
 /// reachable, falls back to GPT-6 Luna when an OpenAI key is present, else to the default model;
 /// throws ManagedClientError::locked when none is reachable. A direct route uses the provider's
 /// one-shot completion; the relay is read as a chat stream whose text pieces are joined. Throws the
-/// client's or the stream's error unchanged. Main thread.
+/// client's or the stream's error unchanged; a stop asked through `stop` ends the request. Main thread.
 QCoro::Task<QString> completeInBackground(QString prompt, std::optional<AIModel> model = std::nullopt,
-    ChatClients clients = ChatClients::shared(), Clock &clock = systemClock());
+    ChatClients clients = ChatClients::shared(), Clock &clock = systemClock(), std::stop_token stop = {});
 
 /// The route of a background job: the on-device model when the caller found it usable, else a
 /// key of the user's, else the relay when signed in, else none.

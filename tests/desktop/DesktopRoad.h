@@ -449,6 +449,8 @@ public:
             return fail(u"the endpoints file could not be written"_s);
         file.close();
 
+        // The test's own sanitizer options pass on (leak detection and its suppressions among
+        // them): a leak at the program's exit is a report in its log, which stop() fails on.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(Endpoints::overrideFileVariable), endpointsFile);
         environment.insert(u"XDG_CONFIG_HOME"_s, m_config);
@@ -486,8 +488,9 @@ public:
     }
 
     /// Quits the program as the desktop does (SIGTERM) and checks how it ended: a crash, an exit
-    /// status other than 0, a quit that does not end, or a sanitizer report in its log fails the
-    /// test (its log then goes to the test's output).
+    /// status other than 0, a quit that does not end, or a sanitizer report in its log (a leak
+    /// found at its exit among them) fails the test (its log then goes to the test's output). A
+    /// program that quit by itself (the tray's Quit) is checked the same way.
     void stop()
     {
         if (!std::exchange(m_started, false))
@@ -503,16 +506,16 @@ public:
             }
         }
         const QByteArray all = log();
+        const qsizetype report = sanitizerReportAt(all);
         QString why;
         if (hung)
             why = u"quorvel did not quit within 30 s of SIGTERM"_s;
+        else if (report >= 0) // a sanitizer aborts the program once it has reported
+            why = u"quorvel's log holds a sanitizer report"_s;
         else if (m_process.exitStatus() == QProcess::CrashExit)
             why = u"quorvel crashed"_s;
         else if (m_process.exitCode() != 0)
             why = u"quorvel exited with status %1"_s.arg(m_process.exitCode());
-        const qsizetype report = sanitizerReportAt(all);
-        if (report >= 0 && why.isEmpty())
-            why = u"quorvel's log holds a sanitizer report"_s;
         if (why.isEmpty())
             return;
         const QByteArray shown = report >= 0 ? all.mid(report, 40000) : all.right(6000);

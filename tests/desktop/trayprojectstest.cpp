@@ -4,7 +4,8 @@
 // stand-in on the session bus (a StatusNotifierWatcher of the test's own), the host opens its menu
 // over the menu protocol and clicks an entry. "Projects…" opens the panel on the projects view,
 // which stays once the new conversation of the opening has come; "Add Current Page to Zuz Links"
-// opens the add-Zuz-Link sheet over a browser's page.
+// opens the add-Zuz-Link sheet over a browser's page. Quitting, from the tray or by SIGTERM, keeps
+// the conversation on screen in the history.
 #include "desktop/DesktopRoad.h"
 
 #include "composer/capture/ZuzLinkCapture.h"
@@ -276,10 +277,19 @@ private Q_SLOTS:
         }
     }
 
-    // "Quit Quorvel" from the tray, after the panel was used: the program ends at once, cleanly,
-    // with no complaint in its log on the way out.
-    void quitFromTheTrayEndsCleanly()
+    // Quitting with a conversation on screen, by the tray's "Quit Quorvel" or by SIGTERM (as the
+    // desktop's logout does): the program ends at once, cleanly, with no complaint in its log on the
+    // way out, and the conversation is stored as closing it stores it: after a restart the history
+    // lists it and opens it.
+    void quittingKeepsTheOpenConversation_data()
     {
+        QTest::addColumn<bool>("fromTray");
+        QTest::newRow("tray's Quit") << true;
+        QTest::newRow("SIGTERM") << false;
+    }
+    void quittingKeepsTheOpenConversation()
+    {
+        QFETCH(bool, fromTray);
         KeychainStore::deleteAll();
         QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
         Tray tray;
@@ -296,14 +306,35 @@ private Q_SLOTS:
         QVERIFY2(app.waitForText(u"tell me about plums"_s, 5000), describe(app.pid()).constData());
         QVERIFY(key(u"Return"_s));
         QVERIFY2(app.waitForText(u"Plums are stone fruit."_s), app.tail().constData());
+        // The turn has ended (its time shows): the answer is part of the conversation.
+        QVERIFY2(app.waitForText(u"answered in"_s, 10000), describe(app.pid()).constData());
 
-        const int quit = tray.entry(u"Quit Quorvel"_s);
-        QVERIFY(quit >= 0);
-        QVERIFY(tray.click(quit).isEmpty());
-        QVERIFY2(waitFor([&] { return !app.isRunning(); }, 30000), app.tail().constData());
+        if (fromTray) {
+            const int quit = tray.entry(u"Quit Quorvel"_s);
+            QVERIFY(quit >= 0);
+            QVERIFY(tray.click(quit).isEmpty());
+            QVERIFY2(waitFor([&] { return !app.isRunning(); }, 30000), app.tail().constData());
+        }
+        // Sends SIGTERM to a program still running; fails the test on a crash, another exit status
+        // than 0 or a sanitizer report.
+        app.stop();
+        QVERIFY(!QTest::currentTestFailed());
         const QByteArray log = app.log();
         QVERIFY2(
             !log.contains("QObject::connect") && !log.contains("QObject::disconnect"), log.right(4000).constData());
+
+        tray.host.itemOwner.clear();
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QVERIFY(key(u"ctrl+h"_s));
+        QVERIFY2(app.waitForText(u"tell me about plums"_s, 10000),
+            qPrintable(u"the history does not list the conversation open at the quit\n"_s
+                + QString::fromUtf8(describe(app.pid()))));
+        shot(fromTray ? u"history-after-tray-quit"_s : u"history-after-sigterm"_s);
+        // Return in the history's filter opens the newest match: the conversation, resumed.
+        QVERIFY(key(u"Return"_s));
+        QVERIFY2(app.waitForText(u"Plums are stone fruit."_s, 10000), describe(app.pid()).constData());
     }
 
     // "Add Current Page to Zuz Links" over Chromium showing a local page: the sheet opens on it (asked

@@ -1,5 +1,7 @@
 #include "base/async/RunningTasks.h"
 
+#include <algorithm>
+
 void RunningTasks::track(TaskHandle handle)
 {
     std::erase_if(m_tasks, [](const TaskHandle &task) { return !task.isRunning(); });
@@ -12,6 +14,17 @@ void RunningTasks::cancelAll()
     for (TaskHandle &task : m_tasks)
         task.cancel();
     m_tasks.clear();
+}
+
+void RunningTasks::requestStop()
+{
+    for (TaskHandle &task : m_tasks)
+        task.cancel();
+}
+
+bool RunningTasks::anyRunning() const
+{
+    return std::any_of(m_tasks.cbegin(), m_tasks.cend(), [](const TaskHandle &task) { return task.isRunning(); });
 }
 
 QCoro::Task<void> RunningTasks::idle() const

@@ -22,6 +22,10 @@ public:
     [[nodiscard]] QCoro::Task<void> idle() const;
     /// Cancels every task still running and forgets them all.
     void cancelAll();
+    /// Asks every task still running to stop; they stay tracked until they end.
+    void requestStop();
+    /// Whether a task tracked so far is still running.
+    [[nodiscard]] bool anyRunning() const;
     /// The handles kept: those that had not ended at the last track, and the one it kept.
     [[nodiscard]] std::size_t size() const { return m_tasks.size(); }
 

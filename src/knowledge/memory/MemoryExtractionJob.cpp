@@ -77,18 +77,19 @@ BackgroundRoute knowledgeRoute(OnDeviceLanguageModel *onDevice)
     return backgroundRoute(Settings::shared().value(SettingsKeys::localLLMInstalled) && onDevice);
 }
 
-QCoro::Task<QString> askOnRoute(
-    BackgroundRoute route, OnDeviceLanguageModel *onDevice, QString prompt, int maxTokens, ChatClients clients)
+QCoro::Task<QString> askOnRoute(BackgroundRoute route, OnDeviceLanguageModel *onDevice, QString prompt, int maxTokens,
+    ChatClients clients, std::stop_token stop)
 {
     if (route == BackgroundRoute::onDevice) {
         QString reply = co_await onDevice->generate(std::move(prompt), maxTokens, 0.0f);
         co_return reply;
     }
-    QString reply = co_await completeInBackground(std::move(prompt), AIModel::gpt56Luna, std::move(clients));
+    QString reply = co_await completeInBackground(
+        std::move(prompt), AIModel::gpt56Luna, std::move(clients), systemClock(), std::move(stop));
     co_return reply;
 }
 
-QCoro::Task<void> run(EndedConversationMemoryInput input, CloudKitManager &store, ChatClients clients)
+QCoro::Task<void> run(EndedConversationMemoryInput input, CloudKitManager &store, ChatClients clients, std::stop_token stop)
 {
     if (input.readMail || input.messages.size() < 2 || input.processedCount >= input.messages.size())
         co_return;
@@ -128,7 +129,7 @@ QCoro::Task<void> run(EndedConversationMemoryInput input, CloudKitManager &store
         QString answer;
         std::exception_ptr failure;
         try {
-            answer = co_await askOnRoute(route, onDevice, asked, 2400, clients);
+            answer = co_await askOnRoute(route, onDevice, asked, 2400, clients, stop);
         } catch (...) {
             failure = std::current_exception();
         }

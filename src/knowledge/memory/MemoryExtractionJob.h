@@ -11,6 +11,7 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <stop_token>
 
 class CloudKitManager;
 class OnDeviceLanguageModel;
@@ -57,15 +58,16 @@ namespace MemoryExtractionJob {
 
 /// The reply of a background knowledge job's model on `route` (not none): the on-device model, or
 /// GPT-6 Luna through completeInBackground. Throws the model's error unchanged. Main thread.
-QCoro::Task<QString> askOnRoute(
-    BackgroundRoute route, OnDeviceLanguageModel *onDevice, QString prompt, int maxTokens, ChatClients clients);
+QCoro::Task<QString> askOnRoute(BackgroundRoute route, OnDeviceLanguageModel *onDevice, QString prompt, int maxTokens,
+    ChatClients clients, std::stop_token stop = {});
 
 /// The route label written into each accepted record.
 [[nodiscard]] QString extractorLabel(BackgroundRoute route);
 
 /// One run: guard, route, mask, select, ask (twice at most), validate, save, retire, hand over.
-/// Never throws; every outcome is a log line. Main thread.
+/// Never throws; every outcome is a log line. A stop asked through `stop` ends the model's request
+/// (the run then ends as on its failure). Main thread.
 QCoro::Task<void> run(EndedConversationMemoryInput input, CloudKitManager &store,
-    ChatClients clients = ChatClients::shared());
+    ChatClients clients = ChatClients::shared(), std::stop_token stop = {});
 
 } // namespace MemoryExtractionJob
