@@ -128,6 +128,17 @@ private Q_SLOTS:
                      30000),
             qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
         QTest::qWait(400); // the card's entrance
+        // The test display has no compositor: the deck's window draws only its rounded surface,
+        // and its margin shows what lies behind, not the surface's own grey.
+        const QList<ScreenWindow> own = app.windows();
+        const auto deck = std::find_if(own.cbegin(), own.cend(), [](const ScreenWindow &w) {
+            return w.isOnScreen && w.title.startsWith(u"Approvals"_s);
+        });
+        QVERIFY2(deck != own.cend(), describe(app.pid()).constData());
+        const QImage corner = screenArea(QRect(deck->frame.topLeft().toPoint() + QPoint(3, 3), QSize(1, 1)));
+        QVERIFY(!corner.isNull());
+        QVERIFY2(corner.pixel(0, 0) != qRgb(12, 13, 17),
+            "the approval deck's margin is drawn in the surface's grey over the window behind");
         QVERIFY(click(QPointF(title->frame.right() - 4, title->frame.center().y())));
         QVERIFY(key(u"End"_s));
         QVERIFY(type(u" now"_s));
