@@ -12,12 +12,15 @@
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcApprovalPanel, "tamsorvell.pravel.ApprovalPanel")
 
@@ -145,6 +148,11 @@ void ApprovalPanel::mouseReleaseEvent(QMouseEvent *event)
             return;
         const QQuickItem *focused = self->activeFocusItem();
         if (focused && focused->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
+            return;
+        // A menu the click opened (a chip's) keeps the keyboard while it shows.
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        if (std::any_of(windows.cbegin(), windows.cend(),
+                [](const QWindow *w) { return w->isVisible() && w->type() == Qt::Popup; }))
             return;
         if (SpotlightPanel *panel = SpotlightPanel::current(); panel && panel->isVisible())
             panel->takeKeyboardBack();
