@@ -16,6 +16,7 @@
 #include "panel/ui/SpotlightPanel.h"
 
 #include <QPointer>
+#include <QQmlApplicationEngine>
 
 using namespace Qt::StringLiterals;
 

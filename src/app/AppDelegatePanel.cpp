@@ -21,6 +21,7 @@
 #include "integrations/linear/LinearWorkspace.h"
 #include "app/BetaUsageLog.h"
 #include "app/HotkeyManager.h"
+#include "app/StatusItem.h"
 #include "base/EventBus.h"
 #include "base/settings/Settings.h"
 #include "conversation/ChatSession.h"

@@ -7,6 +7,7 @@
 #include "panel/ui/SpotlightPanel.h"
 #include "panel/ui/WatchPanel.h"
 
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 

@@ -36,9 +36,11 @@ QCoro::Task<PullRequestFlow::RemoteRows> loadRows()
 {
     static GitHubClientLink link;
     Settings *settings = &Settings::shared();
-    auto rows = co_await loadRepositoryRows(link, [settings] {
+    // Named before the await: g++ 12 destroys the captures of a lambda made inside it twice.
+    auto checkouts = [settings] {
         return LocalCheckouts::localCheckoutsBySlug(LocalCheckouts::scanWithRecentRepos(*settings).repos);
-    });
+    };
+    auto rows = co_await loadRepositoryRows(link, std::move(checkouts));
     co_return rows;
 }
 

@@ -16,6 +16,7 @@
 #include "support/FakeHttpServer.h"
 
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -187,6 +188,41 @@ private Q_SLOTS:
         const auto page = ZuzLinkCapture::captureCurrentPage(std::optional(last), desktop);
         QCOMPARE(calls.join(u' '), asked);
         QCOMPARE(page.has_value(), !asked.isEmpty() && withPages.contains(calls.last()));
+    }
+
+    // The read runs on a worker over copies of what it is given and lets each go once, whether it
+    // answers in time or too late: the remembered browser's name (the tracker holds its text) and
+    // what the desktop's calls hold are whole after it.
+    void capturesOnAWorker_data()
+    {
+        QTest::addColumn<int>("readMs");
+        QTest::addColumn<int>("budgetMs");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("in time") << 0 << 10000 << true;
+        QTest::newRow("too late, the answer dropped") << 600 << 100 << false;
+    }
+    void capturesOnAWorker()
+    {
+        QFETCH(int, readMs);
+        QFETCH(int, budgetMs);
+        QFETCH(bool, answered);
+        // Made at run time, as the tracker's is: every copy shares this text.
+        const std::optional<QString> remembered = QString::fromLatin1("Chromium").toLower();
+        const auto held = std::make_shared<int>(0);
+        ZuzLinkCapture::Desktop desktop;
+        desktop.pageOf = [held, readMs](const QString &browser) -> std::optional<CapturedPage> {
+            QThread::msleep(readMs);
+            return CapturedPage { QUrl(u"https://"_s + browser + u".example/"_s), std::nullopt };
+        };
+        if (!answered)
+            QTest::ignoreMessage(QtInfoMsg, "Active-tab read failed: the browser did not answer in time");
+        const std::optional<CapturedPage> page = QCoro::waitFor(
+            ZuzLinkCapture::captureInBackground(remembered, desktop, std::chrono::milliseconds(budgetMs)));
+        QCOMPARE(page ? page->url.toString() : QString(), answered ? u"https://chromium.example/"_s : QString());
+        // Once the worker is done, only this test and `desktop` hold what was handed over.
+        QTRY_COMPARE(held.use_count(), 2);
+        QVERIFY(remembered->isDetached());
+        QCOMPARE(*remembered, u"chromium"_s);
     }
 
     // The sheet proposes the page, words the hint, refuses with the store's sentence and saves.

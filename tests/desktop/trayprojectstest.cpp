@@ -1,16 +1,24 @@
 // test-env: display
-// test-timeout: 240
-// The tray's "Projects…" as a tray host uses it: the program's status item registers with a tray
+// test-timeout: 360
+// The tray's entries as a tray host uses them: the program's status item registers with a tray
 // stand-in on the session bus (a StatusNotifierWatcher of the test's own), the host opens its menu
-// over the menu protocol and clicks the entry, and the panel opens on the projects view, which
-// stays once the new conversation of the opening has come.
+// over the menu protocol and clicks an entry. "Projects…" opens the panel on the projects view,
+// which stays once the new conversation of the opening has come; "Add Current Page to Zuz Links"
+// opens the add-Zuz-Link sheet over a browser's page.
 #include "desktop/DesktopRoad.h"
+
+#include "composer/capture/ZuzLinkCapture.h"
+#include "composer/stores/ZuzLinkStore.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace DesktopRoad;
@@ -154,6 +162,28 @@ bool panelShows(const App &app)
         own.cbegin(), own.cend(), [](const ScreenWindow &w) { return w.isOnScreen && w.title == u"Quorvel"_s; });
 }
 
+/// The program's add-Zuz-Link sheets on screen (titled "Add Zuz Link — Quorvel").
+QList<quint32> zuzLinkSheetWindows(const App &app)
+{
+    QList<quint32> sheets;
+    for (const ScreenWindow &w : app.windows()) {
+        if (w.isOnScreen && w.title.startsWith(u"Add Zuz Link"_s))
+            sheets.append(w.windowID);
+    }
+    return sheets;
+}
+qsizetype zuzLinkSheets(const App &app)
+{
+    return zuzLinkSheetWindows(app).size();
+}
+
+/// The Zuz Links the program keeps, read from its settings file as it reads them.
+QList<UserZuzLink> storedZuzLinks(const App &app)
+{
+    const std::unique_ptr<Settings> file = app.settings();
+    return ZuzLinkStore(*file).zuzLinks();
+}
+
 } // namespace
 
 class TrayProjectsTest : public QObject {
@@ -274,6 +304,130 @@ private Q_SLOTS:
         const QByteArray log = app.log();
         QVERIFY2(
             !log.contains("QObject::connect") && !log.contains("QObject::disconnect"), log.right(4000).constData());
+    }
+
+    // "Add Current Page to Zuz Links" over Chromium showing a local page: the sheet opens on it (asked
+    // twice, one sheet shows), a name is typed and "Save Zuz Link" clicked; the sheet closes and
+    // stays closed, and the link is kept once. Asked again for the same page, the sheet refuses the name now taken and stays until
+    // Escape. The program ends cleanly (a crash or a sanitizer report fails the road).
+    void addCurrentPageSavesTheLinkOnce()
+    {
+        const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
+        if (chromium.isEmpty())
+            QSKIP("needs chromium (scripts/install-deps)");
+        KeychainStore::deleteAll();
+        Tray tray;
+        if (const QString why = tray.registerOnBus(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        FakeHttpServer site;
+        QVERIFY(site.start());
+        site.on("GET", u"/plan"_s)
+            .reply(FakeHttpResponse::bytes("<html><head><title>Launch plan</title></head><body>Heron</body></html>",
+                "text/html; charset=utf-8"));
+        const QString address = site.url(u"/plan"_s).toString();
+
+        QTemporaryDir profile;
+        QVERIFY(profile.isValid());
+        QProcess browser;
+        browser.setProgram(chromium);
+        // Chromium joins the accessibility bus only when the desktop asks for assistive technology.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ACCESSIBILITY_ENABLED"_s, u"1"_s);
+        environment.insert(u"GNOME_ACCESSIBILITY"_s, u"1"_s);
+        browser.setProcessEnvironment(environment);
+        browser.setArguments({ u"--force-renderer-accessibility"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+            u"--no-first-run"_s, u"--disable-background-networking"_s, u"--disable-component-update"_s,
+            u"--disable-sync"_s, u"--test-type"_s, u"--window-position=0,0"_s, u"--window-size=900,700"_s,
+            u"--user-data-dir="_s + profile.path(), address });
+        // Its own process group, so the stop below ends its helper processes too.
+        browser.setChildProcessModifier([] { ::setsid(); });
+        browser.start();
+        QVERIFY(browser.waitForStarted());
+        const pid_t group = static_cast<pid_t>(browser.processId());
+        const auto stopBrowser = qScopeGuard([&] {
+            ::kill(-group, SIGTERM);
+            if (!browser.waitForFinished(5000))
+                browser.kill();
+            browser.waitForFinished(5000);
+            ::kill(-group, SIGKILL);
+        });
+        const ZuzLinkCapture::Desktop desktop = ZuzLinkCapture::systemDesktop();
+        QVERIFY2(waitFor(
+                     [&] {
+                         const std::optional<CapturedPage> page = desktop.pageOf(u"chromium"_s);
+                         return page && page->url.toString() == address;
+                     },
+                     45000),
+            "chromium's page did not reach the accessibility bus");
+
+        App app;
+        app.prepare();
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+        QVERIFY2(waitFor([&] { return !tray.host.itemOwner.isEmpty(); }, 15000), app.tail().constData());
+        const QString add = u"Add Current Page to Zuz Links"_s;
+        const QString taken = u"You already have a /heronlaunchplan Zuz Link."_s;
+
+        // The host clicks the entry; the sheet opens on the page with the name field's keyboard. A
+        // loaded machine can keep the browser's answer past the read's budget: then the user is told
+        // so, and asks again.
+        const auto openSheet = [&] {
+            const auto lateAnswers = [&] { return app.log().count("the browser did not answer in time"); };
+            for (int attempt = 0; attempt < 8; ++attempt) {
+                const qsizetype late = lateAnswers();
+                const int entry = tray.entry(add);
+                if (entry < 0 || !tray.click(entry).isEmpty())
+                    return false;
+                const auto shown = [&] { return zuzLinkSheets(app) == 1 && app.isActive(); };
+                if (!waitFor([&] { return shown() || lateAnswers() > late; }, 20000))
+                    return false;
+                if (shown())
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(openSheet(), app.tail().constData());
+        // Asked again while it is open, a new sheet replaces it: one on screen.
+        const quint32 first = zuzLinkSheetWindows(app).value(0);
+        QVERIFY2(openSheet(), app.tail().constData());
+        QVERIFY2(waitFor([&] { return zuzLinkSheetWindows(app) != QList<quint32> { first }; }, 20000),
+            app.tail().constData());
+        QVERIFY2(waitFor([&] { return zuzLinkSheets(app) == 1 && app.isActive(); }, 10000), app.tail().constData());
+        QVERIFY2(app.waitForText(u"Invoke by typing /launchplan in Quorvel."_s, 10000), describe(app.pid()).constData());
+        QVERIFY(key(u"ctrl+a"_s));
+        QVERIFY(type(u"Heron launch plan"_s));
+        QVERIFY2(app.waitForText(u"Invoke by typing /heronlaunchplan in Quorvel."_s, 5000),
+            describe(app.pid()).constData());
+        shot(u"zuz-link-sheet"_s);
+        QVERIFY2(app.clickOn(u"Save Zuz Link"_s), qPrintable(app.failure()));
+
+        // Closed once: gone, and still gone a moment later, with the link kept once.
+        QVERIFY2(waitFor([&] { return zuzLinkSheets(app) == 0; }, 10000), describe(app.pid()).constData());
+        QVERIFY2(waitFor([&] { return storedZuzLinks(app).size() == 1; }, 10000), app.tail().constData());
+        QTest::qWait(2000);
+        QVERIFY2(app.isRunning(), app.tail().constData());
+        QCOMPARE(zuzLinkSheets(app), 0);
+        QVERIFY(containing(app.pid(), taken).isEmpty());
+
+        // The same page again: the name is taken, so Return is refused and the sheet stays.
+        QVERIFY2(openSheet(), app.tail().constData());
+        QVERIFY2(app.waitForText(u"Invoke by typing /launchplan in Quorvel."_s, 10000), describe(app.pid()).constData());
+        QVERIFY(key(u"ctrl+a"_s));
+        QVERIFY(type(u"Heron launch plan"_s));
+        QVERIFY2(app.waitForText(u"Invoke by typing /heronlaunchplan in Quorvel."_s, 5000),
+            describe(app.pid()).constData());
+        QVERIFY(key(u"Return"_s));
+        QVERIFY2(app.waitForText(taken, 5000), describe(app.pid()).constData());
+        QCOMPARE(zuzLinkSheets(app), 1);
+        QVERIFY(key(u"Escape"_s));
+        QVERIFY2(waitFor([&] { return zuzLinkSheets(app) == 0; }, 10000), describe(app.pid()).constData());
+
+        app.stop();
+        QVERIFY(!QTest::currentTestFailed());
+        const QList<UserZuzLink> links = storedZuzLinks(app);
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.first().name, u"Heron launch plan"_s);
+        QCOMPARE(links.first().urlString, address);
     }
 };
 

@@ -153,9 +153,12 @@ QCoro::Task<std::optional<CapturedPage>> captureInBackground(
     std::optional<QString> lastBrowserClass, Desktop desktop, std::chrono::milliseconds budget)
 {
     auto work = [lastBrowserClass, desktop](std::stop_token) -> QCoro::Task<std::optional<CapturedPage>> {
-        co_return co_await QtConcurrent::run([lastBrowserClass, desktop] {
+        // The future is named first: g++ 12 destroys the captures of a lambda made inside the awaited
+        // expression twice, which freed the remembered browser's name while it was still held.
+        auto future = QtConcurrent::run([lastBrowserClass, desktop] {
             return captureCurrentPage(lastBrowserClass, desktop);
         });
+        co_return co_await future;
     };
     try {
         co_return co_await withTimeout(budget, std::move(work));

@@ -123,6 +123,9 @@ Item {
             font.family: Theme.fontFamily
             font.pointSize: Theme.textSize(10.5)
             color: root.sheet && root.sheet.hintIsError ? Qt.rgba(1, 0.23, 0.19, 0.9) : Qt.rgba(1, 1, 1, 0.36)
+            // Readable over the accessibility bus, as the refusal of a name is shown here only.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         Item { Layout.fillHeight: true }

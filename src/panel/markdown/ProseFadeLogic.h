@@ -2,6 +2,7 @@
 // colour's opacity and easing out; any other change ends the running fades.
 #pragma once
 
+#include <QtCore/QStringView>
 #include <QtGlobal>
 
 namespace ProseFadeLogic {

@@ -14,6 +14,11 @@ SlackReviewCard::SlackReviewCard(QObject *parent)
 
 SlackReviewCard::~SlackReviewCard() = default;
 
+SpotlightViewModel *SlackReviewCard::viewModel() const
+{
+    return m_viewModel;
+}
+
 void SlackReviewCard::setViewModel(SpotlightViewModel *viewModel)
 {
     if (m_viewModel == viewModel)

@@ -53,7 +53,7 @@ public:
     /// Tests and previews: where the picker's channels come from (unset: the user's channels).
     void setChannelLoader(ChannelLoader loader) { m_loader = std::move(loader); }
 
-    [[nodiscard]] SpotlightViewModel *viewModel() const { return m_viewModel; }
+    [[nodiscard]] SpotlightViewModel *viewModel() const;
     void setViewModel(SpotlightViewModel *viewModel);
 
     [[nodiscard]] QString stage() const;
