@@ -6,8 +6,6 @@
 #include "desktop/DesktopRoad.h"
 
 #include <QElapsedTimer>
-#include <QRasterWindow>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -16,25 +14,6 @@ using namespace Qt::StringLiterals;
 using namespace DesktopRoad;
 
 namespace {
-
-/// A window of one solid colour over the whole screen, behind the program's windows: what the
-/// screen shows where they draw nothing.
-class Backdrop : public QRasterWindow {
-public:
-    explicit Backdrop(QColor colour)
-        : m_colour(colour)
-    {
-        setFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            setGeometry(screen->geometry());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_colour); }
-
-private:
-    QColor m_colour;
-};
 
 /// How many pixels of two grabs of the same area differ by more than a faint step in a channel.
 int differingPixels(const QImage &a, const QImage &b)
