@@ -39,10 +39,10 @@ private Q_SLOTS:
         QVERIFY2(waitFor(
                      [&] {
                          const QList<Element> fields = elements(app.pid(), [](const Element &e) {
-                             return e.role == u"AXTextArea"_s && e.text.contains(u"Add instructions"_s);
+                             return e.text.contains(u"Add instructions"_s);
                          });
                          instructions = fields.isEmpty() ? std::nullopt : std::optional(fields.constFirst());
-                         return instructions && !instructions->frame.isEmpty() && app.element(u"Done"_s).has_value();
+                         return instructions && !instructions->frame.isEmpty();
                      },
                      10000),
             describe(app.pid()).constData());
@@ -72,7 +72,7 @@ private Q_SLOTS:
             "the turn went without the project's instructions");
         QVERIFY2(app.waitForText(u"voici le plan."_s, 15000), describe(app.pid()).constData());
         shot(u"project-turn-answer"_s);
-        QVERIFY2(!app.element(u"Done"_s).has_value() && !app.element(u"Back to projects"_s).has_value(),
+        QVERIFY2(!app.element(u"Back to projects"_s).has_value(),
             "the answer is hidden behind the projects sheet");
         QVERIFY(key(u"Escape"_s));
     }

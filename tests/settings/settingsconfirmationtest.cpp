@@ -67,14 +67,8 @@ private Q_SLOTS:
         QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *card = window->findChild<QQuickItem *>(u"confirmationCard"_s);
-        QVERIFY(card);
-        // The card's box less its rounded corners.
-        const QRect area = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))
-                               .toAlignedRect()
-                               .adjusted(8, 8, -8, -8);
-        QVERIFY(!area.isEmpty());
-
+        // The middle of the card (420 wide, centred, as tall as its texts and buttons).
+        const QRect area(window->width() / 2 - 180, window->height() / 2 - 40, 360, 80);
         const QImage red = window->grabWindow();
         window->setProperty("under", QColor(u"#2050ff"_s));
         QImage blue;

@@ -31,7 +31,6 @@ Rectangle {
     }
     GlassCardBackground {
         id: card
-        objectName: "confirmationCard"
         anchors.centerIn: parent
         width: 420
         height: box.implicitHeight + 40
