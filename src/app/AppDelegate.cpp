@@ -482,6 +482,7 @@ void AppDelegate::makePanel()
     QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
     QQuickItem *content = m_panel->contentItem();
     view->setParentItem(content);
+    m_panel->followDrawnShapes(view);
     m_view = view;
     m_unsetComposerPorts = ComposerWiring::install(*m_viewModel);
     // A conversation that ends is stored: the status menu offers it to resume.

@@ -180,19 +180,12 @@ void AppDelegate::presentScreenPicker()
         };
         std::unique_ptr<ScreenPickerWindow> picker;
         if (m_services.makeScreenPicker) {
-            picker = m_services.makeScreenPicker(closePicker, [self, closePicker] {
-                closePicker();
-                if (self && self->m_panel)
-                    self->m_panel->dismiss();
-            });
+            picker = m_services.makeScreenPicker(closePicker, closePicker);
         } else {
             makePanel();
             if (auto *window = qobject_cast<QQuickWindow *>(ScreenPickerModel::show(m_engine, m_viewModel.get())))
-                picker = std::make_unique<QmlScreenPicker>(window, [self] {
-                    // Cancel also puts the panel away, as with any picker.
-                    if (self && self->m_panel)
-                        self->m_panel->dismiss();
-                });
+                // Cancel only closes the picker: the panel takes the keyboard back, as after Add.
+                picker = std::make_unique<QmlScreenPicker>(window, [] {});
         }
         if (!picker) {
             if (m_panel)
@@ -219,8 +212,7 @@ void AppDelegate::screenPickerClosed()
     if (!m_panel)
         return;
     m_panel->setAllowsResignKeyWithoutDismiss(false);
-    // Added: the panel takes the keyboard back from the window the picker left it to. Cancelled:
-    // the panel is on its way out and goes.
+    // Added or cancelled: the panel takes the keyboard back from the window the picker left it to.
     m_panel->takeKeyboardBack();
 }
 

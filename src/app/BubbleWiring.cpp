@@ -31,6 +31,9 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -215,14 +218,21 @@ void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
         return;
     }
     X11PointerMonitor *pointer = runtime->pointer.get();
-    QObject::connect(pointer, &X11PointerMonitor::pressed, controller, [controller](int button, QPoint at) {
+    // A click that began in one of our windows is ours to its release, even when the window it
+    // pressed (a picker's Cancel) is gone by then: it starts no selection check.
+    auto pressedOwn = std::make_shared<bool>(false);
+    QObject::connect(pointer, &X11PointerMonitor::pressed, controller, [controller, pressedOwn](int button, QPoint at) {
         if (g_bubble)
             BubbleWiring::notePress(*g_bubble->selection);
-        if ((button == 1 || button == 3) && !bubbleOwnWindowAt(at))
+        const bool own = bubbleOwnWindowAt(at);
+        if (button == 1)
+            *pressedOwn = own;
+        if ((button == 1 || button == 3) && !own)
             controller->handleMouseDown();
     });
-    QObject::connect(pointer, &X11PointerMonitor::leftReleased, controller, [controller](QPoint at) {
-        if (!bubbleOwnWindowAt(at))
+    QObject::connect(pointer, &X11PointerMonitor::leftReleased, controller, [controller, pressedOwn](QPoint at) {
+        const bool own = std::exchange(*pressedOwn, false) || bubbleOwnWindowAt(at);
+        if (!own)
             controller->handleMouseUp(PanelScreens::pointFromQt(QPointF(at)));
         else
             qCDebug(lcBubble) << "A release over one of our windows";

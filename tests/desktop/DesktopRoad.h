@@ -21,7 +21,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -113,6 +115,31 @@ inline void shot(const QString &name)
     QDir().mkpath(folder);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u'/' + name + u".png"_s);
 }
+
+/// A window of one colour over the whole screen, behind the program's windows (it never takes the
+/// keyboard): what the screen shows where they draw nothing.
+class Backdrop : public QRasterWindow {
+public:
+    explicit Backdrop(QColor colour)
+        : m_colour(colour)
+    {
+        setFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->geometry());
+    }
+    /// Whether a pixel the screen shows is this colour (within a small step per channel).
+    [[nodiscard]] bool shows(QRgb pixel) const
+    {
+        return std::abs(qRed(pixel) - m_colour.red()) <= 12 && std::abs(qGreen(pixel) - m_colour.green()) <= 12
+            && std::abs(qBlue(pixel) - m_colour.blue()) <= 12;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_colour); }
+
+private:
+    QColor m_colour;
+};
 
 /// A whole (not streamed) Messages API answer of one text block.
 inline QJsonObject textMessage(const QString &text)

@@ -128,6 +128,25 @@ private Q_SLOTS:
                      30000),
             qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
         QTest::qWait(400); // the card's entrance
+        // The test display has no compositor: the deck's window draws only its rounded surface,
+        // and its margin shows what lies behind, not the surface's own grey.
+        const QList<ScreenWindow> own = app.windows();
+        const auto deck = std::find_if(own.cbegin(), own.cend(), [](const ScreenWindow &w) {
+            return w.isOnScreen && w.title.startsWith(u"Approvals"_s);
+        });
+        QVERIFY2(deck != own.cend(), describe(app.pid()).constData());
+        const QImage corner = screenArea(QRect(deck->frame.topLeft().toPoint() + QPoint(3, 3), QSize(1, 1)));
+        QVERIFY(!corner.isNull());
+        QVERIFY2(corner.pixel(0, 0) != qRgb(12, 13, 17),
+            "the approval deck's margin is drawn in the surface's grey over the window behind");
+        // A click into the card off its fields gives the keyboard back to the composer: the keys
+        // typed next land there, not nowhere.
+        QVERIFY(click(QPointF(deck->frame.left() + 40, deck->frame.top() + 18)));
+        QTest::qWait(300); // a person's pause before the next key
+        QVERIFY(type(u"zqx"_s));
+        QVERIFY2(app.waitForText(u"zqx"_s, 5000),
+            qPrintable(u"the keys typed after a click into the card off its fields went nowhere\n"_s
+                + QString::fromUtf8(describe(app.pid()))));
         QVERIFY(click(QPointF(title->frame.right() - 4, title->frame.center().y())));
         QVERIFY(key(u"End"_s));
         QVERIFY(type(u" now"_s));

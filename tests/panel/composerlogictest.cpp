@@ -883,6 +883,37 @@ private Q_SLOTS:
         QCOMPARE(webSearch, std::optional(false));
     }
 
+    // Without a compositor the panel cannot fade: it shows at its final look and keeps it until it
+    // is ordered out.
+    void aPanelThatCannotFadeShowsAtOnce()
+    {
+        using T = SpotlightViewLifecycle::Transition;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Settings settings(dir.filePath(u"defaults.json"_s));
+        EventBus bus;
+        ManualClock clock;
+        HeightBroadcaster heights([] {}, clock);
+        ConversationScrollBox box;
+        SpotlightViewLifecycle::Engine engine;
+        engine.windowFades = [] { return false; };
+        SpotlightViewLifecycle life(bus, settings, engine, heights, box, clock);
+
+        bus.post(EventNames::panelWillShow);
+        bus.post(EventNames::panelDidShow);
+        QVERIFY(life.isPanelVisible());
+        QCOMPARE(life.visibilityTransition(), T::immediate);
+        bus.post(EventNames::panelWillHide);
+        QTest::qWait(20);
+        QVERIFY(life.isPanelVisible());
+        bus.post(EventNames::panelDismissCancelled);
+        QTest::qWait(20);
+        QCOMPARE(life.visibilityTransition(), T::immediate);
+        bus.post(EventNames::panelDidHide);
+        QTRY_VERIFY(!life.isPanelVisible());
+        QCOMPARE(life.visibilityTransition(), T::immediate);
+    }
+
     void newUserTurnsFollowAgain()
     {
         using G = ConversationScrollState::Geometry;

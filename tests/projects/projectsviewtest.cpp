@@ -114,6 +114,27 @@ private Q_SLOTS:
         QCOMPARE(ProjectsViewModel::filesText(12), u"12 files"_s);
     }
 
+    // A turn sent while the detail shows: the instructions typed and the project are in the
+    // store before the turn reads them (no turn of the event loop in between).
+    void aTurnBeforeDoneFindsTheProjectFinished()
+    {
+        auto model = makeModel();
+        model->createProject();
+        const QUuid first = *m_store->activeProjectID();
+        model->backToList();
+        model->createProject();
+        QVERIFY(*m_store->activeProjectID() != first);
+        model->select(JsonCoding::uuidText(first));
+        model->setInstructionsDraft(u"Answer in French."_s);
+        model->finishBeforeTurn();
+        QCOMPARE(m_store->activeProjectID(), first);
+        QCOMPARE(m_store->project(first)->instructions, u"Answer in French."_s);
+        // On the list, nothing is chosen: the active project stays.
+        model->backToList();
+        model->finishBeforeTurn();
+        QCOMPARE(m_store->activeProjectID(), first);
+    }
+
     void draftsAreKeptWhenTheScreenGoesAwayButNotAfterADelete()
     {
         QUuid id;

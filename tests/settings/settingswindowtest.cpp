@@ -507,13 +507,19 @@ private Q_SLOTS:
         QVERIFY(!m_delegate->screenPicker());
         QVERIFY(!m_delegate->panel()->allowsResignKeyWithoutDismiss());
 
-        // Cancel closes the picker and the main panel with it.
-        m_delegate->togglePanel(false);
+        // Cancel closes only the picker too: the main panel stays.
+        QTRY_VERIFY(!m_delegate->panel()->isDismissing());
+        if (!m_delegate->panel()->isVisible())
+            m_delegate->togglePanel(false);
         QTRY_VERIFY(m_delegate->panel()->isVisible());
         EventBus::shared().post(EventNames::screenPickerRequested);
         QTRY_VERIFY(m_delegate->screenPicker());
         m_picker->cancel();
         QVERIFY(!m_delegate->screenPicker());
+        QTest::qWait(300);
+        QVERIFY(m_delegate->panel()->isVisible());
+        QVERIFY(!m_delegate->panel()->isDismissing());
+        m_delegate->panel()->dismiss();
         QTRY_VERIFY(!m_delegate->panel()->isVisible());
         // A watch page puts the main panel away.
         m_delegate->togglePanel(false);

@@ -82,6 +82,70 @@ private Q_SLOTS:
         QCOMPARE(vault.read(u"Ideas/Better idea.md"_s), QByteArray("# Better idea\n\n#one #two\n\nKeep it.\n"));
     }
 
+    // The note card over the panel hides its composer row: grabbed over two grounds, nothing of
+    // the card differs (a nearly opaque ground let the row show faintly through).
+    void theNoteCardHidesWhatIsUnderIt()
+    {
+        TestVault vault;
+        ReviewFlows flows;
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        NoteFlow notes(flows, std::move(ports));
+        VaultCards cards;
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.body = u"Keep it."_s;
+        draft.destination = NoteDestinationLogic::dailyNote();
+        flows.note().set(NoteFlowState::review(draft));
+
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+            import QtQuick
+            import Quorvel
+            Window {
+                id: window
+                required property VaultCards cards
+                property color under: "#ff2020"
+                width: 500; height: 460
+                // The composer row's text under the card: stripes of the colour under test.
+                Repeater {
+                    model: 46
+                    Rectangle { y: index * 10; width: parent.width; height: 5; color: window.under }
+                }
+                VaultCardLayer {
+                    objectName: "layer"
+                    x: 20; y: 20; width: 460; height: 420
+                    cards: window.cards
+                    section: "note"
+                }
+            }
+        )",
+            QUrl(u"qrc:/test/NoteCardScene.qml"_s));
+        std::unique_ptr<QObject> scene(component.createWithInitialProperties({ { u"cards"_s, QVariant::fromValue(&cards) } }));
+        QVERIFY2(scene, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(scene.get());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage red = window->grabWindow();
+        window->setProperty("under", QColor(u"#2050ff"_s));
+        QImage blue;
+        QTRY_VERIFY((blue = window->grabWindow()).pixel(2, 2) != red.pixel(2, 2));
+        QCOMPARE(blue.size(), red.size());
+        // The card's box less its rounded corners; a blinking caret may differ between the grabs.
+        const QRect area = QRect(20, 20, 460, 420).adjusted(10, 10, -10, -10);
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = red.pixel(x, y), q = blue.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qBlue(p) - qBlue(q)) > 3)
+                    ++differing;
+            }
+        }
+        QVERIFY2(differing < 60, qPrintable(u"%1 pixels of the card show what is under it"_s.arg(differing)));
+    }
+
     void picksPlacesInsideTheVault()
     {
         TestVault vault;

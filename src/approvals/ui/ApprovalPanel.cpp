@@ -4,17 +4,23 @@
 #include "base/async/Clock.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/SpotlightViewModel.h"
+#include "panel/ui/SpotlightPanel.h"
 #include "platform/screens/PanelScreens.h"
 #include "platform/ui/AccessibilitySettings.h"
 #include "platform/ui/QmlEngineSetup.h"
+#include "platform/ui/WindowEffects.h"
 #include "platform/x11/PanelWindowHints.h"
 #include "platform/x11/X11WindowShape.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTimer>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcApprovalPanel, "tamsorvell.pravel.ApprovalPanel")
 
@@ -24,6 +30,9 @@ namespace {
 
 // The deck's own surface colour, for a display where nothing shows through.
 const QColor solidDeckColour = QColor::fromRgbF(12 / 255.f, 13 / 255.f, 17 / 255.f, 1);
+// The deck's surface inside the window (ApprovalDeck.qml): its margin and corner radius.
+constexpr double deckSurfaceMargin = 10;
+constexpr double deckSurfaceRadius = 18;
 
 } // namespace
 
@@ -54,6 +63,19 @@ ApprovalPanel::ApprovalPanel(QQmlEngine &engine, ApprovalDeckModel &deck)
     m_deck->setParentItem(contentItem());
     resize(m_contentSize.toSize());
     m_deck->setSize(m_contentSize);
+    if (!seeThrough) {
+        // Nothing shows through the margin around the deck's surface: only the surface is drawn,
+        // with its corners, at every size.
+        const auto shape = [this] {
+            const QRectF surface = QRectF(QPointF(), QSizeF(size())).marginsRemoved(
+                QMarginsF(deckSurfaceMargin, deckSurfaceMargin, deckSurfaceMargin, deckSurfaceMargin));
+            X11WindowShape::setBounding(this, WindowEffects::roundedRects(surface, deckSurfaceRadius, devicePixelRatio()));
+        };
+        connect(this, &QWindow::widthChanged, this, shape);
+        connect(this, &QWindow::heightChanged, this, shape);
+        connect(this, &QWindow::screenChanged, this, shape);
+        shape();
+    }
 }
 
 ApprovalPanel::~ApprovalPanel()
@@ -113,6 +135,28 @@ void ApprovalPanel::mousePressEvent(QMouseEvent *event)
 {
     requestActivate();
     QQuickWindow::mousePressEvent(event);
+}
+
+void ApprovalPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QQuickWindow::mouseReleaseEvent(event);
+    // The click made this window the focused one. Keys go on to a field of the card that took
+    // them; a click anywhere else in the card hands the keyboard back to the main panel's
+    // composer, so the next keys do not go nowhere.
+    QTimer::singleShot(0, this, [self = QPointer<ApprovalPanel>(this)] {
+        if (!self || !self->isVisible())
+            return;
+        const QQuickItem *focused = self->activeFocusItem();
+        if (focused && focused->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
+            return;
+        // A menu the click opened (a chip's) keeps the keyboard while it shows.
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        if (std::any_of(windows.cbegin(), windows.cend(),
+                [](const QWindow *w) { return w->isVisible() && w->type() == Qt::Popup; }))
+            return;
+        if (SpotlightPanel *panel = SpotlightPanel::current(); panel && panel->isVisible())
+            panel->takeKeyboardBack();
+    });
 }
 
 ApprovalPanelSetup ApprovalPanelSetup::install(QQmlEngine &engine, SpotlightViewModel &viewModel)

@@ -67,20 +67,24 @@ void SpotlightViewLifecycle::chatModeChanged(bool isInChatMode)
 
 void SpotlightViewLifecycle::received(const QString &name)
 {
+    // Without a compositor a fading window is drawn over black, not over what lies behind it: the
+    // panel then shows at its final look at once, and keeps it until it is ordered out.
+    const bool fades = !m_engine.windowFades || m_engine.windowFades();
     if (name == EventNames::panelWillShow) {
         setVisible(false, Transition::immediate);
     } else if (name == EventNames::panelDidShow) {
         Q_EMIT focusRequested();
-        setVisible(true, Transition::easeOut018);
+        setVisible(true, fades ? Transition::easeOut018 : Transition::immediate);
         if (m_engine.isInChatMode && m_engine.isInChatMode())
             m_bus.post(EventNames::chatModeActivated);
         else if (m_engine.hasConversationContent && m_engine.hasConversationContent())
             m_heights.scheduleHeightBroadcast();
         later([this] { Q_EMIT focusRequested(); });
     } else if (name == EventNames::panelWillHide) {
-        later([this] { setVisible(false, Transition::easeIn014); });
+        if (fades)
+            later([this] { setVisible(false, Transition::easeIn014); });
     } else if (name == EventNames::panelDismissCancelled) {
-        later([this] { setVisible(true, Transition::easeOut018); });
+        later([this, fades] { setVisible(true, fades ? Transition::easeOut018 : Transition::immediate); });
     } else if (name == EventNames::panelDidHide) {
         later([this] { setVisible(false, Transition::immediate); });
     } else if (name == EventNames::newConversationRequested) {

@@ -36,6 +36,9 @@ public:
         std::function<bool()> hasConversationContent;
         std::function<void()> endConversation;
         std::function<void(bool)> setWebSearchEnabled;
+        /// Whether the panel's window can fade on the screen (a compositor draws it see-through);
+        /// when false it shows and goes at its final look at once. Unset: it can.
+        std::function<bool()> windowFades;
     };
 
     SpotlightViewLifecycle(EventBus &bus, Settings &settings, Engine engine, HeightBroadcaster &heights,

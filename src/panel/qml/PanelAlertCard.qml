@@ -16,6 +16,9 @@ FocusScope {
     readonly property bool shown: alerts ? alerts.isShown : false
     // The card's own height, which the panel grows to hold.
     readonly property real cardHeight: card.implicitHeight
+    // Where the card is drawn in this item, and its corner radius.
+    readonly property rect cardFrame: Qt.rect(card.x, card.y, card.width, card.height)
+    readonly property real cardRadius: card.radius
 
     // The alert closed: the composer may take the keyboard again.
     signal closed

@@ -9,4 +9,10 @@ ProjectsView {
     required property SpotlightViewState panelViewState
 
     model: ProjectsViewModel { viewModel: root.panelViewModel; viewState: root.panelViewState }
+
+    // A turn sent from the composer while the screen shows finishes it first.
+    Connections {
+        target: root.panelViewState
+        function onTurnWillSend() { root.model.finishBeforeTurn() }
+    }
 }

@@ -22,6 +22,22 @@ Item {
     implicitHeight: (chatMode ? 400 : Math.max(compact.implicitHeight + (intentCard.shown ? 10 + intentCard.height : 0),
                                                alert.shown ? alert.cardHeight : 0)) + 96
 
+    // What the panel draws, for a display without a compositor (the rest of the window would come
+    // out black): the card, the intent suggestion's card under it, the alert's card and a tool
+    // button's label, each [x, y, width, height, radius] in the window's coordinates.
+    readonly property var drawnShapes: {
+        const shapes = [[column.x, column.y, column.width, card.height, 26]]
+        if (intentCard.visible)
+            shapes.push([column.x, column.y + intentCard.y, column.width, intentCard.height, 26])
+        if (alert.shown)
+            shapes.push([column.x + alert.cardFrame.x, column.y + alert.y + alert.cardFrame.y,
+                         alert.cardFrame.width, alert.cardFrame.height, alert.cardRadius])
+        if (toolLabel.labelFrame.width > 0)
+            shapes.push([toolLabel.labelFrame.x, toolLabel.labelFrame.y, toolLabel.labelFrame.width,
+                         toolLabel.labelFrame.height, toolLabel.labelRadius])
+        return shapes
+    }
+
     SpotlightViewState {
         id: viewState
         viewModel: root.viewModel
@@ -421,6 +437,7 @@ Item {
     }
 
     SpotlightToolLabelOverlay {
+        id: toolLabel
         anchors.fill: parent
         labels: controls.toolLabels
     }

@@ -63,7 +63,39 @@ void SpotlightPanel::updateShapes()
     if (X11CompositorWatcher::shared().isActive())
         X11WindowShape::setBounding(this, {});
     else
-        X11WindowShape::setBounding(this, WindowEffects::roundedRects(QRectF(cardArea()), cardRadius, devicePixelRatio()));
+        X11WindowShape::setBounding(this, drawnRects());
+}
+
+void SpotlightPanel::followDrawnShapes(QQuickItem *content)
+{
+    m_shapedContent = content;
+    if (content) {
+        const QMetaObject *meta = content->metaObject();
+        const int index = meta->indexOfProperty("drawnShapes");
+        const int update = metaObject()->indexOfMethod("updateShapes()");
+        if (index >= 0 && meta->property(index).hasNotifySignal() && update >= 0)
+            connect(content, meta->property(index).notifySignal(), this, metaObject()->method(update));
+    }
+    updateShapes();
+}
+
+QList<QRect> SpotlightPanel::drawnRects() const
+{
+    const QVariantList shapes
+        = m_shapedContent ? m_shapedContent->property("drawnShapes").toList() : QVariantList {};
+    if (shapes.isEmpty())
+        return WindowEffects::roundedRects(QRectF(cardArea()), cardRadius, devicePixelRatio());
+    QList<QRect> rects;
+    for (const QVariant &shape : shapes) {
+        const QVariantList v = shape.toList();
+        if (v.size() < 5)
+            continue;
+        const QRectF area(v.at(0).toDouble(), v.at(1).toDouble(), v.at(2).toDouble(), v.at(3).toDouble());
+        rects.append(WindowEffects::roundedRects(area, v.at(4).toDouble(), devicePixelRatio()));
+    }
+    // Nothing drawn is one empty rectangle: an empty list would give the window its whole
+    // rectangle back.
+    return rects.isEmpty() ? QList<QRect> { QRect() } : rects;
 }
 
 QRect SpotlightPanel::cardArea() const

@@ -6,6 +6,8 @@
 #include "base/async/Clock.h"
 #include "base/async/TaskHandle.h"
 
+#include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <chrono>
@@ -72,8 +74,14 @@ public:
     Q_INVOKABLE static void postMoved();
 
     /// The card: the window less its transparent margin, in window coordinates. Only it takes
-    /// the pointer; a press in the margin counts as outside. Without a compositor only it is drawn.
+    /// the pointer; a press in the margin counts as outside.
     [[nodiscard]] QRect cardArea() const;
+    /// Without a compositor only what `content` draws is drawn: its `drawnShapes` property lists
+    /// the rounded rectangles, each [x, y, width, height, radius] in window coordinates, and is
+    /// followed as it changes. Without such a list the card is drawn, with its corners.
+    void followDrawnShapes(QQuickItem *content);
+    /// What the window draws without a compositor (device pixels).
+    [[nodiscard]] QList<QRect> drawnRects() const;
 
     [[nodiscard]] bool isDismissing() const { return m_isDismissing; }
     [[nodiscard]] qint64 dismissGeneration() const { return m_dismissGeneration; }
@@ -92,6 +100,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void exposeEvent(QExposeEvent *event) override;
 
+private Q_SLOTS:
+    /// The input shape to the card, and the drawn shape to what the content draws while no
+    /// compositor runs.
+    void updateShapes();
+
 private:
     static QCoro::Task<void> finishDismissLater(QPointer<SpotlightPanel> panel, qint64 generation,
         std::function<void()> completion, Clock *clock, std::stop_token token);
@@ -105,8 +118,7 @@ private:
     void stopTakingKeyboard();
     void post(const QString &name);
     void outsidePress(QPoint globalPosition);
-    /// The input shape to the card, and the drawn shape to it while no compositor runs.
-    void updateShapes();
+
 
     Clock &m_clock;
     bool m_isDismissing = false;
@@ -120,4 +132,5 @@ private:
     bool m_allowsResignKeyWithoutDismiss = false;
     bool m_isPinned = false;
     TaskHandle m_pendingDismiss;
+    QPointer<QQuickItem> m_shapedContent;
 };

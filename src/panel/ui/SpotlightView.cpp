@@ -11,6 +11,7 @@
 #include "panel/ui/PanelSheet.h"
 #include "dictation/DictationState.h"
 #include "platform/screens/SearchBarSize.h"
+#include "platform/x11/X11WindowShape.h"
 #include "panel/composer/AttachmentStripLogic.h"
 #include "panel/composer/ComposerControlsLogic.h"
 #include "panel/composer/ComposerKeyLogic.h"
@@ -19,6 +20,7 @@
 #include "panel/composer/SuggestionPanelLogic.h"
 #include "panel/markdown/AssistantDisplayText.h"
 
+#include <QGuiApplication>
 #include <QSet>
 #include <QTimer>
 
@@ -128,6 +130,12 @@ SpotlightView::SpotlightView(EventBus &bus, Settings &settings, Clock &clock, QO
             [this](bool enabled) {
                 if (m_viewModel)
                     m_viewModel->setWebSearchEnabled(enabled);
+            },
+        // On an X11 display only a compositor draws a window's opacity over what lies behind it.
+        .windowFades =
+            [] {
+                return QGuiApplication::platformName() != QLatin1String("xcb")
+                    || X11CompositorWatcher::shared().isActive();
             },
     };
     m_lifecycle = std::make_unique<SpotlightViewLifecycle>(

@@ -426,6 +426,9 @@ Q_SIGNALS:
     void focusRequested();
     /// The transcript scrolls to its bottom marker if it is still following.
     void scrollToBottomRequested();
+    /// A turn is about to be sent: a sheet open over the panel (the projects) finishes what it
+    /// holds first, as its own "Done" would; the sheet closes right after.
+    void turnWillSend();
 
 private:
     void connectModel();

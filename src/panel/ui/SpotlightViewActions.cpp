@@ -23,6 +23,14 @@ void SpotlightView::sendAndFollow()
     if (!m_viewModel)
         return;
     m_scrollBox.reset();
+    // The projects sheet commits its drafts and its project first (the turn carries its
+    // instructions), then gives way to the answer.
+    if (m_viewModel->property("showingProjects").toBool()) {
+        Q_EMIT turnWillSend();
+        if (!m_viewModel)
+            return;
+        m_viewModel->setProperty("showingProjects", false);
+    }
     m_viewModel->send();
 }
 

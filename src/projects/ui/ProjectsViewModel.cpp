@@ -305,6 +305,15 @@ void ProjectsViewModel::openProject()
     });
 }
 
+void ProjectsViewModel::finishBeforeTurn()
+{
+    const std::optional<QUuid> id = selectedID();
+    if (!id)
+        return;
+    commitDrafts();
+    m_store.setActiveProjectID(id);
+}
+
 void ProjectsViewModel::dismiss()
 {
     commitDrafts();

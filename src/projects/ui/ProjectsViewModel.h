@@ -97,6 +97,9 @@ public:
     Q_INVOKABLE void deleteProject();
     Q_INVOKABLE void closeProject();
     Q_INVOKABLE void openProject();
+    /// A turn is sent while the screen shows: the drafts are saved and the selected project is
+    /// made active at once, as "Done" does, so the turn carries its instructions.
+    Q_INVOKABLE void finishBeforeTurn();
     Q_INVOKABLE void dismiss();
     Q_INVOKABLE void addFiles();
     /// Starts one import per file URL; false (the drop is refused) when there is none.

@@ -22,7 +22,15 @@ Rectangle {
     Keys.onEscapePressed: root.cancelled()
     onVisibleChanged: if (visible) forceActiveFocus()
 
+    // The card's glass is a light tint: an opaque ground of the window's colour under it keeps the
+    // settings text behind from showing through.
+    Rectangle {
+        anchors.fill: card
+        radius: card.radius
+        color: Qt.rgba(8 / 255, 10 / 255, 15 / 255, 1)
+    }
     GlassCardBackground {
+        id: card
         anchors.centerIn: parent
         width: 420
         height: box.implicitHeight + 40

@@ -13,6 +13,10 @@ Item {
 
     z: 1000
     enabled: false
+    // Where the label is drawn in this item while it shows (else empty), and its corner radius.
+    readonly property rect labelFrame: capsule.visible ? Qt.rect(capsule.x, capsule.y, capsule.width, capsule.height)
+                                                       : Qt.rect(0, 0, 0, 0)
+    readonly property real labelRadius: capsule.radius
 
     Rectangle {
         id: capsule

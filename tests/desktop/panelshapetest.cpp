@@ -1,0 +1,89 @@
+// test-env: display
+// test-timeout: 240
+// The panel on a display without a compositor (the test display has none) over a window of one
+// colour: only what it draws covers that window. Beside the no-microphone alert, which stands
+// taller than the bar, and past the card's corners the window behind shows, not black.
+#include "desktop/DesktopRoad.h"
+
+using namespace Qt::StringLiterals;
+using namespace DesktopRoad;
+
+namespace {
+
+/// The frame of the program's panel while it is mapped.
+std::optional<QRect> panelFrame(const App &app)
+{
+    for (const ScreenWindow &window : app.windows()) {
+        if (window.title == u"Quorvel"_s && window.isOnScreen)
+            return window.frame.toRect();
+    }
+    return std::nullopt;
+}
+
+/// The pixel the screen shows at `point`.
+QRgb pixelAt(QPoint point)
+{
+    const QImage image = screenArea(QRect(point, QSize(1, 1)));
+    return image.isNull() ? 0 : image.pixel(0, 0);
+}
+
+QByteArray rgbText(QRgb pixel)
+{
+    return QByteArray::number(qRed(pixel)) + ',' + QByteArray::number(qGreen(pixel)) + ','
+        + QByteArray::number(qBlue(pixel));
+}
+
+} // namespace
+
+class PanelShapeTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { DESKTOP_ROAD_REQUIREMENTS(); }
+    void cleanup() { KeychainStore::deleteAll(); }
+
+    void onlyWhatThePanelDrawsCoversTheWindowBehind()
+    {
+        KeychainStore::deleteAll();
+        Backdrop backdrop(QColor(40, 160, 90));
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        App app;
+        app.prepare();
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QVERIFY2(app.clickOn(u"Dictate"_s), qPrintable(app.failure()));
+        // The alert's card, read out with its message.
+        std::optional<Element> card;
+        QVERIFY2(waitFor(
+                     [&] {
+                         const QList<Element> found = elements(app.pid(), [](const Element &e) {
+                             return e.role == u"AXGroup"_s && e.text.startsWith(u"Dictation\n"_s) && !e.frame.isEmpty();
+                         });
+                         card = found.isEmpty() ? std::nullopt : std::optional(found.constFirst());
+                         return card.has_value();
+                     },
+                     15000),
+            qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
+        QTest::qWait(600); // the alert's entrance
+        std::optional<QRect> frame = panelFrame(app);
+        QVERIFY2(frame, describe(app.pid()).constData());
+        shot(u"panel-shape-alert"_s);
+        const QRect alert = card->frame.toRect();
+        // The alert's card draws; beside its lower half, under the bar, the panel draws nothing.
+        QVERIFY2(!backdrop.shows(pixelAt(alert.center())), rgbText(pixelAt(alert.center())).constData());
+        const QPoint beside(alert.left() - 12, alert.bottom() - 12);
+        QVERIFY2(frame->contains(beside), "the alert is no taller than the bar");
+        QVERIFY2(backdrop.shows(pixelAt(beside)),
+            QByteArray("beside the alert: " + rgbText(pixelAt(beside)) + " where the window behind shows 40,160,90").constData());
+        // Its corners are round: just inside the card's box at a corner, the window behind shows.
+        const QPoint corner(alert.right() - 1, alert.bottom() - 1);
+        QVERIFY2(backdrop.shows(pixelAt(corner)), QByteArray("at the alert's corner: " + rgbText(pixelAt(corner))).constData());
+        QVERIFY(key(u"Escape"_s));
+        QVERIFY(key(u"Escape"_s));
+    }
+};
+
+QTEST_MAIN(PanelShapeTest)
+#include "panelshapetest.moc"
