@@ -11,6 +11,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +67,38 @@ private Q_SLOTS:
         connection.refresh();
         QVERIFY(!row->property("visible").toBool());
         QCOMPARE(Settings::shared().value(SettingsKeys::obsidianNoteDestination), u"auto"_s);
+    }
+
+    // The "New Page in Notion" menu starts with its first page at the top, also when the pages
+    // come after the menu was made (its "no shared pages" row, hidden then, took the first row).
+    void theNewPageMenuStartsWithItsFirstPage()
+    {
+        ServiceConnection::Service service;
+        service.texts = NotionConnection::texts();
+        service.connectedName = []() -> std::optional<QString> { return u"Quorvel"_s; };
+        ServiceConnection connection(service);
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine, QmlEngineSetup::screenUrl(u"SettingsNotionSection.qml"_s));
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({ { u"connection"_s, QVariant::fromValue<QObject *>(&connection) } }));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickWindow window;
+        window.resize(480, 400);
+        qobject_cast<QQuickItem *>(view.get())->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->setProperty("notionPages",
+            QVariantList { QVariantMap { { u"id"_s, u"p1"_s }, { u"title"_s, u"Inbox"_s } },
+                QVariantMap { { u"id"_s, u"p2"_s }, { u"title"_s, u"Reading list"_s } } });
+
+        QObject *menu = view->findChild<QObject *>(u"notionPagesMenu"_s);
+        QVERIFY(menu);
+        // The menu's rows in order, as it draws them: the first one is the first page.
+        QQuickItem *first = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0)));
+        QVERIFY(first);
+        QCOMPARE(first->property("text").toString(), u"Inbox"_s);
     }
 };
 

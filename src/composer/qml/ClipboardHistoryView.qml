@@ -68,23 +68,31 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.72)
             }
             Item { Layout.fillWidth: true }
-            PlainClickableButton {
-                id: clearAll
-                objectName: "clearAllButton"
-                visible: root.model.showsClearAll
-                Accessible.name: root.model.clearAllTitle
-                Accessible.description: root.model.clearAllHelp
-                onClicked: root.model.clickClearAll()
-                contentItem: Text {
-                    objectName: "clearAllLabel"
-                    text: root.model.clearAllTitle
-                    font.family: Theme.fontFamily
-                    font.pointSize: Theme.textSize(11)
-                    font.weight: Font.Medium
-                    color: root.model.confirmingClear ? Qt.rgba(1, 0.23, 0.19, 0.85) : Qt.rgba(1, 1, 1, 0.40)
-                    Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+            // Its slot stands in the row, as wide as the button while the model shows it: the
+            // button itself, made visible as the screen opened in chat mode, was left at the row's
+            // start, over the heading.
+            Item {
+                implicitWidth: root.model.showsClearAll ? clearAll.implicitWidth : 0
+                implicitHeight: clearAll.implicitHeight
+                PlainClickableButton {
+                    id: clearAll
+                    objectName: "clearAllButton"
+                    visible: root.model.showsClearAll
+                    anchors.verticalCenter: parent.verticalCenter
+                    Accessible.name: root.model.clearAllTitle
+                    Accessible.description: root.model.clearAllHelp
+                    onClicked: root.model.clickClearAll()
+                    contentItem: Text {
+                        objectName: "clearAllLabel"
+                        text: root.model.clearAllTitle
+                        font.family: Theme.fontFamily
+                        font.pointSize: Theme.textSize(11)
+                        font.weight: Font.Medium
+                        color: root.model.confirmingClear ? Qt.rgba(1, 0.23, 0.19, 0.85) : Qt.rgba(1, 1, 1, 0.40)
+                        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                    }
+                    GlassTooltip { shown: clearAll.hovered; text: root.model.clearAllHelp }
                 }
-                GlassTooltip { shown: clearAll.hovered; text: root.model.clearAllHelp }
             }
             PlainClickableButton {
                 objectName: "closeButton"

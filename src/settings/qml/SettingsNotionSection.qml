@@ -64,20 +64,20 @@ ColumnLayout {
                     }
                 }
                 Menu {
+                    objectName: "notionPagesMenu"
                     title: "New Page in Notion"
                     enabled: destinations.notionConnected
+                    // With no pages, one disabled row says so: a hidden row of its own kept its place at the
+                    // top once the pages came, a blank first row.
                     Repeater {
-                        model: root.notionPages
+                        model: root.notionPages.length > 0 ? root.notionPages
+                            : [{ id: "", title: "No shared pages found — share one from Notion first", placeholder: true }]
                         delegate: MenuItem {
                             required property var modelData
                             text: modelData.title
+                            enabled: !modelData.placeholder
                             onTriggered: destinations.selectDestination("notion:" + modelData.id + "|" + modelData.title)
                         }
-                    }
-                    MenuItem {
-                        visible: root.notionPages.length === 0
-                        enabled: false
-                        text: "No shared pages found — share one from Notion first"
                     }
                 }
             }

@@ -18,6 +18,8 @@ RowLayout {
         property string tip
         property real pressedScale: 0.96
         hoverEnabled: true
+        // The buttons keep their size; the title gives way.
+        Layout.minimumWidth: implicitWidth
         // A click leaves the keyboard in the follow-up field; Tab still reaches the button.
         focusPolicy: Qt.TabFocus
         scale: pressed && !AccessibilitySettings.reduceMotion ? pressedScale : 1
@@ -31,8 +33,12 @@ RowLayout {
     }
 
     HeaderButton {
+        id: titleButton
         objectName: "recentPromptTitle"
         Layout.fillWidth: true
+        // Only the room the buttons leave: a long title elides instead of pushing them.
+        Layout.preferredWidth: 0
+        Layout.minimumWidth: 0
         tip: qsTr("Edit recent prompt")
         pressedScale: 0.98
         enabled: !!root.look.titleEnabled
@@ -40,8 +46,10 @@ RowLayout {
         contentItem: Row {
             spacing: 5
             Text {
-                width: Math.min(implicitWidth, parent.parent.width - 16)
-                text: root.look.title || ""
+                width: Math.min(implicitWidth, titleButton.width - 16)
+                // A prompt of several lines (a file's marker above the question) stays one line.
+                text: (root.look.title || "").replace(/\s*\n+\s*/g, " ")
+                maximumLineCount: 1
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.textSize(12)
