@@ -6,6 +6,7 @@
 #include "account/PrivacyRedactor.h"
 #include "base/Endpoints.h"
 #include "base/json/JsonCoding.h"
+#include "base/text/ForeignText.h"
 #include "models/AccountTokenProvider.h"
 #include "models/Transport.h"
 
@@ -87,7 +88,7 @@ TranscriptionError TranscriptionError::http(int status, const QByteArray &body)
     const QString text = transcriptionBodyText(body);
     if (!text.isEmpty()) {
         // Masked before it is cut, so a credential cannot slip through split in half.
-        message += u" \u2014 "_s + PrivacyRedactor::redact(text).left(200);
+        message += u" \u2014 "_s + ForeignText::bounded(PrivacyRedactor::redact(text), 200);
     }
     return { Kind::http, status, message };
 }

@@ -1,5 +1,5 @@
-// The sentences of the release readiness check, in one place. Counts are plain decimal numbers with
-// no plural handling.
+// The sentences of the release readiness check, in one place. Counts are plain decimal numbers; a
+// count of one takes the singular.
 #pragma once
 
 #include <QtCore/QString>
@@ -27,9 +27,14 @@ inline const QString noMatchingExcerpts = u"No matching excerpts"_s;
 {
     return u"Reading "_s + QString::number(index) + u" of "_s + QString::number(count) + u"…"_s;
 }
-[[nodiscard]] inline QString issuesRead(qsizetype count) { return QString::number(count) + u" issues read"_s; }
+/// `count` and the noun, singular for one ("1 check", "2 checks").
+[[nodiscard]] inline QString counted(qsizetype count, const QString &one, const QString &many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+[[nodiscard]] inline QString issuesRead(qsizetype count) { return counted(count, u"issue"_s, u"issues"_s) + u" read"_s; }
 [[nodiscard]] inline QString partialIssues(int failed) { return u"Partial · "_s + QString::number(failed) + u" unavailable"_s; }
-[[nodiscard]] inline QString excerptsFound(qsizetype count) { return QString::number(count) + u" excerpts found"_s; }
+[[nodiscard]] inline QString excerptsFound(qsizetype count) { return counted(count, u"excerpt"_s, u"excerpts"_s) + u" found"_s; }
 
 // Errors of the model.
 inline const QString connectGitHub = u"Connect GitHub in Settings › Integrations."_s;
@@ -44,8 +49,11 @@ inline const QString reconnectSlack = u"Reconnect Slack in Settings › Integrat
 
 // Blockers.
 [[nodiscard]] inline QString failingCheck(const QString &name) { return u"Failing check: "_s + name; }
-[[nodiscard]] inline QString pendingChecks(int count) { return QString::number(count) + u" checks still pending."_s; }
-[[nodiscard]] inline QString changesRequested(int count) { return QString::number(count) + u" reviewers requested changes."_s; }
+[[nodiscard]] inline QString pendingChecks(int count) { return counted(count, u"check"_s, u"checks"_s) + u" still pending."_s; }
+[[nodiscard]] inline QString changesRequested(int count)
+{
+    return counted(count, u"reviewer"_s, u"reviewers"_s) + u" requested changes."_s;
+}
 inline const QString stillDraft = u"The pull request is still a draft."_s;
 [[nodiscard]] inline QString notOpen(const QString &state)
 {

@@ -89,10 +89,11 @@ private Q_SLOTS:
         Editor editor;
         QVERIFY2(editor.start(), "mousepad did not start with its text area on the accessibility bus");
 
-        // A triple click: one read, one bubble. Under a session whose editor answers accessibility
-        // calls slower than the bubble's 250 ms, no bubble may ever show: that says nothing of the rules.
+        // A triple click: one read, one bubble. A selection that never gets its bubble (its reads
+        // time out) is the fault this road is for.
         if (!selectUntilBubble(app, editor))
-            QSKIP(qPrintable(u"no bubble over the editor in this session (its selection reads time out):\n"_s
+            QFAIL(qPrintable(u"a line selected in the editor four times never got its bubble from a read of the "
+                              u"editor's text (the selection reads time out):\n"_s
                 + QString::fromUtf8(app.tail().right(1500))));
         const int shown = bubbleShows(app);
         QTest::qWait(500);
@@ -136,7 +137,8 @@ private Q_SLOTS:
 
         // Alt+R rewrites the selected line in place, emoji included, with the caret after it.
         if (!selectUntilBubble(app, editor))
-            QSKIP(qPrintable(u"no bubble over the editor in this session (its selection reads time out):\n"_s
+            QFAIL(qPrintable(u"a line selected in the editor four times never got its bubble from a read of the "
+                              u"editor's text (the selection reads time out):\n"_s
                 + QString::fromUtf8(app.tail().right(1500))));
         QVERIFY(key(u"alt+r"_s));
         QVERIFY2(waitFor([&] { return editor.text().startsWith(u"Hello everyone \U0001F44B"_s); }, 15000),
@@ -146,7 +148,8 @@ private Q_SLOTS:
         // A failing answer leaves the selected text as it was.
         failing = 1;
         if (!selectUntilBubble(app, editor))
-            QSKIP(qPrintable(u"no second bubble over the editor in this session:\n"_s
+            QFAIL(qPrintable(u"the rewritten line, selected again, never got a second bubble from a read of the "
+                              u"editor's text:\n"_s
                 + QString::fromUtf8(app.tail().right(1500))));
         const QString before = editor.text();
         QVERIFY(key(u"alt+r"_s));

@@ -134,6 +134,11 @@ private Q_SLOTS:
                                  << u"Transcription failed (HTTP 401) \u2014 {\"error\":\"invalid key\"}"_s;
         QTest::newRow("long body cut to 200") << 500 << QByteArray(300, 'x')
                                               << u"Transcription failed (HTTP 500) \u2014 "_s + QString(200, u'x');
+        // The cut counts user-perceived characters: an emoji at it stays whole.
+        QTest::newRow("emoji at the cut") << 500 << QByteArray(199, 'x') + "\xF0\x9F\x91\x8B" + "yyy"
+                                          << u"Transcription failed (HTTP 500) \u2014 "_s + QString(199, u'x') + u"\U0001F44B"_s;
+        QTest::newRow("line breaks and bidi controls") << 503 << QByteArray("too\nmany\trequests\xE2\x80\xAE")
+                                                       << u"Transcription failed (HTTP 503) \u2014 too many requests"_s;
         QTest::newRow("empty body") << 502 << QByteArray() << u"Transcription failed (HTTP 502)"_s;
         QTest::newRow("credential in body masked")
             << 400 << QByteArray("bad key sk-proj-abcdefghijklmnopqrstuvwxyz0123456789ABCD")

@@ -106,6 +106,13 @@ private Q_SLOTS:
         QTest::newRow("code only") << u"```\nlet a = 1\n```"_s << QString();
         QTest::newRow("lines joined") << u"one\ntwo\n\n- three"_s << u"one  two  \u2022 three"_s;
         QTest::newRow("cut at 160") << u"ab "_s.repeated(100) << u"ab "_s.repeated(100).left(160);
+        // The body is cut at 400 characters before it is read: an emoji there stays whole (a link's
+        // address, which is not shown, fills the most of them).
+        QTest::newRow("emoji at the body's cut") << u"[link]("_s + QString(380, u'u') + u") "_s + QString(10, u'c')
+                + u"\U0001F44B tail"_s
+                                                 << u"link "_s + QString(10, u'c') + u"\U0001F44B"_s;
+        QTest::newRow("emoji at the cut of 160") << QString(159, u'a') + u"\U0001F469\u200D\U0001F4BB more"_s
+                                                 << QString(159, u'a') + u"\U0001F469\u200D\U0001F4BB"_s;
     }
 
     void preview()

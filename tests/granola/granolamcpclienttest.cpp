@@ -256,7 +256,8 @@ private Q_SLOTS:
                                      << u"Granola request failed (500): database down"_s;
         QTest::newRow("502 rpc error") << FakeHttpResponse::json(R"({"error":{"code":1}})", 502)
                                        << u"Granola request failed (502): Unknown MCP error"_s;
-        QTest::newRow("404 empty") << FakeHttpResponse::empty(404) << u"Granola request failed (404): not found"_s;
+        // A 404 to a request naming the session opens a new one; a second 404 in that one ends it.
+        QTest::newRow("404 empty, again in a new session") << FakeHttpResponse::empty(404) << u"Granola request failed (404): not found"_s;
         QTest::newRow("403") << FakeHttpResponse::empty(403)
                              << u"Your Granola account or workspace does not allow that meeting tool."_s;
         QTest::newRow("429") << FakeHttpResponse::empty(429)
@@ -280,6 +281,115 @@ private Q_SLOTS:
         m_meetings.scripted.insert(u"tools/list"_s, response);
         const auto outcome = QCoro::waitFor(settle(GranolaMCPClient::validate()));
         QCOMPARE(mcpFailure(outcome.error()), expected);
+    }
+
+    // A 404 to a request that names the session: the server has let go of it without taking the
+    // request, so a new session is opened (initialize without an id) and the request sent once more.
+    void aLostSessionIsOpenedAnewOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("losses");
+        QTest::addColumn<bool>("sessions");
+        QTest::addColumn<QStringList>("methods");
+        QTest::addColumn<QString>("failure"); // empty: the operation succeeds
+        const QString lost = u"Granola request failed (404): Session not found"_s;
+        QTest::newRow("a call, lost once") << u"tools/call"_s << 1 << true
+                                           << QStringList { u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s,
+                                                  u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s, u"DELETE"_s }
+                                           << QString();
+        QTest::newRow("a listing, lost once") << u"tools/list"_s << 1 << true
+                                              << QStringList { u"initialize"_s, u"notifications/initialized"_s, u"tools/list"_s,
+                                                     u"initialize"_s, u"notifications/initialized"_s, u"tools/list"_s, u"DELETE"_s }
+                                              << QString();
+        QTest::newRow("the initialized notification, lost once")
+            << u"notifications/initialized"_s << 1 << true
+            << QStringList { u"initialize"_s, u"notifications/initialized"_s, u"initialize"_s, u"notifications/initialized"_s,
+                   u"tools/call"_s, u"DELETE"_s }
+            << QString();
+        QTest::newRow("a call, lost again in the new session")
+            << u"tools/call"_s << 2 << true
+            << QStringList { u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s, u"initialize"_s,
+                   u"notifications/initialized"_s, u"tools/call"_s }
+            << lost;
+        QTest::newRow("a call without a session id") << u"tools/call"_s << 1 << false
+                                                     << QStringList { u"initialize"_s, u"notifications/initialized"_s, u"tools/call"_s }
+                                                     << lost;
+    }
+    void aLostSessionIsOpenedAnewOnce()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, losses);
+        QFETCH(bool, sessions);
+        QFETCH(QStringList, methods);
+        QFETCH(QString, failure);
+        m_meetings.handsOutSessions = sessions;
+        // The server forgets the session the request names just before it would take the request.
+        server().on("*", u"/mcp"_s).reply([this, method, &losses](const RecordedRequest &request) {
+            if (losses > 0 && request.json().object().value(u"method"_s).toString() == method) {
+                --losses;
+                m_meetings.live.remove(request.header("MCP-Session-Id"));
+            }
+            return m_meetings.answer(request);
+        });
+        if (!failure.isEmpty())
+            QTest::ignoreMessage(QtCriticalMsg, qPrintable(u"Granola MCP request failed: "_s + failure));
+        const QJsonObject arguments { { u"note"_s, u"Ship the fix"_s } };
+        std::exception_ptr error;
+        if (method == u"tools/list"_s) {
+            const auto listed = QCoro::waitFor(settle(GranolaMCPClient::validate()));
+            error = listed.has_value() ? nullptr : listed.error();
+            if (listed.has_value())
+                QCOMPARE(listed.value().size(), 2);
+        } else {
+            const auto called = QCoro::waitFor(settle(GranolaMCPClient::callTool(u"create_note"_s, arguments)));
+            error = called.has_value() ? nullptr : called.error();
+            if (called.has_value())
+                QCOMPARE(called.value().text, u"Standup notes"_s);
+        }
+        const QList<RecordedRequest> requests = server().requests();
+        QCOMPARE(GranolaTesting::methodsOf(requests), methods);
+        QCOMPARE(mcpFailure(error), failure);
+        if (!failure.isEmpty())
+            return;
+        // The new session is opened without the lost one's id, and every later request names the new one.
+        const qsizetype reopened = methods.lastIndexOf(u"initialize"_s);
+        QVERIFY(!requests.at(reopened).hasHeader("MCP-Session-Id"));
+        for (qsizetype i = reopened + 1; i < requests.size(); ++i)
+            QCOMPARE(requests.at(i).header("MCP-Session-Id"), "session-2"_ba);
+        // The call goes out the second time as it went the first.
+        for (const RecordedRequest &request : requests) {
+            if (request.json().object().value(u"method"_s) == QJsonValue(u"tools/call"_s))
+                QCOMPARE(request.json().object().value(u"params"_s).toObject().value(u"arguments"_s).toObject(), arguments);
+        }
+    }
+
+    // A byte-order mark before a reply's first event, or its JSON, is no part of the message.
+    void aByteOrderMarkOpensAReply_data()
+    {
+        QTest::addColumn<FakeHttpResponse>("response");
+        const QByteArray bom = "\xEF\xBB\xBF";
+        const QByteArray listed = R"({"jsonrpc":"2.0","id":"%1","result":{"tools":[{"name":"list_meetings"}]}})";
+        QTest::newRow("event stream") << FakeHttpResponse::sse({ bom + sseData(listed) });
+        QTest::newRow("event stream, comment first") << FakeHttpResponse::sse({ bom + ": hi\n\n", sseData(listed) });
+        QTest::newRow("json") << FakeHttpResponse::json(bom + listed);
+    }
+    void aByteOrderMarkOpensAReply()
+    {
+        QFETCH(FakeHttpResponse, response);
+        server().on("*", u"/mcp"_s).reply([this, response](const RecordedRequest &request) {
+            const QJsonObject message = request.json().object();
+            if (message.value(u"method"_s).toString() != u"tools/list"_s)
+                return m_meetings.answer(request);
+            // The scripted body answers this request's id.
+            FakeHttpResponse answered = response;
+            for (FakeHttpResponse::Chunk &chunk : answered.chunks)
+                chunk.data.replace("%1", message.value(u"id"_s).toString().toUtf8());
+            return answered;
+        });
+        const auto outcome = QCoro::waitFor(settle(GranolaMCPClient::validate()));
+        QVERIFY2(outcome.has_value(), qPrintable(mcpFailure(outcome.error())));
+        QCOMPARE(outcome.value().size(), 1);
+        QCOMPARE(outcome.value().at(0).name, u"list_meetings"_s);
     }
 
     void noCredentialSendsNothing()
@@ -363,6 +473,9 @@ private Q_SLOTS:
         QTest::newRow("upper case field") << QByteArray("DATA: {\"id\":\"x\"}\n\n") << QStringList();
         QTest::newRow("nothing") << QByteArray(": only comments\n\n") << QStringList();
         QTest::newRow("bad utf-8") << QByteArray("data: {\"id\":\"\xff\"}\n\n") << QStringList();
+        QTest::newRow("byte-order mark first") << QByteArray("\xEF\xBB\xBF" "data: {\"id\":\"k\"}\n\n") << QStringList { u"k"_s };
+        QTest::newRow("byte-order mark later") << QByteArray("data: {\"id\":\"l\"}\n\n\xEF\xBB\xBF" "data: {\"id\":\"m\"}\n\n")
+                                               << QStringList { u"l"_s };
     }
     void eventStreamMessages()
     {

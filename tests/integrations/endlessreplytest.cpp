@@ -1,5 +1,6 @@
 // Every client against answers that never end: a chunked body without end from a server on its own
-// thread (resident memory stays within a bound and the request ends with its sentence), and a body
+// thread (while the main thread pauses, Qt reads only a bounded way ahead of it; resident memory
+// stays within a bound and the request ends with its sentence), and a body
 // that trickles a byte at a time (the request ends at its overall deadline, timed on a manual clock).
 // test-timeout: 300
 // test-lock: github-token
@@ -12,6 +13,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
@@ -24,6 +26,9 @@ using namespace EveryClient;
 namespace {
 
 constexpr qint64 mebibyte = 1024 * 1024;
+/// The most a server may send while the reader reads nothing: Qt's read buffer (1 MiB for a whole
+/// read, twice the line bound for a stream) and the sockets' buffers on both ends.
+constexpr qint64 pausedBound = 64 * mebibyte;
 
 qint64 residentNow()
 {
@@ -67,11 +72,35 @@ private Q_SLOTS:
         QTimer sampler;
         connect(&sampler, &QTimer::timeout, this, [&peak] { peak = std::max(peak, residentNow()); });
         sampler.start(2);
+        // Once the body flows, the main thread stops reading for up to a second, as a busy one
+        // would: how far Qt reads ahead of it then is the bound itself, not a race between the
+        // server and the reader (a reader that kept up hid a missing bound). With the bound the
+        // server is held after a few MiB (Qt's buffer and the sockets'); without it Qt's network
+        // thread takes all it is sent. Every turn of the loop looks, so with the bound the pause
+        // comes within the first MiB.
+        qint64 sentWhilePaused = -1;
+        QTimer pause;
+        connect(&pause, &QTimer::timeout, this, [&] {
+            const qint64 start = server.bodyBytesSent();
+            if (start == 0)
+                return;
+            pause.stop();
+            QElapsedTimer paused;
+            paused.start();
+            while (paused.elapsed() < 1000 && server.bodyBytesSent() - start < 4 * pausedBound)
+                QThread::msleep(10);
+            sentWhilePaused = server.bodyBytesSent() - start;
+            peak = std::max(peak, residentNow());
+        });
+        pause.start(0);
         const std::exception_ptr error = send(server.baseUrl());
         peak = std::max(peak, residentNow());
 
         QVERIFY2(sentenceOf(error).contains(*transportErrorText(TransportError::Code::tooLarge)),
             qPrintable(sentenceOf(error)));
+        QVERIFY2(sentWhilePaused >= 0, "the whole body was read before the main thread's pause: nothing bounds Qt's reads");
+        QVERIFY2(sentWhilePaused < pausedBound,
+            qPrintable(u"%1 MiB sent while the main thread read nothing"_s.arg(sentWhilePaused / mebibyte)));
         // The body is bounded at 32 MiB and Qt reads at most 1 MiB ahead; the address sanitizer
         // keeps up to 256 MiB of freed buffers resident besides. Without the read buffer's bound the
         // process passes 3 GiB.

@@ -13,6 +13,7 @@
 #include "platform/ui/QmlEngineSetup.h"
 #include "support/QuickItems.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQmlIncubationController>
 #include <QQuickItem>
@@ -96,6 +97,23 @@ private Q_SLOTS:
         draw(window);
         window.close();
         QVERIFY(!view.isVisible());
+    }
+
+    // The header's "Skip onboarding" is named on the accessibility bus as it reads.
+    void skipOnboardingIsNamed()
+    {
+        OnboardingSources sources(Settings::shared());
+        OnboardingView view(environment(sources, { true, true, false }));
+        FirstRunWindow window(*m_engine, u"OnboardingWindow.qml"_s,
+            { { u"model"_s, QVariant::fromValue<QObject *>(&view) } });
+        window.show();
+        const QList<QQuickItem *> buttons = QuickTesting::itemsNamed(window.window()->contentItem(), u"skipOnboardingButton"_s);
+        QCOMPARE(buttons.size(), 1);
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(buttons.first());
+        QVERIFY(access);
+        QCOMPARE(access->role(), QAccessible::Button);
+        QCOMPARE(access->text(QAccessible::Name), u"Skip onboarding"_s);
+        window.close();
     }
 
     // The welcome step's extra capabilities open into view: the step scrolls, with its bar shown.

@@ -20,6 +20,7 @@
 #include "panel/ui/AnswerScrollModel.h"
 #include "platform/PrivateKeyring.h"
 
+#include <QAccessible>
 #include <QCoroTask>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -775,6 +776,13 @@ private Q_SLOTS:
         QCOMPARE(qvariant_cast<QObject *>(model->property("viewState")), scene.viewState());
         QTRY_VERIFY(!QuickTesting::itemsNamed(view, u"projectList"_s, QuickTesting::Visibility::VisibleOnly).isEmpty());
         QTRY_VERIFY(view->height() > 0);
+        // With no project yet, its "New Project" is named on the accessibility bus as it reads.
+        const QList<QQuickItem *> create
+            = QuickTesting::itemsNamed(view, u"emptyNewProjectButton"_s, QuickTesting::Visibility::VisibleOnly);
+        QCOMPARE(create.size(), 1);
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(create.first());
+        QVERIFY(access);
+        QCOMPARE(access->text(QAccessible::Name), u"New Project"_s);
 
         f.model.setProperty("showingProjects", false);
         QTRY_VERIFY(!host->isVisible());

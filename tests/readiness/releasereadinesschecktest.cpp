@@ -114,7 +114,7 @@ private Q_SLOTS:
             << QJsonArray { checkRun(u"build"_s, u"completed"_s, u"failure"_s), checkRun(u"lint"_s, u"completed"_s, u"timed_out"_s),
                    checkRun(u"e2e"_s, u"in_progress"_s) }
             << QJsonArray()
-            << QStringList { u"Failing check: build"_s, u"Failing check: lint"_s, u"1 checks still pending."_s }
+            << QStringList { u"Failing check: build"_s, u"Failing check: lint"_s, u"1 check still pending."_s }
             << QStringList { Texts::noApproval };
         PullShape draft;
         draft.draft = true;
@@ -193,7 +193,7 @@ private Q_SLOTS:
         if (count > 30)
             QCOMPARE(model->unknowns().first(), Texts::commentLimit);
         QCOMPARE(m_readKeys, QStringList { u"ZED-9"_s });
-        QCOMPARE(model->sources().at(1).status, u"1 issues read"_s);
+        QCOMPARE(model->sources().at(1).status, u"1 issue read"_s);
         QVERIFY(model->draft().contains(u"Linked work:\n• ZED-9: Work ZED-9 — In Progress"_s));
     }
 
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(titled->unknowns().last(), Texts::noNoteMatches);
         QVERIFY(!titled->draft().contains(u"Project notes to review:"_s));
         auto typed = runCheck({}, {}, u"exporter"_s);
-        QCOMPARE(typed->sources().at(2).status, u"1 excerpts found"_s);
+        QCOMPARE(typed->sources().at(2).status, u"1 excerpt found"_s);
         QCOMPARE(typed->sources().at(2).evidence, u"exporter > Notes [exporter.md]\nShip the exporter after review."_s);
     }
 

@@ -1,5 +1,7 @@
-// Pull-request references, the issue-key scan and the snapshot text of the release readiness check.
+// Pull-request references, the issue-key scan, the snapshot text and the counted sentences of the
+// release readiness check.
 #include "readiness/ReleaseReadinessLogic.h"
+#include "readiness/ReleaseReadinessTexts.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
@@ -194,6 +196,29 @@ private Q_SLOTS:
         const ReleaseReadinessLogic::TimeFormat berlin(u"de-DE"_s, "Europe/Berlin");
         QVERIFY2(berlin.format(at).contains(u"10:05"_s), qPrintable(berlin.format(at)));
         QVERIFY(berlin.format(QDateTime()).isEmpty());
+    }
+
+    void countsTakeTheSingularForOne_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("sentences");
+        QTest::newRow("none") << 0
+                              << QStringList { u"0 checks still pending."_s, u"0 reviewers requested changes."_s,
+                                     u"0 issues read"_s, u"0 excerpts found"_s };
+        QTest::newRow("one") << 1
+                             << QStringList { u"1 check still pending."_s, u"1 reviewer requested changes."_s,
+                                    u"1 issue read"_s, u"1 excerpt found"_s };
+        QTest::newRow("two") << 2
+                             << QStringList { u"2 checks still pending."_s, u"2 reviewers requested changes."_s,
+                                    u"2 issues read"_s, u"2 excerpts found"_s };
+    }
+    void countsTakeTheSingularForOne()
+    {
+        QFETCH(int, count);
+        namespace Texts = ReleaseReadinessTexts;
+        QTEST((QStringList { Texts::pendingChecks(count), Texts::changesRequested(count), Texts::issuesRead(count),
+                  Texts::excerptsFound(count) }),
+            "sentences");
     }
 };
 

@@ -29,6 +29,7 @@
 #include "support/QuickItems.h"
 
 #include <utility>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -445,6 +446,84 @@ private Q_SLOTS:
         QQuickItem *toggle = nullptr;
         QTRY_VERIFY((toggle = find(u"enabledSwitch"_s)) && toggle->isVisible());
         QCOMPARE(toggle->property("checked").toBool(), BrainStore::isEnabled());
+    }
+
+    // Each provider's masked key field is named on the accessibility bus as its label reads, and
+    // stays a password edit.
+    void keyFieldsAreNamedAsTheirLabels()
+    {
+        start();
+        QVERIFY(openedWindow());
+        EventBus::shared().post(EventNames::settingsCardRequested, u"apiKeys"_s);
+        const QStringList names { u"Anthropic API key"_s, u"OpenAI API key"_s, u"Perplexity API key"_s,
+            u"Google Gemini API key"_s, u"DeepSeek API key"_s };
+        const auto namesOf = [](QQuickItem *field) {
+            QStringList named;
+            for (QQuickItem *input : QuickTesting::itemsNamed(field, u"keyInput"_s)) {
+                for (QQuickItem *part : input->childItems()) {
+                    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(part);
+                    // Qt blanks the name of a password edit: its label goes out as the description.
+                    if (access && access->role() == QAccessible::EditableText && access->state().passwordEdit)
+                        named.append(access->text(QAccessible::Description));
+                }
+            }
+            return named;
+        };
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QQuickItem *field = nullptr;
+            QTRY_VERIFY((field = find(u"keyField-%1"_s.arg(i))));
+            QTRY_COMPARE(namesOf(field), QStringList { names.at(i) });
+        }
+    }
+
+    // A request for the vault card (the onboarding's Obsidian Connect) scrolls the integrations page
+    // to that card, not to the page's first card.
+    void aVaultCardRequestShowsTheVaultCard_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("as the window opens, as the onboarding asks") << true;
+        QTest::newRow("to the open window") << false;
+    }
+    void aVaultCardRequestShowsTheVaultCard()
+    {
+        QFETCH(bool, opening);
+        start();
+        if (opening) {
+            EventBus::shared().post(EventNames::openSettingsRequested);
+            QTest::qWait(200);
+        } else {
+            QVERIFY(openedWindow());
+        }
+        EventBus::shared().post(EventNames::settingsCardRequested, u"vault"_s);
+        QTRY_VERIFY(controller().window() && controller().window()->isVisible());
+        QTRY_COMPARE(controller().view()->section(), SettingsSection::integrations);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = find(u"card-vault"_s)));
+        QQuickItem *scroll = find(u"settingsScroll"_s);
+        QVERIFY(scroll);
+        // Where a scroll to it puts it: its top at the top of the page, or the page at its end.
+        const auto top = [&] { return card->mapToItem(scroll, QPointF(0, 0)).y(); };
+        const auto shown = [&] {
+            const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
+            return qAbs(top()) < 2 || (top() >= 0 && qAbs(scroll->property("contentY").toReal() - end) < 2);
+        };
+        const auto where = [&] {
+            return u"the vault card's top is at %1 of a page %2 high, scrolled to %3 of %4"_s.arg(top())
+                .arg(scroll->height())
+                .arg(scroll->property("contentY").toReal())
+                .arg(scroll->property("contentHeight").toReal());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(), qPrintable(where()), 8000);
+        QTest::qWait(700);
+        QVERIFY2(shown(), qPrintable(where()));
+
+        // A card above it that grows a moment later (a connected service's rows arriving from the
+        // network) does not push it out of place: the page follows it.
+        QQuickItem *above = find(u"card-integrations"_s);
+        QVERIFY(above);
+        above->setImplicitHeight(above->implicitHeight() + 700);
+        QTest::qWait(700);
+        QVERIFY2(shown(), qPrintable(u"after the card above grew, "_s + where()));
     }
 
     void aMentionsConnectButtonLeadsToTheIntegrationsCard()

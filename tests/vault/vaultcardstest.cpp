@@ -20,6 +20,8 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using NoteFixtures::TestVault;
 
@@ -41,6 +43,34 @@ class VaultCardsTest : public QObject {
     {
         const QStringList texts = QuickTesting::textsOf(root, name, QuickTesting::Visibility::VisibleOnly);
         return texts.isEmpty() ? QString() : texts.first();
+    }
+
+    /// The shown picker window with the dialog `dialogName`; null when none shows.
+    static QQuickWindow *pickerWith(const QString &dialogName)
+    {
+        QQuickWindow *picker = nullptr;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->findChild<QObject *>(dialogName))
+                picker = qobject_cast<QQuickWindow *>(window);
+        }
+        return picker;
+    }
+
+    /// The drawn part of a picker's folder dialog, as its breadcrumb bar names it: where the user
+    /// walks from folder to folder. Null until it is drawn.
+    static QObject *drawnFolderDialog(QQuickWindow *picker)
+    {
+        const std::function<QQuickItem *(QQuickItem *)> findBar = [&findBar](QQuickItem *item) -> QQuickItem * {
+            if (QString::fromLatin1(item->metaObject()->className()).contains(u"FolderBreadcrumbBar"_s))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = findBar(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *bar = picker ? findBar(picker->contentItem()) : nullptr;
+        return bar ? bar->property("dialog").value<QObject *>() : nullptr;
     }
 
 private Q_SLOTS:
@@ -196,19 +226,22 @@ private Q_SLOTS:
         // Picks `place` in the dialog `dialogName` of the window the browse opened and finishes the
         // window's session as the dialog's accept does.
         const auto pick = [](const QString &dialogName, const char *property, const QVariant &place) -> bool {
-            QWindow *picker = nullptr;
-            for (QWindow *window : QGuiApplication::topLevelWindows()) {
-                if (window->isVisible() && window->findChild<QObject *>(dialogName))
-                    picker = window;
-            }
+            QQuickWindow *picker = pickerWith(dialogName);
             QObject *dialog = picker ? picker->findChild<QObject *>(dialogName) : nullptr;
-            if (!dialog || !dialog->setProperty(property, place))
+            // A folder is chosen by walking into it in the drawn dialog.
+            QObject *target = dialog;
+            if (dialog && qstrcmp(property, "currentFolder") == 0
+                && !QTest::qWaitFor([&] { return (target = drawnFolderDialog(picker)) != nullptr; }, 5000))
+                return false;
+            if (!target || !target->setProperty(property, place))
+                return false;
+            if (target != dialog && !QTest::qWaitFor([&] { return dialog->property(property) == place; }, 5000))
                 return false;
             return QMetaObject::invokeMethod(picker->property("session").value<QObject *>(), "finish",
                 Q_ARG(bool, true), Q_ARG(QObject *, dialog));
         };
         cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), true);
-        QVERIFY(pick(u"folderPickerDialog"_s, "selectedFolder", QUrl::fromLocalFile(vault.root + u"/Projects/Alpha"_s)));
+        QVERIFY(pick(u"folderPickerDialog"_s, "currentFolder", QUrl::fromLocalFile(vault.root + u"/Projects/Alpha"_s)));
         QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
         QCOMPARE(alerts, QStringList { QString() });
 
@@ -281,10 +314,44 @@ private Q_SLOTS:
             return;
         const QUrl folder = QUrl::fromLocalFile(vault.root + u'/' + made);
         QTRY_COMPARE(dialog->property("currentFolder").toUrl(), folder);
-        QVERIFY(dialog->setProperty("selectedFolder", folder));
         QVERIFY(QMetaObject::invokeMethod(picker->property("session").value<QObject *>(), "finish", Q_ARG(bool, true),
             Q_ARG(QObject *, dialog)));
         QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(made));
+    }
+
+    // The folder chooser's accept takes the folder the user walked into (the one it shows), not the
+    // subfolder the drawn dialog highlights on entering it.
+    void theFolderChooserTakesTheFolderShown()
+    {
+        TestVault vault;
+        QVERIFY(vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
+        QVERIFY(vault.write(u"Projects/Beta/Plan.md"_s, "x"));
+        ReviewFlows flows;
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        NoteFlow notes(flows, std::move(ports));
+        VaultCards cards;
+        QQmlEngine::setContextForObject(&cards, m_engine.rootContext());
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.destination = NoteDestinationLogic::dailyNote();
+        flows.note().set(NoteFlowState::review(draft));
+        cards.browseNoteDestination(u"Idea"_s, QString(), QString(), true);
+        QQuickWindow *picker = pickerWith(u"folderPickerDialog"_s);
+        QVERIFY(picker);
+        auto *dialog = picker->findChild<QObject *>(u"folderPickerDialog"_s);
+        QObject *drawn = nullptr;
+        QTRY_VERIFY((drawn = drawnFolderDialog(picker)));
+        // Into "Projects", as a double click does: the drawn list highlights its first subfolder.
+        const QUrl projects = QUrl::fromLocalFile(vault.root + u"/Projects"_s);
+        QVERIFY(drawn->setProperty("currentFolder", projects));
+        QTRY_COMPARE(dialog->property("currentFolder").toUrl(), projects);
+        QTest::qWait(100);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_VERIFY(flows.note().state()->draft->destination != NoteDestinationLogic::dailyNote());
+        QCOMPARE(flows.note().state()->draft->destination.path, u"Projects"_s);
+        QCOMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects"_s));
     }
 
     void showsANewVaultAndTheSettingsCard()

@@ -129,7 +129,7 @@ void TodoDockThreadState::hide()
 
 QString TodoDockThreadState::previewText(const QString &body)
 {
-    const auto prose = dockProseAttributed(body.left(400));
+    const auto prose = dockProseAttributed(Graphemes::prefix(body, 400));
     QString flat = prose ? prose->text() : QString();
     flat.replace(u'\n', u"  "_s);
     return Graphemes::prefix(flat, 160);

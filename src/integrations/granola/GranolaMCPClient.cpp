@@ -53,6 +53,19 @@ MCPError malformed()
     return MCPError::of(MCPError::Kind::malformedResponse);
 }
 
+/// A 404 to a request that named the session: the server no longer knows the session and did not
+/// take the request, so the work may go out once more in a new session.
+class SessionLost : public MCPError {
+public:
+    explicit SessionLost(MCPError sentence)
+        : MCPError(std::move(sentence))
+    {
+    }
+};
+
+/// A UTF-8 byte-order mark opening a body, which is no part of it.
+constexpr QByteArrayView byteOrderMark { "\xEF\xBB\xBF" };
+
 QString freshID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -121,13 +134,22 @@ MCPError statusError(int status, const QByteArray &body)
     if (status == 401)
         return MCPError::of(MCPError::Kind::unauthorized);
     QString text = statusPhrase(status);
-    if (const std::optional<QJsonObject> object = parseObject(body)) {
+    const QByteArray json = body.startsWith(byteOrderMark) ? body.sliced(byteOrderMark.size()) : body;
+    if (const std::optional<QJsonObject> object = parseObject(json)) {
         if (const QJsonValue top = object->value("message"_L1); top.isString())
             text = ForeignText::bounded(top.toString());
         else if (const std::optional<QString> rpc = rpcErrorMessage(*object))
             text = *rpc;
     }
     return MCPError::http(status, text);
+}
+
+/// Throws the error of a status outside 200 to 299 to a request of `session`.
+[[noreturn]] void throwStatusError(int status, const QByteArray &body, const Session &session)
+{
+    if (status == 404 && session.id)
+        throw SessionLost(statusError(status, body));
+    throw statusError(status, body);
 }
 
 /// Where a message stands to the request with `id`.
@@ -184,9 +206,12 @@ QCoro::Task<QJsonObject> responseIn(ByteStream &stream, bool eventStream, QJsonV
             if (eventStream) {
                 pieces = reader.feed(*line);
             } else {
+                QByteArrayView piece = *line;
+                if (read == piece.size() + 1 && piece.startsWith(byteOrderMark))
+                    piece = piece.sliced(byteOrderMark.size());
                 if (!whole.isEmpty())
                     whole += '\n';
-                whole += *line;
+                whole += piece;
             }
         }
         for (const QByteArray &piece : std::as_const(pieces)) {
@@ -226,7 +251,7 @@ QCoro::Task<Exchange> post(QJsonObject message, Session session, bool expectsRep
         const QByteArray returnedID = answer.response.header("MCP-Session-Id");
         exchange.sessionID = returnedID.isEmpty() ? session.id : std::optional(returnedID);
         if (!answer.response.isSuccess())
-            throw statusError(answer.response.status, answer.body);
+            throwStatusError(answer.response.status, answer.body, session);
         co_return exchange;
     }
     // The reply is read as a stream, to its response among notifications, yet it answers one
@@ -243,7 +268,7 @@ QCoro::Task<Exchange> post(QJsonObject message, Session session, bool expectsRep
                 body += *line + '\n';
                 co_await ++line;
             }
-            throw statusError(stream.response.status, body);
+            throwStatusError(stream.response.status, body, session);
         }
         const bool eventStream = stream.response.header("Content-Type").toLower().contains("text/event-stream");
         // Requests of the server before the response go out within the session this reply opens.
@@ -366,8 +391,8 @@ QCoro::Task<QJsonObject> sendToolCall(Session session, QString name, QJsonObject
 template <typename T> using Work = std::function<QCoro::Task<T>(Session, std::stop_token)>;
 
 /// One session for the work, ended once the work is done (or has failed other than by a rejected
-/// token, which would only be rejected again).
-template <typename T> QCoro::Task<T> inSession(KeychainStore::GranolaAccount account, Work<T> work, std::stop_token stop)
+/// token, which would only be rejected again, or by a lost session, which is gone).
+template <typename T> QCoro::Task<T> inOneSession(KeychainStore::GranolaAccount account, Work<T> work, std::stop_token stop)
 {
     const Session session = co_await startSession(std::move(account), stop);
     std::exception_ptr failure;
@@ -382,6 +407,8 @@ template <typename T> QCoro::Task<T> inSession(KeychainStore::GranolaAccount acc
     if (failure) {
         try {
             std::rethrow_exception(failure);
+        } catch (const SessionLost &) {
+            rejected = true;
         } catch (const MCPError &error) {
             rejected = error.kind() == MCPError::Kind::unauthorized;
         } catch (const CancelledError &) {
@@ -394,6 +421,25 @@ template <typename T> QCoro::Task<T> inSession(KeychainStore::GranolaAccount acc
     if (failure)
         std::rethrow_exception(failure);
     co_return std::move(*value);
+}
+
+/// The work in a session; when the server has let go of the session (a 404 to a request that
+/// named it, which it did not take), once more in a new one. A second loss ends it: the 404's
+/// sentence, not a loop.
+template <typename T> QCoro::Task<T> inSession(KeychainStore::GranolaAccount account, Work<T> work, std::stop_token stop)
+{
+    try {
+        T value = co_await inOneSession<T>(account, work, stop);
+        co_return value;
+    } catch (const SessionLost &lost) {
+        qCInfo(lcGranola, "Granola no longer knows the session (%s); opening a new one.", lost.what());
+    }
+    try {
+        T value = co_await inOneSession<T>(std::move(account), std::move(work), stop);
+        co_return value;
+    } catch (const SessionLost &lost) {
+        throw MCPError(lost);
+    }
 }
 
 /// The account, a session and the work; one renewal and one retry after a 401.
@@ -503,6 +549,9 @@ std::optional<QList<ToolDefinition>> decodeDefinitions(const QByteArray &data)
 QList<QByteArray> EventStreamReader::feed(QByteArrayView line)
 {
     QList<QByteArray> ended;
+    // A byte-order mark may open the stream, never a later line.
+    if (!std::exchange(m_started, true) && line.startsWith(byteOrderMark))
+        line = line.sliced(byteOrderMark.size());
     // A carriage return alone ends a line too.
     qsizetype start = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {

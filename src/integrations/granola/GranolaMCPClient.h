@@ -1,6 +1,7 @@
 // The Granola meeting server: JSON-RPC 2.0 over streamable HTTP. Every operation opens its own
 // session (initialize, then the initialized notification), lists the tools page by page or calls
-// one, turns the answer into text and ends the session. A reply is read until the response to the
+// one, turns the answer into text and ends the session; a session the server has let go of (a 404
+// to a request that names it) is opened anew once and the operation sent again. A reply is read until the response to the
 // request: notifications before it are skipped, and requests from the server are answered.
 #pragma once
 
@@ -98,7 +99,7 @@ QCoro::Task<ToolResult> callTool(QString name, QJsonObject arguments, std::stop_
 
 /// @brief Reads a server-sent-event body line by line and hands back each event's data: its
 /// "data:" lines, each trimmed of spaces and tabs, joined with "\n". Comments, event names, ids
-/// and retry fields are skipped.
+/// and retry fields are skipped, and so is a byte-order mark before the first line.
 class EventStreamReader {
 public:
     /// Takes one line without its line feed (a carriage return inside it also ends a line);
@@ -112,6 +113,7 @@ private:
 
     QByteArray m_data;
     bool m_hasData = false;
+    bool m_started = false;
 };
 
 /// The JSON-RPC messages of one body or event: an object, or the objects of a batch array; none

@@ -125,8 +125,10 @@ Window {
                         font.pointSize: Theme.textSize(9); font.bold: true; font.letterSpacing: 1.1; color: Qt.rgba(1, 1, 1, 0.36)
                     }
                     PlainClickableButton {
+                        objectName: "skipOnboardingButton"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
+                        Accessible.name: "Skip onboarding"
                         contentItem: Text { text: "Skip onboarding"; font.pointSize: Theme.textSize(10.5); font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, 0.36) }
                         onClicked: window.model.skipOnboarding()
                     }

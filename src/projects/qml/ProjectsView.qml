@@ -182,6 +182,7 @@ Item {
                 }
                 ProjectsPressButton {
                     objectName: "emptyNewProjectButton"
+                    Accessible.name: "New Project"
                     Layout.alignment: Qt.AlignHCenter
                     leftPadding: 14
                     rightPadding: 14

@@ -137,6 +137,7 @@ ColumnLayout {
             text: root.connection.tokenDraft
             revealed: root.tokenRevealed
             placeholder: root.texts.tokenPlaceholder
+            accessibleName: root.texts.tokenTitle
             canSave: root.connection.tokenDraft.trim().length > 0 && root.connection.tokenStatus !== "validating"
             canRemove: root.connection.tokenDraft.length > 0
             onEdited: (value) => root.connection.tokenDraft = value

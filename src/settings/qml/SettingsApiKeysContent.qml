@@ -32,6 +32,7 @@ ColumnLayout {
                 text: block.modelData.text
                 revealed: block.modelData.visible
                 placeholder: block.modelData.placeholder
+                accessibleName: qsTr("%1 API key").arg(block.modelData.label)
                 canSave: block.modelData.canSave
                 canRemove: block.modelData.canRemove
                 busy: block.modelData.status === "validating"

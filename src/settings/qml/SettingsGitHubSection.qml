@@ -215,6 +215,7 @@ ColumnLayout {
             text: root.connection.tokenDraft
             revealed: false
             placeholder: "github_pat_… or ghp_…"
+            accessibleName: qsTr("Personal access token")
             canSave: root.connection.tokenDraft.trim().length > 0
             canRemove: root.connection.tokenDraft.length > 0
             onEdited: (value) => root.connection.tokenDraft = value

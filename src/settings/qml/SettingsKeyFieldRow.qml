@@ -9,6 +9,8 @@ RowLayout {
     property string text
     property bool revealed: false
     property string placeholder
+    /// The field's name on the accessibility bus, as its label reads ("Anthropic API key").
+    property string accessibleName: placeholder
     property bool canSave: false
     property bool canRemove: false
     property bool busy: false
@@ -49,7 +51,7 @@ RowLayout {
                 Keys.onReturnPressed: {}
                 MaskedFieldAccess {
                     field: input
-                    name: root.placeholder
+                    name: root.accessibleName
                 }
                 Text {
                     anchors.fill: parent

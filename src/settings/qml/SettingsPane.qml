@@ -30,6 +30,10 @@ Item {
         // follow the card until its place has held for a few frames, unless the user scrolls.
         const place = target ? target.mapToItem(column, 0, 0).y : 0;
         if (target && place !== root.pendingPlace) {
+            if (root.pendingPlace < 0) {
+                root.followedCard = target;
+                root.followUntil = Date.now() + 10000;
+            }
             root.pendingPlace = place;
             root.steadyChecks = 0;
             root.scrollTo(target, true);
@@ -42,6 +46,31 @@ Item {
             return;
         }
         madeCheck.stop();
+    }
+    // The card scrolled to keeps its place while cards above it change their height later (a
+    // connected service's rows arriving from the network), for ten seconds or until the user drags
+    // the page.
+    property Item followedCard: null
+    property double followUntil: 0
+    function follow() {
+        if (!root.followedCard)
+            return;
+        if (Date.now() > root.followUntil || flick.dragging || flick.flicking)
+            root.followedCard = null;
+        else
+            root.scrollTo(root.followedCard, false);
+    }
+    // Once the column has placed its cards and grown the page to them.
+    Connections {
+        target: root.followedCard
+        function onYChanged() { Qt.callLater(root.follow); }
+    }
+    // A drag or flick of the user's ends it (a movement alone may be the page's own return to its
+    // bounds as cards are made).
+    Connections {
+        target: flick
+        function onDraggingChanged() { if (flick.dragging) root.followedCard = null; }
+        function onFlickingChanged() { if (flick.flicking) root.followedCard = null; }
     }
     property real pendingPlace: -1
     property int steadyChecks: 0
@@ -62,14 +91,15 @@ Item {
             scroll.restart();
         } else {
             scroll.stop();
-            flick.contentY = 0;
+            flick.contentY = y;
         }
     }
 
     Connections {
         target: root.model
-        function onScrollToTopRequested() { scroll.stop(); flick.contentY = 0; }
+        function onScrollToTopRequested() { root.followedCard = null; scroll.stop(); flick.contentY = 0; }
         function onScrollToCardRequested(card) {
+            root.followedCard = null;
             root.pendingCard = card;
             root.madeChecks = 0;
             root.pendingPlace = -1;
@@ -129,6 +159,7 @@ Item {
             clip: true
             contentWidth: width
             contentHeight: column.implicitHeight + 68
+            onContentHeightChanged: if (root.followedCard) Qt.callLater(root.follow)
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 

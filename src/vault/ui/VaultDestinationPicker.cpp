@@ -64,7 +64,9 @@ public:
         QUrl picked;
         if (accepted && dialog) {
             if (m_chooseFolder) {
-                picked = dialog->property("selectedFolder").toUrl();
+                // The folder the dialog shows, the one the user walked into: the drawn dialog
+                // highlights a subfolder of it on entering it, which is no choice of the user's.
+                picked = dialog->property("currentFolder").toUrl();
             } else {
                 const auto files = dialog->property("selectedFiles").value<QList<QUrl>>();
                 if (!files.isEmpty())
