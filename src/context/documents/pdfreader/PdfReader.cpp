@@ -1,6 +1,6 @@
-// The PDF module: text and outline through the PDF library. Built as a module of its own, outside the
-// core library (see PdfModule.h); it links Qt Core and the PDF library only.
-#include "context/documents/PdfModule.h"
+// The PDF reader program: text and outline through the PDF library, in a process of its own (see
+// PdfReaderWire.h). It links Qt Core and the PDF library only, and is started with its bounds set.
+#include "context/documents/PdfReaderWire.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -8,10 +8,13 @@
 #include <poppler-page.h>
 #include <poppler-qt6.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTextBoundaryFinder>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <type_traits>
+#include <new>
 
 namespace {
 
@@ -22,6 +25,15 @@ QString fromUstring(const poppler::ustring &text)
 {
     const poppler::byte_array utf8 = text.to_utf8();
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
 
 QList<DocumentExtractor::OutlineNode> outlineNodes(const QList<Poppler::OutlineItem> &items, int depth)
@@ -36,8 +48,8 @@ QList<DocumentExtractor::OutlineNode> outlineNodes(const QList<Poppler::OutlineI
         if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination();
             destination && destination->pageNumber() >= 1)
             pageIndex = destination->pageNumber() - 1;
-        nodes.append(DocumentExtractor::OutlineNode {
-            item.name(), pageIndex, depth > 1 ? outlineNodes(item.children(), depth - 1) : QList<DocumentExtractor::OutlineNode> {} });
+        nodes.append(DocumentExtractor::OutlineNode { item.name(), pageIndex,
+            depth > 1 ? outlineNodes(item.children(), depth - 1) : QList<DocumentExtractor::OutlineNode> {} });
     }
     return nodes;
 }
@@ -51,19 +63,16 @@ QList<DocumentExtractor::OutlineNode> pdfOutline(const QString &path)
     return outlineNodes(document->outline(), 2);
 }
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT bool quorvel_pdf_read(const QString &path, qsizetype maxPages,
-    const PdfModule::PageSink &sink, DocumentReaders::PdfText &result)
+int readPdf(const QString &path, qsizetype maxPages, qsizetype maxCharacters)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function(quietPoppler, nullptr); });
-
+    poppler::set_debug_error_function(quietPoppler, nullptr);
     const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.toStdString()));
     if (!document)
-        return false;
+        return PdfReaderWire::notAPdf;
+    DocumentReaders::PdfText result;
     result.pageCount = std::max(document->pages(), 0);
     const int read = int(std::min<qsizetype>(result.pageCount, maxPages));
+    qsizetype characters = 0;
     for (int i = 0; i < read; ++i) {
         QString text;
         if (!document->is_locked()) {
@@ -71,13 +80,38 @@ extern "C" Q_DECL_EXPORT bool quorvel_pdf_read(const QString &path, qsizetype ma
             if (page)
                 text = fromUstring(page->text());
         }
-        if (!sink(text))
+        characters += graphemeCount(text);
+        result.pages.append(text);
+        // The extraction keeps no page past this one.
+        if (characters > maxCharacters)
             break;
     }
     if (!document->is_locked())
         result.outline = pdfOutline(path);
-    return true;
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        return PdfReaderWire::usage;
+    QDataStream stream(&out);
+    PdfReaderWire::write(stream, result);
+    return out.flush() && stream.status() == QDataStream::Ok ? PdfReaderWire::done : PdfReaderWire::usage;
 }
 
-// The entry point keeps the type both sides agree on.
-static_assert(std::is_same_v<decltype(&quorvel_pdf_read), PdfModule::ReadFunction>);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4)
+        return PdfReaderWire::usage;
+    bool pagesOk = false;
+    bool charactersOk = false;
+    const qsizetype maxPages = QByteArray(argv[2]).toLongLong(&pagesOk);
+    const qsizetype maxCharacters = QByteArray(argv[3]).toLongLong(&charactersOk);
+    if (!pagesOk || !charactersOk || maxPages < 0 || maxCharacters < 0)
+        return PdfReaderWire::usage;
+    try {
+        return readPdf(QFile::decodeName(argv[1]), maxPages, maxCharacters);
+    } catch (const std::bad_alloc &) {
+        // The address-space bound was reached.
+        std::_Exit(PdfReaderWire::outOfMemory);
+    }
+}
