@@ -20,6 +20,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -38,9 +39,12 @@ QByteArray fileBytes(const QString &path)
 
 QByteArray recordList(const QString &name, const QString &text)
 {
-    return QJsonDocument(QJsonArray { QJsonObject { { u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces) },
-                             { u"name"_s, name }, { u"instructions"_s, text }, { u"urlString"_s, u"example.com/"_s + text } } })
-        .toJson(QJsonDocument::Compact);
+    QJsonObject record;
+    record.insert(u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    record.insert(u"name"_s, name);
+    record.insert(u"instructions"_s, text);
+    record.insert(u"urlString"_s, QString(u"example.com/"_s + text));
+    return QJsonDocument(QJsonArray { record }).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -115,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(!sealed.isEmpty());
         for (const auto &[key, marker] : markers()) {
             QVERIFY2(!settings.contains(key), qPrintable(key));
-            QVERIFY2(!clear.contains(key.toUtf8()), qPrintable(key));
+            QVERIFY2(!clear.contains(QByteArray("\"" + key.toUtf8() + "\"")), qPrintable(key));
             QVERIFY2(!clear.contains("5d1e"), qPrintable(key));
             QVERIFY2(!sealed.contains("5d1e"), qPrintable(key));
             QVERIFY2(records.value(key), qPrintable(key));

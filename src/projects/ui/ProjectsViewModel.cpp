@@ -351,6 +351,14 @@ void ProjectsViewModel::startImport(const QUrl &url, const QUuid &projectID)
         [this, url, projectID](std::stop_token stop) { return importFile(url, projectID, std::move(stop)); }));
 }
 
+QCoro::Task<void> ProjectsViewModel::idle() const
+{
+    auto tasks = m_tasks.idle();
+    co_await tasks;
+    auto imports = m_imports.idle();
+    co_await imports;
+}
+
 void ProjectsViewModel::cancelImports()
 {
     if (m_importsRunning == 0)

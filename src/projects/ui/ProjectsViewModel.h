@@ -113,7 +113,7 @@ public:
     Q_INVOKABLE QString relativeTime(const QDateTime &date) const;
 
     /// Resumes once every import, chat load and deletion started so far has ended.
-    [[nodiscard]] QCoro::Task<void> idle() const { return m_tasks.idle(); }
+    [[nodiscard]] QCoro::Task<void> idle() const;
     /// A project file from a document: the extractor's text (five pages, 15,000 characters), masked.
     /// Throws with the sentence the alert shows.
     [[nodiscard]] static ProjectFile readDocument(const QUrl &url, std::stop_token stop = {});
