@@ -1,6 +1,6 @@
 # `cmake --install <build> --prefix <prefix>`: the application, the libraries it links from outside
-# the system (the on-device models' prebuilt libraries, which it opens at first use, and the PDF
-# module; with shared project libraries, those too),
+# the system (the on-device models' prebuilt libraries, which it opens at first use; with shared
+# project libraries, those too), the PDF reader program,
 # its desktop entry and its icon, where a freedesktop desktop finds them.
 include(GNUInstallDirs)
 
@@ -18,8 +18,8 @@ if(QUORVEL_SHARED_LIBS)
   endforeach()
 endif()
 
-# The PDF reader's module, opened by the program at the first PDF: beside its private libraries.
-install(TARGETS quorvel_pdf LIBRARY DESTINATION "${_quorvel_private_libdir}")
+# The PDF reader, started by the program for each PDF it reads: beside its private libraries.
+install(TARGETS quorvel_pdf_reader RUNTIME DESTINATION "${_quorvel_private_libdir}")
 
 # Prebuilt libraries the build opens where the package manager left them: installed beside the
 # application under the names it asks for (their sonames), with the file names they have.

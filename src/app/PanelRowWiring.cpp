@@ -4,6 +4,7 @@
 #include "app/BetaTelemetry.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "integrations/ConnectionRecords.h"
 #include "integrations/github/GitHubOAuth.h"
 #include "integrations/linear/LinearWorkspace.h"
 #include "panel/rows/ContextHUD.h"
@@ -80,10 +81,11 @@ void install(SpotlightView &view, BetaTelemetry *telemetry)
     QObject::connect(&ObsidianVault::shared(), &ObsidianVault::changed, &view, &SpotlightView::rowPortsChanged);
     QObject::connect(&ProjectStore::shared(), &ProjectStore::activeProjectIDChanged, &view, &SpotlightView::rowPortsChanged);
     QObject::connect(&LinearWorkspace::shared(), &LinearWorkspace::changed, &view, &SpotlightView::rowPortsChanged);
-    QObject::connect(&Settings::shared(), &Settings::valueChanged, &view, [view = QPointer(&view)](const QString &name) {
-        if (view && name == SettingsKeys::githubLogin.name)
-            view->rowPortsChanged();
-    });
+    QObject::connect(&ConnectionRecords::shared(), &ConnectionRecords::valueChanged, &view,
+        [view = QPointer(&view)](const QString &name) {
+            if (view && name == SettingsKeys::githubLogin.name)
+                view->rowPortsChanged();
+        });
 }
 
 QStringList factsLeftOut()

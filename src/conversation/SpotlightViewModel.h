@@ -692,6 +692,9 @@ public:
     Q_INVOKABLE void attachFiles(const QUrl &url);
     /// Removes every attached document with this id; the others keep their order.
     void removeAttachedDocument(const QUuid &id);
+    /// Stops every file still being read (a PDF's reader is ended at once); none of them is
+    /// attached and no sentence is shown.
+    void cancelDocumentReads();
 
     // Pasted text and images (SpotlightViewModelPaste.cpp).
     /// Attaches trimmed clipboard text as "Pasted from clipboard"; blank text adds nothing.

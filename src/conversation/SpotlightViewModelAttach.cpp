@@ -43,14 +43,15 @@ AttachedDocument imageAttachment(const QUrl &url)
     return document;
 }
 
-/// Runs on a worker thread: the document, or the sentence the composer shows instead.
-ReadResult readAttachment(const QUrl &url)
+/// Runs on a worker thread: the document, or the sentence the composer shows instead (none is
+/// shown once `stop` is stopped).
+ReadResult readAttachment(const QUrl &url, std::stop_token stop)
 {
     try {
         const QString extension = QFileInfo(url.fileName()).suffix().toLower();
         if (DocumentExtractor::imageExtensions().contains(extension))
             return imageAttachment(url);
-        return DocumentExtractor::attachment(url);
+        return DocumentExtractor::attachment(url, std::move(stop));
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
@@ -85,7 +86,7 @@ void SpotlightViewModel::attachFiles(const QUrl &url)
 QCoro::Task<void> SpotlightViewModel::loadAttachment(QUrl url, std::stop_token stop)
 {
     QPointer<SpotlightViewModel> self(this);
-    auto reading = QtConcurrent::run([url] { return readAttachment(url); });
+    auto reading = QtConcurrent::run([url, stop] { return readAttachment(url, stop); });
     // Published from the event loop, never inside attachFiles, even when the read ends at once.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     ReadResult result = co_await reading;
@@ -119,6 +120,12 @@ void SpotlightViewModel::setLoadingDocumentCount(int count)
         return;
     m_loadingDocumentCount = count;
     Q_EMIT loadingDocumentCountChanged();
+}
+
+void SpotlightViewModel::cancelDocumentReads()
+{
+    m_documentLoadTasks.cancelAll();
+    setLoadingDocumentCount(0);
 }
 
 void SpotlightViewModel::cancelAttachmentReads()

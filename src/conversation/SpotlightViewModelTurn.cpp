@@ -23,6 +23,7 @@
 #include "models/RequestErrorText.h"
 #include "models/ToolActivityText.h"
 #include "composer/ComposerVocabulary.h"
+#include "integrations/ConnectionRecords.h"
 
 #include "base/EventBus.h"
 #include "base/async/Cancellation.h"
@@ -173,8 +174,10 @@ QCoro::Task<void> SpotlightViewModel::runTurn(std::stop_token stop)
     const bool firstTurn = m_apiMessages.isEmpty();
     if (firstTurn)
         m_conversationProjectID = m_env.projects->activeProjectID();
+    const QString instructions
+        = ConnectionRecords::shared().text(SettingsKeys::customInstructions.name).value_or(QString());
     const QString systemStart = PromptAssembly::systemContextStart(clock.wallNow().date(),
-        m_env.displayName ? m_env.displayName() : QString(), Settings::shared().value(SettingsKeys::customInstructions),
+        m_env.displayName ? m_env.displayName() : QString(), instructions,
         m_env.projects->projectPromptBlock(m_conversationProjectID));
     if ((presentation && presentation->second) || !m_turns.isEmpty())
         activateChatMode();

@@ -19,7 +19,11 @@ namespace {
 /// Kept as bytes in the settings file (the rest as text).
 bool movesAsBytes(const QString &name)
 {
-    return name == SettingsKeys::granolaMCPToolDefinitions;
+    static const QStringList bytes { SettingsKeys::granolaMCPToolDefinitions, SettingsKeys::userSkills,
+        SettingsKeys::userSkills + u"Unreadable", SettingsKeys::userVovazudive,
+        SettingsKeys::userVovazudive + u"Unreadable", SettingsKeys::copilotWindows,
+        SettingsKeys::copilotWindows + u"Unreadable" };
+    return bytes.contains(name);
 }
 
 std::optional<QByteArray> settingsValue(const Settings &settings, const QString &name)
@@ -90,7 +94,11 @@ const QStringList &ConnectionRecords::movedNames()
     static const QStringList names { SettingsKeys::linearOrganizationName, SettingsKeys::linearUserName,
         SettingsKeys::linearUserID, SettingsKeys::linearURLKey, SettingsKeys::notionIntegrationName,
         SettingsKeys::notionWorkspaceName, SettingsKeys::slackUserID, SettingsKeys::slackUserName,
-        SettingsKeys::slackTeamName, SettingsKeys::granolaMCPToolDefinitions };
+        SettingsKeys::slackTeamName, SettingsKeys::granolaMCPToolDefinitions, SettingsKeys::githubLogin.name,
+        // The user's own texts (the lists with the copies an unreadable value was set aside as).
+        SettingsKeys::customInstructions.name, SettingsKeys::userSkills, SettingsKeys::userSkills + u"Unreadable",
+        SettingsKeys::userVovazudive, SettingsKeys::userVovazudive + u"Unreadable", SettingsKeys::copilotWindows,
+        SettingsKeys::copilotWindows + u"Unreadable" };
     return names;
 }
 
@@ -133,6 +141,8 @@ void ConnectionRecords::set(const QMap<QString, std::optional<QByteArray>> &chan
         for (auto it = changes.cbegin(); it != changes.cend(); ++it)
             m_pending.insert(it.key(), it.value());
         m_keyWait->noteHeldBack();
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            Q_EMIT valueChanged(it.key());
         return;
     }
     QMap<QString, QByteArray> values;
@@ -144,6 +154,8 @@ void ConnectionRecords::set(const QMap<QString, std::optional<QByteArray>> &chan
             removed.append(it.key());
     }
     m_keyWait->noteSave(m_file->setValues(values, removed));
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        Q_EMIT valueChanged(it.key());
 }
 
 void ConnectionRecords::setText(const QMap<QString, std::optional<QString>> &changes)
@@ -152,6 +164,11 @@ void ConnectionRecords::setText(const QMap<QString, std::optional<QString>> &cha
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
         bytes.insert(it.key(), it.value() ? std::optional(it.value()->toUtf8()) : std::nullopt);
     set(bytes);
+}
+
+void ConnectionRecords::setMerge(const QString &name, Merge merge)
+{
+    m_merges.insert(name, std::move(merge));
 }
 
 void ConnectionRecords::wipe()
@@ -180,9 +197,16 @@ void ConnectionRecords::reloadWithKey()
     m_keyWait->noteLoad(SealedFile::LoadResult::loaded);
     moveFromSettings();
     if (!m_pending.isEmpty()) {
-        const QMap<QString, std::optional<QByteArray>> meanwhile = std::exchange(m_pending, {});
+        QMap<QString, std::optional<QByteArray>> meanwhile = std::exchange(m_pending, {});
+        for (auto it = meanwhile.begin(); it != meanwhile.end(); ++it) {
+            const auto merge = m_merges.constFind(it.key());
+            if (it.value() && merge != m_merges.constEnd() && m_file->contains(it.key()))
+                it.value() = (*merge)(m_file->value(it.key()), *it.value());
+        }
         set(meanwhile);
     }
+    for (const QString &name : movedNames())
+        Q_EMIT valueChanged(name);
     Q_EMIT reloaded();
 }
 

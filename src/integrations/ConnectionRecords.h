@@ -1,5 +1,6 @@
 // What the connected services are known as (account, user and workspace names, a service's offered
-// tools), sealed in "connections.dat" beside the other stores of user content.
+// tools) and the user's own texts kept with them (the custom instructions, the skills, the Zuz Links
+// and floating windows), sealed in "connections.dat" beside the other stores of user content.
 #pragma once
 
 #include "account/SealedValues.h"
@@ -11,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,8 @@ class Settings;
 /// through KeyringWaitNotice). When the key comes the file is read, what the settings file still
 /// holds moves in (a value the file holds already is newer and stays), the changes made meanwhile
 /// are written over both, the moved keys leave the settings file and `reloaded` is emitted.
+/// A value made meanwhile over a name with a merge (a whole list) is first merged with what the
+/// file held, so that a list changed while its sealed form was unread does not replace it.
 class ConnectionRecords : public QObject {
     Q_OBJECT
 
@@ -59,6 +63,11 @@ public:
     void set(const QMap<QString, std::optional<QByteArray>> &changes);
     void setText(const QMap<QString, std::optional<QString>> &changes);
 
+    /// How a value set while the file waited for its key joins what the file held under the same
+    /// name once it opens: (held, meanwhile) -> the value written.
+    using Merge = std::function<QByteArray(const QByteArray &held, const QByteArray &meanwhile)>;
+    void setMerge(const QString &name, Merge merge);
+
     /// Removes every record, the file and what the settings file held of them.
     void wipe();
 
@@ -73,6 +82,8 @@ public:
 Q_SIGNALS:
     /// The file was read once the key came: every value may have changed.
     void reloaded();
+    /// The value of the name was set or removed through set(), or may have changed with a reload.
+    void valueChanged(const QString &name);
 
 private:
     void reloadWithKey();
@@ -83,6 +94,7 @@ private:
     std::shared_ptr<SealedValues> m_file;
     /// Changes made while the file waits for its key (none: removed).
     QMap<QString, std::optional<QByteArray>> m_pending;
+    QMap<QString, Merge> m_merges;
     bool m_loadWaits = false;
     KeyringWait *m_keyWait;
 };

@@ -1,5 +1,7 @@
 #include "onboarding/OnboardingSources.h"
 
+#include "integrations/ConnectionRecords.h"
+#include "integrations/github/GitHubOAuth.h"
 #include "integrations/slack/SlackWorkspace.h"
 
 #include "base/settings/Settings.h"
@@ -10,7 +12,7 @@ OnboardingSources::OnboardingSources(Settings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(&settings)
 {
-    connect(&settings, &Settings::valueChanged, this, [this](const QString &name) {
+    connect(&ConnectionRecords::of(settings), &ConnectionRecords::valueChanged, this, [this](const QString &name) {
         if (name == SettingsKeys::githubLogin.name)
             Q_EMIT changed();
     });
@@ -37,7 +39,7 @@ void OnboardingSources::watchVault(ObsidianVault &vault)
 
 QString OnboardingSources::githubLogin() const
 {
-    return m_settings ? m_settings->value(SettingsKeys::githubLogin) : QString();
+    return m_settings ? GitHubOAuth::loginOf(*m_settings) : QString();
 }
 
 bool OnboardingSources::isConnected(BetaService service) const

@@ -94,8 +94,7 @@ QCoro::Task<std::optional<QString>> MemoryOrganizer::file(
     const std::optional<QString> target
         = plan.conflict ? std::optional<QString>(plan.conflict->path) : plan.existingNotePath;
     QString written;
-    QString failure;
-    bool failed = false;
+    const char *failure = nullptr;
     try {
         if (resolution == ConflictResolution::update || resolution == ConflictResolution::merge) {
             if (!target) {
@@ -143,12 +142,12 @@ QCoro::Task<std::optional<QString>> MemoryOrganizer::file(
                 written = writeNewNote(plan);
         }
     } catch (const std::exception &error) {
-        failed = true;
-        failure = QString::fromUtf8(error.what());
+        failure = ObsidianWriter::WriteError::labelOf(error);
     }
-    if (failed) {
-        // The plan's title and the note's path are the user's text: they stay out of the log.
-        qCCritical(lcWorkspaces).noquote() << u"Organized write FAILED: %1"_s.arg(failure);
+    if (failure) {
+        // The plan's title and the note's path are the user's text (the error's sentence holds
+        // them): only the kind of failure is logged.
+        qCCritical(lcWorkspaces, "Organized write FAILED (%s).", failure);
         co_return std::nullopt;
     }
     if (!plan.item.key.isEmpty() && m_services.memories) {

@@ -137,13 +137,12 @@ private Q_SLOTS:
         // Libraries opened at first use, not by the start: dictation's FFmpeg (and the codecs it
         // pulls in) by its first clip, Tesseract by the first recognition, the speech runtime when
         // dictation or the settings' section first asks for it, the on-device model's runtime by its
-        // first load, the PDF library (through our module) by the first PDF read.
+        // first load; the PDF library never (our PDF reader program runs it in a process of its own).
         QFile maps(u"/proc/self/maps"_s);
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
         for (const char *library : { "/libavcodec.", "/libavformat.", "/libswresample.", "/libtesseract.",
-                 "/libsherpa-onnx-c-api.", "/libonnxruntime.", "/libllama.", "/libggml", "/libquorvel_pdf.",
-                 "/libpoppler" })
+                 "/libsherpa-onnx-c-api.", "/libonnxruntime.", "/libllama.", "/libggml", "/libpoppler" })
             QVERIFY2(!mapped.contains(library), library);
     }
 

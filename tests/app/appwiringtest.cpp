@@ -4,6 +4,7 @@
 // off the list.
 // test-timeout: 120
 #include "app/AppDelegate.h"
+#include "integrations/github/GitHubOAuth.h"
 
 #include "app/BetaTelemetry.h"
 #include "app/HotkeyManager.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(ports.contextFacts);
         QVERIFY(ports.contextCorrected);
 
-        Settings::shared().setValue(SettingsKeys::githubLogin, QString());
+        GitHubOAuth::keepLogin(Settings::shared(), QString());
         ObsidianVault::shared().disconnect();
         PanelRowPorts::ContextFacts facts = ports.contextFacts();
         QCOMPARE(facts.githubLogin, std::nullopt);
@@ -109,7 +110,7 @@ private Q_SLOTS:
 
         const QString vault = m_dir.filePath(u"Field Notes"_s);
         QVERIFY(QDir().mkpath(vault));
-        Settings::shared().setValue(SettingsKeys::githubLogin, u"octo"_s);
+        GitHubOAuth::keepLogin(Settings::shared(), u"octo"_s);
         ObsidianVault::shared().connectTo(vault);
         facts = ports.contextFacts();
         QCOMPARE(facts.githubLogin, std::optional(u"octo"_s));
@@ -120,7 +121,7 @@ private Q_SLOTS:
         LinearWorkspace::shared().disconnect();
         QCOMPARE(ports.contextFacts().linearWorkspace, std::nullopt);
         ObsidianVault::shared().disconnect();
-        Settings::shared().setValue(SettingsKeys::githubLogin, QString());
+        GitHubOAuth::keepLogin(Settings::shared(), QString());
 
         const qsizetype before = telemetry.records().size();
         ports.contextCorrected(u"github"_s);

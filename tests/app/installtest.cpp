@@ -59,11 +59,12 @@ private Q_SLOTS:
         QVERIFY2(!listing.contains(u"not found"_s), qPrintable(listing));
         QVERIFY2(!listing.contains(QStringLiteral(QUORVEL_BINARY_DIR)), qPrintable(listing));
 
-        // The libraries it opens at first use (the PDF module, the on-device runtimes) lie beside
-        // its private libraries, where its run path points, and resolve in turn.
+        // The libraries it opens at first use (the on-device runtimes) and the PDF reader it starts
+        // lie beside its private libraries, where its run path points, and resolve in turn.
         const QDir privateLibs(root.filePath(u"lib/quorvel"_s));
-        QVERIFY(QFileInfo::exists(privateLibs.filePath(u"libquorvel_pdf.so"_s)));
-        for (const QString &library : privateLibs.entryList({ u"*.so"_s, u"*.so.*"_s }, QDir::Files)) {
+        QVERIFY(QFileInfo(privateLibs.filePath(u"quorvel-pdf-reader"_s)).isExecutable());
+        for (const QString &library :
+            privateLibs.entryList({ u"*.so"_s, u"*.so.*"_s, u"quorvel-pdf-reader"_s }, QDir::Files)) {
             const QString needs = run(u"ldd"_s, { privateLibs.filePath(library) }, &status);
             QVERIFY2(status == 0 && !needs.contains(u"not found"_s), qPrintable(library + u": "_s + needs));
         }

@@ -1,13 +1,17 @@
-// The stores of skills, Zuz Links and floating windows on real settings files: seeding, the
-// rules that admit a name and a destination in their order, lookup, relaunch, and stored data
-// that does not decode.
+// The stores of skills, Zuz Links and floating windows on real settings files and their sealed
+// records: seeding, the rules that admit a name and a destination in their order, lookup,
+// relaunch, stored data that does not decode, and a list changed while the keyring is locked.
+#include "account/AtRestEnvelope.h"
+#include "account/KeyringWait.h"
 #include "base/settings/Settings.h"
+#include "integrations/ConnectionRecords.h"
 #include "composer/stores/CopilotStore.h"
 #include "composer/stores/SkillStore.h"
 #include "composer/stores/ZuzLinkStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,11 +19,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+bool keyThere = true;
+
+/// The records the stores over `settings` keep their lists in: a sealed file beside it, as the
+/// application's are, under a key of the test's own.
+Settings &sealed(Settings &settings)
+{
+    const AtRestKey key = *AtRestKey::fromBytes(QByteArray(AtRestKey::size, '\x2a'));
+    auto file = std::make_shared<SealedValues>(QFileInfo(settings.fileName()).dir().filePath(u"connections.dat"_s),
+        [key](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, key); },
+        [key](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, key); },
+        SealedFile::LogLines { &lcConnections(), "connection records", "the connection records" },
+        [] { return keyThere; });
+    new ConnectionRecords({ std::move(file), &settings }, &settings);
+    return settings;
+}
+
 /// A settings file with a Zuz Link store and a window store that judge names against each other.
 struct DestinationStores {
     explicit DestinationStores(const QString &path)
         : settings(path)
-        , links(settings)
+        , links(sealed(settings))
         , windows(settings)
     {
         links.setCopilotStore(&windows);
@@ -30,9 +50,9 @@ struct DestinationStores {
     CopilotStore windows;
 };
 
-QByteArray storedBytes(const Settings &settings, const QString &key)
+QByteArray storedBytes(Settings &settings, const QString &key)
 {
-    return Settings::convert<QByteArray>(settings.storedValue(key)).value_or(QByteArray());
+    return ConnectionRecords::of(settings).value(key).value_or(QByteArray());
 }
 
 } // namespace
@@ -48,13 +68,15 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QFile::remove(path());
+        QFile::remove(m_dir.filePath(u"connections.dat"_s));
+        keyThere = true;
     }
 
     void seedsHumanizeOnce()
     {
         {
             Settings settings(path());
-            SkillStore store(settings);
+            SkillStore store(sealed(settings));
             QCOMPARE(store.skills().size(), 1);
             QCOMPARE(store.skills().first().name, u"Humanize"_s);
             QCOMPARE(store.skills().first().instructions.toUtf8().size(), 482);
@@ -65,7 +87,7 @@ private Q_SLOTS:
             settings.sync();
         }
         Settings settings(path());
-        SkillStore relaunched(settings);
+        SkillStore relaunched(sealed(settings));
         QVERIFY(relaunched.skills().isEmpty());
     }
 
@@ -73,7 +95,7 @@ private Q_SLOTS:
     {
         Settings settings(path());
         settings.setStoredValue(u"userSkillsSeeded"_s, true);
-        SkillStore store(settings);
+        SkillStore store(sealed(settings));
         QVERIFY(!store.add(u"   "_s, u"x"_s));
         QVERIFY(!store.add(u"Tone"_s, u" \n "_s));
         QVERIFY(store.add(u"  Press Release! \n"_s, u"  Announce it.\n"_s));
@@ -102,8 +124,47 @@ private Q_SLOTS:
 
         settings.sync();
         Settings again(path());
-        SkillStore relaunched(again);
+        SkillStore relaunched(sealed(again));
         QCOMPARE(relaunched.skills(), store.skills());
+    }
+
+    // While the keyring is locked the sealed list is unread: a skill added meanwhile is held back,
+    // never written in the clear, and joins the sealed skills once the key comes.
+    void aSkillAddedWhileLockedJoinsTheSealedOnes()
+    {
+        {
+            Settings settings(path());
+            settings.setStoredValue(u"userSkillsSeeded"_s, true);
+            SkillStore store(sealed(settings));
+            QVERIFY(store.add(u"Sealed"_s, u"Kept sealed"_s));
+            settings.sync();
+        }
+        keyThere = false;
+        Settings settings(path());
+        SkillStore store(sealed(settings));
+        QVERIFY(store.skills().isEmpty());
+        QVERIFY(store.add(u"Meanwhile"_s, u"Typed while locked"_s));
+        QCOMPARE(KeyringWaitNotice::shared().heldBack(), QStringList { u"connections"_s });
+        settings.sync();
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("Meanwhile"));
+
+        QSignalSpy changed(&store, &SkillStore::skillsChanged);
+        keyThere = true;
+        KeyringWaitNotice::shared().retryAll();
+        QVERIFY(!KeyringWaitNotice::shared().hasHeldBack());
+        QCOMPARE(changed.size(), 1);
+        const auto names = [](const QList<AISkill> &skills) {
+            QStringList out;
+            for (const AISkill &skill : skills)
+                out.append(skill.name);
+            return out;
+        };
+        QCOMPARE(names(store.skills()), (QStringList { u"Sealed"_s, u"Meanwhile"_s }));
+        Settings again(path());
+        SkillStore relaunched(sealed(again));
+        QCOMPARE(names(relaunched.skills()), (QStringList { u"Sealed"_s, u"Meanwhile"_s }));
     }
 
     // Stored data that does not decode loads as nothing and is copied aside before the next save
@@ -124,14 +185,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, stored);
         Settings settings(path());
         settings.setStoredValue(u"userSkillsSeeded"_s, true);
+        // In the settings file, as an older version kept it: it moves into the sealed records.
         settings.setStoredValue(key, stored);
+        sealed(settings);
+        QVERIFY(!settings.contains(key));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be read"_s));
         SkillStore skills(settings);
         ZuzLinkStore links(settings);
         CopilotStore windows(settings);
         QVERIFY(skills.skills().isEmpty() && links.zuzLinks().isEmpty() && windows.windows().isEmpty());
         QCOMPARE(storedBytes(settings, key), stored); // nothing written yet
-        QVERIFY(!settings.contains(key + u"Unreadable"_s));
+        QVERIFY(!ConnectionRecords::of(settings).value(key + u"Unreadable"_s));
 
         if (key == u"userSkills")
             QVERIFY(skills.add(u"New"_s, u"Do it"_s));

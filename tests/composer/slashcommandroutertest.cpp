@@ -3,6 +3,7 @@
 // reasoning level (also while an answer streams from a local server), and /recall.
 // test-timeout: 120
 #include "composer/commands/RepoBrowserFlow.h"
+#include "integrations/ConnectionRecords.h"
 #include "composer/commands/SlashCommandRouter.h"
 #include "composer/stores/CopilotStore.h"
 #include "composer/stores/ZuzLinkStore.h"
@@ -182,10 +183,11 @@ private Q_SLOTS:
         QVERIFY(m_links->add(u"Notes"_s, u"notes://today"_s));
         QVERIFY(m_windows->add(u"Lecture"_s, u"https://example.org/talk"_s));
         // A stored window and link of one slug, written outside the validation: the link wins.
-        m_settings->setStoredValue(u"copilotWindows"_s,
-            QJsonDocument(QJsonArray { m_windows->windows().first().toJson(),
-                              CopilotWindow { QUuid::createUuid(), u"Git Hub"_s, u"https://hub.example"_s }.toJson() })
-                .toJson());
+        ConnectionRecords::of(*m_settings)
+            .set({ { u"copilotWindows"_s,
+                QJsonDocument(QJsonArray { m_windows->windows().first().toJson(),
+                                  CopilotWindow { QUuid::createUuid(), u"Git Hub"_s, u"https://hub.example"_s }.toJson() })
+                    .toJson() } });
         m_windows = std::make_unique<CopilotStore>(*m_settings);
         m_links->setCopilotStore(m_windows.get());
         m_server = std::make_unique<FakeHttpServer>();

@@ -6,7 +6,9 @@
 #include "base/text/Graphemes.h"
 #include "context/documents/DocumentExtractor.h"
 #include "context/documents/DocumentSearchLogic.h"
+#include "base/async/Cancellation.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -15,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -394,6 +397,60 @@ private Q_SLOTS:
         QCOMPARE(document.indexed->pageCount, DocumentSearchLogic::pages(text).size());
         QVERIFY(QFile::exists(library->fileURL(document.indexed->id)->toLocalFile()));
         QVERIFY(library->index(document.indexed->id));
+    }
+
+    // A mutated PDF whose forms draw each other ten times over, twelve deep: the PDF library reads
+    // it without end, its memory growing. The read ends at whichever bound comes first, with the
+    // sentence the composer shows, and a cancel ends it at once.
+    void hostilePdfEndsAtItsBound_data()
+    {
+        using namespace std::chrono_literals;
+        QTest::addColumn<qint64>("timeMs");
+        QTest::addColumn<qint64>("memoryBytes");
+        QTest::addColumn<int>("cancelAfterMs"); // -1: not cancelled
+        QTest::addColumn<QString>("message"); // empty: cancelled
+        QTest::newRow("time bound") << qint64(2000) << qint64(512) * 1024 * 1024 << -1
+                                    << u"That PDF took too long to read, so it wasn't attached."_s;
+        QTest::newRow("memory bound") << qint64(60'000) << qint64(140) * 1024 * 1024 << -1
+                                      << u"That PDF needed too much memory to read, so it wasn't attached."_s;
+        QTest::newRow("cancelled") << qint64(60'000) << qint64(512) * 1024 * 1024 << 500 << QString();
+    }
+    void hostilePdfEndsAtItsBound()
+    {
+        QFETCH(qint64, timeMs);
+        QFETCH(qint64, memoryBytes);
+        QFETCH(int, cancelAfterMs);
+        QFETCH(QString, message);
+        const QUrl hostile = QUrl::fromLocalFile(QStringLiteral(QUORVEL_FIXTURES_DIR) + u"/documents/nested-forms.pdf"_s);
+        QVERIFY(QFileInfo::exists(hostile.toLocalFile()));
+        DocumentExtractor::ReadBounds bounds;
+        bounds.time = std::chrono::milliseconds(timeMs);
+        bounds.memoryBytes = memoryBytes;
+        std::stop_source stop;
+        const qint64 residentBefore = residentBytes();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        std::future<QString> outcome = std::async(std::launch::async, [&]() -> QString {
+            try {
+                (void)DocumentExtractor::extract(hostile, stop.get_token(), bounds);
+                return u"read"_s;
+            } catch (const CancelledError &) {
+                return QString();
+            } catch (const std::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
+        });
+        if (cancelAfterMs >= 0) {
+            QTest::qWait(cancelAfterMs);
+            stop.request_stop();
+        }
+        const qint64 limit = (cancelAfterMs >= 0 ? cancelAfterMs + 1000 : std::min<qint64>(timeMs, 30'000) + 3000);
+        QVERIFY2(outcome.wait_for(std::chrono::milliseconds(limit)) == std::future_status::ready,
+            "the read did not end within its bound");
+        QCOMPARE(outcome.get(), message);
+        QVERIFY2(elapsed.elapsed() < limit, qPrintable(QString::number(elapsed.elapsed())));
+        // The reader's memory is its own: this process did not grow with it.
+        QVERIFY(residentBytes() - residentBefore < 64 * 1024 * 1024);
     }
 
     void attachmentFailsWhenTheLibraryCannotStore()

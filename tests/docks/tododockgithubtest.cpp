@@ -2,6 +2,7 @@
 // real GitHub feed against a local fake API (token in the test session's keyring).
 // test-lock: github-token
 #include "docks/ui/TodoDockGitHubModel.h"
+#include "integrations/github/GitHubOAuth.h"
 
 #include "account/KeychainStore.h"
 #include "conversation/ledger/ActionLedger.h"
@@ -99,7 +100,7 @@ private Q_SLOTS:
             KeychainStore::deleteItem(KeychainStore::githubTokenItem);
         Settings::shared().remove(SettingsKeys::workDockGitHubRepo);
         Settings::shared().remove(SettingsKeys::workDockGitHubKind);
-        Settings::shared().remove(SettingsKeys::githubLogin.name);
+        GitHubOAuth::keepLogin(Settings::shared(), QString());
     }
 
     void pullColours_data()
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(m_server.start());
         m_api = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::githubAPI, m_server.baseUrl());
         KeychainStore::saveString(u"ghp_dock"_s, KeychainStore::githubTokenItem);
-        Settings::shared().setStoredValue(SettingsKeys::githubLogin.name, u"Octo"_s);
+        GitHubOAuth::keepLogin(Settings::shared(), u"Octo"_s);
         Settings::shared().remove(SettingsKeys::workDockGitHubRepo);
         Settings::shared().remove(SettingsKeys::workDockGitHubKind);
         m_ledger = std::make_unique<ActionLedger>(nullptr, m_clock);

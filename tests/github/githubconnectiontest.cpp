@@ -1,6 +1,7 @@
 // The settings' GitHub connection: device sign-in against a local fake web host with a manual
 // clock, a pasted token, Disconnect and the folder settings, with the token in the test keyring.
 #include "integrations/github/GitHubConnection.h"
+#include "integrations/github/GitHubOAuth.h"
 
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
     void init()
     {
         KeychainStore::deleteItem(KeychainStore::githubTokenItem);
-        Settings::shared().remove(SettingsKeys::githubLogin.name);
+        GitHubOAuth::keepLogin(Settings::shared(), QString());
         Settings::shared().remove(SettingsKeys::githubExtraScanRoots.name);
         Settings::shared().remove(SettingsKeys::githubCloneDirectory.name);
         Settings::shared().remove(SettingsKeys::workDockGitHubRepo);
@@ -92,7 +93,7 @@ private Q_SLOTS:
     {
         if (TestSessionGuard::secretsArePrivate())
             KeychainStore::deleteItem(KeychainStore::githubTokenItem);
-        Settings::shared().remove(SettingsKeys::githubLogin.name);
+        GitHubOAuth::keepLogin(Settings::shared(), QString());
     }
 
     void deviceSignInStoresTheTokenAndTheLogin()
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(connection->phase(), GitHubConnection::Phase::idle);
         QCOMPARE(KeychainStore::readString(KeychainStore::githubTokenItem), std::optional(u"gho_signed"_s));
         QVERIFY(m_feed->isConnected());
-        QTRY_COMPARE(Settings::shared().value(SettingsKeys::githubLogin), u"octo"_s);
+        QTRY_COMPARE(GitHubOAuth::loginOf(Settings::shared()), u"octo"_s);
     }
 
     void cancellingStopsThePollAndAFailureShows()
@@ -159,13 +160,13 @@ private Q_SLOTS:
         QCOMPARE(KeychainStore::readString(KeychainStore::githubTokenItem), std::optional(u"ghp_pasted"_s));
         QVERIFY(m_feed->isConnected());
         QTRY_COMPARE(m_loginsAsked, QStringList { u"ghp_pasted"_s });
-        QTRY_COMPARE(Settings::shared().value(SettingsKeys::githubLogin), u"octo"_s);
+        QTRY_COMPARE(GitHubOAuth::loginOf(Settings::shared()), u"octo"_s);
 
         connection->addScanRoot(u"/srv/code"_s);
         connection->disconnectGitHub();
         QVERIFY(!connection->isConnected());
         QVERIFY(!KeychainStore::readString(KeychainStore::githubTokenItem));
-        QCOMPARE(Settings::shared().value(SettingsKeys::githubLogin), QString());
+        QCOMPARE(GitHubOAuth::loginOf(Settings::shared()), QString());
         QVERIFY(!m_feed->isConnected());
         QCOMPARE(connection->extraScanRoots(), QStringList { u"/srv/code"_s });
     }

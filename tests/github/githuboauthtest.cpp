@@ -245,7 +245,7 @@ private Q_SLOTS:
 
     void refreshingTheLoginKeepsTheStoredOneOnFailure()
     {
-        Settings::shared().setStoredValue(SettingsKeys::githubLogin.name, u"old-login"_s);
+        GitHubOAuth::keepLogin(Settings::shared(), u"old-login"_s);
         m_server.on("GET", u"/user"_s).once().reply(FakeHttpResponse::json(R"({"message":"Bad credentials"})", 401));
         QCOMPARE(QCoro::waitFor(GitHubOAuth::refreshLogin(u"gho_bad"_s)), std::optional<QString>());
         QCOMPARE(GitHubOAuth::storedLogin(), std::optional(u"old-login"_s));
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(GitHubOAuth::refreshLogin(u"t"_s)), std::optional(u"octo"_s));
         QCOMPARE(GitHubOAuth::storedLogin(), std::optional(u"octo"_s));
 
-        Settings::shared().setStoredValue(SettingsKeys::githubLogin.name, u"   "_s);
+        GitHubOAuth::keepLogin(Settings::shared(), u"   "_s);
         QCOMPARE(GitHubOAuth::storedLogin(), std::optional<QString>());
     }
 };

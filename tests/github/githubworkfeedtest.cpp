@@ -1,6 +1,7 @@
 // The dock's GitHub feed against a local fake API, with the token in a keyring of this program's own
 // (the shared test keyring is emptied by tests running beside it).
 #include "integrations/github/GitHubWorkFeed.h"
+#include "integrations/github/GitHubOAuth.h"
 
 #include "account/KeychainStore.h"
 #include "conversation/ledger/ActionLedger.h"
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void init()
     {
         KeychainStore::saveString(u"ghp_feed"_s, KeychainStore::githubTokenItem);
-        Settings::shared().setStoredValue(SettingsKeys::githubLogin.name, u"me"_s);
+        GitHubOAuth::keepLogin(Settings::shared(), u"me"_s);
         Settings::shared().setStoredValue(SettingsKeys::workDockGitHubRepo, u" o/r "_s);
         Settings::shared().remove(SettingsKeys::workDockGitHubKind);
         m_ledger = std::make_unique<ActionLedger>(nullptr, m_clock);
@@ -91,7 +92,7 @@ private Q_SLOTS:
             KeychainStore::deleteItem(KeychainStore::githubTokenItem);
         Settings::shared().remove(SettingsKeys::workDockGitHubRepo);
         Settings::shared().remove(SettingsKeys::workDockGitHubKind);
-        Settings::shared().remove(SettingsKeys::githubLogin.name);
+        GitHubOAuth::keepLogin(Settings::shared(), QString());
     }
 
     void issuesOfTheUserComeFirst()

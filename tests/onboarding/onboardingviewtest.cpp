@@ -1,6 +1,7 @@
 // The onboarding window's model: moves between steps, the task and its sources, the hand-off to
 // the settings window, the set-up step's checklist and the welcome step's shortcut card.
 #include "onboarding/OnboardingView.h"
+#include "integrations/github/GitHubOAuth.h"
 
 #include "base/EventBus.h"
 #include "base/async/ManualClock.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(view->sourcesLine(), u"1 of 2 sources ready. You can try this task now."_s);
 
         // GitHub counts through its login preference.
-        Settings::shared().setValue(SettingsKeys::githubLogin, u"octo"_s);
+        GitHubOAuth::keepLogin(Settings::shared(), u"octo"_s);
         QCOMPARE(view->connectedServiceCount(), 2);
         QSignalSpy prompts(view.get(), &OnboardingView::runPromptRequested);
         view->advance();

@@ -387,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(listed.result.content.contains(u"[needs a look]"_s));
         QCOMPARE(listed.activity, std::optional<QString>(u"Opened your inbox (2 waiting)"_s));
 
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Organized write FAILED: "_s));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Organized write FAILED \\("_s));
         DispatchedTool approved = call(conversation, u"review_inbox"_s, u"{\"action\":\"approve_all\"}"_s);
         QCOMPARE(approved.result.content,
             u"Filed 0 items. 1 still needs the user to look — they hold a credential or contradict an existing note."_s);

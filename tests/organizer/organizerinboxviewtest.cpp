@@ -171,7 +171,8 @@ private Q_SLOTS:
         QCOMPARE(inbox.pendingCount(), 1);
         QVERIFY(vault.write(u"Work"_s, "a file where the folder would go"));
         const InboxItem waiting = inbox.state().pending.first();
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Organized write FAILED: "_s));
+        // The log names the kind of failure, never the folder or the note (the user's names).
+        QTest::ignoreMessage(QtCriticalMsg, "Organized write FAILED (unwritable).");
         model.save(JsonCoding::uuidText(waiting.id));
         QCoro::waitFor(model.idle());
         QCOMPARE(inbox.state().pending, QList<InboxItem> { waiting });

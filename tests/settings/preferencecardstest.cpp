@@ -1,6 +1,7 @@
 // The App Context, Appearance, Edge Docks, Performance, Updates and vault-head cards over
 // temporary user defaults and a private event bus.
 #include "settings/cards/PreferenceCards.h"
+#include "integrations/ConnectionRecords.h"
 #include "settings/cards/VaultSettingsLogic.h"
 #include "settings/cards/WebSearchCardLogic.h"
 
@@ -88,7 +89,9 @@ private Q_SLOTS:
 
         QSignalSpy instructions(&cards, &PreferenceCards::instructionsChanged);
         cards.setCustomInstructions(u"  Be brief.\n"_s);
-        QCOMPARE(m_settings->value(SettingsKeys::customInstructions), u"  Be brief.\n"_s);
+        QCOMPARE(ConnectionRecords::of(*m_settings).text(SettingsKeys::customInstructions.name),
+            std::optional(u"  Be brief.\n"_s));
+        QVERIFY(!m_settings->contains(SettingsKeys::customInstructions));
         QCOMPARE(instructions.size(), 1);
         QCOMPARE(cards.browsingModelsBadge(), u"14 of 16"_s);
         QVERIFY(cards.browsingModelsText().contains(

@@ -2,6 +2,7 @@
 // parts, provider keys on a private keyring checked against a local server, and the wipe.
 // test-lock: memory-files
 #include "account/AuthManager.h"
+#include "integrations/github/GitHubOAuth.h"
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "base/EventBus.h"
@@ -433,26 +434,26 @@ private Q_SLOTS:
         };
         KeychainStore::saveString(u"gh-token"_s, u"github-token"_s);
         view().loadStoredCredentials();
-        QTRY_COMPARE(m_settings->value(SettingsKeys::githubLogin), u"octo"_s);
+        QTRY_COMPARE(GitHubOAuth::loginOf(*m_settings), u"octo"_s);
         QCOMPARE(asked, QStringList { u"gh-token"_s });
 
         // A known login is not looked up again; no answer leaves the login empty.
         view().loadStoredCredentials();
         QTest::qWait(20);
         QCOMPARE(asked.size(), 1);
-        m_settings->setValue(SettingsKeys::githubLogin, QString());
+        GitHubOAuth::keepLogin(*m_settings, QString());
         answer = std::nullopt;
         view().loadStoredCredentials();
         QTRY_COMPARE(asked.size(), 2);
         QTest::qWait(20);
-        QCOMPARE(m_settings->value(SettingsKeys::githubLogin), QString());
+        QCOMPARE(GitHubOAuth::loginOf(*m_settings), QString());
     }
 
     void integrationsCount()
     {
         SettingsView &v = view();
         QCOMPARE(v.connectedServiceCountText(), u"None connected"_s);
-        m_settings->setValue(SettingsKeys::githubLogin, u"octo"_s);
+        GitHubOAuth::keepLogin(*m_settings, u"octo"_s);
         QCOMPARE(v.connectedServiceCount(), 0); // a login without a token is not a connection
         KeychainStore::saveString(u"gh-token"_s, u"github-token"_s);
         v.loadStoredCredentials();

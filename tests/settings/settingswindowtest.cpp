@@ -5,6 +5,7 @@
 // test-lock: memory-files
 // test-timeout: 240
 #include "app/AppDelegate.h"
+#include "integrations/ConnectionRecords.h"
 
 #include "app/ShellTestSupport.h"
 #include "base/EventBus.h"
@@ -704,7 +705,7 @@ private Q_SLOTS:
         area->forceActiveFocus();
         for (const QChar c : u"Be brief"_s)
             QTest::keyClick(window, c.toLatin1());
-        QTRY_COMPARE(Settings::shared().value(SettingsKeys::customInstructions), u"Be brief"_s);
+        QTRY_COMPARE(ConnectionRecords::shared().text(SettingsKeys::customInstructions.name), std::optional(u"Be brief"_s));
         controller().view()->openSearchResult(u"webSearch"_s);
         QTRY_VERIFY(find(u"browsingModelsBadge"_s));
         QCOMPARE(find(u"browsingModelsBadge"_s)->property("text").toString(), u"14 of 16"_s);

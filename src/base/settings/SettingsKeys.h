@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 // Assistant behaviour.
 inline const SettingsKey<bool> webSearchAlwaysOn{u"webSearchAlwaysOn"_s, true};
+/// Kept sealed with the connection records (ConnectionRecords), not in the settings file.
 inline const SettingsKey<QString> customInstructions{u"customInstructions"_s, QString()};
 inline const SettingsKey<bool> screenContextEnabled{u"screenContextEnabled"_s, false};
 inline const SettingsKey<bool> screenshotVisionEnabled{u"screenshotVisionEnabled"_s, false};
@@ -79,7 +80,7 @@ inline const QString savedSpotlightAnchor = u"pravel.savedSpotlightAnchor"_s;
 inline const QString settingsWindowFrame = u"QuorvelSettingsWindow"_s;
 
 // Connection details kept for display and scan configuration.
-/// Empty: GitHub is not connected.
+/// Empty: GitHub is not connected. Kept sealed with the connection records.
 inline const SettingsKey<QString> githubLogin{u"githubLogin"_s, QString()};
 /// Empty: "Developer" in the home folder.
 inline const SettingsKey<QString> githubCloneDirectory{u"githubCloneDirectory"_s, QString()};
@@ -105,6 +106,7 @@ inline const QString clientToolCeilingTierRecordedAt = u"clientToolCeilingTierRe
 inline const QString pendingCloudDeletions = u"ConversationStore.pendingCloudDeletions"_s;
 inline const QString quorvelActionLedger = u"quorvelActionLedger"_s;
 inline const SettingsKey<bool> secondBrainBackfilled{u"secondBrainBackfilled"_s, false};
+/// The user's lists (skills, Zuz Links, floating windows), kept sealed with the connection records.
 inline const QString userSkills = u"userSkills"_s;
 inline const SettingsKey<bool> userSkillsSeeded{u"userSkillsSeeded"_s, false};
 inline const QString copilotWindows = u"copilotWindows"_s;

@@ -1,5 +1,5 @@
-// One JSON array of records under one user-defaults key, as the user's skills, Zuz Links and
-// floating windows are kept.
+// One JSON array of records under one name of the sealed records kept with the user defaults, as
+// the user's skills, Zuz Links and floating windows are kept.
 #pragma once
 
 #include <QJsonArray>
@@ -7,22 +7,31 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
+class ConnectionRecords;
 class Settings;
 
 Q_DECLARE_LOGGING_CATEGORY(lcComposerStores)
 
-/// @brief Loads and saves the whole list at once. A stored value that does not decode loads as an
-/// empty list and is copied aside, under the key followed by "Unreadable", before the next save
-/// replaces it, so a damaged list is never erased by the first change.
+/// @brief Loads and saves the whole list at once, sealed in ConnectionRecords::of(settings) (older
+/// versions kept it in the settings file in the clear; the records move it in). A stored value that
+/// does not decode loads as an empty list and is copied aside, under the key followed by
+/// "Unreadable", before the next save replaces it, so a damaged list is never erased by the first
+/// change. A list saved while the sealed file waits for the keyring is merged by record id with
+/// the one the file held once it opens (the records then emit `reloaded`: load again).
 class ComposerRecordList {
 public:
     ComposerRecordList(Settings &settings, QString key);
 
     [[nodiscard]] const QString &key() const { return m_key; }
+    /// Where the list is kept; its `reloaded` says to load again.
+    [[nodiscard]] ConnectionRecords &records() const { return *m_records; }
+    /// The list held merged with the list saved meanwhile: the held records in their order (each
+    /// replaced by its version of meanwhile), then the ones only meanwhile has. A held value that
+    /// is no list of records stays as it is.
+    [[nodiscard]] static QByteArray mergedById(const QByteArray &held, const QByteArray &meanwhile);
     /// The key the undecodable value is copied to.
     [[nodiscard]] QString asideKey() const { return m_key + u"Unreadable"; }
 
@@ -61,7 +70,7 @@ private:
     void keepUnreadable();
     void write(const QJsonArray &array);
 
-    Settings *m_settings;
+    ConnectionRecords *m_records;
     QString m_key;
-    QVariant m_unreadable; ///< the value that did not decode, until it is set aside
+    std::optional<QByteArray> m_unreadable; ///< the value that did not decode, until it is set aside
 };

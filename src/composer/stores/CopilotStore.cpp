@@ -3,6 +3,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "composer/stores/ZuzLinkStore.h"
 #include "composer/ComposerVocabulary.h"
+#include "integrations/ConnectionRecords.h"
 
 #include <algorithm>
 
@@ -22,6 +23,11 @@ CopilotStore::CopilotStore(Settings &settings, QObject *parent)
     , m_storage(settings, SettingsKeys::copilotWindows)
 {
     m_windows = m_storage.load<CopilotWindow>();
+    // The sealed list opened once the keyring gave its key (merged with a change made meanwhile).
+    connect(&m_storage.records(), &ConnectionRecords::reloaded, this, [this] {
+        m_windows = m_storage.load<CopilotWindow>();
+        Q_EMIT windowsChanged();
+    });
 }
 
 void CopilotStore::setZuzLinkStore(const ZuzLinkStore *links)

@@ -3,6 +3,7 @@
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "composer/ComposerVocabulary.h"
+#include "integrations/ConnectionRecords.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +12,11 @@ SkillStore::SkillStore(Settings &settings, QObject *parent)
     , m_storage(settings, SettingsKeys::userSkills)
 {
     m_skills = m_storage.load<AISkill>();
+    // The sealed list opened once the keyring gave its key (merged with a change made meanwhile).
+    connect(&m_storage.records(), &ConnectionRecords::reloaded, this, [this] {
+        m_skills = m_storage.load<AISkill>();
+        Q_EMIT skillsChanged();
+    });
     seed(settings);
 }
 

@@ -1,5 +1,5 @@
 // The user's skills: named standing instructions applied to one message by "/" + the slug of
-// the name, kept as one JSON list in the user defaults.
+// the name, kept as one JSON list sealed with the connection records.
 #pragma once
 
 #include "composer/stores/ComposerRecordList.h"

@@ -4,6 +4,7 @@
 #include "base/settings/SettingsKeys.h"
 #include "composer/stores/CopilotStore.h"
 #include "composer/ComposerVocabulary.h"
+#include "integrations/ConnectionRecords.h"
 
 #include <algorithm>
 
@@ -23,6 +24,11 @@ ZuzLinkStore::ZuzLinkStore(Settings &settings, QObject *parent)
     , m_storage(settings, SettingsKeys::userVovazudive)
 {
     m_links = m_storage.load<UserZuzLink>();
+    // The sealed list opened once the keyring gave its key (merged with a change made meanwhile).
+    connect(&m_storage.records(), &ConnectionRecords::reloaded, this, [this] {
+        m_links = m_storage.load<UserZuzLink>();
+        Q_EMIT zuzLinksChanged();
+    });
 }
 
 namespace {

@@ -31,6 +31,10 @@ QString describe(ExtractionError::Kind kind, const QString &extension)
         return u"The document appears to be empty."_s;
     case ExtractionError::Kind::cannotDecodeImage:
         return u"Could not read that image."_s;
+    case ExtractionError::Kind::tookTooLong:
+        return u"That PDF took too long to read, so it wasn't attached."_s;
+    case ExtractionError::Kind::neededTooMuchMemory:
+        return u"That PDF needed too much memory to read, so it wasn't attached."_s;
     }
     return {};
 }
@@ -423,14 +427,14 @@ QString WordTextReader::text(bool cutShort) const
     return result;
 }
 
-Extraction extract(const QUrl &url)
+Extraction extract(const QUrl &url, std::stop_token stop, const ReadBounds &bounds)
 {
     const QString path = url.toLocalFile();
     const QString extension = QFileInfo(path).suffix().toLower();
     Extraction extraction;
     bool sourceCut = false;
     if (extension == u"pdf") {
-        std::optional<DocumentReaders::PdfText> pdf = DocumentReaders::readPdf(path);
+        std::optional<DocumentReaders::PdfText> pdf = DocumentReaders::readPdf(path, stop, bounds);
         if (!pdf)
             throw ExtractionError(ExtractionError::Kind::cannotOpenFile);
         extraction.pages = std::move(pdf->pages);
@@ -454,14 +458,14 @@ Extraction extract(const QUrl &url)
     return extraction;
 }
 
-AttachedDocument attachment(const QUrl &url)
+AttachedDocument attachment(const QUrl &url, std::stop_token stop)
 {
-    return attachment(url, DocumentLibrary::shared());
+    return attachment(url, DocumentLibrary::shared(), std::move(stop));
 }
 
-AttachedDocument attachment(const QUrl &url, DocumentLibrary &library)
+AttachedDocument attachment(const QUrl &url, DocumentLibrary &library, std::stop_token stop)
 {
-    const Extraction extraction = extract(url);
+    const Extraction extraction = extract(url, std::move(stop));
     AttachedDocument document;
     document.filename = fileName(url);
     document.truncated = extraction.truncated;
@@ -474,9 +478,9 @@ AttachedDocument attachment(const QUrl &url, DocumentLibrary &library)
     return document;
 }
 
-AttachedDocument projectAttachment(const QUrl &url)
+AttachedDocument projectAttachment(const QUrl &url, std::stop_token stop)
 {
-    const Extraction extraction = extract(url);
+    const Extraction extraction = extract(url, std::move(stop));
     AttachedDocument document;
     document.filename = fileName(url);
     document.kind = AttachedDocument::Kind::file;

@@ -12,8 +12,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 
 class DocumentLibrary;
 
@@ -22,7 +24,7 @@ namespace DocumentExtractor {
 /// Why a file gave no text; `what()` is the sentence the composer shows.
 class ExtractionError : public std::runtime_error {
 public:
-    enum class Kind { unsupportedFormat, cannotOpenFile, emptyDocument, cannotDecodeImage };
+    enum class Kind { unsupportedFormat, cannotOpenFile, emptyDocument, cannotDecodeImage, tookTooLong, neededTooMuchMemory };
 
     /// `extension` is used by `unsupportedFormat` only (lower-cased).
     explicit ExtractionError(Kind kind, const QString &extension = QString());
@@ -46,6 +48,13 @@ inline constexpr qsizetype maxPages = 2000;
 inline constexpr qsizetype maxCharacters = 6'000'000;
 inline constexpr qsizetype maxOutlineEntries = 40;
 inline constexpr qsizetype maxOutlineTitle = 120;
+/// A PDF is read in a process of its own (PdfReaderWire.h) with these bounds; past either it is
+/// killed and the read fails with tookTooLong or neededTooMuchMemory.
+struct ReadBounds {
+    std::chrono::milliseconds time { std::chrono::seconds(30) };
+    /// The reader's address space, its program and libraries included.
+    qint64 memoryBytes = qint64(512) * 1024 * 1024;
+};
 /// A document travels whole with the message up to this estimate.
 inline constexpr qsizetype wholeDocumentTokens = 10'000;
 inline constexpr qsizetype projectPages = 5;
@@ -121,14 +130,16 @@ private:
 /// Lower-cased extensions of the files read as plain text.
 [[nodiscard]] const QSet<QString> &textExtensions();
 
-/// Synchronous and possibly slow: run it off the main thread. Throws ExtractionError.
-[[nodiscard]] Extraction extract(const QUrl &url);
-/// An attachment of kind `file`. Throws ExtractionError, or the document library's error when a long
-/// document cannot be stored.
-[[nodiscard]] AttachedDocument attachment(const QUrl &url);
+/// Synchronous and possibly slow (a PDF up to its bounds): run it off the main thread. Throws
+/// ExtractionError, or CancelledError once `stop` is stopped (a PDF's reader is killed at once).
+[[nodiscard]] Extraction extract(const QUrl &url, std::stop_token stop = {}, const ReadBounds &bounds = {});
+/// An attachment of kind `file`. Throws ExtractionError, CancelledError, or the document library's
+/// error when a long document cannot be stored.
+[[nodiscard]] AttachedDocument attachment(const QUrl &url, std::stop_token stop = {});
 /// The same, storing a long document in the given library.
-[[nodiscard]] AttachedDocument attachment(const QUrl &url, DocumentLibrary &library);
-/// An attachment of kind `file` for a project, never indexed. Throws ExtractionError.
-[[nodiscard]] AttachedDocument projectAttachment(const QUrl &url);
+[[nodiscard]] AttachedDocument attachment(const QUrl &url, DocumentLibrary &library, std::stop_token stop = {});
+/// An attachment of kind `file` for a project, never indexed. Throws ExtractionError or
+/// CancelledError.
+[[nodiscard]] AttachedDocument projectAttachment(const QUrl &url, std::stop_token stop = {});
 
 } // namespace DocumentExtractor

@@ -3,38 +3,47 @@
 #include "base/text/Graphemes.h"
 #include "context/documents/DocumentSearchLogic.h"
 #include "context/documents/DocumentsLogging.h"
-#include "context/documents/PdfModule.h"
+#include "base/async/Cancellation.h"
+#include "context/documents/PdfReaderWire.h"
 #include "platform/libraries/RuntimeLibrary.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 #include <zip.h>
 
 #include <memory>
 
-#include <dlfcn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace DocumentReaders {
 
 namespace {
 
-/// The PDF module's reader, opened the first time a PDF is read and kept open for the process; null
-/// when the module is missing (logged once).
-PdfModule::ReadFunction pdfReader()
+/// The PDF reader program's path, found once; empty when it is missing (logged once).
+const QString &pdfReaderProgram()
 {
-    static const PdfModule::ReadFunction reader = []() -> PdfModule::ReadFunction {
-        QByteArray error;
-        void *module = RuntimeLibrary::open(PdfModule::fileName, &error);
-        if (!module) {
-            qCWarning(lcDocuments) << "PDF reading is not available:" << error;
-            return nullptr;
-        }
-        auto read = reinterpret_cast<PdfModule::ReadFunction>(dlsym(module, PdfModule::readFunctionName));
-        if (!read)
-            qCWarning(lcDocuments) << "PDF reading is not available: the module lacks its reader";
-        return read;
+    static const QString program = [] {
+        QString found = RuntimeLibrary::findProgram(PdfReaderWire::programName);
+        if (found.isEmpty())
+            qCWarning(lcDocuments, "PDF reading is not available: %s is missing", PdfReaderWire::programName);
+        return found;
     }();
-    return reader;
+    return program;
+}
+
+/// The most bytes of an answer taken from the reader: the pages' text at the caps, in UTF-16, with
+/// room for the outline and one page past the character cap.
+constexpr qsizetype maxAnswerBytes = 96 * 1024 * 1024;
+
+/// Ends the reader at once and reaps it.
+void endReader(QProcess &process)
+{
+    process.kill();
+    process.waitForFinished(-1);
 }
 
 struct ZipArchive {
@@ -46,22 +55,73 @@ struct ZipEntry {
 
 } // namespace
 
-std::optional<PdfText> readPdf(const QString &path)
+std::optional<PdfText> readPdf(const QString &path, std::stop_token stop, const DocumentExtractor::ReadBounds &bounds)
 {
-    const PdfModule::ReadFunction read = pdfReader();
-    if (!read)
+    using Error = DocumentExtractor::ExtractionError;
+    throwIfCancelled(stop);
+    const QString &program = pdfReaderProgram();
+    if (program.isEmpty())
         return std::nullopt;
-    PdfText result;
-    qsizetype characters = 0;
-    const PdfModule::PageSink keep = [&](const QString &text) {
-        characters += Graphemes::count(text);
-        result.pages.append(text);
-        // The extraction keeps no page past this one.
-        return characters <= DocumentExtractor::maxCharacters;
-    };
-    if (!read(path, DocumentExtractor::maxPages, keep, result))
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({ path, QString::number(DocumentExtractor::maxPages),
+        QString::number(DocumentExtractor::maxCharacters) });
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const auto memory = rlim_t(std::max<qint64>(bounds.memoryBytes, 0));
+    // Whole CPU seconds past the wall-clock bound: a last stop should this process not kill it.
+    const auto cpuSeconds = rlim_t(std::chrono::ceil<std::chrono::seconds>(bounds.time).count() + 1);
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([memory, cpuSeconds, parent] {
+        const rlimit space { memory, memory };
+        const rlimit cpu { cpuSeconds, cpuSeconds };
+        ::setrlimit(RLIMIT_AS, &space);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        // The reader ends with the thread that waits for it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(PdfReaderWire::usage);
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        qCWarning(lcDocuments, "The PDF reader did not start.");
         return std::nullopt;
-    return result;
+    }
+    QByteArray answer;
+    while (true) {
+        if (stop.stop_requested()) {
+            endReader(process);
+            throw CancelledError();
+        }
+        if (std::chrono::milliseconds(elapsed.elapsed()) >= bounds.time) {
+            endReader(process);
+            qCInfo(lcDocuments, "A PDF read passed its time bound and was ended.");
+            throw Error(Error::Kind::tookTooLong);
+        }
+        // Short waits, so that a cancel or the bound is seen at once.
+        process.waitForReadyRead(50);
+        answer += process.readAllStandardOutput();
+        if (answer.size() > maxAnswerBytes) {
+            endReader(process);
+            throw Error(Error::Kind::neededTooMuchMemory);
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    answer += process.readAllStandardOutput();
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == PdfReaderWire::outOfMemory) {
+        qCInfo(lcDocuments, "A PDF read passed its memory bound and was ended.");
+        throw Error(Error::Kind::neededTooMuchMemory);
+    }
+    if (process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGXCPU)
+        throw Error(Error::Kind::tookTooLong);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != PdfReaderWire::done)
+        return std::nullopt;
+    return PdfReaderWire::read(answer);
 }
 
 std::optional<WordText> readWordText(const QString &path)

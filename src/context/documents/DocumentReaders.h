@@ -20,8 +20,11 @@ struct PdfText {
     int pageCount = 0;
 };
 
-/// None when the file does not open as a PDF.
-[[nodiscard]] std::optional<PdfText> readPdf(const QString &path);
+/// Read by the PDF reader program within `bounds` (see PdfReaderWire.h). None when the file does not
+/// open as a PDF or the reader fails; throws ExtractionError past a bound, CancelledError once
+/// `stop` is stopped.
+[[nodiscard]] std::optional<PdfText> readPdf(
+    const QString &path, std::stop_token stop = {}, const DocumentExtractor::ReadBounds &bounds = {});
 
 struct WordText {
     /// DocumentExtractor::wordDocumentText of the part, as far as it was read.

@@ -7,6 +7,7 @@
 #include "docks/todos/DockProse.h"
 #include "docks/ui/TodoDockThread.h"
 #include "integrations/github/GitHubIssueLogic.h"
+#include "integrations/github/GitHubOAuth.h"
 #include "base/text/InlineMarkdown.h"
 #include "platform/clipboard/QtPasteboard.h"
 
@@ -154,7 +155,7 @@ void TodoDockGitHubModel::setNow(const QDateTime &now)
 
 QString TodoDockGitHubModel::login() const
 {
-    return Settings::shared().value(SettingsKeys::githubLogin);
+    return GitHubOAuth::loginOf(Settings::shared());
 }
 
 bool TodoDockGitHubModel::hasSelection() const

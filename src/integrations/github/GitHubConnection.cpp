@@ -180,7 +180,7 @@ QCoro::Task<void> GitHubConnection::runSignIn(std::stop_token stop)
     setPhase(Phase::idle);
     const std::optional<QString> login = co_await m_deps.refreshLogin(token);
     if (self)
-        settings().setValue(SettingsKeys::githubLogin, login.value_or(QString()));
+        GitHubOAuth::keepLogin(settings(), login.value_or(QString()));
 }
 
 void GitHubConnection::cancelGitHubConnect()
@@ -196,7 +196,7 @@ void GitHubConnection::startLoginFetch(const QString &token)
     Settings *store = &settings();
     m_loginFetches.track(TaskHandle::start([refreshLogin, token, store](std::stop_token) -> QCoro::Task<void> {
         const std::optional<QString> login = co_await refreshLogin(token);
-        store->setValue(SettingsKeys::githubLogin, login.value_or(QString()));
+        GitHubOAuth::keepLogin(*store, login.value_or(QString()));
     }));
 }
 
@@ -227,7 +227,7 @@ void GitHubConnection::disconnectGitHub()
     feed().updateConnection();
     m_token.clear();
     m_tokenDraft.clear();
-    settings().setValue(SettingsKeys::githubLogin, QString());
+    GitHubOAuth::keepLogin(settings(), QString());
     setPhase(Phase::idle);
 }
 

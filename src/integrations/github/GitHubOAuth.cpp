@@ -5,6 +5,7 @@
 #include "base/async/Clock.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
+#include "integrations/ConnectionRecords.h"
 #include "integrations/github/GitHubClient.h"
 #include "models/Transport.h"
 
@@ -140,9 +141,21 @@ QCoro::Task<QString> pollForToken(DeviceCode code, QString clientId, Clock &cloc
     }
 }
 
+QString loginOf(Settings &settings)
+{
+    return ConnectionRecords::of(settings).text(SettingsKeys::githubLogin.name).value_or(QString()).trimmed();
+}
+
+void keepLogin(Settings &settings, const QString &login)
+{
+    const QString kept = login.trimmed();
+    ConnectionRecords::of(settings).setText(
+        { { SettingsKeys::githubLogin.name, kept.isEmpty() ? std::nullopt : std::optional(kept) } });
+}
+
 std::optional<QString> storedLogin()
 {
-    const QString login = Settings::shared().storedValue(SettingsKeys::githubLogin.name).toString().trimmed();
+    const QString login = loginOf(Settings::shared());
     if (login.isEmpty())
         return std::nullopt;
     return login;
@@ -164,7 +177,7 @@ QCoro::Task<std::optional<QString>> refreshLogin(QString token, std::stop_token 
     const QJsonValue login = QJsonDocument::fromJson(reply->body).object().value(u"login"_s);
     if (!login.isString() || login.toString().isEmpty())
         co_return std::nullopt;
-    Settings::shared().setStoredValue(SettingsKeys::githubLogin.name, login.toString());
+    keepLogin(Settings::shared(), login.toString());
     co_return login.toString();
 }
 

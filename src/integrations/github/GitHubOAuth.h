@@ -14,8 +14,9 @@
 #include <stop_token>
 
 class Clock;
+class Settings;
 
-/// Keeps nothing but the "githubLogin" setting and never touches the keyring: the caller stores
+/// Keeps nothing but the "githubLogin" record and never touches the keyring: the caller stores
 /// the token it gets. Both requests go to Endpoints::shared().githubWeb without retry or token;
 /// the login lookup goes to the API host. Main thread only.
 namespace GitHubOAuth {
@@ -57,7 +58,12 @@ QCoro::Task<DeviceCode> requestDeviceCode(QString clientId, Clock &clock, std::s
 /// clock; stopping `stop` ends the wait with CancelledError.
 QCoro::Task<QString> pollForToken(DeviceCode code, QString clientId, Clock &clock, std::stop_token stop = {});
 
-/// The login kept in "githubLogin", trimmed; none when absent or blank.
+/// The login kept under "githubLogin" (sealed with the connection records of `settings`), trimmed;
+/// empty when none.
+[[nodiscard]] QString loginOf(Settings &settings);
+/// Keeps the login under "githubLogin" with the connection records of `settings`; empty removes it.
+void keepLogin(Settings &settings, const QString &login);
+/// The application's login, trimmed; none when absent or blank.
 [[nodiscard]] std::optional<QString> storedLogin();
 /// Looks up the token's login and keeps it in "githubLogin"; any failure gives none and leaves the
 /// stored login as it was.

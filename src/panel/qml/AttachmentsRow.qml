@@ -47,5 +47,6 @@ Row {
         objectName: "readingChip"
         anchors.verticalCenter: parent.verticalCenter
         visible: root.viewState ? root.viewState.showsReadingChip : false
+        onCancelClicked: root.viewState.cancelDocumentReads()
     }
 }

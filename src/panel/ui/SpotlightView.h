@@ -308,6 +308,8 @@ public:
     [[nodiscard]] bool showsReadingChip() const;
     /// A chip's ✕ button: takes the document with this id off the message.
     Q_INVOKABLE void removeDocument(const QString &id);
+    /// Stops the files still being read (the Reading chip's button); none of them is attached.
+    Q_INVOKABLE void cancelDocumentReads();
     /// Shows the open panel for files over the floating panel and returns at once; each chosen
     /// file reaches `onFile` later, in the order chosen. The panel stays up while it is open.
     void presentFilePicker(bool includeImages, std::function<void(const QUrl &)> onFile);

@@ -37,6 +37,12 @@ bool SpotlightView::showsReadingChip() const
     return m_viewModel && m_viewModel->loadingDocumentCount() >= 1;
 }
 
+void SpotlightView::cancelDocumentReads()
+{
+    if (m_viewModel)
+        m_viewModel->cancelDocumentReads();
+}
+
 void SpotlightView::removeDocument(const QString &id)
 {
     const QUuid uuid(id);

@@ -1,5 +1,10 @@
 #include "platform/libraries/RuntimeLibrary.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <dlfcn.h>
 
 #include <vector>
@@ -56,6 +61,23 @@ void *open(const char *fileName, QByteArray *error)
     if (error)
         *error = reason;
     return nullptr;
+}
+
+QString findProgram(const char *fileName)
+{
+    QStringList folders;
+    for (const QByteArray &folder : searchFolders())
+        folders.append(QFile::decodeName(folder));
+    if (QCoreApplication::instance()) {
+        const QDir beside(QCoreApplication::applicationDirPath());
+        folders << beside.filePath(QStringLiteral("../lib/quorvel")) << beside.filePath(QStringLiteral("../lib"));
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfo program(QDir(folder).filePath(QString::fromLatin1(fileName)));
+        if (program.isFile() && program.isExecutable())
+            return program.absoluteFilePath();
+    }
+    return {};
 }
 
 } // namespace RuntimeLibrary

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace RuntimeLibrary {
 
@@ -12,5 +13,10 @@ namespace RuntimeLibrary {
 /// holds this function: a sanitizer's dlopen wrapper is the caller the loader sees, and its run path
 /// is empty.
 [[nodiscard]] void *open(const char *fileName, QByteArray *error = nullptr);
+
+/// The path of a program of ours shipped beside the libraries (in a folder of the run path of the
+/// object that holds this function, else in "../lib/quorvel" or "../lib" from the application's
+/// folder); empty when none is there.
+[[nodiscard]] QString findProgram(const char *fileName);
 
 } // namespace RuntimeLibrary

@@ -160,6 +160,15 @@ Item {
                                 }
                                 onClicked: root.model.addFiles()
                             }
+                            ProjectsPressButton {
+                                objectName: "cancelAddFileButton"
+                                visible: root.model.isAddingFile
+                                padding: 5
+                                Accessible.name: qsTr("Stop adding files")
+                                background: Rectangle { radius: height / 2; color: Qt.rgba(1, 1, 1, 0.08) }
+                                contentItem: Symbol { name: "xmark"; size: 9; color: Qt.rgba(1, 1, 1, 0.62) }
+                                onClicked: root.model.cancelImports()
+                            }
                         }
                         Text {
                             Layout.fillWidth: true

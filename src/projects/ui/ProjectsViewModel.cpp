@@ -22,11 +22,12 @@ using ProjectDocumentRead = std::pair<std::optional<ProjectFile>, QString>;
 
 /// Reads on a pooled thread; the failure's sentence comes back as text. Not a coroutine, so the
 /// worker's copies of the function and the address are its own.
-QFuture<ProjectDocumentRead> startReadingProjectDocument(std::function<ProjectFile(const QUrl &)> read, QUrl url)
+QFuture<ProjectDocumentRead> startReadingProjectDocument(
+    std::function<ProjectFile(const QUrl &, std::stop_token)> read, QUrl url, std::stop_token stop)
 {
-    return QtConcurrent::run([read = std::move(read), url = std::move(url)]() -> ProjectDocumentRead {
+    return QtConcurrent::run([read = std::move(read), url = std::move(url), stop]() -> ProjectDocumentRead {
         try {
-            return { read(url), QString() };
+            return { read(url, stop), QString() };
         } catch (const std::exception &error) {
             return { std::nullopt, QString::fromUtf8(error.what()) };
         }
@@ -35,9 +36,9 @@ QFuture<ProjectDocumentRead> startReadingProjectDocument(std::function<ProjectFi
 
 } // namespace
 
-ProjectFile ProjectsViewModel::readDocument(const QUrl &url)
+ProjectFile ProjectsViewModel::readDocument(const QUrl &url, std::stop_token stop)
 {
-    const AttachedDocument document = DocumentExtractor::projectAttachment(url);
+    const AttachedDocument document = DocumentExtractor::projectAttachment(url, std::move(stop));
     return ProjectFile { QUuid::createUuid(), document.filename, PrivacyRedactor::redact(document.text),
         QDateTime::currentDateTimeUtc() };
 }
@@ -355,16 +356,34 @@ void ProjectsViewModel::startImport(const QUrl &url, const QUuid &projectID)
     ++m_importsRunning;
     m_fileError.clear();
     Q_EMIT importChanged();
-    m_tasks.track(TaskHandle::start([this, url, projectID](std::stop_token) { return importFile(url, projectID); }));
+    m_imports.track(TaskHandle::start(
+        [this, url, projectID](std::stop_token stop) { return importFile(url, projectID, std::move(stop)); }));
 }
 
-QCoro::Task<void> ProjectsViewModel::importFile(QUrl url, QUuid projectID)
+QCoro::Task<void> ProjectsViewModel::idle() const
+{
+    auto tasks = m_tasks.idle();
+    co_await tasks;
+    auto imports = m_imports.idle();
+    co_await imports;
+}
+
+void ProjectsViewModel::cancelImports()
+{
+    if (m_importsRunning == 0)
+        return;
+    m_imports.cancelAll();
+    m_importsRunning = 0;
+    Q_EMIT importChanged();
+}
+
+QCoro::Task<void> ProjectsViewModel::importFile(QUrl url, QUuid projectID, std::stop_token stop)
 {
     QPointer<ProjectsViewModel> self(this);
-    const ProjectDocumentRead outcome = co_await startReadingProjectDocument(m_services.importDocument, url);
+    const ProjectDocumentRead outcome = co_await startReadingProjectDocument(m_services.importDocument, url, stop);
     const std::optional<ProjectFile> &file = outcome.first;
     const QString &failure = outcome.second;
-    if (!self)
+    if (!self || stop.stop_requested())
         co_return;
     if (file && m_store.project(projectID))
         m_store.addFile(*file, projectID);

@@ -52,7 +52,8 @@ public:
         std::function<QCoro::Task<QList<ChatSession>>(QString projectID, int limit)> projectSessions;
         std::function<QCoro::Task<void>(QString id)> deleteConversation;
         /// Reads, masks and cuts one document; throws with the sentence the alert shows.
-        std::function<ProjectFile(const QUrl &url)> importDocument;
+        /// Stops (throwing CancelledError) once `stop` is stopped.
+        std::function<ProjectFile(const QUrl &url, std::stop_token stop)> importDocument;
         /// Shows the file picker and calls back once per chosen file.
         std::function<void(std::function<void(const QUrl &)>)> pickFiles;
         std::function<void()> dismiss;
@@ -105,6 +106,8 @@ public:
     /// Starts one import per file URL; false (the drop is refused) when there is none.
     Q_INVOKABLE bool handleDrop(const QList<QUrl> &urls);
     Q_INVOKABLE void removeFile(const QString &fileID);
+    /// Stops the files still being read (a PDF's reader is ended at once); none of them is added.
+    Q_INVOKABLE void cancelImports();
     Q_INVOKABLE void clearFileError();
     Q_INVOKABLE void loadChats();
     Q_INVOKABLE void deleteChat(const QString &conversationID);
@@ -113,10 +116,10 @@ public:
     Q_INVOKABLE QString relativeTime(const QDateTime &date) const;
 
     /// Resumes once every import, chat load and deletion started so far has ended.
-    [[nodiscard]] QCoro::Task<void> idle() const { return m_tasks.idle(); }
+    [[nodiscard]] QCoro::Task<void> idle() const;
     /// A project file from a document: the extractor's text (five pages, 15,000 characters), masked.
     /// Throws with the sentence the alert shows.
-    [[nodiscard]] static ProjectFile readDocument(const QUrl &url);
+    [[nodiscard]] static ProjectFile readDocument(const QUrl &url, std::stop_token stop = {});
     /// "1 file", else the count and " files".
     [[nodiscard]] static QString filesText(qsizetype count);
 
@@ -131,7 +134,7 @@ Q_SIGNALS:
 private:
     void useHostServices();
     void startImport(const QUrl &url, const QUuid &projectID);
-    QCoro::Task<void> importFile(QUrl url, QUuid projectID);
+    QCoro::Task<void> importFile(QUrl url, QUuid projectID, std::stop_token stop);
     QCoro::Task<void> fetchChats(QUuid projectID, quint64 generation);
     QCoro::Task<void> removeChat(QString conversationID);
     [[nodiscard]] std::optional<QUuid> selectedID() const;
@@ -148,6 +151,7 @@ private:
     QString m_instructionsDraft;
     bool m_discardDrafts = false;
     int m_importsRunning = 0;
+    RunningTasks m_imports;
     QString m_fileError;
     bool m_dropTargeted = false;
     QList<ChatSession> m_conversations;

@@ -4,6 +4,7 @@
 
 #include "base/EventBus.h"
 #include "docks/EdgeDockAccent.h"
+#include "integrations/ConnectionRecords.h"
 #include "base/settings/Settings.h"
 #include "base/settings/SettingsKeys.h"
 #include "platform/screens/SearchBarSize.h"
@@ -65,6 +66,8 @@ PreferenceCards::PreferenceCards(Services services, QObject *parent)
             SettingsKeys::edgeDockAccent.name, SettingsKeys::memoryLimitMB.name, SettingsKeys::webSearchAlwaysOn.name };
         if (watched.contains(name))
             Q_EMIT changed();
+    });
+    connect(&ConnectionRecords::of(settings()), &ConnectionRecords::valueChanged, this, [this](const QString &name) {
         if (name == SettingsKeys::customInstructions.name)
             Q_EMIT instructionsChanged();
     });
@@ -105,14 +108,15 @@ QString PreferenceCards::browsingModelsBadge()
 
 QString PreferenceCards::customInstructions() const
 {
-    return settings().value(SettingsKeys::customInstructions);
+    return ConnectionRecords::of(settings()).text(SettingsKeys::customInstructions.name).value_or(QString());
 }
 
 void PreferenceCards::setCustomInstructions(const QString &text)
 {
     if (text == customInstructions())
         return;
-    settings().setValue(SettingsKeys::customInstructions, text);
+    ConnectionRecords::of(settings()).setText(
+        { { SettingsKeys::customInstructions.name, text.isEmpty() ? std::nullopt : std::optional(text) } });
 }
 
 bool PreferenceCards::screenContextEnabled() const

@@ -1,5 +1,6 @@
 #include "settings/ui/SettingsView.h"
 
+#include "integrations/ConnectionRecords.h"
 #include "integrations/github/GitHubConnection.h"
 #include "integrations/linear/LinearConnection.h"
 #include "account/AuthManager.h"
@@ -117,7 +118,9 @@ SettingsView::SettingsView(Services services, QObject *parent)
         else if (name == SettingsKeys::localLLMInstalled.name || name == SettingsKeys::localLLMTier.name
             || name == SettingsKeys::localDictationInstalled.name)
             Q_EMIT onDeviceModelsChanged();
-        else if (name == SettingsKeys::githubLogin.name)
+    });
+    connect(&ConnectionRecords::of(settings()), &ConnectionRecords::valueChanged, this, [this](const QString &name) {
+        if (name == SettingsKeys::githubLogin.name)
             Q_EMIT integrationsChanged();
     });
     connect(&auth(), &AuthManager::isAuthenticatedChanged, this, &SettingsView::accountChanged);

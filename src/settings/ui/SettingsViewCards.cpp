@@ -4,6 +4,7 @@
 #include "vault/ObsidianVault.h"
 
 #include "integrations/github/GitHubConnection.h"
+#include "integrations/github/GitHubOAuth.h"
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
 #include "base/EventBus.h"
@@ -125,13 +126,13 @@ void SettingsView::loadStoredCredentials()
     m_github->reload();
     if (const std::optional<QString> token = KeychainStore::readString(KeychainStore::githubTokenItem)) {
         m_githubToken = *token;
-        if (settings().value(SettingsKeys::githubLogin).isEmpty() && m_services.refreshGitHubLogin) {
+        if (GitHubOAuth::loginOf(settings()).isEmpty() && m_services.refreshGitHubLogin) {
             std::shared_ptr<bool> alive = m_alive;
             const QString tokenCopy = *token;
             start([this, alive, tokenCopy]() -> QCoro::Task<void> {
                 const std::optional<QString> login = co_await m_services.refreshGitHubLogin(tokenCopy);
                 if (*alive && login)
-                    settings().setValue(SettingsKeys::githubLogin, *login);
+                    GitHubOAuth::keepLogin(settings(), *login);
             });
         }
     }
@@ -269,7 +270,7 @@ void SettingsView::removeProviderKey(AIProvider provider)
 
 QVariantList SettingsView::integrationRows() const
 {
-    const QString login = settings().value(SettingsKeys::githubLogin);
+    const QString login = GitHubOAuth::loginOf(settings());
     const std::optional<QString> slack = m_services.slackUserName ? m_services.slackUserName() : std::nullopt;
     const std::optional<QString> notion
         = m_services.notionIntegrationName ? m_services.notionIntegrationName() : std::nullopt;
@@ -644,7 +645,7 @@ QCoro::Task<bool> SettingsView::deleteAllLocalData()
         m_githubToken.clear();
         m_github->reload();
         m_googleAccountEmail.clear();
-        settings().setValue(SettingsKeys::githubLogin, QString());
+        GitHubOAuth::keepLogin(settings(), QString());
         Q_EMIT providerKeysChanged();
         Q_EMIT integrationsChanged();
     }

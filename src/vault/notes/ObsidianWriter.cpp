@@ -205,6 +205,27 @@ WriteError::WriteError(Kind kind, QString detail)
     m_utf8 = text().toUtf8();
 }
 
+const char *WriteError::label() const noexcept
+{
+    switch (m_kind) {
+    case Kind::unwritable:
+        return "unwritable";
+    case Kind::refused:
+        return "refused";
+    case Kind::noVault:
+        return "no vault";
+    case Kind::notAVaultDestination:
+        return "not a vault destination";
+    }
+    return "unexpected error";
+}
+
+const char *WriteError::labelOf(const std::exception &error) noexcept
+{
+    const auto *write = dynamic_cast<const WriteError *>(&error);
+    return write ? write->label() : "unexpected error";
+}
+
 QString WriteError::text() const
 {
     switch (m_kind) {

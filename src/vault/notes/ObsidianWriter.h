@@ -37,6 +37,10 @@ public:
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] QString text() const;
     [[nodiscard]] const char *what() const noexcept override { return m_utf8.constData(); }
+    /// A short label of the kind for the log ("unwritable"); what() may hold note and folder names.
+    [[nodiscard]] const char *label() const noexcept;
+    /// The label of a write error, else "unexpected error" (for a log line that catches anything).
+    [[nodiscard]] static const char *labelOf(const std::exception &error) noexcept;
 
 private:
     Kind m_kind;

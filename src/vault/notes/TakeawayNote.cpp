@@ -251,19 +251,15 @@ QCoro::Task<void> saveIfConcluded(Ports ports, Input input)
         }
         co_return;
     }
-    QString path;
-    QString failure;
+    // The note's title and path come from the conversation: only the outcome is logged.
     try {
         auto saving = ObsidianWriter::saveDraft(ports.services, noteBody(*accepted), accepted->title, {},
             accepted->links, std::nullopt);
-        path = co_await saving;
+        (void)co_await saving;
+        qCInfo(lcVault, "Saved a conversation takeaway to the vault.");
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        qCCritical(lcVault, "Takeaway save failed (%s).", ObsidianWriter::WriteError::labelOf(error));
     }
-    if (failure.isEmpty())
-        qCInfo(lcVault).noquote() << u"Saved conversation takeaway to %1"_s.arg(path);
-    else
-        qCCritical(lcVault).noquote() << u"Takeaway save failed: %1"_s.arg(failure);
 }
 
 } // namespace TakeawayNote
