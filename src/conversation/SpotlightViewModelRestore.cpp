@@ -102,9 +102,9 @@ void SpotlightViewModel::resendEditedPrompt(const QString &text)
     const auto lastUserTurn = std::find_if(m_turns.crbegin(), m_turns.crend(),
         [](const ConversationTurn &turn) { return turn.role == ConversationTurn::Role::user; });
     // The model-facing history gains a prompt only with its answer: a prompt still unanswered
-    // (stopped, or cut off just now) has no message there, and the last user message is an older,
-    // answered prompt that stays.
-    const bool promptWasAnswered = lastUserTurn != m_turns.crbegin();
+    // (stopped, or cut off just now) or answered with a failure (the error, and any text under it)
+    // has no message there, and the last user message is an older, answered prompt that stays.
+    const bool promptWasAnswered = lastUserTurn != m_turns.crbegin() && !m_turns.constLast().error;
     if (lastUserTurn != m_turns.crend()) {
         m_turns.erase(std::prev(lastUserTurn.base()), m_turns.cend());
         Q_EMIT turnsChanged();

@@ -51,12 +51,14 @@ void throwIfTheServiceFailed(const StreamState &state)
     throw AnthropicError::httpError(status, profile().errorText(status, *state.errorEvent));
 }
 
-/// The Messages events, ending with the service's error where it sent one.
+/// The Messages events, ending with the service's error where it sent one; a whole reply ends
+/// with "message_stop".
 class AnthropicLineReader final : public ProviderClient::LineReader {
 public:
     void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override { m_reader.readLine(line, out); }
     void finish(QList<AssistantStreamChunk> &out) override { m_reader.finish(out); }
     void afterChunks() override { throwIfTheServiceFailed(m_reader.state()); }
+    [[nodiscard]] bool sawClosingEvent() const override { return m_reader.state().sawMessageStop; }
 
 private:
     StreamLineReader m_reader { EventDialect::anthropic };

@@ -264,7 +264,7 @@ private:
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(ChatRequest request, std::stop_token stop)
 {
     auto open = [request = std::move(request), stop = std::move(stop)] { return openRelayStream(request, stop); };
-    return ProviderClient::readStream(std::move(open), std::make_unique<RelayLineReader>());
+    return ProviderClient::readStream(std::move(open), std::make_unique<RelayLineReader>(), u"relay"_s);
 }
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)

@@ -129,6 +129,9 @@ struct ResponsesStreamState {
     int lastStreamedArguments = -1;
     /// Reasoning items are yielded as replay items.
     bool capturesReasoning = false;
+    /// The event that ends a whole response ("response.completed", "response.incomplete" that did
+    /// not fail, or "[DONE]") arrived; a body that ends without it was cut off.
+    bool ended = false;
 };
 
 /// One Responses event: appends its chunks to `out`. Throws OpenAIError::streamFailed for the

@@ -1,8 +1,10 @@
 #include "models/ProviderClient.h"
 
+#include "base/Logging.h"
 #include "base/json/JsonCoding.h"
 #include "base/text/TokenEstimate.h"
 #include "models/RequestErrorText.h"
+#include "models/StreamCutError.h"
 #include "models/Transport.h"
 #include "models/anthropic/ClientSupport.h"
 
@@ -93,6 +95,11 @@ void LineReader::finish(QList<AssistantStreamChunk> &) { }
 
 void LineReader::afterChunks() { }
 
+bool LineReader::sawClosingEvent() const
+{
+    return true;
+}
+
 QCoro::Task<ByteStream> openStream(Profile profile, HttpRequest request, std::stop_token stop)
 {
     ByteStream response = co_await streamWithOneRetry(std::move(request), std::move(stop));
@@ -103,19 +110,56 @@ QCoro::Task<ByteStream> openStream(Profile profile, HttpRequest request, std::st
     co_return response;
 }
 
-QCoro::AsyncGenerator<AssistantStreamChunk> readStream(StreamOpener open, std::unique_ptr<LineReader> reader)
+namespace {
+
+/// What a reply handed on, counted for the log of a cut (never its text).
+struct HandedOn {
+    qsizetype textPieces = 0;
+    qsizetype textLength = 0;
+
+    void count(const AssistantStreamChunk &chunk)
+    {
+        if (const auto *text = chunk.get<AssistantStreamChunk::Text>()) {
+            ++textPieces;
+            textLength += text->text.size();
+        }
+    }
+};
+
+StreamCutError cutOff(const QString &serviceName, const HandedOn &handed, const char *how)
+{
+    qCWarning(lcTransport, "The %s stream ended early (%s): %lld text pieces, %lld characters arrived.",
+        qUtf8Printable(serviceName), how, qlonglong(handed.textPieces), qlonglong(handed.textLength));
+    return StreamCutError(handed.textPieces > 0);
+}
+
+} // namespace
+
+QCoro::AsyncGenerator<AssistantStreamChunk> readStream(
+    StreamOpener open, std::unique_ptr<LineReader> reader, QString serviceName)
 {
     ByteStream response = co_await open();
     // Lines and chunks are handed on in batches: every so many, the event loop runs once, so the
     // stack stays as deep as one batch however much arrives at once.
     int handedOn = 0;
+    HandedOn handed;
     QList<AssistantStreamChunk> chunks;
     reader->begin(chunks);
     for (AssistantStreamChunk &chunk : chunks)
         co_yield std::move(chunk);
     chunks.clear();
-    auto line = co_await response.lines.begin();
-    for (bool ended = false; !ended;) {
+    // A connection lost once the stream is open cuts the answer as an early end does; the retry
+    // covers only the opening.
+    bool lost = false;
+    QCoro::AsyncGenerator<QByteArray>::iterator line = response.lines.end();
+    try {
+        line = co_await response.lines.begin();
+    } catch (const TransportError &error) {
+        if (error.code() != TransportError::Code::connectionLost)
+            throw;
+        lost = true;
+    }
+    for (bool ended = lost; !ended;) {
         if (line == response.lines.end()) {
             reader->finish(chunks);
             ended = true;
@@ -124,6 +168,7 @@ QCoro::AsyncGenerator<AssistantStreamChunk> readStream(StreamOpener open, std::u
         }
         // Most lines give nothing; an empty list is left untouched (iterating it would allocate).
         for (qsizetype i = 0; i < chunks.size(); ++i) {
+            handed.count(chunks[i]);
             co_yield std::move(chunks[i]);
             if (++handedOn >= Transport::itemsPerTurn) {
                 handedOn = 0;
@@ -133,18 +178,31 @@ QCoro::AsyncGenerator<AssistantStreamChunk> readStream(StreamOpener open, std::u
         if (!chunks.isEmpty())
             chunks.clear();
         reader->afterChunks();
-        if (!ended)
+        if (ended)
+            break;
+        try {
             co_await ++line;
+        } catch (const TransportError &error) {
+            if (error.code() != TransportError::Code::connectionLost)
+                throw;
+            lost = true;
+            ended = true;
+        }
     }
+    if (lost)
+        throw cutOff(serviceName, handed, "connection lost");
+    if (!reader->sawClosingEvent())
+        throw cutOff(serviceName, handed, "no closing event");
 }
 
 QCoro::AsyncGenerator<AssistantStreamChunk> stream(
     Profile profile, std::function<HttpRequest()> makeRequest, std::unique_ptr<LineReader> reader, std::stop_token stop)
 {
+    QString serviceName = profile.serviceName;
     auto open = [profile = std::move(profile), makeRequest = std::move(makeRequest), stop = std::move(stop)] {
         return openStream(profile, makeRequest(), stop);
     };
-    return readStream(std::move(open), std::move(reader));
+    return readStream(std::move(open), std::move(reader), std::move(serviceName));
 }
 
 } // namespace ProviderClient

@@ -122,6 +122,10 @@ public:
     /// The chunks of a line (or of the end) were handed on; what this throws ends the stream
     /// after them.
     virtual void afterChunks();
+    /// Whether the body so far carried the event that closes a whole reply. A body that ends
+    /// without it was cut off, however the transport saw its end. A reader of a service that
+    /// sends no such event keeps the default: true.
+    [[nodiscard]] virtual bool sawClosingEvent() const;
 };
 
 /// Opens the stream with the one retry; throws the provider's error (with the whole body read)
@@ -132,8 +136,12 @@ using StreamOpener = std::function<QCoro::Task<ByteStream>()>;
 
 /// The one loop of every streamed reply: at the first iteration opens the stream (what opening
 /// throws ends it), then feeds every line to the reader and yields the chunks it gives, in order,
-/// then what it gives at the end. Throws what reading and the reader throw.
-QCoro::AsyncGenerator<AssistantStreamChunk> readStream(StreamOpener open, std::unique_ptr<LineReader> reader);
+/// then what it gives at the end. Throws what reading and the reader throw. A body that ends
+/// before the reader saw its closing event, or whose connection is lost once open, ends the
+/// stream with StreamCutError after the chunks that arrived, logged as a warning that names
+/// `serviceName`.
+QCoro::AsyncGenerator<AssistantStreamChunk> readStream(
+    StreamOpener open, std::unique_ptr<LineReader> reader, QString serviceName);
 
 /// A provider's whole streamed exchange: the request is made at the first iteration, then opened
 /// with openStream and read with readStream.

@@ -256,3 +256,10 @@ QString stallErrorText(int seconds, bool receivedAnything)
     return u"No response came back after "_s % QString::number(seconds)
         % u" seconds. Check your connection and try again, or pick a different model."_s;
 }
+
+QString cutErrorText(bool receivedAnything)
+{
+    if (receivedAnything)
+        return u"The response stopped partway through — the connection closed before it was finished. Send it again to get the rest."_s;
+    return u"The connection closed before a response came back. Check your connection and try again, or pick a different model."_s;
+}

@@ -60,3 +60,5 @@ struct ErrorService {
 
 /// The sentence of a stalled reply stream.
 [[nodiscard]] QString stallErrorText(int seconds, bool receivedAnything);
+/// The sentence of a reply stream that ended before its closing event.
+[[nodiscard]] QString cutErrorText(bool receivedAnything);

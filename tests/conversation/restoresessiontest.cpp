@@ -21,6 +21,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -462,6 +463,35 @@ private Q_SLOTS:
             (QStringList {
                 u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s, u"assistant: Porto it is."_s }));
         QVERIFY(!viewModel->streamingBuffer()->text().contains(u"Half an"_s));
+    }
+
+    // The prompt of an answer that failed (here cut off before its end) has no model-facing
+    // message: editing it keeps the answered exchange before it.
+    void anEditAfterACutAnswerKeepsTheAnsweredHistory()
+    {
+        auto viewModel = makeViewModel();
+        viewModel->loadSession(storedSession({ user(u"Plan a trip"_s), answer(u"Where to?"_s) }));
+        QList<QByteArray> cut = textReply({ u"Half an "_s });
+        cut.resize(3);
+        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(cut));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Anthropic stream ended early"_s));
+        viewModel->setQuery(u"Lisbon"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QCOMPARE(viewModel->turns().size(), 4);
+        QVERIFY(viewModel->turns().last().error);
+
+        m_server->clearRequests();
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Porto it is."_s })));
+        viewModel->resendEditedPrompt(u"Porto"_s);
+        drive(*viewModel);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(sentMessages(m_server->lastRequest()),
+            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s }));
+        QCOMPARE(roleAndText(viewModel->turns()),
+            (QStringList {
+                u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s, u"assistant: Porto it is."_s }));
+        QCOMPARE(viewModel->apiMessages().size(), 4);
     }
 
     void theLastMessagesByRole()

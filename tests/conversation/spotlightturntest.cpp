@@ -24,6 +24,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -461,6 +462,128 @@ private Q_SLOTS:
         QVERIFY(m_server->requests().constLast().body.contains("tell me"));
         QVERIFY(!m_server->requests().constLast().body.contains("stopped partway"));
         QCOMPARE(viewModel->apiMessages().size(), 2);
+    }
+
+    // A stream that ends before "message_stop" (four deltas, then the connection goes or the body
+    // simply ends) is interrupted as a stalled one is: the text stays under the error, nothing of
+    // it goes back to the model as a finished answer, and Try Again asks anew.
+    void aCutStreamIsInterruptedNotFinished_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("connection dropped") << 0;
+        QTest::newRow("closed without a length") << 1;
+        QTest::newRow("chunked body ended") << 2;
+    }
+
+    void aCutStreamIsInterruptedNotFinished()
+    {
+        QFETCH(int, cut);
+        QList<QByteArray> events = start();
+        events.append(::event({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, 0 },
+            { u"content_block"_s, QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, u""_s } } } }));
+        for (const QString &piece : { u"Paris "_s, u"is the "_s, u"capital "_s, u"of "_s })
+            events.append(::event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, 0 },
+                { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, piece } } } }));
+        FakeHttpResponse cutReply = FakeHttpResponse::sse(events, 5ms);
+        if (cut == 0)
+            cutReply = FakeHttpResponse::sse(finish(events, u"end_turn"_s), 5ms).withDropAfterChunks(int(events.size()));
+        else if (cut == 1)
+            cutReply = cutReply.withFraming(FakeHttpResponse::Framing::closeDelimited);
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"A whole answer."_s })));
+        m_server->on("POST", u"/v1/messages"_s).once().reply(cutReply);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Anthropic stream ended early"_s));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"what is the capital of France?"_s);
+        viewModel->send();
+        drive(*viewModel);
+
+        QCOMPARE(viewModel->turns().size(), 2);
+        const ConversationTurn &answer = viewModel->turns().last();
+        QCOMPARE(answer.content, u"Paris is the capital of "_s);
+        QCOMPARE(answer.error, std::optional(cutErrorText(true)));
+        QVERIFY(!answer.errorAsksForKey);
+        QVERIFY(!viewModel->isStreaming());
+        QVERIFY(viewModel->apiMessages().isEmpty());
+
+        viewModel->retryFailedTurn();
+        drive(*viewModel);
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(viewModel->turns().size(), 2);
+        QCOMPARE(viewModel->turns().last().content, u"A whole answer."_s);
+        QVERIFY(!viewModel->turns().last().error);
+        const QByteArray retried = m_server->requests().constLast().body;
+        QVERIFY(retried.contains("what is the capital of France?"));
+        QVERIFY2(!retried.contains("Paris is the capital of"), retried.constData());
+        QCOMPARE(body(m_server->requests().constLast())[u"messages"_s].toArray().size(), 1);
+        QCOMPARE(viewModel->apiMessages().size(), 2);
+    }
+
+    // A question asked after a cut answer, without Try Again, carries neither the cut text nor its
+    // error as an answer of the model's.
+    void theNextQuestionAfterACutAnswerCarriesNoneOfIt()
+    {
+        QList<QByteArray> events = start();
+        events.append(::event({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, 0 },
+            { u"content_block"_s, QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, u""_s } } } }));
+        events.append(::event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, 0 },
+            { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, u"Half of it "_s } } } }));
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Tea."_s })));
+        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(events, 5ms));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Anthropic stream ended early"_s));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"first question"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QVERIFY(viewModel->turns().last().error);
+
+        viewModel->setQuery(u"second question"_s);
+        viewModel->send();
+        drive(*viewModel);
+        const QByteArray next = m_server->requests().constLast().body;
+        QVERIFY(next.contains("second question"));
+        QVERIFY2(!next.contains("Half of it"), next.constData());
+        QVERIFY(!next.contains("stopped partway"));
+        QCOMPARE(viewModel->turns().size(), 4);
+        QVERIFY(viewModel->turns().at(1).error);
+        QCOMPARE(viewModel->turns().last().content, u"Tea."_s);
+    }
+
+    // What the store on its file keeps of a conversation whose last answer was cut: the whole turn
+    // before it, never the cut text as a finished answer; opened again (a fresh view model, as
+    // after a restart) it shows no finished answer with the cut words.
+    void aCutAnswerIsNeverStoredAsFinished()
+    {
+        QList<QByteArray> events = start();
+        events.append(::event({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, 0 },
+            { u"content_block"_s, QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, u""_s } } } }));
+        events.append(::event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, 0 },
+            { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, u"Cut words "_s } } } }));
+        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(events, 5ms));
+        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(textReply({ u"Tea."_s })));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Anthropic stream ended early"_s));
+        auto viewModel = makeViewModel();
+        viewModel->setQuery(u"what do I like?"_s);
+        viewModel->send();
+        drive(*viewModel);
+        viewModel->setQuery(u"and why?"_s);
+        viewModel->send();
+        drive(*viewModel);
+        QVERIFY(viewModel->turns().last().error);
+        viewModel->endConversation();
+        QCoro::waitFor(viewModel->waitForEndOfConversation());
+
+        const QList<ChatSession> saved = QCoro::waitFor(m_conversations->store.recentSessions(10));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().messageCount, 2);
+        for (const StoredMessage &message : saved.first().messages)
+            QVERIFY2(!message.content.contains(u"Cut words"_s), qPrintable(message.content));
+
+        auto resumed = makeViewModel();
+        resumed->loadSession(saved.first());
+        QCOMPARE(resumed->turns().size(), 2);
+        QCOMPARE(resumed->turns().last().content, u"Tea."_s);
+        for (const ConversationTurn &turn : resumed->turns())
+            QVERIFY(!turn.content.contains(u"Cut words"_s));
     }
 
     // An answer that never ends is cut at the turn's cap with a sentence that says why; the turn

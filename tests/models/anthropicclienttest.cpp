@@ -9,12 +9,14 @@
 #include "base/json/JsonCoding.h"
 #include "models/AnthropicClient.h"
 #include "models/RequestErrorText.h"
+#include "models/StreamCutError.h"
 #include "models/StreamStalledError.h"
 #include "models/TransportError.h"
 #include "support/ClientServerFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -216,19 +218,18 @@ private Q_SLOTS:
 
     void droppedConnectionKeepsWhatArrived()
     {
-        // The connection goes down inside the tool block: the text already yielded stays delivered and
-        // the unfinished tool call is never handed out.
+        // The connection goes down inside the tool block: the text already yielded stays delivered,
+        // the unfinished tool call is never handed out, and the reply ends cut off.
         m_net.server->on("POST", u"/v1/messages"_s)
             .reply(FakeHttpResponse::sse(sseFixture("anthropic_text_and_tool.txt")).withDropAfterChunks(10));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Anthropic stream ended early"_s));
         const StreamResult result = streamOnce();
         QCOMPARE(result.chunks.mid(0, 3),
             (QList<Chunk> { text("Let me "), text(""), Chunk::text(u"check été 😀 \"notes\"\n"_s) }));
         for (const Chunk &chunk : result.chunks)
             QVERIFY(!chunk.get<Chunk::ToolCall>());
-        if (result.error) {
-            TransportError storage(TransportError::Code::other);
-            QVERIFY2(errorAs(result.error, storage), qPrintable(errorText(result.error)));
-        }
+        StreamCutError storage(false);
+        QVERIFY2(errorAs(result.error, storage), qPrintable(errorText(result.error)));
     }
 
     void stalledStreamEndsThroughTheWatchdog()

@@ -12,6 +12,7 @@
 #include "models/ChatEntry.h"
 #include "models/GeminiClient.h"
 #include "models/RequestErrorText.h"
+#include "models/StreamCutError.h"
 #include "models/StreamStalledError.h"
 #include "models/TransportError.h"
 #include "support/ClientServerFixture.h"
@@ -260,7 +261,8 @@ private Q_SLOTS:
                 Chunk::toolUseStarted(u"list_events"_s) }));
         if (!result.error)
             return;
-        TransportError storage(TransportError::Code::other);
+        // A connection lost once the stream was open cuts the answer.
+        StreamCutError storage(false);
         QVERIFY2(errorAs(result.error, storage), qPrintable(errorText(result.error)));
         for (const Chunk &chunk : result.chunks) {
             QVERIFY(!chunk.get<Chunk::ToolCall>());

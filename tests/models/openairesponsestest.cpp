@@ -217,7 +217,8 @@ private Q_SLOTS:
         const QList<QByteArray> events {
             "data: {\"type\":\"response.output_text.delta\",\ndata: \"delta\":\"joined\"}\n\n",
             sseData(R"({"type":"response.output_text.delta","delta":7})"), sseData("{not json"),
-            sseData(R"({"type":"response.output_text.delta","delta":" on"})")
+            sseData(R"({"type":"response.output_text.delta","delta":" on"})"),
+            sseData(R"({"type":"response.completed","response":{"id":"r"}})")
         };
         const StreamResult result = streamFixture(events, false);
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));

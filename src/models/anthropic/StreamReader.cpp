@@ -80,8 +80,10 @@ void releaseHeldCalls(StreamState &state, QList<AssistantStreamChunk> &out)
 
 bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamChunk> &out, EventDialect dialect)
 {
-    if (dialect == EventDialect::anthropic && StreamJson::isDoneMarker(data))
+    if (dialect == EventDialect::anthropic && StreamJson::isDoneMarker(data)) {
+        state.sawMessageStop = true;
         return true;
+    }
     if (!StreamEvent::parse(data, state.event))
         return false;
     const StreamEvent *event = &state.event;
@@ -123,6 +125,8 @@ bool handleEvent(QByteArrayView data, StreamState &state, QList<AssistantStreamC
                 out.append(AssistantStreamChunk::searchPaused());
             out.append(AssistantStreamChunk::stopReason(event->delta->stop_reason->toString()));
         }
+    } else if (type.is("message_stop")) {
+        state.sawMessageStop = true;
     } else if (dialect == EventDialect::relay && type.is("quorvel_replay_item")) {
         handleReplayItem(data, out);
     } else if (type.is("error") && !state.errorEvent) {

@@ -30,6 +30,9 @@ struct StreamState {
     StreamEvent event;
     /// The data of the first "error" event, kept so the reader's owner can end the reply with it.
     std::optional<QByteArray> errorEvent;
+    /// The event that closes a whole message ("message_stop", or "[DONE]" in the Messages dialect)
+    /// arrived; a body that ends without it was cut off.
+    bool sawMessageStop = false;
     /// Ended client tool calls whose input does not read as a JSON object, handed out with the stop
     /// reason: the length limit may have cut the last one, and a cut call is not made.
     QList<ToolCallRequest> heldCalls;
@@ -64,6 +67,7 @@ public:
     void finish(QList<AssistantStreamChunk> &out);
 
     [[nodiscard]] StreamState &state() { return m_state; }
+    [[nodiscard]] const StreamState &state() const { return m_state; }
 
 private:
     void flushPending(QList<AssistantStreamChunk> &out);

@@ -29,6 +29,8 @@ public:
     /// Offers one event text to the form's reader.
     bool offer(QByteArrayView text, QList<AssistantStreamChunk> &out)
     {
+        if (!m_useResponses && StreamJson::isDoneMarker(text))
+            m_chatDone = true;
         return m_useResponses ? handleResponsesEvent(text, out, m_state, m_assembler)
                               : handleChatChunk(text, out, m_assembler, m_frames);
     }
@@ -42,9 +44,12 @@ public:
         m_reader.finish([this, &out](QByteArrayView text) { return offer(text, out); });
         m_assembler.flush(out);
     }
+    /// A chat-completions reply ends with "[DONE]", a Responses reply with its closing event.
+    [[nodiscard]] bool sawClosingEvent() const override { return m_useResponses ? m_state.ended : m_chatDone; }
 
 private:
     bool m_useResponses;
+    bool m_chatDone = false;
     ResponsesStreamState m_state;
     OpenAIToolStreamAssembler m_assembler;
     ChatChunkFrames m_frames;

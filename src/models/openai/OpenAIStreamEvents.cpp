@@ -206,8 +206,10 @@ QString incompleteMessage(const std::optional<QString> &reason)
 bool handleResponsesEvent(QByteArrayView text, QList<AssistantStreamChunk> &out, ResponsesStreamState &state,
     OpenAIToolStreamAssembler &assembler)
 {
-    if (StreamJson::isDoneMarker(text))
+    if (StreamJson::isDoneMarker(text)) {
+        state.ended = true;
         return true;
+    }
     // Most events are one more piece of text.
     QString piece;
     if (ResponsesStreamEvent::parseTextDelta(text, piece)) {
@@ -262,6 +264,9 @@ bool handleResponsesEvent(QByteArrayView text, QList<AssistantStreamChunk> &out,
             message ? PrivacyRedactor::redact(*message) : u"The model stopped before finishing this response."_s);
     } else if (type.is("response.incomplete")) {
         handleIncomplete(event, out, state);
+        state.ended = true;
+    } else if (type.is("response.completed")) {
+        state.ended = true;
     }
     return true;
 }
