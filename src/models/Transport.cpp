@@ -544,7 +544,7 @@ QCoro::Task<HttpReply> sendWhole(HttpRequest request, QByteArray body, std::stop
 
 // Sends once; a failure that may have come after the request reached the server is
 // lostAfterSending, whatever Qt reported.
-QCoro::Task<HttpReply> sendWholeOnce(HttpRequest request, std::stop_token token)
+QCoro::Task<HttpReply> sendWholeOnceTo(HttpRequest request, std::stop_token token)
 {
     QByteArray body = request.body;
     try {
@@ -559,6 +559,33 @@ QCoro::Task<HttpReply> sendWholeOnce(HttpRequest request, std::stop_token token)
         default:
             throw;
         }
+    }
+}
+
+// Qt cannot follow a 307 or 308 for a body it cannot rewind, and hands the redirect over as the
+// answer. The service carried out nothing at the old address, so the request goes once to the new
+// one, under the rule every send keeps: within its own origin only (a request with a credential
+// is stopped before it goes elsewhere). A caller's manual policy takes the redirect as it is.
+QCoro::Task<HttpReply> sendWholeOnce(HttpRequest request, std::stop_token token)
+{
+    const QVariant chosen = request.request.attribute(QNetworkRequest::RedirectPolicyAttribute);
+    const bool manual = chosen.isValid() && chosen.toInt() == QNetworkRequest::ManualRedirectPolicy;
+    for (int hops = 0;; ++hops) {
+        HttpReply reply = co_await sendWholeOnceTo(request, token);
+        const int status = reply.response.status;
+        const QByteArray location = reply.response.header("Location");
+        if (manual || (status != 307 && status != 308) || location.isEmpty()
+            || hops >= request.request.maximumRedirectsAllowed())
+            co_return reply;
+        const QUrl next = request.url().resolved(QUrl::fromEncoded(location));
+        if (!sameOrigin(request.url(), next)) {
+            if (!carriesCredential(request.request, request.body))
+                co_return reply;
+            qCInfo(lcTransport, "A redirect from %s to another origin was refused.",
+                qUtf8Printable(request.url().host(QUrl::FullyEncoded)));
+            throw TransportError(TransportError::Code::redirectedElsewhere, QNetworkReply::InsecureRedirectError);
+        }
+        request.request.setUrl(next);
     }
 }
 

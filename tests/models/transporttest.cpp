@@ -221,6 +221,28 @@ private Q_SLOTS:
         QVERIFY(TransportError::reachedNoServer(code));
     }
 
+    // Qt cannot follow a 307 for a body it cannot rewind: the write goes on once to the new address
+    // within its origin, and is stopped before it goes to another.
+    void aWriteRedirectedGoesOnOnceWithinItsOrigin()
+    {
+        m_server->on("POST", u"/v1/old"_s).reply(FakeHttpResponse::empty(307).withHeader("Location", "/v1/new"));
+        m_server->on("POST", u"/v1/new"_s).reply(FakeHttpResponse::json(R"({"ok":true})", 201));
+        const auto moved = run(Transport::dataOnce(request("POST", u"/v1/old"_s)));
+        QVERIFY(moved.has_value());
+        QCOMPARE(moved->response.status, 201);
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->lastRequest().body, "{}"_ba);
+
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.start());
+        m_server->on("POST", u"/v1/away"_s)
+            .reply(FakeHttpResponse::empty(308).withHeader("Location", elsewhere.url(u"/v1/x"_s).toEncoded()));
+        QTest::ignoreMessage(QtInfoMsg, "A redirect from 127.0.0.1 to another origin was refused.");
+        const auto away = run(Transport::dataOnce(request("POST", u"/v1/away"_s)));
+        QCOMPARE(transportCode(away.error()), TransportError::Code::redirectedElsewhere);
+        QCOMPARE(elsewhere.requests().size(), 0);
+    }
+
     void aWriteSentOnceReadsItsAnswer()
     {
         m_server->on("POST", u"/v1/x"_s).reply(FakeHttpResponse::json(R"({"ok":true})", 201));
