@@ -41,10 +41,18 @@ std::optional<QString> transportErrorText(TransportError::Code code)
         return u"The response was too large to read."_s;
     case Code::redirectedElsewhere:
         return u"The service tried to send that request on to another address, so it was stopped there and your sign-in stayed with the service."_s;
+    case Code::lostAfterSending:
+        return noAnswerText(u"the service"_s);
     case Code::other:
         break;
     }
     return u"Couldn't complete that request over the network. Send it again."_s;
+}
+
+QString noAnswerText(const QString &service)
+{
+    return u"No answer came back from "_s % service % u", so that may have gone through. Check "_s % service
+        % u" before trying again."_s;
 }
 
 std::optional<QString> transportErrorText(const std::exception_ptr &error)

@@ -22,6 +22,10 @@ struct ErrorService {
     [[nodiscard]] static ErrorService provider(QString displayName);
 };
 
+/// The sentence of a request sent once that got no answer (TransportError::Code::lostAfterSending):
+/// it may have gone through, so the user checks `service` ("Slack", "Google Calendar") before
+/// trying again.
+[[nodiscard]] QString noAnswerText(const QString &service);
 /// The sentence for a transport failure by its code; none for a cancellation.
 [[nodiscard]] std::optional<QString> transportErrorText(TransportError::Code code);
 /// The sentence for a failed request's error; none when it is no TransportError or a cancellation

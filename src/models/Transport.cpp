@@ -267,7 +267,46 @@ void labelJsonBody(QNetworkRequest &wire, const QByteArray &body)
     }
 }
 
-ReplyPointer startReply(const HttpRequest &request, const QByteArray &body, QNetworkAccessManager &manager)
+// A request body Qt reads once and cannot rewind. Qt sends a request again, unasked, when the
+// connection drops before the answer; before it does, it rewinds the body, and when that fails it
+// ends the reply with ContentReSendError instead. A QBuffer would not do: Qt reads one's bytes
+// directly and rewinds them itself.
+class OnceOnlyBody : public QIODevice {
+public:
+    explicit OnceOnlyBody(QByteArray body)
+        : m_body(std::move(body))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    [[nodiscard]] qint64 bytesAvailable() const override { return m_body.size() - m_read; }
+    [[nodiscard]] bool atEnd() const override { return m_read >= m_body.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_read >= m_body.size())
+            return -1;
+        const qint64 count = std::min<qint64>(maxSize, m_body.size() - m_read);
+        std::copy_n(m_body.constData() + m_read, count, data);
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+// Whether Qt may send the request again by itself after a lost connection.
+enum class Sending { mayRepeat, once };
+
+ReplyPointer startReply(const HttpRequest &request, const QByteArray &body, QNetworkAccessManager &manager,
+    Sending sending = Sending::mayRepeat)
 {
     Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "Transport",
         "requests are sent on the main thread");
@@ -276,12 +315,21 @@ ReplyPointer startReply(const HttpRequest &request, const QByteArray &body, QNet
     QNetworkRequest wire = withRedirectRule(request, body, verifiesRedirects);
     labelJsonBody(wire, body);
     QNetworkReply *reply = nullptr;
-    if (method == "GET" && body.isEmpty())
+    if (sending == Sending::once) {
+        // Read straight from the device (not buffered first, which would let Qt rewind it), with
+        // its length given, as Qt then needs.
+        wire.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        wire.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body.size()));
+        auto *device = new OnceOnlyBody(body);
+        reply = manager.sendCustomRequest(wire, method, device);
+        device->setParent(reply);
+    } else if (method == "GET" && body.isEmpty()) {
         reply = manager.get(wire);
-    else if (method == "HEAD")
+    } else if (method == "HEAD") {
         reply = manager.head(wire);
-    else
+    } else {
         reply = manager.sendCustomRequest(wire, method, body);
+    }
     if (verifiesRedirects) {
         const QUrl origin = wire.url();
         QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl &next) {
@@ -452,13 +500,13 @@ bool announcesMoreThan(QNetworkReply *reply, qint64 limit)
     return ok && announced > limit;
 }
 
-QCoro::Task<HttpReply> sendWhole(
-    HttpRequest request, QByteArray body, std::stop_token token, QNetworkAccessManager &manager)
+QCoro::Task<HttpReply> sendWhole(HttpRequest request, QByteArray body, std::stop_token token,
+    QNetworkAccessManager &manager, Sending sending = Sending::mayRepeat)
 {
     throwIfCancelled(token);
     const qint64 limit = std::max<qint64>(request.maxBodyBytes, 0);
     const ReadDeadline deadline(deadlineOf(request));
-    ReplyPointer reply = startReply(request, body, manager);
+    ReplyPointer reply = startReply(request, body, manager, sending);
     // Qt reads no further ahead of this reader than this, so what the server sends beyond it
     // waits in the kernel until it is read and counted here. Qt's network thread learns the size
     // only once the request has begun: at once for a request without a body, on the event loop's
@@ -492,6 +540,53 @@ QCoro::Task<HttpReply> sendWhole(
     if (bodyCutShort(reply.get(), received.size()))
         throw TransportError(TransportError::Code::connectionLost, QNetworkReply::RemoteHostClosedError);
     co_return HttpReply { std::move(received), headOf(reply.get()) };
+}
+
+// Sends once; a failure that may have come after the request reached the server is
+// lostAfterSending, whatever Qt reported.
+QCoro::Task<HttpReply> sendWholeOnceTo(HttpRequest request, std::stop_token token)
+{
+    QByteArray body = request.body;
+    try {
+        co_return co_await sendWhole(std::move(request), std::move(body), token, Transport::network(), Sending::once);
+    } catch (const TransportError &failure) {
+        switch (failure.code()) {
+        case TransportError::Code::connectionLost:
+        case TransportError::Code::timedOut:
+        case TransportError::Code::cancelled:
+        case TransportError::Code::other:
+            throw TransportError(TransportError::Code::lostAfterSending, failure.networkError());
+        default:
+            throw;
+        }
+    }
+}
+
+// Qt cannot follow a 307 or 308 for a body it cannot rewind, and hands the redirect over as the
+// answer. The service carried out nothing at the old address, so the request goes once to the new
+// one, under the rule every send keeps: within its own origin only (a request with a credential
+// is stopped before it goes elsewhere). A caller's manual policy takes the redirect as it is.
+QCoro::Task<HttpReply> sendWholeOnce(HttpRequest request, std::stop_token token)
+{
+    const QVariant chosen = request.request.attribute(QNetworkRequest::RedirectPolicyAttribute);
+    const bool manual = chosen.isValid() && chosen.toInt() == QNetworkRequest::ManualRedirectPolicy;
+    for (int hops = 0;; ++hops) {
+        HttpReply reply = co_await sendWholeOnceTo(request, token);
+        const int status = reply.response.status;
+        const QByteArray location = reply.response.header("Location");
+        if (manual || (status != 307 && status != 308) || location.isEmpty()
+            || hops >= request.request.maximumRedirectsAllowed())
+            co_return reply;
+        const QUrl next = request.url().resolved(QUrl::fromEncoded(location));
+        if (!sameOrigin(request.url(), next)) {
+            if (!carriesCredential(request.request, request.body))
+                co_return reply;
+            qCInfo(lcTransport, "A redirect from %s to another origin was refused.",
+                qUtf8Printable(request.url().host(QUrl::FullyEncoded)));
+            throw TransportError(TransportError::Code::redirectedElsewhere, QNetworkReply::InsecureRedirectError);
+        }
+        request.request.setUrl(next);
+    }
 }
 
 template <typename T, typename Operation>
@@ -550,6 +645,11 @@ QCoro::Task<HttpReply> dataThrough(QNetworkAccessManager &manager, HttpRequest r
     return sendWhole(std::move(request), std::move(body), std::move(token), manager);
 }
 
+QCoro::Task<HttpReply> dataOnce(HttpRequest request, std::stop_token token)
+{
+    return sendWholeOnce(std::move(request), std::move(token));
+}
+
 QCoro::Task<HttpReply> upload(HttpRequest request, QByteArray body, std::stop_token token)
 {
     return sendWhole(std::move(request), std::move(body), std::move(token), network());
@@ -602,7 +702,7 @@ QCoro::Task<HttpReply> sendRetryingIdempotent(HttpRequest request, std::stop_tok
     const QByteArray method = request.method.isEmpty() ? QByteArray("GET") : request.method.toUpper();
     if (method == "GET" || method == "HEAD")
         return sendWithOneRetry(std::move(request), std::move(token));
-    return Transport::data(std::move(request), std::move(token));
+    return Transport::dataOnce(std::move(request), std::move(token));
 }
 
 bool isConnectionLost(const std::exception_ptr &error)

@@ -1,4 +1,5 @@
-// The thin HTTP layer every model client sends through, with its one retry after a lost connection.
+// The thin HTTP layer every client sends through: reads with their one retry after a lost
+// connection, writes sent exactly once.
 #pragma once
 
 #include "models/HttpTypes.h"
@@ -50,6 +51,14 @@ QCoro::Task<HttpReply> dataThrough(QNetworkAccessManager &manager, HttpRequest r
 /// stream's lines. Only a deadline the request sets bounds the whole stream: once it passes before
 /// the body's end, the opening or the lines end with TransportError::Code::timedOut.
 QCoro::Task<ByteStream> bytes(HttpRequest request, std::stop_token token = {});
+/// Sends the request exactly once and reads the whole answer, as data() does. Qt sends a request
+/// again by itself when the connection drops before the answer; this one it cannot (its body is
+/// read from a device that does not rewind), so a write reaches the service at most once. A failure
+/// after the request may have reached the server (the connection lost, the deadline or time-out
+/// passed, the transfer aborted) throws TransportError::Code::lostAfterSending; one that shows it
+/// reached no server (TransportError::reachedNoServer) keeps its code, as do a refused redirect
+/// and an answer too large.
+QCoro::Task<HttpReply> dataOnce(HttpRequest request, std::stop_token token = {});
 /// Sends the request with `body` as its body and reads the whole answer.
 QCoro::Task<HttpReply> upload(HttpRequest request, QByteArray body, std::stop_token token = {});
 
@@ -67,7 +76,7 @@ QCoro::Task<HttpReply> sendWithOneRetry(
 QCoro::Task<ByteStream> streamWithOneRetry(
     HttpRequest request, std::stop_token token = {}, OpenOperation open = &Transport::bytes);
 /// GET and HEAD (an empty method counts as GET, any letter case) through sendWithOneRetry; any
-/// other method is sent once.
+/// other method is a write, sent exactly once through Transport::dataOnce.
 QCoro::Task<HttpReply> sendRetryingIdempotent(HttpRequest request, std::stop_token token = {});
 
 /// Whether the error is a TransportError for a connection lost in flight.

@@ -19,6 +19,8 @@ TransportError::Code TransportError::codeFor(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::RemoteHostClosedError:
+    // The connection dropped and Qt could not send the request again (its body cannot rewind).
+    case QNetworkReply::ContentReSendError:
         return Code::connectionLost;
     case QNetworkReply::TimeoutError:
         return Code::timedOut;
@@ -37,5 +39,18 @@ TransportError::Code TransportError::codeFor(QNetworkReply::NetworkError error)
         return Code::redirectedElsewhere;
     default:
         return Code::other;
+    }
+}
+
+bool TransportError::reachedNoServer(Code code)
+{
+    switch (code) {
+    case Code::notConnected:
+    case Code::cannotFindHost:
+    case Code::cannotConnectToHost:
+    case Code::secureConnectionFailed:
+        return true;
+    default:
+        return false;
     }
 }

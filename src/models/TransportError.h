@@ -22,6 +22,10 @@ public:
         cancelled, ///< the transfer was aborted
         tooLarge, ///< the answer's body, one of its lines, or what waits to be read, passed the size a reader takes
         redirectedElsewhere, ///< a request carrying a credential was redirected to another origin
+        /// A request sent once (Transport::dataOnce) went out, but no answer came: the connection
+        /// dropped or its deadline passed after it may have reached the server, so whether the
+        /// service carried it out is unknown.
+        lostAfterSending,
         other, ///< any other network failure
     };
 
@@ -34,6 +38,10 @@ public:
 
     /// The code for a failed reply's network error.
     [[nodiscard]] static Code codeFor(QNetworkReply::NetworkError error);
+    /// Whether a failure with this code shows that the request reached no server: no network, a
+    /// host name that did not resolve, a refused or unreachable host, a failed TLS handshake. Such
+    /// a request did nothing, a write included.
+    [[nodiscard]] static bool reachedNoServer(Code code);
 
 private:
     Code m_code;

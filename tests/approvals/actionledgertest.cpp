@@ -7,6 +7,9 @@
 #include "account/AtRestKey.h"
 #include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
+#include "integrations/google/GoogleClient.h"
+#include "integrations/slack/SlackError.h"
+#include "models/TransportError.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -363,6 +366,16 @@ private Q_SLOTS:
         QTest::newRow("dropped connection sending mail: uncertain")
             << 2 << int(ActionRecord::Service::email) << uncertain
             << u"The connection was lost. Check Gmail before retrying; the action may have completed."_s;
+        // A post whose answer was lost: its sentence already asks to check Slack, once.
+        QTest::newRow("Slack post without an answer: uncertain, the sentence alone")
+            << 3 << int(ActionRecord::Service::slack) << uncertain
+            << u"No answer came back from Slack, so that may have gone through. Check Slack before trying again."_s;
+        QTest::newRow("Gmail send without an answer: uncertain, the sentence alone")
+            << 4 << int(ActionRecord::Service::email) << uncertain
+            << u"No answer came back from Gmail, so that may have gone through. Check Gmail before trying again."_s;
+        QTest::newRow("a refused connection: failed, nothing was sent")
+            << 5 << int(ActionRecord::Service::github) << failed
+            << u"Couldn't reach the service. Check your network or VPN, then send it again."_s;
     }
     void aFailedApprovedWriteIsMarkedByItsCertainty()
     {
@@ -382,8 +395,16 @@ private Q_SLOTS:
             ledger->markFailed(record.id,
                 OutwardWriteError(u"Slack said: internal_error."_s, OutwardWriteError::Certainty::uncertain),
                 ActionRecord::Service(service));
-        else
+        else if (kind == 2)
             ledger->markFailed(record.id, std::runtime_error("The connection was lost."), ActionRecord::Service(service));
+        else if (kind == 3)
+            ledger->markFailed(record.id, SlackError::transport(TransportError(TransportError::Code::lostAfterSending)),
+                ActionRecord::Service(service));
+        else if (kind == 4)
+            ledger->markFailed(record.id, GoogleClient::GoogleAPIError::noAnswer(u"Gmail"_s), ActionRecord::Service(service));
+        else
+            ledger->markFailed(record.id, TransportError(TransportError::Code::cannotConnectToHost),
+                ActionRecord::Service(service));
         const auto marked = ledger->record(record.id);
         QVERIFY(marked);
         QTEST(int(marked->state), "state");

@@ -97,6 +97,8 @@ struct Call {
     const char *name;
     QByteArray method; ///< the method of the first request
     Send send;
+    /// It changes something at the service: sent once, its lost or late answer an uncertain outcome.
+    bool writes = false;
 };
 
 /// One read and, where the client writes, one write of every client, and a token post.
@@ -109,13 +111,15 @@ inline QList<Call> calls()
             [](const QUrl &) {
                 return failureOf(
                     LinearClient::createIssue(QJsonObject { { u"title"_s, u"Crash"_s }, { u"teamId"_s, u"t1"_s } }));
-            } },
+            },
+            true },
         { "slack: channel list", "GET", [](const QUrl &) { return failureOf(SlackClient::listChannels(10, false)); } },
         { "slack: chat.postMessage", "POST",
             [](const QUrl &) {
                 return failureOf(SlackClient::post(
                     u"chat.postMessage"_s, QJsonObject { { u"channel"_s, u"C1"_s }, { u"text"_s, u"hi"_s } }));
-            } },
+            },
+            true },
         { "notion: search", "POST", [](const QUrl &) { return failureOf(NotionClient::search(u"plan"_s, 5)); } },
         { "granola: initialize and tools/list", "POST",
             [](const QUrl &) { return failureOf(GranolaMCPClient::validate()); } },

@@ -111,13 +111,15 @@ private Q_SLOTS:
     void aTricklingBodyEndsAtItsDeadline_data()
     {
         QTest::addColumn<Send>("send");
+        QTest::addColumn<bool>("writes");
         for (const Call &call : calls())
-            QTest::newRow(call.name) << call.send;
+            QTest::newRow(call.name) << call.send << call.writes;
     }
 
     void aTricklingBodyEndsAtItsDeadline()
     {
         QFETCH(Send, send);
+        QFETCH(bool, writes);
         FakeHttpServer server;
         QVERIFY(server.start());
         const Addresses addresses(server.baseUrl());
@@ -142,8 +144,10 @@ private Q_SLOTS:
         Transport::setClock(nullptr);
 
         QVERIFY2(elapsed.elapsed() < 6000, qPrintable(u"it took %1 ms"_s.arg(elapsed.elapsed())));
-        QVERIFY2(sentenceOf(error).contains(*transportErrorText(TransportError::Code::timedOut)),
-            qPrintable(sentenceOf(error)));
+        // A write whose answer did not end in time may have been carried out.
+        const auto code = writes ? TransportError::Code::lostAfterSending : TransportError::Code::timedOut;
+        const QString expected = writes ? u"may have gone through"_s : *transportErrorText(code);
+        QVERIFY2(sentenceOf(error).contains(expected), qPrintable(sentenceOf(error)));
     }
 };
 

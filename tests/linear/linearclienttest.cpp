@@ -527,7 +527,7 @@ private Q_SLOTS:
         QCOMPARE(result.value ? result.value->identifier + u'|' + result.value->title : result.errorText(), outcome);
     }
 
-    // The create is stored, then the connection drops (twice: the transport's retry too); the
+    // The create is stored, then the connection drops (the create is sent once, never again); the
     // issue found under the write id is the outcome, titled from the draft when Linear gives none.
     void anIssueThatLandedCountsAsCreated()
     {
@@ -544,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(landed.value->identifier, u"ENG-77"_s);
         QCOMPARE(landed.value->title, u"Fix login"_s);
         QCOMPARE(m_linear->operations(),
-            (QStringList { u"QuorvelIssueCreate"_s, u"QuorvelIssueCreate"_s, u"QuorvelIssueLanded"_s }));
+            (QStringList { u"QuorvelIssueCreate"_s, u"QuorvelIssueLanded"_s }));
         QCOMPARE(m_linear->bodies().last()[u"variables"_s][u"id"_s].toString(), *draft.writeID);
 
         // A draft without its team is refused before any request.
@@ -565,7 +565,7 @@ private Q_SLOTS:
         QCOMPARE(landed.value->identifier, u"the issue"_s);
         QCOMPARE(landed.value->title, QString());
         QCOMPARE(m_linear->operations(),
-            (QStringList { u"QuorvelCommentCreate"_s, u"QuorvelCommentCreate"_s, u"QuorvelCommentLanded"_s }));
+            (QStringList { u"QuorvelCommentCreate"_s, u"QuorvelCommentLanded"_s }));
         QCOMPARE(m_linear->bodies().at(0)[u"variables"_s][u"input"_s].toObject(),
             (QJsonObject { { u"issueId"_s, u"issue-1"_s }, { u"body"_s, u"Body"_s }, { u"id"_s, u"w-1"_s } }));
 

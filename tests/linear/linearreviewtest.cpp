@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(card(*model)->subject.issueDisplayName, std::optional(u"ENG-12: Fix login"_s));
         LinearReviewFlow::of(*model->reviewFlows()).approveShown();
         QVERIFY(driveWithClock(model->waitForTurn(), *m_clock, 5ms, 60s));
-        QCOMPARE(m_linear->operations().count(u"QuorvelCommentCreate"_s), 2); // the transport's one retry
+        QCOMPARE(m_linear->operations().count(u"QuorvelCommentCreate"_s), 1); // a write is never sent again
         const QString second = messagesText(m_model->requests().at(1));
         QVERIFY2(second.contains(u"Commented on ENG-12 “Fix login”: https://linear.app/c/7"_s), qPrintable(second));
     }

@@ -185,6 +185,8 @@ private Q_SLOTS:
                               << u"Couldn't reach the service. Check your network or VPN, then send it again."_s;
         QTest::newRow("refused") << TransportError::Code::cannotConnectToHost
                                  << u"Couldn't reach the service. Check your network or VPN, then send it again."_s;
+        QTest::newRow("no answer to a write") << TransportError::Code::lostAfterSending
+                                              << u"No answer came back from the service, so that may have gone through. Check the service before trying again."_s;
         QTest::newRow("other") << TransportError::Code::other
                                << u"Couldn't complete that request over the network. Send it again."_s;
     }

@@ -1,4 +1,5 @@
-// The HTTP send layer against a local server: one retry after a lost connection, and nothing else.
+// The HTTP send layer against a local server: one retry of a read after a lost connection, a
+// write sent exactly once, and nothing else.
 #include "models/Transport.h"
 
 #include "base/async/Cancellation.h"
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("expectedRequests");
 
         QTest::newRow("POST, model client") << "POST"_ba << false << 2;
-        QTest::newRow("POST, idempotent sender") << "POST"_ba << true << 1;
+        QTest::newRow("POST, idempotent sender: sent once") << "POST"_ba << true << 1;
         QTest::newRow("GET, idempotent sender") << "GET"_ba << true << 2;
         QTest::newRow("lower-case get, idempotent sender") << "get"_ba << true << 2;
         QTest::newRow("no method, idempotent sender") << QByteArray() << true << 2;
@@ -131,8 +132,126 @@ private Q_SLOTS:
             QCOMPARE(outcome->response.status, 200);
             QCOMPARE(outcome->body, R"({"ok":true})"_ba);
         } else {
-            QCOMPARE(transportCode(outcome.error()), TransportError::Code::connectionLost);
+            // The answer's head came and its body was lost: the write may have been carried out.
+            QCOMPARE(transportCode(outcome.error()), TransportError::Code::lostAfterSending);
         }
+    }
+
+    // A write goes out once, whichever way its answer is lost; Qt's own resend after a dropped
+    // connection included. A read through the same sender is sent again once.
+    void aWriteReachesTheServerOnce_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("answersLate");
+        QTest::addColumn<int>("expectedRequests");
+        QTest::addColumn<TransportError::Code>("code");
+        const auto lost = TransportError::Code::lostAfterSending;
+        for (const bool late : { false, true }) {
+            const char *how = late ? "answered after the deadline" : "closed without an answer";
+            QTest::addRow("POST, %s", how) << "POST"_ba << R"({"text":"hi"})"_ba << late << 1 << lost;
+            QTest::addRow("PATCH, %s", how) << "PATCH"_ba << R"({"state":"closed"})"_ba << late << 1 << lost;
+            QTest::addRow("PUT, %s", how) << "PUT"_ba << R"({"a":1})"_ba << late << 1 << lost;
+            QTest::addRow("DELETE without a body, %s", how) << "DELETE"_ba << QByteArray() << late << 1 << lost;
+            QTest::addRow("a large POST, %s", how) << "POST"_ba << QByteArray(300 * 1024, 'x') << late << 1 << lost;
+        }
+        // A read is sent again after a lost connection, by Qt and once more by this layer (-1: more
+        // than once).
+        QTest::addRow("GET, closed without an answer") << "GET"_ba << QByteArray() << false << -1
+                                                       << TransportError::Code::connectionLost;
+    }
+
+    void aWriteReachesTheServerOnce()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, answersLate);
+        QFETCH(int, expectedRequests);
+        QFETCH(TransportError::Code, code);
+        m_server->on(method, u"/v1/x"_s)
+            .reply(answersLate ? FakeHttpResponse::json(R"({"ok":true})").withHeaderDelay(1s)
+                               : FakeHttpResponse::noAnswer());
+        ManualClock clock;
+        Transport::setClock(&clock);
+        const auto restore = qScopeGuard([] { Transport::setClock(nullptr); });
+        if (method == "GET")
+            QTest::ignoreMessage(QtInfoMsg, qPrintable(retryLine()));
+        HttpRequest sent = HttpRequest::make(m_server->url(u"/v1/x"_s), method, body);
+        if (answersLate) {
+            // Once the request is in, the deadline passes on the deadlines' clock.
+            connect(m_server.get(), &FakeHttpServer::requestReceived, this,
+                [&clock] { clock.advance(std::chrono::minutes(10)); }, Qt::QueuedConnection);
+        }
+        const auto outcome = run(sendRetryingIdempotent(sent));
+        QVERIFY(outcome.hasError());
+        QCOMPARE(transportCode(outcome.error()), code);
+        // A resend would come at once.
+        QTest::qWait(300);
+        if (expectedRequests > 0)
+            QCOMPARE(m_server->requests().size(), expectedRequests);
+        else
+            QCOMPARE_GT(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().body, body);
+        if (code == TransportError::Code::lostAfterSending)
+            QCOMPARE(QString::fromUtf8(TransportError(code).what()),
+                u"No answer came back from the service, so that may have gone through. Check the service before trying again."_s);
+    }
+
+    // A write that reached no server did nothing: its failure keeps its own code.
+    void aWriteThatReachedNoServerKeepsItsCode_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<TransportError::Code>("code");
+        QTest::newRow("refused") << u"refused"_s << TransportError::Code::cannotConnectToHost;
+        QTest::newRow("host not found") << u"http://quorvel-test.invalid/v1/x"_s << TransportError::Code::cannotFindHost;
+    }
+
+    void aWriteThatReachedNoServerKeepsItsCode()
+    {
+        QFETCH(QString, address);
+        QFETCH(TransportError::Code, code);
+        HttpRequest sent = HttpRequest::make(QUrl(address), "POST", R"({"text":"hi"})"_ba);
+        if (address == u"refused"_s) {
+            FakeHttpServer closed;
+            QVERIFY(closed.start());
+            sent.request.setUrl(closed.url(u"/v1/x"_s));
+        }
+        const auto outcome = run(Transport::dataOnce(sent));
+        QCOMPARE(transportCode(outcome.error()), code);
+        QVERIFY(TransportError::reachedNoServer(code));
+    }
+
+    // Qt cannot follow a 307 for a body it cannot rewind: the write goes on once to the new address
+    // within its origin, and is stopped before it goes to another.
+    void aWriteRedirectedGoesOnOnceWithinItsOrigin()
+    {
+        m_server->on("POST", u"/v1/old"_s).reply(FakeHttpResponse::empty(307).withHeader("Location", "/v1/new"));
+        m_server->on("POST", u"/v1/new"_s).reply(FakeHttpResponse::json(R"({"ok":true})", 201));
+        const auto moved = run(Transport::dataOnce(request("POST", u"/v1/old"_s)));
+        QVERIFY(moved.has_value());
+        QCOMPARE(moved->response.status, 201);
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->lastRequest().body, "{}"_ba);
+
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.start());
+        m_server->on("POST", u"/v1/away"_s)
+            .reply(FakeHttpResponse::empty(308).withHeader("Location", elsewhere.url(u"/v1/x"_s).toEncoded()));
+        QTest::ignoreMessage(QtInfoMsg, "A redirect from 127.0.0.1 to another origin was refused.");
+        const auto away = run(Transport::dataOnce(request("POST", u"/v1/away"_s)));
+        QCOMPARE(transportCode(away.error()), TransportError::Code::redirectedElsewhere);
+        QCOMPARE(elsewhere.requests().size(), 0);
+    }
+
+    void aWriteSentOnceReadsItsAnswer()
+    {
+        m_server->on("POST", u"/v1/x"_s).reply(FakeHttpResponse::json(R"({"ok":true})", 201));
+        const auto outcome = run(Transport::dataOnce(request("POST", u"/v1/x"_s)));
+        QVERIFY(outcome.has_value());
+        QCOMPARE(outcome->response.status, 201);
+        QCOMPARE(outcome->body, R"({"ok":true})"_ba);
+        QCOMPARE(m_server->lastRequest().body, "{}"_ba);
+        QCOMPARE(m_server->lastRequest().header("content-length"), "2"_ba);
     }
 
     void secondLostConnectionReachesTheCaller()

@@ -360,6 +360,9 @@ private Q_SLOTS:
         QTest::newRow("twice") << "2"_ba << 2 << Waits { spacing, 2000ms, 2000ms } << true;
         QTest::newRow("three times") << "1"_ba << 3 << Waits { spacing, 1000ms, 1000ms } << false;
         QTest::newRow("too long a wait") << "3600"_ba << 1 << Waits { spacing } << false;
+        // The wall clock reads 09:00:00.350 then: the date is 2.65 s away, waited as 3 s.
+        QTest::newRow("an HTTP date, rounded up") << "Wed, 01 Jan 2025 09:00:03 GMT"_ba << 1 << Waits { spacing, 3000ms }
+                                                  << true;
     }
     void aRateLimitedWriteWaitsAsToldAndGoesOn()
     {
@@ -376,6 +379,7 @@ private Q_SLOTS:
         FakeHttpRoute &refusing = server().on("PATCH", u"/v1/blocks/new-page/children"_s).once();
         for (int i = 0; i < refusals; ++i)
             refusing.reply(limited);
+        m_clock.setWallNow(QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC));
         Waits waited;
         const auto outcome = drive(NotionClient::createPage(dashed, u"Notes"_s, lines(150)), &waited);
         QCOMPARE(waited, waits);
@@ -391,6 +395,29 @@ private Q_SLOTS:
         } catch (...) {
             QFAIL("expected a partial creation");
         }
+    }
+
+    // A wait past the bound is not waited out; the sentence names it, rounded up, as Linear's and
+    // Google's do.
+    void aLongRateLimitNamesItsWait_data()
+    {
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("seconds") << "3600"_ba << u"Notion is rate-limiting this token. Try again in about 3600 seconds."_s;
+        // 40.3 s from 09:00:00.700.
+        QTest::newRow("an HTTP date") << "Wed, 01 Jan 2025 09:00:41 GMT"_ba
+                                      << u"Notion is rate-limiting this token. Try again in about 41 seconds."_s;
+    }
+    void aLongRateLimitNamesItsWait()
+    {
+        QFETCH(QByteArray, retryAfter);
+        m_clock.setWallNow(QDateTime(QDate(2025, 1, 1), QTime(9, 0, 0, 700), Qt::UTC));
+        server()
+            .on("GET", u"/v1/users/me"_s)
+            .reply(FakeHttpResponse::json(R"({"code":"rate_limited"})", 429).withHeader("Retry-After", retryAfter));
+        const auto outcome = drive(NotionClient::me());
+        QTEST(failureText(outcome.error()), "expected");
+        QCOMPARE(server().requests().size(), 1);
     }
 
     void writesKeepToNotionsLimits_data()

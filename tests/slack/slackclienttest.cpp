@@ -207,6 +207,49 @@ private Q_SLOTS:
         QCOMPARE(server().requests().size(), waits.size() + 1);
     }
 
+    // Slack refuses a rate-limited post before posting it, so a refusal past the waits is definite;
+    // a "ratelimited" answer's Retry-After is its wait, as a 429's is.
+    void aRateLimitedPostPastItsWaitsIsDefinite_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<int>>("waits");
+        QTest::addColumn<QString>("message");
+        const QByteArray coded = R"({"ok":false,"error":"ratelimited"})";
+        QTest::newRow("429, three seconds") << 429 << "{}"_ba << QList<int> { 3, 3 }
+                                            << u"Slack is rate-limiting this token. Try again in about 3 seconds."_s;
+        QTest::newRow("ratelimited, three seconds") << 200 << coded << QList<int> { 3, 3 }
+                                                    << u"Slack is rate-limiting this token. Try again in about 3 seconds."_s;
+        QTest::newRow("ratelimited, too long") << 200 << coded << QList<int> {}
+                                               << u"Slack is rate-limiting this token. Try again in about 40 seconds."_s;
+    }
+    void aRateLimitedPostPastItsWaitsIsDefinite()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QList<int>, waits);
+        QFETCH(QString, message);
+        const QByteArray retryAfter = waits.isEmpty() ? "40"_ba : QByteArray::number(waits.first());
+        server()
+            .on("POST", u"/api/chat.postMessage"_s)
+            .reply(FakeHttpResponse::json(body, status).withHeader("Retry-After", retryAfter));
+        auto task = settle(SlackClient::postMessage(u"C0421ABCD"_s, u"hi"_s, std::nullopt));
+        for (const int wait : std::as_const(waits)) {
+            QTRY_COMPARE(m_clock.pendingSleepers(), 1);
+            QCOMPARE(*m_clock.nextDeadline() - m_clock.now(), std::chrono::nanoseconds(std::chrono::seconds(wait)));
+            m_clock.advance(std::chrono::seconds(wait));
+        }
+        const auto outcome = QCoro::waitFor(std::move(task));
+        QCOMPARE(failureText(outcome.error()), message);
+        QCOMPARE(server().requests().size(), waits.size() + 1);
+        try {
+            std::rethrow_exception(outcome.error());
+        } catch (const SlackError &error) {
+            QCOMPARE(error.kind(), SlackError::Kind::rateLimited);
+            QCOMPARE(error.certainty(), OutwardWriteError::Certainty::definite);
+        }
+    }
+
     void aRateLimitedReplyWaitsAndRetries()
     {
         server().on("GET", u"/api/auth.test"_s).reply(FakeHttpResponse::json(R"({"ok":true,"user_id":"U1"})"_ba));
@@ -252,7 +295,8 @@ private Q_SLOTS:
         server().clearRequests();
         server().on("POST", u"/api/chat.postMessage"_s).reply(FakeHttpResponse::json("{}"_ba).withDropAfterBytes(0));
         const auto posted = QCoro::waitFor(settle(SlackClient::postMessage(u"C0421ABCD"_s, u"hi"_s, std::nullopt)));
-        QVERIFY(failureText(posted.error()).startsWith(u"Slack request failed (0): "_s));
+        QCOMPARE(failureText(posted.error()),
+            u"No answer came back from Slack, so that may have gone through. Check Slack before trying again."_s);
         QCOMPARE(server().requests().size(), 1);
         // A dropped post may have landed.
         try {

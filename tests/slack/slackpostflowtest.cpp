@@ -169,6 +169,27 @@ private Q_SLOTS:
         QCOMPARE(m_card->stage(), QString());
     }
 
+    // A post whose answer is lost went out once; the card and the ledger say it may have been
+    // posted and to check Slack, never to send it again.
+    void aPostWithoutAnAnswerIsUncertainAndSentOnce()
+    {
+        auto call = settle(postCall("{\"channel\":\"#general\",\"text\":\"Ship it\"}"));
+        QTRY_COMPARE(m_card->stage(), u"review"_s);
+        server().on("POST", u"/api/chat.postMessage"_s).once().reply(FakeHttpResponse::noAnswer());
+        m_card->post();
+        QTRY_COMPARE(m_card->stage(), u"failed"_s);
+        const QString sentence
+            = u"No answer came back from Slack, so that may have gone through. Check Slack before trying again."_s;
+        QCOMPARE(m_card->message(), sentence);
+        QCOMPARE(record().state, ActionRecord::State::uncertain);
+        QCOMPARE(record().detail, sentence);
+        QTest::qWait(300);
+        QCOMPARE(posts(), 1);
+        QVERIFY(!call.isReady());
+        m_viewModel->reviewFlows()->releaseForStop();
+        QVERIFY(QCoro::waitFor(std::move(call)).has_value());
+    }
+
     void dontPostDeclinesAndAChangedChannelIsReported()
     {
         auto declined = settle(postCall("{\"channel\":\"C000GENRL\",\"text\":\"x\"}"));

@@ -204,6 +204,10 @@ void FakeHttpConnection::timerFired()
 void FakeHttpConnection::writeHead()
 {
     const FakeHttpResponse &r = m_response;
+    if (r.closeWithoutAnswer) {
+        close();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' '
         + (r.reason.isEmpty() ? reasonPhrase(r.status) : r.reason) + "\r\n";
     for (const auto &[name, value] : r.headers) {

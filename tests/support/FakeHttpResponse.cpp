@@ -53,6 +53,13 @@ FakeHttpResponse FakeHttpResponse::empty(int status)
     return response;
 }
 
+FakeHttpResponse FakeHttpResponse::noAnswer()
+{
+    FakeHttpResponse response;
+    response.closeWithoutAnswer = true;
+    return response;
+}
+
 FakeHttpResponse FakeHttpResponse::stream(QList<Chunk> chunks, QByteArray contentType, Framing framing)
 {
     FakeHttpResponse response = bytes({}, std::move(contentType));

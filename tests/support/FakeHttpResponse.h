@@ -53,6 +53,10 @@ struct FakeHttpResponse {
     /// A piece is cut to fit; 0 closes right after the headers.
     qsizetype dropAfterBytes = -1;
     bool closeConnection = false; ///< close after this answer even when the client keeps connections alive
+    /// Read the whole request, then close the connection without sending a byte of answer (after
+    /// `headerDelay`, when one is given): a service that may have acted on the request while its
+    /// answer was lost.
+    bool closeWithoutAnswer = false;
     /// Answer a GET or HEAD with a Range header from the body: 206 with Content-Range, 416 when the range
     /// lies past the end, the whole body (200) for a range it cannot serve (several ranges, a bad header, an
     /// If-Range that does not equal this answer's ETag). Every answer carries Accept-Ranges: bytes.
@@ -75,6 +79,9 @@ struct FakeHttpResponse {
     /// Server-sent events: text/event-stream, chunked, one piece per entry of `events`, each sent `gap`
     /// after the previous one. Build the entries with sseEvent() and sseData().
     [[nodiscard]] static FakeHttpResponse sse(QList<QByteArray> events, std::chrono::milliseconds gap = {});
+    /// No answer at all: the connection is closed once the request has been read (see
+    /// `closeWithoutAnswer`).
+    [[nodiscard]] static FakeHttpResponse noAnswer();
     /// A download that honours Range requests (see `servesRanges`).
     [[nodiscard]] static FakeHttpResponse bytesWithRanges(
         QByteArray body, QByteArray contentType = "application/octet-stream");

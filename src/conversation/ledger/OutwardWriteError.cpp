@@ -1,5 +1,7 @@
 #include "conversation/ledger/OutwardWriteError.h"
 
+#include "models/TransportError.h"
+
 using namespace Qt::StringLiterals;
 
 OutwardWriteError::OutwardWriteError(QString message, Certainty certainty)
@@ -20,6 +22,10 @@ OutwardWriteError::Certainty certaintyOf(const std::exception &error)
 {
     if (const auto *write = dynamic_cast<const OutwardWriteError *>(&error))
         return write->certainty();
+    // A request that reached no server did nothing.
+    if (const auto *transport = dynamic_cast<const TransportError *>(&error);
+        transport && TransportError::reachedNoServer(transport->code()))
+        return OutwardWriteError::Certainty::definite;
     return OutwardWriteError::Certainty::uncertain;
 }
 
@@ -44,7 +50,9 @@ QString serviceCheckName(ActionRecord::Service service)
 
 QString failureDetail(const QString &message, OutwardWriteError::Certainty certainty, ActionRecord::Service service)
 {
-    if (certainty == OutwardWriteError::Certainty::definite)
+    // A sentence that already asks to check the service says it once.
+    if (certainty == OutwardWriteError::Certainty::definite
+        || message.contains(u"Check "_s + serviceCheckName(service) + u" before"_s))
         return message;
     return message + u" Check "_s + serviceCheckName(service) + u" before retrying; the action may have completed."_s;
 }

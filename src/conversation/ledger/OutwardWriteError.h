@@ -35,8 +35,9 @@ private:
 
 namespace OutwardWrites {
 
-/// How a failure counts: an OutwardWriteError by its own certainty, anything else (a transport
-/// failure, a time-out, a cancellation) as uncertain.
+/// How a failure counts: an OutwardWriteError by its own certainty, a transport failure that
+/// reached no server (TransportError::reachedNoServer) as definite, anything else (another
+/// transport failure, a lost answer, a time-out, a cancellation) as uncertain.
 [[nodiscard]] OutwardWriteError::Certainty certaintyOf(const std::exception &error);
 
 /// The name the user checks before retrying: "Slack", "GitHub", "Notes", "To-dos", "Gmail",
@@ -44,7 +45,8 @@ namespace OutwardWrites {
 [[nodiscard]] QString serviceCheckName(ActionRecord::Service service);
 
 /// The ledger detail of a failed approved write: the error's sentence, and for an uncertain one
-/// " Check <service> before retrying; the action may have completed." after it.
+/// " Check <service> before retrying; the action may have completed." after it, unless the
+/// sentence already says "Check <service> before".
 [[nodiscard]] QString failureDetail(const QString &message, OutwardWriteError::Certainty certainty,
     ActionRecord::Service service);
 

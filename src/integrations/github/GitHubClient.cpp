@@ -182,7 +182,15 @@ QCoro::Task<Response> send(HttpRequest request, std::optional<QString> cacheKey,
         if (const auto cached = ETagCache::shared().entry(*cacheKey))
             request.setHeader("If-None-Match", cached->etag.toUtf8());
     }
-    const HttpReply reply = co_await sendRetryingIdempotent(std::move(request), std::move(stop));
+    // A read is sent once more after a lost connection; a write exactly once.
+    HttpReply reply;
+    try {
+        reply = co_await sendRetryingIdempotent(std::move(request), std::move(stop));
+    } catch (const TransportError &failure) {
+        if (failure.code() == TransportError::Code::lostAfterSending)
+            throw GitHubError::noAnswer();
+        throw;
+    }
     const HttpResponse &head = reply.response;
     if (head.status <= 0)
         throw GitHubError::malformedResponse();

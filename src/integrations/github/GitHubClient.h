@@ -22,8 +22,10 @@
 
 /// Stateless: every request reads the token from the keyring item "github-token" and sends it only
 /// to the API base of Endpoints::shared().githubAPI (same scheme, host and port). Reads go through
-/// sendRetryingIdempotent (one retry after a dropped connection), writes are sent once. Failures of
-/// a reply throw GitHubError; transport failures reach the caller unchanged. Main thread only.
+/// sendRetryingIdempotent (one retry after a dropped connection), writes are sent exactly once.
+/// Failures of a reply throw GitHubError, and so does a write whose answer was lost
+/// (GitHubError::Kind::noAnswer); other transport failures reach the caller unchanged. Main thread
+/// only.
 namespace GitHubClient {
 
 using QueryItems = QList<std::pair<QString, QString>>;

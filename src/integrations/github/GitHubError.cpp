@@ -1,5 +1,7 @@
 #include "integrations/github/GitHubError.h"
 
+#include "models/RequestErrorText.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -14,7 +16,7 @@ QString githubErrorSentence(GitHubError::Kind kind, const std::optional<QDateTim
 
 GitHubError::GitHubError(Kind kind, std::optional<QDateTime> resetAt, int status, QString message)
     : OutwardWriteError(githubErrorSentence(kind, resetAt, status, message, QDateTime::currentDateTimeUtc()),
-          Certainty::definite)
+          kind == Kind::noAnswer ? Certainty::uncertain : Certainty::definite)
     , m_kind(kind)
     , m_resetAt(std::move(resetAt))
     , m_status(status)
@@ -57,6 +59,10 @@ GitHubError GitHubError::malformedResponse()
 {
     return GitHubError(Kind::malformedResponse, std::nullopt, 0, QString());
 }
+GitHubError GitHubError::noAnswer()
+{
+    return GitHubError(Kind::noAnswer, std::nullopt, 0, QString());
+}
 
 QString GitHubError::description(const QDateTime &now) const
 {
@@ -94,6 +100,8 @@ QString githubErrorSentence(GitHubError::Kind kind, const std::optional<QDateTim
         return u"GitHub couldn't find that repository, or the token can't see it."_s;
     case Kind::malformedResponse:
         return u"GitHub returned an unexpected response."_s;
+    case Kind::noAnswer:
+        return noAnswerText(u"GitHub"_s);
     }
     return u"GitHub returned an unexpected response."_s;
 }

@@ -10,13 +10,24 @@
 
 /// @brief A GitHub reply that cannot be used. `what()` is the sentence for the user, with a rate
 /// limit's minutes counted from the moment the error was made. GitHub refused or could not answer
-/// the request, so a write that fails this way definitely did not happen.
+/// the request, so a write that fails this way definitely did not happen; except `noAnswer`: a
+/// write went out and its answer was lost, so it may have been carried out (uncertain).
 ///
-/// Transport failures (no network, time-out, cancellation) are not GitHubErrors: they reach the
-/// caller as the HTTP stack throws them.
+/// Other transport failures (no network, a read's time-out, cancellation) are not GitHubErrors:
+/// they reach the caller as the HTTP stack throws them.
 class GitHubError : public OutwardWriteError {
 public:
-    enum class Kind { rateLimited, validation, http, missingToken, badToken, forbidden, notFound, malformedResponse };
+    enum class Kind {
+        rateLimited,
+        validation,
+        http,
+        missingToken,
+        badToken,
+        forbidden,
+        notFound,
+        malformedResponse,
+        noAnswer,
+    };
 
     [[nodiscard]] static GitHubError rateLimited(std::optional<QDateTime> resetAt);
     [[nodiscard]] static GitHubError validation(const QString &message);
@@ -26,6 +37,7 @@ public:
     [[nodiscard]] static GitHubError forbidden();
     [[nodiscard]] static GitHubError notFound();
     [[nodiscard]] static GitHubError malformedResponse();
+    [[nodiscard]] static GitHubError noAnswer();
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
     [[nodiscard]] const std::optional<QDateTime> &resetAt() const noexcept { return m_resetAt; }

@@ -11,6 +11,7 @@
 #include "integrations/google/EmailAttachments.h"
 #include "integrations/google/GoogleMessageLogic.h"
 #include "integrations/google/GoogleOAuth.h"
+#include "models/RequestErrorText.h"
 #include "models/Transport.h"
 
 #include <QtCore/QFile>
@@ -89,7 +90,15 @@ QCoro::Task<Attempt> sendOnce(QByteArray method, QUrl url, RequestBody body, QSt
         request.body = raw->bytes;
         request.setHeader("Content-Type", raw->contentType);
     }
-    const HttpReply reply = co_await sendRetryingIdempotent(std::move(request));
+    const bool mails = request.url().path().contains(u"gmail/v1/"_s);
+    HttpReply reply;
+    try {
+        reply = co_await sendRetryingIdempotent(std::move(request));
+    } catch (const TransportError &failure) {
+        if (failure.code() == TransportError::Code::lostAfterSending)
+            throw GoogleAPIError::noAnswer(mails ? u"Gmail"_s : u"Google Calendar"_s);
+        throw;
+    }
     co_return Attempt { reply.body, reply.response.status, reply.response.header("Retry-After") };
 }
 
@@ -216,6 +225,10 @@ GoogleAPIError GoogleAPIError::of(Kind kind)
 {
     return GoogleAPIError(kind, 0, {});
 }
+GoogleAPIError GoogleAPIError::noAnswer(const QString &service)
+{
+    return GoogleAPIError(Kind::noAnswer, 0, service);
+}
 
 QString GoogleAPIError::description() const
 {
@@ -239,6 +252,8 @@ QString GoogleAPIError::description() const
         return u"Google returned an unexpected response."_s;
     case Kind::rateLimited:
         return u"Google is rate-limiting this account. Try again "_s + m_message + u"."_s;
+    case Kind::noAnswer:
+        return noAnswerText(m_message);
     }
     return m_message;
 }

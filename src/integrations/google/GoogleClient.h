@@ -39,7 +39,9 @@ public:
         forbidden,
         notFound,
         malformedResponse,
-        rateLimited
+        rateLimited,
+        /// A write went out and no answer came back: it may have been carried out.
+        noAnswer,
     };
 
     [[nodiscard]] static GoogleAPIError preconditionFailed(const QString &message);
@@ -48,6 +50,8 @@ public:
     /// `retryAfter`: the seconds Google asked to wait, when it said.
     [[nodiscard]] static GoogleAPIError rateLimited(std::optional<double> retryAfter);
     [[nodiscard]] static GoogleAPIError of(Kind kind);
+    /// `service`: the one to check, "Gmail" or "Google Calendar".
+    [[nodiscard]] static GoogleAPIError noAnswer(const QString &service);
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
     [[nodiscard]] int status() const noexcept { return m_status; }
@@ -91,10 +95,11 @@ inline constexpr qsizetype errorBodyCharacters = 300;
 /// The clock of the rate-limit waits (none: the system clock); tests install a manual one.
 void setClock(Clock *clock);
 
-/// The reply of an authorized request: the body of a 2xx answer. A 429, or a 403 whose reason is
-/// "rateLimitExceeded" or "userRateLimitExceeded", is waited out as Google tells (at most twice,
-/// 15 seconds each) and sent again. Throws GoogleAPIError, a transport error, or a refresh failure
-/// other than revocation.
+/// The reply of an authorized request: the body of a 2xx answer. A GET is sent again once after a
+/// lost connection; any other method is a write, sent exactly once, whose lost answer throws
+/// GoogleAPIError::Kind::noAnswer. A 429, or a 403 whose reason is "rateLimitExceeded" or
+/// "userRateLimitExceeded", is waited out as Google tells (at most twice, 15 seconds each) and sent
+/// again. Throws GoogleAPIError, a transport error, or a refresh failure other than revocation.
 QCoro::Task<QByteArray> perform(QByteArray method, QUrl url, RequestBody body = {});
 /// The stored access token, refreshed first when forced or when it expires within 60 seconds.
 QCoro::Task<QString> validAccessToken(bool forceRefresh);

@@ -36,17 +36,37 @@ bool isTransient(const TransportError &error)
     }
 }
 
-/// Sends once, and once more 0.4 seconds after a transient failure.
-QCoro::Task<HttpReply> dataWithOneRetry(HttpRequest request, std::stop_token stop)
+/// Sends a read once, and once more 0.4 seconds after a transient failure. A write is sent exactly
+/// once (Transport::dataOnce), and once more only when the first reached no server.
+QCoro::Task<HttpReply> dataWithOneRetry(HttpRequest request, bool writes, std::stop_token stop)
 {
+    const auto sendOnce = [&request, writes, &stop] {
+        return writes ? Transport::dataOnce(request, stop) : Transport::data(request, stop);
+    };
     try {
-        co_return co_await Transport::data(request, stop);
+        co_return co_await sendOnce();
     } catch (const TransportError &error) {
-        if (!isTransient(error))
+        if (!isTransient(error) || (writes && !TransportError::reachedNoServer(error.code())))
             throw;
     }
     co_await clock().sleep(400ms, stop);
-    co_return co_await Transport::data(std::move(request), stop);
+    co_return co_await sendOnce();
+}
+
+/// Whether the document changes something in Linear (a mutation), rather than only reading.
+bool isMutation(const QString &query)
+{
+    return query.trimmed().startsWith(u"mutation"_s);
+}
+
+/// The error of a transport failure: a lost answer is uncertain; a request that reached no
+/// server did nothing.
+LinearError transportFailure(const TransportError &error)
+{
+    if (error.code() == TransportError::Code::lostAfterSending)
+        return LinearError::noAnswer();
+    const QString sentence = u"Couldn't reach Linear: "_s + QString::fromUtf8(error.what());
+    return TransportError::reachedNoServer(error.code()) ? LinearError::unreachable(sentence) : LinearError::api(sentence);
 }
 
 /// The wait a rate-limited answer names: Retry-After, else the reset instant of whichever of
@@ -178,14 +198,19 @@ QCoro::Task<Envelope> send(QString query, QJsonObject variables, QString token, 
     if (!variables.isEmpty())
         body.insert(u"variables"_s, variables);
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    // A rate limit is waited out as Linear tells, at most twice and never longer than the bound;
-    // a refused request did nothing, so writes are sent again as well.
+    // A read is sent once more after a transient failure; a mutation only after one that reached
+    // no server, since Linear may have carried it out while its answer was lost. A rate limit is waited out as
+    // Linear tells, at most twice and never longer than the bound; a refused request did nothing,
+    // so writes are sent again as well.
+    const bool writes = isMutation(query);
     for (int waits = 0;; ++waits) {
         HttpReply reply;
         try {
-            reply = co_await dataWithOneRetry(request, stop);
+            reply = co_await dataWithOneRetry(request, writes, stop);
         } catch (const CancelledError &) {
             throw;
+        } catch (const TransportError &error) {
+            co_return transportFailure(error);
         } catch (const std::exception &error) {
             co_return LinearError::api(u"Couldn't reach Linear: "_s + QString::fromUtf8(error.what()));
         }

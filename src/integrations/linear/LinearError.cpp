@@ -1,5 +1,7 @@
 #include "integrations/linear/LinearError.h"
 
+#include "models/RequestErrorText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -78,6 +80,16 @@ LinearError LinearError::rateLimited(std::optional<double> retryAfter)
 LinearError LinearError::malformedResponse()
 {
     return { Kind::malformedResponse, {}, 0, u"Linear returned an unexpected response."_s, Certainty::uncertain };
+}
+
+LinearError LinearError::noAnswer()
+{
+    return { Kind::noAnswer, {}, 0, noAnswerText(u"Linear"_s), Certainty::uncertain };
+}
+
+LinearError LinearError::unreachable(const QString &sentence)
+{
+    return { Kind::unreachable, sentence, 0, sentence, Certainty::definite };
 }
 
 } // namespace LinearClient

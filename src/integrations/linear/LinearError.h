@@ -11,13 +11,14 @@ namespace LinearClient {
 
 /// @brief A Linear operation that failed. `what()` is the sentence for the user.
 ///
-/// Linear's own refusals of the credential, the scope or the entity, a rate limit and HTTP 4xx are
-/// definite (the write did not happen); an unreachable service, an HTTP 5xx, an unreadable answer
-/// and any other GraphQL error (`api`) are uncertain, since a write may have landed.
+/// Linear's own refusals of the credential, the scope or the entity, a rate limit, HTTP 4xx and a
+/// request that reached no server (`unreachable`) are definite (the write did not happen); a lost
+/// answer (`noAnswer`), any other transport failure, an HTTP 5xx, an unreadable answer and any
+/// other GraphQL error (`api`) are uncertain, since a write may have landed.
 class LinearError : public OutwardWriteError {
 public:
     enum class Kind { missingScope, api, http, writeRejected, missingToken, badToken, notFound, rateLimited,
-        malformedResponse };
+        malformedResponse, noAnswer, unreachable };
 
     [[nodiscard]] static LinearError missingScope(const QString &detail);
     /// Linear's message, or a transport failure's ("Couldn't reach Linear: ..."); uncertain either way.
@@ -31,6 +32,10 @@ public:
     /// `retryAfter`: the seconds Linear asked to wait, when it said.
     [[nodiscard]] static LinearError rateLimited(std::optional<double> retryAfter = std::nullopt);
     [[nodiscard]] static LinearError malformedResponse();
+    /// The request went out and no answer came back (the connection dropped, the deadline passed).
+    [[nodiscard]] static LinearError noAnswer();
+    /// The request reached no server; `sentence` says why ("Couldn't reach Linear: ...").
+    [[nodiscard]] static LinearError unreachable(const QString &sentence);
 
     [[nodiscard]] Kind kind() const noexcept { return m_kind; }
     /// The detail, message, body or noun the case carries; empty for the others.

@@ -8,6 +8,7 @@
 #include "base/text/Graphemes.h"
 #include "base/text/TextHelpers.h"
 #include "context/screen/ServiceMentions.h"
+#include "integrations/RateLimitWait.h"
 #include "models/RequestErrorText.h"
 #include "models/Transport.h"
 
@@ -17,6 +18,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -155,6 +157,8 @@ QString describe(NotionError::Kind kind, int status, const QString &message)
         return u"Notion is rate-limiting this token. Try again in a moment."_s;
     case NotionError::Kind::malformedResponse:
         return u"Notion returned an unexpected response."_s;
+    case NotionError::Kind::noAnswer:
+        return noAnswerText(u"Notion"_s);
     }
     return message;
 }
@@ -229,6 +233,16 @@ NotionError NotionError::validation(QString message)
     return NotionError(Kind::validation, 0, describe(Kind::validation, 0, message));
 }
 
+NotionError NotionError::rateLimited(std::optional<int> seconds)
+{
+    if (!seconds)
+        return of(Kind::rateLimited);
+    const int n = std::max(1, *seconds);
+    return NotionError(Kind::rateLimited, 0,
+        u"Notion is rate-limiting this token. Try again in about "_s + QString::number(n)
+            + (n < 2 ? u" second."_s : u" seconds."_s));
+}
+
 NotionError NotionError::http(int status, QString message)
 {
     return NotionError(Kind::http, status, describe(Kind::http, status, message));
@@ -290,12 +304,20 @@ QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query, s
         http.setHeader("Content-Type", "application/json");
         http.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
+    // A search only reads, though it is a POST: Qt may send it again after a lost connection.
+    const bool searches = method == "POST" && path == u"search";
     for (int attempt = 1;; ++attempt) {
         HttpReply reply;
         try {
-            reply = co_await sendRetryingIdempotent(http, stop);
+            // Apart, not in one conditional expression: g++ 12 may run both awaits of one.
+            if (searches)
+                reply = co_await Transport::data(http, stop);
+            else
+                reply = co_await sendRetryingIdempotent(http, stop);
         } catch (const TransportError &failure) {
             throwIfCancelled(stop);
+            if (failure.code() == TransportError::Code::lostAfterSending)
+                throw NotionError::of(NotionError::Kind::noAnswer);
             throw NotionError::http(0, QString::fromUtf8(failure.what()));
         }
         QJsonParseError parseError;
@@ -319,14 +341,19 @@ QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query, s
                 message = ForeignText::bounded(*message);
         }
         const NotionError failure = mapError(status, code, message);
+        if (failure.kind() != NotionError::Kind::rateLimited)
+            throw failure;
         // A rate-limited request was not carried out, so it is sent again (a write too) once
-        // Notion's wait has passed; a wait past the bound, or a third refusal, ends the call.
-        if (failure.kind() != NotionError::Kind::rateLimited || attempt >= maxRateLimitedAttempts)
-            throw failure;
-        const std::optional<int> told = retryAfterSeconds(reply.response.header("Retry-After"), clock().wallNow());
+        // Notion's wait has passed, in whole seconds rounded up (an HTTP date is counted from now
+        // to the millisecond); a wait past the bound, or a third refusal, ends the call with the
+        // wait named.
+        const std::optional<double> named
+            = RateLimitWait::retryAfterSeconds(reply.response.header("Retry-After"), clock().wallNow());
+        const std::optional<int> told
+            = named ? std::optional<int>(int(std::ceil(std::min(*named, 86400.0)))) : std::nullopt;
         const std::chrono::seconds wait = told ? std::chrono::seconds(*told) : defaultRateLimitWait;
-        if (wait > longestRateLimitWait)
-            throw failure;
+        if (attempt >= maxRateLimitedAttempts || wait > longestRateLimitWait)
+            throw NotionError::rateLimited(told);
         co_await clock().sleep(wait, stop);
     }
 }

@@ -1,5 +1,5 @@
-// The one road to the Notion REST API: the token from the keyring, each call sent once (a GET
-// resent once after a lost connection, any call again after a rate-limit wait), Notion's refusals
+// The one road to the Notion REST API: the token from the keyring, each call sent once (a read
+// resent after a lost connection, a write never; any call again after a rate-limit wait), Notion's refusals
 // turned into NotionError, writes cut to Notion's request limits, and the pure conversions
 // between Notion blocks and Markdown.
 #pragma once
@@ -28,9 +28,22 @@ namespace NotionClient {
 /// @brief A failed Notion call; `what()` is the sentence for the user (or the model).
 class NotionError : public std::runtime_error {
 public:
-    enum class Kind { validation, http, missingToken, badToken, notShared, restricted, rateLimited, malformedResponse };
+    enum class Kind {
+        validation,
+        http,
+        missingToken,
+        badToken,
+        notShared,
+        restricted,
+        rateLimited,
+        malformedResponse,
+        /// A write went out and no answer came back: it may have been carried out.
+        noAnswer,
+    };
 
     [[nodiscard]] static NotionError validation(QString message);
+    /// `seconds`: the wait Notion named, when it did; the sentence names it (rounded up).
+    [[nodiscard]] static NotionError rateLimited(std::optional<int> seconds);
     /// `status` 0 for a transport failure.
     [[nodiscard]] static NotionError http(int status, QString message);
     /// One of the cases without a payload.
@@ -132,8 +145,11 @@ void setClock(Clock *clock);
 
 /// The error of a refused call (Notion's "code" and "message" when its body had them).
 [[nodiscard]] NotionError mapError(int status, const std::optional<QString> &code, const std::optional<QString> &message);
-/// One API call: the reply's JSON object, or NotionError. A rate-limited call is sent again after
-/// the wait Notion names (bounded), up to `maxRateLimitedAttempts` requests.
+/// One API call: the reply's JSON object, or NotionError. A GET is sent again once after a lost
+/// connection, a search may be; any other call is a write, sent exactly once, and its lost answer
+/// is NotionError::Kind::noAnswer. A rate-limited call is sent again after the wait Notion names
+/// in Retry-After (seconds, or an HTTP date; rounded up to whole seconds; bounded), up to
+/// `maxRateLimitedAttempts` requests.
 QCoro::Task<QJsonObject> request(QByteArray method, QString path, Query query = {},
     std::optional<QJsonObject> body = std::nullopt, std::stop_token stop = {});
 

@@ -186,7 +186,11 @@ std::optional<SlackError> error(int status, const std::optional<QJsonObject> &js
         return SlackError::of(SlackError::Kind::malformedResponse);
     if (json->value(u"ok"_s) == QJsonValue(true))
         return std::nullopt;
-    return error(ForeignText::bounded(textOr(*json, u"error"_s, u"unknown_error"_s)), *json);
+    SlackError failure = error(ForeignText::bounded(textOr(*json, u"error"_s, u"unknown_error"_s)), *json);
+    // A "ratelimited" answer names its wait in Retry-After, as a 429 does.
+    if (failure.kind() == SlackError::Kind::rateLimited && retryAfter)
+        return SlackError::rateLimited(retryAfter);
+    return failure;
 }
 
 QCoro::Task<QJsonObject> send(HttpRequest request, std::stop_token stop)
@@ -194,11 +198,12 @@ QCoro::Task<QJsonObject> send(HttpRequest request, std::stop_token stop)
     for (int attempt = 1;; ++attempt) {
         HttpReply reply;
         try {
-            // GETs are resent once after a lost connection (and logged); a post is sent once.
+            // GETs are resent once after a lost connection (and logged); a post is sent exactly
+            // once, its lost answer an uncertain outcome.
             reply = co_await sendRetryingIdempotent(request, stop);
         } catch (const TransportError &failure) {
             throwIfCancelled(stop);
-            throw SlackError::http(0, QString::fromUtf8(failure.what()));
+            throw SlackError::transport(failure);
         }
         const std::optional<QJsonObject> json = jsonObject(reply.body);
         const std::optional<double> retryAfter = retryAfterSeconds(reply.response.header("Retry-After"));

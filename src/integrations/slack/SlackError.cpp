@@ -1,5 +1,7 @@
 #include "integrations/slack/SlackError.h"
 
+#include "models/RequestErrorText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -13,6 +15,7 @@ OutwardWriteError::Certainty certaintyOf(SlackError::Kind kind, int status)
     case SlackError::Kind::http:
         return status == 0 ? OutwardWriteError::Certainty::uncertain : OutwardWriteError::forHttpStatus(status);
     case SlackError::Kind::malformedResponse:
+    case SlackError::Kind::noAnswer:
     // Any other refusal Slack words itself (an unknown code, "is_archived", "msg_too_long"): the
     // client cannot tell whether the action took place.
     case SlackError::Kind::api:
@@ -61,6 +64,15 @@ SlackError SlackError::http(int status, QString message)
     return SlackError(Kind::http, std::nullopt, std::nullopt, status, std::move(message));
 }
 
+SlackError SlackError::transport(const TransportError &failure)
+{
+    if (failure.code() == TransportError::Code::lostAfterSending)
+        return of(Kind::noAnswer);
+    if (TransportError::reachedNoServer(failure.code()))
+        return SlackError(Kind::unreachable, std::nullopt, std::nullopt, 0, QString::fromUtf8(failure.what()));
+    return http(0, QString::fromUtf8(failure.what()));
+}
+
 SlackError SlackError::of(Kind kind)
 {
     return SlackError(kind, std::nullopt, std::nullopt, 0, {});
@@ -99,6 +111,10 @@ QString SlackError::describe(Kind kind, const std::optional<QString> &scope, con
         return u"You're not a member of that channel, so Quorvel can't read or post there."_s;
     case Kind::malformedResponse:
         return u"Slack returned an unexpected response."_s;
+    case Kind::noAnswer:
+        return noAnswerText(u"Slack"_s);
+    case Kind::unreachable:
+        return message;
     }
     return message;
 }

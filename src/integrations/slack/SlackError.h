@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversation/ledger/OutwardWriteError.h"
+#include "models/TransportError.h"
 
 #include <QtCore/QString>
 
@@ -9,9 +10,12 @@
 
 /// @brief A failed Slack call; `what()` is the sentence for the user (or the model).
 ///
-/// A refusal by Slack of the scope, the token or the channel, a rate limit and HTTP 400 to 499 are
-/// definite: nothing was posted. Any other refusal Slack words itself (`api`), a transport failure,
-/// a server error or an unreadable reply is uncertain: a post may have landed all the same.
+/// A refusal by Slack of the scope, the token or the channel, a rate limit (Slack refuses a
+/// rate-limited call before carrying it out, also when the waits ran out), HTTP 400 to 499 and a
+/// request that reached no server (`unreachable`) are definite: nothing was posted. Any other
+/// refusal Slack words itself (`api`), a post whose answer was lost (`noAnswer`), any other
+/// transport failure, a server error or an unreadable reply is uncertain: a post may have landed
+/// all the same.
 class SlackError : public OutwardWriteError {
 public:
     enum class Kind {
@@ -24,6 +28,8 @@ public:
         channelNotFound,
         notInChannel,
         malformedResponse,
+        noAnswer,
+        unreachable,
     };
 
     [[nodiscard]] static SlackError missingScope(std::optional<QString> scope);
@@ -32,6 +38,10 @@ public:
     [[nodiscard]] static SlackError api(QString message);
     /// `status` 0 for a transport failure.
     [[nodiscard]] static SlackError http(int status, QString message);
+    /// The error of a transport failure: `noAnswer` for a request whose answer was lost after it
+    /// went out, `unreachable` (with the transport's sentence) for one that reached no server,
+    /// else `http` with status 0.
+    [[nodiscard]] static SlackError transport(const TransportError &failure);
     /// One of the cases without a payload.
     [[nodiscard]] static SlackError of(Kind kind);
 

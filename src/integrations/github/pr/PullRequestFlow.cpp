@@ -579,6 +579,7 @@ QCoro::Task<void> PullRequestFlow::runPublish(QPointer<PullRequestFlow> self, PR
         co_return;
     std::optional<QUrl> link;
     std::optional<QString> failure;
+    bool mayHaveLanded = false;
     const bool isIssue = context.mode.kind == PRMode::Kind::issue;
     try {
         if (isIssue) {
@@ -651,6 +652,9 @@ QCoro::Task<void> PullRequestFlow::runPublish(QPointer<PullRequestFlow> self, PR
         }
     } catch (const std::exception &error) {
         failure = self ? describeFailure(error, self->now()) : QString();
+        // A write whose answer was lost may have opened the pull request or issue all the same.
+        const auto *write = dynamic_cast<const OutwardWriteError *>(&error);
+        mayHaveLanded = write && write->certainty() == OutwardWriteError::Certainty::uncertain;
     }
     // A dismissed flow keeps what its dismissal left.
     if (gone(self, stop))
@@ -658,7 +662,7 @@ QCoro::Task<void> PullRequestFlow::runPublish(QPointer<PullRequestFlow> self, PR
     const QDateTime stamp = self->now();
     if (failure) {
         self->finishLedger([&](ActionRecord &record) {
-            record.state = ActionRecord::State::failed;
+            record.state = mayHaveLanded ? ActionRecord::State::uncertain : ActionRecord::State::failed;
             record.detail = *failure;
             record.updatedAt = stamp;
         });
