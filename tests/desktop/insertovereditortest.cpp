@@ -53,6 +53,26 @@ private Q_SLOTS:
 
         QVERIFY2(app.waitForText(answer), app.tail().constData());
         shot(u"insert-answer"_s);
+        // Insert's tip, with the pointer resting on it, lies whole within the panel's width.
+        const std::optional<Element> insert = app.element(u"Insert"_s);
+        QVERIFY2(insert && !insert->frame.isEmpty(), describe(app.pid()).constData());
+        const QRect panel = app.windows().constFirst().frame.toAlignedRect();
+        QVERIFY(xdotool({ u"mousemove"_s, QString::number(qRound(insert->frame.center().x())),
+            QString::number(qRound(insert->frame.center().y())) }));
+        QList<QRect> tips;
+        QVERIFY2(waitFor(
+                     [&] {
+                         tips = popupWindows(app.pid());
+                         tips.removeIf([&](const QRect &r) { return r.height() > 60 || r == panel; });
+                         return !tips.isEmpty();
+                     },
+                     5000),
+            "no tip showed over Insert");
+        shot(u"insert-tip"_s);
+        QVERIFY2(tips.constFirst().left() >= panel.left() && tips.constFirst().right() <= panel.right(),
+            qPrintable(u"tip at %1,%2 %3x%4; panel at %5,%6 %7x%8"_s.arg(tips.constFirst().x())
+                    .arg(tips.constFirst().y()).arg(tips.constFirst().width()).arg(tips.constFirst().height())
+                    .arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())));
         QVERIFY2(app.clickOn(u"Insert"_s), qPrintable(app.failure() + u'\n' + QString::fromUtf8(describe(app.pid()) + app.tail().right(3000))));
         QTest::qWait(3000);
         shot(u"insert-clicked"_s);

@@ -12,6 +12,7 @@
 #include "support/QuickItems.h"
 
 #include <QQmlComponent>
+#include <QScopeGuard>
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -80,6 +81,45 @@ private Q_SLOTS:
         QCOMPARE(look.value(u"count"_s).toString(), u"+1"_s);
         // The first source lies on top of the second.
         QVERIFY(itemNamed(chip, u"sourceIcon-gmail"_s)->z() > itemNamed(chip, u"sourceIcon-todos"_s)->z());
+    }
+
+    // Chips in front of the field take what the field can spare: with a long project name and
+    // sources beside it, the field keeps its minimum width and the chips stay inside the bar.
+    void chipsLeaveTheFieldItsWidth_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("project alone") << QString();
+        QTest::newRow("project and sources") << u"ask @gmail @slack @todos about it"_s;
+    }
+    void chipsLeaveTheFieldItsWidth()
+    {
+        QFETCH(QString, query);
+        ComposerControls::setDefaultProjectPorts(
+            [] { return u"Quarterly planning for the northern distribution centres"_s; }, [] {});
+        const auto reset = qScopeGuard([] { ComposerControls::setDefaultProjectPorts({}, {}); });
+        Fixture f;
+        RootScreenScene scene;
+        QVERIFY2(scene.create(&f.model, { { u"showsWithoutPanel"_s, true } }), qPrintable(scene.error));
+        QVERIFY(scene.show());
+        if (!query.isEmpty()) {
+            f.model.setQuery(query);
+            QTRY_VERIFY(itemNamed(scene.root.get(), u"sourcesChip"_s, Visibility::VisibleOnly));
+        }
+        QTRY_VERIFY(itemNamed(scene.root.get(), u"projectChip"_s, Visibility::VisibleOnly));
+        QQuickItem *field = itemNamed(scene.root.get(), u"searchField"_s, Visibility::VisibleOnly);
+        QQuickItem *chips = itemNamed(scene.root.get(), u"composerChips"_s, Visibility::VisibleOnly);
+        QVERIFY(field && chips);
+        QTRY_VERIFY2(field->width() >= 160, qPrintable(u"the field is %1 px wide"_s.arg(field->width())));
+        const QRectF chipsArea = chips->mapRectToScene(QRectF(0, 0, chips->width(), chips->height()));
+        const QRectF fieldArea = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        QVERIFY2(chipsArea.right() <= fieldArea.left(), "the chips run under the field");
+        for (QQuickItem *chip : chips->childItems()) {
+            if (!chip->isVisible())
+                continue;
+            const QRectF area = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+            QVERIFY2(chipsArea.contains(area) || area.right() <= chipsArea.right() + 0.5,
+                qPrintable(u"%1 runs out of the chips' room"_s.arg(chip->objectName())));
+        }
     }
 
     void theChooserAndThePaletteNameTheirRows()

@@ -259,6 +259,25 @@ private Q_SLOTS:
         QCOMPARE(SuggestionTextLogic::groupTitle(SlashSuggestion::Kind::reasoning), u"Reasoning effort"_s);
     }
 
+    // A row of the @ list has a tip only where it adds to what the row shows: an unavailable
+    // source already says why under its name.
+    void mentionRowsDoNotRepeatTheirSubtitleAsATip()
+    {
+        Fixture f;
+        f.model.setQuery(u"ask @"_s);
+        const QVariantList rows = f.view.suggestions();
+        QVERIFY(!rows.isEmpty());
+        int tips = 0;
+        for (const QVariant &value : rows) {
+            const QVariantMap row = value.toMap();
+            const QString tip = row.value(u"tooltip"_s).toString();
+            QVERIFY2(tip.isEmpty() || tip != row.value(u"subtitle"_s).toString(),
+                qPrintable(row.value(u"title"_s).toString() + u" repeats its subtitle: "_s + tip));
+            tips += tip.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(tips > 0);
+    }
+
     void webTogglesWriteTheSettingEachTime()
     {
         Fixture f;

@@ -5,6 +5,7 @@
 #include "panel/ui/PanelToolTip.h"
 #include "platform/ui/QmlEngineSetup.h"
 
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -86,6 +87,93 @@ private Q_SLOTS:
         QTRY_VERIFY(PanelToolTip::tipWindow());
 
         tip->setShown(false);
+        QTRY_VERIFY(!PanelToolTip::tipWindow());
+    }
+
+    // Where a tip goes: over a list it leaves the next row free (the pointer goes there next),
+    // and it stays within the window's width, even for a control at the window's right edge. It
+    // is drawn dark, whatever the desktop's palette.
+    void tipsKeepClearOfTheNextRowAndInsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a row of a list") << u"middle"_s << u"Add @todos to this message"_s;
+        QTest::newRow("a button at the right edge") << u"edge"_s << u"Insert into the field you were typing in"_s;
+    }
+    void tipsKeepClearOfTheNextRowAndInsideTheWindow()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QQmlEngine engine;
+        QmlEngineSetup::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Quorvel
+            Window {
+                width: 360; height: 160; flags: Qt.FramelessWindowHint; color: "#202126"
+                property string tipText
+                property string hoveredName
+                Column {
+                    y: 10
+                    component ListRow: Rectangle {
+                        width: 360; height: 40; color: "#2a2b31"
+                        PanelToolTip.text: tipText
+                        PanelToolTip.visible: hoveredName === objectName
+                        PanelToolTip.delay: 0
+                    }
+                    ListRow { objectName: "first" }
+                    ListRow { objectName: "middle" }
+                    ListRow { objectName: "last" }
+                }
+                Rectangle {
+                    objectName: "edge"
+                    x: parent.width - 40; y: parent.height - 30; width: 40; height: 24
+                    PanelToolTip.text: tipText
+                    PanelToolTip.visible: hoveredName === "edge"
+                    PanelToolTip.delay: 0
+                }
+            }
+        )",
+            QUrl(u"qrc:/test/PanelToolTipPlaceScene.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY(window);
+        window->setPosition(window->screen()->geometry().center() - QPoint(180, 80));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QPalette light = QToolTip::palette();
+        light.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+        light.setColor(QPalette::ToolTipText, Qt::black);
+        QToolTip::setPalette(light);
+        object->setProperty("tipText", text);
+        object->setProperty("hoveredName", control);
+        QTRY_VERIFY(PanelToolTip::tipWindow());
+        QWidget *shown = PanelToolTip::tipWindow();
+        QTRY_VERIFY(shown->width() > 60);
+        const QRect tip = shown->frameGeometry();
+        const QString at = u"tip at %1,%2 %3x%4, window at %5,%6"_s.arg(tip.x()).arg(tip.y()).arg(tip.width())
+                               .arg(tip.height()).arg(window->x()).arg(window->y());
+        QVERIFY2(tip.left() >= window->x() && tip.right() <= window->geometry().right(), qPrintable(at));
+        if (control == u"middle"_s) {
+            const auto *next = window->findChild<QQuickItem *>(u"last"_s);
+            QVERIFY(next);
+            const QRect nextRow = next->mapRectToScene(QRectF(0, 0, next->width(), next->height()))
+                                      .toRect()
+                                      .translated(window->position());
+            QVERIFY2(!tip.intersects(nextRow), qPrintable(at));
+        }
+        // Drawn dark: most of the tip's pixels are.
+        const QImage drawn = shown->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                dark += drawn.pixelColor(x, y).lightness() < 110 ? 1 : 0;
+        }
+        QVERIFY2(dark * 2 > drawn.width() * drawn.height(), qPrintable(u"%1 of %2 pixels dark"_s.arg(dark).arg(drawn.width() * drawn.height())));
+        object->setProperty("hoveredName", QString());
         QTRY_VERIFY(!PanelToolTip::tipWindow());
     }
 

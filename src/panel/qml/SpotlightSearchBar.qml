@@ -76,9 +76,15 @@ Item {
             }
         }
 
+        // The chips get what the field can spare: the field keeps room for a few words, and a
+        // long project name is shortened before the field gives way.
         ComposerChips {
             objectName: "composerChips"
             Layout.alignment: Qt.AlignVCenter
+            Layout.fillWidth: true
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: minimumWidth
             visible: root.controls !== null && implicitWidth > 0
             controls: root.controls
         }
@@ -87,6 +93,7 @@ Item {
             id: field
             objectName: "searchField"
             Layout.fillWidth: true
+            Layout.minimumWidth: 160
             Layout.alignment: Qt.AlignVCenter
             // One line at first, at most three before the text scrolls inside the field.
             Layout.maximumHeight: 3 * fontMetrics.lineSpacing + topPadding + bottomPadding

@@ -6,9 +6,12 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 PanelToolTip::PanelToolTip(QObject *parent)
     : QObject(parent)
@@ -156,13 +159,37 @@ void PanelToolTip::show()
     palette.setColor(QPalette::Window, QColor(44, 45, 54));
     palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 235));
     QToolTip::setPalette(palette);
-    // Below the control's left edge; the tip moves itself to stay on the control's screen.
     const QPoint at = item->mapToGlobal(QPointF(0, item->height())).toPoint();
     if (s_owner && s_owner != this)
         s_owner->m_showing = false;
     s_owner = this;
     QToolTip::showText(at, m_text);
     m_showing = true;
+    if (QWidget *label = tipWindow())
+        place(*label, *item);
+}
+
+void PanelToolTip::place(QWidget &label, const QQuickItem &item)
+{
+    // The toolkit puts the tip a pointer's height below `at`, over whatever lies under the
+    // control (in a list, the next row). Above the control instead, or below it where the window
+    // has no room above; kept within the window's width, then on the screen.
+    constexpr int gap = 4;
+    const QRect control = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()))
+                              .toAlignedRect()
+                              .translated(item.window()->position());
+    const QRect window = item.window()->geometry();
+    const QSize size = label.size();
+    QPoint to(control.left(), control.top() - gap - size.height());
+    if (to.y() < window.top())
+        to.setY(control.bottom() + 1 + gap);
+    to.setX(std::max(window.left(), std::min(to.x(), window.right() + 1 - size.width())));
+    if (const QScreen *screen = item.window()->screen()) {
+        const QRect area = screen->geometry();
+        to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - size.width())));
+        to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - size.height())));
+    }
+    label.move(to);
 }
 
 void PanelToolTip::watch(QWindow *window)

@@ -90,6 +90,8 @@ protected:
 private:
     void update();
     void show();
+    /// Moves the shown tip next to `item`, clear of what lies under it.
+    static void place(QWidget &label, const QQuickItem &item);
     void watch(QWindow *window);
     /// Puts the tip away until the control is no longer hovered.
     void dismiss();

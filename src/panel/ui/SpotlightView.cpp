@@ -609,10 +609,15 @@ QVariantList SpotlightView::suggestions() const
     for (const SlashSuggestion &row : slashRows()) {
         const bool reasoning = row.kind == SlashSuggestion::Kind::reasoning;
         const bool mention = row.kind == SlashSuggestion::Kind::mention;
+        const QString subtitle = row.subtitle(availability);
+        // No tip that only says again what the row shows under its name.
+        QString tooltip = mention ? SuggestionTextLogic::chooserTooltip(row.mention, availability) : QString();
+        if (tooltip == subtitle)
+            tooltip.clear();
         rows << QVariantMap {
             { u"id"_s, row.id() },
             { u"title"_s, row.title() },
-            { u"subtitle"_s, row.subtitle(availability) },
+            { u"subtitle"_s, subtitle },
             { u"symbol"_s, row.symbolName() },
             { u"logo"_s, row.logoAsset(availability).value_or(QString()) },
             { u"logoSource"_s, MentionTokenImage::logoUrl(row.logoAsset(availability)) },
@@ -622,7 +627,7 @@ QVariantList SpotlightView::suggestions() const
             { u"badge"_s, SuggestionTextLogic::badge(row.kind) },
             { u"available"_s, !mention || MentionSources::isAvailable(row.mention, availability) },
             { u"tint"_s, mention ? MentionSources::tint(row.mention) : QColor(Qt::white) },
-            { u"tooltip"_s, mention ? SuggestionTextLogic::chooserTooltip(row.mention, availability) : QString() },
+            { u"tooltip"_s, tooltip },
         };
     }
     return rows;

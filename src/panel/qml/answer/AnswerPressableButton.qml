@@ -28,7 +28,8 @@ T.AbstractButton {
     }
 
     ClickableCursor {}
-    GlassTooltip {
+    // In a window of its own: drawn inside the panel, a button's tip near the card's edge was cut.
+    PanelToolTip {
         shown: root.hovered && root.tooltip.length > 0
         text: root.tooltip
     }
