@@ -43,6 +43,9 @@ constexpr int writeCallTimeoutMs = 500;
 /// How long a read that found no selection waits for the application to take PRIMARY.
 constexpr int primaryWaitMs = 700;
 constexpr int primaryPollMs = 25;
+/// How long the quit lets a selection read under way end on its own, and again once it was asked
+/// to stop: past the few accessibility calls a read makes, each bounded as above.
+constexpr std::chrono::milliseconds readAtQuitBudget { 1'500 };
 
 /// Everything the bubble needs for the life of the process.
 struct BubbleRuntime {
@@ -71,11 +74,11 @@ std::optional<qint32> bubbleActivePid()
     return pid && *pid > 0 ? pid : std::nullopt;
 }
 
-QCoro::Task<std::optional<QuorvelSelectionRead>> bubbleReadSelection(qint32 pid)
+QCoro::Task<std::optional<QuorvelSelectionRead>> bubbleReadSelection(qint32 pid, std::stop_token stop)
 {
     if (!g_bubble)
         co_return std::nullopt;
-    auto reading = BubbleWiring::readSelection(g_bubble->selection, pid);
+    auto reading = BubbleWiring::readSelection(g_bubble->selection, pid, std::move(stop));
     co_return co_await reading;
 }
 
@@ -109,7 +112,8 @@ void notePrimaryOwner(SelectionSource &source, quint32 owner)
     source.primaryIsFresh = owner != 0 && !(clipboard && clipboard->ownsSelection());
 }
 
-QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<SelectionSource> source, qint32 pid)
+QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(
+    std::shared_ptr<SelectionSource> source, qint32 pid, std::stop_token stop)
 {
     const std::shared_ptr<AtspiTextSelection::FocusedTextReader> reader = source->reader;
     QFuture<AtspiTextSelection::Read> pending = QtConcurrent::run([pid, reader] { return reader->read(pid); });
@@ -117,16 +121,17 @@ QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<S
     if (read.outcome == AtspiTextSelection::Outcome::text && !read.text.isEmpty())
         co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field), source->primaryIsFresh };
     qCDebug(lcBubble) << "Accessibility read outcome" << int(read.outcome);
-    if (read.outcome == AtspiTextSelection::Outcome::refused)
+    if (read.outcome == AtspiTextSelection::Outcome::refused || stop.stop_requested())
         co_return std::nullopt;
     if (!source->primaryIsFresh) {
         // A busy application may not have made the selection yet: it takes PRIMARY when it does.
         // Wait a moment for that, then read again.
         const int pressesBefore = source->presses;
-        for (int waited = 0; waited < primaryWaitMs && !source->primaryIsFresh && source->presses == pressesBefore;
+        for (int waited = 0; waited < primaryWaitMs && !source->primaryIsFresh && source->presses == pressesBefore
+             && !stop.stop_requested();
              waited += primaryPollMs)
             co_await QCoro::sleepFor(std::chrono::milliseconds(primaryPollMs));
-        if (!source->primaryIsFresh || source->presses != pressesBefore)
+        if (!source->primaryIsFresh || source->presses != pressesBefore || stop.stop_requested())
             co_return std::nullopt;
         qCDebug(lcBubble) << "PRIMARY changed hands after the read: reading again";
         // A named future, as above: a temporary in the awaited expression is not kept safely by gcc 12.
@@ -134,7 +139,7 @@ QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<S
         read = co_await again;
         if (read.outcome == AtspiTextSelection::Outcome::text && !read.text.isEmpty())
             co_return QuorvelSelectionRead { std::move(read.text), std::move(read.field), true };
-        if (read.outcome == AtspiTextSelection::Outcome::refused)
+        if (read.outcome == AtspiTextSelection::Outcome::refused || stop.stop_requested())
             co_return std::nullopt;
     }
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -203,6 +208,10 @@ void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys)
     runtime->controller = std::make_unique<QuorvelBubbleController>(std::move(ports), *runtime->model);
     QuorvelBubbleController *controller = runtime->controller.get();
     runtime->windows->setController(controller);
+    // A read under way at quit ends (or is stopped) before the event loop does, so that neither
+    // its frames nor its call on the accessibility bus are left behind; none starts after.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, controller,
+        [controller] { (void)controller->finishAtQuit(readAtQuitBudget); });
     if (hotkeys)
         hotkeys->onTransientHotkey = [controller](int index) { controller->handleShortcut(index); };
 

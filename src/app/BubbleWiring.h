@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AppDelegate;
 class HotkeyManager;
@@ -38,8 +39,10 @@ void notePrimaryOwner(SelectionSource &source, quint32 owner);
 /// The selection: the focused element's, read on a worker; when that finds none (no focused element,
 /// no text reading, an empty selection: a read that came before the application updated it),
 /// PRIMARY when it is fresh. When PRIMARY is not fresh yet, waits a moment for a new owner (a busy
-/// application makes the selection late) and reads again. A refused field gives nothing.
-QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(std::shared_ptr<SelectionSource> source, qint32 pid);
+/// application makes the selection late) and reads again. A refused field gives nothing. Once
+/// `stop` is stopped nothing further is read or waited for: the read gives nothing.
+QCoro::Task<std::optional<QuorvelSelectionRead>> readSelection(
+    std::shared_ptr<SelectionSource> source, qint32 pid, std::stop_token stop = {});
 
 /// Starts the bubble (once; X11 only: a Wayland session leaves it off and logs it).
 void install(AppDelegate &app, QQmlEngine &engine, HotkeyManager *hotkeys);

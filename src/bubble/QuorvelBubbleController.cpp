@@ -7,7 +7,10 @@
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTimer>
 
 BubbleSurfaces::~BubbleSurfaces() = default;
 
@@ -80,6 +83,8 @@ void QuorvelBubbleController::switchOff()
 
 void QuorvelBubbleController::scheduleSelectionCheck()
 {
+    if (m_quitting)
+        return;
     m_pendingCheck = TaskHandle::start([this](std::stop_token stop) -> QCoro::Task<void> {
         QPointer<QuorvelBubbleController> self(this);
         co_await clock().sleep(checkDelay, stop);
@@ -90,6 +95,8 @@ void QuorvelBubbleController::scheduleSelectionCheck()
 
 void QuorvelBubbleController::checkSelection()
 {
+    if (m_quitting)
+        return;
     const bool enabled = !m_ports.isBubbleEnabled || m_ports.isBubbleEnabled();
     const bool ownActive = m_ports.isOwnApplicationActive && m_ports.isOwnApplicationActive();
     const std::optional<qint32> pid = m_ports.frontmostPid ? m_ports.frontmostPid() : std::nullopt;
@@ -103,18 +110,21 @@ void QuorvelBubbleController::checkSelection()
     cancelSelectionRead();
     const int generation = m_selectionGeneration;
     Q_EMIT selectionReadStarted(generation);
-    m_selectionRead = TaskHandle::start([this, generation, pid = *pid, anchor](std::stop_token) {
-        return readBody(generation, pid, anchor);
+    m_selectionRead = TaskHandle::start([this, generation, pid = *pid, anchor](std::stop_token stop) {
+        return readBody(generation, pid, anchor, std::move(stop));
     });
 }
 
-QCoro::Task<void> QuorvelBubbleController::readBody(int generation, qint32 pid, PanelPoint anchor)
+QCoro::Task<void> QuorvelBubbleController::readBody(int generation, qint32 pid, PanelPoint anchor, std::stop_token stop)
 {
     QPointer<QuorvelBubbleController> self(this);
     std::optional<QuorvelSelectionRead> read;
-    if (m_ports.readSelection)
-        read = co_await m_ports.readSelection(pid);
-    if (!self)
+    if (m_ports.readSelection) {
+        // Named, as a temporary in the awaited expression (the token's copy) is not kept safely by gcc 12.
+        auto reading = m_ports.readSelection(pid, stop);
+        read = co_await reading;
+    }
+    if (!self || stop.stop_requested() || m_quitting)
         co_return;
     if (generation != m_selectionGeneration) {
         qCDebug(lcBubble) << "A selection read was superseded";
@@ -288,6 +298,29 @@ void QuorvelBubbleController::closeResult()
     if (m_ports.surfaces)
         m_ports.surfaces->hideResult();
     updateEscapeHold();
+}
+
+bool QuorvelBubbleController::finishAtQuit(std::chrono::milliseconds budget)
+{
+    m_quitting = true;
+    m_pendingCheck.cancel();
+    const auto runUntilEnded = [this](std::chrono::milliseconds wait) {
+        const QDeadlineTimer deadline(wait);
+        QTimer tick;
+        tick.start(20);
+        const auto running = [this] { return m_selectionRead.isRunning() || m_pendingCheck.isRunning(); };
+        while (running() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        return !running();
+    };
+    if (runUntilEnded(budget))
+        return true;
+    // The accessibility call under way returns within its own time-out; none follows it.
+    cancelSelectionRead();
+    if (runUntilEnded(budget))
+        return true;
+    qCWarning(lcBubble) << "Quit with a selection read still under way";
+    return false;
 }
 
 void QuorvelBubbleController::updateEscapeHold()

@@ -66,8 +66,10 @@ public:
         std::function<bool()> isOwnApplicationActive;
         /// The process of the active window; unset: none (no bubble).
         std::function<std::optional<qint32>()> frontmostPid;
-        /// Reads the selected text of the process off the main thread; unset: nothing.
-        std::function<QCoro::Task<std::optional<QuorvelSelectionRead>>(qint32 pid)> readSelection;
+        /// Reads the selected text of the process off the main thread; unset: nothing. A stop
+        /// starts no further call: the read ends once the call under way returns.
+        std::function<QCoro::Task<std::optional<QuorvelSelectionRead>>(qint32 pid, std::stop_token stop)>
+            readSelection;
         /// Whether an answer can be requested now (signed in and a model); unset: no.
         std::function<bool()> canRequest;
         /// Opens the main panel with a prompt; false when there is no main panel (the card is used).
@@ -103,6 +105,10 @@ public:
     void switchOff();
     /// Re-evaluates whether the Escape watch is needed (the windows call it after fades).
     void updateEscapeHold();
+    /// The application quits: no read starts any more, and a read under way gets `budget` to end
+    /// on its own, then is asked to stop and gets `budget` again (the event loop runs meanwhile).
+    /// False when it was still under way after that.
+    bool finishAtQuit(std::chrono::milliseconds budget);
 
     [[nodiscard]] const std::optional<QuorvelSelection> &selection() const { return m_selection; }
     [[nodiscard]] PanelPoint anchorTopLeft() const { return m_anchorTopLeft; }
@@ -124,7 +130,7 @@ Q_SIGNALS:
 private:
     void scheduleSelectionCheck();
     void checkSelection();
-    QCoro::Task<void> readBody(int generation, qint32 pid, PanelPoint anchor);
+    QCoro::Task<void> readBody(int generation, qint32 pid, PanelPoint anchor, std::stop_token stop);
     void showBubble(QuorvelSelectionRead read, PanelPoint anchor);
     void registerShortcuts();
     void showResult(const QuorvelBubbleAction &action);
@@ -147,4 +153,5 @@ private:
     QList<QuorvelBubbleAction> m_shortcutActions;
     std::shared_ptr<QuorvelInPlaceWriter> m_writer;
     bool m_escapeHeld = false;
+    bool m_quitting = false;
 };

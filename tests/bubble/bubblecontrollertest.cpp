@@ -6,6 +6,8 @@
 
 #include "base/async/ManualClock.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -58,7 +60,10 @@ struct Fixture {
     bool failAnswer = false;
     QString selected = u"selected words"_s;
     std::chrono::milliseconds readTime = 0ms;
+    /// Whether a read's wait ends at a stop (an accessibility call under way does not).
+    bool readsHonourStop = false;
     int reads = 0;
+    int readsEnded = 0;
     QList<std::pair<QString, QString>> panelOpens;
     std::vector<quint32> registered;
     int unregistered = 0;
@@ -81,11 +86,17 @@ struct Fixture {
         ports.isBubbleEnabled = [this] { return enabled; };
         ports.isOwnApplicationActive = [this] { return ownActive; };
         ports.frontmostPid = [] { return std::optional<qint32>(4242); };
-        ports.readSelection = [this](qint32) -> QCoro::Task<std::optional<QuorvelSelectionRead>> {
+        ports.readSelection = [this](qint32, std::stop_token stop) -> QCoro::Task<std::optional<QuorvelSelectionRead>> {
             ++reads;
             QuorvelSelectionRead read { selected, field };
+            struct Ended {
+                int &count;
+                ~Ended() { ++count; }
+            } ended { readsEnded };
+            // Named: gcc 12 does not keep a temporary in the awaited expression safely.
+            const std::stop_token waitStop = readsHonourStop ? stop : std::stop_token();
             if (readTime > 0ms)
-                co_await clock.sleep(readTime);
+                co_await clock.sleep(readTime, waitStop);
             co_return read;
         };
         ports.canRequest = [this] { return canRequest; };
@@ -303,6 +314,38 @@ private Q_SLOTS:
         QCOMPARE(f.field->all(), u"Some selected words here"_s);
         QVERIFY(f.surfaces.result);
         QCOMPARE(f.model->errorMessage(), u"The model stopped answering."_s);
+    }
+
+    void quitLetsAReadEndOrStopsIt_data()
+    {
+        QTest::addColumn<bool>("endsInTime");
+        QTest::newRow("ends within the wait") << true;
+        QTest::newRow("stopped after the wait") << false;
+    }
+
+    void quitLetsAReadEndOrStopsIt()
+    {
+        QFETCH(bool, endsInTime);
+        Fixture f;
+        f.readTime = 300ms;
+        f.readsHonourStop = true;
+        f.controller->handleMouseUp({ 300, 400 });
+        f.clock.advance(120ms);
+        QCOMPARE(f.reads, 1);
+        if (endsInTime)
+            QTimer::singleShot(30ms, [&f] { f.clock.advance(300ms); });
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(f.controller->finishAtQuit(endsInTime ? 5'000ms : 100ms));
+        QCOMPARE(f.readsEnded, 1);
+        if (endsInTime)
+            QVERIFY2(waited.elapsed() < 4'000, "the quit waited past the read's end");
+        // Nothing shows and no read starts once the quit began.
+        QVERIFY(!f.surfaces.bubble);
+        f.selected = u"another selection"_s;
+        f.select();
+        QCOMPARE(f.reads, 1);
+        QVERIFY(!f.surfaces.bubble);
     }
 
     void switchingOffStopsEverything()

@@ -1,6 +1,6 @@
 // test-env: display
 // test-timeout: 300
-// test-leaks: off a selection read of the bubble under way at quit (AT-SPI, on a worker) leaves its frames
+// test-leaks: off under load an accessibility call that timed out can leave its pending D-Bus reply (libdbus, libatspi) at quit
 // test-lock: mousepad
 // The selection bubble over a text editor, through the built application: a triple click shows
 // it, Alt+S streams a summary into the card, Alt+R rewrites the line in place (emoji included),
