@@ -162,7 +162,9 @@ int main(int argc, char **argv)
     // that finds no text.
     auto source = std::make_shared<BubbleWiring::SelectionSource>(BubbleWiring::SelectionSource {
         std::make_shared<AtspiTextSelection::FocusedTextReader>(readTimeoutMs), false, 0 });
-    ports.readSelection = [source](qint32 pid) { return BubbleWiring::readSelection(source, pid); };
+    ports.readSelection = [source](qint32 pid, std::stop_token stop) {
+        return BubbleWiring::readSelection(source, pid, std::move(stop));
+    };
     ports.surfaces = &windows;
     QuorvelBubbleController controller(std::move(ports), model);
     windows.setController(&controller);
