@@ -574,6 +574,8 @@ public:
         return m_log;
     }
     [[nodiscard]] QString failure() const { return m_failure; }
+    /// A file of the program's data folder (where it keeps its stores).
+    [[nodiscard]] QString dataFile(const QString &name) const { return m_data + u"/pravel/"_s + name; }
 
     /// The program's mapped top-level windows, front first.
     [[nodiscard]] QList<ScreenWindow> windows() const

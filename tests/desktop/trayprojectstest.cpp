@@ -10,6 +10,10 @@
 
 #include "composer/capture/ZuzLinkCapture.h"
 #include "composer/stores/ZuzLinkStore.h"
+#include "account/AtRestEnvelope.h"
+#include "account/AtRestKey.h"
+#include "account/SealedValues.h"
+#include "integrations/ConnectionRecords.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -179,9 +183,21 @@ qsizetype zuzLinkSheets(const App &app)
 }
 
 /// The Zuz Links the program keeps, read from its settings file as it reads them.
+const QLoggingCategory lcTrayRoad("tamsorvell.pravel.TrayRoad");
+
+// The links as the program keeps them: sealed in its connection records, under the at-rest key it
+// keeps in the keyring (read with a keyring of this process's own, as a new process would).
 QList<UserZuzLink> storedZuzLinks(const App &app)
 {
     const std::unique_ptr<Settings> file = app.settings();
+    auto keyring = std::make_shared<AtRestKeyring>();
+    ConnectionRecords::Services services;
+    services.file = std::make_shared<SealedValues>(app.dataFile(ConnectionRecords::fileName()),
+        [keyring](QByteArrayView text) { return AtRestEnvelope::sealUtf8(text, *keyring); },
+        [keyring](QByteArrayView text) { return AtRestEnvelope::openUtf8(text, *keyring); },
+        SealedFile::LogLines { &lcTrayRoad, "the program's records", "the program's records" });
+    services.settings = file.get();
+    new ConnectionRecords(std::move(services), file.get());
     return ZuzLinkStore(*file).zuzLinks();
 }
 
