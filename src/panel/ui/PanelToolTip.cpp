@@ -148,7 +148,7 @@ void PanelToolTip::update()
 void PanelToolTip::show()
 {
     QQuickItem *item = target();
-    if (!m_shown || m_dismissed || m_text.isEmpty() || !item || !item->window() || !qobject_cast<QApplication *>(qApp))
+    if (!m_shown || m_dismissed || m_text.isEmpty() || !item || !item->window() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     watch(item->window());
     // The panel's dark surface, set again for every tip: a change of the desktop's theme puts the
