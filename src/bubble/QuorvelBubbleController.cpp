@@ -6,11 +6,9 @@
 
 #include "base/async/Cancellation.h"
 #include "base/async/Clock.h"
+#include "base/async/RunEventsUntil.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
-#include <QTimer>
 
 BubbleSurfaces::~BubbleSurfaces() = default;
 
@@ -304,20 +302,12 @@ bool QuorvelBubbleController::finishAtQuit(std::chrono::milliseconds budget)
 {
     m_quitting = true;
     m_pendingCheck.cancel();
-    const auto runUntilEnded = [this](std::chrono::milliseconds wait) {
-        const QDeadlineTimer deadline(wait);
-        QTimer tick;
-        tick.start(20);
-        const auto running = [this] { return m_selectionRead.isRunning() || m_pendingCheck.isRunning(); };
-        while (running() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        return !running();
-    };
-    if (runUntilEnded(budget))
+    const auto ended = [this] { return !m_selectionRead.isRunning() && !m_pendingCheck.isRunning(); };
+    if (runEventsUntil(ended, budget))
         return true;
     // The accessibility call under way returns within its own time-out; none follows it.
     cancelSelectionRead();
-    if (runUntilEnded(budget))
+    if (runEventsUntil(ended, budget))
         return true;
     qCWarning(lcBubble) << "Quit with a selection read still under way";
     return false;

@@ -8,13 +8,11 @@
 #include "vault/notes/TakeawayNote.h"
 
 #include "base/EventBus.h"
+#include "base/async/RunEventsUntil.h"
 
 #include "base/json/JsonCoding.h"
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 
 using Message = AnthropicClient::Message;
 
@@ -70,12 +68,7 @@ QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewMode
 // Runs the event loop until no task of `tasks` runs or `budget` has passed; true when none runs.
 bool runEndWorkUntilIdle(const RunningTasks &tasks, std::chrono::milliseconds budget)
 {
-    const QDeadlineTimer deadline(budget);
-    QTimer tick;
-    tick.start(20);
-    while (tasks.anyRunning() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return !tasks.anyRunning();
+    return runEventsUntil([&tasks] { return !tasks.anyRunning(); }, budget);
 }
 
 } // namespace

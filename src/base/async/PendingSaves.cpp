@@ -1,10 +1,10 @@
 #include "base/async/PendingSaves.h"
 
+#include "base/async/RunEventsUntil.h"
+
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
-#include <QtCore/QTimer>
 
 #include <atomic>
 #include <utility>
@@ -80,14 +80,9 @@ bool finishAll(std::chrono::milliseconds budget)
         if (flush.context)
             flush.run();
     }
-    const QDeadlineTimer deadline(budget);
     // The saves end on their workers and are acknowledged on this thread's event loop; a save that
-    // waited for a read is queued from it too. The tick bounds each wait for more events.
-    QTimer tick;
-    tick.start(20);
-    while (underWay() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return underWay() == 0;
+    // waited for a read is queued from it too.
+    return runEventsUntil([] { return underWay() == 0; }, budget);
 }
 
 } // namespace PendingSaves
