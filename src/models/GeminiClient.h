@@ -62,6 +62,8 @@ struct StreamState {
     bool searchStartedYielded = false;
     /// Calls announced so far; handed out whole when the body ends.
     QList<GeminiToolTranslation::StreamedCall> pendingCalls;
+    /// A candidate gave its finish reason: the reply is whole. A body that ends before one was cut off.
+    bool finished = false;
 };
 
 /// One line of the event stream: appends its text, announced calls and new sources to `out`.

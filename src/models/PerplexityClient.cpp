@@ -33,16 +33,20 @@ const ProviderClient::Profile &profile()
 }
 
 /// Every answer searches the web: the search is announced as soon as the stream is open.
+/// A whole reply ends with "[DONE]" or, before it, a chunk whose choice gives its finish reason.
 class PerplexityLineReader final : public ProviderClient::LineReader {
 public:
     void begin(QList<AssistantStreamChunk> &out) override { out.append(AssistantStreamChunk::webSearchStarted()); }
     void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
     {
-        readStreamLine(line, m_seenURLs, out);
+        if (readStreamLine(line, m_seenURLs, out))
+            m_finished = true;
     }
+    [[nodiscard]] bool sawClosingEvent() const override { return m_finished; }
 
 private:
     QSet<QString> m_seenURLs;
+    bool m_finished = false;
 };
 
 } // namespace
@@ -80,46 +84,51 @@ QString completionText(const QByteArray &body)
     return ProviderClient::chatCompletionText(body);
 }
 
-void readStreamLine(QByteArrayView line, QSet<QString> &seenURLs, QList<AssistantStreamChunk> &out)
+bool readStreamLine(QByteArrayView line, QSet<QString> &seenURLs, QList<AssistantStreamChunk> &out)
 {
     const QByteArrayView trimmed = AnthropicClient::trimmedLine(line);
     if (!trimmed.startsWith("data:"))
-        return;
+        return false;
     const QByteArrayView payload = AnthropicClient::trimmedLine(trimmed.sliced(5));
-    if (payload == "[DONE]" || !payload.isValidUtf8())
-        return;
+    if (payload == "[DONE]")
+        return true;
+    if (!payload.isValidUtf8())
+        return false;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(payload.toByteArray(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return;
+        return false;
     const QJsonObject chunk = document.object();
     // Read the whole event strictly first, so that a malformed one yields nothing at all.
     QStringList urls;
     QStringList texts;
+    bool finished = false;
     const QJsonValue choices = chunk.value(u"choices"_s);
     if (!choices.isArray())
-        return;
+        return false;
     for (const QJsonValue &choice : choices.toArray()) {
         if (!choice.isObject())
-            return;
+            return false;
+        if (choice.toObject().value(u"finish_reason"_s).isString())
+            finished = true;
         const QJsonValue delta = choice.toObject().value(u"delta"_s);
         if (!delta.isObject())
-            return;
+            return false;
         const QJsonValue content = delta.toObject().value(u"content"_s);
         if (content.isString())
             texts.append(content.toString());
         else if (!content.isUndefined() && !content.isNull())
-            return;
+            return false;
     }
     const QJsonValue citations = chunk.value(u"citations"_s);
     if (citations.isArray()) {
         for (const QJsonValue &url : citations.toArray()) {
             if (!url.isString())
-                return;
+                return false;
             urls.append(url.toString());
         }
     } else if (!citations.isUndefined() && !citations.isNull())
-        return;
+        return false;
 
     for (const QString &url : std::as_const(urls)) {
         if (!seenURLs.contains(url)) {
@@ -131,6 +140,7 @@ void readStreamLine(QByteArrayView line, QSet<QString> &seenURLs, QList<Assistan
         if (!text.isEmpty())
             out.append(AssistantStreamChunk::text(text));
     }
+    return finished;
 }
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)

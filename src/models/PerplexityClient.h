@@ -47,8 +47,9 @@ QCoro::AsyncGenerator<AssistantStreamChunk> stream(QList<AnthropicClient::Messag
 [[nodiscard]] QString completionText(const QByteArray &body);
 
 /// One line of the event stream: appends its sources and text to `out`. Lines that are not readable
-/// events are skipped.
-void readStreamLine(QByteArrayView line, QSet<QString> &seenURLs, QList<AssistantStreamChunk> &out);
+/// events are skipped. True when the line closes a whole reply: "[DONE]", or a chunk whose choice
+/// gives its finish reason.
+[[nodiscard]] bool readStreamLine(QByteArrayView line, QSet<QString> &seenURLs, QList<AssistantStreamChunk> &out);
 
 } // namespace PerplexityClient
 

@@ -202,6 +202,46 @@ private Q_SLOTS:
         QVERIFY(cancelled->result.content.startsWith(u"The user reviewed the email and chose not to send it."_s));
     }
 
+    // A send Google refused is recorded as failed; one that may have reached Gmail (a server
+    // error, an unreadable answer, no answer at all) as uncertain, asking to check Gmail first.
+    void aFailedSendIsRecordedByWhetherItMayHaveGoneOut_data()
+    {
+        QTest::addColumn<FakeHttpResponse>("answer");
+        QTest::addColumn<int>("state");
+        const auto error = [](int status) {
+            return FakeHttpResponse::json(R"({"error":{"code":)" + QByteArray::number(status)
+                    + R"(,"message":"Refused."}})",
+                status);
+        };
+        QTest::newRow("400") << error(400) << int(ActionRecord::State::failed);
+        QTest::newRow("403") << error(403) << int(ActionRecord::State::failed);
+        QTest::newRow("429") << error(429) << int(ActionRecord::State::failed);
+        QTest::newRow("500") << error(500) << int(ActionRecord::State::uncertain);
+        QTest::newRow("unreadable answer") << FakeHttpResponse::text("<html>", 200) << int(ActionRecord::State::uncertain);
+        QTest::newRow("no answer") << FakeHttpResponse::noAnswer() << int(ActionRecord::State::uncertain);
+    }
+    void aFailedSendIsRecordedByWhetherItMayHaveGoneOut()
+    {
+        QFETCH(FakeHttpResponse, answer);
+        QFETCH(int, state);
+        server().on("POST", u"/gmail/v1/users/me/messages/send"_s).reply(answer);
+        auto sending = settle(m_executor->execute(ToolCallRequest { u"s1"_s, u"send_email"_s,
+            u"{\"to\":\"bob@example.com\",\"subject\":\"Lunch\",\"body\":\"Friday?\"}"_s }, *m_viewModel));
+        QTRY_VERIFY(m_viewModel->emailFlow().has_value());
+        m_viewModel->approveEmail();
+        QTRY_COMPARE(m_viewModel->emailFlowStage(), u"failed"_s);
+        const std::optional<QUuid> id = m_viewModel->reviewFlows()->emailLedgerID;
+        QVERIFY(id);
+        const ActionRecord record = m_ledger->record(*id).value_or(ActionRecord());
+        QCOMPARE(int(record.state), state);
+        QCOMPARE(record.detail.contains(u"Check Gmail before"_s), state == int(ActionRecord::State::uncertain));
+        // One that may have gone out is never sent again on its own.
+        if (state == int(ActionRecord::State::uncertain))
+            QCOMPARE(server().requests().size(), 1);
+        m_viewModel->dismissEmail();
+        QVERIFY(QCoro::waitFor(std::move(sending)));
+    }
+
     void calendarPreRead()
     {
         const QTimeZone zone("America/Los_Angeles");

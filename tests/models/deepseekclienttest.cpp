@@ -146,7 +146,7 @@ private Q_SLOTS:
     void chatEntryHandsToolsButNoWebSearch()
     {
         m_net.server->on("POST", u"/chat/completions"_s)
-            .reply(FakeHttpResponse::sse({ sseData(R"({"choices":[{"delta":{"content":"ok"}}]})") }));
+            .reply(FakeHttpResponse::sse({ sseData(R"({"choices":[{"delta":{"content":"ok"}}]})"), sseData("[DONE]") }));
         ChatRequest request;
         request.messages = conversation();
         request.model = AIModel::deepseekV4Pro;

@@ -31,6 +31,8 @@ namespace {
 
 const QString streamPath = u"/v1beta/models/gemini-3.5-pro:streamGenerateContent"_s;
 const QString oneShotPath = u"/v1beta/models/gemini-3.1-flash-lite:generateContent"_s;
+/// A reply's last chunk, as Gemini ends every whole reply: its candidate's finish reason.
+const QByteArray finishedReply = R"({"candidates":[{"content":{"parts":[]},"finishReason":"STOP"}]})";
 
 QJsonObject searchTool()
 {
@@ -169,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(qsizetype, characters);
         QFETCH(bool, refused);
-        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(R"({"candidates":[]})") }));
+        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(finishedReply) }));
         const QList<Message> messages { Message::plain(u"user"_s, QString(characters, u'x')) };
         const StreamResult result
             = drain(GeminiClient::stream(messages, AIModel::geminiPro35, std::nullopt, false, std::nullopt));
@@ -190,7 +192,7 @@ private Q_SLOTS:
 
     void keysAreReadAtEveryRequest()
     {
-        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(R"({"candidates":[]})") }));
+        m_net.server->on("POST", streamPath).reply(FakeHttpResponse::sse({ sseData(finishedReply) }));
         QVERIFY(!streamOnce().error);
         KeychainStore::saveString(u"g-team-key"_s, KeychainStore::organizationKeyItem(u"gemini"_s));
         QVERIFY(!streamOnce().error);

@@ -1,5 +1,5 @@
 // A reply stream whose body ends before the provider's closing event ("message_stop",
-// "response.completed", "[DONE]") is cut off, however the body ended: a dropped connection, a
+// "response.completed", "[DONE]", a chunk's finish reason) is cut off, however the body ended: a dropped connection, a
 // server that closes a length-less body, or a chunked body ended normally. The text that arrived
 // is kept and the stream ends with StreamCutError; a whole stream still ends normally.
 #include "ClientTestSupport.h"
@@ -8,7 +8,10 @@
 #include "account/KeychainStore.h"
 #include "base/Endpoints.h"
 #include "models/AnthropicClient.h"
+#include "models/DeepSeekClient.h"
+#include "models/GeminiClient.h"
 #include "models/OpenAIClient.h"
+#include "models/PerplexityClient.h"
 #include "models/RequestErrorText.h"
 #include "models/StreamCutError.h"
 
@@ -17,6 +20,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
+#include <list>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace ClientTesting;
@@ -24,7 +29,7 @@ using AnthropicClient::Message;
 
 namespace {
 
-enum class Road { anthropic, openAIChat, openAIResponses };
+enum class Road { anthropic, openAIChat, openAIResponses, deepSeek, perplexity, gemini };
 enum class Cut { droppedConnection, closedWithoutLength, endedChunkedBody };
 
 const QStringList pieces { u"Paris "_s, u"is the "_s, u"capital "_s, u"of France."_s };
@@ -74,6 +79,26 @@ Script script(Road road)
             sseEvent("response.completed",
             R"({"type":"response.completed","response":{"id":"r","status":"completed","error":null}})") };
         break;
+    case Road::deepSeek:
+        for (const QString &piece : pieces)
+            s.deltas.append(sseData(QByteArray(R"({"choices":[{"index":0,"delta":{"content":)" + jsonText(piece) + "}}]}")));
+        s.closing = { sseData(R"({"choices":[{"index":0,"delta":{"content":""},"finish_reason":"stop"}]})"),
+            sseData("[DONE]") };
+        break;
+    case Road::perplexity:
+        // Its last chunk gives the finish reason (a "[DONE]" may follow it).
+        for (const QString &piece : pieces)
+            s.deltas.append(sseData(QByteArray(R"({"choices":[{"index":0,"delta":{"content":)" + jsonText(piece)
+                + R"(}}],"citations":["https://example.com/paris"]})")));
+        s.closing = { sseData(R"({"choices":[{"index":0,"delta":{"content":""},"finish_reason":"stop"}]})") };
+        break;
+    case Road::gemini:
+        for (const QString &piece : pieces)
+            s.deltas.append(sseData(QByteArray(R"({"candidates":[{"content":{"role":"model","parts":[{"text":)"
+                + jsonText(piece) + "}]}}]}")));
+        s.closing = { sseData(
+            R"({"candidates":[{"content":{"role":"model","parts":[{"text":""}]},"finishReason":"STOP"}]})") };
+        break;
     }
     return s;
 }
@@ -87,14 +112,36 @@ QString path(Road road)
         return u"/v1/chat/completions"_s;
     case Road::openAIResponses:
         return u"/v1/responses"_s;
+    case Road::deepSeek:
+    case Road::perplexity:
+        return u"/chat/completions"_s;
+    case Road::gemini:
+        return u"/v1beta/models/gemini-3.5-pro:streamGenerateContent"_s;
     }
     return {};
 }
 
 QString serviceName(Road road)
 {
-    return road == Road::anthropic ? u"Anthropic"_s : u"OpenAI"_s;
+    switch (road) {
+    case Road::anthropic:
+        return u"Anthropic"_s;
+    case Road::openAIChat:
+    case Road::openAIResponses:
+        return u"OpenAI"_s;
+    case Road::deepSeek:
+        return u"DeepSeek"_s;
+    case Road::perplexity:
+        return u"Perplexity"_s;
+    case Road::gemini:
+        return u"Google Gemini"_s;
+    }
+    return {};
 }
+
+const std::pair<Road, const char *> allRoads[] { { Road::anthropic, "anthropic" }, { Road::openAIChat, "openai chat" },
+    { Road::openAIResponses, "openai responses" }, { Road::deepSeek, "deepseek" }, { Road::perplexity, "perplexity" },
+    { Road::gemini, "gemini" } };
 
 QString joinedText(const StreamResult &result)
 {
@@ -115,13 +162,24 @@ class StreamCutTest : public QObject {
     Q_OBJECT
 
     ClientServerFixture m_net { &Endpoints::anthropic };
-    std::unique_ptr<Endpoints::ScopedOverride> m_openAI;
+    std::list<Endpoints::ScopedOverride> m_overrides;
 
     StreamResult streamOn(Road road)
     {
         const QList<Message> asked { Message::plain(u"user"_s, u"What is the capital of France?"_s) };
-        if (road == Road::anthropic)
+        switch (road) {
+        case Road::anthropic:
             return drain(AnthropicClient::stream(asked, AIModel::claudeSonnet, std::nullopt, false, std::nullopt));
+        case Road::deepSeek:
+            return drain(DeepSeekClient::stream(asked, AIModel::deepseekV4Pro, std::nullopt, std::nullopt));
+        case Road::perplexity:
+            return drain(PerplexityClient::stream(asked, AIModel::sonar, std::nullopt));
+        case Road::gemini:
+            return drain(GeminiClient::stream(asked, AIModel::geminiPro35, std::nullopt, false, std::nullopt));
+        case Road::openAIChat:
+        case Road::openAIResponses:
+            break;
+        }
         OpenAIClient::StreamOptions options;
         options.useResponses = road == Road::openAIResponses;
         options.messages = asked;
@@ -134,14 +192,18 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_net.startServer());
-        m_openAI = std::make_unique<Endpoints::ScopedOverride>(&Endpoints::openAI, m_net.server->baseUrl());
+        for (QUrl Endpoints::*endpoint : { &Endpoints::openAI, &Endpoints::deepseek, &Endpoints::perplexity, &Endpoints::gemini })
+            m_overrides.emplace_back(endpoint, m_net.server->baseUrl());
         KeychainStore::saveString(u"sk-ant-own-key"_s, KeychainStore::anthropicAPIKeyItem);
         KeychainStore::saveString(u"sk-own-key"_s, KeychainStore::openAIAPIKeyItem);
+        KeychainStore::saveString(u"ds-own-key"_s, KeychainStore::deepseekAPIKeyItem);
+        KeychainStore::saveString(u"pplx-own-key"_s, KeychainStore::perplexityAPIKeyItem);
+        KeychainStore::saveString(u"gm-own-key"_s, KeychainStore::geminiAPIKeyItem);
     }
 
     void cleanup()
     {
-        m_openAI.reset();
+        m_overrides.clear();
         m_net.stopServer();
     }
 
@@ -151,11 +213,9 @@ private Q_SLOTS:
         QTest::addColumn<Cut>("cut");
         QTest::addColumn<int>("deltas");
         QTest::addColumn<bool>("beforeTheClosingEvents");
-        const std::pair<Road, const char *> roads[] { { Road::anthropic, "anthropic" },
-            { Road::openAIChat, "openai chat" }, { Road::openAIResponses, "openai responses" } };
         const std::pair<Cut, const char *> cuts[] { { Cut::droppedConnection, "dropped" },
             { Cut::closedWithoutLength, "closed, no length" }, { Cut::endedChunkedBody, "chunked body ended" } };
-        for (const auto &[road, roadName] : roads) {
+        for (const auto &[road, roadName] : allRoads) {
             for (const auto &[cut, cutName] : cuts) {
                 QTest::addRow("%s, %s, after four deltas", roadName, cutName) << road << cut << 4 << false;
                 QTest::addRow("%s, %s, after one delta", roadName, cutName) << road << cut << 1 << false;
@@ -202,9 +262,8 @@ private Q_SLOTS:
     void aStreamCutBeforeAnyTextSaysNothingCame_data()
     {
         QTest::addColumn<Road>("road");
-        QTest::newRow("anthropic") << Road::anthropic;
-        QTest::newRow("openai chat") << Road::openAIChat;
-        QTest::newRow("openai responses") << Road::openAIResponses;
+        for (const auto &[road, roadName] : allRoads)
+            QTest::newRow(roadName) << road;
     }
 
     void aStreamCutBeforeAnyTextSaysNothingCame()
@@ -213,7 +272,11 @@ private Q_SLOTS:
         m_net.server->on("POST", path(road)).reply(FakeHttpResponse::sse(script(road).opening));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"stream ended early .*: 0 text pieces"_s));
         const StreamResult result = streamOn(road);
-        QVERIFY(result.chunks.isEmpty());
+        // The web search a Perplexity reply opens with is its only chunk.
+        if (road == Road::perplexity)
+            QVERIFY(joinedText(result).isEmpty());
+        else
+            QVERIFY(result.chunks.isEmpty());
         QCOMPARE(errorText(result.error), cutErrorText(false));
     }
 
@@ -221,12 +284,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<Road>("road");
         QTest::addColumn<bool>("closedWithoutLength");
-        QTest::newRow("anthropic") << Road::anthropic << false;
-        QTest::newRow("anthropic, closed, no length") << Road::anthropic << true;
-        QTest::newRow("openai chat") << Road::openAIChat << false;
-        QTest::newRow("openai chat, closed, no length") << Road::openAIChat << true;
-        QTest::newRow("openai responses") << Road::openAIResponses << false;
-        QTest::newRow("openai responses, closed, no length") << Road::openAIResponses << true;
+        for (const auto &[road, roadName] : allRoads) {
+            QTest::addRow("%s", roadName) << road << false;
+            QTest::addRow("%s, closed, no length", roadName) << road << true;
+        }
     }
 
     void aWholeStreamEndsNormally()
@@ -242,6 +303,17 @@ private Q_SLOTS:
         const StreamResult result = streamOn(road);
         QVERIFY2(!result.error, qPrintable(errorText(result.error)));
         QCOMPARE(joinedText(result), pieces.join(QString()));
+    }
+
+    // A prompt Gemini blocks gets a reply of no candidates that says so: whole, not cut off.
+    void aGeminiReplyToABlockedPromptIsNotCut()
+    {
+        m_net.server->on("POST", path(Road::gemini))
+            .reply(FakeHttpResponse::sse({ sseData(R"({"promptFeedback":{"blockReason":"SAFETY"}})") }));
+        QTest::failOnWarning(QRegularExpression(u"ended early"_s));
+        const StreamResult result = streamOn(Road::gemini);
+        QVERIFY2(!result.error, qPrintable(errorText(result.error)));
+        QVERIFY(joinedText(result).isEmpty());
     }
 };
 

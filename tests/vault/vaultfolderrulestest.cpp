@@ -119,6 +119,10 @@ private Q_SLOTS:
         QTest::newRow("asterisks") << u"***"_s << QString() << int(VaultScaffold::Refusal::Kind::unusableName);
         QTest::newRow("cleaned") << u"  My:Vault??  "_s << u"My-Vault"_s << 0;
         QTest::newRow("long") << u"v"_s.repeated(80) << u"v"_s.repeated(60) << 0;
+        // The 60th character an emoji (two UTF-16 units) or a letter with its accent: kept whole.
+        QTest::newRow("long, emoji at the cut") << u"v"_s.repeated(59) + u"😀w"_s << u"v"_s.repeated(59) + u"😀"_s << 0;
+        QTest::newRow("long, accent at the cut")
+            << u"v"_s.repeated(59) + u"e\u0301w"_s << u"v"_s.repeated(59) + u"e\u0301"_s << 0;
         QTest::newRow("taken") << u"Main"_s << QString() << int(VaultScaffold::Refusal::Kind::alreadyExists);
     }
     void plansVaults()

@@ -6,6 +6,7 @@
 #include "conversation/ReviewFlows.h"
 #include "conversation/ToolCatalogRules.h"
 #include "conversation/TurnContext.h"
+#include "conversation/ledger/OutwardWriteError.h"
 #include "conversation/tools/ToolCallScope.h"
 #include "conversation/tools/ToolDispatcher.h"
 #include "integrations/google/EmailAttachments.h"
@@ -477,10 +478,44 @@ QCoro::Task<std::optional<QString>> GoogleToolService::unavailableNote(ToolTurnF
     co_return std::nullopt;
 }
 
+namespace {
+
+/// Whether a failed send may still have gone out: Google refused it (a client error, a missing
+/// connection or permission, an attachment refused before sending), or the request may have
+/// reached Gmail (a server error, an answer that could not be read, no answer at all).
+OutwardWriteError::Certainty sendCertainty(const GoogleClient::GoogleAPIError &error)
+{
+    using Kind = GoogleClient::GoogleAPIError::Kind;
+    switch (error.kind()) {
+    case Kind::http:
+        return OutwardWriteError::forHttpStatus(error.status());
+    case Kind::malformedResponse:
+    case Kind::noAnswer:
+        return OutwardWriteError::Certainty::uncertain;
+    case Kind::preconditionFailed:
+    case Kind::attachment:
+    case Kind::notConnected:
+    case Kind::reconnectRequired:
+    case Kind::forbidden:
+    case Kind::notFound:
+    case Kind::rateLimited:
+        return OutwardWriteError::Certainty::definite;
+    }
+    return OutwardWriteError::Certainty::uncertain;
+}
+
+} // namespace
+
 QCoro::Task<QString> GmailSender::send(EmailDraft draft)
 {
-    const QString id = co_await GoogleClient::sendEmail(draft.to, draft.cc, draft.subject, draft.body, draft.attachments);
-    co_return id;
+    // The ledger tells a refused send from one that may have landed by the error's certainty.
+    try {
+        const QString id
+            = co_await GoogleClient::sendEmail(draft.to, draft.cc, draft.subject, draft.body, draft.attachments);
+        co_return id;
+    } catch (const GoogleClient::GoogleAPIError &error) {
+        throw OutwardWriteError(error.description(), sendCertainty(error));
+    }
 }
 
 QCoro::Task<GeneratedEmail> GmailSender::draft(EmailDraft draft, std::optional<QString> sender)

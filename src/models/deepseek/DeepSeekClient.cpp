@@ -29,17 +29,23 @@ const ProviderClient::Profile &profile()
     return deepSeek;
 }
 
-/// Each line stands alone; the assembled calls come at the end.
+/// Each line stands alone; the assembled calls come at the end. A whole reply ends with "[DONE]".
 class DeepSeekLineReader final : public ProviderClient::LineReader {
 public:
     void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
     {
-        readStreamLine(line, out, m_assembler);
+        QByteArrayView payload;
+        if (StreamJson::readEventLine(line, payload) == StreamJson::EventLine::data && StreamJson::isDoneMarker(payload))
+            m_done = true;
+        else
+            readStreamLine(line, out, m_assembler);
     }
     void finish(QList<AssistantStreamChunk> &out) override { m_assembler.flush(out); }
+    [[nodiscard]] bool sawClosingEvent() const override { return m_done; }
 
 private:
     OpenAIToolStreamAssembler m_assembler;
+    bool m_done = false;
 };
 
 } // namespace

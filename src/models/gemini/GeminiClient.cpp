@@ -38,6 +38,7 @@ public:
         readStreamLine(line, m_state, out);
     }
     void finish(QList<AssistantStreamChunk> &out) override { finishStream(m_state, out); }
+    [[nodiscard]] bool sawClosingEvent() const override { return m_state.finished; }
 
 private:
     StreamState m_state;
@@ -69,13 +70,20 @@ struct GenerateContentResponse {
     QStringList texts;
     /// The first candidate's grounding chunks' web entries (absent entries kept as empty).
     QList<WebSource> grounding;
+    /// Whether a candidate gave its finish reason (the reply's last chunk does), or the prompt was
+    /// blocked (a reply of no candidates at all).
+    bool finished = false;
 
     static GenerateContentResponse decode(const QJsonObject &reply)
     {
         GenerateContentResponse out;
+        if (const auto feedback = JsonCoding::optionalObject(reply, u"promptFeedback"_s))
+            out.finished = JsonCoding::optionalString(*feedback, u"blockReason"_s).has_value();
         const QList<QJsonObject> candidates = objectList(reply, u"candidates"_s);
         for (qsizetype i = 0; i < candidates.size(); ++i) {
             const QJsonObject &candidate = candidates[i];
+            if (JsonCoding::optionalString(candidate, u"finishReason"_s))
+                out.finished = true;
             QStringList texts;
             if (const auto content = JsonCoding::optionalObject(candidate, u"content"_s)) {
                 for (const QJsonObject &part : objectList(*content, u"parts"_s)) {
@@ -187,6 +195,8 @@ void readStreamLine(QByteArrayView line, StreamState &state, QList<AssistantStre
         return;
     }
 
+    if (reply.finished)
+        state.finished = true;
     const QString text = reply.texts.join(QString());
     if (!text.isEmpty())
         out.append(AssistantStreamChunk::text(text));

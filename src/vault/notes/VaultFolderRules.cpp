@@ -2,6 +2,7 @@
 
 #include "vault/notes/NoteDestinationLogic.h"
 
+#include "base/text/Graphemes.h"
 #include "organizer/MemoryCategory.h"
 
 #include <QtCore/QDir>
@@ -179,7 +180,9 @@ QString folderName(const QString &trimmedName)
     name.replace(spaces, u" "_s);
     name.replace(hyphens, u"-"_s);
     name = trimNameEnds(name);
-    name = name.left(nameLimit);
+    // Cut by user-perceived characters: a cut inside a surrogate pair would leave half an emoji,
+    // which no file name can hold.
+    name = Graphemes::prefix(name, nameLimit);
     return trimNameEnds(name);
 }
 
