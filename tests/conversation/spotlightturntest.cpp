@@ -574,11 +574,12 @@ private Q_SLOTS:
                 events.append(::event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, 0 },
                     { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, piece } } } }));
         }
-        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(textReply({ u"Tea."_s })));
+        // The newest route answers first: "Tea.", then the cut answer, then whole answers.
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Because it's calm."_s })));
         m_server->on("POST", u"/v1/messages"_s)
             .once()
             .reply(FakeHttpResponse::sse(events, 5ms).withFraming(FakeHttpResponse::Framing::closeDelimited));
-        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Because it's calm."_s })));
+        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(textReply({ u"Tea."_s })));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Anthropic stream ended early"_s));
         auto viewModel = makeViewModel();
         viewModel->setQuery(u"what do I like?"_s);
