@@ -345,8 +345,9 @@ public:
     /// Continues the stored conversation `session` in the panel. The current conversation is reset
     /// (saving nothing); rows and the model-facing history are rebuilt from the stored messages (a
     /// failed turn's question and answer, marked interrupted, are rows only: the answer shows its
-    /// text, its error and Try Again again); the history sheet closes; with two or more rows the panel enters chat mode and, from the
-    /// event loop, "pravel.chatModeActivated" is posted. The model choice stays.
+    /// text, its error and Try Again again); the history sheet closes; with two or more rows the
+    /// panel enters chat mode and, from the event loop, "pravel.chatModeActivated" is posted. The
+    /// model choice stays.
     void loadSession(const ChatSession &session);
     /// Stops the running turn and what serves it (the reveal, the screen read), and releases the
     /// tool calls waiting on a card; the cards whose write runs and the e-mail review stay open.

@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("interrupted");
         QTest::addColumn<std::optional<QString>>("error");
         QTest::addColumn<bool>("asksForKey");
-        const QByteArray display = R"("display":{"content":"Half","sources":[],"toolActivities":[],"contexts":[],"vaultNotes":[])";
+        const QByteArray display
+            = R"("display":{"content":"Half","sources":[],"toolActivities":[],"contexts":[],"vaultNotes":[])";
         QTest::newRow("finished answer, stored before the mark")
             << QByteArray(R"({"role":"assistant","content":"Half",)" + display + "}}") << false
             << std::optional<QString>() << false;
@@ -174,8 +175,9 @@ private Q_SLOTS:
         display.sources = { { u"https://a.example/"_s + apiKey, apiKey } };
 
         const StoredTurnDisplay masked = display.redacted();
-        for (const QString &text : { masked.content, *masked.error, masked.toolActivities.at(0), masked.contexts[0].activities.at(0),
-                 masked.contexts[0].items[0].title, *masked.contexts[0].items[0].detail })
+        for (const QString &text :
+            { masked.content, *masked.error, masked.toolActivities.at(0), masked.contexts[0].activities.at(0),
+                masked.contexts[0].items[0].title, *masked.contexts[0].items[0].detail })
             QVERIFY2(!text.contains(apiKey) && text.contains(u"[REDACTED"_s), qPrintable(text));
         QCOMPARE(masked.contexts[0].items[0].url, display.contexts[0].items[0].url);
         QCOMPARE(masked.sources, display.sources);

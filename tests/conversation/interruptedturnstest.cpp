@@ -1,8 +1,8 @@
 // Failed turns kept beside the model-facing history: where they go back into the stored
 // conversation, how a stored conversation is taken apart again, and that no request's history
 // carries them.
-#include "conversation/ConversationTurn.h"
 #include "conversation/InterruptedTurns.h"
+#include "conversation/ConversationTurn.h"
 #include "conversation/TurnHistoryPlan.h"
 
 #include <QtTest/QTest>
@@ -48,26 +48,24 @@ private Q_SLOTS:
         QTest::newRow("none") << QList<qsizetype> {}
                               << QStringList { u"user: q1"_s, u"assistant: a1"_s, u"user: q2"_s, u"assistant: a2"_s }
                               << QList<qsizetype> {};
-        QTest::newRow("the first turn failed")
-            << QList<qsizetype> { 0 }
-            << QStringList { u"*user: f0"_s, u"*assistant: cut0"_s, u"user: q1"_s, u"assistant: a1"_s, u"user: q2"_s,
-                   u"assistant: a2"_s }
-            << QList<qsizetype> { 0 };
-        QTest::newRow("between two answered turns")
-            << QList<qsizetype> { 2 }
-            << QStringList { u"user: q1"_s, u"assistant: a1"_s, u"*user: f0"_s, u"*assistant: cut0"_s, u"user: q2"_s,
-                   u"assistant: a2"_s }
-            << QList<qsizetype> { 2 };
+        QTest::newRow("the first turn failed") << QList<qsizetype> { 0 }
+                                               << QStringList { u"*user: f0"_s, u"*assistant: cut0"_s, u"user: q1"_s,
+                                                      u"assistant: a1"_s, u"user: q2"_s, u"assistant: a2"_s }
+                                               << QList<qsizetype> { 0 };
+        QTest::newRow("between two answered turns") << QList<qsizetype> { 2 }
+                                                    << QStringList { u"user: q1"_s, u"assistant: a1"_s, u"*user: f0"_s,
+                                                           u"*assistant: cut0"_s, u"user: q2"_s, u"assistant: a2"_s }
+                                                    << QList<qsizetype> { 2 };
         QTest::newRow("two in a row at the end, kept in order")
             << QList<qsizetype> { 4, 4 }
             << QStringList { u"user: q1"_s, u"assistant: a1"_s, u"user: q2"_s, u"assistant: a2"_s, u"*user: f0"_s,
                    u"*assistant: cut0"_s, u"*user: f1"_s, u"*assistant: cut1"_s }
             << QList<qsizetype> { 4, 4 };
-        QTest::newRow("out of order")
-            << QList<qsizetype> { 4, 2 }
-            << QStringList { u"user: q1"_s, u"assistant: a1"_s, u"*user: f1"_s, u"*assistant: cut1"_s, u"user: q2"_s,
-                   u"assistant: a2"_s, u"*user: f0"_s, u"*assistant: cut0"_s }
-            << QList<qsizetype> { 2, 4 };
+        QTest::newRow("out of order") << QList<qsizetype> { 4, 2 }
+                                      << QStringList { u"user: q1"_s, u"assistant: a1"_s, u"*user: f1"_s,
+                                             u"*assistant: cut1"_s, u"user: q2"_s, u"assistant: a2"_s, u"*user: f0"_s,
+                                             u"*assistant: cut0"_s }
+                                      << QList<qsizetype> { 2, 4 };
         QTest::newRow("past a history cut shorter since")
             << QList<qsizetype> { 7 }
             << QStringList { u"user: q1"_s, u"assistant: a1"_s, u"user: q2"_s, u"assistant: a2"_s, u"*user: f0"_s,
@@ -82,8 +80,8 @@ private Q_SLOTS:
         QList<InterruptedExchange> exchanges;
         for (qsizetype i = 0; i < positions.size(); ++i) {
             const QString n = QString::number(i);
-            exchanges.append({ positions.at(i),
-                { marked(u"user"_s, u"f"_s + n), marked(u"assistant"_s, u"cut"_s + n) }, QUuid::createUuid() });
+            exchanges.append({ positions.at(i), { marked(u"user"_s, u"f"_s + n), marked(u"assistant"_s, u"cut"_s + n) },
+                QUuid::createUuid() });
         }
         const QList<Message> messages = InterruptedTurns::stored(history, exchanges);
         QCOMPARE(lines(messages), stored);
@@ -112,7 +110,8 @@ private Q_SLOTS:
     {
         const QList<Message> messages { marked(u"user"_s, u"f0"_s), Message::plain(u"user"_s, u"q1"_s),
             Message::plain(u"assistant"_s, u"a1"_s), marked(u"user"_s, u"f1"_s) };
-        const QList<QUuid> turnIDs { QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid() };
+        const QList<QUuid> turnIDs { QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(),
+            QUuid::createUuid() };
         const InterruptedTurns::Split split = InterruptedTurns::split(messages, turnIDs);
         QCOMPARE(lines(split.history), (QStringList { u"user: q1"_s, u"assistant: a1"_s }));
         QCOMPARE(split.exchanges.size(), 2);

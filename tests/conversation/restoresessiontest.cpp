@@ -531,7 +531,8 @@ private Q_SLOTS:
         QCOMPARE(viewModel->turns().last().error, std::optional(sentence));
         QCOMPARE(viewModel->turns().last().modelName, std::optional(u"Claude Sonnet"_s));
         QVERIFY(!viewModel->turns().at(1).error);
-        QCOMPARE(roleAndText(viewModel->apiMessages()), (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s }));
+        QCOMPARE(
+            roleAndText(viewModel->apiMessages()), (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s }));
         QCOMPARE(viewModel->loadedBaseMessageCount(), 2);
         QVERIFY(viewModel->isInChatMode());
 

@@ -207,9 +207,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withDisplay");
         QTest::addColumn<std::optional<QString>>("shownError");
         QTest::addColumn<bool>("asksForKey");
-        QTest::newRow("failed, with its sentence and the key")
-            << true << u"Half"_s << std::optional(u"Key refused."_s) << true << std::optional(u"Key refused."_s)
-            << true;
+        QTest::newRow("failed, with its sentence and the key") << true << u"Half"_s << std::optional(u"Key refused."_s)
+                                                               << true << std::optional(u"Key refused."_s) << true;
         QTest::newRow("failed, text but no sentence")
             << true << u"Half"_s << std::optional<QString>() << true << std::optional(cutErrorText(true)) << false;
         QTest::newRow("failed, no text and no display")
