@@ -1230,6 +1230,60 @@ private Q_SLOTS:
         QCOMPARE(viewModel->query(), u" \t "_s);
     }
 
+    // A resumed conversation with a failed turn is saved again only when it changed: a new question
+    // keeps the failed turn at its place, marked; Try Again answered replaces it.
+    void endingAResumedConversationKeepsItsFailedTurn_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<bool>>("savedMarks"); // empty: nothing saved
+        QTest::newRow("nothing new") << QString() << QList<bool> {};
+        QTest::newRow("a new question") << u"ask"_s << QList<bool> { false, false, true, true, false, false };
+        QTest::newRow("Try Again answered") << u"retry"_s << QList<bool> { false, false, false, false };
+    }
+    void endingAResumedConversationKeepsItsFailedTurn()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<bool>, savedMarks);
+        StoredTurnDisplay display;
+        display.content = u"Half of"_s;
+        display.error = cutErrorText(true);
+        ChatSession session;
+        session.id = u"STORED-1"_s;
+        session.title = u"Plan a trip"_s;
+        session.messages
+            = { { u"user"_s, u"Plan a trip"_s, std::nullopt }, { u"assistant"_s, u"Where to?"_s, std::nullopt },
+                  { u"user"_s, u"Lisbon?"_s, std::nullopt, true }, { u"assistant"_s, u"Half of"_s, display, true } };
+        session.messageCount = 4;
+        session.modelID = AIModel(AIModel::claudeSonnet).rawValue();
+        session.startedAt = QDateTime::currentDateTimeUtc();
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->loadSession(session);
+        if (action == u"ask"_s) {
+            viewModel->setQuery(u"Porto?"_s);
+            viewModel->send();
+            drive(*viewModel);
+        } else if (action == u"retry"_s) {
+            viewModel->retryFailedTurn();
+            drive(*viewModel);
+        }
+        viewModel->endConversation();
+        QCoro::waitFor(viewModel->waitForEndOfConversation());
+
+        const QList<ChatSession> saved = QCoro::waitFor(m_conversations->store.recentSessions(10));
+        QCOMPARE(saved.size(), savedMarks.isEmpty() ? 0 : 1);
+        if (saved.isEmpty())
+            return;
+        QCOMPARE(saved.first().id, u"STORED-1"_s);
+        QCOMPARE(saved.first().title, u"Plan a trip"_s);
+        QCOMPARE(saved.first().messageCount, savedMarks.size());
+        QList<bool> marks;
+        for (const StoredMessage &message : saved.first().messages)
+            marks.append(message.interrupted);
+        QCOMPARE(marks, savedMarks);
+        QCOMPARE(saved.first().messages.last().content, u"Sure."_s);
+    }
+
     void endingSavesTheConversationOnlyWhenItGrew_data()
     {
         QTest::addColumn<bool>("resumed");
