@@ -37,6 +37,8 @@ QJsonObject StoredMessage::toJson() const
     QJsonObject object { { u"role"_s, role }, { u"content"_s, content } };
     if (display)
         object.insert(u"display"_s, display->toJson());
+    if (interrupted)
+        object.insert(u"interrupted"_s, true);
     return object;
 }
 
@@ -47,6 +49,7 @@ StoredMessage StoredMessage::fromJson(const QJsonObject &object)
     message.content = JsonCoding::requireString(object, u"content"_s);
     if (const std::optional<QJsonObject> display = JsonCoding::optionalObject(object, u"display"_s))
         message.display = StoredTurnDisplay::fromJson(*display);
+    message.interrupted = JsonCoding::optionalBool(object, u"interrupted"_s).value_or(false);
     return message;
 }
 

@@ -16,11 +16,15 @@ struct StoredMessage {
     QString role;
     QString content;
     std::optional<StoredTurnDisplay> display;
+    /// The question or the answer of a failed turn: shown again when the conversation is resumed,
+    /// never sent to the model as part of the conversation.
+    bool interrupted = false;
 
-    /// "role" and "content", and "display" only when there is one.
+    /// "role" and "content", "display" only when there is one, "interrupted" only when set.
     [[nodiscard]] QJsonObject toJson() const;
-    /// Throws JsonDecodeError when "role" or "content" is not text or "display" does not decode;
-    /// a missing or null "display" gives none.
+    /// Throws JsonDecodeError when "role" or "content" is not text, "display" does not decode or
+    /// "interrupted" is not a boolean; a missing or null "display" gives none, a missing
+    /// "interrupted" false.
     [[nodiscard]] static StoredMessage fromJson(const QJsonObject &object);
 
     /// The messages payload: the compact JSON array of the messages, in order, as UTF-8.

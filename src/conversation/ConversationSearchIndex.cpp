@@ -181,6 +181,7 @@ std::optional<QByteArray> searchTextOfPayload(const QString &title, const QByteA
             QString content = JsonCoding::requireString(message, u"content"_s);
             if (const std::optional<QJsonObject> display = JsonCoding::optionalObject(message, u"display"_s))
                 (void)StoredTurnDisplay::fromJson(*display);
+            (void)JsonCoding::optionalBool(message, u"interrupted"_s);
             appendSearchText(text, std::move(content));
         }
     } catch (const JsonDecodeError &) {

@@ -109,7 +109,8 @@ QList<StoredMessage> ConversationStore::storedMessages(const QList<AnthropicClie
     QList<StoredMessage> stored;
     stored.reserve(messages.size());
     for (const AnthropicClient::Message &message : messages) {
-        StoredMessage item { message.role, PrivacyRedactor::redact(message.content), std::nullopt };
+        StoredMessage item { message.role, PrivacyRedactor::redact(message.content), std::nullopt,
+            message.interrupted };
         if (message.display)
             item.display = message.display->redacted();
         stored.append(std::move(item));

@@ -81,7 +81,8 @@ public:
     /// The title of a conversation: at most 80 characters of the first user message as the user saw
     /// it, trimmed, or "Conversation"; masked.
     [[nodiscard]] static QString title(const QList<AnthropicClient::Message> &messages);
-    /// The stored form of the messages: roles, masked texts and masked displays.
+    /// The stored form of the messages: roles, masked texts, masked displays and the marks of
+    /// failed turns.
     [[nodiscard]] static QList<StoredMessage> storedMessages(const QList<AnthropicClient::Message> &messages);
     /// The cloud record of a conversation.
     [[nodiscard]] static CloudRecord record(const ChatSession &session);

@@ -4,6 +4,7 @@
 #include "conversation/StoredMessageText.h"
 
 #include "models/AIModel.h"
+#include "models/RequestErrorText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,8 @@ StoredTurnDisplay ConversationTurn::storedDisplay() const
         display.vaultWithheldCount = *vaultWithheldCount;
     display.thinkingSeconds = thinkingSeconds;
     display.answerSeconds = answerSeconds;
+    display.error = error;
+    display.errorAsksForKey = error && errorAsksForKey;
     return display;
 }
 
@@ -43,24 +46,36 @@ ConversationTurn ConversationTurn::fromStoredDisplay(const StoredTurnDisplay &di
         turn.vaultWithheldCount = int(*display.vaultWithheldCount);
     turn.thinkingSeconds = display.thinkingSeconds;
     turn.answerSeconds = display.answerSeconds;
+    turn.error = display.error;
+    turn.errorAsksForKey = display.error && display.errorAsksForKey;
     return turn;
 }
 
 ConversationTurn ConversationTurn::fromStoredMessage(const StoredMessage &message, const QString &modelID)
 {
-    if (message.role == u"assistant"_s && message.display)
-        return fromStoredDisplay(*message.display);
     ConversationTurn turn;
     if (message.role == u"user"_s) {
         turn.role = Role::user;
         turn.content = displayTextForStoredUserMessage(message.content);
         return turn;
     }
-    turn.role = Role::assistant;
-    turn.content = stripAssistantMarkers(message.content);
-    if (message.role == u"assistant"_s) {
-        const std::optional<AIModel> model = AIModel::fromRawValue(modelID);
-        turn.modelName = model ? model->displayName() : modelID;
+    if (message.role == u"assistant"_s && message.display) {
+        turn = fromStoredDisplay(*message.display);
+    } else {
+        turn.role = Role::assistant;
+        turn.content = stripAssistantMarkers(message.content);
+        if (message.role == u"assistant"_s) {
+            const std::optional<AIModel> model = AIModel::fromRawValue(modelID);
+            turn.modelName = model ? model->displayName() : modelID;
+        }
+    }
+    // The mark decides: only a failed turn's answer shows an error (one stored without its sentence
+    // reads as cut off), and a finished answer never does.
+    if (!message.interrupted) {
+        turn.error.reset();
+        turn.errorAsksForKey = false;
+    } else if (!turn.error) {
+        turn.error = cutErrorText(!turn.content.isEmpty());
     }
     return turn;
 }

@@ -70,12 +70,14 @@ struct ConversationTurn {
         return turn;
     }
 
-    /// What redraws this answer after it is stored (the picture is not kept).
+    /// What redraws this answer after it is stored, its error included (the picture is not kept).
     [[nodiscard]] StoredTurnDisplay storedDisplay() const;
     /// An assistant turn from its stored form: a fresh id, fresh source ids, no picture.
     [[nodiscard]] static ConversationTurn fromStoredDisplay(const StoredTurnDisplay &display);
     /// A turn from a stored message: the user's text as shown, or the answer without its model notes
-    /// and with the display name of `modelID` (the identifier itself when it names no model).
+    /// and with the display name of `modelID` (the identifier itself when it names no model). An
+    /// answer marked interrupted keeps its stored error (the cut-off sentence when it has none); no
+    /// other answer has one.
     [[nodiscard]] static ConversationTurn fromStoredMessage(const StoredMessage &message, const QString &modelID);
 };
 

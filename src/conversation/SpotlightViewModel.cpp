@@ -254,6 +254,8 @@ void SpotlightViewModel::restoreMessages(QList<AnthropicClient::Message> message
 {
     stopCurrentTurn();
     m_loadedBaseMessageCount = sessionID ? int(messages.size()) : 0;
+    m_interruptedTurns.clear();
+    m_loadedInterruptedTurns.clear();
     m_loadedSessionID = std::move(sessionID);
     QList<ConversationTurn> turns;
     for (const AnthropicClient::Message &message : messages) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "conversation/ConversationTurn.h"
+#include "conversation/InterruptedTurns.h"
 #include "conversation/ReviewFlows.h"
 #include "conversation/StreamReveal.h"
 #include "conversation/TurnPlan.h"
@@ -342,9 +343,11 @@ public:
 
     // Restoring a stored conversation, stopping and resending.
     /// Continues the stored conversation `session` in the panel. The current conversation is reset
-    /// (saving nothing); rows and the model-facing history are rebuilt from the stored messages;
-    /// the history sheet closes; with two or more rows the panel enters chat mode and, from the
-    /// event loop, "pravel.chatModeActivated" is posted. The model choice stays.
+    /// (saving nothing); rows and the model-facing history are rebuilt from the stored messages (a
+    /// failed turn's question and answer, marked interrupted, are rows only: the answer shows its
+    /// text, its error and Try Again again); the history sheet closes; with two or more rows the
+    /// panel enters chat mode and, from the event loop, "pravel.chatModeActivated" is posted. The
+    /// model choice stays.
     void loadSession(const ChatSession &session);
     /// Stops the running turn and what serves it (the reveal, the screen read), and releases the
     /// tool calls waiting on a card; the cards whose write runs and the e-mail review stay open.
@@ -385,8 +388,9 @@ public:
     /// Stops the running turn and its reveal and releases the tool calls waiting on a card: the
     /// e-mail review stays open, the other cards close unless their write is running.
     Q_INVOKABLE void stopCurrentTurn();
-    /// Ends the conversation: when it is new or grew since it was resumed, a task this call does
-    /// not wait for saves a copy of it; then the view model is reset at once.
+    /// Ends the conversation: when it is new or grew since it was resumed (or its failed turns
+    /// changed), a task this call does not wait for saves a copy of it, the failed turns still
+    /// shown marked interrupted among its messages; then the view model is reset at once.
     Q_INVOKABLE void endConversation();
     /// Stops the running turn and empties the conversation, saving nothing; the model, reasoning
     /// and web-search choices stay.
@@ -616,6 +620,10 @@ private:
     TurnTiming m_timing;
     std::optional<QString> m_loadedSessionID;
     int m_loadedBaseMessageCount = 0;
+    /// The failed turns of the conversation, kept out of m_apiMessages for the stored copy.
+    QList<InterruptedExchange> m_interruptedTurns;
+    /// The turn ids of the failed turns a resumed conversation was stored with.
+    QList<QUuid> m_loadedInterruptedTurns;
     QString m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     /// The saves of ended conversations still running; they hold their own copies and outlive
     /// the conversation they came from.

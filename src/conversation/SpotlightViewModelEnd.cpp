@@ -20,7 +20,10 @@ namespace {
 
 /// What the end-of-conversation work needs, copied before the reset clears it.
 struct EndedConversation {
+    /// The model-facing messages, which the work after the save reads.
     QList<Message> messages;
+    /// What is stored: those messages with the failed turns still shown among them.
+    QList<Message> stored;
     AIModel model;
     std::optional<QString> projectID;
     QString conversationID;
@@ -31,6 +34,9 @@ struct EndedConversation {
     std::optional<QString> sourceDomain;
     QStringList detectedSecrets;
     bool resumed = false;
+    /// The model-facing messages grew since the conversation was resumed (or it is new); when only
+    /// its failed turns changed, nothing runs after the save.
+    bool historyGrew = false;
 };
 
 // Each stage after the save starts only while no stop was asked (the quit asks once its wait for
@@ -46,9 +52,11 @@ QCoro::Task<void> runEndOfConversationWork(QPointer<SpotlightViewModel> viewMode
     for (const Message &message : std::as_const(ended.messages))
         tasteInput.messages.append({ message.role, message.content });
     const ConversationSaveOutcome outcome = co_await store->save(
-        std::move(ended.messages), ended.model, std::move(ended.projectID), std::move(ended.conversationID));
+        std::move(ended.stored), ended.model, std::move(ended.projectID), std::move(ended.conversationID));
     if (viewModel)
         viewModel->setConversationSaveError(SpotlightViewModel::conversationSaveErrorText(outcome));
+    if (!ended.historyGrew)
+        co_return;
     TakeawayNote::Input takeaway { {}, memoryInput.sourceApp, memoryInput.sourceDomain, memoryInput.detectedSecrets,
         memoryInput.conversationID };
     for (const Message &message : std::as_const(memoryInput.messages))
@@ -76,12 +84,16 @@ bool runEndWorkUntilIdle(const RunningTasks &tasks, std::chrono::milliseconds bu
 void SpotlightViewModel::endConversation()
 {
     const QList<Message> &messages = m_apiMessages;
-    if (!messages.isEmpty() && m_loadedBaseMessageCount < messages.size() && m_env.conversations) {
-        EndedConversation ended { messages, m_selectedModel,
+    const QList<InterruptedExchange> interrupted = InterruptedTurns::shown(m_interruptedTurns, m_turns);
+    const bool historyGrew = m_loadedBaseMessageCount < messages.size();
+    const bool interruptedChanged = InterruptedTurns::turnIDs(interrupted) != m_loadedInterruptedTurns;
+    QList<Message> stored = InterruptedTurns::stored(messages, interrupted);
+    if (!stored.isEmpty() && (historyGrew || interruptedChanged) && m_env.conversations) {
+        EndedConversation ended { messages, std::move(stored), m_selectedModel,
             m_conversationProjectID ? std::optional(JsonCoding::uuidText(*m_conversationProjectID)) : std::nullopt,
             conversationSessionID(), m_loadedBaseMessageCount, m_toolUse.mailboxContentReadThisConversation,
             m_conversationSourceApp, m_conversationSourceDomain, m_conversationDetectedSecrets,
-            m_loadedSessionID.has_value() };
+            m_loadedSessionID.has_value(), historyGrew };
         m_endTasks.track(TaskHandle::start([self = QPointer<SpotlightViewModel>(this), store = m_env.conversations,
                                                memories = m_env.memories, taste = m_env.taste, clients = m_env.clients,
                                                ended = std::move(ended)](std::stop_token stop) {
@@ -130,6 +142,8 @@ void SpotlightViewModel::resetConversation()
     setScreenSecretWarning(QString());
 
     m_loadedBaseMessageCount = 0;
+    m_interruptedTurns.clear();
+    m_loadedInterruptedTurns.clear();
     m_loadedSessionID.reset();
     m_newSessionID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     clear(m_showsTasteNotice, false, &SpotlightViewModel::showsTasteNoticeChanged);

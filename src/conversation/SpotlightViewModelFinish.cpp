@@ -1,5 +1,5 @@
 // The end of a turn: the answer or the error line becomes an assistant turn, and the model-facing
-// history gains the request and the answer.
+// history gains the request and the answer (a failed turn's are kept beside it, for the stored copy).
 #include "conversation/SpotlightViewModel.h"
 
 #include "conversation/TurnContextMerge.h"
@@ -90,15 +90,25 @@ void SpotlightViewModel::finishTurn(FinishedTurnParts parts)
         }
         Message answerMessage = Message::plain(u"assistant"_s, answerText);
         answerMessage.display = std::make_shared<const StoredTurnDisplay>(answer.storedDisplay());
-        Message historyUser = Message::plain(u"user"_s, parts.historyText);
-        historyUser.images = parts.historyImages;
-        QList<Message> history = parts.historyCopy;
-        history.append(historyUser);
-        history.append(answerMessage);
+        const QUuid answerID = answer.id;
         appendTurn(std::move(answer));
-        // A failed turn leaves the model's history as it was: Try Again sends the request anew.
-        if (!error)
+        if (!error) {
+            Message historyUser = Message::plain(u"user"_s, parts.historyText);
+            historyUser.images = parts.historyImages;
+            QList<Message> history = parts.historyCopy;
+            history.append(historyUser);
+            history.append(answerMessage);
             setApiMessages(std::move(history));
+        } else {
+            // A failed turn leaves the model's history as it was: Try Again sends the request anew.
+            // Its question and what it showed are kept beside that history, marked, for the stored
+            // conversation.
+            Message question = Message::plain(u"user"_s, parts.historyText);
+            question.interrupted = true;
+            answerMessage.interrupted = true;
+            m_interruptedTurns = InterruptedTurns::shown(m_interruptedTurns, m_turns);
+            m_interruptedTurns.append({ parts.historyCopy.size(), { question, answerMessage }, answerID });
+        }
     }
     m_reveal.setStreamingText(QString());
     setCurrentSources({});

@@ -25,12 +25,13 @@ std::optional<Message> lastWithRole(const QList<Message> &messages, const QStrin
 }
 
 /// The model-facing form of a stored message: its role, its text as saved (masked, with what the
-/// model saw) and its display; nothing else survives a save.
+/// model saw), its display and its mark; nothing else survives a save.
 Message apiMessage(const StoredMessage &stored)
 {
     Message message = Message::plain(stored.role, stored.content);
     if (stored.display)
         message.display = std::make_shared<const StoredTurnDisplay>(*stored.display);
+    message.interrupted = stored.interrupted;
     return message;
 }
 
@@ -43,18 +44,25 @@ void SpotlightViewModel::loadSession(const ChatSession &session)
 
     QList<ConversationTurn> turns;
     QList<Message> messages;
+    QList<QUuid> turnIDs;
     turns.reserve(session.messages.size());
     messages.reserve(session.messages.size());
+    turnIDs.reserve(session.messages.size());
     for (const StoredMessage &stored : session.messages) {
         turns.append(ConversationTurn::fromStoredMessage(stored, session.modelID));
+        turnIDs.append(turns.constLast().id);
         messages.append(apiMessage(stored));
     }
+    // A failed turn is drawn again as it was left, and stays out of the model-facing history.
+    InterruptedTurns::Split split = InterruptedTurns::split(messages, turnIDs);
+    m_interruptedTurns = std::move(split.exchanges);
+    m_loadedInterruptedTurns = InterruptedTurns::turnIDs(m_interruptedTurns);
     const bool hadContent = hasConversationContent();
     m_turns = std::move(turns);
     Q_EMIT turnsChanged();
     if (hadContent != hasConversationContent())
         Q_EMIT hasConversationContentChanged();
-    setApiMessages(std::move(messages));
+    setApiMessages(std::move(split.history));
 
     const auto lastUserTurn = std::find_if(m_turns.crbegin(), m_turns.crend(),
         [](const ConversationTurn &turn) { return turn.role == ConversationTurn::Role::user; });
@@ -63,8 +71,9 @@ void SpotlightViewModel::loadSession(const ChatSession &session)
     m_loadedBaseMessageCount = int(m_apiMessages.size());
     m_loadedSessionID = session.id;
 
+    // A failed turn's question counts too: Try Again asks it about the same documents.
     QStringList userTexts;
-    for (const Message &message : std::as_const(m_apiMessages)) {
+    for (const StoredMessage &message : session.messages) {
         if (message.role == u"user"_s)
             userTexts.append(message.content);
     }

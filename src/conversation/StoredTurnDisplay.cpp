@@ -66,6 +66,8 @@ StoredTurnDisplay StoredTurnDisplay::redacted() const
 {
     StoredTurnDisplay copy = *this;
     copy.content = PrivacyRedactor::redact(content);
+    if (error)
+        copy.error = PrivacyRedactor::redact(*error);
     for (QString &line : copy.toolActivities)
         line = PrivacyRedactor::redact(line);
     for (TurnContext &context : copy.contexts) {
@@ -92,6 +94,9 @@ QJsonObject StoredTurnDisplay::toJson() const
     JsonCoding::insertOptional(object, u"vaultWithheldCount"_s, vaultWithheldCount);
     JsonCoding::insertOptional(object, u"thinkingSeconds"_s, thinkingSeconds);
     JsonCoding::insertOptional(object, u"answerSeconds"_s, answerSeconds);
+    JsonCoding::insertOptional(object, u"error"_s, error);
+    if (errorAsksForKey)
+        object.insert(u"errorAsksForKey"_s, true);
     return object;
 }
 
@@ -114,6 +119,8 @@ StoredTurnDisplay StoredTurnDisplay::fromJson(const QJsonObject &object)
     display.vaultWithheldCount = JsonCoding::optionalInteger(object, u"vaultWithheldCount"_s);
     display.thinkingSeconds = JsonCoding::optionalDouble(object, u"thinkingSeconds"_s);
     display.answerSeconds = JsonCoding::optionalDouble(object, u"answerSeconds"_s);
+    display.error = JsonCoding::optionalString(object, u"error"_s);
+    display.errorAsksForKey = JsonCoding::optionalBool(object, u"errorAsksForKey"_s).value_or(false);
     return display;
 }
 

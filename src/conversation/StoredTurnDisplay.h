@@ -14,7 +14,8 @@
 #include <optional>
 
 /// @brief The part of an assistant turn beyond its text that the panel shows: model name, web
-/// sources, tool activity lines, what was read, tool catalogs, cited notes and timings.
+/// sources, tool activity lines, what was read, tool catalogs, cited notes, timings and, for a
+/// failed answer, its error.
 struct StoredTurnDisplay {
     /// A web source without its identifier.
     struct Source {
@@ -39,17 +40,21 @@ struct StoredTurnDisplay {
     std::optional<qint64> vaultWithheldCount;
     std::optional<double> thinkingSeconds;
     std::optional<double> answerSeconds;
+    /// Why a failed answer stopped, as shown under the text that had arrived.
+    std::optional<QString> error;
+    /// The failure was the provider's key: the error offers Settings.
+    bool errorAsksForKey = false;
 
     /// The sources as web sources with fresh identifiers.
     [[nodiscard]] QList<WebSource> webSources() const;
     /// Sources from web sources, identifiers dropped, order kept.
     [[nodiscard]] static QList<Source> sourcesFrom(const QList<WebSource> &webSources);
 
-    /// The copy that is stored: credentials and personal numbers masked in the content, the tool
-    /// activity lines, and each context's activity lines, item titles and item details.
+    /// The copy that is stored: credentials and personal numbers masked in the content, the error,
+    /// the tool activity lines, and each context's activity lines, item titles and item details.
     [[nodiscard]] StoredTurnDisplay redacted() const;
 
-    /// Every key; the optional ones only when present.
+    /// Every key; the optional ones only when present, "errorAsksForKey" only when true.
     [[nodiscard]] QJsonObject toJson() const;
     /// Throws JsonDecodeError when a required key ("content", "sources", "toolActivities",
     /// "contexts", "vaultNotes") is missing or any key is malformed.

@@ -2,6 +2,7 @@
 
 #include "conversation/ConversationSummaryLogic.h"
 #include "conversation/ConversationSummaryStore.h"
+#include "conversation/InterruptedTurns.h"
 
 #include "base/text/TokenEstimate.h"
 
@@ -10,8 +11,10 @@ using Message = AnthropicClient::Message;
 
 namespace TurnHistoryPlan {
 
-QList<Message> planned(const QList<Message> &history, const QString &sessionID, ConversationSummaryStore *store)
+QList<Message> planned(const QList<Message> &conversation, const QString &sessionID, ConversationSummaryStore *store)
 {
+    // A failed turn's question and cut answer never go to the model as part of the conversation.
+    const QList<Message> history = InterruptedTurns::withoutInterrupted(conversation);
     if (!store || history.isEmpty())
         return history;
     QList<ConversationSummaryLogic::Turn> turns;

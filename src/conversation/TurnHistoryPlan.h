@@ -15,7 +15,7 @@ namespace TurnHistoryPlan {
 /// conversation `sessionID` around its checkpoint within 18000 tokens and starts the summary job
 /// the plan asks for (it runs on, independent of the turn); when the plan has a summary, it is one
 /// user message followed by the verbatim tail. Without a store, or when the history fits, the
-/// history unchanged.
+/// history unchanged. Messages marked interrupted (a failed turn's) are left out either way.
 [[nodiscard]] QList<AnthropicClient::Message> planned(
     const QList<AnthropicClient::Message> &history, const QString &sessionID, ConversationSummaryStore *store);
 

@@ -60,6 +60,9 @@ struct Message {
     /// What redraws this turn after it is stored and restored; null when there is none. Carried
     /// only: no request sends it. Shared read-only, so copies stay cheap.
     std::shared_ptr<const StoredTurnDisplay> display;
+    /// The question or the answer of a failed turn (its answer cut off or refused), kept so the
+    /// stored conversation shows it again; never part of the history a request sends.
+    bool interrupted = false;
 
     /// A message with only a role and a text.
     [[nodiscard]] static Message plain(QString role, QString content);

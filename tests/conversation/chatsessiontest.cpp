@@ -59,6 +59,54 @@ private Q_SLOTS:
         QCOMPARE(StoredMessage::fromJson(parsed(R"({"role":"user","content":"hi","display":null})")), message);
     }
 
+    // A failed turn's question and answer carry the mark; a message without it is written and read
+    // exactly as before the mark existed, and a present mark is read strictly.
+    void interruptedMarkRoundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("interrupted");
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<bool>("asksForKey");
+        const QByteArray display
+            = R"("display":{"content":"Half","sources":[],"toolActivities":[],"contexts":[],"vaultNotes":[])";
+        QTest::newRow("finished answer, stored before the mark")
+            << QByteArray(R"({"role":"assistant","content":"Half",)" + display + "}}") << false
+            << std::optional<QString>() << false;
+        QTest::newRow("cut answer with its error") << QByteArray(
+            R"({"role":"assistant","content":"Half",)" + display + R"(,"error":"It stopped."},"interrupted":true})")
+                                                   << true << std::optional(u"It stopped."_s) << false;
+        QTest::newRow("refused key") << QByteArray(R"({"role":"assistant","content":"",)" + display
+            + R"(,"error":"Key refused.","errorAsksForKey":true},"interrupted":true})")
+                                     << true << std::optional(u"Key refused."_s) << true;
+        QTest::newRow("failed turn's question")
+            << QByteArray(R"({"role":"user","content":"tell me","interrupted":true})") << true
+            << std::optional<QString>() << false;
+        QTest::newRow("mark null") << QByteArray(R"({"role":"user","content":"q","interrupted":null})") << false
+                                   << std::optional<QString>() << false;
+    }
+    void interruptedMarkRoundTrips()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, interrupted);
+        QFETCH(std::optional<QString>, error);
+        QFETCH(bool, asksForKey);
+        const StoredMessage message = StoredMessage::fromJson(parsed(json));
+        QCOMPARE(message.interrupted, interrupted);
+        QCOMPARE(message.display ? message.display->error : std::nullopt, error);
+        QCOMPARE(message.display && message.display->errorAsksForKey, asksForKey);
+
+        const QJsonObject written = message.toJson();
+        QCOMPARE(written.contains(u"interrupted"_s), interrupted);
+        if (interrupted)
+            QCOMPARE(written[u"interrupted"_s], QJsonValue(true));
+        const QJsonObject writtenDisplay = written[u"display"_s].toObject();
+        QCOMPARE(writtenDisplay.contains(u"error"_s), error.has_value());
+        QCOMPARE(writtenDisplay.contains(u"errorAsksForKey"_s), asksForKey);
+        QCOMPARE(StoredMessage::fromJson(written), message);
+        QCOMPARE(StoredMessage::fromPayload(StoredMessage::payload({ message, message })),
+            (QList<StoredMessage> { message, message }));
+    }
+
     void payloadRoundTripsAndFailsAsAWhole_data()
     {
         QTest::addColumn<QByteArray>("payload");
@@ -70,6 +118,9 @@ private Q_SLOTS:
         QTest::newRow("not an array") << QByteArray(R"({"role":"user","content":"a"})");
         QTest::newRow("not JSON") << QByteArray("[{");
         QTest::newRow("element not an object") << QByteArray(R"(["a"])");
+        QTest::newRow("mark not a boolean") << QByteArray(R"([{"role":"user","content":"a","interrupted":"yes"}])");
+        QTest::newRow("display error not text") << QByteArray(
+            R"([{"role":"assistant","content":"a","display":{"content":"a","sources":[],"toolActivities":[],"contexts":[],"vaultNotes":[],"error":1}}])");
     }
     void payloadRoundTripsAndFailsAsAWhole()
     {
@@ -115,6 +166,7 @@ private Q_SLOTS:
     {
         StoredTurnDisplay display = fullDisplay();
         display.content = u"key "_s + apiKey;
+        display.error = u"Refused "_s + apiKey;
         display.toolActivities = { u"Used "_s + apiKey };
         display.contexts[0].activities = { u"Read "_s + apiKey };
         display.contexts[0].items[0].title = apiKey;
@@ -123,8 +175,9 @@ private Q_SLOTS:
         display.sources = { { u"https://a.example/"_s + apiKey, apiKey } };
 
         const StoredTurnDisplay masked = display.redacted();
-        for (const QString &text : { masked.content, masked.toolActivities.at(0), masked.contexts[0].activities.at(0),
-                 masked.contexts[0].items[0].title, *masked.contexts[0].items[0].detail })
+        for (const QString &text :
+            { masked.content, *masked.error, masked.toolActivities.at(0), masked.contexts[0].activities.at(0),
+                masked.contexts[0].items[0].title, *masked.contexts[0].items[0].detail })
             QVERIFY2(!text.contains(apiKey) && text.contains(u"[REDACTED"_s), qPrintable(text));
         QCOMPARE(masked.contexts[0].items[0].url, display.contexts[0].items[0].url);
         QCOMPARE(masked.sources, display.sources);

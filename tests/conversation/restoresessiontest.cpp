@@ -494,6 +494,71 @@ private Q_SLOTS:
         QCOMPARE(viewModel->apiMessages().size(), 4);
     }
 
+    // A failed turn stored with its mark comes back as it was left: its question, the text it showed
+    // and its error (Try Again under it). Whatever follows (Try Again, a new question, an edit of its
+    // prompt), the request carries neither its question nor its text as a finished exchange.
+    void aResumedFailedTurnIsShownButNeverSent_data()
+    {
+        QTest::addColumn<QString>("cutText");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("Try Again after a cut answer") << u"Lisbon has seven "_s << u"retry"_s << u"and the budget?"_s;
+        QTest::newRow("a new question after a cut answer") << u"Lisbon has seven "_s << u"ask"_s << u"Porto?"_s;
+        QTest::newRow("an edit of the failed prompt") << u"Lisbon has seven "_s << u"edit"_s << u"budget in euros"_s;
+        QTest::newRow("Try Again after no text at all") << QString() << u"retry"_s << u"and the budget?"_s;
+    }
+    void aResumedFailedTurnIsShownButNeverSent()
+    {
+        QFETCH(QString, cutText);
+        QFETCH(QString, action);
+        QFETCH(QString, asked);
+        const QString sentence = u"The response stopped partway through — the connection closed."_s;
+        StoredTurnDisplay display;
+        display.content = cutText;
+        display.modelName = u"Claude Sonnet"_s;
+        display.error = sentence;
+        StoredMessage question = user(u"and the budget?"_s);
+        question.interrupted = true;
+        StoredMessage cut = answer(cutText);
+        cut.display = display;
+        cut.interrupted = true;
+        auto viewModel = makeViewModel();
+        viewModel->loadSession(storedSession({ user(u"Plan a trip"_s), answer(u"Where to?"_s), question, cut }));
+
+        QCOMPARE(roleAndText(viewModel->turns()),
+            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: and the budget?"_s,
+                u"assistant: "_s + cutText }));
+        QCOMPARE(viewModel->turns().last().error, std::optional(sentence));
+        QCOMPARE(viewModel->turns().last().modelName, std::optional(u"Claude Sonnet"_s));
+        QVERIFY(!viewModel->turns().at(1).error);
+        QCOMPARE(
+            roleAndText(viewModel->apiMessages()), (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s }));
+        QCOMPARE(viewModel->loadedBaseMessageCount(), 2);
+        QVERIFY(viewModel->isInChatMode());
+
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"About 900 euros."_s })));
+        if (action == u"retry"_s) {
+            viewModel->retryFailedTurn();
+        } else if (action == u"edit"_s) {
+            viewModel->resendEditedPrompt(asked);
+        } else {
+            viewModel->setQuery(asked);
+            viewModel->send();
+        }
+        drive(*viewModel);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(sentMessages(m_server->lastRequest()),
+            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: "_s + asked }));
+        const QByteArray sent = m_server->lastRequest().body;
+        QVERIFY(!sent.contains("stopped partway"));
+        QVERIFY2(cutText.isEmpty() || !sent.contains(cutText.toUtf8()), sent.constData());
+        QCOMPARE(viewModel->turns().last().content, u"About 900 euros."_s);
+        // A new question leaves the failed turn on screen, above it; Try Again and the edit replace it.
+        QCOMPARE(viewModel->turns().size(), action == u"ask"_s ? 6 : 4);
+        QCOMPARE(bool(viewModel->turns().at(3).error), action == u"ask"_s);
+        QCOMPARE(viewModel->apiMessages().size(), 4);
+    }
+
     void theLastMessagesByRole()
     {
         auto viewModel = makeViewModel();

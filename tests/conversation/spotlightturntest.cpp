@@ -548,17 +548,37 @@ private Q_SLOTS:
         QCOMPARE(viewModel->turns().last().content, u"Tea."_s);
     }
 
-    // What the store on its file keeps of a conversation whose last answer was cut: the whole turn
-    // before it, never the cut text as a finished answer; opened again (a fresh view model, as
-    // after a restart) it shows no finished answer with the cut words.
-    void aCutAnswerIsNeverStoredAsFinished()
+    // The whole road of a cut answer through the store on its file: the connection closes after the
+    // text deltas, with no closing event; the conversation ends and is read back from the database.
+    // The cut turn is stored marked as interrupted, its question too (also when nothing arrived),
+    // its text masked as any stored text is; opened again (a fresh view model, as after a restart) it
+    // shows its text, its error and Try Again, which asks anew without the cut text. Only then does
+    // the stored conversation hold a finished answer for that question.
+    void aCutAnswerIsStoredMarkedAndResumed_data()
     {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("stored"); // the cut text as stored and shown again
+        QTest::newRow("text, then the connection closes")
+            << QStringList { u"Cut words "_s, u"for 123-45-6789 "_s } << u"Cut words for [REDACTED_SSN]"_s;
+        QTest::newRow("closed before any text") << QStringList() << QString();
+    }
+    void aCutAnswerIsStoredMarkedAndResumed()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, stored);
         QList<QByteArray> events = start();
-        events.append(::event({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, 0 },
-            { u"content_block"_s, QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, u""_s } } } }));
-        events.append(::event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, 0 },
-            { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, u"Cut words "_s } } } }));
-        m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(events, 5ms));
+        if (!pieces.isEmpty()) {
+            events.append(::event({ { u"type"_s, u"content_block_start"_s }, { u"index"_s, 0 },
+                { u"content_block"_s, QJsonObject { { u"type"_s, u"text"_s }, { u"text"_s, u""_s } } } }));
+            for (const QString &piece : pieces)
+                events.append(::event({ { u"type"_s, u"content_block_delta"_s }, { u"index"_s, 0 },
+                    { u"delta"_s, QJsonObject { { u"type"_s, u"text_delta"_s }, { u"text"_s, piece } } } }));
+        }
+        // The newest route answers first: "Tea.", then the cut answer, then whole answers.
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Because it's calm."_s })));
+        m_server->on("POST", u"/v1/messages"_s)
+            .once()
+            .reply(FakeHttpResponse::sse(events, 5ms).withFraming(FakeHttpResponse::Framing::closeDelimited));
         m_server->on("POST", u"/v1/messages"_s).once().reply(FakeHttpResponse::sse(textReply({ u"Tea."_s })));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Anthropic stream ended early"_s));
         auto viewModel = makeViewModel();
@@ -568,22 +588,67 @@ private Q_SLOTS:
         viewModel->setQuery(u"and why?"_s);
         viewModel->send();
         drive(*viewModel);
-        QVERIFY(viewModel->turns().last().error);
+        const QString sentence = cutErrorText(!pieces.isEmpty());
+        QCOMPARE(viewModel->turns().last().error, std::optional(sentence));
+        QCOMPARE(viewModel->apiMessages().size(), 2);
         viewModel->endConversation();
         QCoro::waitFor(viewModel->waitForEndOfConversation());
 
-        const QList<ChatSession> saved = QCoro::waitFor(m_conversations->store.recentSessions(10));
+        QList<ChatSession> saved = QCoro::waitFor(m_conversations->store.recentSessions(10));
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(saved.first().messageCount, 2);
-        for (const StoredMessage &message : saved.first().messages)
-            QVERIFY2(!message.content.contains(u"Cut words"_s), qPrintable(message.content));
+        const ChatSession &session = saved.first();
+        QCOMPARE(session.title, u"what do I like?"_s);
+        QCOMPARE(session.messageCount, 4);
+        QCOMPARE(session.messages.size(), 4);
+        QList<bool> marks;
+        for (const StoredMessage &message : session.messages)
+            marks.append(message.interrupted);
+        QCOMPARE(marks, (QList<bool> { false, false, true, true }));
+        QCOMPARE(session.messages.at(2).role, u"user"_s);
+        QCOMPARE(session.messages.at(2).content, u"and why?"_s);
+        const StoredMessage &cut = session.messages.at(3);
+        QCOMPARE(cut.role, u"assistant"_s);
+        QCOMPARE(cut.content.trimmed(), stored);
+        QVERIFY(cut.display);
+        QCOMPARE(cut.display->content.trimmed(), stored);
+        QCOMPARE(cut.display->error, std::optional(sentence));
 
         auto resumed = makeViewModel();
-        resumed->loadSession(saved.first());
-        QCOMPARE(resumed->turns().size(), 2);
-        QCOMPARE(resumed->turns().last().content, u"Tea."_s);
-        for (const ConversationTurn &turn : resumed->turns())
-            QVERIFY(!turn.content.contains(u"Cut words"_s));
+        resumed->loadSession(session);
+        QCOMPARE(resumed->turns().size(), 4);
+        QCOMPARE(resumed->turns().at(2).content, u"and why?"_s);
+        const ConversationTurn &shown = resumed->turns().last();
+        QCOMPARE(shown.content.trimmed(), stored);
+        QCOMPARE(shown.error, std::optional(sentence));
+        QVERIFY(!shown.errorAsksForKey);
+        QCOMPARE(resumed->apiMessages().size(), 2);
+        for (const AnthropicClient::Message &message : resumed->apiMessages())
+            QVERIFY2(!message.content.contains(u"Cut words"_s) && !message.content.contains(u"and why?"_s),
+                qPrintable(message.content));
+
+        // Try Again, after the resume: the request asks anew, with no trace of the cut turn.
+        const qsizetype before = m_server->requests().size();
+        resumed->retryFailedTurn();
+        drive(*resumed);
+        QCOMPARE(m_server->requests().size(), before + 1);
+        const QByteArray retried = m_server->requests().constLast().body;
+        QVERIFY(retried.contains("and why?"));
+        QVERIFY2(!retried.contains("Cut words") && !retried.contains("REDACTED_SSN"), retried.constData());
+        QVERIFY(!retried.contains("stopped partway") && !retried.contains("connection closed"));
+        QCOMPARE(body(m_server->requests().constLast())[u"messages"_s].toArray().size(), 3);
+        QCOMPARE(resumed->turns().size(), 4);
+        QVERIFY(!resumed->turns().last().error);
+
+        resumed->endConversation();
+        QCoro::waitFor(resumed->waitForEndOfConversation());
+        saved = QCoro::waitFor(m_conversations->store.recentSessions(10));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().messageCount, 4);
+        for (const StoredMessage &message : saved.first().messages) {
+            QVERIFY(!message.interrupted);
+            QVERIFY2(!message.content.contains(u"Cut words"_s), qPrintable(message.content));
+        }
+        QCOMPARE(saved.first().messages.last().content, u"Because it's calm."_s);
     }
 
     // An answer that never ends is cut at the turn's cap with a sentence that says why; the turn
@@ -1163,6 +1228,60 @@ private Q_SLOTS:
         QVERIFY(viewModel->turns().isEmpty());
         QVERIFY(!viewModel->isStreaming());
         QCOMPARE(viewModel->query(), u" \t "_s);
+    }
+
+    // A resumed conversation with a failed turn is saved again only when it changed: a new question
+    // keeps the failed turn at its place, marked; Try Again answered replaces it.
+    void endingAResumedConversationKeepsItsFailedTurn_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<bool>>("savedMarks"); // empty: nothing saved
+        QTest::newRow("nothing new") << QString() << QList<bool> {};
+        QTest::newRow("a new question") << u"ask"_s << QList<bool> { false, false, true, true, false, false };
+        QTest::newRow("Try Again answered") << u"retry"_s << QList<bool> { false, false, false, false };
+    }
+    void endingAResumedConversationKeepsItsFailedTurn()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<bool>, savedMarks);
+        StoredTurnDisplay display;
+        display.content = u"Half of"_s;
+        display.error = cutErrorText(true);
+        ChatSession session;
+        session.id = u"STORED-1"_s;
+        session.title = u"Plan a trip"_s;
+        session.messages
+            = { { u"user"_s, u"Plan a trip"_s, std::nullopt }, { u"assistant"_s, u"Where to?"_s, std::nullopt },
+                  { u"user"_s, u"Lisbon?"_s, std::nullopt, true }, { u"assistant"_s, u"Half of"_s, display, true } };
+        session.messageCount = 4;
+        session.modelID = AIModel(AIModel::claudeSonnet).rawValue();
+        session.startedAt = QDateTime::currentDateTimeUtc();
+        m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Sure."_s })));
+        auto viewModel = makeViewModel();
+        viewModel->loadSession(session);
+        if (action == u"ask"_s) {
+            viewModel->setQuery(u"Porto?"_s);
+            viewModel->send();
+            drive(*viewModel);
+        } else if (action == u"retry"_s) {
+            viewModel->retryFailedTurn();
+            drive(*viewModel);
+        }
+        viewModel->endConversation();
+        QCoro::waitFor(viewModel->waitForEndOfConversation());
+
+        const QList<ChatSession> saved = QCoro::waitFor(m_conversations->store.recentSessions(10));
+        QCOMPARE(saved.size(), savedMarks.isEmpty() ? 0 : 1);
+        if (saved.isEmpty())
+            return;
+        QCOMPARE(saved.first().id, u"STORED-1"_s);
+        QCOMPARE(saved.first().title, u"Plan a trip"_s);
+        QCOMPARE(saved.first().messageCount, savedMarks.size());
+        QList<bool> marks;
+        for (const StoredMessage &message : saved.first().messages)
+            marks.append(message.interrupted);
+        QCOMPARE(marks, savedMarks);
+        QCOMPARE(saved.first().messages.last().content, u"Sure."_s);
     }
 
     void endingSavesTheConversationOnlyWhenItGrew_data()

@@ -8,6 +8,7 @@
 #include "integrations/google/GoogleMailLogic.h"
 
 #include "models/AIModel.h"
+#include "models/RequestErrorText.h"
 
 #include <QtTest/QTest>
 
@@ -194,6 +195,47 @@ private Q_SLOTS:
         QCOMPARE(turn.modelName, std::optional<QString>(u"Some Model"_s));
         QCOMPARE(turn.toolActivities, answer.toolActivities);
         QVERIFY(turn.id != answer.id);
+    }
+
+    // The mark decides whether a stored answer shows an error: a failed one keeps its sentence (or,
+    // stored without one, reads as cut off), a finished one never shows one.
+    void showsTheErrorOfAFailedAnswerOnly_data()
+    {
+        QTest::addColumn<bool>("interrupted");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<std::optional<QString>>("storedError");
+        QTest::addColumn<bool>("withDisplay");
+        QTest::addColumn<std::optional<QString>>("shownError");
+        QTest::addColumn<bool>("asksForKey");
+        QTest::newRow("failed, with its sentence and the key") << true << u"Half"_s << std::optional(u"Key refused."_s)
+                                                               << true << std::optional(u"Key refused."_s) << true;
+        QTest::newRow("failed, text but no sentence")
+            << true << u"Half"_s << std::optional<QString>() << true << std::optional(cutErrorText(true)) << false;
+        QTest::newRow("failed, no text and no display")
+            << true << QString() << std::optional<QString>() << false << std::optional(cutErrorText(false)) << false;
+        QTest::newRow("finished, an error in its display")
+            << false << u"Whole"_s << std::optional(u"Key refused."_s) << true << std::optional<QString>() << false;
+    }
+    void showsTheErrorOfAFailedAnswerOnly()
+    {
+        QFETCH(bool, interrupted);
+        QFETCH(QString, content);
+        QFETCH(std::optional<QString>, storedError);
+        QFETCH(bool, withDisplay);
+        QFETCH(std::optional<QString>, shownError);
+        QFETCH(bool, asksForKey);
+        ConversationTurn answer;
+        answer.role = ConversationTurn::Role::assistant;
+        answer.content = content;
+        answer.error = storedError;
+        answer.errorAsksForKey = storedError.has_value();
+        StoredMessage message { u"assistant"_s, content, std::nullopt, interrupted };
+        if (withDisplay)
+            message.display = answer.storedDisplay();
+        const ConversationTurn turn = ConversationTurn::fromStoredMessage(message, u"claude-sonnet-5-5"_s);
+        QCOMPARE(turn.content, content);
+        QCOMPARE(turn.error, shownError);
+        QCOMPARE(turn.errorAsksForKey, asksForKey);
     }
 
     void imagesAreTheSameByIdOnly()
