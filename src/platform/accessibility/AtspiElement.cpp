@@ -10,6 +10,7 @@
 
 #include <atspi/atspi-gmain.h>
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 #include <atomic>
 #include <chrono>
@@ -68,6 +69,29 @@ void moveConnections()
     g_object_unref(desktop);
 }
 
+// libatspi waits for an answer on an application's own connection (one straight to the application,
+// beside the bus) in a loop of its own; when that wait runs out, it drops the call with a reference
+// still held, so the call, its time-out and the error reply made for it stay allocated for good, one
+// set for every call that timed out. On a bus connection it waits through libdbus instead, which
+// releases a call that ran out. It tells the two apart by the unique name only a bus connection has:
+// each application connection gets a name of its own (no message is ever addressed to it). Caller
+// holds the lock; cheap enough for every call (a few applications, no message).
+void nameApplicationConnections()
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return;
+    if (desktop->children) {
+        for (guint i = 0; i < desktop->children->len; ++i) {
+            auto *child = static_cast<AtspiAccessible *>(g_ptr_array_index(desktop->children, i));
+            DBusConnection *bus = child && child->parent.app ? child->parent.app->bus : nullptr;
+            if (bus && !dbus_bus_get_unique_name(bus))
+                (void)dbus_bus_set_unique_name(bus, "quorvel.application-connection");
+        }
+    }
+    g_object_unref(desktop);
+}
+
 // Handles what has arrived, under the lock, for at most a few milliseconds (libatspi handles one message
 // a turn, and a busy editor sends thousands of events); true when nothing is left.
 bool dispatchPending()
@@ -84,6 +108,8 @@ bool dispatchPending()
         drained = !g_main_context_iteration(atspiContext(), FALSE);
     if (mainThread)
         moveConnections();
+    // What was handled may have opened an application's own connection.
+    nameApplicationConnections();
     return drained;
 }
 
@@ -535,8 +561,11 @@ Call::Call(int timeoutMs)
     // A plain store in libatspi; restated on every call since other callers set it too.
     atspi_set_timeout(timeoutMs, timeoutMs);
     // The events that came meanwhile bring the cache up to date before it is read.
-    if (connected)
+    if (connected) {
         dispatchPendingIfDue();
+        // A reply handled inside an earlier call may have opened one since.
+        nameApplicationConnections();
+    }
 }
 
 bool available()
