@@ -145,6 +145,24 @@ private Q_SLOTS:
         QVERIFY2(answered.isEmpty(), qPrintable(u"answered while frozen: "_s + answered.join(u", "_s)));
         QVERIFY2(took < 20 * frozenTimeoutMs, qPrintable(QString::number(took)));
     }
+
+    // An application that goes while libatspi still waits on it (its check whether the application
+    // hangs, after a call timed out) leaves nothing behind either.
+    void applicationGoneWhileFrozenLeavesNothing()
+    {
+        const std::shared_ptr<SelectedTextField> field
+            = AtspiTextSelection::readFocused(editorPid(), 2000, frozenTimeoutMs).field;
+        QVERIFY(field);
+        QVERIFY(::kill(editorPid(), SIGSTOP) == 0);
+        (void)QtConcurrent::run([&] { return field->characterCount(); }).result();
+        m_editor.kill();
+        QVERIFY(m_editor.waitForFinished(3000));
+        for (int turn = 0; turn < 10; ++turn) {
+            QTest::qWait(100);
+            (void)QtConcurrent::run([] { return Atspi::available(); }).result();
+        }
+        QCOMPARE(leakedNow(), 0);
+    }
 };
 
 QTEST_MAIN(AtspiTimedOutCallTest)
