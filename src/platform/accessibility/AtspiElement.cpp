@@ -10,6 +10,7 @@
 
 #include <atspi/atspi-gmain.h>
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 #include <atomic>
 #include <chrono>
@@ -84,6 +85,8 @@ bool dispatchPending()
         drained = !g_main_context_iteration(atspiContext(), FALSE);
     if (mainThread)
         moveConnections();
+    // What was handled may have opened an application's own connection.
+    Atspi::nameApplicationConnections();
     return drained;
 }
 
@@ -479,6 +482,29 @@ private:
 
 namespace Atspi {
 
+// libatspi waits for an answer on an application's own connection (one straight to the application,
+// beside the bus) in a loop of its own; when that wait runs out, it drops the call with a reference
+// still held, so the call, its time-out and the error reply made for it stay allocated for good, one
+// set for every call that timed out. On a bus connection it waits through libdbus instead, which
+// releases a call that ran out. It tells the two apart by the unique name only a bus connection has:
+// each application connection gets a name of its own (no message is ever addressed to it). Caller
+// holds the lock; cheap enough for every call (a few applications, no message).
+void nameApplicationConnections()
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return;
+    if (desktop->children) {
+        for (guint i = 0; i < desktop->children->len; ++i) {
+            auto *child = static_cast<AtspiAccessible *>(g_ptr_array_index(desktop->children, i));
+            DBusConnection *bus = child && child->parent.app ? child->parent.app->bus : nullptr;
+            if (bus && !dbus_bus_get_unique_name(bus))
+                (void)dbus_bus_set_unique_name(bus, "quorvel.application-connection");
+        }
+    }
+    g_object_unref(desktop);
+}
+
 QString takeString(gchar *text)
 {
     if (!text)
@@ -490,6 +516,7 @@ QString takeString(gchar *text)
 
 std::optional<AtspiRole> roleOf(AtspiAccessible *accessible)
 {
+    nameApplicationConnections();
     GError *error = nullptr;
     const AtspiRole role = atspi_accessible_get_role(accessible, &error);
     if (error) {
@@ -501,6 +528,7 @@ std::optional<AtspiRole> roleOf(AtspiAccessible *accessible)
 
 bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 {
+    nameApplicationConnections();
     AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
     const bool found = states && atspi_state_set_contains(states, state);
     if (states)
@@ -510,6 +538,7 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 
 std::vector<AtspiAccessible *> childrenOf(AtspiAccessible *accessible)
 {
+    nameApplicationConnections();
     std::vector<AtspiAccessible *> result;
     const gint count = atspi_accessible_get_child_count(accessible, nullptr);
     for (gint i = 0; i < count; ++i) {
@@ -535,8 +564,11 @@ Call::Call(int timeoutMs)
     // A plain store in libatspi; restated on every call since other callers set it too.
     atspi_set_timeout(timeoutMs, timeoutMs);
     // The events that came meanwhile bring the cache up to date before it is read.
-    if (connected)
+    if (connected) {
         dispatchPendingIfDue();
+        // A reply handled inside an earlier call may have opened one since.
+        Atspi::nameApplicationConnections();
+    }
 }
 
 bool available()

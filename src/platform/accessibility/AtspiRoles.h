@@ -24,6 +24,11 @@ namespace Atspi {
 /// The element's children, each a reference the caller gives back. Caller holds the lock.
 [[nodiscard]] std::vector<AtspiAccessible *> childrenOf(AtspiAccessible *accessible);
 
+/// Gives each application's own connection a name, so that a call on it that times out is released
+/// (see AtspiElement.cpp). A call to an application that answered over the bus until now can open
+/// that connection as it ends: a read calls this between its calls. Caller holds the lock.
+void nameApplicationConnections();
+
 /// A string libatspi handed over (freed here); empty for null.
 [[nodiscard]] QString takeString(gchar *text);
 

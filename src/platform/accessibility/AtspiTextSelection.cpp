@@ -54,6 +54,7 @@ AtspiAccessible *focusedByCollection(AtspiAccessible *window, bool &answered)
         nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
     g_object_unref(states);
     GError *error = nullptr;
+    Atspi::nameApplicationConnections();
     GArray *matches
         = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
     g_object_unref(rule);
@@ -297,12 +298,15 @@ Read readSelectionOf(AtspiAccessible *focused, int fieldTimeoutMs)
         return read;
     }
     GError *error = nullptr;
+    Atspi::nameApplicationConnections();
     const gint count = atspi_text_get_n_selections(text, &error);
     if (!error) {
         read.outcome = Outcome::text;
         if (count > 0) {
+            Atspi::nameApplicationConnections();
             AtspiRange *range = atspi_text_get_selection(text, 0, &error);
             if (!error && range && range->end_offset != range->start_offset) {
+                Atspi::nameApplicationConnections();
                 gchar *content = atspi_text_get_text(text, std::min(range->start_offset, range->end_offset),
                     std::max(range->start_offset, range->end_offset), &error);
                 if (!error)
