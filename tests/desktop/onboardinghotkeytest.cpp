@@ -21,9 +21,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prompt");
         QTest::newRow("skipped") << QStringList { u"Skip onboarding"_s } << QString();
         // The primary button of each step in turn; the last one hands its starter prompt to the panel.
-        QTest::newRow("finished through its steps")
-            << QStringList { u"Choose a task"_s, u"Set up"_s, u"Try it"_s, u"Try in Quorvel"_s }
-            << u"Summarize what\u2019s on my screen"_s;
+        QTest::newRow("finished through its steps") << QStringList { u"Choose a task"_s, u"Set up"_s, u"Try it"_s,
+            u"Try in Quorvel"_s } << u"Summarize what\u2019s on my screen"_s;
     }
     void panelAfterOnboardingKeepsKeys()
     {
@@ -68,19 +67,22 @@ private Q_SLOTS:
         QVERIFY2(app.isActive(), qPrintable(failure("the panel does not have the keyboard after the onboarding")));
         QVERIFY2(typedStays(u"hello"_s), qPrintable(failure("the panel does not keep what is typed into it")));
         if (!prompt.isEmpty())
-            QVERIFY2(composer(u"hello"_s).value_or(QString()).contains(prompt), qPrintable(failure("no starter prompt")));
+            QVERIFY2(
+                composer(u"hello"_s).value_or(QString()).contains(prompt), qPrintable(failure("no starter prompt")));
         shot(u"onboarding-panel-typed"_s);
 
         // The hot key puts it away; the panel says why once, and only that.
         const qsizetype logBefore = app.log().size();
         QVERIFY(key(u"ctrl+space"_s));
-        QVERIFY2(waitFor([&] { return !composer(u"hello"_s); }, 5000), qPrintable(failure("the hot key left the panel")));
+        QVERIFY2(
+            waitFor([&] { return !composer(u"hello"_s); }, 5000), qPrintable(failure("the hot key left the panel")));
         QTest::qWait(800);
         const QByteArray sinceClose = app.log().mid(logBefore);
         QVERIFY2(!sinceClose.contains("The panel goes"), sinceClose.constData());
 
         QVERIFY(key(u"ctrl+space"_s));
-        QVERIFY2(typedStays(u"again"_s), qPrintable(failure("the next hot key does not open the panel with the keyboard")));
+        QVERIFY2(
+            typedStays(u"again"_s), qPrintable(failure("the next hot key does not open the panel with the keyboard")));
     }
 };
 
