@@ -457,6 +457,15 @@ public:
             more(*file);
     }
 
+    /// A user on the first run: the onboarding shows at start, with the given preference edits.
+    void prepareFirstRun(const std::function<void(Settings &)> &more = {}) const
+    {
+        const std::unique_ptr<Settings> file = settings();
+        file->setValue(SettingsKeys::hasCompletedOnboarding, false);
+        if (more)
+            more(*file);
+    }
+
     /// Starts the provider and the program; false (with the reason in `failure`) when either fails.
     /// After stop() it starts the program again over the same folders, as a person's restart does.
     bool start()

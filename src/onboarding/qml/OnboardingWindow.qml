@@ -208,6 +208,7 @@ Window {
                     PlainClickableButton {
                         id: primary
                         height: 38
+                        Accessible.name: window.model ? window.model.primaryLabel : ""
                         leftPadding: 16; rightPadding: 16
                         opacity: 1
                         scale: pressed ? 0.985 : 1

@@ -307,6 +307,10 @@ void SpotlightPanel::focusOutEvent(QFocusEvent *event)
     QQuickWindow::focusOutEvent(event);
     if (m_allowsResignKeyWithoutDismiss || m_isPinned)
         return;
+    // Hidden or on its way out (the hot key put it away): this is the hide's own focus-out, and
+    // there is nothing left to put away. The active window read now would still be the panel's.
+    if (!isVisible() || m_isDismissing)
+        return;
     // Qt reports a lost focus a moment late, once no focus-in followed it: the report of the last
     // hide can come after the hot key showed the panel again. While the panel is still taking the
     // keyboard, or the X server gives it the keyboard, the report is stale and the panel stays.
