@@ -506,6 +506,7 @@ private Q_SLOTS:
         QTest::newRow("nested, closed at the end") << u"*d _e [f "_s + many + u"x](https://a.test) y_ z*"_s;
         QTest::newRow("nested, never closed") << u"*d _e [f ~~g "_s + many;
         QTest::newRow("struck late") << u"~~d "_s + many + u"end~~"_s;
+        QTest::newRow("a closer that may also open") << u"*d "_s + many + u"plain*a*b and _e "_s + words + u"\"_\"x_"_s;
         QTest::newRow("closers that only look like one") << u"_d "_s + words + u"snake_case a_b "_s + words + u"x _ y"_s;
         QTest::newRow("escaped opener") << u"\\_d "_s + many + u"end_"_s;
         QTest::newRow("escaped closer") << u"_d "_s + many + u"end\\_ and after"_s;

@@ -71,8 +71,9 @@ bool runMayDelimit(QStringView s, qsizetype from, bool closing)
     return from < to && mayDelimit(s, from, to, closing);
 }
 
-// The emphasis kinds of which `s` holds a run that may open (or, `closing`, close).
-Kinds delimitingRuns(QStringView s, bool closing)
+// The emphasis kinds of which `s` holds a run that may open (`opening`), close (`closing`), or, both
+// given, do both.
+Kinds delimitingRuns(QStringView s, bool opening, bool closing)
 {
     Kinds kinds = 0;
     for (qsizetype i = 0; i < s.size();) {
@@ -81,7 +82,7 @@ Kinds delimitingRuns(QStringView s, bool closing)
             ++i;
             continue;
         }
-        if (runMayDelimit(s, i, closing))
+        if ((!opening || runMayDelimit(s, i, false)) && (!closing || runMayDelimit(s, i, true)))
             kinds |= k;
         i = runEnd(s, i);
     }
@@ -126,7 +127,7 @@ Kinds literalDelimiters(QStringView text, const std::vector<InlineSpanView> &spa
         }
     }
     if (joined != 0)
-        kinds |= delimitingRuns(text, closing) & joined;
+        kinds |= delimitingRuns(text, !closing, closing) & joined;
     return kinds;
 }
 
@@ -170,7 +171,10 @@ Kinds leftOpen(QStringView text, const std::vector<InlineSpanView> &spans)
 
 Kinds reachedBy(QStringView text, const std::vector<InlineSpanView> &spans)
 {
-    Kinds kinds = literalDelimiters(text, spans, true);
+    // A closer that found nothing to close on its own shows as text, unless it may also open: another
+    // closer may then have taken it as its opener, where with what was held before it would have
+    // closed there first.
+    Kinds kinds = literalDelimiters(text, spans, true) | delimitingRuns(text, true, true);
     // A "]" reaches a bracket before the text when none of the text's own is open: only a "[" that
     // surely opened one (where it stands in the text, unescaped) counts.
     qsizetype brackets = 0;
@@ -205,7 +209,7 @@ Kinds reachedBy(QStringView text, const std::vector<InlineSpanView> &spans)
 
 Kinds reachedByUnread(QStringView text)
 {
-    Kinds kinds = delimitingRuns(text, true);
+    Kinds kinds = delimitingRuns(text, false, true);
     for (const QChar c : text) {
         if (c == u']')
             kinds |= bracket;

@@ -1083,11 +1083,12 @@ bool opensNothingHeld(const GrowingBlockDraw &g)
     return g.leavesNothingOpen && g.levels.isEmpty();
 }
 
+// (A text that lost characters may have its final part reach into the cursor's blank: it is read anew.)
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
 {
     return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.depth == k.depth
         && g.quoteLevel == k.quoteLevel && g.task == k.task && g.itemIndex == k.index()
-        && k.text.size() >= g.finalLength
+        && withoutStreamingCursor(k.text).size() >= g.finalLength
         && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
 }
 
