@@ -33,8 +33,9 @@
 //   parse quadratic and its stream cubic: parsed whole at 64 KB and streamed 64 characters at a time at
 //   16 KB, beside a plain paragraph of the same size.
 // - Paragraphs holding one thing throughout (one unbreakable word, "&" everywhere, a line of "> "
-//   markers), finished and streamed into their documents and laid out, beside a plain paragraph of the
-//   same size; and a long code line laid out as a code block shows it.
+//   markers, an emphasis or a bracket opened at the start and never closed), finished and streamed into
+//   their documents and laid out, beside a plain paragraph of the same size; and a long code line laid
+//   out as a code block shows it.
 #include "BenchRepetitions.h"
 #include "BestTimeReporter.h"
 #include "MedianReporter.h"
@@ -368,19 +369,24 @@ BENCHMARK(oneParagraphIntoDocument)
     ->ArgsProduct({ { 10, 20, 40 }, { 0, 1 } });
 
 // Paragraphs that hold one thing throughout, beside a plain paragraph of the same size: one unbreakable
-// word (a long base64 run or hash) of 175 KB, a paragraph full of "&" (32 KB) and one line of "> "
-// markers (16 KB). Each is written into its row's document as the answer view shows it (the prose
+// word (a long base64 run or hash) of 175 KB, a paragraph full of "&" (32 KB), one line of "> "
+// markers (16 KB), and plain words after an emphasis ("_d") or a bracket ("[d") that never closes
+// (32 KB): while it is open, whatever follows may still change how the words after it read. Each is written into its row's document as the answer view shows it (the prose
 // text's wrap mode and tab stops, a column 600 points wide) and laid out, finished, or streamed through
 // the answer model 4 characters at a time with the document laid out every 32 KB and at the end. Also a
 // 175 KB code line laid out as a code block shows it (no wrap, the code face).
 QString heldParagraph(int kind, int kb)
 {
-    static const QString units[] = { u"plain words "_s, u"a"_s, u"AT&T & R&D "_s, u"> "_s };
-    return repeatedPiece(units[kind], kb) + u"x"_s;
+    static const QString units[] = { u"plain words "_s, u"a"_s, u"AT&T & R&D "_s, u"> "_s, u"plain words "_s,
+        u"plain words "_s };
+    static const QString openings[] = { {}, {}, {}, {}, u"_d "_s, u"[d "_s };
+    return openings[kind] + repeatedPiece(units[kind], kb) + u"x"_s;
 }
 
-constexpr int heldSizesKB[] = { 175, 175, 32, 16 };
-const char *const heldNames[] = { "plain paragraph", "unbreakable word", "paragraph of \"&\"", "\"> \" line" };
+constexpr int heldKinds = 6;
+constexpr int heldSizesKB[] = { 175, 175, 32, 16, 32, 32 };
+const char *const heldNames[] = { "plain paragraph", "unbreakable word", "paragraph of \"&\"", "\"> \" line",
+    "unclosed \"_d\"", "unclosed \"[d\"" };
 
 // A document as the answer's prose text sets it up.
 void prepareProseDocument(QTextDocument &document)
@@ -399,7 +405,7 @@ void layOutRows(DocumentRows &rows)
         benchmark::DoNotOptimize(row->document.documentLayout()->documentSize());
 }
 
-// args: the kind (0 plain, 1 word, 2 "&", 3 "> "), the size in KB.
+// args: the kind (0 plain, 1 word, 2 "&", 3 "> ", 4 unclosed "_d", 5 unclosed "[d"), the size in KB.
 void heldParagraphFinished(benchmark::State &state)
 {
     const QString text = heldParagraph(int(state.range(0)), int(state.range(1)));
@@ -426,7 +432,9 @@ BENCHMARK(heldParagraphFinished)
     ->Args({ 0, 32 })
     ->Args({ 2, 32 })
     ->Args({ 0, 16 })
-    ->Args({ 3, 16 });
+    ->Args({ 3, 16 })
+    ->Args({ 4, 32 })
+    ->Args({ 5, 32 });
 
 void heldParagraphStreamed(benchmark::State &state)
 {
@@ -463,7 +471,9 @@ BENCHMARK(heldParagraphStreamed)
     ->Args({ 0, 32 })
     ->Args({ 2, 32 })
     ->Args({ 0, 16 })
-    ->Args({ 3, 16 });
+    ->Args({ 3, 16 })
+    ->Args({ 4, 32 })
+    ->Args({ 5, 32 });
 
 // A code block's line, laid out as the code block shows it: args 0 plain words, 1 one word.
 void codeLineLayout(benchmark::State &state)
@@ -832,7 +842,7 @@ int main(int argc, char **argv)
     }
     std::printf("\nParagraphs holding one thing, into their documents and laid out, beside a plain paragraph of the "
                 "same size (target <= 3):\n");
-    for (int kind = 1; kind < 4; ++kind) {
+    for (int kind = 1; kind < heldKinds; ++kind) {
         const std::string size = std::to_string(heldSizesKB[kind]);
         for (const char *road : { "Finished", "Streamed" }) {
             const auto t = best(std::string("heldParagraph") + road + "/" + std::to_string(kind) + "/" + size);

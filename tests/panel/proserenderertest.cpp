@@ -487,6 +487,83 @@ private Q_SLOTS:
         }
     }
 
+    // A paragraph whose emphasis, bracket or code span opens early and closes late, or never, streamed
+    // in pieces of a few sizes (one character at a time too) as the answer model feeds it: the words
+    // after the opener are held apart from it while nothing can close it, and every step, the end
+    // (where a closer may change how all of them read) and the paragraph's finish draw as a fresh
+    // build does.
+    void streamedOpenersDrawAsFreshBuild_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        const QString words = u"plain words, don't stop (here); *one* and `code` then **two** with [a link](https://a.test) "
+                              "and more words after them. "_s;
+        const QString many = words + words + words;
+        QTest::newRow("emphasis closed at the end") << u"_d "_s + many + u"end_"_s;
+        QTest::newRow("emphasis never closed") << u"_d "_s + many + u"end"_s;
+        QTest::newRow("stars closed at the end") << u"*d "_s + many + u"end*"_s;
+        QTest::newRow("strong closed at the end") << u"**d "_s + many + u"end**"_s;
+        QTest::newRow("strong closed by half, then whole") << u"**d "_s + many + u"half* "_s + words + u"end**"_s;
+        QTest::newRow("nested, closed at the end") << u"*d _e [f "_s + many + u"x](https://a.test) y_ z*"_s;
+        QTest::newRow("nested, never closed") << u"*d _e [f ~~g "_s + many;
+        QTest::newRow("struck late") << u"~~d "_s + many + u"end~~"_s;
+        QTest::newRow("a closer that may also open") << u"*d "_s + many + u"plain*a*b and _e "_s + words + u"\"_\"x_"_s;
+        QTest::newRow("closers that only look like one") << u"_d "_s + words + u"snake_case a_b "_s + words + u"x _ y"_s;
+        QTest::newRow("escaped opener") << u"\\_d "_s + many + u"end_"_s;
+        QTest::newRow("escaped closer") << u"_d "_s + many + u"end\\_ and after"_s;
+        QTest::newRow("opener inside code") << u"`_d` "_s + many + u"end_"_s;
+        QTest::newRow("closer inside code") << u"_d "_s + many + u"`end_` after"_s;
+        QTest::newRow("code span closed at the end") << u"`d "_s + many + u"end`"_s;
+        QTest::newRow("code span never closed") << u"``d "_s + many + u"end"_s;
+        QTest::newRow("link closing late") << u"[d "_s + many + u"end](https://b.test)"_s;
+        QTest::newRow("link text closed, its destination later") << u"[d "_s + many + u"end] (x) [y](https://c.test)"_s;
+        QTest::newRow("link title closing late") << u"[d](https://a.test \"t "_s + many + u"end\") after"_s;
+        QTest::newRow("angle destination closing late") << u"[d](<https://a.test/ "_s + many + u"end>) after"_s;
+        QTest::newRow("bracket never closed, brackets after") << u"[d "_s + many + u"[1] and [2] end"_s;
+        QTest::newRow("image closing late") << u"![d "_s + many + u"end](https://i.test/p.png)"_s;
+        QTest::newRow("emphasis closed early, another late") << u"_d e_ "_s + many + u"*f "_s + words + u"end*"_s;
+        QTest::newRow("surrogate halves after an opener") << u"_d "_s + words + QString(QChar(0xD83D)) + u" "_s + words;
+    }
+    void streamedOpenersDrawAsFreshBuild()
+    {
+        QFETCH(QString, markdown);
+        const QString answer = markdown + u"\n\nNext paragraph."_s;
+        for (const int size : { 1, 2, 5, 16 }) {
+            ProseRendererCaches::reset();
+            MarkdownBlockStream stream;
+            ProseSegmentList grouping;
+            for (qsizetype at = 0; at < answer.size();) {
+                qsizetype cut = std::min<qsizetype>(at + size, answer.size());
+                if (cut < answer.size() && answer.at(cut - 1).isHighSurrogate())
+                    ++cut;
+                const QStringView piece = QStringView(answer).sliced(at, cut - at);
+                at = cut;
+                // As the answer model: a piece that only lengthens the growing block lengthens it in place.
+                const qsizetype grows = grouping.segments().isEmpty() ? -1 : stream.lengthensBlock(piece);
+                const qsizetype row = grows >= 0 ? grouping.segmentOfBlock(grows) : -1;
+                if (row >= 0) {
+                    releaseGrowingProseRun(grouping.segments().at(row).blocks);
+                    grouping.release(row);
+                    grouping.lengthened(stream.lengthen(piece));
+                } else {
+                    endGrowingProseRunTrust();
+                    grouping.update(stream.append(piece));
+                }
+                const ProseSegment &last = grouping.segments().last();
+                if (last.kind != ProseSegment::Kind::prose)
+                    continue;
+                const ProseSegment fresh = proseSegments(parseMarkdownBlocks(stream.text(), true)).last();
+                const AttributedText drawn = proseAttributedText(last.blocks, true);
+                const AttributedText built = buildProseAttributedText(fresh.blocks, true);
+                if (drawn != built) {
+                    const QByteArray where = "pieces of " + QByteArray::number(size) + " at " + QByteArray::number(at)
+                        + ": " + stream.text().right(24).toUtf8();
+                    QCOMPARE(drawn.text(), built.text());
+                    QVERIFY2(drawn == built, where.constData());
+                }
+            }
+        }
+    }
+
     // A run without a break opportunity longer than a line (a base64 run, a hash) takes a zero-width
     // space after every 256 of its units, finished and streamed alike, so that Qt lays it out in time
     // linear in its length; a break never splits a character, the text without the breaks is the
@@ -554,27 +631,39 @@ private Q_SLOTS:
     }
 
     // A streamed paragraph's steps look at about what they add, whatever it holds: what the renderer
-    // reads over a stream four times as long is about four times as much, not sixteen (paragraphs full
-    // of references, of lone delimiters, of angle brackets, one word without a break).
+    // reads over a stream four times as long is about four times as much, not sixteen, and a bounded
+    // number of times the text (paragraphs full of references, of lone delimiters, of angle brackets,
+    // one word without a break; words after an emphasis or a bracket that stays open, whose words may
+    // all still change until it closes).
     void streamedParagraphsReadInLinearTime_data()
     {
+        QTest::addColumn<QString>("opening");
         QTest::addColumn<QString>("unit");
-        QTest::newRow("plain words") << u"plain words "_s;
-        QTest::newRow("ampersands") << u"AT&T & R&D "_s;
-        QTest::newRow("underscores") << u"a _ b_c d_ "_s;
-        QTest::newRow("stars") << u"2 * 3 ** x* "_s;
-        QTest::newRow("angle brackets") << u"a < b <c> "_s;
-        QTest::newRow("closed emphasis") << u"*one* and __two__ "_s;
-        QTest::newRow("one word") << u"a"_s;
-        QTest::newRow("a line of quote markers") << u"> "_s;
-        QTest::newRow("an item of references") << u"&amp; &copy "_s;
+        QTest::newRow("plain words") << QString() << u"plain words "_s;
+        QTest::newRow("ampersands") << QString() << u"AT&T & R&D "_s;
+        QTest::newRow("underscores") << QString() << u"a _ b_c d_ "_s;
+        QTest::newRow("stars") << QString() << u"2 * 3 ** x* "_s;
+        QTest::newRow("angle brackets") << QString() << u"a < b <c> "_s;
+        QTest::newRow("closed emphasis") << QString() << u"*one* and __two__ "_s;
+        QTest::newRow("one word") << QString() << u"a"_s;
+        QTest::newRow("a line of quote markers") << QString() << u"> "_s;
+        QTest::newRow("an item of references") << u"- "_s << u"&amp; &copy "_s;
+        QTest::newRow("emphasis left open") << u"_d "_s << u"plain words "_s;
+        QTest::newRow("stars left open") << u"*d "_s << u"plain words "_s;
+        QTest::newRow("bracket left open") << u"[d "_s << u"plain words "_s;
+        const QString prose = u"don't (stop); *one* `code` and **two** [l](https://a.test) a_b \\* \"q\" "_s;
+        QTest::newRow("strong left open, prose after") << u"**d "_s << prose;
+        QTest::newRow("bracket left open, prose after") << u"[d "_s << prose;
+        QTest::newRow("code span left open") << u"`d "_s << u"plain words *one* "_s;
+        QTest::newRow("several left open") << u"*a [b ~~c "_s << prose;
     }
 
     void streamedParagraphsReadInLinearTime()
     {
+        QFETCH(QString, opening);
         QFETCH(QString, unit);
         const auto lookedAt = [&](qsizetype size) {
-            QString text = QTest::currentDataTag() == QByteArray("an item of references") ? u"- "_s : QString();
+            QString text = opening;
             while (text.size() < size)
                 text += unit;
             ProseRendererCaches::reset();
@@ -592,6 +681,7 @@ private Q_SLOTS:
         const qsizetype large = lookedAt(16000);
         const QByteArray counts = QByteArray::number(small) + " then " + QByteArray::number(large);
         QVERIFY2(large < 6 * small, counts.constData());
+        QVERIFY2(large < 24 * 16000, counts.constData());
     }
 
     // Right to left (Arabic, Persian), a list item's marker stands at the right edge of the column and

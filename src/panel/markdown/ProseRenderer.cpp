@@ -2,6 +2,7 @@
 
 #include "base/text/InlineMarkdown.h"
 #include "panel/markdown/MarkdownBlocks.h"
+#include "panel/markdown/OpenMarkup.h"
 
 #include <QColorSpace>
 #include <QHash>
@@ -495,9 +496,11 @@ struct SettledWords {
 // Only the word starts after `scannedTo` are looked for, which moves on: the last one before it was
 // tried already and reads as it did then (the caller sets it back when the text changed before it).
 // `draw`: also give the words' drawing. `breaks`: the drawing's state where the words begin, to count
-// the breaks of long runs (see `runBreak`) in `drawnSize`.
+// the breaks of long runs (see `runBreak`) in `drawnSize`. `leftOpen`, when given, also takes words that
+// leave something open, and receives what they leave open (nothing for words that settle).
 std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLength, qsizetype &nextSettleAt,
-    qsizetype &scannedTo, const TextFont &font, const QColor &color, bool draw = true, RunBreaks *breaks = nullptr)
+    qsizetype &scannedTo, const TextFont &font, const QColor &color, bool draw = true, RunBreaks *breaks = nullptr,
+    OpenMarkup::Kinds *leftOpen = nullptr)
 {
     if (!settleDue(text.size(), settledLength, nextSettleAt))
         return std::nullopt;
@@ -520,8 +523,16 @@ std::optional<SettledWords> settleWords(const QString &text, qsizetype settledLe
         }
         // (Literal markup characters left in words that leave nothing open stay as they read.)
         InlineMarkdownReader &reader = proseReader();
-        if (!reader.read(words) || !reader.leftNothingOpen()) // (counted above)
+        if (!reader.read(words)) // (counted above)
             return std::nullopt;
+        if (!reader.leftNothingOpen()) {
+            if (!leftOpen)
+                return std::nullopt;
+            unitsLookedAt() += words.size();
+            *leftOpen = OpenMarkup::leftOpen(words, reader.spans());
+            if (*leftOpen == 0)
+                return std::nullopt; // (not told what stays open: not held)
+        }
         for (const InlineSpanView &span : reader.spans())
             settled.drawnSize += breaks ? drawnLength(span.text, *breaks) : span.text.size();
         if (settled.drawnSize == 0)
@@ -938,9 +949,21 @@ qsizetype growingProseBlock(const TextBlockList &blocks)
     return -1;
 }
 
+// Words of a growing block, read on their own, that leave markup open (an emphasis, a bracket, a code
+// span, a link's destination), held apart from what follows them: they read the same as long as no
+// later text reaches what they left open, and are read again with it once some may. Without them,
+// a block whose emphasis stays open would be read from that emphasis on at every step.
+struct HeldLevel {
+    qsizetype textFrom = 0; ///< where the words start in the block's text
+    qsizetype drawnFrom = 0; ///< and in the drawing
+    OpenMarkup::Kinds opens = 0; ///< what they leave open
+    OpenMarkup::Kinds opensUpTo = 0; ///< what they and the levels before them leave open
+};
+
 // The growing block of the streaming run, drawn in place at the end of the run's rendering. Its first
-// `finalLength` units read the same whatever is appended to them (see `settleGrowingRun`); their
-// drawing ends at `finalSize`, so a step cuts the rendering back there and reads only the rest.
+// `finalLength` units read the same whatever is appended to them, as long as the appended text reaches
+// nothing its held levels leave open (see `settleGrowingRun`, `HeldLevel`); their drawing ends at
+// `finalSize`, so a step cuts the rendering back there and reads only the rest.
 struct GrowingBlockDraw {
     bool valid = false;
     qsizetype index = -1;
@@ -973,6 +996,8 @@ struct GrowingBlockDraw {
     /// (-1: none up to `directionScannedTo`, the drawing's end when it was last looked at).
     qsizetype strongAt = -1;
     qsizetype directionScannedTo = 0;
+    /// The words held within the final part that leave markup open (see `HeldLevel`), in text order.
+    QList<HeldLevel> levels;
 };
 
 // After plain text was appended to a text whose reading left nothing open: its last new word start
@@ -1051,11 +1076,19 @@ QStringView withoutStreamingCursor(const QString &text)
     return endsWithStreamingCursor(text) ? QStringView(text).chopped(streamingCursor.size()) : QStringView(text);
 }
 
+// Whether the block's text after its final part left nothing open, and its final part holds nothing
+// open either: a lone piece of markup appended then finds nothing to close.
+bool opensNothingHeld(const GrowingBlockDraw &g)
+{
+    return g.leavesNothingOpen && g.levels.isEmpty();
+}
+
+// (A text that lost characters may have its final part reach into the cursor's blank: it is read anew.)
 bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k)
 {
     return g.valid && g.index == index && g.kind == k.kind && g.level == k.level && g.depth == k.depth
         && g.quoteLevel == k.quoteLevel && g.task == k.task && g.itemIndex == k.index()
-        && k.text.size() >= g.finalLength
+        && withoutStreamingCursor(k.text).size() >= g.finalLength
         && QStringView(k.text).first(g.finalLength) == QStringView(g.text).first(g.finalLength);
 }
 
@@ -1069,12 +1102,55 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look, const A
     if (!settleDue(g.text.size(), g.finalLength, g.nextSettleAt))
         return;
     RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(g.finalSize));
-    const auto words
-        = settleWords(g.text, g.finalLength, g.nextSettleAt, g.scannedTo, look.font, look.color, false, &breaks);
+    OpenMarkup::Kinds opens = 0;
+    const auto words = settleWords(
+        g.text, g.finalLength, g.nextSettleAt, g.scannedTo, look.font, look.color, false, &breaks, &opens);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
+    if (opens != 0) {
+        // Words that leave something open are held when the rest of the text (read with them) does not
+        // reach it: they then read as they do on their own, the rest after them.
+        const QStringView after = QStringView(g.text).sliced(words->end);
+        unitsLookedAt() += after.size();
+        if (OpenMarkup::reachedByUnread(after) & opens)
+            return;
+        const OpenMarkup::Kinds before = g.levels.isEmpty() ? 0 : g.levels.last().opensUpTo;
+        g.levels.append(HeldLevel { g.finalLength, g.finalSize, opens, OpenMarkup::Kinds(before | opens) });
+    }
     g.finalLength = words->end;
     g.finalSize += words->drawnSize;
+}
+
+// Reads the growing block's `text` after its final part with the prose reader. When what it reads
+// may reach what a held level leaves open, the final part is cut back to that level's start and read
+// again from there, until nothing held is reached. False when the text cannot be read so, or the cut
+// went back to the block's start (a fresh reading then draws it whole).
+bool readAfterHeld(GrowingBlockDraw &g, const QString &text)
+{
+    InlineMarkdownReader &reader = proseReader();
+    for (;;) {
+        const QStringView rest = QStringView(text).sliced(g.finalLength);
+        if (!readProse(rest))
+            return false;
+        if (g.levels.isEmpty())
+            return true;
+        unitsLookedAt() += rest.size();
+        const OpenMarkup::Kinds reached = OpenMarkup::reachedBy(rest, reader.spans());
+        if ((reached & g.levels.last().opensUpTo) == 0)
+            return true;
+        // The last level reached, and what follows it, is read again (a closer closes the nearest
+        // opener it may): the levels looked through here go.
+        qsizetype i = g.levels.size() - 1;
+        while ((g.levels.at(i).opens & reached) == 0)
+            --i;
+        g.finalLength = g.levels.at(i).textFrom;
+        g.finalSize = g.levels.at(i).drawnFrom;
+        g.levels.resize(i);
+        g.scannedTo = 0;
+        g.nextSettleAt = 0; // (the longer rest settles again at once)
+        if (g.finalLength == 0)
+            return false;
+    }
 }
 
 // Puts the plain characters `text` in front of the last `tailSize` characters, into the last run (see
@@ -1103,7 +1179,7 @@ bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock:
     const QStringView before = QStringView(k.text).first(beforeSize);
     const QStringView added = QStringView(k.text).sliced(beforeSize);
     const bool plain = appendsPlainText(before, added);
-    if (!plain && !(g.leavesNothingOpen && appendsOneOpenPiece(before, added)))
+    if (!plain && !(opensNothingHeld(g) && appendsOneOpenPiece(before, added)))
         return false;
     g.leavesNothingOpen = g.leavesNothingOpen && plain;
     const qsizetype changedFrom = out.size() - cursor;
@@ -1146,7 +1222,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
     const bool plain = appendsPlainText(before, added);
     if (same && now.size() > before.size() && k.text.size() - now.size() == cursor
         && (lengthened || now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength))
-        && (plain || (g.leavesNothingOpen && appendsOneOpenPiece(before, added)))) {
+        && (plain || (opensNothingHeld(g) && appendsOneOpenPiece(before, added)))) {
         // Plain characters after a reading that ends in plain text: they only lengthen it (in front of
         // the cursor, drawn plain as its last characters). So does one piece of markup that finds
         // nothing to close and nothing after it that closes it.
@@ -1173,11 +1249,12 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         drawn = true;
     } else if (same && g.finalLength > 0) {
         // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
-        if (InlineMarkdownReader &reader = proseReader(); readProse(QStringView(k.text).sliced(g.finalLength))) {
-            // Changed elsewhere than at its end: the word starts after the settled part are looked at again.
-            if (!lengthened
-                && (now.size() < before.size()
-                    || now.sliced(g.finalLength, before.size() - g.finalLength) != before.sliced(g.finalLength)))
+        // Changed elsewhere than at its end: the word starts after the settled part are looked at again.
+        const bool changedInside = !lengthened
+            && (now.size() < before.size()
+                || now.sliced(g.finalLength, before.size() - g.finalLength) != before.sliced(g.finalLength));
+        if (InlineMarkdownReader &reader = proseReader(); readAfterHeld(g, k.text)) {
+            if (changedInside)
                 g.scannedTo = 0;
             changedFrom = g.finalSize;
             out.truncate(g.finalSize);
@@ -1233,12 +1310,12 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
 // Ends the growing block `k` (block `index`, starting at `start`) in place, as `appendProseBlock` draws
 // it: the settled words kept, the rest read again, then the line feed. False when it cannot be.
 bool finishGrowingBlock(
-    AttributedText &out, const GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
+    AttributedText &out, GrowingBlockDraw &g, qsizetype index, const TextBlock::Kind &k, qsizetype start)
 {
     if (g.finalLength == 0 || g.start != start || !sameGrowingBlock(g, index, k))
         return false;
     InlineMarkdownReader &reader = proseReader();
-    if (!readProse(QStringView(k.text).sliced(g.finalLength)))
+    if (!readAfterHeld(g, k.text))
         return false;
     ProseBlockLook look = proseBlockLook(k, start == 0);
     out.truncate(g.finalSize);
