@@ -1,6 +1,5 @@
 // test-env: display
 // test-timeout: 300
-// test-leaks: off under load an asynchronous D-Bus call of libatspi can still be pending in libdbus at quit (about one run in sixteen); timed-out accessibility calls no longer leave theirs
 // test-lock: mousepad
 // The selection bubble over a text editor, through the built application: a triple click shows
 // it, Alt+S streams a summary into the card, Alt+R rewrites the line in place (emoji included),

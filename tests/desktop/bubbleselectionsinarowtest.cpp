@@ -1,6 +1,5 @@
 // test-env: display
 // test-timeout: 300
-// test-leaks: off under load an asynchronous D-Bus call of libatspi can still be pending in libdbus at quit (about one run in sixteen); timed-out accessibility calls no longer leave theirs
 // test-lock: mousepad
 // The selection bubble over a text editor for a run of mouse selections, as a person makes them one
 // after another (triple clicks, double clicks, drags): each one brings the bubble at its first try.
