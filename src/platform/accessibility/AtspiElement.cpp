@@ -45,6 +45,23 @@ GMainContext *atspiContext()
     return context;
 }
 
+// Calls `visit` with each application's own connection that libatspi holds (the applications
+// under its desktop).
+template <typename Visit> void forEachApplicationConnection(Visit &&visit)
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return;
+    if (desktop->children) {
+        for (guint i = 0; i < desktop->children->len; ++i) {
+            auto *child = static_cast<AtspiAccessible *>(g_ptr_array_index(desktop->children, i));
+            if (child && child->parent.app && child->parent.app->bus)
+                visit(child->parent.app->bus);
+        }
+    }
+    g_object_unref(desktop);
+}
+
 // Moves libatspi's connections to its own context: its bus at the first turn, and each application's
 // own connection, which libatspi opens on the default context whatever it was told, as soon as it is
 // seen. Only on the main thread, which runs the default context: moving a connection ends the sources
@@ -56,17 +73,8 @@ void moveConnections()
         atspi_set_main_context(atspiContext());
         onOwnContext = true;
     }
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return;
-    if (desktop->children) {
-        for (guint i = 0; i < desktop->children->len; ++i) {
-            auto *child = static_cast<AtspiAccessible *>(g_ptr_array_index(desktop->children, i));
-            if (child && child->parent.app && child->parent.app->bus)
-                atspi_dbus_connection_setup_with_g_main(child->parent.app->bus, atspiContext());
-        }
-    }
-    g_object_unref(desktop);
+    forEachApplicationConnection(
+        [](DBusConnection *connection) { atspi_dbus_connection_setup_with_g_main(connection, atspiContext()); });
 }
 
 // Handles what has arrived, under the lock, for at most a few milliseconds (libatspi handles one message
@@ -491,18 +499,10 @@ namespace Atspi {
 // holds the lock; cheap enough for every call (a few applications, no message).
 void nameApplicationConnections()
 {
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return;
-    if (desktop->children) {
-        for (guint i = 0; i < desktop->children->len; ++i) {
-            auto *child = static_cast<AtspiAccessible *>(g_ptr_array_index(desktop->children, i));
-            DBusConnection *bus = child && child->parent.app ? child->parent.app->bus : nullptr;
-            if (bus && !dbus_bus_get_unique_name(bus))
-                (void)dbus_bus_set_unique_name(bus, "quorvel.application-connection");
-        }
-    }
-    g_object_unref(desktop);
+    forEachApplicationConnection([](DBusConnection *connection) {
+        if (!dbus_bus_get_unique_name(connection))
+            (void)dbus_bus_set_unique_name(connection, "quorvel.application-connection");
+    });
 }
 
 QString takeString(gchar *text)
