@@ -1,8 +1,10 @@
 // test-env: display
-// test-timeout: 240
+// test-timeout: 300
+// test-lock: mousepad
 // The panel on a display without a compositor (the test display has none) over a window of one
 // colour: only what it draws covers that window. Beside the no-microphone alert, which stands
-// taller than the bar, and past the card's corners the window behind shows, not black.
+// taller than the bar, and past the card's corners the window behind shows, not black. Over another
+// program's window (the editor's text area) the margin shows that window as it did before.
 #include "desktop/DesktopRoad.h"
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,39 @@ private Q_SLOTS:
         const QPoint corner(alert.right() - 1, alert.bottom() - 1);
         QVERIFY2(backdrop.shows(pixelAt(corner)), QByteArray("at the alert's corner: " + rgbText(pixelAt(corner))).constData());
         QVERIFY(key(u"Escape"_s));
+        QVERIFY(key(u"Escape"_s));
+    }
+
+    void theMarginShowsAnotherProgramsWindow()
+    {
+        if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
+            QSKIP("needs mousepad (scripts/install-deps)");
+        KeychainStore::deleteAll();
+        App app;
+        app.prepare();
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
+        Editor editor;
+        QVERIFY2(editor.start(), "mousepad did not start with its text area on the accessibility bus");
+        // The editor over the middle of the screen, where the panel opens.
+        QVERIFY(xdotool({ u"search"_s, u"--onlyvisible"_s, u"--class"_s, u"mousepad"_s, u"windowmove"_s,
+            u"300"_s, u"150"_s, u"windowsize"_s, u"1300"_s, u"800"_s }));
+        QTest::qWait(800);
+        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QTest::qWait(600);
+        const std::optional<QRect> frame = panelFrame(app);
+        QVERIFY2(frame, describe(app.pid()).constData());
+        const std::optional<Element> area = editor.textArea();
+        QVERIFY(area);
+        const QPoint margin = frame->topLeft() + QPoint(8, 8);
+        QVERIFY2(area->frame.toRect().contains(margin) && area->frame.toRect().contains(frame->center()),
+            "the editor's text area lies under the panel");
+        shot(u"panel-shape-editor"_s);
+        // The text area's own colour, read beside the panel, is what its margin shows.
+        const QRgb text = pixelAt(QPoint(margin.x(), frame->top() - 6));
+        QVERIFY2(pixelAt(margin) == text,
+            QByteArray("in the margin: " + rgbText(pixelAt(margin)) + " where the editor shows " + rgbText(text)).constData());
+        QVERIFY(pixelAt(frame->center()) != text);
         QVERIFY(key(u"Escape"_s));
     }
 };
