@@ -127,6 +127,12 @@ public:
         if (QScreen *screen = QGuiApplication::primaryScreen())
             setGeometry(screen->geometry());
     }
+    /// Shows it and waits until the screen does; false when it never does.
+    [[nodiscard]] bool showBehind()
+    {
+        show();
+        return QTest::qWaitForWindowExposed(this);
+    }
     /// Whether a pixel the screen shows is this colour (within a small step per channel).
     [[nodiscard]] bool shows(QRgb pixel) const
     {
@@ -522,6 +528,13 @@ public:
             return fail(u"quorvel did not finish starting"_s);
         return true;
     }
+    /// The common opening of a road: the default preferences, the program started and its panel
+    /// opened; false (with the reason in `failure`) when a step fails.
+    bool startWithPanelOpen()
+    {
+        prepare();
+        return start() && waitUntilStarted() && openPanel();
+    }
 
     /// Quits the program as the desktop does (SIGTERM) and checks how it ended: a crash, an exit
     /// status other than 0, a quit that does not end, or a sanitizer report in its log (a leak
@@ -596,6 +609,18 @@ public:
         }
         return own;
     }
+
+    /// The frame of the program's panel while it is mapped.
+    [[nodiscard]] std::optional<QRect> panelFrame() const
+    {
+        for (const ScreenWindow &window : windows()) {
+            if (window.title == u"Quorvel"_s && window.isOnScreen)
+                return window.frame.toRect();
+        }
+        return std::nullopt;
+    }
+    /// Whether the program's panel is mapped.
+    [[nodiscard]] bool panelShows() const { return panelFrame().has_value(); }
 
     /// Presses the primary hot key until a window of the program is active (the first press may come
     /// before the grab is made); false when none comes.

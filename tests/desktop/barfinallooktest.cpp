@@ -39,16 +39,6 @@ double percentile(QList<qint64> values, double share)
     return double(values.at(std::clamp<qsizetype>(at, 0, values.size() - 1)));
 }
 
-/// The frame of the program's panel while it is mapped.
-std::optional<QRect> panelFrame(const App &app)
-{
-    for (const ScreenWindow &window : app.windows()) {
-        if (window.title.startsWith(u"Quorvel"_s) && window.isOnScreen)
-            return window.frame.toRect();
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 class BarFinalLookTest : public QObject {
@@ -62,15 +52,11 @@ private Q_SLOTS:
     {
         KeychainStore::deleteAll();
         Backdrop backdrop(QColor(40, 160, 90));
-        backdrop.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        QVERIFY(backdrop.showBehind());
         App app;
-        app.prepare();
-        QVERIFY2(app.start(), qPrintable(app.failure()));
-        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
-        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QVERIFY2(app.startWithPanelOpen(), qPrintable(app.failure()));
         std::optional<QRect> frame;
-        QVERIFY2(waitFor([&] { return (frame = panelFrame(app)).has_value(); }, 5000), describe(app.pid()).constData());
+        QVERIFY2(waitFor([&] { return (frame = app.panelFrame()).has_value(); }, 5000), describe(app.pid()).constData());
         // The final look: well past any entrance. The caret blinks in the field meanwhile; the
         // allowance below covers it.
         QTest::qWait(1500);
@@ -82,7 +68,7 @@ private Q_SLOTS:
         QList<qint64> times;
         for (int press = 0; press < 20; ++press) {
             QVERIFY(key(u"Escape"_s));
-            QVERIFY2(waitFor([&] { return !panelFrame(app); }, 5000), app.tail().constData());
+            QVERIFY2(waitFor([&] { return !app.panelFrame(); }, 5000), app.tail().constData());
             QTest::qWait(400);
             QVERIFY(waitFor([] { return !anyKeyDown(); }, 3000));
             QElapsedTimer clock;

@@ -12,16 +12,6 @@ using namespace DesktopRoad;
 
 namespace {
 
-/// The frame of the program's panel while it is mapped.
-std::optional<QRect> panelFrame(const App &app)
-{
-    for (const ScreenWindow &window : app.windows()) {
-        if (window.title == u"Quorvel"_s && window.isOnScreen)
-            return window.frame.toRect();
-    }
-    return std::nullopt;
-}
-
 /// The pixel the screen shows at `point`.
 QRgb pixelAt(QPoint point)
 {
@@ -48,13 +38,9 @@ private Q_SLOTS:
     {
         KeychainStore::deleteAll();
         Backdrop backdrop(QColor(40, 160, 90));
-        backdrop.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        QVERIFY(backdrop.showBehind());
         App app;
-        app.prepare();
-        QVERIFY2(app.start(), qPrintable(app.failure()));
-        QVERIFY2(app.waitUntilStarted(), qPrintable(app.failure()));
-        QVERIFY2(app.openPanel(), qPrintable(app.failure()));
+        QVERIFY2(app.startWithPanelOpen(), qPrintable(app.failure()));
         QVERIFY2(app.clickOn(u"Dictate"_s), qPrintable(app.failure()));
         // The alert's card, read out with its message.
         std::optional<Element> card;
@@ -69,7 +55,7 @@ private Q_SLOTS:
                      15000),
             qPrintable(QString::fromUtf8(describe(app.pid()) + '\n' + app.tail())));
         QTest::qWait(600); // the alert's entrance
-        std::optional<QRect> frame = panelFrame(app);
+        std::optional<QRect> frame = app.panelFrame();
         QVERIFY2(frame, describe(app.pid()).constData());
         shot(u"panel-shape-alert"_s);
         const QRect alert = card->frame.toRect();
@@ -103,7 +89,7 @@ private Q_SLOTS:
         QTest::qWait(800);
         QVERIFY2(app.openPanel(), qPrintable(app.failure()));
         QTest::qWait(600);
-        const std::optional<QRect> frame = panelFrame(app);
+        const std::optional<QRect> frame = app.panelFrame();
         QVERIFY2(frame, describe(app.pid()).constData());
         const std::optional<Element> area = editor.textArea();
         QVERIFY(area);
