@@ -37,24 +37,16 @@ QString frameText(const QRectF &r)
     return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-/// Whether the panel's window shows (the compact bar or the chat layout).
-bool panelShows(const App &app)
-{
-    const QList<ScreenWindow> own = app.windows();
-    return std::any_of(
-        own.cbegin(), own.cend(), [](const ScreenWindow &w) { return w.isOnScreen && w.title == u"Quorvel"_s; });
-}
-
 /// Escape twice (the conversation ends, then the panel goes) and the resume key until it is back.
 bool endAndResume(App &app)
 {
     if (!key(u"Escape"_s) || !waitFor([&] { return containing(app.pid(), u"answered in"_s).isEmpty(); }, 5000))
         return false;
-    if (!key(u"Escape"_s) || !waitFor([&] { return !panelShows(app); }, 5000))
+    if (!key(u"Escape"_s) || !waitFor([&] { return !app.panelShows(); }, 5000))
         return false;
     QTest::qWait(300);
     for (int attempt = 0; attempt < 6; ++attempt) {
-        if (key(u"ctrl+alt+space"_s) && waitFor([&] { return panelShows(app); }, 3000))
+        if (key(u"ctrl+alt+space"_s) && waitFor([&] { return app.panelShows(); }, 3000))
             return true;
     }
     return false;
