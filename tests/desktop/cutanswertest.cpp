@@ -18,9 +18,13 @@ private Q_SLOTS:
     void initTestCase() { DESKTOP_ROAD_REQUIREMENTS(); }
     void cleanup() { KeychainStore::deleteAll(); }
 
-    /// Starts `app` with the cut reply first, asks, and waits until the cut answer shows.
+    /// Starts `app` (an API key saved, the default preferences) with the cut reply first, asks, and
+    /// waits until the cut answer shows.
     static void askForTheCutAnswer(App &app)
     {
+        KeychainStore::deleteAll();
+        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
+        app.prepare();
         // Four pieces, then the server closes a body that announced no length: to the transport
         // that is a normal end, and only the missing "message_stop" tells the answer was cut.
         app.provider.on("POST", u"/v1/messages"_s).reply(answering(u"A whole answer this time."_s));
@@ -53,10 +57,7 @@ private Q_SLOTS:
 
     void aClosedConnectionShowsTheErrorWithTryAgain()
     {
-        KeychainStore::deleteAll();
-        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
         App app;
-        app.prepare();
         askForTheCutAnswer(app);
         if (QTest::currentTestFailed())
             return;
@@ -90,10 +91,7 @@ private Q_SLOTS:
     // error and Try Again, as before the quit.
     void aCutAnswerComesBackAfterARestart()
     {
-        KeychainStore::deleteAll();
-        QVERIFY(KeychainStore::save(QByteArrayLiteral("sk-ant-desktop-test"), KeychainStore::anthropicAPIKeyItem));
         App app;
-        app.prepare();
         askForTheCutAnswer(app);
         if (QTest::currentTestFailed())
             return;
