@@ -1,7 +1,7 @@
 // test-env: display
 // The approval deck's two shadows, drawn through the GPU scene graph as the application draws them
 // (the software renderer the other display tests use draws no shader effects).
-#include "support/GlDriverLeaks.h"
+#include "platform/libraries/GlDriverLeaks.h"
 #include "approvals/ApprovalCenter.h"
 #include "approvals/ApprovalDeckModel.h"
 

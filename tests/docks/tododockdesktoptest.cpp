@@ -4,7 +4,7 @@
 // test-env: display
 #include "docks/todos/TodoStore.h"
 
-#include "support/GlDriverLeaks.h"
+#include "platform/libraries/GlDriverLeaks.h"
 #include "support/TodoTestFile.h"
 
 #include "base/async/ManualClock.h"

@@ -1,7 +1,7 @@
 // The kit's rounded shape drawn by OpenGL, as on most desktops (the other screen tests draw in
 // software): a gradient fill shows, and a ring thinner than a pixel runs unbroken along its edge.
 // test-env: display
-#include "support/GlDriverLeaks.h"
+#include "platform/libraries/GlDriverLeaks.h"
 #include "platform/ui/QmlEngineSetup.h"
 
 #include <QQmlComponent>

@@ -5,7 +5,7 @@
 // agent less its engine token, sits in the lower right of the screen's free area and staggers the
 // next one, and its close button blanks the page before the window goes and the opener hears of it.
 #include "../support/FakeHttpServer.h"
-#include "../support/GlDriverLeaks.h"
+#include "platform/libraries/GlDriverLeaks.h"
 
 #include "panel/rows/WatchPanelLayout.h"
 #include "platform/ui/QmlEngineSetup.h"
