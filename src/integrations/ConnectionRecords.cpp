@@ -16,14 +16,23 @@ Q_LOGGING_CATEGORY(lcConnections, "tamsorvell.pravel.Connections")
 
 namespace {
 
+/// The user's lists (skills, Zuz Links, floating windows), each followed by the copy an unreadable
+/// value of it was set aside as.
+const QStringList &userLists()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const QString &list : { SettingsKeys::userSkills, SettingsKeys::userVovazudive, SettingsKeys::copilotWindows })
+            out << list << list + u"Unreadable";
+        return out;
+    }();
+    return names;
+}
+
 /// Kept as bytes in the settings file (the rest as text).
 bool movesAsBytes(const QString &name)
 {
-    static const QStringList bytes { SettingsKeys::granolaMCPToolDefinitions, SettingsKeys::userSkills,
-        SettingsKeys::userSkills + u"Unreadable", SettingsKeys::userVovazudive,
-        SettingsKeys::userVovazudive + u"Unreadable", SettingsKeys::copilotWindows,
-        SettingsKeys::copilotWindows + u"Unreadable" };
-    return bytes.contains(name);
+    return name == SettingsKeys::granolaMCPToolDefinitions || userLists().contains(name);
 }
 
 std::optional<QByteArray> settingsValue(const Settings &settings, const QString &name)
@@ -91,14 +100,14 @@ QString ConnectionRecords::fileName()
 
 const QStringList &ConnectionRecords::movedNames()
 {
-    static const QStringList names { SettingsKeys::linearOrganizationName, SettingsKeys::linearUserName,
-        SettingsKeys::linearUserID, SettingsKeys::linearURLKey, SettingsKeys::notionIntegrationName,
-        SettingsKeys::notionWorkspaceName, SettingsKeys::slackUserID, SettingsKeys::slackUserName,
-        SettingsKeys::slackTeamName, SettingsKeys::granolaMCPToolDefinitions, SettingsKeys::githubLogin.name,
-        // The user's own texts (the lists with the copies an unreadable value was set aside as).
-        SettingsKeys::customInstructions.name, SettingsKeys::userSkills, SettingsKeys::userSkills + u"Unreadable",
-        SettingsKeys::userVovazudive, SettingsKeys::userVovazudive + u"Unreadable", SettingsKeys::copilotWindows,
-        SettingsKeys::copilotWindows + u"Unreadable" };
+    static const QStringList names = QStringList { SettingsKeys::linearOrganizationName,
+        SettingsKeys::linearUserName, SettingsKeys::linearUserID, SettingsKeys::linearURLKey,
+        SettingsKeys::notionIntegrationName, SettingsKeys::notionWorkspaceName, SettingsKeys::slackUserID,
+        SettingsKeys::slackUserName, SettingsKeys::slackTeamName, SettingsKeys::granolaMCPToolDefinitions,
+        SettingsKeys::githubLogin.name,
+        // The user's own texts.
+        SettingsKeys::customInstructions.name }
+        + userLists();
     return names;
 }
 

@@ -39,8 +39,9 @@ inline constexpr qsizetype promptTokenLimit = 24000;
 void validateResponse(const HttpResponse &response, const QByteArray &body);
 
 /// One streamed line: appends its text and toolUseStarted chunks to `out` and feeds the assembler.
-/// Each line stands alone; lines that are not readable chunks are skipped.
-void readStreamLine(QByteArrayView line, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler);
+/// Each line stands alone; lines that are not readable chunks are skipped. True when the line is
+/// the "[DONE]" that closes a whole reply.
+[[nodiscard]] bool readStreamLine(QByteArrayView line, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler);
 
 /// One answer to one user prompt, not streamed.
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop = {});

@@ -10,13 +10,13 @@
 #include "integrations/google/EmailAttachments.h"
 #include "models/RequestErrorText.h"
 #include "support/ClientServerFixture.h"
+#include "support/LostAnswer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 using namespace EveryClient;
 
 namespace {
@@ -169,15 +169,8 @@ private Q_SLOTS:
         QFETCH(Send, send);
         QFETCH(Loss, loss);
         const QUrl base = this->service().baseUrl();
-        const FakeHttpResponse lost = loss == Loss::answersAfterTheDeadline
-            ? FakeHttpResponse::json(R"({"ok":true})").withHeaderDelay(1s)
-            : FakeHttpResponse::noAnswer();
-        this->service().onPrefix("*", u"/"_s).reply(lost);
-        if (loss == Loss::answersAfterTheDeadline) {
-            // Once the write is in, the deadlines' clock moves on by ten minutes.
-            connect(&this->service(), &FakeHttpServer::requestReceived, this,
-                [this] { m_deadlines.advance(std::chrono::minutes(10)); }, Qt::QueuedConnection);
-        }
+        this->service().onPrefix("*", u"/"_s).reply(
+            lostAnswer(this->service(), m_deadlines, loss == Loss::answersAfterTheDeadline));
         if (loss == Loss::reachesNoServer)
             this->service().stop();
 

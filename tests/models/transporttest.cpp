@@ -6,6 +6,7 @@
 #include "base/async/ManualClock.h"
 #include "base/async/Outcome.h"
 #include "support/FakeHttpServer.h"
+#include "support/LostAnswer.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
@@ -168,20 +169,13 @@ private Q_SLOTS:
         QFETCH(bool, answersLate);
         QFETCH(int, expectedRequests);
         QFETCH(TransportError::Code, code);
-        m_server->on(method, u"/v1/x"_s)
-            .reply(answersLate ? FakeHttpResponse::json(R"({"ok":true})").withHeaderDelay(1s)
-                               : FakeHttpResponse::noAnswer());
         ManualClock clock;
+        m_server->on(method, u"/v1/x"_s).reply(lostAnswer(*m_server, clock, answersLate));
         Transport::setClock(&clock);
         const auto restore = qScopeGuard([] { Transport::setClock(nullptr); });
         if (method == "GET")
             QTest::ignoreMessage(QtInfoMsg, qPrintable(retryLine()));
         HttpRequest sent = HttpRequest::make(m_server->url(u"/v1/x"_s), method, body);
-        if (answersLate) {
-            // Once the request is in, the deadline passes on the deadlines' clock.
-            connect(m_server.get(), &FakeHttpServer::requestReceived, this,
-                [&clock] { clock.advance(std::chrono::minutes(10)); }, Qt::QueuedConnection);
-        }
         const auto outcome = run(sendRetryingIdempotent(sent));
         QVERIFY(outcome.hasError());
         QCOMPARE(transportCode(outcome.error()), code);

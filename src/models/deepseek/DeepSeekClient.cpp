@@ -34,11 +34,8 @@ class DeepSeekLineReader final : public ProviderClient::LineReader {
 public:
     void readLine(QByteArrayView line, QList<AssistantStreamChunk> &out) override
     {
-        QByteArrayView payload;
-        if (StreamJson::readEventLine(line, payload) == StreamJson::EventLine::data && StreamJson::isDoneMarker(payload))
+        if (readStreamLine(line, out, m_assembler))
             m_done = true;
-        else
-            readStreamLine(line, out, m_assembler);
     }
     void finish(QList<AssistantStreamChunk> &out) override { m_assembler.flush(out); }
     [[nodiscard]] bool sawClosingEvent() const override { return m_done; }
@@ -81,14 +78,17 @@ void validateResponse(const HttpResponse &response, const QByteArray &body)
         profile().fail(response, body);
 }
 
-void readStreamLine(QByteArrayView line, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
+bool readStreamLine(QByteArrayView line, QList<AssistantStreamChunk> &out, OpenAIToolStreamAssembler &assembler)
 {
     QByteArrayView payload;
-    if (StreamJson::readEventLine(line, payload) != StreamJson::EventLine::data || StreamJson::isDoneMarker(payload))
-        return;
+    if (StreamJson::readEventLine(line, payload) != StreamJson::EventLine::data)
+        return false;
+    if (StreamJson::isDoneMarker(payload))
+        return true;
     // The chat-chunk reading of the OpenAI client, one line at a time: a line it does not take is
     // simply dropped, never joined with the next.
     OpenAIClient::handleChatChunk(payload, out, assembler);
+    return false;
 }
 
 QCoro::Task<QString> complete(QString prompt, AIModel model, std::stop_token stop)
