@@ -254,13 +254,13 @@ qsizetype nextRunBreak(QStringView text, qsizetype from, RunBreaks &state)
     return -1;
 }
 
-// `text` drawn after `state` (which moves on over it) with the breaks it takes, into `broken`; false,
-// leaving `broken` alone, when it takes none.
-bool withRunBreaks(QStringView text, RunBreaks &state, QString &broken)
+// `text` drawn after `state` (which moves on over it) with the breaks it takes: built in `broken` and
+// viewed there, or `text` itself, leaving `broken` alone, when it takes none.
+QStringView withRunBreaks(QStringView text, RunBreaks &state, QString &broken)
 {
     qsizetype at = nextRunBreak(text, 0, state);
     if (at < 0)
-        return false;
+        return text;
     broken.clear();
     broken.reserve(text.size() + text.size() / unbrokenRunLimit + 1);
     qsizetype from = 0;
@@ -271,17 +271,22 @@ bool withRunBreaks(QStringView text, RunBreaks &state, QString &broken)
         at = nextRunBreak(text, at, state);
     }
     broken.append(text.sliced(from));
-    return true;
+    return broken;
 }
 
 // Appends `text` in `attributes`, with the breaks it takes after `state`.
 void appendWithRunBreaks(AttributedText &out, QStringView text, const TextAttributes &attributes, RunBreaks &state)
 {
     QString broken;
-    if (withRunBreaks(text, state, broken))
-        out.append(broken, attributes);
-    else
-        out.append(text, attributes);
+    out.append(withRunBreaks(text, state, broken), attributes);
+}
+
+// The plain characters `text` as drawn in front of the last `tailSize` characters of `out`, with the
+// breaks of long runs they take there (built in `broken` when they take any).
+QStringView drawnInFrontOf(const AttributedText &out, qsizetype tailSize, QStringView text, QString &broken)
+{
+    RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(out.size() - tailSize));
+    return withRunBreaks(text, breaks, broken);
 }
 
 // `piece` with the breaks it takes after `state`; itself (not copied) when it takes none.
@@ -1153,18 +1158,6 @@ bool readAfterHeld(GrowingBlockDraw &g, const QString &text)
     }
 }
 
-// Puts the plain characters `text` in front of the last `tailSize` characters, into the last run (see
-// AttributedText::insertIntoLastRun), with the breaks of long runs they take there.
-void insertDrawnIntoLastRun(AttributedText &out, qsizetype tailSize, QStringView text)
-{
-    RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(out.size() - tailSize));
-    QString broken;
-    if (withRunBreaks(text, breaks, broken))
-        out.insertIntoLastRun(tailSize, broken);
-    else
-        out.insertIntoLastRun(tailSize, text);
-}
-
 // The usual step of a streamed answer, taken first: plain characters put in front of the cursor of the
 // block drawn last (lengthened at its end, as `drawGrowingBlock` is told), whose plain run holds the
 // cursor; so is one piece of markup that finds nothing open to close. What `drawGrowingBlock` does
@@ -1183,7 +1176,8 @@ bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock:
         return false;
     g.leavesNothingOpen = g.leavesNothingOpen && plain;
     const qsizetype changedFrom = out.size() - cursor;
-    insertDrawnIntoLastRun(out, cursor, now.sliced(beforeSize));
+    QString broken;
+    out.insertIntoLastRun(cursor, drawnInFrontOf(out, cursor, now.sliced(beforeSize), broken));
     g.text = k.text;
     g.textSize = k.text.size();
     if (g.leavesNothingOpen)
@@ -1229,10 +1223,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         g.leavesNothingOpen = g.leavesNothingOpen && plain;
         const TextAttributes &plainText = g.plainText;
         changedFrom = out.size() - cursor;
-        RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(changedFrom));
         QString broken;
-        const QStringView lengthenedBy
-            = withRunBreaks(now.sliced(before.size()), breaks, broken) ? QStringView(broken) : now.sliced(before.size());
+        const QStringView lengthenedBy = drawnInFrontOf(out, cursor, now.sliced(before.size()), broken);
         // The cursor in the same plain run: the characters go in front of it.
         if (g.plainRunLast && g.start == start) {
             out.insertIntoLastRun(cursor, lengthenedBy);
