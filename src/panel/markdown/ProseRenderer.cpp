@@ -1101,7 +1101,7 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 // redraws the rest after it.
 // `out` holds the block's reading already, which is the settled part's, the newly settled words' and
 // the rest's one after the other: only the mark moves.
-void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look, const AttributedText &out)
+void settleGrowingBlock(GrowingBlockDraw &g, const AttributedText &out)
 {
     // (Tested before the call: most steps settle nothing.)
     if (!settleDue(g.text.size(), g.finalLength, g.nextSettleAt))
@@ -1109,7 +1109,7 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look, const A
     RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(g.finalSize));
     OpenMarkup::Kinds opens = 0;
     const auto words = settleWords(
-        g.text, g.finalLength, g.nextSettleAt, g.scannedTo, look.font, look.color, false, &breaks, &opens);
+        g.text, g.finalLength, g.nextSettleAt, g.scannedTo, g.look.font, g.look.color, false, &breaks, &opens);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
     if (opens != 0) {
@@ -1183,7 +1183,7 @@ bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock:
     if (g.leavesNothingOpen)
         settleAppendedWords(g, now, out);
     if (g.valid)
-        settleGrowingBlock(g, g.look, out);
+        settleGrowingBlock(g, out);
     if (followDirection(out, g, changedFrom))
         out.setTrailingParagraph(g.start, g.look.style);
     return true;
@@ -1292,7 +1292,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         g.task = k.task;
     }
     if (g.valid)
-        settleGrowingBlock(g, g.look, out);
+        settleGrowingBlock(g, out);
     const bool turned = followDirection(out, g, changedFrom);
     if (!intoPlainRun || turned)
         out.setTrailingParagraph(start, g.look.style);
