@@ -1214,8 +1214,13 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
     // (`same` compared the settled part already.)
     const QStringView added = QStringView(k.text).sliced(std::min(before.size(), k.text.size()));
     const bool plain = appendsPlainText(before, added);
-    if (same && now.size() > before.size() && k.text.size() - now.size() == cursor
-        && (lengthened || now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength))
+    const bool unchanged = same && !lengthened && k.text == g.text;
+    // The text after the settled part was only added to at its end (compared once, for both cases below).
+    const bool onlyAdded = same && !unchanged
+        && (lengthened
+            || (now.size() >= before.size()
+                && now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength)));
+    if (onlyAdded && now.size() > before.size() && k.text.size() - now.size() == cursor
         && (plain || (opensNothingHeld(g) && appendsOneOpenPiece(before, added)))) {
         // Plain characters after a reading that ends in plain text: they only lengthen it (in front of
         // the cursor, drawn plain as its last characters). So does one piece of markup that finds
@@ -1236,17 +1241,14 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         }
         plainStep = true;
         drawn = true;
-    } else if (same && !lengthened && k.text == g.text) {
+    } else if (unchanged) {
         plainStep = g.plainRunLast; // nothing changed
         drawn = true;
     } else if (same && g.finalLength > 0) {
         // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
-        // Changed elsewhere than at its end: the word starts after the settled part are looked at again.
-        const bool changedInside = !lengthened
-            && (now.size() < before.size()
-                || now.sliced(g.finalLength, before.size() - g.finalLength) != before.sliced(g.finalLength));
         if (InlineMarkdownReader &reader = proseReader(); readAfterHeld(g, k.text)) {
-            if (changedInside)
+            // Changed elsewhere than at its end: the word starts after the settled part are looked at again.
+            if (!onlyAdded)
                 g.scannedTo = 0;
             changedFrom = g.finalSize;
             out.truncate(g.finalSize);
