@@ -705,16 +705,18 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
     return out.isEmpty() ? AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false }) : out;
 }
 
+// A block's text drawn, with the breaks of its long runs: it follows a line feed or a marker's blank,
+// so no run goes on into it. A finished text's drawing is memoised with its breaks.
 AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable)
 {
     if (!cacheable)
-        return renderGrowingInlineMarkdown(text, font, color);
+        return withRunBreaks(renderGrowingInlineMarkdown(text, font, color), RunBreaks {});
     const QString key = QString::number(font.pointSize, 'f', 1) + u'\u0001' + font.postScriptName() + u'\u0001'
         + colorKey(color) + u'\u0001' + text;
     FifoMemo<AttributedText> &memo = inlineRunMemo();
     if (const AttributedText *hit = memo.find(key))
         return *hit;
-    AttributedText rendered = renderInlineMarkdown(text, font, color);
+    AttributedText rendered = withRunBreaks(renderInlineMarkdown(text, font, color), RunBreaks {});
     memo.insert(key, rendered);
     return rendered;
 }
@@ -932,8 +934,7 @@ void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settle
     }
     AttributedText piece;
     appendListMarker(piece, k);
-    // (The text follows a line feed or a marker's blank: no run goes on into it.)
-    const AttributedText text = withRunBreaks(inlineRunText(k.text, look.font, look.color, settled), RunBreaks {});
+    const AttributedText text = inlineRunText(k.text, look.font, look.color, settled);
     ParagraphStyle style = look.style;
     style.direction = firstStrongDirection(text.text()).first;
     if (piece.isEmpty()) {
