@@ -50,6 +50,7 @@
 
 #include <md4c.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -388,6 +389,16 @@ constexpr int heldSizesKB[] = { 175, 175, 32, 16, 32, 32 };
 const char *const heldNames[] = { "plain paragraph", "unbreakable word", "paragraph of \"&\"", "\"> \" line",
     "unclosed \"_d\"", "unclosed \"[d\"" };
 
+// Each kind at its size, after the plain paragraph of that size (once for each size).
+void heldParagraphArgs(benchmark::internal::Benchmark *b)
+{
+    for (int kind = 1; kind < heldKinds; ++kind) {
+        if (std::find(heldSizesKB + 1, heldSizesKB + kind, heldSizesKB[kind]) == heldSizesKB + kind)
+            b->Args({ 0, heldSizesKB[kind] });
+        b->Args({ kind, heldSizesKB[kind] });
+    }
+}
+
 // A document as the answer's prose text sets it up.
 void prepareProseDocument(QTextDocument &document)
 {
@@ -427,14 +438,7 @@ BENCHMARK(heldParagraphFinished)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(BenchRepetitions::orCommandLine(3))
     ->Iterations(1)
-    ->Args({ 0, 175 })
-    ->Args({ 1, 175 })
-    ->Args({ 0, 32 })
-    ->Args({ 2, 32 })
-    ->Args({ 0, 16 })
-    ->Args({ 3, 16 })
-    ->Args({ 4, 32 })
-    ->Args({ 5, 32 });
+    ->Apply(heldParagraphArgs);
 
 void heldParagraphStreamed(benchmark::State &state)
 {
@@ -466,14 +470,7 @@ BENCHMARK(heldParagraphStreamed)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(BenchRepetitions::orCommandLine(3))
     ->Iterations(1)
-    ->Args({ 0, 175 })
-    ->Args({ 1, 175 })
-    ->Args({ 0, 32 })
-    ->Args({ 2, 32 })
-    ->Args({ 0, 16 })
-    ->Args({ 3, 16 })
-    ->Args({ 4, 32 })
-    ->Args({ 5, 32 });
+    ->Apply(heldParagraphArgs);
 
 // A code block's line, laid out as the code block shows it: args 0 plain words, 1 one word.
 void codeLineLayout(benchmark::State &state)
@@ -852,9 +849,9 @@ int main(int argc, char **argv)
                     size.c_str(), road, *t * 1e3, *plain * 1e3, *t / *plain);
         }
     }
-    if (const auto word = best("codeLineLayout/1"); word && best("codeLineLayout/0"))
+    if (const auto word = best("codeLineLayout/1"), plain = best("codeLineLayout/0"); word && plain)
         std::printf("  a 175 KB code line laid out (no wrap): one word %.2f ms, plain words %.2f ms, ratio %.2f\n",
-            *word * 1e3, *best("codeLineLayout/0") * 1e3, *word / *best("codeLineLayout/0"));
+            *word * 1e3, *plain * 1e3, *word / *plain);
     std::printf("\nInline reader, time per KB (growth: per-KB time at 256 KB / at 64 KB):\n");
     const char *const unitNames[] = { "link openers \"[a](\"", "strong closers \"a** \"" };
     for (int u = 0; u < 2; ++u) {

@@ -254,13 +254,13 @@ qsizetype nextRunBreak(QStringView text, qsizetype from, RunBreaks &state)
     return -1;
 }
 
-// `text` drawn after `state` (which moves on over it) with the breaks it takes, into `broken`; false,
-// leaving `broken` alone, when it takes none.
-bool withRunBreaks(QStringView text, RunBreaks &state, QString &broken)
+// `text` drawn after `state` (which moves on over it) with the breaks it takes: built in `broken` and
+// viewed there, or `text` itself, leaving `broken` alone, when it takes none.
+QStringView withRunBreaks(QStringView text, RunBreaks &state, QString &broken)
 {
     qsizetype at = nextRunBreak(text, 0, state);
     if (at < 0)
-        return false;
+        return text;
     broken.clear();
     broken.reserve(text.size() + text.size() / unbrokenRunLimit + 1);
     qsizetype from = 0;
@@ -271,17 +271,22 @@ bool withRunBreaks(QStringView text, RunBreaks &state, QString &broken)
         at = nextRunBreak(text, at, state);
     }
     broken.append(text.sliced(from));
-    return true;
+    return broken;
 }
 
 // Appends `text` in `attributes`, with the breaks it takes after `state`.
 void appendWithRunBreaks(AttributedText &out, QStringView text, const TextAttributes &attributes, RunBreaks &state)
 {
     QString broken;
-    if (withRunBreaks(text, state, broken))
-        out.append(broken, attributes);
-    else
-        out.append(text, attributes);
+    out.append(withRunBreaks(text, state, broken), attributes);
+}
+
+// The plain characters `text` as drawn in front of the last `tailSize` characters of `out`, with the
+// breaks of long runs they take there (built in `broken` when they take any).
+QStringView drawnInFrontOf(const AttributedText &out, qsizetype tailSize, QStringView text, QString &broken)
+{
+    RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(out.size() - tailSize));
+    return withRunBreaks(text, breaks, broken);
 }
 
 // `piece` with the breaks it takes after `state`; itself (not copied) when it takes none.
@@ -700,16 +705,18 @@ AttributedText inlineMarkdown(const QString &text, const TextFont &font, const Q
     return out.isEmpty() ? AttributedText(text, TextAttributes { font, color, std::nullopt, {}, false }) : out;
 }
 
+// A block's text drawn, with the breaks of its long runs: it follows a line feed or a marker's blank,
+// so no run goes on into it. A finished text's drawing is memoised with its breaks.
 AttributedText inlineRunText(const QString &text, const TextFont &font, const QColor &color, bool cacheable)
 {
     if (!cacheable)
-        return renderGrowingInlineMarkdown(text, font, color);
+        return withRunBreaks(renderGrowingInlineMarkdown(text, font, color), RunBreaks {});
     const QString key = QString::number(font.pointSize, 'f', 1) + u'\u0001' + font.postScriptName() + u'\u0001'
         + colorKey(color) + u'\u0001' + text;
     FifoMemo<AttributedText> &memo = inlineRunMemo();
     if (const AttributedText *hit = memo.find(key))
         return *hit;
-    AttributedText rendered = renderInlineMarkdown(text, font, color);
+    AttributedText rendered = withRunBreaks(renderInlineMarkdown(text, font, color), RunBreaks {});
     memo.insert(key, rendered);
     return rendered;
 }
@@ -927,8 +934,7 @@ void appendProseBlock(AttributedText &out, const TextBlock::Kind &k, bool settle
     }
     AttributedText piece;
     appendListMarker(piece, k);
-    // (The text follows a line feed or a marker's blank: no run goes on into it.)
-    const AttributedText text = withRunBreaks(inlineRunText(k.text, look.font, look.color, settled), RunBreaks {});
+    const AttributedText text = inlineRunText(k.text, look.font, look.color, settled);
     ParagraphStyle style = look.style;
     style.direction = firstStrongDirection(text.text()).first;
     if (piece.isEmpty()) {
@@ -1096,7 +1102,7 @@ bool sameGrowingBlock(const GrowingBlockDraw &g, qsizetype index, const TextBloc
 // redraws the rest after it.
 // `out` holds the block's reading already, which is the settled part's, the newly settled words' and
 // the rest's one after the other: only the mark moves.
-void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look, const AttributedText &out)
+void settleGrowingBlock(GrowingBlockDraw &g, const AttributedText &out)
 {
     // (Tested before the call: most steps settle nothing.)
     if (!settleDue(g.text.size(), g.finalLength, g.nextSettleAt))
@@ -1104,7 +1110,7 @@ void settleGrowingBlock(GrowingBlockDraw &g, const ProseBlockLook &look, const A
     RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(g.finalSize));
     OpenMarkup::Kinds opens = 0;
     const auto words = settleWords(
-        g.text, g.finalLength, g.nextSettleAt, g.scannedTo, look.font, look.color, false, &breaks, &opens);
+        g.text, g.finalLength, g.nextSettleAt, g.scannedTo, g.look.font, g.look.color, false, &breaks, &opens);
     if (!words || holdsUnpairedSurrogate(QStringView(g.text).sliced(words->end)))
         return;
     if (opens != 0) {
@@ -1153,18 +1159,6 @@ bool readAfterHeld(GrowingBlockDraw &g, const QString &text)
     }
 }
 
-// Puts the plain characters `text` in front of the last `tailSize` characters, into the last run (see
-// AttributedText::insertIntoLastRun), with the breaks of long runs they take there.
-void insertDrawnIntoLastRun(AttributedText &out, qsizetype tailSize, QStringView text)
-{
-    RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(out.size() - tailSize));
-    QString broken;
-    if (withRunBreaks(text, breaks, broken))
-        out.insertIntoLastRun(tailSize, broken);
-    else
-        out.insertIntoLastRun(tailSize, text);
-}
-
 // The usual step of a streamed answer, taken first: plain characters put in front of the cursor of the
 // block drawn last (lengthened at its end, as `drawGrowingBlock` is told), whose plain run holds the
 // cursor; so is one piece of markup that finds nothing open to close. What `drawGrowingBlock` does
@@ -1183,13 +1177,14 @@ bool lengthenPlainRun(AttributedText &out, GrowingBlockDraw &g, const TextBlock:
         return false;
     g.leavesNothingOpen = g.leavesNothingOpen && plain;
     const qsizetype changedFrom = out.size() - cursor;
-    insertDrawnIntoLastRun(out, cursor, now.sliced(beforeSize));
+    QString broken;
+    out.insertIntoLastRun(cursor, drawnInFrontOf(out, cursor, now.sliced(beforeSize), broken));
     g.text = k.text;
     g.textSize = k.text.size();
     if (g.leavesNothingOpen)
         settleAppendedWords(g, now, out);
     if (g.valid)
-        settleGrowingBlock(g, g.look, out);
+        settleGrowingBlock(g, out);
     if (followDirection(out, g, changedFrom))
         out.setTrailingParagraph(g.start, g.look.style);
     return true;
@@ -1220,8 +1215,13 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
     // (`same` compared the settled part already.)
     const QStringView added = QStringView(k.text).sliced(std::min(before.size(), k.text.size()));
     const bool plain = appendsPlainText(before, added);
-    if (same && now.size() > before.size() && k.text.size() - now.size() == cursor
-        && (lengthened || now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength))
+    const bool unchanged = same && !lengthened && k.text == g.text;
+    // The text after the settled part was only added to at its end (compared once, for both cases below).
+    const bool onlyAdded = same && !unchanged
+        && (lengthened
+            || (now.size() >= before.size()
+                && now.sliced(g.finalLength, before.size() - g.finalLength) == before.sliced(g.finalLength)));
+    if (onlyAdded && now.size() > before.size() && k.text.size() - now.size() == cursor
         && (plain || (opensNothingHeld(g) && appendsOneOpenPiece(before, added)))) {
         // Plain characters after a reading that ends in plain text: they only lengthen it (in front of
         // the cursor, drawn plain as its last characters). So does one piece of markup that finds
@@ -1229,10 +1229,8 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         g.leavesNothingOpen = g.leavesNothingOpen && plain;
         const TextAttributes &plainText = g.plainText;
         changedFrom = out.size() - cursor;
-        RunBreaks breaks = runBreaksAfter(QStringView(out.text()).first(changedFrom));
         QString broken;
-        const QStringView lengthenedBy
-            = withRunBreaks(now.sliced(before.size()), breaks, broken) ? QStringView(broken) : now.sliced(before.size());
+        const QStringView lengthenedBy = drawnInFrontOf(out, cursor, now.sliced(before.size()), broken);
         // The cursor in the same plain run: the characters go in front of it.
         if (g.plainRunLast && g.start == start) {
             out.insertIntoLastRun(cursor, lengthenedBy);
@@ -1244,17 +1242,14 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         }
         plainStep = true;
         drawn = true;
-    } else if (same && !lengthened && k.text == g.text) {
+    } else if (unchanged) {
         plainStep = g.plainRunLast; // nothing changed
         drawn = true;
     } else if (same && g.finalLength > 0) {
         // (With nothing settled the whole text is read again: one that reads as nothing is drawn plain.)
-        // Changed elsewhere than at its end: the word starts after the settled part are looked at again.
-        const bool changedInside = !lengthened
-            && (now.size() < before.size()
-                || now.sliced(g.finalLength, before.size() - g.finalLength) != before.sliced(g.finalLength));
         if (InlineMarkdownReader &reader = proseReader(); readAfterHeld(g, k.text)) {
-            if (changedInside)
+            // Changed elsewhere than at its end: the word starts after the settled part are looked at again.
+            if (!onlyAdded)
                 g.scannedTo = 0;
             changedFrom = g.finalSize;
             out.truncate(g.finalSize);
@@ -1300,7 +1295,7 @@ void drawGrowingBlock(AttributedText &out, GrowingBlockDraw &g, qsizetype index,
         g.task = k.task;
     }
     if (g.valid)
-        settleGrowingBlock(g, g.look, out);
+        settleGrowingBlock(g, out);
     const bool turned = followDirection(out, g, changedFrom);
     if (!intoPlainRun || turned)
         out.setTrailingParagraph(start, g.look.style);
