@@ -547,16 +547,10 @@ struct Parser {
         const QChar after = j < s.size() ? s[j] : QChar(u' ');
         const bool beforeSpace = isSpaceOrEnd(s, i - 1);
         const bool afterSpace = isSpaceOrEnd(s, j);
-        const bool left = !afterSpace && (!isPunct(after) || beforeSpace || isPunct(before));
-        const bool right = !beforeSpace && (!isPunct(before) || afterSpace || isPunct(after));
+        const DelimiterFlanks flanks = delimiterFlanks(c, before, beforeSpace, after, afterSpace);
         Node d { .view = s.sliced(i, n), .delim = c.unicode(), .count = n, .original = n };
-        if (c == u'_') {
-            d.canOpen = left && (!right || isPunct(before));
-            d.canClose = right && (!left || isPunct(after));
-        } else {
-            d.canOpen = left;
-            d.canClose = right;
-        }
+        d.canOpen = flanks.canOpen;
+        d.canClose = flanks.canClose;
         // A run that can neither open nor close only ever stays text.
         d.active = d.canOpen || d.canClose;
         nodes.push_back(d);
@@ -890,4 +884,13 @@ bool isOpenableDockLink(const QString &destination, LinkOrigin origin)
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
         return true;
     return origin == LinkOrigin::noteSource && (isShowingVaultLink(url) || scheme == u"slack" || scheme == u"notion");
+}
+
+DelimiterFlanks delimiterFlanks(QChar delimiter, QChar before, bool beforeSpace, QChar after, bool afterSpace)
+{
+    const bool left = !afterSpace && (!isPunct(after) || beforeSpace || isPunct(before));
+    const bool right = !beforeSpace && (!isPunct(before) || afterSpace || isPunct(after));
+    if (delimiter == u'_')
+        return { left && (!right || isPunct(before)), right && (!left || isPunct(after)) };
+    return { left, right };
 }

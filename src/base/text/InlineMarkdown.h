@@ -55,6 +55,16 @@ QStringView namedCharacterReference(QStringView name);
 /// `text` with its backslash escapes and character references decoded (a fence's info string).
 QString decodeMarkdownText(QStringView text);
 
+/// @brief Whether a run of emphasis or strike-through delimiters may open and may close.
+struct DelimiterFlanks {
+    bool canOpen = false;
+    bool canClose = false;
+};
+/// The flanking rules for a run of `delimiter`, with `before` and `after` the characters around it
+/// (white space or the text's end given as `beforeSpace` / `afterSpace`): a "_" run inside a word
+/// neither opens nor closes.
+[[nodiscard]] DelimiterFlanks delimiterFlanks(QChar delimiter, QChar before, bool beforeSpace, QChar after, bool afterSpace);
+
 /// The spans of `text`, in order; nothing when the text cannot be read (it holds an unpaired surrogate).
 std::optional<QList<InlineSpan>> parseInlineMarkdown(QStringView text);
 

@@ -6,12 +6,6 @@ namespace OpenMarkup {
 
 namespace {
 
-// As the inline reader tells delimiter runs apart: punctuation and symbols.
-bool isPunct(QChar c)
-{
-    return c.isPunct() || c.isSymbol();
-}
-
 Kinds emphasisKind(QChar c)
 {
     switch (c.unicode()) {
@@ -32,16 +26,10 @@ Kinds emphasisKind(QChar c)
 // this one does, and so the same flanks.
 bool mayDelimit(QStringView s, qsizetype from, qsizetype to, bool closing)
 {
-    const QChar c = s[from];
     const QChar before = from > 0 ? s[from - 1] : QChar(u' ');
     const QChar after = to < s.size() ? s[to] : QChar(u' ');
-    const bool beforeSpace = before.isSpace();
-    const bool afterSpace = after.isSpace();
-    const bool left = !afterSpace && (!isPunct(after) || beforeSpace || isPunct(before));
-    const bool right = !beforeSpace && (!isPunct(before) || afterSpace || isPunct(after));
-    if (c == u'_')
-        return closing ? right && (!left || isPunct(after)) : left && (!right || isPunct(before));
-    return closing ? right : left;
+    const DelimiterFlanks flanks = delimiterFlanks(s[from], before, before.isSpace(), after, after.isSpace());
+    return closing ? flanks.canClose : flanks.canOpen;
 }
 
 // Whether the unit at `at` follows an odd number of backslashes.
