@@ -197,6 +197,19 @@ class RestoreSessionTest : public QObject {
             driveWithClock(viewModel.waitForTurn(), m_clock, std::chrono::milliseconds(5), std::chrono::seconds(60)));
     }
 
+    /// Runs the turn of an edited last prompt, resumed after "Plan a trip" answered "Where to?": the
+    /// one request and the rows hold that answered exchange, then `prompt` answered `reply`.
+    void expectTheEditAfterTheAnsweredHistory(SpotlightViewModel &viewModel, const QString &prompt, const QString &reply)
+    {
+        drive(viewModel);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(sentMessages(m_server->lastRequest()),
+            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: "_s + prompt }));
+        QCOMPARE(roleAndText(viewModel.turns()),
+            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: "_s + prompt,
+                u"assistant: "_s + reply }));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -426,13 +439,9 @@ private Q_SLOTS:
         m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Porto is lovely."_s })));
 
         viewModel->resendEditedPrompt(u"  Porto instead \n"_s);
-        drive(*viewModel);
-        QCOMPARE(m_server->requests().size(), 1);
-        QCOMPARE(sentMessages(m_server->lastRequest()),
-            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto instead"_s }));
-        QCOMPARE(roleAndText(viewModel->turns()),
-            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto instead"_s,
-                u"assistant: Porto is lovely."_s }));
+        expectTheEditAfterTheAnsweredHistory(*viewModel, u"Porto instead"_s, u"Porto is lovely."_s);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(viewModel->apiMessages().size(), 4);
         QCOMPARE(viewModel->apiMessages().at(2).content, u"Porto instead"_s);
         // The cut reached into the stored messages: the ended conversation counts as changed.
@@ -454,14 +463,10 @@ private Q_SLOTS:
         const int cancelledBefore = m_screen.cancelled;
         viewModel->resendEditedPrompt(u"Porto"_s);
         QVERIFY(m_screen.cancelled > cancelledBefore);
-        drive(*viewModel);
         // The prompt cut off had no model-facing message yet: the answered exchange before it stays.
-        QCOMPARE(m_server->requests().size(), 1);
-        QCOMPARE(sentMessages(m_server->lastRequest()),
-            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s }));
-        QCOMPARE(roleAndText(viewModel->turns()),
-            (QStringList {
-                u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s, u"assistant: Porto it is."_s }));
+        expectTheEditAfterTheAnsweredHistory(*viewModel, u"Porto"_s, u"Porto it is."_s);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!viewModel->streamingBuffer()->text().contains(u"Half an"_s));
     }
 
@@ -484,13 +489,9 @@ private Q_SLOTS:
         m_server->clearRequests();
         m_server->on("POST", u"/v1/messages"_s).reply(FakeHttpResponse::sse(textReply({ u"Porto it is."_s })));
         viewModel->resendEditedPrompt(u"Porto"_s);
-        drive(*viewModel);
-        QCOMPARE(m_server->requests().size(), 1);
-        QCOMPARE(sentMessages(m_server->lastRequest()),
-            (QStringList { u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s }));
-        QCOMPARE(roleAndText(viewModel->turns()),
-            (QStringList {
-                u"user: Plan a trip"_s, u"assistant: Where to?"_s, u"user: Porto"_s, u"assistant: Porto it is."_s }));
+        expectTheEditAfterTheAnsweredHistory(*viewModel, u"Porto"_s, u"Porto it is."_s);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(viewModel->apiMessages().size(), 4);
     }
 

@@ -25,6 +25,35 @@
 using namespace Qt::StringLiterals;
 using NoteFixtures::TestVault;
 
+/// A vault and the cards over a note under review, once review() has run.
+struct NoteReview {
+    TestVault vault;
+    ReviewFlows flows;
+    NoteFlow notes { flows, portsOf(vault) };
+    VaultCards cards;
+
+    static NoteFlow::Ports portsOf(const TestVault &vault)
+    {
+        NoteFlow::Ports ports;
+        ports.services = vault.services;
+        return ports;
+    }
+
+    /// Shows the draft "Idea" with `body`, bound for the daily note; the cards take the context of
+    /// `engine` when there is one (a browse opens its picker window in it).
+    void review(QQmlEngine *engine, const QString &body = QString())
+    {
+        if (engine)
+            QQmlEngine::setContextForObject(&cards, engine->rootContext());
+        cards.setFlows(&flows, &notes, vault.services);
+        NoteDraft draft;
+        draft.title = u"Idea"_s;
+        draft.body = body;
+        draft.destination = NoteDestinationLogic::dailyNote();
+        flows.note().set(NoteFlowState::review(draft));
+    }
+};
+
 class VaultCardsTest : public QObject {
     Q_OBJECT
 
@@ -116,18 +145,8 @@ private Q_SLOTS:
     // the card differs (a nearly opaque ground let the row show faintly through).
     void theNoteCardHidesWhatIsUnderIt()
     {
-        TestVault vault;
-        ReviewFlows flows;
-        NoteFlow::Ports ports;
-        ports.services = vault.services;
-        NoteFlow notes(flows, std::move(ports));
-        VaultCards cards;
-        cards.setFlows(&flows, &notes, vault.services);
-        NoteDraft draft;
-        draft.title = u"Idea"_s;
-        draft.body = u"Keep it."_s;
-        draft.destination = NoteDestinationLogic::dailyNote();
-        flows.note().set(NoteFlowState::review(draft));
+        NoteReview f;
+        f.review(nullptr, u"Keep it."_s);
 
         QQmlComponent component(&m_engine);
         component.setData(R"(
@@ -152,7 +171,7 @@ private Q_SLOTS:
             }
         )",
             QUrl(u"qrc:/test/NoteCardScene.qml"_s));
-        std::unique_ptr<QObject> scene(component.createWithInitialProperties({ { u"cards"_s, QVariant::fromValue(&cards) } }));
+        std::unique_ptr<QObject> scene(component.createWithInitialProperties({ { u"cards"_s, QVariant::fromValue(&f.cards) } }));
         QVERIFY2(scene, qPrintable(component.errorString()));
         auto *window = qobject_cast<QQuickWindow *>(scene.get());
         QVERIFY(window);
@@ -206,22 +225,11 @@ private Q_SLOTS:
 
     void browsesInADialogWindowOfItsOwn()
     {
-        TestVault vault;
-        QVERIFY(vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
-        ReviewFlows flows;
-        NoteFlow::Ports ports;
-        ports.services = vault.services;
-        NoteFlow notes(flows, std::move(ports));
-        VaultCards cards;
-        QQmlEngine::setContextForObject(&cards, m_engine.rootContext());
-        cards.setFlows(&flows, &notes, vault.services);
-        NoteDraft draft;
-        draft.title = u"Idea"_s;
-        draft.body = u"Keep it."_s;
-        draft.destination = NoteDestinationLogic::dailyNote();
-        flows.note().set(NoteFlowState::review(draft));
+        NoteReview f;
+        QVERIFY(f.vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
+        f.review(&m_engine, u"Keep it."_s);
         QStringList alerts;
-        connect(&cards, &VaultCards::noteAlert, this, [&alerts](const QString &text) { alerts << text; });
+        connect(&f.cards, &VaultCards::noteAlert, this, [&alerts](const QString &text) { alerts << text; });
 
         // Picks `place` in the dialog `dialogName` of the window the browse opened and finishes the
         // window's session as the dialog's accept does.
@@ -240,25 +248,25 @@ private Q_SLOTS:
             return QMetaObject::invokeMethod(picker->property("session").value<QObject *>(), "finish",
                 Q_ARG(bool, true), Q_ARG(QObject *, dialog));
         };
-        cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), true);
-        QVERIFY(pick(u"folderPickerDialog"_s, "currentFolder", QUrl::fromLocalFile(vault.root + u"/Projects/Alpha"_s)));
-        QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
+        f.cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), true);
+        QVERIFY(pick(u"folderPickerDialog"_s, "currentFolder", QUrl::fromLocalFile(f.vault.root + u"/Projects/Alpha"_s)));
+        QTRY_COMPARE(f.flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
         QCOMPARE(alerts, QStringList { QString() });
 
         QQuickWindow window;
-        auto sheet = makeSheet(u"NoteReviewSheet.qml"_s, cards);
+        auto sheet = makeSheet(u"NoteReviewSheet.qml"_s, f.cards);
         QVERIFY(sheet);
         sheet->setParentItem(window.contentItem());
-        QVERIFY(VaultFixtures::writeNote(vault.dir.path(), u"elsewhere.md"_s, "x"));
-        cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), false);
-        QVERIFY(pick(u"filePickerDialog"_s, "selectedFile", QUrl::fromLocalFile(vault.dir.filePath(u"elsewhere.md"_s))));
+        QVERIFY(VaultFixtures::writeNote(f.vault.dir.path(), u"elsewhere.md"_s, "x"));
+        f.cards.browseNoteDestination(u"Idea"_s, u"Keep it."_s, QString(), false);
+        QVERIFY(pick(u"filePickerDialog"_s, "selectedFile", QUrl::fromLocalFile(f.vault.dir.filePath(u"elsewhere.md"_s))));
         QTRY_COMPARE(alerts.size(), 2);
-        QCOMPARE(alerts.last(), NoteCardLogic::outsideVaultText(vault.root));
+        QCOMPARE(alerts.last(), NoteCardLogic::outsideVaultText(f.vault.root));
         auto *alert = sheet->findChild<QObject *>(u"noteOutsideVaultAlert"_s);
         QVERIFY(alert);
         QTRY_VERIFY(alert->property("visible").toBool());
         QCOMPARE(alert->property("informativeText").toString(), alerts.last());
-        QCOMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
+        QCOMPARE(f.flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects/Alpha"_s));
     }
 
     // The folder chooser makes a folder where it shows one, opens it there, and a pick of it becomes
@@ -279,25 +287,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, made);
         QFETCH(QString, error);
-        TestVault vault;
-        QVERIFY(vault.write(u"Projects/Plan.md"_s, "x"));
-        ReviewFlows flows;
-        NoteFlow::Ports ports;
-        ports.services = vault.services;
-        NoteFlow notes(flows, std::move(ports));
-        VaultCards cards;
-        QQmlEngine::setContextForObject(&cards, m_engine.rootContext());
-        cards.setFlows(&flows, &notes, vault.services);
-        NoteDraft draft;
-        draft.title = u"Idea"_s;
-        draft.destination = NoteDestinationLogic::dailyNote();
-        flows.note().set(NoteFlowState::review(draft));
-        cards.browseNoteDestination(u"Idea"_s, QString(), QString(), true);
-        QWindow *picker = nullptr;
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->isVisible() && window->findChild<QObject *>(u"folderPickerDialog"_s))
-                picker = window;
-        }
+        NoteReview f;
+        QVERIFY(f.vault.write(u"Projects/Plan.md"_s, "x"));
+        f.review(&m_engine);
+        f.cards.browseNoteDestination(u"Idea"_s, QString(), QString(), true);
+        QQuickWindow *picker = pickerWith(u"folderPickerDialog"_s);
         QVERIFY(picker);
         QVERIFY(picker->property("canMakeFolders").toBool());
         auto *field = picker->findChild<QObject *>(u"newFolderName"_s);
@@ -306,52 +300,42 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(picker, "makeFolder"));
         auto *dialog = picker->findChild<QObject *>(u"folderPickerDialog"_s);
         QCOMPARE(picker->findChild<QObject *>(u"newFolderError"_s)->property("text").toString(), error);
-        const QStringList folders = QDir(vault.root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList folders = QDir(f.vault.root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         const QStringList expected = made.isEmpty() ? QStringList { u"Projects"_s } : QStringList { made, u"Projects"_s };
         QCOMPARE(folders, expected);
-        QVERIFY(!QFileInfo::exists(vault.dir.filePath(u"Outside"_s)));
+        QVERIFY(!QFileInfo::exists(f.vault.dir.filePath(u"Outside"_s)));
         if (made.isEmpty())
             return;
-        const QUrl folder = QUrl::fromLocalFile(vault.root + u'/' + made);
+        const QUrl folder = QUrl::fromLocalFile(f.vault.root + u'/' + made);
         QTRY_COMPARE(dialog->property("currentFolder").toUrl(), folder);
         QVERIFY(QMetaObject::invokeMethod(picker->property("session").value<QObject *>(), "finish", Q_ARG(bool, true),
             Q_ARG(QObject *, dialog)));
-        QTRY_COMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(made));
+        QTRY_COMPARE(f.flows.note().state()->draft->destination, NoteDestinationLogic::folder(made));
     }
 
     // The folder chooser's accept takes the folder the user walked into (the one it shows), not the
     // subfolder the drawn dialog highlights on entering it.
     void theFolderChooserTakesTheFolderShown()
     {
-        TestVault vault;
-        QVERIFY(vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
-        QVERIFY(vault.write(u"Projects/Beta/Plan.md"_s, "x"));
-        ReviewFlows flows;
-        NoteFlow::Ports ports;
-        ports.services = vault.services;
-        NoteFlow notes(flows, std::move(ports));
-        VaultCards cards;
-        QQmlEngine::setContextForObject(&cards, m_engine.rootContext());
-        cards.setFlows(&flows, &notes, vault.services);
-        NoteDraft draft;
-        draft.title = u"Idea"_s;
-        draft.destination = NoteDestinationLogic::dailyNote();
-        flows.note().set(NoteFlowState::review(draft));
-        cards.browseNoteDestination(u"Idea"_s, QString(), QString(), true);
+        NoteReview f;
+        QVERIFY(f.vault.write(u"Projects/Alpha/Plan.md"_s, "x"));
+        QVERIFY(f.vault.write(u"Projects/Beta/Plan.md"_s, "x"));
+        f.review(&m_engine);
+        f.cards.browseNoteDestination(u"Idea"_s, QString(), QString(), true);
         QQuickWindow *picker = pickerWith(u"folderPickerDialog"_s);
         QVERIFY(picker);
         auto *dialog = picker->findChild<QObject *>(u"folderPickerDialog"_s);
         QObject *drawn = nullptr;
         QTRY_VERIFY((drawn = drawnFolderDialog(picker)));
         // Into "Projects", as a double click does: the drawn list highlights its first subfolder.
-        const QUrl projects = QUrl::fromLocalFile(vault.root + u"/Projects"_s);
+        const QUrl projects = QUrl::fromLocalFile(f.vault.root + u"/Projects"_s);
         QVERIFY(drawn->setProperty("currentFolder", projects));
         QTRY_COMPARE(dialog->property("currentFolder").toUrl(), projects);
         QTest::qWait(100);
         QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
-        QTRY_VERIFY(flows.note().state()->draft->destination != NoteDestinationLogic::dailyNote());
-        QCOMPARE(flows.note().state()->draft->destination.path, u"Projects"_s);
-        QCOMPARE(flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects"_s));
+        QTRY_VERIFY(f.flows.note().state()->draft->destination != NoteDestinationLogic::dailyNote());
+        QCOMPARE(f.flows.note().state()->draft->destination.path, u"Projects"_s);
+        QCOMPARE(f.flows.note().state()->draft->destination, NoteDestinationLogic::folder(u"Projects"_s));
     }
 
     void showsANewVaultAndTheSettingsCard()

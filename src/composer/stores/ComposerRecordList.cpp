@@ -69,13 +69,10 @@ std::optional<QJsonArray> ComposerRecordList::storedArray()
     const std::optional<QByteArray> bytes = m_records->value(m_key);
     if (!bytes)
         return std::nullopt;
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+    std::optional<QJsonArray> array = recordArray(*bytes);
+    if (!array)
         keepUnreadable();
-        return std::nullopt;
-    }
-    return document.array();
+    return array;
 }
 
 void ComposerRecordList::keepUnreadable()

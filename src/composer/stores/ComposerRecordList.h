@@ -44,7 +44,7 @@ public:
         if (!array)
             return out;
         for (const QJsonValue &value : *array) {
-            const std::optional<Record> record = value.isObject() ? Record::fromJson(value.toObject()) : std::nullopt;
+            const std::optional<Record> record = Record::fromJson(value.toObject());
             if (!record) {
                 keepUnreadable();
                 return {};
@@ -65,7 +65,8 @@ public:
     }
 
 private:
-    /// The stored array; none when nothing is stored, or when it is no JSON array (then set aside).
+    /// The stored array; none when nothing is stored, or when it is no JSON array of objects (then
+    /// set aside).
     [[nodiscard]] std::optional<QJsonArray> storedArray();
     void keepUnreadable();
     void write(const QJsonArray &array);

@@ -1,6 +1,9 @@
 // The PDF reader program: text and outline through the PDF library, in a process of its own (see
-// PdfReaderWire.h). It links Qt Core and the PDF library only, and is started with its bounds set.
+// PdfReaderWire.h). It links Qt Core and the PDF library only (and builds the core's grapheme count
+// in), and is started with its bounds set.
 #include "context/documents/PdfReaderWire.h"
+
+#include "base/text/Graphemes.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -9,7 +12,6 @@
 #include <poppler-qt6.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,15 +27,6 @@ QString fromUstring(const poppler::ustring &text)
 {
     const poppler::byte_array utf8 = text.to_utf8();
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 QList<DocumentExtractor::OutlineNode> outlineNodes(const QList<Poppler::OutlineItem> &items, int depth)
@@ -80,7 +73,7 @@ int readPdf(const QString &path, qsizetype maxPages, qsizetype maxCharacters)
             if (page)
                 text = fromUstring(page->text());
         }
-        characters += graphemeCount(text);
+        characters += Graphemes::count(text);
         result.pages.append(text);
         // The extraction keeps no page past this one.
         if (characters > maxCharacters)
